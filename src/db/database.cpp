@@ -1,0 +1,246 @@
+#include "db/database.h"
+
+#include "db/sqlfunctions.h"
+
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+
+#include <sqlite3.h>
+
+#include <atomic>
+
+namespace {
+
+const QString WorkingConnection = QStringLiteral("abitorium.Db");
+
+DbError fromSqlError(const QSqlError &e)
+{
+    if (!e.isValid())
+        return {};
+    bool ok = false;
+    int n = e.nativeErrorCode().toInt(&ok);
+    QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    return {ok ? n : -1, text};
+}
+
+} // namespace
+
+DbError ErrorOf(const QSqlQuery &q) { return fromSqlError(q.lastError()); }
+DbError ErrorOf(const QSqlDatabase &db) { return fromSqlError(db.lastError()); }
+
+sqlite3 *SqliteHandle(const QSqlDatabase &db)
+{
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+std::optional<QSqlDatabase> OpenConnection(const QString &name, const QString &path, bool allowCreate,
+                                           DbError *error)
+{
+    if (!allowCreate && !QFileInfo(path).isFile()) {
+        if (error)
+            *error = {SQLITE_CANTOPEN, QStringLiteral("unable to open database file")};
+        return std::nullopt;
+    }
+    if (QSqlDatabase::contains(name))
+        CloseConnection(name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(path);
+    // No busy wait: a file held by another program is refused at once.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+    if (!db.open()) {
+        if (error)
+            *error = ErrorOf(db);
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        return std::nullopt;
+    }
+    RegisterSqlFunctions(SqliteHandle(db));
+    return db;
+}
+
+void CloseConnection(const QString &name)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+bool TakeExclusive(QSqlDatabase &db, DbError *error)
+{
+    QSqlQuery q(db);
+    for (const char *sql : {"PRAGMA locking_mode=EXCLUSIVE", "BEGIN EXCLUSIVE", "COMMIT"}) {
+        if (!q.exec(QString::fromLatin1(sql))) {
+            if (error)
+                *error = ErrorOf(q);
+            q.exec(QStringLiteral("ROLLBACK"));
+            return false;
+        }
+    }
+    return true;
+}
+
+QSqlDatabase Db() { return QSqlDatabase::database(WorkingConnection, false); }
+
+bool DbIsOpen() { return QSqlDatabase::contains(WorkingConnection) && Db().isOpen(); }
+
+void DbClose()
+{
+    if (QSqlDatabase::contains(WorkingConnection))
+        CloseConnection(WorkingConnection);
+}
+
+bool DbOpenWorking(const QString &path, DbError *error)
+{
+    DbClose();
+    auto db = OpenConnection(WorkingConnection, path, false, error);
+    if (!db)
+        return false;
+    if (!TakeExclusive(*db, error)) {
+        DbClose();
+        return false;
+    }
+    QSqlQuery q(*db);
+    q.exec(QStringLiteral("PRAGMA cache_size=-32768")); // 32 MB: lists of a whole campaign
+    return true;
+}
+
+bool Exec(QSqlDatabase db, const QString &sql, const QVariantList &params, DbError *error)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(sql)) {
+        if (error)
+            *error = ErrorOf(q);
+        return false;
+    }
+    for (const QVariant &p : params)
+        q.addBindValue(p);
+    if (!q.exec()) {
+        if (error)
+            *error = ErrorOf(q);
+        return false;
+    }
+    return true;
+}
+
+DbTransaction::DbTransaction(QSqlDatabase db)
+    : m_db(db)
+{
+    static std::atomic<int> counter{0};
+    m_name = QStringLiteral("tx%1").arg(++counter);
+    m_active = m_db.isOpen() && Exec(m_db, QStringLiteral("SAVEPOINT ") + m_name);
+}
+
+DbTransaction::~DbTransaction()
+{
+    if (m_active)
+        rollback();
+}
+
+bool DbTransaction::commit()
+{
+    if (!m_active)
+        return false;
+    if (!Exec(m_db, QStringLiteral("RELEASE ") + m_name)) {
+        rollback();
+        return false;
+    }
+    m_active = false;
+    return true;
+}
+
+void DbTransaction::rollback()
+{
+    if (!m_active)
+        return;
+    Exec(m_db, QStringLiteral("ROLLBACK TO ") + m_name);
+    Exec(m_db, QStringLiteral("RELEASE ") + m_name);
+    m_active = false;
+}
+
+std::optional<QStringList> TableNames(QSqlDatabase db, DbError *error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_schema WHERE type='table'"))) {
+        if (error)
+            *error = ErrorOf(q);
+        return std::nullopt;
+    }
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+std::optional<std::vector<ColumnInfo>> TableColumns(QSqlDatabase db, const QString &table, DbError *error)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("SELECT sql FROM sqlite_schema WHERE type='table' AND name=? COLLATE NOCASE"))) {
+        if (error)
+            *error = ErrorOf(q);
+        return std::nullopt;
+    }
+    q.addBindValue(table);
+    if (!q.exec()) {
+        if (error)
+            *error = ErrorOf(q);
+        return std::nullopt;
+    }
+    const bool hasAutoIncrement = q.next() && q.value(0).toString().contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+    q.finish();
+
+    if (!q.prepare(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)"))) {
+        if (error)
+            *error = ErrorOf(q);
+        return std::nullopt;
+    }
+    q.addBindValue(table);
+    if (!q.exec()) {
+        if (error)
+            *error = ErrorOf(q);
+        return std::nullopt;
+    }
+    std::vector<ColumnInfo> cols;
+    int pkCount = 0;
+    while (q.next()) {
+        ColumnInfo c;
+        c.name = q.value(0).toString();
+        c.declaredType = q.value(1).toString();
+        int pk = q.value(2).toInt();
+        if (pk > 0)
+            ++pkCount;
+        // Only an INTEGER PRIMARY KEY column can carry AUTOINCREMENT in SQLite.
+        c.autoIncrementKey = hasAutoIncrement && pk == 1
+                             && c.declaredType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+        cols.push_back(c);
+    }
+    if (pkCount > 1)
+        for (auto &c : cols)
+            c.autoIncrementKey = false;
+    return cols;
+}
+
+std::optional<QString> FindTable(const QStringList &tables, const QString &name)
+{
+    for (const QString &t : tables)
+        if (t.compare(name, Qt::CaseInsensitive) == 0)
+            return t;
+    return std::nullopt;
+}
+
+const ColumnInfo *FindColumn(const std::vector<ColumnInfo> &columns, const QString &name)
+{
+    for (const auto &c : columns)
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}

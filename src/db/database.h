@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+
+// An engine error as the messages show it: a number and a description.
+struct DbError
+{
+    int number = 0;
+    QString description;
+    bool isSet() const { return number != 0 || !description.isEmpty(); }
+};
+
+DbError ErrorOf(const QSqlQuery &q);
+DbError ErrorOf(const QSqlDatabase &db);
+
+// The one working connection of the run, opened exclusively by DbCreate.
+QSqlDatabase Db();
+bool DbIsOpen();
+void DbClose();
+
+// Opens a connection of its own on path with the system's SQL functions registered and no
+// busy wait. The file must exist unless allowCreate is set (SQLite would make it silently).
+std::optional<QSqlDatabase> OpenConnection(const QString &connectionName, const QString &path,
+                                           bool allowCreate, DbError *error);
+void CloseConnection(const QString &connectionName);
+
+// Takes the file exclusively for as long as the connection lives: another connection
+// can neither read nor write it until then.
+bool TakeExclusive(QSqlDatabase &db, DbError *error);
+
+// Opens the working connection exclusively on path; the caller has checked the file.
+bool DbOpenWorking(const QString &path, DbError *error);
+
+sqlite3 *SqliteHandle(const QSqlDatabase &db);
+
+// Runs one statement with bound parameters.
+bool Exec(QSqlDatabase db, const QString &sql, const QVariantList &params = {}, DbError *error = nullptr);
+
+// A transaction that nests: a savepoint, rolled back unless committed before it ends.
+class DbTransaction
+{
+public:
+    explicit DbTransaction(QSqlDatabase db = Db());
+    ~DbTransaction();
+    DbTransaction(const DbTransaction &) = delete;
+    DbTransaction &operator=(const DbTransaction &) = delete;
+
+    bool isActive() const { return m_active; }
+    bool commit();
+    void rollback();
+
+private:
+    QSqlDatabase m_db;
+    QString m_name;
+    bool m_active = false;
+};
+
+// The file's structure as SQLite reports it.
+struct ColumnInfo
+{
+    QString name;
+    QString declaredType;
+    bool autoIncrementKey = false;
+};
+
+std::optional<QStringList> TableNames(QSqlDatabase db, DbError *error = nullptr);
+// nullopt when the table cannot be read; an empty list when it has no columns (missing).
+std::optional<std::vector<ColumnInfo>> TableColumns(QSqlDatabase db, const QString &table,
+                                                    DbError *error = nullptr);
+std::optional<QString> FindTable(const QStringList &tables, const QString &name); // ignores case
+const ColumnInfo *FindColumn(const std::vector<ColumnInfo> &columns, const QString &name); // ignores case

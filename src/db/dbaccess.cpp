@@ -1,0 +1,180 @@
+#include "db/dbaccess.h"
+
+#include "db/database.h"
+#include "db/sqltypes.h"
+#include "shell/sprkinds.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+bool isTableName(const QString &source)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*[A-Za-z_][A-Za-z0-9_]*\\s*$"));
+    return re.match(source).hasMatch();
+}
+
+QString sourceSql(const QString &source)
+{
+    return isTableName(source) ? QStringLiteral("SELECT * FROM ") + QuoteIdent(source.trimmed()) : source;
+}
+
+bool run(QSqlQuery &q, const QString &sql, const QVariantList &params)
+{
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant &p : params)
+        q.addBindValue(p);
+    return q.exec();
+}
+
+} // namespace
+
+FieldResult FieldVal(QSqlDatabase db, const QString &source, const QString &field, const QVariantList &params)
+{
+    if (!db.isOpen())
+        return FieldResult::Failed;
+    QSqlQuery q(db);
+    if (!run(q, sourceSql(source), params))
+        return FieldResult::Failed;
+    const int col = q.record().indexOf(field); // names ignore case
+    if (col < 0)
+        return FieldResult::Failed;
+    if (!q.next())
+        return q.lastError().isValid() ? FieldResult::Failed : FieldResult::NoRow;
+    const QVariant v = q.value(col);
+    return v.isNull() ? FieldResult(FieldResult::Null) : FieldResult(FieldResult::Value, v);
+}
+
+FieldResult FieldVal(const QString &source, const QString &field, const QVariantList &params)
+{
+    return FieldVal(Db(), source, field, params);
+}
+
+qint64 RowCount(QSqlDatabase db, const QString &source, const QVariantList &params, bool *ok)
+{
+    if (ok)
+        *ok = false;
+    if (!db.isOpen() || source.trimmed().isEmpty())
+        return 0;
+    QSqlQuery q(db);
+    QString sql = sourceSql(source).trimmed();
+    while (sql.endsWith(QLatin1Char(';')))
+        sql.chop(1);
+    if (!run(q, QStringLiteral("SELECT COUNT(*) FROM (") + sql + QStringLiteral(")"), params) || !q.next())
+        return 0;
+    if (ok)
+        *ok = true;
+    return q.value(0).toLongLong();
+}
+
+qint64 RowCount(const QString &source, const QVariantList &params, bool *ok)
+{
+    return RowCount(Db(), source, params, ok);
+}
+
+bool AbitZachSync(QSqlDatabase db)
+{
+    // One statement: the marks are never half recomputed. Only rows whose mark changes are
+    // written, and Null keys in the lists neither match nor block a match.
+    return Exec(db, QStringLiteral(
+        "UPDATE Abit SET Zach = (ID IN (SELECT idAb FROM SpZach WHERE Abzach<>0 AND idAb IS NOT NULL)) "
+        "WHERE Zach IS NOT (ID IN (SELECT idAb FROM SpZach WHERE Abzach<>0 AND idAb IS NOT NULL))"));
+}
+
+bool AbitZachSync() { return AbitZachSync(Db()); }
+
+QString NextNum(QSqlDatabase db, int kind, int offset)
+{
+    QString field, table;
+    if (kind == KindPrZach || kind == KindOC) {
+        field = SprNumField(kind);
+        table = SprTable(kind);
+    } else if (kind == KindAbit) {
+        field = SprNumField(kind + offset);
+        table = SprTable(kind);
+    }
+    QString last;
+    if (!field.isEmpty() && !table.isEmpty())
+        last = FieldVal(db,
+                        QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 DESC LIMIT 1")
+                            .arg(QuoteIdent(field), QuoteIdent(table), QuoteIdent(SprIdField(kind))),
+                        field)
+                   .toString()
+                   .trimmed();
+    if (last.isEmpty())
+        last = QStringLiteral("0");
+    return NumInc(last);
+}
+
+QString NextNum(int kind, int offset) { return NextNum(Db(), kind, offset); }
+
+QString NumInc(const QString &text)
+{
+    int start = int(text.size());
+    while (start > 0 && text[start - 1] >= QLatin1Char('0') && text[start - 1] <= QLatin1Char('9'))
+        --start;
+    if (start == text.size())
+        return text;
+    QString digits = text.mid(start);
+    int i = int(digits.size()) - 1;
+    while (i >= 0 && digits[i] == QLatin1Char('9'))
+        digits[i--] = QLatin1Char('0');
+    if (i < 0)
+        digits.prepend(QLatin1Char('1'));
+    else
+        digits[i] = QChar(digits[i].unicode() + 1);
+    return text.left(start) + digits;
+}
+
+QVariant DbDateValue(const QDate &d)
+{
+    return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd"))) : QVariant(QMetaType(QMetaType::QString));
+}
+
+QVariant DbDateTimeValue(const QDateTime &dt)
+{
+    if (!dt.isValid())
+        return QVariant(QMetaType(QMetaType::QString));
+    if (dt.time() == QTime(0, 0))
+        return DbDateValue(dt.date());
+    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QVariant DbTimeValue(const QTime &t)
+{
+    if (!t.isValid())
+        return QVariant(QMetaType(QMetaType::QString));
+    return QStringLiteral("1899-12-30 ") + t.toString(QStringLiteral("HH:mm:ss"));
+}
+
+QDateTime DateTimeFromDb(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QDate)
+        return QDateTime(v.toDate(), QTime(0, 0));
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    const QString s = v.toString().trimmed();
+    if (s.size() == 10) {
+        const QDate d = QDate::fromString(s, QStringLiteral("yyyy-MM-dd"));
+        if (d.isValid())
+            return QDateTime(d, QTime(0, 0));
+    }
+    for (const char *fmt : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm"}) {
+        const QDateTime dt = QDateTime::fromString(s, QLatin1String(fmt));
+        if (dt.isValid())
+            return dt;
+    }
+    const QTime t = QTime::fromString(s, QStringLiteral("HH:mm:ss"));
+    if (t.isValid())
+        return QDateTime(QDate(1899, 12, 30), t);
+    return {};
+}
+
+QDate DateFromDb(const QVariant &v) { return DateTimeFromDb(v).date(); }

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+// The small helpers through which every window reads the working file. They never throw
+// and never show a message. A source is a query text (with ? parameters bound from
+// params) or a bare table name.
+
+// The value of one column in the first row of a source, telling apart the four outcomes
+// the callers meet.
+class FieldResult
+{
+public:
+    enum Status { Value, Null, NoRow, Failed };
+
+    FieldResult() = default;
+    FieldResult(Status s, QVariant v = {})
+        : m_status(s)
+        , m_value(std::move(v))
+    {}
+
+    Status status() const { return m_status; }
+    bool hasValue() const { return m_status == Value; }
+    bool isNull() const { return m_status == Null; }
+    bool noRow() const { return m_status == NoRow; }
+    bool failed() const { return m_status == Failed; }
+    // "Nothing found or failed": the empty text of the callers.
+    bool isEmpty() const { return m_status == NoRow || m_status == Failed; }
+
+    const QVariant &value() const { return m_value; }
+    QString toString() const { return m_status == Value ? m_value.toString() : QString(); }
+    qint64 toLongLong() const { return m_status == Value ? m_value.toLongLong() : 0; }
+    int toInt() const { return int(toLongLong()); }
+    double toDouble() const { return m_status == Value ? m_value.toDouble() : 0.0; }
+    bool toBool() const { return m_status == Value && m_value.toLongLong() != 0; }
+
+private:
+    Status m_status = NoRow;
+    QVariant m_value;
+};
+
+FieldResult FieldVal(const QString &source, const QString &field, const QVariantList &params = {});
+FieldResult FieldVal(QSqlDatabase db, const QString &source, const QString &field, const QVariantList &params = {});
+
+// The number of rows of a source; 0 when there are none or the query fails. Pass ok to
+// tell a failure from an empty result.
+qint64 RowCount(const QString &source, const QVariantList &params = {}, bool *ok = nullptr);
+qint64 RowCount(QSqlDatabase db, const QString &source, const QVariantList &params = {}, bool *ok = nullptr);
+
+// Abit.Zach becomes true exactly for the applicants enrolled by at least one order.
+bool AbitZachSync(QSqlDatabase db);
+bool AbitZachSync();
+
+// The proposed next number of a kind's numbering field (kind 21 with offset 0 the
+// registration number, offset 1 the exam-list number; kind 26 the order number).
+QString NextNum(int kind, int offset = 0);
+QString NextNum(QSqlDatabase db, int kind, int offset = 0);
+
+// The text with the number at its end increased by one, length and leading zeros kept.
+QString NumInc(const QString &text);
+
+// Booleans are stored 0/1; Null reads as false.
+inline bool DbBool(const QVariant &v) { return !v.isNull() && v.toLongLong() != 0; }
+inline QVariant DbBoolValue(bool b) { return b ? 1 : 0; }
+
+// Dates are stored as ISO text: "yyyy-MM-dd", with " HH:mm:ss" where a time is held.
+// Invalid values are stored as Null.
+QVariant DbDateValue(const QDate &d);
+QVariant DbDateTimeValue(const QDateTime &dt);
+QVariant DbTimeValue(const QTime &t); // kept on the day 1899-12-30, as times always were
+QDate DateFromDb(const QVariant &v);
+QDateTime DateTimeFromDb(const QVariant &v);

@@ -1,0 +1,200 @@
+#include "db/dbcheck.h"
+
+#include "db/database.h"
+#include "db/dbupgrade.h"
+#include "db/sqltypes.h"
+#include "db/tabledefs.h"
+#include "platform/messages.h"
+#include "shell/appinfo.h"
+
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+const QString FormatError = QStringLiteral(
+    "Возникли непредвиденные ошибки при проверке файла базы данных на соответствие формату. "
+    "Продолжение работы с этим файлом невозможно.");
+
+QString errorText(const DbError &e) { return QString::number(e.number) + QLatin1Char(' ') + e.description; }
+
+// A connection of the run's own, released on every way out.
+class CheckConnection
+{
+public:
+    CheckConnection()
+        : m_name(QStringLiteral("abitorium.check.") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    {}
+    ~CheckConnection() { close(); }
+    std::optional<QSqlDatabase> open(const QString &path, bool allowCreate, DbError *error)
+    {
+        return OpenConnection(m_name, path, allowCreate, error);
+    }
+    void close()
+    {
+        if (QSqlDatabase::contains(m_name))
+            CloseConnection(m_name);
+    }
+
+private:
+    QString m_name;
+};
+
+bool runCreate(const QString &path)
+{
+    auto creationFailed = [](const DbError &e) {
+        MsgWarning(QStringLiteral("Произошла непредвиденная ошибка при создании файла базы данных: ") + errorText(e));
+        return false;
+    };
+    if (QFileInfo::exists(path))
+        return creationFailed({EEXIST, QString::fromLocal8Bit(std::strerror(EEXIST))});
+
+    CheckConnection conn;
+    DbError err;
+    auto db = conn.open(path, true, &err);
+    if (!db)
+        return creationFailed(err);
+
+    // Built whole or not at all.
+    bool ok = Exec(*db, QStringLiteral("BEGIN"));
+    for (const auto &t : BaseTables()) {
+        if (!ok)
+            break;
+        const QString sql = CreateTableSql(t);
+        if (!sql.isEmpty())
+            ok = Exec(*db, sql);
+        for (const QString &idx : CreateIndexSql(t))
+            ok = ok && Exec(*db, idx);
+    }
+    if (!ok || !Exec(*db, QStringLiteral("COMMIT"))) {
+        Exec(*db, QStringLiteral("ROLLBACK"));
+        MsgWarning(FormatError);
+        return false;
+    }
+    return true;
+}
+
+struct Version
+{
+    long long number = 0;
+    bool read = false;
+};
+
+Version readFileVersion(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT * FROM \"Setting\" ORDER BY rowid LIMIT 1")) || !q.next())
+        return {};
+    const QSqlRecord r = q.record();
+    const int iMajor = r.indexOf(QStringLiteral("appMajor"));
+    const int iMinor = r.indexOf(QStringLiteral("appMinor"));
+    const int iRev = r.indexOf(QStringLiteral("appRevision"));
+    if (iMajor < 0 || iMinor < 0 || iRev < 0)
+        return {};
+    auto num = [&](int i) { return q.value(i).isNull() ? 0LL : q.value(i).toLongLong(); };
+    return {AppVersion{int(num(iMajor)), int(num(iMinor)), int(num(iRev))}.number(), true};
+}
+
+enum class CheckResult { Ok, Failed };
+
+CheckResult checkBaseTables(QSqlDatabase db)
+{
+    DbError err;
+    auto tables = TableNames(db, &err);
+    if (!tables) {
+        MsgWarning(FormatError);
+        return CheckResult::Failed;
+    }
+    for (const auto &t : BaseTables()) {
+        if (t.name == QLatin1String("Svid") && !WidenSvidPoint(db)) {
+            MsgWarning(FormatError);
+            return CheckResult::Failed;
+        }
+        if (!tables->contains(t.name)) { // the one exact, case-sensitive name check
+            MsgWarning(QStringLiteral("Обнаружены ошибки в структуре файла базы данных! Отсутствует таблица: ")
+                       + t.name + QStringLiteral(". Продолжение работы с этим файлом невозможно."));
+            return CheckResult::Failed;
+        }
+        auto cols = TableColumns(db, t.name, &err);
+        if (!cols) {
+            MsgWarning(FormatError);
+            return CheckResult::Failed;
+        }
+        for (const auto &f : t.fields) {
+            const ColumnInfo *c = FindColumn(*cols, f.name);
+            if (!c) {
+                MsgWarning(QStringLiteral("Обнаружены ошибки в структуре файла базы данных! В таблице: ") + t.name
+                           + QStringLiteral(" отсутствует поле: ") + f.name
+                           + QStringLiteral(". Продолжение работы с этим файлом невозможно."));
+                return CheckResult::Failed;
+            }
+            const FieldProps p = FieldPropsFromDeclared(c->declaredType, c->autoIncrementKey);
+            if (p.type != f.type) {
+                MsgWarning(QStringLiteral("Тип данных поля ") + f.name + QStringLiteral(" таблицы ") + t.name
+                           + QStringLiteral(" не соответствует формату. Продолжение работы невозможно."));
+                return CheckResult::Failed;
+            }
+            if (p.size != f.size) {
+                MsgWarning(QStringLiteral("Размер поля ") + f.name + QStringLiteral(" таблицы ") + t.name
+                           + QStringLiteral(" не соответствует формату. Продолжение работы невозможно."));
+                return CheckResult::Failed;
+            }
+            if (p.attributes != f.attributes) {
+                MsgWarning(QStringLiteral("Параметры поля ") + f.name + QStringLiteral(" таблицы ") + t.name
+                           + QStringLiteral(" не соответствуют формату. Продолжение работы невозможно."));
+                return CheckResult::Failed;
+            }
+        }
+    }
+    return CheckResult::Ok;
+}
+
+bool runOpen(const QString &path)
+{
+    const QFileInfo fi(path);
+    if (path.isEmpty() || !fi.exists() || !fi.isFile()) {
+        MsgWarning(QStringLiteral("Файл базы данных ") + path + QStringLiteral(" не найден!"));
+        return false;
+    }
+
+    CheckConnection conn;
+    DbError err;
+    auto db = conn.open(path, false, &err);
+    if (!db || !TakeExclusive(*db, &err)) {
+        MsgWarning(QStringLiteral("Для открытия базы данных: ") + path
+                   + QStringLiteral(" требуется монопольный доступ. Закройте все программы, использующие эту "
+                                    "базу данных, после чего запустите программу \"")
+                   + MainCaption() + QStringLiteral("\" заново."));
+        return false;
+    }
+
+    const Version v = readFileVersion(*db);
+    const bool fileNewer = v.read && v.number > ProgramVersion.number();
+    if (fileNewer)
+        MsgInfo(QStringLiteral("Версия базы данных новее, чем версия программы. Для работы с этой базой "
+                               "рекомендуется обновить программу."));
+
+    if (checkBaseTables(*db) != CheckResult::Ok)
+        return false;
+
+    switch (UpgradeStructure(*db)) {
+    case UpgradeResult::Failed: return false;
+    case UpgradeResult::StopHere: return true;
+    case UpgradeResult::Done: break;
+    }
+    if (!fileNewer)
+        WriteVersionStamp(*db);
+    return true;
+}
+
+} // namespace
+
+bool DbCheck(const QString &path, bool create)
+{
+    return create ? runCreate(path) : runOpen(path);
+}

@@ -1,0 +1,153 @@
+#include "db/dbcreate.h"
+
+#include "db/database.h"
+#include "db/dbcheck.h"
+#include "db/sqltypes.h"
+#include "db/seed.h"
+#include "platform/messages.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QUuid>
+
+namespace {
+
+void creationError(const DbError &e)
+{
+    MsgWarning(QStringLiteral("Произошла ошибка при создании файла базы данных. Ошибка: ") + QString::number(e.number)
+               + QLatin1Char(' ') + e.description + QLatin1Char('.'));
+}
+
+// A number of the seed: the decimal comma reads as a point; what does not read stays 0.
+QVariant seedNumber(const QString &text)
+{
+    bool ok = false;
+    const double d = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
+    if (!ok)
+        return 0;
+    if (d == double(qint64(d)))
+        return qint64(d);
+    return d;
+}
+
+void removeFileSet(const QString &path)
+{
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+}
+
+} // namespace
+
+bool DbSeed(QSqlDatabase db)
+{
+    DbTransaction tx(db);
+    DbError err;
+    if (!tx.isActive()) {
+        creationError(ErrorOf(db));
+        return false;
+    }
+    for (const SeedSet &s : ReferenceSeed()) {
+        const bool isSetting = s.table.compare(QLatin1String("Setting"), Qt::CaseInsensitive) == 0;
+        for (int r = 0; r < s.rowCount(); ++r) {
+            const QStringList values = s.row(r);
+            QStringList cols, marks, assigns;
+            QVariantList params;
+            for (int i = 0; i < s.fields.size(); ++i) {
+                if (values.value(i).isEmpty())
+                    continue; // unset: the row keeps Null there
+                cols << QuoteIdent(s.fields[i]);
+                marks << QStringLiteral("?");
+                assigns << QuoteIdent(s.fields[i]) + QStringLiteral("=?");
+                params << (s.kinds[i] == 1 ? seedNumber(values[i]) : QVariant(values[i]));
+            }
+            QVariant firstId;
+            if (isSetting) {
+                QSqlQuery q(db);
+                if (q.exec(QStringLiteral("SELECT ID FROM Setting ORDER BY rowid LIMIT 1")) && q.next())
+                    firstId = q.value(0);
+            }
+            bool ok;
+            if (firstId.isValid()) {
+                ok = assigns.isEmpty()
+                     || Exec(db,
+                             QStringLiteral("UPDATE %1 SET %2 WHERE ID=?").arg(QuoteIdent(s.table), assigns.join(QLatin1Char(','))),
+                             params << firstId, &err);
+            } else if (cols.isEmpty()) {
+                ok = Exec(db, QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuoteIdent(s.table)), {}, &err);
+            } else {
+                ok = Exec(db,
+                          QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(QuoteIdent(s.table), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                          params, &err);
+            }
+            if (!ok) {
+                creationError(err);
+                return false;
+            }
+        }
+    }
+    if (!tx.commit()) {
+        creationError(ErrorOf(db));
+        return false;
+    }
+    return true;
+}
+
+bool DbMakeNew(const QString &path)
+{
+    const QFileInfo target(path);
+    // Built aside and moved into place whole, so that no half-made file is ever left at
+    // the path, whatever step fails.
+    const QString tmp = target.absolutePath() + QLatin1Char('/') + target.fileName() + QStringLiteral(".new-")
+                        + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    bool ok = DbCheck(tmp, true) && DbCheck(tmp, false);
+    if (ok) {
+        const QString conn = QStringLiteral("abitorium.seed");
+        DbError err;
+        auto db = OpenConnection(conn, tmp, false, &err);
+        ok = db && DbSeed(*db);
+        if (!db)
+            creationError(err);
+        db.reset();
+        CloseConnection(conn);
+    }
+    if (ok && !QFile::rename(tmp, path)) {
+        // Another instance may have made the file meanwhile; then that file is the one to open.
+        if (!QFileInfo::exists(path)) {
+            creationError({-1, QFile(tmp).errorString()});
+            ok = false;
+        }
+    }
+    removeFileSet(tmp);
+    return ok;
+}
+
+bool DbCreate(const QString &path)
+{
+    DbClose();
+    if (!QFileInfo::exists(path) && !DbMakeNew(path))
+        return false;
+    if (!DbCheck(path, false))
+        return false;
+    DbError err;
+    if (!DbOpenWorking(path, &err)) {
+        creationError(err);
+        return false;
+    }
+    return true;
+}
+
+QString DefaultDbPath()
+{
+    const QString programDir = QCoreApplication::applicationDirPath();
+    const QFileInfo dirInfo(programDir);
+    if (!programDir.isEmpty() && dirInfo.isDir() && dirInfo.isWritable())
+        return QDir(programDir).filePath(QStringLiteral("vuz.db"));
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    QDir().mkpath(data);
+    return QDir(data).filePath(QStringLiteral("vuz.db"));
+}

@@ -1,0 +1,244 @@
+#include "db/sqlfunctions.h"
+
+#include <QChar>
+
+#include <sqlite3.h>
+
+#include <vector>
+
+namespace {
+
+// Decodes one UTF-8 sequence; a malformed byte stands for itself in a private range, so
+// that broken text still compares consistently instead of stopping the comparison.
+char32_t decode(const unsigned char *&p, const unsigned char *end)
+{
+    unsigned char c = *p++;
+    if (c < 0x80)
+        return c;
+    int extra = 0;
+    char32_t cp = 0;
+    if ((c & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = c & 0x07;
+    } else {
+        return 0xDC00 + c;
+    }
+    if (end - p < extra)
+        return 0xDC00 + c;
+    for (int i = 0; i < extra; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0xDC00 + c;
+        cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    p += extra;
+    return cp;
+}
+
+// Primary weight: case folded, ё taken as е. The Cyrillic and ASCII ranges are handled
+// inline because they are nearly all the text the office keeps.
+inline char32_t primary(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    if (c >= 0x0410 && c <= 0x042F)
+        return c + 0x20;
+    if (c >= 0x0430 && c <= 0x044F)
+        return c;
+    if (c == 0x0401 || c == 0x0451)
+        return 0x0435;
+    if (c >= 0x0400 && c <= 0x040F)
+        return c + 0x50;
+    return QChar::toCaseFolded(c);
+}
+
+inline bool isYo(char32_t c) { return c == 0x0401 || c == 0x0451; }
+
+int compareUtf8(const unsigned char *a, const unsigned char *aEnd, const unsigned char *b,
+                const unsigned char *bEnd)
+{
+    int tie = 0; // ё after е when the texts are otherwise equal
+    while (a < aEnd && b < bEnd) {
+        char32_t ca = decode(a, aEnd);
+        char32_t cb = decode(b, bEnd);
+        char32_t pa = primary(ca), pb = primary(cb);
+        if (pa != pb)
+            return pa < pb ? -1 : 1;
+        if (tie == 0 && isYo(ca) != isYo(cb))
+            tie = isYo(ca) ? 1 : -1;
+    }
+    if (a < aEnd)
+        return 1;
+    if (b < bEnd)
+        return -1;
+    return tie;
+}
+
+int collate(void *, int aLen, const void *a, int bLen, const void *b)
+{
+    auto pa = static_cast<const unsigned char *>(a);
+    auto pb = static_cast<const unsigned char *>(b);
+    return compareUtf8(pa, pa + aLen, pb, pb + bLen);
+}
+
+std::vector<char32_t> foldedCodePoints(const unsigned char *p, int len)
+{
+    std::vector<char32_t> out;
+    out.reserve(len);
+    const unsigned char *end = p + len;
+    while (p < end)
+        out.push_back(primary(decode(p, end)));
+    return out;
+}
+
+bool likeMatch(const std::vector<char32_t> &pat, const std::vector<char32_t> &txt, char32_t esc,
+               bool hasEsc)
+{
+    // Iterative wildcard matching with one backtrack point for the last '%'.
+    size_t p = 0, t = 0, starP = SIZE_MAX, starT = 0;
+    while (t < txt.size()) {
+        if (p < pat.size()) {
+            char32_t pc = pat[p];
+            if (hasEsc && pc == esc && p + 1 < pat.size()) {
+                if (pat[p + 1] == txt[t]) {
+                    p += 2;
+                    ++t;
+                    continue;
+                }
+            } else if (pc == '%') {
+                starP = p++;
+                starT = t;
+                continue;
+            } else if (pc == '_' || pc == txt[t]) {
+                ++p;
+                ++t;
+                continue;
+            }
+        }
+        if (starP == SIZE_MAX)
+            return false;
+        p = starP + 1;
+        t = ++starT;
+    }
+    while (p < pat.size() && pat[p] == '%')
+        ++p;
+    return p == pat.size();
+}
+
+void sqlLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    auto pat = sqlite3_value_text(argv[0]);
+    int patLen = sqlite3_value_bytes(argv[0]);
+    auto txt = sqlite3_value_text(argv[1]);
+    int txtLen = sqlite3_value_bytes(argv[1]);
+    char32_t esc = 0;
+    bool hasEsc = false;
+    if (argc == 3 && sqlite3_value_type(argv[2]) != SQLITE_NULL) {
+        auto e = foldedCodePoints(sqlite3_value_text(argv[2]), sqlite3_value_bytes(argv[2]));
+        if (e.size() != 1) {
+            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        esc = e[0];
+        hasEsc = true;
+    }
+    sqlite3_result_int(ctx, likeMatch(foldedCodePoints(pat, patLen), foldedCodePoints(txt, txtLen),
+                                      esc, hasEsc));
+}
+
+void sqlCase(sqlite3_context *ctx, int, sqlite3_value **argv, bool upper)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    auto txt = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    QString s = QString::fromUtf8(txt, sqlite3_value_bytes(argv[0]));
+    QByteArray out = (upper ? s.toUpper() : s.toLower()).toUtf8();
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+void sqlLower(sqlite3_context *ctx, int argc, sqlite3_value **argv) { sqlCase(ctx, argc, argv, false); }
+void sqlUpper(sqlite3_context *ctx, int argc, sqlite3_value **argv) { sqlCase(ctx, argc, argv, true); }
+
+// Dates are stored as ISO text, "yyyy-MM-dd" with an optional time after it.
+void sqlDatePart(sqlite3_context *ctx, sqlite3_value **argv, int part)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    auto t = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    int n = sqlite3_value_bytes(argv[0]);
+    auto digits = [&](int from, int count) {
+        int v = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (t[i] < '0' || t[i] > '9')
+                return -1;
+            v = v * 10 + (t[i] - '0');
+        }
+        return v;
+    };
+    if (n < 10 || t[4] != '-' || t[7] != '-') {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+    if (y < 0 || m < 1 || m > 12 || d < 1 || d > 31) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_int(ctx, part == 0 ? y : part == 1 ? m : d);
+}
+
+void sqlYear(sqlite3_context *ctx, int, sqlite3_value **argv) { sqlDatePart(ctx, argv, 0); }
+void sqlMonth(sqlite3_context *ctx, int, sqlite3_value **argv) { sqlDatePart(ctx, argv, 1); }
+void sqlDay(sqlite3_context *ctx, int, sqlite3_value **argv) { sqlDatePart(ctx, argv, 2); }
+
+} // namespace
+
+bool RegisterSqlFunctions(sqlite3 *h)
+{
+    if (!h)
+        return false;
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    bool ok = sqlite3_create_collation_v2(h, RuCollation, SQLITE_UTF8, nullptr, collate, nullptr) == SQLITE_OK;
+    ok &= sqlite3_create_function_v2(h, "lower", 1, flags, nullptr, sqlLower, nullptr, nullptr, nullptr) == SQLITE_OK;
+    ok &= sqlite3_create_function_v2(h, "upper", 1, flags, nullptr, sqlUpper, nullptr, nullptr, nullptr) == SQLITE_OK;
+    ok &= sqlite3_create_function_v2(h, "like", 2, flags, nullptr, sqlLike, nullptr, nullptr, nullptr) == SQLITE_OK;
+    ok &= sqlite3_create_function_v2(h, "like", 3, flags, nullptr, sqlLike, nullptr, nullptr, nullptr) == SQLITE_OK;
+    ok &= sqlite3_create_function_v2(h, "year", 1, flags, nullptr, sqlYear, nullptr, nullptr, nullptr) == SQLITE_OK;
+    ok &= sqlite3_create_function_v2(h, "month", 1, flags, nullptr, sqlMonth, nullptr, nullptr, nullptr) == SQLITE_OK;
+    ok &= sqlite3_create_function_v2(h, "day", 1, flags, nullptr, sqlDay, nullptr, nullptr, nullptr) == SQLITE_OK;
+    return ok;
+}
+
+int RuCompareUtf8(const char *a, int aLen, const char *b, int bLen)
+{
+    auto pa = reinterpret_cast<const unsigned char *>(a);
+    auto pb = reinterpret_cast<const unsigned char *>(b);
+    return compareUtf8(pa, pa + aLen, pb, pb + bLen);
+}
+
+int RuCompare(const QString &a, const QString &b)
+{
+    const QByteArray ua = a.toUtf8(), ub = b.toUtf8();
+    return RuCompareUtf8(ua.constData(), int(ua.size()), ub.constData(), int(ub.size()));
+}
+
+bool RuLike(const QString &pattern, const QString &text, QChar escape)
+{
+    const QByteArray up = pattern.toUtf8(), ut = text.toUtf8();
+    auto p = foldedCodePoints(reinterpret_cast<const unsigned char *>(up.constData()), int(up.size()));
+    auto t = foldedCodePoints(reinterpret_cast<const unsigned char *>(ut.constData()), int(ut.size()));
+    return likeMatch(p, t, primary(escape.unicode()), !escape.isNull());
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// The settings store: sections "Setting", "User" and "Settings" of the application
+// "abitorium", values kept as texts ("1", "True") exactly as they are written.
+QString GetSetting(const QString &section, const QString &key, const QString &defaultValue = QString());
+void SaveSetting(const QString &section, const QString &key, const QString &value);
+void DeleteSetting(const QString &section, const QString &key);
+
+// Truth values and numbers are parsed by hand from their stored texts.
+bool SettingIsTrue(const QString &value); // "1", "True", "-1" (any case)
+int SettingToInt(const QString &value, int defaultValue = 0);
+
+// The path of the working database file ("dbRaspis" of "User"), the default when unset.
+QString DbPath();
