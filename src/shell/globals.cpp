@@ -1,0 +1,15 @@
+#include "shell/globals.h"
+
+HandOver &Hand()
+{
+    static HandOver h;
+    return h;
+}
+
+AppModes &Modes()
+{
+    static AppModes m;
+    return m;
+}
+
+void ResetHandOver() { Hand() = HandOver{}; }

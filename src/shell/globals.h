@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// The state windows hand to each other: set by the caller before it shows a window and
+// read back after a modal window closes. The hand-over part is reset before each command.
+struct HandOver
+{
+    int TipSpr = 0;            // the reference kind in hand
+    qint64 CurId = 0;          // the record to open (0: new); the saved record afterwards
+    bool CopyMode = false;     // make the new record as a copy of CurId
+    bool NewMode = false;      // the editor makes a new record (add or copy)
+    bool EditExisting = false; // the editor edits an existing record
+    qint64 ParentId = 0;       // the master row of the work in hand
+    qint64 FilterId = 0;       // the list filter's value when the command started
+    bool SelMode = false;      // a record command or condition dialog is filling its lists
+    bool DlgOk = false;        // the last modal window was confirmed or saved
+    bool ChoiceOk = false;     // the choice or parameter dialog was confirmed
+};
+
+// Working modes read from the settings at start-up and at each activation of the main
+// window ("Галка2", "Заявление", "Расписка" of section "Setting").
+struct AppModes
+{
+    bool NoExams = false;   // enrol by average certificate score instead of exams
+    int ZayavForm = 0;      // the application form variant
+    int RaspForm = 0;       // the receipt variant
+    bool AutoComplete = true;
+    int JurnKind = 1;       // journal to show: 1 registration, 2 documents
+    int ParamMode = 0;      // 1 while the parameters dialog is to show its parameters page
+};
+
+HandOver &Hand();
+AppModes &Modes();
+// Clears the hand-over state before a command starts.
+void ResetHandOver();
