@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// The help assistant and the user manual beside the program.
+
+// The full path of the assistant's start page, "index.htm" in "Помощник ВПО".
+QString AssistantPage();
+// Opens the assistant as a child of the main window (one instance); unforced, only when
+// the setting "IsOurHelp" asks for it.
+void AssistantShow(bool forced);
+// The manual beside the program, or an empty text when there is none.
+QString ManualPath();
+// Opens the manual with the desktop's associated program, or says there is none.
+void ManualOpen();
