@@ -42,7 +42,7 @@ void removeFileSet(const QString &path)
 
 } // namespace
 
-bool DbSeed(QSqlDatabase db)
+bool DbSeed(QSqlDatabase db, const std::vector<SeedSet> &seed)
 {
     DbTransaction tx(db);
     DbError err;
@@ -50,7 +50,7 @@ bool DbSeed(QSqlDatabase db)
         creationError(ErrorOf(db));
         return false;
     }
-    for (const SeedSet &s : ReferenceSeed()) {
+    for (const SeedSet &s : seed) {
         const bool isSetting = s.table.compare(QLatin1String("Setting"), Qt::CaseInsensitive) == 0;
         for (int r = 0; r < s.rowCount(); ++r) {
             const QStringList values = s.row(r);
@@ -97,7 +97,7 @@ bool DbSeed(QSqlDatabase db)
     return true;
 }
 
-bool DbMakeNew(const QString &path)
+bool DbMakeNew(const QString &path, const std::vector<SeedSet> &seed)
 {
     const QFileInfo target(path);
     // Built aside and moved into place whole, so that no half-made file is ever left at
@@ -109,7 +109,7 @@ bool DbMakeNew(const QString &path)
         const QString conn = QStringLiteral("abitorium.seed");
         DbError err;
         auto db = OpenConnection(conn, tmp, false, &err);
-        ok = db && DbSeed(*db);
+        ok = db && DbSeed(*db, seed);
         if (!db)
             creationError(err);
         db.reset();

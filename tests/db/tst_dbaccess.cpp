@@ -1,0 +1,170 @@
+#include "common/testdb.h"
+#include "db/database.h"
+#include "db/dbaccess.h"
+#include "shell/sprkinds.h"
+
+#include <QTest>
+
+class TestDbAccess : public QObject
+{
+    Q_OBJECT
+
+    TestDb *m_db = nullptr;
+
+private slots:
+    void init()
+    {
+        m_db = new TestDb;
+        QVERIFY(m_db->ok());
+    }
+    void cleanup()
+    {
+        delete m_db;
+        m_db = nullptr;
+    }
+
+    void fieldValOutcomes()
+    {
+        QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Fac (Naim, Code) VALUES ('Физический', NULL)")));
+        auto v = FieldVal(QStringLiteral("SELECT Naim, Code FROM Fac WHERE Naim=?"), QStringLiteral("naim"), {QStringLiteral("Физический")});
+        QVERIFY(v.hasValue());
+        QCOMPARE(v.toString(), QStringLiteral("Физический"));
+
+        v = FieldVal(QStringLiteral("SELECT Naim, Code FROM Fac"), QStringLiteral("Code"));
+        QVERIFY(v.isNull());
+        QCOMPARE(v.toString(), QString());
+
+        v = FieldVal(QStringLiteral("SELECT Naim FROM Fac WHERE ID=-1"), QStringLiteral("Naim"));
+        QVERIFY(v.noRow());
+        QVERIFY(v.isEmpty());
+
+        for (const auto &bad : {FieldVal(QStringLiteral("SELECT * FROM NoSuchTable"), QStringLiteral("Naim")),
+                                FieldVal(QStringLiteral("SELECT Naim FROM Fac"), QStringLiteral("NoSuchField")),
+                                FieldVal(QStringLiteral("SELEC garbage"), QStringLiteral("x"))}) {
+            QVERIFY(bad.failed());
+            QVERIFY(bad.isEmpty());
+            QCOMPARE(bad.toString(), QString());
+        }
+        // A bare table name is a source too.
+        QCOMPARE(FieldVal(QStringLiteral("FO"), QStringLiteral("Naim")).toString(), QStringLiteral("Заочная"));
+    }
+
+    void rowCount()
+    {
+        bool ok = false;
+        QCOMPARE(RowCount(QStringLiteral("SELECT * FROM Abit"), {}, &ok), 0);
+        QVERIFY(ok);
+        QCOMPARE(RowCount(QStringLiteral("SELECT * FROM FO;")), 3);
+        QCOMPARE(RowCount(QStringLiteral("Doc")), 21);
+        QCOMPARE(RowCount(QStringLiteral("SELECT * FROM Predm WHERE min>?"), {50}), 3);
+        QCOMPARE(RowCount(QStringLiteral("SELECT * FROM Predm ORDER BY Naim")), 12);
+        QCOMPARE(RowCount(QStringLiteral("SELECT * FROM Nothing"), {}, &ok), 0);
+        QVERIFY(!ok);
+        QCOMPARE(RowCount(QString(), {}, &ok), 0);
+        QVERIFY(!ok);
+    }
+
+    void abitZachSync()
+    {
+        const QStringList setup{
+            "INSERT INTO Abit (ID, Fam, Zach) VALUES (1, 'А', 1)",    // no list row: becomes false
+            "INSERT INTO Abit (ID, Fam, Zach) VALUES (2, 'Б', 0)",    // enrolled by one order
+            "INSERT INTO Abit (ID, Fam, Zach) VALUES (3, 'В', NULL)", // listed, not enrolled
+            "INSERT INTO Abit (ID, Fam, Zach) VALUES (4, 'Г', 0)",    // enrolled by one of two orders
+            "INSERT INTO SpZach (idAb, idPrz, Abzach) VALUES (2, 1, 1)",
+            "INSERT INTO SpZach (idAb, idPrz, Abzach) VALUES (3, 1, 0)",
+            "INSERT INTO SpZach (idAb, idPrz, Abzach) VALUES (4, 1, 0)",
+            "INSERT INTO SpZach (idAb, idPrz, Abzach) VALUES (4, 2, 1)",
+            "INSERT INTO SpZach (idAb, idPrz, Abzach) VALUES (NULL, 2, 1)", // a row without applicant
+        };
+        for (const QString &s : setup)
+            QVERIFY(Exec(Db(), s));
+        QVERIFY(AbitZachSync());
+        QCOMPARE(FieldVal(QStringLiteral("SELECT group_concat(ID||':'||Zach, ' ') AS z FROM (SELECT * FROM Abit ORDER BY ID)"),
+                          QStringLiteral("z")).toString(),
+                 QStringLiteral("1:0 2:1 3:0 4:1"));
+        QVERIFY(Exec(Db(), QStringLiteral("DELETE FROM SpZach")));
+        QVERIFY(AbitZachSync());
+        QCOMPARE(RowCount(QStringLiteral("SELECT * FROM Abit WHERE Zach<>0")), 0);
+    }
+
+    void nextNum()
+    {
+        QCOMPARE(NextNum(KindAbit, 0), QStringLiteral("1"));
+        QCOMPARE(NextNum(KindAbit, 1), QStringLiteral("1"));
+        QCOMPARE(NextNum(KindPrZach), QStringLiteral("1"));
+        // The last added row counts, not the largest number.
+        QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Abit (RegN, nExlist) VALUES ('0099', 'Э-9')")));
+        QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Abit (RegN, nExlist) VALUES (' 0017 ', NULL)")));
+        QCOMPARE(NextNum(KindAbit, 0), QStringLiteral("0018"));
+        QCOMPARE(NextNum(KindAbit, 1), QStringLiteral("1"));
+        QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO PrZach (prikaz) VALUES ('15')")));
+        QCOMPARE(NextNum(KindPrZach), QStringLiteral("16"));
+        for (int kind : {int(KindFac), int(KindVedom), int(KindOC), int(KindStep), 0})
+            QCOMPARE(NextNum(kind), QStringLiteral("1"));
+    }
+
+    void numInc_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("123") << "123" << "124";
+        QTest::newRow("129") << "129" << "130";
+        QTest::newRow("199") << "199" << "200";
+        QTest::newRow("919") << "919" << "920";
+        QTest::newRow("99") << "99" << "100";
+        QTest::newRow("9") << "9" << "10";
+        QTest::newRow("0018") << "0018" << "0019";
+        QTest::newRow("0099") << "0099" << "0100";
+        QTest::newRow("А-12") << "А-12" << "А-13";
+        QTest::newRow("А-99") << "А-99" << "А-100";
+        QTest::newRow("12А unchanged") << "12А" << "12А";
+        QTest::newRow("empty unchanged") << "" << "";
+    }
+    void numInc()
+    {
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        QCOMPARE(NumInc(in), out);
+    }
+
+    void datesRoundTrip()
+    {
+        QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Abit (ID, dReg, dBirth) VALUES (1, ?, ?)"),
+                     {DbDateValue(QDate(2026, 7, 1)), DbDateValue(QDate())}));
+        QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Vedom (ID, tBegin) VALUES (1, ?)"), {DbTimeValue(QTime(9, 30))}));
+        QCOMPARE(FieldVal(QStringLiteral("SELECT dReg FROM Abit"), QStringLiteral("dReg")).toString(), QStringLiteral("2026-07-01"));
+        QVERIFY(FieldVal(QStringLiteral("SELECT dBirth FROM Abit"), QStringLiteral("dBirth")).isNull());
+        QCOMPARE(DateFromDb(FieldVal(QStringLiteral("SELECT dReg FROM Abit"), QStringLiteral("dReg")).value()), QDate(2026, 7, 1));
+        QCOMPARE(DateTimeFromDb(FieldVal(QStringLiteral("SELECT tBegin FROM Vedom"), QStringLiteral("tBegin")).value()).time(), QTime(9, 30));
+        // The year is taken in SQL by date, not by position.
+        QCOMPARE(FieldVal(QStringLiteral("SELECT year(dReg) AS y, month(dReg) AS m FROM Abit"), QStringLiteral("y")).toInt(), 2026);
+        QCOMPARE(RowCount(QStringLiteral("SELECT * FROM Abit WHERE year(dReg)=?"), {2026}), 1);
+        QVERIFY(!DbBool(QVariant()));
+        QVERIFY(DbBool(QVariant(1)));
+        QVERIFY(DbBool(QVariant(-1)));
+    }
+
+    void textStaysText()
+    {
+        QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Abit (RegN, Tel) VALUES (?, ?)"), {QStringLiteral("0017"), QStringLiteral("0012345")}));
+        QCOMPARE(FieldVal(QStringLiteral("SELECT RegN||'|'||Tel AS v FROM Abit"), QStringLiteral("v")).toString(), QStringLiteral("0017|0012345"));
+    }
+
+    void transactionsNest()
+    {
+        {
+            DbTransaction outer;
+            QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Fac (Naim) VALUES ('A')")));
+            {
+                DbTransaction inner;
+                QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Fac (Naim) VALUES ('B')")));
+            } // rolled back
+            QVERIFY(outer.commit());
+        }
+        QCOMPARE(FieldVal(QStringLiteral("SELECT group_concat(Naim) AS v FROM Fac"), QStringLiteral("v")).toString(), QStringLiteral("A"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDbAccess)
+#include "tst_dbaccess.moc"

@@ -1,0 +1,329 @@
+#include "common/scriptedmessages.h"
+#include "db/database.h"
+#include "db/dbcheck.h"
+#include "db/tabledefs.h"
+#include "dbfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace fixture;
+
+Q_DECLARE_METATYPE(fixture::Mutator)
+
+namespace {
+
+QStringList names(const std::vector<FieldSpec> &fields)
+{
+    QStringList out;
+    for (const auto &f : fields)
+        out << f.name;
+    return out;
+}
+
+QStringList tablesOn(const QString &path)
+{
+    QStringList out;
+    const QString conn = QStringLiteral("tables");
+    {
+        auto db = OpenConnection(conn, path, false, nullptr);
+        if (db)
+            out = TableNames(*db).value_or(QStringList());
+    }
+    CloseConnection(conn);
+    out.removeAll(QStringLiteral("sqlite_sequence"));
+    out.sort();
+    return out;
+}
+
+void setField(TableSpec &t, const QString &field, const std::function<void(FieldSpec &)> &change)
+{
+    for (auto &f : t.fields)
+        if (f.name == field)
+            change(f);
+}
+
+} // namespace
+
+class TestDbCheck : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_n = 0;
+    QString freshPath() { return m_dir.filePath(QStringLiteral("f%1.db").arg(++m_n)); }
+
+    // A file as the program makes it: create mode, then open mode.
+    QString currentFile()
+    {
+        const QString path = freshPath();
+        ScriptedMessages quiet;
+        if (!DbCheck(path, true) || !DbCheck(path, false))
+            qWarning("could not make a current file: %s", qPrintable(quiet.last()));
+        return path;
+    }
+
+private slots:
+    void createMakesTheBaseTablesOnly()
+    {
+        const QString path = freshPath();
+        ScriptedMessages msgs;
+        QVERIFY(DbCheck(path, true));
+        QCOMPARE(msgs.count(), 0);
+
+        QStringList expected;
+        for (const auto &t : BaseTables())
+            expected << t.name;
+        QCOMPARE(expected.size(), 30);
+        expected.sort();
+        QCOMPARE(tablesOn(path), expected);
+
+        const QString conn = QStringLiteral("inspect");
+        {
+            auto db = OpenConnection(conn, path, false, nullptr);
+            QVERIFY(db);
+            for (const auto &t : BaseTables()) {
+                auto cols = TableColumns(*db, t.name);
+                QVERIFY(cols);
+                QStringList got;
+                for (const auto &c : *cols)
+                    got << c.name;
+                QCOMPARE(got, names(t.fields));
+                QVERIFY2(cols->front().autoIncrementKey, qPrintable(t.name));
+                for (size_t i = 1; i < cols->size(); ++i)
+                    QVERIFY(!(*cols)[i].autoIncrementKey);
+            }
+        }
+        CloseConnection(conn);
+    }
+
+    void createRefusesAnExistingFileAndLeavesItAlone()
+    {
+        const QString path = freshPath();
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("the office's own notes");
+        f.close();
+        const QByteArray before = fileHash(path);
+
+        ScriptedMessages msgs;
+        QVERIFY(!DbCheck(path, true));
+        QCOMPARE(msgs.count(), 1);
+        QVERIFY(msgs.last().startsWith(QStringLiteral("Произошла непредвиденная ошибка при создании файла базы данных: ")));
+        QCOMPARE(msgs.shown().first().icon, MsgIcon::Warning);
+        QCOMPARE(fileHash(path), before);
+    }
+
+    void createInAMissingFolderFails()
+    {
+        ScriptedMessages msgs;
+        QVERIFY(!DbCheck(m_dir.filePath(QStringLiteral("no-such-folder/vuz.db")), true));
+        QCOMPARE(msgs.count(), 1);
+        QVERIFY(msgs.last().startsWith(QStringLiteral("Произошла непредвиденная ошибка при создании файла базы данных: ")));
+    }
+
+    void openAfterCreateCompletesTheFile()
+    {
+        const QString path = freshPath();
+        ScriptedMessages msgs;
+        QVERIFY(DbCheck(path, true));
+        QVERIFY(DbCheck(path, false));
+        QCOMPARE(msgs.count(), 0);
+
+        QStringList expected;
+        for (const auto &t : BaseTables())
+            expected << t.name;
+        for (const auto &t : LaterTables())
+            expected << t.name;
+        QCOMPARE(expected.size(), 34);
+        expected.sort();
+        QCOMPARE(tablesOn(path), expected);
+
+        // Every table holds exactly its final layout, fields in order.
+        for (const QString &table : expected)
+            QCOMPARE(columnsOn(path, table), names(FinalLayout(table)));
+        QCOMPARE(columnsOn(path, QStringLiteral("PADEG")).size(), 11);
+        QCOMPARE(columnsOn(path, QStringLiteral("PADEG")).last(), QStringLiteral("idab"));
+
+        QCOMPARE(valueOn(path, QStringLiteral("SELECT group_concat(CourNaim || '=' || CourSokr, ';') FROM COURCE")).toString(),
+                 QStringLiteral("1 курс=1;2 курс=2;3 курс=3;4 курс=4;5 курс=5"));
+        QCOMPARE(valueOn(path, QStringLiteral("SELECT COUNT(*) FROM Setting")).toInt(), 1);
+        QCOMPARE(valueOn(path, QStringLiteral("SELECT appMajor||'.'||appMinor||'.'||appRevision||'|'||coalesce(Name,'-') FROM Setting")).toString(),
+                 QStringLiteral("4.3.0|-"));
+        // The later tables accept two declension rows of one applicant: the file itself
+        // enforces nothing there.
+        QVERIFY(execOn(path, {QStringLiteral("INSERT INTO PADEG (idab) VALUES (5)"),
+                              QStringLiteral("INSERT INTO PADEG (idab) VALUES (5)")}));
+    }
+
+    void secondOpenChangesNothing()
+    {
+        const QString path = currentFile();
+        const QByteArray before = fileHash(path);
+        ScriptedMessages msgs;
+        QVERIFY(DbCheck(path, false));
+        QCOMPARE(msgs.count(), 0);
+        QCOMPARE(fileHash(path), before);
+    }
+
+    void structure_data()
+    {
+        QTest::addColumn<Mutator>("mutate");
+        QTest::addColumn<QString>("message"); // empty: the file passes
+
+        QTest::newRow("table stored in other case")
+            << Mutator([](TableSpec &t) { if (t.name == QLatin1String("Fac")) t.name = QStringLiteral("fac"); })
+            << "Обнаружены ошибки в структуре файла базы данных! Отсутствует таблица: Fac. Продолжение работы с этим файлом невозможно.";
+        QTest::newRow("table missing")
+            << Mutator([](TableSpec &t) { if (t.name == QLatin1String("OC")) t.name.clear(); })
+            << "Обнаружены ошибки в структуре файла базы данных! Отсутствует таблица: OC. Продолжение работы с этим файлом невозможно.";
+        QTest::newRow("field stored in other case passes")
+            << Mutator([](TableSpec &t) { if (t.name == QLatin1String("Fac")) setField(t, QStringLiteral("Naim"), [](FieldSpec &f) { f.name = QStringLiteral("naim"); }); })
+            << "";
+        QTest::newRow("field missing")
+            << Mutator([](TableSpec &t) {
+                   if (t.name == QLatin1String("Abit"))
+                       std::erase_if(t.fields, [](const FieldSpec &f) { return f.name == QLatin1String("obr"); });
+               })
+            << "Обнаружены ошибки в структуре файла базы данных! В таблице: Abit отсутствует поле: obr. Продолжение работы с этим файлом невозможно.";
+        QTest::newRow("text too long")
+            << Mutator([](TableSpec &t) { if (t.name == QLatin1String("Fac")) setField(t, QStringLiteral("Naim"), [](FieldSpec &f) { f.size = 60; }); })
+            << "Размер поля Naim таблицы Fac не соответствует формату. Продолжение работы невозможно.";
+        QTest::newRow("key not auto-numbered")
+            << Mutator([](TableSpec &t) { if (t.name == QLatin1String("Fac")) setField(t, QStringLiteral("ID"), [](FieldSpec &f) { f.attributes = AttrFixed; }); })
+            << "Параметры поля ID таблицы Fac не соответствуют формату. Продолжение работы невозможно.";
+        QTest::newRow("type wrong")
+            << Mutator([](TableSpec &t) { if (t.name == QLatin1String("Exam")) setField(t, QStringLiteral("zpoint"), [](FieldSpec &f) { f.type = TypeLong; f.size = 4; }); })
+            << "Тип данных поля zpoint таблицы Exam не соответствует формату. Продолжение работы невозможно.";
+        QTest::newRow("type and size wrong: the type is reported")
+            << Mutator([](TableSpec &t) { if (t.name == QLatin1String("Abit")) setField(t, QStringLiteral("Fam"), [](FieldSpec &f) { f.type = TypeMemo; f.size = 0; }); })
+            << "Тип данных поля Fam таблицы Abit не соответствует формату. Продолжение работы невозможно.";
+        QTest::newRow("two fields wrong: the first is reported")
+            << Mutator([](TableSpec &t) {
+                   if (t.name == QLatin1String("Spec")) {
+                       setField(t, QStringLiteral("Sokr"), [](FieldSpec &f) { f.size = 30; });
+                       setField(t, QStringLiteral("Code"), [](FieldSpec &f) { f.size = 12; });
+                   }
+               })
+            << "Размер поля Code таблицы Spec не соответствует формату. Продолжение работы невозможно.";
+        QTest::newRow("extra fields and tables pass")
+            << Mutator([](TableSpec &t) { if (t.name == QLatin1String("Doc")) t.fields.push_back({QStringLiteral("Extra"), TypeLong, 4, AttrFixed}); })
+            << "";
+    }
+    void structure()
+    {
+        QFETCH(Mutator, mutate);
+        QFETCH(QString, message);
+        const QString path = freshPath();
+        QVERIFY(makeBaseFile(path, mutate));
+        QVERIFY(execOn(path, {QStringLiteral("CREATE TABLE Unrelated (x INTEGER)")}));
+        ScriptedMessages msgs;
+        const bool ok = DbCheck(path, false);
+        if (message.isEmpty()) {
+            QVERIFY2(ok, qPrintable(msgs.last()));
+            QCOMPARE(msgs.count(), 0);
+        } else {
+            QVERIFY(!ok);
+            QCOMPARE(msgs.texts(), QStringList{message});
+            QCOMPARE(msgs.shown().first().icon, MsgIcon::Warning);
+        }
+    }
+
+    void missingFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("no file") << "absent.db";
+        QTest::newRow("a folder") << "folder.db";
+    }
+    void missingFile()
+    {
+        QFETCH(QString, name);
+        QDir(m_dir.path()).mkdir(QStringLiteral("folder.db"));
+        const QString path = m_dir.filePath(name);
+        ScriptedMessages msgs;
+        QVERIFY(!DbCheck(path, false));
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Файл базы данных ") + path + QStringLiteral(" не найден!")});
+    }
+
+    void fileHeldElsewhereIsRefused()
+    {
+        const QString path = currentFile();
+        DbError err;
+        QVERIFY(DbOpenWorking(path, &err));
+        {
+            ScriptedMessages msgs;
+            QVERIFY(!DbCheck(path, false));
+            QCOMPARE(msgs.texts(),
+                     QStringList{QStringLiteral("Для открытия базы данных: ") + path
+                                 + QStringLiteral(" требуется монопольный доступ. Закройте все программы, использующие эту базу "
+                                                  "данных, после чего запустите программу \"Абиториум\" заново.")});
+        }
+        DbClose();
+        ScriptedMessages msgs;
+        QVERIFY(DbCheck(path, false));
+        QCOMPARE(msgs.count(), 0);
+    }
+
+    void notADatabase()
+    {
+        const QString path = freshPath();
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        f.close();
+        ScriptedMessages msgs;
+        QVERIFY(!DbCheck(path, false));
+        QCOMPARE(msgs.count(), 1);
+    }
+
+    void version_data()
+    {
+        QTest::addColumn<QString>("stored");   // appMajor, appMinor, appRevision as SQL values
+        QTest::addColumn<bool>("newer");
+        QTest::addColumn<QString>("after");
+
+        QTest::newRow("equal") << "4,3,0" << false << "4.3.0";
+        QTest::newRow("older") << "4,2,999" << false << "4.3.0";
+        QTest::newRow("much older") << "3,7,10" << false << "4.3.0";
+        QTest::newRow("newer revision") << "4,3,1" << true << "4.3.1";
+        QTest::newRow("newer major") << "5,0,0" << true << "5.0.0";
+        QTest::newRow("empty minor counts as 0") << "4,NULL,5" << false << "4.3.0";
+        QTest::newRow("empty minor, newer major") << "5,NULL,0" << true << "5.-.0";
+    }
+    void version()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, newer);
+        QFETCH(QString, after);
+        const QString path = currentFile();
+        const QStringList v = stored.split(QLatin1Char(','));
+        QVERIFY(execOn(path, {QStringLiteral("UPDATE Setting SET appMajor=%1, appMinor=%2, appRevision=%3").arg(v[0], v[1], v[2])}));
+        ScriptedMessages msgs;
+        QVERIFY(DbCheck(path, false));
+        if (newer) {
+            QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Версия базы данных новее, чем версия программы. Для работы с этой базой "
+                                                              "рекомендуется обновить программу.")});
+            QCOMPARE(msgs.shown().first().icon, MsgIcon::Information);
+        } else {
+            QCOMPARE(msgs.count(), 0);
+        }
+        QCOMPARE(valueOn(path, QStringLiteral("SELECT coalesce(appMajor,'-')||'.'||coalesce(appMinor,'-')||'.'||coalesce(appRevision,'-') FROM Setting")).toString(),
+                 after);
+    }
+
+    void versionStampOnAFileWithoutSettingRows()
+    {
+        const QString path = currentFile();
+        QVERIFY(execOn(path, {QStringLiteral("DELETE FROM Setting")}));
+        ScriptedMessages msgs;
+        QVERIFY(DbCheck(path, false));
+        QCOMPARE(msgs.count(), 0);
+        QCOMPARE(valueOn(path, QStringLiteral("SELECT COUNT(*)||':'||appMajor||appMinor||appRevision FROM Setting")).toString(),
+                 QStringLiteral("1:430"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDbCheck)
+#include "tst_dbcheck.moc"

@@ -1,0 +1,185 @@
+#include "common/scriptedmessages.h"
+#include "db/database.h"
+#include "db/dbaccess.h"
+#include "db/dbcreate.h"
+#include "dbfixture.h"
+
+#include <QDir>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestDbCreate : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_n = 0;
+    QString freshPath() { return m_dir.filePath(QStringLiteral("w%1/vuz.db").arg(++m_n)); }
+    QString freshPathInNewFolder()
+    {
+        const QString p = freshPath();
+        QDir().mkpath(QFileInfo(p).absolutePath());
+        return p;
+    }
+    static QString one(const QString &sql) { return FieldVal(sql, QStringLiteral("v")).toString(); }
+
+private slots:
+    void cleanup() { DbClose(); }
+
+    void newFileIsMadeSeededAndOpened()
+    {
+        const QString path = freshPathInNewFolder();
+        ScriptedMessages msgs;
+        QVERIFY(DbCreate(path));
+        QCOMPARE(msgs.count(), 0);
+        QVERIFY(DbIsOpen());
+        // Nothing but the working file is left in its folder.
+        QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), QStringList{QStringLiteral("vuz.db")});
+        QCOMPARE(one(QStringLiteral("SELECT appMajor||'.'||appMinor||'.'||appRevision AS v FROM Setting")), QStringLiteral("4.3.0"));
+        QCOMPARE(RowCount(QStringLiteral("Setting")), 1);
+        QCOMPARE(RowCount(QStringLiteral("COURCE")), 5);
+        // The worked example is not part of a working file.
+        for (const char *t : {"Abit", "Vedom", "Exam", "Fac", "Spec", "PrZach", "SpZach", "PADEG", "SdDoc", "Svid", "Colm"})
+            QCOMPARE(RowCount(QString::fromLatin1(t)), 0);
+    }
+
+    void seedCounts_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("Budget") << "Budget" << 3 << "Бюджет субъектов РФ" << "Целевое направление";
+        QTest::newRow("BZ") << "BZ" << 5 << "Среднее (полное) общее образование" << "Основное общее образование";
+        QTest::newRow("Doc") << "Doc" << 21 << "Диплом СПО" << "Справка из военкомата для в/с";
+        QTest::newRow("FO") << "FO" << 3 << "Заочная" << "Очно-заочная";
+        QTest::newRow("InYaz") << "InYaz" << 4 << "Английский" << "Французский";
+        QTest::newRow("OC") << "OC" << 2 << "Зачет/незачет" << "Стобалльная";
+        QTest::newRow("Priv") << "Priv" << 18 << "Дети-сироты, дети без попечения родителей" << "Победитель/призер олимпиад школьников";
+        QTest::newRow("Status") << "Status" << 2 << "Пробное" << "Основное";
+        QTest::newRow("Step") << "Step" << 3 << "Бакалавр" << "Специалист";
+        QTest::newRow("TipsEx") << "TipsEx" << 10 << "Единый государственный экзамен" << "Творческое испытание";
+        QTest::newRow("ZachGr") << "ZachGr" << 3 << "Зачисление вне конкурса" << "Зачисление без вступительных испытаний";
+        QTest::newRow("Predm") << "Predm" << 12 << "Математика" << "Иностранный язык";
+        QTest::newRow("USERS") << "USERS" << 1 << "Администратор" << "Администратор";
+    }
+    void seedCounts()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, rows);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        ScriptedMessages msgs;
+        static QString path;
+        if (!DbIsOpen()) {
+            path = freshPathInNewFolder();
+            QVERIFY(DbCreate(path));
+        }
+        const QString key = table == QLatin1String("USERS") ? QStringLiteral("IDU") : QStringLiteral("ID");
+        const QString name = table == QLatin1String("USERS") ? QStringLiteral("NAIM") : QStringLiteral("Naim");
+        QCOMPARE(RowCount(table), rows);
+        // Keys run from 1 in the listed order.
+        QCOMPARE(FieldVal(QStringLiteral("SELECT MIN(%1) AS a, MAX(%1) AS b FROM %2").arg(key, table), QStringLiteral("a")).toInt(), 1);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT MAX(%1) AS b FROM %2").arg(key, table), QStringLiteral("b")).toInt(), rows);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT %1 FROM %2 WHERE %3=1").arg(name, table, key), name).toString(), first);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?").arg(name, table, key), name, {rows}).toString(), last);
+    }
+
+    void seedDetails()
+    {
+        ScriptedMessages msgs;
+        QVERIFY(DbCreate(freshPathInNewFolder()));
+        // Predm: a single blank code in 4, 11 and 12; no minimum and pass/fail in 4 only.
+        QCOMPARE(one(QStringLiteral("SELECT group_concat(ID, ',') AS v FROM Predm WHERE Code=' '")), QStringLiteral("4,11,12"));
+        QCOMPARE(RowCount(QStringLiteral("SELECT * FROM Predm WHERE Code IS NULL")), 9);
+        QVERIFY(FieldVal(QStringLiteral("SELECT min FROM Predm WHERE ID=4"), QStringLiteral("min")).isNull());
+        QCOMPARE(one(QStringLiteral("SELECT group_concat(ID, ',') AS v FROM Predm WHERE zachet<>0")), QStringLiteral("4"));
+        QCOMPARE(one(QStringLiteral("SELECT min AS v FROM Predm WHERE ID=12")), QStringLiteral("35"));
+        // The administrator has no password.
+        QCOMPARE(one(QStringLiteral("SELECT ROLE||':'||coalesce(PSSW,'none') AS v FROM USERS")), QStringLiteral("0:none"));
+        QCOMPARE(one(QStringLiteral("SELECT ID||':'||idZachGr||':'||sort AS v FROM Priv WHERE Naim='Нет льгот'")), QStringLiteral("12:2:12"));
+        // Latin C in the first short name of BZ, Latin I in the benefits.
+        QCOMPARE(one(QStringLiteral("SELECT Sokr AS v FROM BZ WHERE ID=1")).at(0), QLatin1Char('C'));
+        QCOMPARE(one(QStringLiteral("SELECT Naim AS v FROM Priv WHERE ID=4")), QStringLiteral("Родитель-инвалид I гр."));
+        QCOMPARE(one(QStringLiteral("SELECT group_concat(Naim||':'||isZ, ';') AS v FROM OC")), QStringLiteral("Зачет/незачет:1;Стобалльная:0"));
+        QCOMPARE(one(QStringLiteral("SELECT group_concat(ispzach, ',') AS v FROM Status")), QStringLiteral("0,1"));
+        QCOMPARE(one(QStringLiteral("SELECT group_concat(sort||'/'||withoutExam||'/'||coalesce(Prim,'-'), ';') AS v FROM ZachGr")),
+                 QStringLiteral("2/0/Требуется минимальный балл прохождения испытаний;3/0/-;1/1/-"));
+        QCOMPARE(one(QStringLiteral("SELECT Sokr AS v FROM TipsEx WHERE ID=1")), QStringLiteral("ЕГЭ"));
+        QCOMPARE(one(QStringLiteral("SELECT group_concat(sort, ',') AS v FROM Budget")), QStringLiteral("1,3,2"));
+    }
+
+    void existingFileIsOpenedWithoutReseeding()
+    {
+        const QString path = freshPathInNewFolder();
+        {
+            ScriptedMessages msgs;
+            QVERIFY(DbCreate(path));
+        }
+        QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Fac (Naim) VALUES ('Исторический')")));
+        QVERIFY(Exec(Db(), QStringLiteral("DELETE FROM FO WHERE ID=3")));
+        DbClose();
+        const QByteArray before = fixture::fileHash(path);
+
+        ScriptedMessages msgs;
+        QVERIFY(DbCreate(path));
+        QCOMPARE(msgs.count(), 0);
+        QCOMPARE(RowCount(QStringLiteral("Fac")), 1);
+        QCOMPARE(RowCount(QStringLiteral("FO")), 2);
+        QCOMPARE(RowCount(QStringLiteral("Budget")), 3);
+        DbClose();
+        QCOMPARE(fixture::fileHash(path), before);
+    }
+
+    void secondInstanceIsRefused()
+    {
+        const QString path = freshPathInNewFolder();
+        ScriptedMessages msgs;
+        QVERIFY(DbCreate(path));
+        // Another program holding the file: a second connection of its own.
+        const QString other = QStringLiteral("other-instance");
+        {
+            auto db = OpenConnection(other, path, false, nullptr);
+            QVERIFY(db);
+            QSqlQuery q(*db);
+            QVERIFY(!q.exec(QStringLiteral("SELECT COUNT(*) FROM Abit")) || !q.next()); // nothing readable meanwhile
+        }
+        CloseConnection(other);
+        DbClose();
+
+        auto holder = OpenConnection(other, path, false, nullptr);
+        QVERIFY(holder && TakeExclusive(*holder, nullptr));
+        QVERIFY(!DbCreate(path));
+        QCOMPARE(msgs.count(), 1);
+        QVERIFY(msgs.last().startsWith(QStringLiteral("Для открытия базы данных: ") + path + QStringLiteral(" требуется монопольный доступ.")));
+        holder.reset();
+        CloseConnection(other);
+    }
+
+    void missingFolderLeavesNothingBehind()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("absent-folder/vuz.db"));
+        ScriptedMessages msgs;
+        QVERIFY(!DbCreate(path));
+        QCOMPARE(msgs.count(), 1);
+        QVERIFY(msgs.last().startsWith(QStringLiteral("Произошла непредвиденная ошибка при создании файла базы данных: ")));
+        QVERIFY(!QFileInfo::exists(QFileInfo(path).absolutePath()));
+        QVERIFY(!DbIsOpen());
+    }
+
+    void failedSeedLeavesNoFile()
+    {
+        const QString path = freshPathInNewFolder();
+        std::vector<SeedSet> seed = ReferenceSeed();
+        seed.push_back({QStringLiteral("NoSuchTable"), {QStringLiteral("Naim")}, {0}, QStringLiteral("x")});
+        ScriptedMessages msgs;
+        QVERIFY(!DbMakeNew(path, seed));
+        QCOMPARE(msgs.count(), 1);
+        QVERIFY(msgs.last().startsWith(QStringLiteral("Произошла ошибка при создании файла базы данных. Ошибка: ")));
+        QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDbCreate)
+#include "tst_dbcreate.moc"

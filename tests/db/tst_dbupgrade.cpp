@@ -1,0 +1,199 @@
+#include "common/scriptedmessages.h"
+#include "db/database.h"
+#include "db/dbcheck.h"
+#include "db/tabledefs.h"
+#include "dbfixture.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace fixture;
+
+// Files as earlier releases left them: the base tables without the later tables and
+// appended fields, with rows already in them.
+class TestDbUpgrade : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_n = 0;
+
+    QString olderFile(const QStringList &statements = {}, const Mutator &mutate = {})
+    {
+        const QString path = m_dir.filePath(QStringLiteral("old%1.db").arg(++m_n));
+        if (!makeBaseFile(path, mutate) || !execOn(path, statements))
+            qWarning("could not make an older file");
+        return path;
+    }
+
+    static QString one(const QString &path, const QString &sql) { return valueOn(path, sql).toString(); }
+
+private slots:
+    void olderFileIsCompletedAndFilled()
+    {
+        const QString path = olderFile({
+            QStringLiteral("INSERT INTO Abit (ID, Fam, Name, Otch) VALUES (1, 'Иванова', 'Анна', 'Петровна')"),
+            QStringLiteral("INSERT INTO Abit (ID, Fam, Name, Otch) VALUES (2, 'Петров', 'Иван', 'Сергеевич')"),
+            QStringLiteral("INSERT INTO Abit (ID, Fam, Name, Otch) VALUES (3, 'Смирнова', 'Ольга', NULL)"),
+            QStringLiteral("INSERT INTO Abit (ID, Fam, Name, Otch) VALUES (4, 'Сидорова', 'Мария', '')"),
+            QStringLiteral("INSERT INTO SpPr (ID, idSpec, idPredm) VALUES (5, 1, 1)"),
+            QStringLiteral("INSERT INTO SpPr (ID, idSpec, idPredm) VALUES (9, 1, 2)"),
+            QStringLiteral("INSERT INTO OC (Naim) VALUES ('Зачет/незачет')"),
+            QStringLiteral("INSERT INTO OC (Naim) VALUES ('Стобалльная')"),
+            QStringLiteral("INSERT INTO OC (Naim) VALUES ('ЗАЧЁТНАЯ И ЗАЧЕТ')"),
+            QStringLiteral("INSERT INTO Setting (Name) VALUES ('Университет')"),
+        });
+        ScriptedMessages msgs;
+        QVERIFY(DbCheck(path, false));
+        QCOMPARE(msgs.count(), 0);
+
+        // Sex from the name endings; a missing name part leaves the applicant male.
+        QCOMPARE(one(path, QStringLiteral("SELECT group_concat(ID||':'||pol, ' ') FROM (SELECT * FROM Abit ORDER BY ID)")),
+                 QStringLiteral("1:1 2:0 3:0 4:1"));
+        QCOMPARE(one(path, QStringLiteral("SELECT group_concat(ID||':'||sort, ' ') FROM (SELECT * FROM SpPr ORDER BY ID)")),
+                 QStringLiteral("5:5 9:9"));
+        QCOMPARE(one(path, QStringLiteral("SELECT group_concat(coalesce(isZ,'-'), ' ') FROM (SELECT * FROM OC ORDER BY ID)")),
+                 QStringLiteral("1 0 1"));
+        QCOMPARE(one(path, QStringLiteral("SELECT COUNT(*) FROM COURCE")), QStringLiteral("5"));
+        // The institution's row keeps its data and receives the stamp.
+        QCOMPARE(one(path, QStringLiteral("SELECT Name||' '||appMajor||appMinor||appRevision FROM Setting")),
+                 QStringLiteral("Университет 430"));
+        for (const auto &set : AppendedFields())
+            for (const auto &f : set.fields)
+                QVERIFY2(columnsOn(path, set.table).contains(f.name), qPrintable(set.table + '.' + f.name));
+    }
+
+    void presentFieldsAreLeftAsTheyAre()
+    {
+        const QString path = olderFile(
+            {
+                QStringLiteral("INSERT INTO Abit (ID, Fam, Name, Otch, pol) VALUES (1, 'Иванов', 'Иван', 'Иванович', 1)"),
+                QStringLiteral("INSERT INTO SpPr (ID, idSpec, sort) VALUES (3, 1, 77)"),
+                QStringLiteral("INSERT INTO Predm (Naim, min) VALUES ('Математика', 'пятьдесят')"),
+            },
+            [](TableSpec &t) {
+                if (t.name == QLatin1String("Abit"))
+                    t.fields.push_back({QStringLiteral("pol"), TypeBoolean, 1, AttrFixed});
+                if (t.name == QLatin1String("SpPr"))
+                    t.fields.push_back({QStringLiteral("sort"), TypeLong, 4, AttrFixed});
+                if (t.name == QLatin1String("Predm"))
+                    t.fields.push_back({QStringLiteral("min"), TypeText, 10, AttrVariable});
+            });
+        ScriptedMessages msgs;
+        QVERIFY(DbCheck(path, false));
+        QCOMPARE(msgs.count(), 0);
+        QCOMPARE(one(path, QStringLiteral("SELECT pol FROM Abit")), QStringLiteral("1"));
+        QCOMPARE(one(path, QStringLiteral("SELECT sort FROM SpPr")), QStringLiteral("77"));
+        QCOMPARE(one(path, QStringLiteral("SELECT min FROM Predm")), QStringLiteral("пятьдесят"));
+        QCOMPARE(one(path, QStringLiteral("SELECT type FROM pragma_table_info('Predm') WHERE name='min'")), QStringLiteral("VARCHAR(10)"));
+        QVERIFY(columnsOn(path, QStringLiteral("Abit")).contains(QStringLiteral("email")));
+        QVERIFY(columnsOn(path, QStringLiteral("SpPr")).contains(QStringLiteral("year")));
+    }
+
+    void existingLaterTableIsNotTouched()
+    {
+        const QString path = olderFile({QStringLiteral("CREATE TABLE cource (ID INTEGER PRIMARY KEY AUTOINCREMENT, CourNaim VARCHAR(100))")});
+        ScriptedMessages msgs;
+        QVERIFY(DbCheck(path, false));
+        QCOMPARE(one(path, QStringLiteral("SELECT COUNT(*) FROM COURCE")), QStringLiteral("0"));
+        QCOMPARE(columnsOn(path, QStringLiteral("cource")), (QStringList{"ID", "CourNaim"}));
+    }
+
+    void padegKeyIsWidenedKeepingTheNumbers()
+    {
+        const QString path = olderFile({
+            QStringLiteral("CREATE TABLE PADEG (ID INTEGER PRIMARY KEY AUTOINCREMENT, IDAb TINYINT, FamAIm VARCHAR(255), "
+                           "ImAIm VARCHAR(255), OtchAIm VARCHAR(255), FamARod VARCHAR(255), ImARod VARCHAR(255), "
+                           "OtchARod VARCHAR(255), FamADat VARCHAR(255), ImADat VARCHAR(255), OtchADat VARCHAR(255), idab2 INTEGER)"),
+            QStringLiteral("INSERT INTO PADEG (IDAb, FamAIm, idab2) VALUES (7, 'Иванов', 99)"),
+            QStringLiteral("INSERT INTO PADEG (IDAb, FamAIm) VALUES (200, 'Петров')"),
+            QStringLiteral("INSERT INTO PADEG (IDAb, FamAIm) VALUES (NULL, 'Сидоров')"),
+        });
+        ScriptedMessages msgs;
+        QVERIFY(DbCheck(path, false));
+        QCOMPARE(msgs.count(), 0);
+        QStringList expected{"ID", "FamAIm", "ImAIm", "OtchAIm", "FamARod", "ImARod", "OtchARod", "FamADat", "ImADat", "OtchADat", "idab"};
+        QCOMPARE(columnsOn(path, QStringLiteral("PADEG")), expected);
+        QCOMPARE(one(path, QStringLiteral("SELECT group_concat(FamAIm||'='||coalesce(idab,'null')||':'||typeof(idab), ' ') FROM (SELECT * FROM PADEG ORDER BY ID)")),
+                 QStringLiteral("Иванов=7:integer Петров=200:integer Сидоров=null:null"));
+        QCOMPARE(one(path, QStringLiteral("SELECT type FROM pragma_table_info('PADEG') WHERE name='idab'")), QStringLiteral("INTEGER"));
+
+        // A second run finds nothing to do.
+        const QByteArray before = fileHash(path);
+        QVERIFY(DbCheck(path, false));
+        QCOMPARE(fileHash(path), before);
+    }
+
+    void failedKeyWideningLosesNothing()
+    {
+        // A view on the old key makes dropping it fail half-way through the conversion.
+        const QString path = olderFile({
+            QStringLiteral("CREATE TABLE PADEG (ID INTEGER PRIMARY KEY AUTOINCREMENT, IDAb TINYINT, FamAIm VARCHAR(255))"),
+            QStringLiteral("INSERT INTO PADEG (IDAb, FamAIm) VALUES (42, 'Иванов')"),
+            QStringLiteral("CREATE VIEW keys AS SELECT IDAb FROM PADEG"),
+        });
+        ScriptedMessages msgs;
+        QVERIFY(!DbCheck(path, false));
+        QCOMPARE(msgs.count(), 1);
+        QVERIFY(msgs.last().startsWith(QStringLiteral("Не удалось изменить размер текстового поля в таблице PADEG. Ошибка: ")));
+        QVERIFY(msgs.last().endsWith(QStringLiteral(" Закройте другие программы, использующие базу данных и откройте программу в монопольном режиме.")));
+        QCOMPARE(msgs.shown().first().icon, MsgIcon::None);
+        QCOMPARE(columnsOn(path, QStringLiteral("PADEG")), (QStringList{"ID", "IDAb", "FamAIm"}));
+        QCOMPARE(one(path, QStringLiteral("SELECT IDAb FROM PADEG")), QStringLiteral("42"));
+    }
+
+    void laterTableThatCannotBeMade()
+    {
+        const QString path = olderFile({QStringLiteral("CREATE VIEW SPZACHBALLS AS SELECT 1")});
+        ScriptedMessages msgs;
+        QVERIFY(!DbCheck(path, false));
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Не удалось создать таблицу SPZACHBALLS. Продолжение работы с базой данных невозможно!")});
+    }
+
+    void svidPointBecomesANumber()
+    {
+        const QString path = olderFile(
+            {
+                QStringLiteral("INSERT INTO Svid (ID, num, point, idAb) VALUES (3, '0017', '45,5', 1)"),
+                QStringLiteral("INSERT INTO Svid (ID, num, point, idAb) VALUES (7, '0018', '70', 2)"),
+                QStringLiteral("INSERT INTO Svid (ID, num) VALUES (9, 'x')"),
+                QStringLiteral("DELETE FROM Svid WHERE ID=9"),
+            },
+            [](TableSpec &t) {
+                if (t.name == QLatin1String("Svid"))
+                    for (auto &f : t.fields)
+                        if (f.name == QLatin1String("point")) {
+                            f.type = TypeText;
+                            f.size = 20;
+                            f.attributes = AttrVariable;
+                        }
+            });
+        ScriptedMessages msgs;
+        QVERIFY(DbCheck(path, false));
+        QCOMPARE(msgs.count(), 0);
+        QCOMPARE(one(path, QStringLiteral("SELECT type FROM pragma_table_info('Svid') WHERE name='point'")), QStringLiteral("DOUBLE"));
+        QCOMPARE(one(path, QStringLiteral("SELECT group_concat(ID||':'||num||':'||point||':'||typeof(point), ' ') FROM (SELECT * FROM Svid ORDER BY ID)")),
+                 QStringLiteral("3:0017:45.5:real 7:0018:70.0:real"));
+        // Keys are never reused, even after the table was rebuilt.
+        QVERIFY(execOn(path, {QStringLiteral("INSERT INTO Svid (num) VALUES ('new')")}));
+        QCOMPARE(one(path, QStringLiteral("SELECT ID FROM Svid WHERE num='new'")), QStringLiteral("10"));
+    }
+
+    void newerFileIsUpgradedButKeepsItsStamp()
+    {
+        const QString path = olderFile({
+            QStringLiteral("ALTER TABLE Setting ADD COLUMN appMajor INTEGER"),
+            QStringLiteral("ALTER TABLE Setting ADD COLUMN appMinor INTEGER"),
+            QStringLiteral("ALTER TABLE Setting ADD COLUMN appRevision INTEGER"),
+            QStringLiteral("INSERT INTO Setting (appMajor, appMinor, appRevision) VALUES (9, 0, 0)"),
+        });
+        ScriptedMessages msgs;
+        QVERIFY(DbCheck(path, false));
+        QCOMPARE(msgs.count(), 1);
+        QCOMPARE(one(path, QStringLiteral("SELECT COUNT(*) FROM COURCE")), QStringLiteral("5"));
+        QCOMPARE(one(path, QStringLiteral("SELECT appMajor||appMinor||appRevision FROM Setting")), QStringLiteral("900"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDbUpgrade)
+#include "tst_dbupgrade.moc"

@@ -1,0 +1,130 @@
+#include "common/testdb.h"
+#include "db/database.h"
+#include "db/dbaccess.h"
+#include "db/sqlfunctions.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+class TestSqlFunctions : public QObject
+{
+    Q_OBJECT
+
+    TestDb *m_db = nullptr;
+
+    static QStringList sorted(const QStringList &words)
+    {
+        Exec(Db(), QStringLiteral("DELETE FROM InYaz"));
+        for (const QString &w : words)
+            Exec(Db(), QStringLiteral("INSERT INTO InYaz (Naim) VALUES (?)"), {w});
+        QSqlQuery q(Db());
+        q.exec(QStringLiteral("SELECT Naim FROM InYaz ORDER BY Naim COLLATE RU_NOCASE, ID"));
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_db = new TestDb;
+        QVERIFY(m_db->ok());
+    }
+    void cleanupTestCase() { delete m_db; }
+
+    void collationOrdersRussianIgnoringCase()
+    {
+        QCOMPARE(sorted({"очная", "Заочная", "Ёлкин", "Ежов", "жук", "Абрамов", "яблоко", "Zeta", "alpha", "10", "9"}),
+                 (QStringList{"10", "9", "alpha", "Zeta", "Абрамов", "Ежов", "Ёлкин", "жук", "Заочная", "очная", "яблоко"}));
+        // ё sorts as е, and only breaks a tie after it.
+        QCOMPARE(sorted({"ёж", "ея", "еж"}), (QStringList{"еж", "ёж", "ея"}));
+    }
+
+    void comparisons_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("sign");
+        QTest::newRow("case only") << "Очная" << "очная" << 0;
+        QTest::newRow("all capitals") << "ОЧНО-ЗАОЧНАЯ" << "очно-заочная" << 0;
+        QTest::newRow("Latin case") << "Moscow" << "MOSCOW" << 0;
+        QTest::newRow("prefix first") << "Иван" << "Иванов" << -1;
+        QTest::newRow("е before ё") << "Семен" << "Семён" << -1;
+        QTest::newRow("Ukrainian letters fold") << "Їжак" << "їжак" << 0;
+        QTest::newRow("alphabet order") << "Яковлев" << "Юрьев" << 1;
+    }
+    void comparisons()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, sign);
+        auto sgn = [](int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
+        QCOMPARE(sgn(RuCompare(a, b)), sign);
+        QCOMPARE(sgn(RuCompare(b, a)), -sign);
+        const bool equal = FieldVal(QStringLiteral("SELECT (? = ? COLLATE RU_NOCASE) AS e"), QStringLiteral("e"), {a, b}).toBool();
+        QCOMPARE(equal, sign == 0);
+    }
+
+    void like_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("match");
+        QTest::newRow("cyrillic case") << "иван%" << "ИВАНОВ" << true;
+        QTest::newRow("inner") << "%НОВ%" << "Иванова" << true;
+        QTest::newRow("underscore") << "п_тров" << "Петров" << true;
+        QTest::newRow("no match") << "%сидор%" << "Петров" << false;
+        QTest::newRow("ё and е") << "%ё%" << "Семен" << true;
+        QTest::newRow("exact") << "Очная" << "очная" << true;
+        QTest::newRow("longer text") << "Очная" << "Очная форма" << false;
+        QTest::newRow("empty") << "" << "" << true;
+        QTest::newRow("percent only") << "%" << "что угодно" << true;
+        QTest::newRow("backtracking") << "%а%а%б" << "ааааааааааааааааааааааааааааб" << true;
+    }
+    void like()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, text);
+        QFETCH(bool, match);
+        QCOMPARE(RuLike(pattern, text), match);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT (? LIKE ?) AS m"), QStringLiteral("m"), {text, pattern}).toBool(), match);
+    }
+
+    void likeEscape()
+    {
+        QCOMPARE(FieldVal(QStringLiteral("SELECT ('100%' LIKE '100!%' ESCAPE '!') AS m"), QStringLiteral("m")).toBool(), true);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT ('1000' LIKE '100!%' ESCAPE '!') AS m"), QStringLiteral("m")).toBool(), false);
+    }
+
+    void caseFunctions()
+    {
+        QCOMPARE(FieldVal(QStringLiteral("SELECT lower('ОЧНАЯ Форма') AS v"), QStringLiteral("v")).toString(), QStringLiteral("очная форма"));
+        QCOMPARE(FieldVal(QStringLiteral("SELECT upper('ёлка') AS v"), QStringLiteral("v")).toString(), QStringLiteral("ЁЛКА"));
+        QVERIFY(FieldVal(QStringLiteral("SELECT lower(NULL) AS v"), QStringLiteral("v")).isNull());
+    }
+
+    void dateParts_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("year");
+        QTest::newRow("date") << QVariant("2025-06-30") << QVariant(2025);
+        QTest::newRow("date and time") << QVariant("2024-02-29 13:45:00") << QVariant(2024);
+        QTest::newRow("null") << QVariant() << QVariant();
+        QTest::newRow("not a date") << QVariant("30.06.2025") << QVariant();
+        QTest::newRow("number") << QVariant(2025) << QVariant();
+    }
+    void dateParts()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, year);
+        auto r = FieldVal(QStringLiteral("SELECT year(?) AS y"), QStringLiteral("y"), {value});
+        if (year.isNull())
+            QVERIFY(r.isNull());
+        else
+            QCOMPARE(r.toInt(), year.toInt());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSqlFunctions)
+#include "tst_sqlfunctions.moc"
