@@ -1,0 +1,250 @@
+#include "common/campaign.h"
+
+#include "db/database.h"
+#include "db/dbaccess.h"
+#include "db/dbcreate.h"
+#include "db/sqltypes.h"
+
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QVariantList>
+
+#include <random>
+
+namespace {
+
+const char *MaleSurnames[] = {"Иванов", "Смирнов", "Кузнецов", "Попов", "Васильев", "Петров", "Соколов", "Михайлов",
+                              "Новиков", "Фёдоров", "Морозов", "Волков", "Алексеев", "Лебедев", "Семёнов", "Егоров",
+                              "Павлов", "Козлов", "Степанов", "Николаев", "Орлов", "Андреев", "Макаров", "Никитин",
+                              "Захаров", "Зайцев", "Соловьёв", "Борисов", "Яковлев", "Григорьев", "Романов", "Воробьёв",
+                              "Толстой", "Гоголь", "Белый", "Шевченко", "Черных", "Дурново", "Ким", "Пак"};
+const char *MaleNames[] = {"Александр", "Дмитрий", "Максим", "Сергей", "Андрей", "Алексей", "Артём", "Илья",
+                           "Кирилл", "Михаил", "Никита", "Матвей", "Роман", "Егор", "Арсений", "Иван",
+                           "Денис", "Евгений", "Даниил", "Тимофей", "Владислав", "Игорь", "Павел", "Лев", "Пётр"};
+const char *FemaleNames[] = {"Анастасия", "Мария", "Анна", "Виктория", "Екатерина", "Наталья", "Марина", "Полина",
+                             "София", "Дарья", "Алиса", "Ксения", "Александра", "Елена", "Ольга", "Татьяна",
+                             "Юлия", "Вероника", "Арина", "Елизавета", "Софья", "Зоя", "Любовь", "Нинель", "Илья"};
+const char *Fathers[] = {"Александров", "Дмитриев", "Сергеев", "Андреев", "Алексеев", "Михайлов", "Иванов",
+                         "Петров", "Николаев", "Владимиров", "Викторов", "Юрьев", "Павлов", "Олегов", "Игорев"};
+const char *Cities[] = {"г. Москва", "г. Казань", "г. Самара", "г. Пермь", "г. Уфа", "г. Тверь", "г. Омск", "г. Томск"};
+const char *Streets[] = {"ул. Ленина", "ул. Мира", "пр. Победы", "ул. Гагарина", "ул. Садовая", "ул. Школьная"};
+
+template <size_t N>
+const char *pick(const char *const (&a)[N], std::mt19937 &rng)
+{
+    return a[std::uniform_int_distribution<size_t>(0, N - 1)(rng)];
+}
+
+class Inserter
+{
+public:
+    Inserter(QSqlDatabase db, const QString &table, const QStringList &fields, qint64 *rows)
+        : m_q(db)
+        , m_rows(rows)
+    {
+        QStringList cols, marks;
+        for (const auto &f : fields) {
+            cols << QuoteIdent(f);
+            marks << QStringLiteral("?");
+        }
+        m_q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(QuoteIdent(table), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    }
+    qint64 add(const QVariantList &values)
+    {
+        for (int i = 0; i < values.size(); ++i)
+            m_q.bindValue(i, values[i]);
+        if (!m_q.exec())
+            qFatal("insert failed: %s", qPrintable(m_q.lastQuery()));
+        ++*m_rows;
+        return m_q.lastInsertId().toLongLong();
+    }
+
+private:
+    QSqlQuery m_q;
+    qint64 *m_rows;
+};
+
+QString padded(qint64 n, int width) { return QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0')); }
+
+} // namespace
+
+bool GenerateCampaign(const QString &path, const CampaignSize &size, CampaignStats *stats)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (QFileInfo::exists(path) || !DbMakeNew(path))
+        return false;
+    const QString conn = QStringLiteral("campaign.generate");
+    qint64 rows = 0;
+    {
+        auto opened = OpenConnection(conn, path, false, nullptr);
+        if (!opened)
+            return false;
+        QSqlDatabase db = *opened;
+        Exec(db, QStringLiteral("PRAGMA synchronous=OFF"));
+        Exec(db, QStringLiteral("BEGIN"));
+        std::mt19937 rng(size.seed);
+        auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; };
+        auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        const int year = 2026;
+
+        // Reference books of a mid-sized institution.
+        Inserter fac(db, QStringLiteral("Fac"), {"Naim", "Code", "Sokr"}, &rows);
+        Inserter spec(db, QStringLiteral("Spec"), {"Naim", "Code", "Sokr", "idFac", "idCource"}, &rows);
+        Inserter prof(db, QStringLiteral("Profile"), {"idSpec", "Naim", "Sokr"}, &rows);
+        Inserter colm(db, QStringLiteral("Colm"), {"idSpec", "idFO", "idBudget", "idStep", "cmest", "idProf", "dateColm"}, &rows);
+        Inserter sppr(db, QStringLiteral("SpPr"), {"idSpec", "idPredm", "idprof", "idstep", "year", "minb", "sort"}, &rows);
+        Inserter prepod(db, QStringLiteral("Prepod"), {"Fam", "Name", "Otch"}, &rows);
+        const int faculties = 10, specsPerFac = 6;
+        std::vector<qint64> specIds, profIds;
+        std::vector<std::vector<qint64>> profOfSpec;
+        for (int f = 1; f <= faculties; ++f) {
+            qint64 facId = fac.add({QStringLiteral("Факультет %1").arg(f), QString::number(f), QStringLiteral("Ф%1").arg(f)});
+            for (int s = 1; s <= specsPerFac; ++s) {
+                qint64 sid = spec.add({QStringLiteral("Направление %1.%2").arg(f).arg(s),
+                                       QStringLiteral("%1.03.%2").arg(padded(f, 2), padded(s, 2)),
+                                       QStringLiteral("Н%1.%2").arg(f).arg(s), facId, 1});
+                specIds.push_back(sid);
+                std::vector<qint64> ps;
+                for (int p = 1; p <= 2; ++p) {
+                    qint64 pid = prof.add({sid, QStringLiteral("Профиль %1 направления %2.%3").arg(p).arg(f).arg(s),
+                                           QStringLiteral("П%1").arg(p)});
+                    ps.push_back(pid);
+                    profIds.push_back(pid);
+                    for (int fo : {1, 2})
+                        for (int budget : {1, 2, 3})
+                            colm.add({sid, fo, budget, 1, budget == 3 ? between(2, 5) : between(15, 60), pid,
+                                      DbDateValue(QDate(year, 7, 30))});
+                }
+                profOfSpec.push_back(ps);
+                int order = 0;
+                for (int predm : {2, 1, between(3, 10)})
+                    sppr.add({sid, predm, QVariant(), 1, year, QVariant(), ++order});
+            }
+        }
+        for (int i = 0; i < 40; ++i)
+            prepod.add({QString::fromUtf8(pick(MaleSurnames, rng)), QString::fromUtf8(pick(MaleNames, rng)),
+                        QString::fromUtf8(pick(Fathers, rng)) + QStringLiteral("ич")});
+
+        // Applicants with their detail rows.
+        Inserter abit(db, QStringLiteral("Abit"),
+                      {"RegN", "dReg", "Fam", "Name", "Otch", "dBirth", "mBirth", "Gr", "AdrReg", "Adr", "Tel", "idBZ",
+                       "yearBZ", "SrBall", "Obch", "cel", "Zach", "PodgKurs", "idPriv", "nExlist", "perv", "oznorig",
+                       "oznlic", "obr", "pol", "email", "national"},
+                      &rows);
+        Inserter prior(db, QStringLiteral("PriorSpec"), {"Sort", "idSpec", "idAb", "idBudget", "idFO", "idStep", "idProf"}, &rows);
+        Inserter sddoc(db, QStringLiteral("SdDoc"), {"idAb", "idDoc", "sDoc", "nDoc", "cDoc", "dDoc", "kemvid", "Copy", "Vidan"}, &rows);
+        Inserter svid(db, QStringLiteral("Svid"), {"num", "seria", "date", "copy", "vidan", "point", "zpoint", "idPredm", "idAb", "idTip"}, &rows);
+        Inserter yaz(db, QStringLiteral("YazAb"), {"idAb", "idInYaz"}, &rows);
+        Inserter padeg(db, QStringLiteral("PADEG"),
+                       {"FamAIm", "ImAIm", "OtchAIm", "FamARod", "ImARod", "OtchARod", "FamADat", "ImADat", "OtchADat", "idab"}, &rows);
+        std::vector<qint64> abitIds;
+        std::vector<qint64> firstSpec;
+        abitIds.reserve(size.applicants);
+        for (int i = 1; i <= size.applicants; ++i) {
+            const bool female = chance(0.55);
+            QString fam = QString::fromUtf8(pick(MaleSurnames, rng));
+            if (female && (fam.endsWith(QStringLiteral("ов")) || fam.endsWith(QStringLiteral("ев")) || fam.endsWith(QStringLiteral("ин"))))
+                fam += QStringLiteral("а");
+            const QString name = QString::fromUtf8(female ? pick(FemaleNames, rng) : pick(MaleNames, rng));
+            const QString otch = QString::fromUtf8(pick(Fathers, rng)) + (female ? QStringLiteral("на") : QStringLiteral("ич"));
+            const QDate reg = QDate(year, 6, 20).addDays(between(0, 40));
+            qint64 id = abit.add({padded(i, 5), DbDateValue(reg), fam, name, otch,
+                                  DbDateValue(QDate(year - 17, 1, 1).addDays(between(0, 1500))),
+                                  QString::fromUtf8(pick(Cities, rng)), QStringLiteral("Российская Федерация"),
+                                  QStringLiteral("%1, %2, д. %3").arg(QString::fromUtf8(pick(Cities, rng)), QString::fromUtf8(pick(Streets, rng))).arg(between(1, 120)),
+                                  QVariant(), QStringLiteral("+7 9%1").arg(padded(between(0, 999999999), 9)),
+                                  chance(0.85) ? 1 : 2, year - (chance(0.8) ? 0 : 1), 3.0 + between(0, 200) / 100.0,
+                                  chance(0.3) ? 1 : 0, chance(0.05) ? 1 : 0, 0, 0, chance(0.97) ? 12 : between(1, 18),
+                                  padded(i, 5), 1, 1, 1, 1, female ? 1 : 0,
+                                  QStringLiteral("abit%1@example.ru").arg(i), QStringLiteral("русский")});
+            abitIds.push_back(id);
+            const int apps = between(1, 5);
+            for (int a = 1; a <= apps; ++a) {
+                int s = between(0, int(specIds.size()) - 1);
+                if (a == 1)
+                    firstSpec.push_back(s);
+                prior.add({a, specIds[s], id, chance(0.7) ? 1 : (chance(0.8) ? 2 : 3), chance(0.8) ? 2 : 1, 1,
+                           profOfSpec[s][between(0, 1)]});
+            }
+            sddoc.add({id, 5, padded(between(1000, 9999), 4), padded(between(0, 999999), 6), 1,
+                       DbDateValue(QDate(year - 3, 1, 1).addDays(between(0, 900))), QStringLiteral("ОУФМС России"), 1, 0});
+            sddoc.add({id, 2, QVariant(), padded(between(0, 99999999), 8), 1, DbDateValue(QDate(year, 6, 25)),
+                       QStringLiteral("МБОУ СОШ № %1").arg(between(1, 200)), chance(0.4) ? 1 : 0, 0});
+            sddoc.add({id, 4, QVariant(), QVariant(), 6, QVariant(), QVariant(), 0, 0});
+            if (chance(0.7))
+                sddoc.add({id, 3, QVariant(), QVariant(), 1, QVariant(), QVariant(), 0, 0});
+            for (int predm : {2, 1, between(3, 10)}) {
+                double pts = between(30, 100);
+                svid.add({padded(between(0, 999999999), 9), QVariant(), DbDateValue(QDate(year, 6, 15)), 1, 0, pts, pts,
+                          predm, id, 1});
+            }
+            yaz.add({id, between(1, 4)});
+            padeg.add({fam, name, otch, fam, name, otch, fam, name, otch, id});
+        }
+
+        // Exam sheets: a tenth of the applicants sit entrance examinations.
+        Inserter vedom(db, QStringLiteral("Vedom"), {"nVedom", "dVedom", "tBegin", "tEnd", "idBZ", "idStatus", "idPredm", "idTip", "idOC"}, &rows);
+        Inserter exam(db, QStringLiteral("Exam"), {"Ocenka", "zpoint", "idVedom", "idAb"}, &rows);
+        Inserter prv(db, QStringLiteral("PrV"), {"idVedom", "idPrepod"}, &rows);
+        Inserter prnapr(db, QStringLiteral("PRNAPR"), {"idVedom", "idSpec"}, &rows);
+        const int sheets = std::max(1, size.applicants / 250);
+        for (int v = 1; v <= sheets; ++v) {
+            qint64 vid = vedom.add({QString::number(v), DbDateValue(QDate(year, 7, 10).addDays(v % 15)),
+                                    DbTimeValue(QTime(9, 0)), DbTimeValue(QTime(13, 0)), 1, 2, between(1, 10), 4, 2});
+            prv.add({vid, between(1, 40)});
+            prnapr.add({vid, specIds[between(0, int(specIds.size()) - 1)]});
+            for (int e = 0; e < 25; ++e) {
+                int pts = between(20, 100);
+                exam.add({QString::number(pts), pts, vid, abitIds[between(0, int(abitIds.size()) - 1)]});
+            }
+        }
+
+        // Enrolment orders: one per direction and form of study with a recommended list.
+        Inserter przach(db, QStringLiteral("PrZach"), {"prikaz", "dZach", "idFO", "idStep", "idSpec", "idProf"}, &rows);
+        Inserter spzach(db, QStringLiteral("SpZach"), {"idAb", "idPrz", "idBudget", "Itogo", "sort", "ballprof", "Abzach"}, &rows);
+        Inserter balls(db, QStringLiteral("SPZACHBALLS"), {"IDPredm", "IdSpZach", "zp", "sort"}, &rows);
+        std::vector<std::vector<qint64>> bySpec(specIds.size());
+        for (size_t i = 0; i < abitIds.size(); ++i)
+            bySpec[firstSpec[i]].push_back(abitIds[i]);
+        int orderNo = 0;
+        for (size_t s = 0; s < specIds.size(); ++s) {
+            qint64 oid = przach.add({QString::number(++orderNo), DbDateValue(QDate(year, 8, 3)), 2, 1, specIds[s], profOfSpec[s][0]});
+            int n = 0;
+            for (qint64 ab : bySpec[s]) {
+                if (!chance(0.6))
+                    continue;
+                int total = between(90, 300);
+                qint64 row = spzach.add({ab, oid, chance(0.8) ? 1 : 2, total, 1200 + (++n), between(30, 100), chance(0.35) ? 1 : 0});
+                int order = 0;
+                for (int predm : {2, 1, 3})
+                    balls.add({predm, row, total / 3, ++order});
+            }
+        }
+        Exec(db, QStringLiteral("UPDATE Setting SET Name='Университет', Sokr='Университет'"));
+        if (!Exec(db, QStringLiteral("COMMIT")))
+            return false;
+        AbitZachSync(db);
+    }
+    CloseConnection(conn);
+    if (stats) {
+        stats->rows = rows;
+        stats->seconds = timer.elapsed() / 1000.0;
+    }
+    return true;
+}
+
+QString CampaignFile(int applicants)
+{
+    const QString dir = QDir::temp().filePath(QStringLiteral("abitorium-bench"));
+    QDir().mkpath(dir);
+    const QString path = QDir(dir).filePath(QStringLiteral("campaign-%1.db").arg(applicants));
+    if (!QFileInfo::exists(path))
+        GenerateCampaign(path, CampaignSize{applicants, 20260701});
+    return path;
+}

@@ -1,0 +1,8 @@
+add_library(bench_common STATIC common/campaign.h common/campaign.cpp)
+target_include_directories(bench_common PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(bench_common PUBLIC abitorium_core)
+
+add_executable(bench_generate generate.cpp)
+target_link_libraries(bench_generate PRIVATE bench_common)
+add_executable(bench_dbopen dbopen.cpp)
+target_link_libraries(bench_dbopen PRIVATE bench_common)

@@ -1,0 +1,88 @@
+// Times preparing the working file at start-up on a generated campaign: the check and
+// upgrade of a current file, the exclusive open, and the upgrade of a file from an earlier
+// release (appended fields and later tables missing, the applicants' sex to be guessed).
+#include "common/campaign.h"
+#include "db/database.h"
+#include "db/dbcheck.h"
+#include "db/dbcreate.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+double timeMs(const std::function<void()> &f, int repeat = 5)
+{
+    double best = 1e18;
+    for (int i = 0; i < repeat; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
+    const QString source = CampaignFile(n);
+    std::printf("campaign file: %s (%.1f MB, %d applicants)\n", qPrintable(source), QFileInfo(source).size() / 1e6, n);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("vuz.db"));
+    QFile::copy(source, path);
+
+    const double rawOpen = timeMs([&] {
+        auto db = OpenConnection(QStringLiteral("raw"), path, false, nullptr);
+        QSqlQuery q(*db);
+        q.exec(QStringLiteral("SELECT COUNT(*) FROM Abit"));
+        q.next();
+        q.finish();
+        db.reset();
+        CloseConnection(QStringLiteral("raw"));
+    });
+    const double check = timeMs([&] { DbCheck(path, false); });
+    const double open = timeMs([&] {
+        DbOpenWorking(path, nullptr);
+        DbClose();
+    });
+    const double startup = timeMs([&] {
+        DbCreate(path);
+        DbClose();
+    });
+
+    // A file as an earlier release left it.
+    const QString older = dir.filePath(QStringLiteral("older.db"));
+    auto makeOlder = [&] {
+        QFile::remove(older);
+        QFile::copy(source, older);
+        auto db = OpenConnection(QStringLiteral("older"), older, false, nullptr);
+        for (const char *sql : {"ALTER TABLE Abit DROP COLUMN pol", "ALTER TABLE Abit DROP COLUMN email",
+                                "ALTER TABLE SpPr DROP COLUMN sort", "DROP TABLE COURCE", "DROP TABLE SPZACHBALLS"})
+            Exec(*db, QString::fromLatin1(sql));
+        db.reset();
+        CloseConnection(QStringLiteral("older"));
+    };
+    double upgrade = 1e18;
+    for (int i = 0; i < 3; ++i) {
+        makeOlder();
+        upgrade = std::min(upgrade, timeMs([&] { DbCheck(older, false); }, 1));
+    }
+
+    std::printf("raw open + count            %8.1f ms\n", rawOpen);
+    std::printf("check of a current file     %8.1f ms  (%.1fx raw)\n", check, check / rawOpen);
+    std::printf("exclusive open              %8.1f ms\n", open);
+    std::printf("whole start-up preparation  %8.1f ms  (%.1fx raw)\n", startup, startup / rawOpen);
+    std::printf("upgrade of an older file    %8.1f ms  (sex of %d applicants guessed)\n", upgrade, n);
+    return 0;
+}
