@@ -1,0 +1,284 @@
+#include "shell/helpaids.h"
+
+#include "platform/messages.h"
+#include "shell/appinfo.h"
+#include "shell/assistantlinks.h"
+#include "shell/frmbrowser.h"
+#include "shell/maincommands.h"
+#include "shell/manualstate.h"
+#include "shell/mdihost.h"
+#include "shell/settings.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMdiArea>
+#include <QPointer>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<frmBrowser> g_browser;
+std::function<void(bool)> g_manualState;
+
+const QString FolderName = QStringLiteral("Помощник ВПО");
+const QString StartPageName = QStringLiteral("index.htm");
+const QString ManualBaseName = QStringLiteral("Руководство пользователя");
+
+QString programDir() { return QCoreApplication::applicationDirPath(); }
+
+// Placements are kept in twips, as they always were.
+double twipsPerPixel(const QWidget *w) { return 1440.0 / (w && w->logicalDpiX() > 0 ? w->logicalDpiX() : 96); }
+
+void setPlacement(const QString &key, double twips)
+{
+    SaveSetting(QStringLiteral("Settings"), key, QString::number(qRound(twips)));
+}
+
+// A stored number, or the current value when the stored text is not a number.
+double storedPlacement(const QString &key, double current, const QString &defaultText)
+{
+    bool ok = false;
+    const double v = GetSetting(QStringLiteral("Settings"), key, defaultText).trimmed().toDouble(&ok);
+    return ok ? v : current;
+}
+
+const QString CheckOffText = QStringLiteral(
+    "При снятой галочке окно \"Ваш Помощник\" не будет отображаться при запуске программы. В случае "
+    "необходимости Вы всегда сможете его открыть с помощью кнопки на панели инструментов \"Ваш Помощник\", "
+    "либо через меню Справка - Ваш Помощник.");
+
+bool isShownInAssistant(const QFileInfo &file)
+{
+    const QString suffix = file.suffix().toLower();
+    return suffix == QLatin1String("htm") || suffix == QLatin1String("html") || suffix == QLatin1String("txt");
+}
+
+} // namespace
+
+void SetManualStateHandler(std::function<void(bool)> handler) { g_manualState = std::move(handler); }
+
+QString AssistantPage() { return QDir(programDir()).filePath(FolderName + QLatin1Char('/') + StartPageName); }
+
+void AssistantShow(bool forced)
+{
+    if (!AssistantWanted() && !forced)
+        return;
+    if (!QFileInfo(AssistantPage()).isFile()) {
+        if (forced)
+            MsgWarning(QStringLiteral("Файл страницы Помощника не найден. Он должен находится в папке программы в файле: ")
+                       + QDir::toNativeSeparators(AssistantPage())
+                       + QStringLiteral(" Вы можете воспользоваться руководством пользователя (Справка - Руководство "
+                                        "пользователя)."));
+        return;
+    }
+    if (frmBrowser *open = frmBrowser::instance()) {
+        open->show();
+        if (QMdiArea *area = open->mdiArea())
+            area->setActiveSubWindow(open);
+        return;
+    }
+    QMdiArea *area = MdiHost();
+    if (!area)
+        return;
+    auto *w = new frmBrowser;
+    area->addSubWindow(w);
+    if (!w->load()) {
+        delete w;
+        return;
+    }
+    area->setActiveSubWindow(w);
+}
+
+QString ManualPath()
+{
+    const QDir dir(programDir());
+    for (const char *ext : {".doc", ".odt", ".pdf", ".html"}) {
+        const QString path = dir.filePath(ManualBaseName + QLatin1String(ext));
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return {};
+}
+
+void ManualOpen()
+{
+    const QString startMenu = QStringLiteral("Для открытия Руководства пользователя выполните: Пуск - Программы - ")
+        + MainCaption()
+        + QStringLiteral(" - Руководство пользователя, либо найдите файл руководства самостоятельно с помощью "
+                         "Проводника.");
+    const QString path = ManualPath();
+    if (g_manualState)
+        g_manualState(!path.isEmpty());
+    if (path.isEmpty()) {
+        MsgWarning(QStringLiteral("Руководство пользователя не найдено. Оно должно находиться в папке программы: ")
+                   + QDir::toNativeSeparators(programDir())
+                   + QStringLiteral(" в файле: \"Руководство пользователя.doc\". ") + startMenu);
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        MsgPlain(QStringLiteral("Не удается открыть Руководство пользователя. ") + startMenu);
+}
+
+// ---------------------------------------------------------------------------------------
+
+frmBrowser *frmBrowser::instance() { return g_browser.data(); }
+
+frmBrowser::frmBrowser(QWidget *parent)
+    : QMdiSubWindow(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Ваш Помощник"));
+
+    auto *body = new QWidget;
+    WebBrowser1 = new QTextBrowser(body);
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    WebBrowser1->setOpenLinks(false);
+    WebBrowser1->setOpenExternalLinks(false);
+    Check1 = new QCheckBox(QStringLiteral("Открывать Помощник при запуске программы"), body);
+    Check1->setObjectName(QStringLiteral("Check1"));
+
+    // The browser fills the window but for a strip 300 twips high holding the check box,
+    // 120 twips from the left edge.
+    const double tpp = twipsPerPixel(this);
+    auto *strip = new QWidget(body);
+    strip->setFixedHeight(qRound(300 / tpp));
+    auto *stripLayout = new QHBoxLayout(strip);
+    stripLayout->setContentsMargins(qRound(120 / tpp), 0, 0, 0);
+    stripLayout->addWidget(Check1);
+    stripLayout->addStretch();
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(WebBrowser1, 1);
+    layout->addWidget(strip);
+    setWidget(body);
+
+    connect(WebBrowser1, &QTextBrowser::anchorClicked, this, &frmBrowser::followLink);
+    connect(Check1, &QCheckBox::clicked, this, &frmBrowser::onCheckClicked);
+    g_browser = this;
+}
+
+frmBrowser::~frmBrowser()
+{
+    // Closed with the main window without a close of its own: keep the placement anyway.
+    if (!m_placementSaved && WebBrowser1->source().isValid())
+        savePlacement();
+}
+
+bool frmBrowser::load()
+{
+    const QWidget *client = mdiArea() ? mdiArea()->viewport() : parentWidget();
+    const double tpp = twipsPerPixel(this);
+    const double clientW = client ? client->width() * tpp : 0;
+    const double clientH = client ? client->height() * tpp : 0;
+
+    int state = qRound(storedPlacement(QStringLiteral("BrowserState"), 0, QStringLiteral("0")));
+    if (state == 1)
+        state = 0;
+    double left = storedPlacement(QStringLiteral("BrowserLeft"), 0, QStringLiteral("0"));
+    if (left < 0 || left > clientW - 400)
+        left = 0;
+    double top = storedPlacement(QStringLiteral("BrowserTop"), 0, QStringLiteral("0"));
+    if (top < 0 || top > clientH - 400)
+        top = 0;
+    double width = storedPlacement(QStringLiteral("BrowserWidth"), 11000, QStringLiteral("11000"));
+    if (width > clientW || width < 400)
+        width = clientW - 400;
+    double height = storedPlacement(QStringLiteral("BrowserHeight"), 6500, QStringLiteral("6500"));
+    if (height > clientH || height < 400)
+        height = clientH - 400;
+    setGeometry(qRound(left / tpp), qRound(top / tpp), qMax(1, qRound(width / tpp)), qMax(1, qRound(height / tpp)));
+
+    const QString page = AssistantPage();
+    const QFileInfo file(page);
+    if (!file.isFile() || !file.isReadable())
+        return false;
+    WebBrowser1->setSearchPaths({file.absolutePath()});
+    WebBrowser1->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
+    if (WebBrowser1->document()->isEmpty())
+        return false;
+
+    Check1->setChecked(AssistantWanted());
+    if (state == 2)
+        showMaximized();
+    else
+        show();
+    return true;
+}
+
+void frmBrowser::followLink(const QUrl &link)
+{
+    const QUrl current = WebBrowser1->source();
+    const QUrl target = current.resolved(link);
+
+    // The start page: shown again from another page, nothing when it is shown already.
+    if (target.isLocalFile() && QFileInfo(target.toLocalFile()).fileName() == StartPageName && !link.hasFragment()) {
+        const QUrl start = QUrl::fromLocalFile(QFileInfo(AssistantPage()).absoluteFilePath());
+        if (current.adjusted(QUrl::RemoveFragment) != start)
+            WebBrowser1->setSource(start);
+        return;
+    }
+
+    if (RunAssistantLink(link, TheMainCommands()))
+        return;
+
+    if (link.scheme() == QLatin1String("http") || link.scheme() == QLatin1String("https")
+        || link.scheme() == QLatin1String("mailto") || link.scheme() == QLatin1String("ftp")) {
+        QDesktopServices::openUrl(link);
+        return;
+    }
+    if (!target.isLocalFile())
+        return;
+
+    // An anchor of the page shown.
+    if (target.adjusted(QUrl::RemoveFragment) == current.adjusted(QUrl::RemoveFragment)) {
+        if (target.hasFragment())
+            WebBrowser1->scrollToAnchor(target.fragment(QUrl::FullyDecoded));
+        return;
+    }
+
+    // Other files of the assistant's folder only.
+    const QFileInfo file(target.toLocalFile());
+    const QString folder = QFileInfo(AssistantPage()).absolutePath() + QLatin1Char('/');
+    if (!file.isFile() || !file.absoluteFilePath().startsWith(folder))
+        return;
+    if (isShownInAssistant(file))
+        WebBrowser1->setSource(target);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
+}
+
+void frmBrowser::onCheckClicked(bool checked)
+{
+    if (!checked)
+        MsgInfo(CheckOffText);
+    SaveSetting(QStringLiteral("User"), QStringLiteral("IsOurHelp"), checked ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void frmBrowser::savePlacement()
+{
+    m_placementSaved = true;
+    const int state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
+    if (state != 1) {
+        const double tpp = twipsPerPixel(this);
+        const QRect g = geometry();
+        setPlacement(QStringLiteral("BrowserLeft"), g.x() * tpp);
+        setPlacement(QStringLiteral("BrowserTop"), g.y() * tpp);
+        setPlacement(QStringLiteral("BrowserWidth"), g.width() * tpp);
+        setPlacement(QStringLiteral("BrowserHeight"), g.height() * tpp);
+    }
+    SaveSetting(QStringLiteral("Settings"), QStringLiteral("BrowserState"), QString::number(state));
+}
+
+void frmBrowser::closeEvent(QCloseEvent *event)
+{
+    if (!m_placementSaved)
+        savePlacement();
+    QMdiSubWindow::closeEvent(event);
+}

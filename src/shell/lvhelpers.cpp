@@ -1,0 +1,196 @@
+#include "shell/lvhelpers.h"
+
+#include <QHeaderView>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+#include <QTreeWidget>
+
+namespace {
+
+// Cells without an alignment of their own take their column's, so the windows need not
+// set it on every cell.
+class ColumnAlignDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.data(Qt::TextAlignmentRole).isValid() || !index.model())
+            return;
+        const QVariant a = index.model()->headerData(index.column(), Qt::Horizontal, Qt::TextAlignmentRole);
+        if (a.isValid())
+            option->displayAlignment = Qt::Alignment(a.toInt());
+    }
+};
+
+Qt::Alignment alignmentOf(int code)
+{
+    switch (code) {
+    case 1:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case 2:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+struct Column
+{
+    QString caption;
+    Qt::Alignment alignment;
+};
+
+QList<Column> flatten(const QList<LvColumnGroup> &groups)
+{
+    QList<Column> out;
+    for (const LvColumnGroup &g : groups) {
+        for (qsizetype j = 0; j < g.captions.size(); ++j) {
+            if (j >= g.alignments.size() || g.alignments[j] < 0 || g.alignments[j] > 2)
+                continue;
+            out.append({g.captions[j], alignmentOf(g.alignments[j])});
+        }
+    }
+    return out;
+}
+
+void installDelegate(QAbstractItemView *view)
+{
+    if (!dynamic_cast<ColumnAlignDelegate *>(view->itemDelegate()))
+        view->setItemDelegate(new ColumnAlignDelegate(view));
+}
+
+// Columns are made 10 twips wide; the caller gives them their real widths.
+constexpr int InitialWidth = 1;
+
+Qt::SortOrder orderOf(bool descending) { return descending ? Qt::DescendingOrder : Qt::AscendingOrder; }
+
+} // namespace
+
+void LvColumns(QTreeWidget *list, const QList<LvColumnGroup> &columns)
+{
+    if (!list)
+        return;
+    list->hide();
+    list->setSortingEnabled(false);
+    list->clear();
+    const QList<Column> cols = flatten(columns);
+    list->setColumnCount(int(cols.size()));
+    QTreeWidgetItem *header = list->headerItem();
+    for (int i = 0; i < cols.size(); ++i) {
+        header->setText(i, cols[i].caption);
+        header->setTextAlignment(i, cols[i].alignment);
+        list->setColumnWidth(i, InitialWidth);
+    }
+    list->header()->setSortIndicatorShown(false);
+    installDelegate(list);
+}
+
+void LvColumns(QTreeWidget *list, const QStringList &captions, const QList<int> &alignments)
+{
+    QList<LvColumnGroup> groups;
+    for (qsizetype i = 0; i < captions.size(); ++i)
+        groups.append({{captions[i]}, i < alignments.size() ? QList<int>{alignments[i]} : QList<int>{}});
+    LvColumns(list, groups);
+}
+
+void LvColumns(QTreeView *view, const QList<LvColumnGroup> &columns)
+{
+    if (!view)
+        return;
+    view->hide();
+    view->setSortingEnabled(false);
+    auto *model = qobject_cast<QStandardItemModel *>(view->model());
+    if (!model) {
+        model = new QStandardItemModel(view);
+        view->setModel(model);
+    }
+    model->clear();
+    const QList<Column> cols = flatten(columns);
+    model->setColumnCount(int(cols.size()));
+    for (int i = 0; i < cols.size(); ++i) {
+        auto *h = new QStandardItem(cols[i].caption);
+        h->setTextAlignment(cols[i].alignment);
+        model->setHorizontalHeaderItem(i, h);
+        view->setColumnWidth(i, InitialWidth);
+    }
+    view->header()->setSortIndicatorShown(false);
+    installDelegate(view);
+}
+
+void LvSort(QTreeWidget *list, int column, bool descending, SortKind kind, int totalsItem)
+{
+    if (!list || column < 2)
+        return;
+    list->setSortingEnabled(false);
+    const int cellColumn = column - 1;
+    const bool hasCell = cellColumn < list->columnCount();
+    const SortKeyMaker maker(kind, descending);
+
+    // The rows are taken out, keyed and put back in order: detached items change without
+    // a signal per row, so a long list sorts in one move. The current row and the
+    // selection come back as they were, without telling the window they changed.
+    const QSignalBlocker quietList(list);
+    const QSignalBlocker quietSelection(list->selectionModel());
+    QTreeWidgetItem *current = list->currentItem();
+    const int currentColumn = qMax(0, list->currentColumn());
+    const QList<QTreeWidgetItem *> selected = list->selectedItems();
+    QTreeWidgetItem *root = list->invisibleRootItem();
+    QList<QTreeWidgetItem *> rows = root->takeChildren();
+
+    std::vector<QString> keys;
+    keys.reserve(size_t(rows.size()));
+    for (QTreeWidgetItem *row : rows) {
+        if (hasCell) {
+            const bool totals = totalsItem > 0 && IsTotalsText(row->text(totalsItem));
+            if (const auto key = maker.key(row->text(cellColumn), totals))
+                row->setText(0, *key);
+        }
+        keys.push_back(row->text(0));
+    }
+    const std::vector<int> order = SortOrder(keys, descending);
+    QList<QTreeWidgetItem *> sorted;
+    sorted.reserve(rows.size());
+    for (int i : order)
+        sorted.append(rows[i]);
+    root->addChildren(sorted);
+
+    if (current)
+        list->setCurrentItem(current, currentColumn, QItemSelectionModel::NoUpdate);
+    for (QTreeWidgetItem *item : selected)
+        item->setSelected(true);
+    list->viewport()->update();
+    list->header()->setSortIndicator(cellColumn, orderOf(descending));
+    list->header()->setSortIndicatorShown(true);
+}
+
+void LvSort(QTreeView *view, int column, bool descending, SortKind kind, int totalsItem)
+{
+    if (!view || column < 2 || !view->model())
+        return;
+    view->setSortingEnabled(false);
+    QAbstractItemModel *model = view->model();
+    const int cellColumn = column - 1;
+    const bool hasCell = cellColumn < model->columnCount();
+    const SortKeyMaker maker(kind, descending);
+    const bool updates = view->updatesEnabled();
+    view->setUpdatesEnabled(false);
+    if (hasCell) {
+        const int rows = model->rowCount();
+        for (int r = 0; r < rows; ++r) {
+            const bool totals =
+                totalsItem > 0 && IsTotalsText(model->index(r, totalsItem).data(Qt::DisplayRole).toString());
+            if (const auto key = maker.key(model->index(r, cellColumn).data(Qt::DisplayRole).toString(), totals))
+                model->setData(model->index(r, 0), *key, Qt::DisplayRole);
+        }
+    }
+    model->sort(0, orderOf(descending));
+    view->setUpdatesEnabled(updates);
+    view->header()->setSortIndicator(cellColumn, orderOf(descending));
+    view->header()->setSortIndicatorShown(true);
+}

@@ -1,0 +1,169 @@
+#include "shell/sortkeys.h"
+
+#include <QDate>
+#include <QStringList>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+// Every key starts with a class mark, so that a totals row is kept apart from all the
+// others whatever its cells hold: "1" an ordinary row, "2" the totals row in ascending
+// order, and the empty key (before every other) the totals row in descending order.
+const QChar Ordinary = QLatin1Char('1');
+const QString TotalsLast = QStringLiteral("2");
+
+// The primary weight of the collation RU_NOCASE: case folded, ё taken as е.
+char32_t primary(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    if (c >= 0x0410 && c <= 0x042F)
+        return c + 0x20;
+    if (c >= 0x0430 && c <= 0x044F)
+        return c;
+    if (c == 0x0401 || c == 0x0451)
+        return 0x0435;
+    if (c >= 0x0400 && c <= 0x040F)
+        return c + 0x50;
+    return QChar::toCaseFolded(c);
+}
+
+bool isYo(char32_t c) { return c == 0x0401 || c == 0x0451; }
+
+std::optional<QDate> readDate(const QString &cell)
+{
+    const QString t = cell.trimmed().section(QLatin1Char(' '), 0, 0);
+    // The lists' own form, dd.MM.yyyy, read directly: long date columns sort often.
+    if (t.size() == 10 && t[2] == QLatin1Char('.') && t[5] == QLatin1Char('.')) {
+        int v[8];
+        int n = 0;
+        for (int i : {0, 1, 3, 4, 6, 7, 8, 9}) {
+            const int d = t[i].digitValue();
+            if (d < 0 || d > 9)
+                break;
+            v[n++] = d;
+        }
+        if (n == 8) {
+            const QDate d(v[4] * 1000 + v[5] * 100 + v[6] * 10 + v[7], v[2] * 10 + v[3], v[0] * 10 + v[1]);
+            return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+        }
+    }
+    for (const char *format : {"dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd", "dd.MM.yy"}) {
+        const QDate d = QDate::fromString(t, QLatin1String(format));
+        if (d.isValid())
+            return d;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool IsTotalsText(const QString &cell) { return cell.toUpper() == QStringLiteral("ИТОГО:"); }
+
+QString RuSortKey(QStringView text)
+{
+    // The folded letters decide; when they are equal, ё after е decides as the collation
+    // does, through a mask compared after a separator below every letter.
+    QString folded;
+    QString yo;
+    folded.reserve(text.size() * 2 + 1);
+    yo.reserve(text.size());
+    bool anyYo = false;
+    for (char32_t c : text.toUcs4()) {
+        const char32_t p = primary(c);
+        if (QChar::requiresSurrogates(p)) {
+            folded += QChar(QChar::highSurrogate(p));
+            folded += QChar(QChar::lowSurrogate(p));
+        } else {
+            folded += QChar(char16_t(p));
+        }
+        const bool y = isYo(c);
+        anyYo |= y;
+        yo += y ? QLatin1Char('1') : QLatin1Char('0');
+    }
+    folded += QChar(0x0001);
+    if (anyYo)
+        folded += yo;
+    return folded;
+}
+
+QString NumberSortKey(double value)
+{
+    // 15 integer digits, 3 decimals, shifted so that numbers above -100000000000 stay
+    // positive and fixed-width.
+    double shifted = value + 100000000000.0;
+    shifted = std::clamp(shifted, 0.0, 999999999999998.0);
+    QString s = QString::number(shifted, 'f', 3);
+    return s.rightJustified(19, QLatin1Char('0'));
+}
+
+QString DateSortKey(int year, int month, int day)
+{
+    return QStringLiteral("%1%2%3")
+        .arg(year, 4, 10, QLatin1Char('0'))
+        .arg(month, 2, 10, QLatin1Char('0'))
+        .arg(day, 2, 10, QLatin1Char('0'));
+}
+
+SortKeyMaker::SortKeyMaker(SortKind kind, bool descending, const QLocale &locale)
+    : m_kind(kind)
+    , m_descending(descending)
+    , m_locale(locale)
+{}
+
+std::optional<QString> SortKeyMaker::key(const QString &cell, bool totals) const
+{
+    if (totals)
+        return m_descending ? QString() : TotalsLast;
+
+    switch (m_kind) {
+    case SortKind::Text:
+        return Ordinary + RuSortKey(cell);
+    case SortKind::Number: {
+        const QString t = cell.trimmed();
+        if (t.isEmpty())
+            return Ordinary + NumberSortKey(0.0);
+        bool ok = false;
+        double v = m_locale.toDouble(t, &ok);
+        if (!ok)
+            v = QLocale::c().toDouble(t, &ok);
+        if (!ok)
+            return std::nullopt;
+        return Ordinary + NumberSortKey(v);
+    }
+    case SortKind::Date: {
+        const QString t = cell.trimmed();
+        if (t.isEmpty())
+            return QString(Ordinary);
+        if (t.startsWith(QStringLiteral("Нед")))
+            return Ordinary + cell;
+        const auto d = readDate(t);
+        if (!d)
+            return std::nullopt;
+        return Ordinary + DateSortKey(d->year(), d->month(), d->day());
+    }
+    case SortKind::Weekday: {
+        static const QStringList days{QStringLiteral("Пн"), QStringLiteral("Вт"), QStringLiteral("Ср"),
+                                      QStringLiteral("Чт"), QStringLiteral("Пт"), QStringLiteral("Сб"),
+                                      QStringLiteral("Вс")};
+        const qsizetype i = days.indexOf(cell.trimmed());
+        if (i < 0)
+            return std::nullopt;
+        return Ordinary + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+    }
+    }
+    return std::nullopt;
+}
+
+std::vector<int> SortOrder(const std::vector<QString> &keys, bool descending)
+{
+    std::vector<int> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    if (descending)
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[b] < keys[a]; });
+    else
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] < keys[b]; });
+    return order;
+}
