@@ -1,0 +1,264 @@
+#include "lists/rowdelete.h"
+
+#include "db/database.h"
+#include "db/dbaccess.h"
+#include "db/sqltypes.h"
+#include "platform/messages.h"
+#include "platform/status.h"
+#include "shell/sprkinds.h"
+
+namespace {
+
+struct Statement
+{
+    QString table;
+    QString field;
+};
+
+QList<Statement> refs(std::initializer_list<Statement> list) { return QList<Statement>(list); }
+
+QString deleteSql(const Statement &s)
+{
+    return QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(QuoteIdent(s.table), QuoteIdent(s.field));
+}
+
+QString failureText(const DbError &e)
+{
+    return QStringLiteral("Произошла непредвиденная ошибка: ") + QString::number(e.number) + QLatin1Char(' ')
+           + e.description;
+}
+
+// The table of the rows a list shows, with its key: the applicants window's main list
+// holds applicants, its detail list the rows of the chosen tab.
+Statement rowTable(int winKind, int detailKind)
+{
+    if (detailKind != 0)
+        return {SprTable(detailKind), SprIdField(detailKind)};
+    if (winKind == KindAbitList)
+        return {QStringLiteral("Abit"), QStringLiteral("ID")};
+    return {SprTable(winKind), SprIdField(winKind)};
+}
+
+// Deletes one row with what belongs to it, all or nothing.
+bool deleteRow(int winKind, int detailKind, qint64 id, DbError *error)
+{
+    QSqlDatabase db = Db();
+    const Statement own = rowTable(winKind, detailKind);
+    if (own.table.isEmpty() || own.field.isEmpty()) {
+        *error = {-1, QStringLiteral("нет таблицы строк")};
+        return false;
+    }
+
+    QList<Statement> before; // dependent rows, deleted first
+    QList<Statement> after;  // rows that hang on the deleted row by its ID
+    bool syncMarks = false;
+    QString extraSql;
+    if (detailKind == 0 && winKind == KindVedom) {
+        before = refs({{"Exam", "idVedom"}, {"PRNAPR", "idVedom"}, {"PrV", "idVedom"}});
+    } else if (detailKind == 0 && winKind == KindPrZach) {
+        // The per-subject points go first, while their list rows still tell which they are.
+        extraSql = QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach IN (SELECT ID FROM SpZach WHERE idPrz=?)");
+        before = refs({{"SpZach", "idPrz"}});
+        syncMarks = true;
+    } else if (detailKind == 0 && winKind == KindAbitList) {
+        // Documents go with their applicant; left behind, a later applicant given the same
+        // ID would inherit them.
+        before = refs({{"SdDoc", "idAb"}});
+        after = refs({{"PADEG", "idab"}});
+    }
+
+    DbTransaction tx(db);
+    if (!tx.isActive()) {
+        *error = ErrorOf(db);
+        if (!error->isSet())
+            *error = {-1, QStringLiteral("не удалось начать транзакцию")};
+        return false;
+    }
+    if (!extraSql.isEmpty() && !Exec(db, extraSql, {id}, error))
+        return false;
+    for (const Statement &s : before)
+        if (!Exec(db, deleteSql(s), {id}, error))
+            return false;
+    if (!Exec(db, deleteSql(own), {id}, error))
+        return false;
+    for (const Statement &s : after)
+        if (!Exec(db, deleteSql(s), {id}, error))
+            return false;
+    // An applicant stays enrolled while another order enrols him.
+    if (syncMarks && !AbitZachSync(db)) {
+        *error = {-1, QStringLiteral("не удалось пересчитать отметки о зачислении")};
+        return false;
+    }
+    if (!tx.commit()) {
+        *error = ErrorOf(db);
+        if (!error->isSet())
+            *error = {-1, QStringLiteral("не удалось завершить транзакцию")};
+        return false;
+    }
+    return true;
+}
+
+enum class RefCheck { Free, Referenced, Failed };
+
+RefCheck checkRefs(int winKind, qint64 id, ChildRef *decidedBy)
+{
+    for (const ChildRef &ref : DeleteChildRefs(winKind)) {
+        if (ref.table.isEmpty())
+            continue;
+        bool ok = false;
+        const qint64 n = RowCount(
+            QStringLiteral("SELECT 1 FROM %1 WHERE %2=? LIMIT 1").arg(QuoteIdent(ref.table), QuoteIdent(ref.field)),
+            {id}, &ok);
+        *decidedBy = ref;
+        // A count that cannot be made must not pass for "not referenced".
+        if (!ok)
+            return RefCheck::Failed;
+        if (n > 0)
+            return RefCheck::Referenced;
+    }
+    return RefCheck::Free;
+}
+
+} // namespace
+
+QList<ChildRef> DeleteChildRefs(int winKind)
+{
+    switch (winKind) {
+    case KindAbitList:
+        return {{"Exam", "idAb"}, {"PriorSpec", "idAb"}, {"Svid", "idAb"}, {"YazAb", "idAb"}, {"SpZach", "idAb"}};
+    case KindFac:
+        return {{"Spec", "idFac"}};
+    case KindSpec:
+        return {{"SpPr", "idSpec"}, {"PriorSpec", "idSpec"}, {"Colm", "idSpec"}, {"PrZach", "idSpec"}, {"Profile", "idSpec"}};
+    case KindPredm:
+        return {{"Svid", "idPredm"}, {"SpPr", "idPredm"}, {"Vedom", "idPredm"}};
+    case KindPrepod:
+        return {{"PrV", "idPrepod"}};
+    case KindStatus:
+        return {{"Vedom", "idStatus"}};
+    case KindDoc:
+        return {{"SdDoc", "idDoc"}};
+    case KindTipsEx:
+        return {{"Svid", "idTip"}, {"Vedom", "idTip"}};
+    case KindBZ:
+        return {{"Vedom", "idBZ"}};
+    case KindFO:
+        return {{"PriorSpec", "idFO"}, {"PrZach", "idFO"}};
+    case KindBudget:
+        return {{"PriorSpec", "idBudget"}, {"SpZach", "idBudget"}, {"Colm", "idBudget"}};
+    case KindPriv:
+        return {{"Abit", "idPriv"}};
+    case KindInYaz:
+        return {{"YazAb", "idInYaz"}};
+    case KindZachGr:
+        return {{"Priv", "idZachGr"}};
+    case KindVedom:
+        return {{"PrV", "idVedom"}, {"Exam", "idVedom"}};
+    case KindStep:
+        return {{"PriorSpec", "idStep"}, {"PrZach", "idStep"}, {"Colm", "idStep"}, {"SpPr", "idStep"}};
+    case KindPrZach:
+        return {{"SpZach", "idPrz"}};
+    case KindProfile:
+        return {{"PrZach", "idprof"}, {"PriorSpec", "idprof"}, {"Colm", "idprof"}};
+    case KindOC:
+        return {{"Vedom", "idOC"}};
+    case KindCource:
+        return {{"Spec", "idCource"}};
+    default:
+        return {};
+    }
+}
+
+QString ReferencingCaption(const QString &table, int winKind)
+{
+    if (winKind == KindInYaz)
+        return SprCaption(KindAbitList);
+    for (int k = 0; k < SprKindCount; ++k)
+        if (SprTable(k).compare(table, Qt::CaseInsensitive) == 0)
+            return SprCaption(k);
+    return {};
+}
+
+DeleteOutcome SprDelRows(int winKind, int detailKind, const QList<ShownRow> &rows)
+{
+    DeleteOutcome out;
+    if (rows.isEmpty() || winKind == KindPadegList)
+        return out;
+
+    const bool mainList = detailKind == 0;
+    const int rowKind = mainList ? winKind : detailKind;
+    int n = 0;
+    for (const ShownRow &r : rows)
+        n += r.selected ? 1 : 0;
+
+    if (rowKind != KindSpPr) {
+        const QString q = QStringLiteral("Удалить выделенн") + (n < 2 ? QStringLiteral("ую строку?") : QStringLiteral("ые строки?"));
+        if (MsgQuestion(q, MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning) != MsgAnswer::Yes)
+            return out;
+    }
+    out.ran = true;
+    SetStatusText(QStringLiteral("Идет удаление строк..."));
+
+    const bool document = mainList && (winKind == KindVedom || winKind == KindPrZach);
+    for (int pos = 0; pos < rows.size(); ++pos) {
+        const ShownRow &row = rows.at(pos);
+        if (!row.selected)
+            continue;
+        if (out.firstSelected == 0)
+            out.firstSelected = pos + 1;
+
+        if (mainList) {
+            ChildRef ref;
+            const RefCheck check = checkRefs(winKind, row.id, &ref);
+            if (check == RefCheck::Referenced && document) {
+                const QString q = QStringLiteral("Документ №") + row.text
+                                  + QStringLiteral(" содержит строки. Удалить документ со строками?");
+                if (MsgQuestion(q, MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning) != MsgAnswer::Yes)
+                    break;
+                --n;
+            } else if (check != RefCheck::Free) {
+                const QString caption = ReferencingCaption(ref.table, winKind);
+                QString text = check == RefCheck::Referenced
+                                   ? QStringLiteral("Невозможно удалить строку \"") + row.text
+                                         + QStringLiteral("\", так как она используется в справочнике \"") + caption
+                                         + QStringLiteral("\".")
+                                   : QStringLiteral("Невозможно удалить строку \"") + row.text
+                                         + QStringLiteral("\": не удалось проверить, используется ли она в справочнике \"")
+                                         + caption + QStringLiteral("\".");
+                if (n > 1) {
+                    text += QStringLiteral("\n\nУдалить остальные выделенные строки?");
+                    if (MsgQuestion(text, MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning) != MsgAnswer::Yes)
+                        break;
+                } else {
+                    MsgWarning(text);
+                }
+                --n;
+                continue;
+            }
+        }
+
+        DbError error;
+        if (!deleteRow(winKind, detailKind, row.id, &error)) {
+            // Nothing of the row was deleted; the rows after it would fail alike.
+            MsgError(failureText(error));
+            break;
+        }
+        ++out.deleted;
+    }
+
+    SetStatusText(QStringLiteral("Удалено строк: ") + QString::number(out.deleted));
+    return out;
+}
+
+int RowAfterDelete(int firstSelected, int rowCountNow)
+{
+    const int p = qMin(firstSelected, rowCountNow);
+    return p > 0 ? p : 0;
+}
+
+bool ResortAfterDelete(int winKind, int detailKind, bool noSort)
+{
+    if (winKind == KindAbitList)
+        return true;
+    return detailKind == 0 && !noSort;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+// The list window's delete command without the window: the window hands over its kind,
+// the detail kind of the list the command acts on (0: the main list; else the applicants
+// window's tab kind 15, 17, 18, 23 or 24) and the rows shown, in list order, with their
+// selection. Questions and refusals go through the message seam, texts to the status line.
+
+// A table whose rows hold the IDs of a kind's rows, in the order the delete counts them.
+struct ChildRef
+{
+    QString table;
+    QString field;
+};
+QList<ChildRef> DeleteChildRefs(int winKind);
+
+// The list a refusal names for a referencing table (the caption of the first kind of
+// that table; the foreign-languages window names the applicants).
+QString ReferencingCaption(const QString &table, int winKind);
+
+struct ShownRow
+{
+    qint64 id = 0;
+    QString text; // the row's first visible column
+    bool selected = false;
+};
+
+struct DeleteOutcome
+{
+    bool ran = false;      // false: nothing happened at all (empty list, no delete here, or No)
+    int deleted = 0;
+    int firstSelected = 0; // 1-based position of the first selected row visited, 0 when none
+};
+
+// Deletes the selected rows that nothing references, each with its dependent rows in one
+// transaction. After a run with deleted rows the window refreshes, re-sorts (ResortAfterDelete)
+// and selects RowAfterDelete; the focus goes back to the list in every case.
+DeleteOutcome SprDelRows(int winKind, int detailKind, const QList<ShownRow> &rows);
+
+// The position to select in the refreshed list (1-based), 0 for none.
+int RowAfterDelete(int firstSelected, int rowCountNow);
+// Whether the refreshed list is sorted again by its sort column: always for the
+// applicants window's lists, elsewhere unless the kind keeps its stored order.
+bool ResortAfterDelete(int winKind, int detailKind, bool noSort);

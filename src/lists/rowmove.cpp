@@ -1,0 +1,95 @@
+#include "lists/rowmove.h"
+
+#include "db/database.h"
+#include "db/dbaccess.h"
+#include "db/sqltypes.h"
+#include "platform/messages.h"
+#include "shell/sprkinds.h"
+
+namespace {
+
+QString failureText(const DbError &e)
+{
+    return QStringLiteral("Произошла непредвиденная ошибка: ") + QString::number(e.number) + QLatin1Char(' ')
+           + e.description;
+}
+
+// Exchanges the order numbers of two rows; false with the error when anything fails.
+bool exchangeSort(const QString &table, qint64 selectedId, qint64 neighbourId, DbError *error)
+{
+    QSqlDatabase db = Db();
+    const QString read = QStringLiteral("SELECT sort FROM %1 WHERE ID=?").arg(QuoteIdent(table));
+    const QString write = QStringLiteral("UPDATE %1 SET sort=? WHERE ID=?").arg(QuoteIdent(table));
+
+    DbTransaction tx(db);
+    if (!tx.isActive()) {
+        *error = ErrorOf(db);
+        if (!error->isSet())
+            *error = {-1, QStringLiteral("не удалось начать транзакцию")};
+        return false;
+    }
+    const FieldResult mine = FieldVal(db, read, QStringLiteral("sort"), {selectedId});
+    const FieldResult theirs = FieldVal(db, read, QStringLiteral("sort"), {neighbourId});
+    if (mine.failed() || theirs.failed()) {
+        *error = {-1, QStringLiteral("не удалось прочитать порядок строк таблицы ") + table};
+        return false;
+    }
+    // A row deleted meanwhile leaves nothing to exchange; the refresh shows what is left.
+    if (mine.noRow() || theirs.noRow())
+        return true;
+    // An empty order number of the moved row counts as 0; the neighbour's passes as it is.
+    const QVariant remembered = mine.isNull() ? QVariant(0) : mine.value();
+    const QVariant given = theirs.isNull() ? QVariant(QMetaType(QMetaType::LongLong)) : theirs.value();
+    if (!Exec(db, write, {given, selectedId}, error) || !Exec(db, write, {remembered, neighbourId}, error))
+        return false;
+    if (!tx.commit()) {
+        *error = ErrorOf(db);
+        if (!error->isSet())
+            *error = {-1, QStringLiteral("не удалось завершить транзакцию")};
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString MoveTable(int winKind)
+{
+    switch (winKind) {
+    case KindAbitList:
+        return QStringLiteral("PriorSpec");
+    case KindBudget:
+    case KindPriv:
+    case KindZachGr:
+    case KindSpPr:
+        return SprTable(winKind);
+    default:
+        return {};
+    }
+}
+
+MoveOutcome MoveRow(int winKind, const QList<qint64> &shownIds, int selectedPosition, MoveDirection direction)
+{
+    MoveOutcome out;
+    const QString table = MoveTable(winKind);
+    if (table.isEmpty())
+        return out;
+    if (selectedPosition < 1 || selectedPosition > shownIds.size()) {
+        MsgWarning(QStringLiteral("Не выделена строка. Сначала выделите строку, которую нужно переместить."));
+        out.status = MoveOutcome::NotSelected;
+        return out;
+    }
+    const int neighbour = direction == MoveDirection::Up ? selectedPosition - 1 : selectedPosition + 1;
+    if (neighbour < 1 || neighbour > shownIds.size())
+        return out; // AtEdge
+
+    out.selectPosition = neighbour;
+    DbError error;
+    if (!exchangeSort(table, shownIds.at(selectedPosition - 1), shownIds.at(neighbour - 1), &error)) {
+        MsgError(failureText(error));
+        out.status = MoveOutcome::Failed;
+        return out;
+    }
+    out.status = MoveOutcome::Moved;
+    return out;
+}

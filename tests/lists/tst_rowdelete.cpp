@@ -1,0 +1,407 @@
+#include "common/scriptedmessages.h"
+#include "common/testdb.h"
+#include "db/database.h"
+#include "db/dbaccess.h"
+#include "lists/rowdelete.h"
+#include "platform/status.h"
+
+#include <QTest>
+
+namespace {
+
+bool run(const QString &sql, const QVariantList &params = {})
+{
+    DbError e;
+    const bool ok = Exec(Db(), sql, params, &e);
+    if (!ok)
+        qWarning("%s: %s", qPrintable(sql), qPrintable(e.description));
+    return ok;
+}
+
+qint64 count(const QString &sql, const QVariantList &params = {})
+{
+    bool ok = false;
+    const qint64 n = RowCount(sql, params, &ok);
+    if (!ok)
+        qWarning("count failed: %s", qPrintable(sql));
+    return n;
+}
+
+bool zach(qint64 abit) { return FieldVal("SELECT Zach FROM Abit WHERE ID=?", "Zach", {abit}).toBool(); }
+
+const QString AskOne = QStringLiteral("Удалить выделенную строку?");
+const QString AskMany = QStringLiteral("Удалить выделенные строки?");
+const QString More = QStringLiteral("\n\nУдалить остальные выделенные строки?");
+
+QString refusal(const QString &text, const QString &caption)
+{
+    return QStringLiteral("Невозможно удалить строку \"%1\", так как она используется в справочнике \"%2\".")
+        .arg(text, caption);
+}
+
+} // namespace
+
+class TestRowDelete : public QObject
+{
+    Q_OBJECT
+
+    TestDb *m_db = nullptr;
+    ScriptedMessages *m_msgs = nullptr;
+
+private slots:
+    void init()
+    {
+        m_db = new TestDb;
+        QVERIFY(m_db->ok());
+        m_msgs = new ScriptedMessages;
+        SetStatusText(QStringLiteral("-"));
+    }
+    void cleanup()
+    {
+        delete m_msgs;
+        m_msgs = nullptr;
+        delete m_db;
+        m_db = nullptr;
+    }
+
+    void captions_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("Spec") << "Spec" << 1 << "Направления подготовки (специальности)";
+        QTest::newRow("SpPr") << "SpPr" << 2 << "Вступительные испытания";
+        QTest::newRow("PriorSpec") << "PriorSpec" << 0 << "Приоритет направлений";
+        QTest::newRow("Exam") << "Exam" << 0 << "Экзаменационная ведомость";
+        QTest::newRow("Vedom") << "Vedom" << 3 << "Экзаменационные ведомости";
+        QTest::newRow("PrV") << "PrV" << 4 << "Экзаменационные ведомости";
+        QTest::newRow("Abit") << "Abit" << 11 << "Абитуриенты";
+        QTest::newRow("SdDoc") << "SdDoc" << 6 << "Абитуриенты";
+        QTest::newRow("Svid") << "Svid" << 0 << "Свидетельства абитуриента";
+        QTest::newRow("YazAb in 0") << "YazAb" << 0 << "Иностранные языки";
+        QTest::newRow("YazAb in 12") << "YazAb" << 12 << "Абитуриенты";
+        QTest::newRow("PrZach") << "PrZach" << 9 << "Зачисление";
+        QTest::newRow("SpZach") << "SpZach" << 10 << "Зачисление";
+        QTest::newRow("Colm") << "Colm" << 22 << "Контрольные цифры";
+        QTest::newRow("Profile") << "Profile" << 2 << "Профили подготовки";
+        QTest::newRow("Priv") << "Priv" << 14 << "Виды льгот/преимуществ";
+    }
+    void captions()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, kind);
+        QFETCH(QString, caption);
+        QCOMPARE(ReferencingCaption(table, kind), caption);
+    }
+
+    void nothingToDo()
+    {
+        // An empty list and the declension window: no question, no status text.
+        QVERIFY(!SprDelRows(1, 0, {}).ran);
+        QVERIFY(run("INSERT INTO Abit (ID, Fam) VALUES (1, 'А')"));
+        QVERIFY(!SprDelRows(34, 0, {{1, "А", true}}).ran);
+        QCOMPARE(m_msgs->count(), 0);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("-"));
+
+        // No: nothing changes, no status text.
+        QVERIFY(run("INSERT INTO Fac (ID, Naim) VALUES (1, 'Физмат'), (2, 'Химфак')"));
+        m_msgs->answer(MsgAnswer::No);
+        QVERIFY(!SprDelRows(1, 0, {{1, "Физмат", true}, {2, "Химфак", true}}).ran);
+        QCOMPARE(m_msgs->texts(), QStringList{AskMany});
+        QCOMPARE(m_msgs->shown().at(0).icon, MsgIcon::Warning);
+        QCOMPARE(m_msgs->shown().at(0).defaultButton, MsgAnswer::No);
+        QCOMPARE(count("SELECT * FROM Fac"), 2);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("-"));
+
+        // Rows but none selected: the singular question, nothing deleted, the count 0.
+        m_msgs->clear();
+        m_msgs->answer(MsgAnswer::Yes);
+        const DeleteOutcome o = SprDelRows(1, 0, {{1, "Физмат", false}, {2, "Химфак", false}});
+        QVERIFY(o.ran);
+        QCOMPARE(o.deleted, 0);
+        QCOMPARE(o.firstSelected, 0);
+        QCOMPARE(m_msgs->texts(), QStringList{AskOne});
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Удалено строк: 0"));
+    }
+
+    void entranceTestsWithoutQuestion()
+    {
+        QVERIFY(run("INSERT INTO SpPr (ID, idSpec, idPredm) VALUES (1, 1, 1), (2, 1, 2), (3, 1, 3)"));
+        const DeleteOutcome o = SprDelRows(16, 0, {{1, "a", false}, {2, "b", true}, {3, "c", true}});
+        QCOMPARE(m_msgs->count(), 0);
+        QCOMPARE(o.deleted, 2);
+        QCOMPARE(o.firstSelected, 2);
+        QCOMPARE(count("SELECT * FROM SpPr"), 1);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Удалено строк: 2"));
+    }
+
+    // One referencing row per kind with referencing tables: the row stays, the refusal
+    // names the list, with OK only for a single row.
+    void refusals_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("references");
+        QTest::addColumn<QString>("caption");
+        using L = QStringList;
+        QTest::newRow("faculty") << 1 << "Fac" << L{"INSERT INTO Spec (idFac) VALUES (500)"}
+                                 << "Направления подготовки (специальности)";
+        QTest::newRow("direction: tests first")
+            << 2 << "Spec"
+            << L{"INSERT INTO Profile (idSpec) VALUES (500)", "INSERT INTO SpPr (idSpec) VALUES (500)",
+                 "INSERT INTO PriorSpec (idSpec) VALUES (500)"}
+            << "Вступительные испытания";
+        QTest::newRow("direction: profile") << 2 << "Spec" << L{"INSERT INTO Profile (idSpec) VALUES (500)"}
+                                            << "Профили подготовки";
+        QTest::newRow("discipline") << 3 << "Predm" << L{"INSERT INTO Vedom (idPredm) VALUES (500)"}
+                                    << "Экзаменационные ведомости";
+        QTest::newRow("examiner") << 4 << "Prepod" << L{"INSERT INTO PrV (idPrepod) VALUES (500)"}
+                                  << "Экзаменационные ведомости";
+        QTest::newRow("test kind") << 5 << "Status" << L{"INSERT INTO Vedom (idStatus) VALUES (500)"}
+                                   << "Экзаменационные ведомости";
+        QTest::newRow("document kind") << 6 << "Doc" << L{"INSERT INTO SdDoc (idDoc) VALUES (500)"} << "Абитуриенты";
+        QTest::newRow("certificate kind") << 7 << "TipsEx" << L{"INSERT INTO Svid (idTip) VALUES (500)"}
+                                          << "Свидетельства абитуриента";
+        QTest::newRow("level") << 8 << "BZ" << L{"INSERT INTO Vedom (idBZ) VALUES (500)"} << "Экзаменационные ведомости";
+        QTest::newRow("form of study") << 9 << "FO" << L{"INSERT INTO PrZach (idFO) VALUES (500)"} << "Зачисление";
+        QTest::newRow("financing") << 10 << "Budget" << L{"INSERT INTO Colm (idBudget) VALUES (500)"}
+                                   << "Контрольные цифры";
+        QTest::newRow("benefit") << 11 << "Priv" << L{"INSERT INTO Abit (idPriv) VALUES (500)"} << "Абитуриенты";
+        QTest::newRow("language") << 12 << "InYaz" << L{"INSERT INTO YazAb (idInYaz) VALUES (500)"} << "Абитуриенты";
+        QTest::newRow("ground") << 14 << "ZachGr" << L{"INSERT INTO Priv (idZachGr) VALUES (500)"}
+                                << "Виды льгот/преимуществ";
+        QTest::newRow("qualification") << 22 << "Step" << L{"INSERT INTO SpPr (idstep) VALUES (500)"}
+                                       << "Вступительные испытания";
+        QTest::newRow("profile") << 29 << "Profile" << L{"INSERT INTO PriorSpec (idProf) VALUES (500)"}
+                                 << "Приоритет направлений";
+        QTest::newRow("grading") << 30 << "OC" << L{"INSERT INTO Vedom (idOC) VALUES (500)"}
+                                 << "Экзаменационные ведомости";
+        QTest::newRow("course") << 38 << "COURCE" << L{"INSERT INTO Spec (idCource) VALUES (500)"}
+                                << "Направления подготовки (специальности)";
+        QTest::newRow("applicant: applications")
+            << 0 << "Abit" << L{"INSERT INTO PriorSpec (idAb) VALUES (500)", "INSERT INTO YazAb (idAb) VALUES (500)"}
+            << "Приоритет направлений";
+        QTest::newRow("applicant: results first")
+            << 0 << "Abit" << L{"INSERT INTO PriorSpec (idAb) VALUES (500)", "INSERT INTO Exam (idAb) VALUES (500)"}
+            << "Экзаменационная ведомость";
+        QTest::newRow("applicant: language") << 0 << "Abit" << L{"INSERT INTO YazAb (idAb) VALUES (500)"}
+                                             << "Иностранные языки";
+        QTest::newRow("applicant: order list") << 0 << "Abit" << L{"INSERT INTO SpZach (idAb) VALUES (500)"}
+                                               << "Зачисление";
+    }
+    void refusals()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, table);
+        QFETCH(QStringList, references);
+        QFETCH(QString, caption);
+        QVERIFY(run(QStringLiteral("INSERT INTO %1 (ID) VALUES (500)").arg(table)));
+        for (const QString &r : references)
+            QVERIFY(run(r));
+        m_msgs->answer(MsgAnswer::Yes);
+        const DeleteOutcome o = SprDelRows(kind, 0, {{4, "другая", false}, {500, "Строка 5", true}});
+        QCOMPARE(o.deleted, 0);
+        QCOMPARE(o.firstSelected, 2);
+        QCOMPARE(m_msgs->texts(), QStringList({AskOne, refusal("Строка 5", caption)}));
+        QCOMPARE(m_msgs->shown().at(1).buttons, MsgButtons::Ok);
+        QCOMPARE(m_msgs->shown().at(1).icon, MsgIcon::Warning);
+        QCOMPARE(count(QStringLiteral("SELECT * FROM %1 WHERE ID=500").arg(table)), 1);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Удалено строк: 0"));
+
+        // A row of the same kind that nothing references goes.
+        QVERIFY(run(QStringLiteral("INSERT INTO %1 (ID) VALUES (501)").arg(table)));
+        m_msgs->clear();
+        m_msgs->answer(MsgAnswer::Yes);
+        QCOMPARE(SprDelRows(kind, 0, {{500, "Строка 5", false}, {501, "Строка 6", true}}).deleted, 1);
+        QCOMPARE(m_msgs->texts(), QStringList{AskOne});
+        QCOMPARE(count(QStringLiteral("SELECT * FROM %1 WHERE ID IN (500, 501)").arg(table)), 1);
+    }
+
+    // The first row deletable, the second and third referenced: the added question comes
+    // with both refusals while n is above 1; No at the second stops before the third.
+    void severalRows_data()
+    {
+        QTest::addColumn<bool>("continueAtSecond");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void severalRows()
+    {
+        QFETCH(bool, continueAtSecond);
+        QVERIFY(run("INSERT INTO Fac (ID, Naim) VALUES (1, 'Первый'), (2, 'Второй'), (3, 'Третий'), (4, 'Чужой')"));
+        QVERIFY(run("INSERT INTO Spec (idFac) VALUES (2), (3)"));
+        m_msgs->answer(MsgAnswer::Yes);
+        m_msgs->answer(continueAtSecond ? MsgAnswer::Yes : MsgAnswer::No);
+        m_msgs->answer(MsgAnswer::Yes);
+        const DeleteOutcome o = SprDelRows(
+            1, 0, {{4, "Чужой", false}, {1, "Первый", true}, {2, "Второй", true}, {3, "Третий", true}});
+        QStringList expected{AskMany, refusal("Второй", "Направления подготовки (специальности)") + More};
+        if (continueAtSecond)
+            expected << refusal("Третий", "Направления подготовки (специальности)") + More;
+        QCOMPARE(m_msgs->texts(), expected);
+        QCOMPARE(m_msgs->shown().at(1).buttons, MsgButtons::YesNo);
+        QCOMPARE(m_msgs->shown().at(1).defaultButton, MsgAnswer::No);
+        QCOMPARE(o.deleted, 1);
+        QCOMPARE(o.firstSelected, 2);
+        QCOMPARE(count("SELECT * FROM Fac"), 3);
+        QCOMPARE(count("SELECT * FROM Fac WHERE ID=1"), 0);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Удалено строк: 1"));
+    }
+
+    void examSheetWithRows_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void examSheetWithRows()
+    {
+        QFETCH(bool, yes);
+        // Sheet 1 has examiners only (counted first), sheet 9 is another sheet's rows.
+        QVERIFY(run("INSERT INTO Vedom (ID, nVedom) VALUES (1, '12'), (9, '99')"));
+        QVERIFY(run("INSERT INTO PrV (idVedom, idPrepod) VALUES (1, 1), (9, 1)"));
+        QVERIFY(run("INSERT INTO PRNAPR (idVedom, idSpec) VALUES (1, 1), (9, 1)"));
+        QVERIFY(run("INSERT INTO Exam (idVedom, idAb) VALUES (9, 1)"));
+        m_msgs->answer(MsgAnswer::Yes);
+        m_msgs->answer(yes ? MsgAnswer::Yes : MsgAnswer::No);
+        const DeleteOutcome o = SprDelRows(19, 0, {{1, "12", true}, {9, "99", false}});
+        QCOMPARE(m_msgs->texts(),
+                 QStringList({AskOne, "Документ №12 содержит строки. Удалить документ со строками?"}));
+        QCOMPARE(m_msgs->shown().at(1).defaultButton, MsgAnswer::No);
+        QCOMPARE(o.deleted, yes ? 1 : 0);
+        QCOMPARE(count("SELECT * FROM Vedom WHERE ID=1"), yes ? 0 : 1);
+        QCOMPARE(count("SELECT * FROM PrV WHERE idVedom=1"), yes ? 0 : 1);
+        QCOMPARE(count("SELECT * FROM PRNAPR WHERE idVedom=1"), yes ? 0 : 1);
+        // The other sheet keeps everything.
+        QCOMPARE(count("SELECT * FROM PrV WHERE idVedom=9"), 1);
+        QCOMPARE(count("SELECT * FROM PRNAPR WHERE idVedom=9"), 1);
+        QCOMPARE(count("SELECT * FROM Exam WHERE idVedom=9"), 1);
+    }
+
+    void examSheetCascade()
+    {
+        // Results, directions and examiners of a sheet go with it; a sheet with directions
+        // only is deleted without the document question.
+        QVERIFY(run("INSERT INTO Vedom (ID, nVedom) VALUES (1, '1'), (2, '2')"));
+        QVERIFY(run("INSERT INTO Exam (idVedom, idAb) VALUES (1, 1), (1, 2)"));
+        QVERIFY(run("INSERT INTO PRNAPR (idVedom, idSpec) VALUES (1, 1), (2, 1)"));
+        QVERIFY(run("INSERT INTO PrV (idVedom, idPrepod) VALUES (1, 1)"));
+        m_msgs->answer(MsgAnswer::Yes);
+        m_msgs->answer(MsgAnswer::Yes);
+        const DeleteOutcome o = SprDelRows(19, 0, {{1, "1", true}, {2, "2", true}});
+        QCOMPARE(m_msgs->texts(), QStringList({AskMany, "Документ №1 содержит строки. Удалить документ со строками?"}));
+        QCOMPARE(o.deleted, 2);
+        for (const char *t : {"Vedom", "Exam", "PRNAPR", "PrV"})
+            QCOMPARE(count(QStringLiteral("SELECT * FROM %1").arg(t)), 0);
+    }
+
+    void enrolmentOrderCascade()
+    {
+        // Applicant 1 is enrolled by order 1 only, applicant 2 by orders 1 and 2, applicant 3
+        // is listed in order 1 without being enrolled, applicant 4 enrolled by order 2 only.
+        QVERIFY(run("INSERT INTO Abit (ID, Fam, Zach) VALUES (1, 'А', 1), (2, 'Б', 1), (3, 'В', 0), (4, 'Г', 1)"));
+        QVERIFY(run("INSERT INTO PrZach (ID, prikaz) VALUES (1, 'П-1'), (2, 'П-2')"));
+        QVERIFY(run("INSERT INTO SpZach (ID, idAb, idPrz, Abzach) VALUES (10, 1, 1, 1), (11, 2, 1, 1), "
+                    "(12, 3, 1, 0), (20, 2, 2, 1), (21, 4, 2, 1)"));
+        QVERIFY(run("INSERT INTO SPZACHBALLS (IdSpZach, zp) VALUES (10, 80), (11, 70), (12, 60), (20, 90)"));
+        m_msgs->answer(MsgAnswer::Yes);
+        m_msgs->answer(MsgAnswer::Yes);
+        const DeleteOutcome o = SprDelRows(26, 0, {{1, "П-1", true}, {2, "П-2", false}});
+        QCOMPARE(m_msgs->texts(), QStringList({AskOne, "Документ №П-1 содержит строки. Удалить документ со строками?"}));
+        QCOMPARE(o.deleted, 1);
+        QCOMPARE(count("SELECT * FROM PrZach"), 1);
+        QCOMPARE(count("SELECT * FROM SpZach WHERE idPrz=1"), 0);
+        QCOMPARE(count("SELECT * FROM SpZach WHERE idPrz=2"), 2);
+        QCOMPARE(count("SELECT * FROM SPZACHBALLS"), 1);
+        QVERIFY(!zach(1));
+        QVERIFY(zach(2)); // still enrolled by order 2
+        QVERIFY(!zach(3));
+        QVERIFY(zach(4));
+    }
+
+    void applicantCascade()
+    {
+        QVERIFY(run("INSERT INTO Abit (ID, Fam) VALUES (1, 'Иванов'), (2, 'Петров')"));
+        QVERIFY(run("INSERT INTO PADEG (idab, FamARod) VALUES (1, 'Иванова'), (2, 'Петрова')"));
+        QVERIFY(run("INSERT INTO SdDoc (idAb, idDoc) VALUES (1, 1), (1, 2), (2, 1)"));
+        m_msgs->answer(MsgAnswer::Yes);
+        const DeleteOutcome o = SprDelRows(0, 0, {{1, "Иванов", true}, {2, "Петров", false}});
+        QCOMPARE(o.deleted, 1);
+        QCOMPARE(m_msgs->texts(), QStringList{AskOne});
+        QCOMPARE(count("SELECT * FROM Abit WHERE ID=1"), 0);
+        QCOMPARE(count("SELECT * FROM PADEG WHERE idab=1"), 0);
+        // The documents go with their applicant, nobody else's.
+        QCOMPARE(count("SELECT * FROM SdDoc WHERE idAb=1"), 0);
+        QCOMPARE(count("SELECT * FROM SdDoc WHERE idAb=2"), 1);
+        QCOMPARE(count("SELECT * FROM PADEG WHERE idab=2"), 1);
+    }
+
+    void detailRowsWithoutCounting()
+    {
+        // The detail list deletes its tab's rows by ID and counts nothing: an application
+        // stays deletable although the enrolment lists name its applicant.
+        QVERIFY(run("INSERT INTO Abit (ID, Fam) VALUES (1, 'А')"));
+        QVERIFY(run("INSERT INTO PriorSpec (ID, idAb, Sort) VALUES (7, 1, 1), (8, 1, 2)"));
+        QVERIFY(run("INSERT INTO SpZach (idAb, idPrz) VALUES (1, 1)"));
+        QVERIFY(run("INSERT INTO SdDoc (ID, idAb, idDoc) VALUES (3, 1, 1)"));
+        m_msgs->answer(MsgAnswer::Yes);
+        QCOMPARE(SprDelRows(0, 17, {{7, "x", true}, {8, "y", false}}).deleted, 1);
+        m_msgs->answer(MsgAnswer::Yes);
+        QCOMPARE(SprDelRows(0, 15, {{3, "Паспорт", true}}).deleted, 1);
+        QCOMPARE(m_msgs->texts(), QStringList({AskOne, AskOne}));
+        QCOMPARE(count("SELECT * FROM PriorSpec"), 1);
+        QCOMPARE(count("SELECT * FROM SdDoc"), 0);
+        QCOMPARE(count("SELECT * FROM Abit"), 1);
+    }
+
+    void failedCountRefuses()
+    {
+        QVERIFY(run("INSERT INTO Fac (ID, Naim) VALUES (1, 'Физмат')"));
+        QVERIFY(run("DROP TABLE Spec"));
+        m_msgs->answer(MsgAnswer::Yes);
+        const DeleteOutcome o = SprDelRows(1, 0, {{1, "Физмат", true}});
+        QCOMPARE(o.deleted, 0);
+        QCOMPARE(m_msgs->texts(),
+                 QStringList({AskOne, "Невозможно удалить строку \"Физмат\": не удалось проверить, используется ли "
+                                      "она в справочнике \"Направления подготовки (специальности)\"."}));
+        QCOMPARE(count("SELECT * FROM Fac"), 1);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Удалено строк: 0"));
+    }
+
+    void failedCascadeLeavesAll()
+    {
+        // The last statement of an applicant's delete fails: nothing of the row is gone and
+        // the visit stops there.
+        QVERIFY(run("INSERT INTO Abit (ID, Fam) VALUES (1, 'А'), (2, 'Б')"));
+        QVERIFY(run("INSERT INTO PADEG (idab) VALUES (1), (2)"));
+        QVERIFY(run("INSERT INTO SdDoc (idAb, idDoc) VALUES (1, 1)"));
+        QVERIFY(run("CREATE TRIGGER nodel BEFORE DELETE ON PADEG BEGIN SELECT RAISE(ABORT, 'запрещено'); END"));
+        m_msgs->answer(MsgAnswer::Yes);
+        const DeleteOutcome o = SprDelRows(0, 0, {{1, "А", true}, {2, "Б", true}});
+        QCOMPARE(o.deleted, 0);
+        QCOMPARE(m_msgs->count(), 2);
+        QCOMPARE(m_msgs->shown().at(1).icon, MsgIcon::Error);
+        QVERIFY(m_msgs->last().startsWith(QStringLiteral("Произошла непредвиденная ошибка: ")));
+        QVERIFY(m_msgs->last().contains(QStringLiteral("запрещено")));
+        QCOMPARE(count("SELECT * FROM Abit"), 2);
+        QCOMPARE(count("SELECT * FROM SdDoc"), 1);
+        QCOMPARE(count("SELECT * FROM PADEG"), 2);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Удалено строк: 0"));
+    }
+
+    void reselection()
+    {
+        QCOMPARE(RowAfterDelete(3, 5), 3);
+        QCOMPARE(RowAfterDelete(5, 4), 4); // the last row was deleted: the new last one
+        QCOMPARE(RowAfterDelete(1, 0), 0); // nothing left
+        QCOMPARE(RowAfterDelete(0, 5), 0); // nothing was selected
+
+        QVERIFY(ResortAfterDelete(1, 0, false));
+        QVERIFY(!ResortAfterDelete(10, 0, true));
+        QVERIFY(ResortAfterDelete(0, 0, true));  // the applicants' lists re-sort whatever NoSort holds
+        QVERIFY(ResortAfterDelete(0, 17, true));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRowDelete)
+#include "tst_rowdelete.moc"

@@ -1,0 +1,182 @@
+#include "common/scriptedmessages.h"
+#include "common/testdb.h"
+#include "db/database.h"
+#include "db/dbaccess.h"
+#include "lists/rowmove.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+
+bool run(const QString &sql, const QVariantList &params = {})
+{
+    DbError e;
+    const bool ok = Exec(Db(), sql, params, &e);
+    if (!ok)
+        qWarning("%s: %s", qPrintable(sql), qPrintable(e.description));
+    return ok;
+}
+
+// "id:sort" of every row of a table, by ID; an empty order number shows as "-".
+QString sorts(const QString &table)
+{
+    QSqlQuery q(Db());
+    q.exec(QStringLiteral("SELECT ID, sort FROM %1 ORDER BY ID").arg(table));
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString() + QLatin1Char(':') + (q.value(1).isNull() ? QStringLiteral("-") : q.value(1).toString());
+    return out.join(QLatin1Char(' '));
+}
+
+const QString NotSelected = QStringLiteral("Не выделена строка. Сначала выделите строку, которую нужно переместить.");
+
+} // namespace
+
+Q_DECLARE_METATYPE(MoveDirection)
+Q_DECLARE_METATYPE(MoveOutcome::Status)
+
+class TestRowMove : public QObject
+{
+    Q_OBJECT
+
+    TestDb *m_db = nullptr;
+    ScriptedMessages *m_msgs = nullptr;
+
+private slots:
+    void init()
+    {
+        m_db = new TestDb;
+        QVERIFY(m_db->ok());
+        m_msgs = new ScriptedMessages;
+        // Kinds of financing 1..3 shown in the order of sort: 3 (10), 1 (20), 2 (30).
+        QVERIFY(run("DELETE FROM Budget"));
+        QVERIFY(run("INSERT INTO Budget (ID, Naim, sort) VALUES (1, 'Б', 20), (2, 'В', 30), (3, 'А', 10)"));
+    }
+    void cleanup()
+    {
+        delete m_msgs;
+        m_msgs = nullptr;
+        delete m_db;
+        m_db = nullptr;
+    }
+
+    void moves_data()
+    {
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<MoveDirection>("direction");
+        QTest::addColumn<MoveOutcome::Status>("status");
+        QTest::addColumn<int>("selectPosition");
+        QTest::addColumn<QString>("after");
+        const QString unchanged = "1:20 2:30 3:10";
+        QTest::newRow("first up") << 1 << MoveDirection::Up << MoveOutcome::AtEdge << 0 << unchanged;
+        QTest::newRow("last down") << 3 << MoveDirection::Down << MoveOutcome::AtEdge << 0 << unchanged;
+        QTest::newRow("first down") << 1 << MoveDirection::Down << MoveOutcome::Moved << 2 << "1:10 2:30 3:20";
+        QTest::newRow("last up") << 3 << MoveDirection::Up << MoveOutcome::Moved << 2 << "1:30 2:20 3:10";
+        QTest::newRow("middle up") << 2 << MoveDirection::Up << MoveOutcome::Moved << 1 << "1:10 2:30 3:20";
+    }
+    void moves()
+    {
+        QFETCH(int, selected);
+        QFETCH(MoveDirection, direction);
+        QFETCH(MoveOutcome::Status, status);
+        QFETCH(int, selectPosition);
+        QFETCH(QString, after);
+        const MoveOutcome o = MoveRow(10, {3, 1, 2}, selected, direction);
+        QCOMPARE(o.status, status);
+        QCOMPARE(o.selectPosition, selectPosition);
+        QCOMPARE(sorts("Budget"), after);
+        QCOMPARE(m_msgs->count(), 0);
+    }
+
+    void noSelection()
+    {
+        for (int pos : {0, 4}) {
+            m_msgs->clear();
+            const MoveOutcome o = MoveRow(10, {3, 1, 2}, pos, MoveDirection::Down);
+            QCOMPARE(o.status, MoveOutcome::NotSelected);
+            QCOMPARE(m_msgs->texts(), QStringList{NotSelected});
+            QCOMPARE(m_msgs->shown().at(0).icon, MsgIcon::Warning);
+            QCOMPARE(m_msgs->shown().at(0).buttons, MsgButtons::Ok);
+        }
+        QCOMPARE(sorts("Budget"), QStringLiteral("1:20 2:30 3:10"));
+        // A kind without moves does nothing at all.
+        QCOMPARE(MoveRow(1, {3, 1, 2}, 0, MoveDirection::Up).status, MoveOutcome::AtEdge);
+        QCOMPARE(m_msgs->count(), 1);
+    }
+
+    void sameOrderNumbers()
+    {
+        QVERIFY(run("UPDATE Budget SET sort=20 WHERE ID=2"));
+        const MoveOutcome o = MoveRow(10, {3, 1, 2}, 2, MoveDirection::Down);
+        QCOMPARE(o.status, MoveOutcome::Moved);
+        QCOMPARE(o.selectPosition, 3);
+        QCOMPARE(sorts("Budget"), QStringLiteral("1:20 2:20 3:10"));
+    }
+
+    void emptyOrderNumber()
+    {
+        // The moved row's empty number counts as 0; the neighbour's empty one passes as is.
+        QVERIFY(run("UPDATE Budget SET sort=NULL WHERE ID=1"));
+        QCOMPARE(MoveRow(10, {3, 1, 2}, 2, MoveDirection::Down).status, MoveOutcome::Moved);
+        QCOMPARE(sorts("Budget"), QStringLiteral("1:30 2:0 3:10"));
+        QVERIFY(run("UPDATE Budget SET sort=NULL WHERE ID=3"));
+        QCOMPARE(MoveRow(10, {1, 3, 2}, 1, MoveDirection::Down).status, MoveOutcome::Moved);
+        QCOMPARE(sorts("Budget"), QStringLiteral("1:- 2:0 3:30"));
+    }
+
+    void applicationsOfOneApplicant()
+    {
+        QVERIFY(run("INSERT INTO PriorSpec (ID, idAb, Sort) VALUES (1, 1, 1), (2, 1, 2), (3, 1, 3), (4, 2, 1), (5, 2, 2)"));
+        const MoveOutcome o = MoveRow(0, {1, 2, 3}, 2, MoveDirection::Up);
+        QCOMPARE(o.status, MoveOutcome::Moved);
+        QCOMPARE(o.selectPosition, 1);
+        QCOMPARE(sorts("PriorSpec"), QStringLiteral("1:2 2:1 3:3 4:1 5:2"));
+    }
+
+    void testsWithinADirection()
+    {
+        // Direction 1 shows tests 1 and 3; test 2 of direction 2 sits between them by number.
+        QVERIFY(run("INSERT INTO SpPr (ID, idSpec, sort) VALUES (1, 1, 1), (2, 2, 2), (3, 1, 3)"));
+        QCOMPARE(MoveRow(16, {1, 3}, 2, MoveDirection::Up).status, MoveOutcome::Moved);
+        QCOMPARE(sorts("SpPr"), QStringLiteral("1:3 2:2 3:1"));
+    }
+
+    void benefitsAndGrounds()
+    {
+        QVERIFY(run("DELETE FROM Priv"));
+        QVERIFY(run("INSERT INTO Priv (ID, Naim, sort) VALUES (1, 'а', 5), (2, 'б', 6)"));
+        QCOMPARE(MoveRow(11, {1, 2}, 1, MoveDirection::Down).status, MoveOutcome::Moved);
+        QCOMPARE(sorts("Priv"), QStringLiteral("1:6 2:5"));
+        QVERIFY(run("DELETE FROM ZachGr"));
+        QVERIFY(run("INSERT INTO ZachGr (ID, Naim, sort) VALUES (1, 'а', 1), (2, 'б', 2)"));
+        QCOMPARE(MoveRow(14, {1, 2}, 2, MoveDirection::Up).status, MoveOutcome::Moved);
+        QCOMPARE(sorts("ZachGr"), QStringLiteral("1:2 2:1"));
+    }
+
+    void failedUpdateChangesNothing()
+    {
+        // The second update fails: the first one must not stay behind alone.
+        QVERIFY(run("CREATE TRIGGER noupd BEFORE UPDATE ON Budget WHEN OLD.ID=1 "
+                    "BEGIN SELECT RAISE(ABORT, 'запрещено'); END"));
+        const MoveOutcome o = MoveRow(10, {3, 1, 2}, 1, MoveDirection::Down);
+        QCOMPARE(o.status, MoveOutcome::Failed);
+        QCOMPARE(o.selectPosition, 2);
+        QCOMPARE(sorts("Budget"), QStringLiteral("1:20 2:30 3:10"));
+        QCOMPARE(m_msgs->count(), 1);
+        QCOMPARE(m_msgs->shown().at(0).icon, MsgIcon::Error);
+        QVERIFY(m_msgs->last().startsWith(QStringLiteral("Произошла непредвиденная ошибка: ")));
+    }
+
+    void rowGoneMeanwhile()
+    {
+        QVERIFY(run("DELETE FROM Budget WHERE ID=1"));
+        const MoveOutcome o = MoveRow(10, {3, 1, 2}, 1, MoveDirection::Down);
+        QCOMPARE(o.status, MoveOutcome::Moved);
+        QCOMPARE(sorts("Budget"), QStringLiteral("2:30 3:10"));
+        QCOMPARE(m_msgs->count(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRowMove)
+#include "tst_rowmove.moc"
