@@ -1,0 +1,181 @@
+// The workbook: opening, making from a template and saving; the rest lives in the
+// workbook_*.cpp files.
+
+#include "platform/workbook.h"
+#include "platform/workbook_data.h"
+#include "platform/workbook_xls.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <zip.h>
+
+#include <cstring>
+
+namespace wbk {
+
+WorkbookData::WorkbookData() { styles.makeDefault(); }
+
+WorkbookData::~WorkbookData()
+{
+    if (package)
+        zip_discard(package);
+}
+
+void WorkbookData::reset()
+{
+    if (package)
+        zip_discard(package);
+    package = nullptr;
+    packageBytes.clear();
+    workbookPart.clear();
+    stylesPart.clear();
+    sharedStringsPart.clear();
+    workbookRelsPart.clear();
+    workbookDoc.reset();
+    contentTypesDoc.reset();
+    workbookRelsDoc.reset();
+    sheetNames.clear();
+    strings.clear();
+    styles.makeDefault();
+    sheet.name.clear();
+    sheet.partPath.clear();
+    sheet.index = 0;
+    sheet.doc.reset();
+    std::vector<Row>().swap(sheet.rows);
+    sheet.cols.clear();
+    sheet.merges.clear();
+    sheet.formulas.clear();
+    sheet.texts.clear();
+    sheet.rowExtras.clear();
+    sheet.defaultColWidth = 8.43;
+    sheet.defaultRowHeight = 15;
+    sheet.selection = CellRange(1, 1);
+    sheet.topRow = 1;
+    sheet.viewChanged = false;
+    sheet.structureChanged = false;
+    sheet.hasFormulas = false;
+    sheet.dateOffset = 0;
+    path.clear();
+    open = false;
+    readOnly = false;
+    definedNamesChanged = false;
+}
+
+bool WorkbookData::fail(int number, const QString &description)
+{
+    error.number = number;
+    error.description = description;
+    return false;
+}
+
+QString FileLabel(const QString &path)
+{
+    return QStringLiteral("«%1»").arg(QFileInfo(path).fileName());
+}
+
+namespace {
+
+WorkbookLimits &CurrentLimits()
+{
+    static WorkbookLimits limits;
+    return limits;
+}
+
+bool IsZip(const QByteArray &bytes)
+{
+    return bytes.size() >= 4 && bytes[0] == 'P' && bytes[1] == 'K'
+           && ((bytes[2] == 3 && bytes[3] == 4) || (bytes[2] == 5 && bytes[3] == 6));
+}
+
+// Reads the file and opens it by what it holds, not by its extension.
+bool OpenAny(WorkbookData *d, const QString &path, bool readOnly)
+{
+    const QString label = FileLabel(path);
+    const QFileInfo info(path);
+    if (path.trimmed().isEmpty() || !info.exists())
+        return d->fail(1004, QStringLiteral("Файл %1 не найден.").arg(label));
+    if (info.isDir())
+        return d->fail(1004, QStringLiteral("%1 — это папка, а не книга.").arg(label));
+    if (info.size() > Workbook::Limits().maxFileBytes)
+        return d->fail(1004, QStringLiteral("Файл %1 слишком велик для чтения (%2 МБ).")
+                                 .arg(label)
+                                 .arg(info.size() >> 20));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return d->fail(1004, QStringLiteral("Файл %1 не открывается: %2.")
+                                 .arg(label, f.errorString()));
+    const QByteArray bytes = f.read(Workbook::Limits().maxFileBytes + 1);
+    if (bytes.size() > Workbook::Limits().maxFileBytes)
+        return d->fail(1004, QStringLiteral("Файл %1 слишком велик для чтения.").arg(label));
+    bool ok;
+    if (IsZip(bytes))
+        ok = d->openXlsx(path, bytes, readOnly);
+    else if (IsCompoundFile(bytes))
+        ok = d->openXls(path, bytes);
+    else
+        ok = d->fail(1004, QStringLiteral("Файл %1 не является книгой Excel (.xlsx или .xls).")
+                               .arg(label));
+    if (!ok) {
+        const WorkbookError e = d->error;
+        d->reset();
+        d->error = e;
+        return false;
+    }
+    d->readOnly = readOnly;
+    d->path = path;
+    return true;
+}
+
+} // namespace
+
+} // namespace wbk
+
+using namespace wbk;
+
+Workbook::Workbook() : d(std::make_unique<WorkbookData>()), sheet(new Worksheet(d.get())) {}
+
+Workbook::~Workbook() = default;
+
+bool Workbook::Open(const QString &path)
+{
+    d->error.clear();
+    d->reset();
+    return OpenAny(d.get(), path, true);
+}
+
+bool Workbook::Add(const QString &templatePath)
+{
+    d->error.clear();
+    d->reset();
+    if (OpenAny(d.get(), templatePath, false))
+        return true;
+    const WorkbookError e = d->error;
+    d->makeBlank();
+    d->error = e;
+    return false;
+}
+
+void Workbook::AddBlank()
+{
+    d->error.clear();
+    d->makeBlank();
+}
+
+bool Workbook::SaveAs(const QString &path)
+{
+    d->error.clear();
+    if (!d->open)
+        return d->fail(1004, QStringLiteral("Книга не открыта: сохранять нечего."));
+    return d->saveXlsx(path);
+}
+
+bool Workbook::IsOpen() const { return d->open; }
+bool Workbook::IsReadOnly() const { return d->readOnly; }
+QString Workbook::Path() const { return d->path; }
+QStringList Workbook::SheetNames() const { return d->sheetNames; }
+Worksheet &Workbook::ActiveSheet() { return *sheet; }
+const WorkbookError &Workbook::LastError() const { return d->error; }
+
+const WorkbookLimits &Workbook::Limits() { return CurrentLimits(); }
+void Workbook::SetLimits(const WorkbookLimits &limits) { CurrentLimits() = limits; }

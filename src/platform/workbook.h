@@ -1,0 +1,297 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+// Spreadsheet workbooks without a spreadsheet program: .xlsx/.xltx are edited in place (every
+// part the layer does not touch is copied as it was), .xls is read. Rows and columns count
+// from 1, row first, as in the spreadsheet's own automation interface.
+
+// Constants of the spreadsheet automation interface, so that calling code reads like the
+// automation it stands in for.
+enum XlHAlign : int {
+    xlHAlignGeneral = 1,
+    xlHAlignLeft = -4131,
+    xlHAlignCenter = -4108,
+    xlHAlignRight = -4152,
+    xlHAlignJustify = -4130,
+    xlHAlignFill = 5,
+    xlHAlignCenterAcrossSelection = 7,
+    xlHAlignDistributed = -4117,
+};
+enum XlVAlign : int {
+    xlVAlignTop = -4160,
+    xlVAlignCenter = -4108,
+    xlVAlignBottom = -4107,
+    xlVAlignJustify = -4130,
+    xlVAlignDistributed = -4117,
+};
+constexpr int xlCenter = -4108;
+constexpr int xlRight = -4152;
+constexpr int xlLeft = -4131;
+constexpr int xlShiftToRight = -4161;
+constexpr int xlShiftDown = -4121;
+constexpr int xlHorizontal = -4128; // orientation 0
+constexpr int xlUpward = -4171;     // orientation 90
+
+enum XlBordersIndex : int {
+    xlDiagonalDown = 5,
+    xlDiagonalUp = 6,
+    xlEdgeLeft = 7,
+    xlEdgeTop = 8,
+    xlEdgeBottom = 9,
+    xlEdgeRight = 10,
+    xlInsideVertical = 11,
+    xlInsideHorizontal = 12,
+};
+enum XlLineStyle : int {
+    xlContinuous = 1,
+    xlDash = -4115,
+    xlDot = -4118,
+    xlDouble = -4119,
+    xlLineStyleNone = -4142,
+};
+enum XlBorderWeight : int {
+    xlHairline = 1,
+    xlThin = 2,
+    xlMedium = -4138,
+    xlThick = 4,
+};
+constexpr int xlColorIndexAutomatic = -4105;
+
+// A failure as the automation reports it: a number and a description (Russian).
+// 1004 stands for a file that cannot be opened, read or written, 13 for a cell value
+// that cannot be turned into text (an error value such as #Н/Д).
+struct WorkbookError
+{
+    int number = 0;
+    QString description;
+
+    bool isError() const { return number != 0; }
+    void clear() { number = 0; description.clear(); }
+};
+
+// A block of cells: rows row1..row2, columns col1..col2 (inclusive). A whole row spans the
+// columns 1..MaxColumns, a whole column the rows 1..MaxRows.
+struct CellRange
+{
+    static constexpr int MaxRows = 1048576;
+    static constexpr int MaxColumns = 16384;
+
+    int row1 = 0, col1 = 0, row2 = 0, col2 = 0;
+
+    CellRange() = default;
+    CellRange(int row, int col) : row1(row), col1(col), row2(row), col2(col) {}
+    CellRange(int r1, int c1, int r2, int c2);
+
+    // "A1", "$B$3:D10", "3:5" (whole rows), "C:E" (whole columns); invalid when unparsable.
+    static CellRange A1(const QString &reference);
+    static CellRange Row(int row) { return CellRange(row, 1, row, MaxColumns); }
+    static CellRange Column(int col) { return CellRange(1, col, MaxRows, col); }
+
+    bool isValid() const;
+    bool isSingleCell() const { return row1 == row2 && col1 == col2; }
+    bool isWholeRows() const { return col1 == 1 && col2 == MaxColumns; }
+    bool isWholeColumns() const { return row1 == 1 && row2 == MaxRows; }
+    bool contains(int row, int col) const
+    {
+        return row >= row1 && row <= row2 && col >= col1 && col <= col2;
+    }
+    bool intersects(const CellRange &o) const
+    {
+        return row1 <= o.row2 && o.row1 <= row2 && col1 <= o.col2 && o.col1 <= col2;
+    }
+    int rowCount() const { return row2 - row1 + 1; }
+    int columnCount() const { return col2 - col1 + 1; }
+    QString a1() const; // "A1" or "A1:D5"
+    bool operator==(const CellRange &o) const = default;
+};
+
+QString ColumnLetters(int col); // 1 -> "A", 28 -> "AB"
+QString CellAddress(int row, int col); // (2, 3) -> "C2"
+
+enum class CellKind { Empty, Text, Number, Date, Boolean, Error };
+
+// A cell's value as stored. A date is a number shown in a date format; `number` then holds
+// its serial and `dateTime` the moment it stands for.
+struct CellValue
+{
+    CellKind kind = CellKind::Empty;
+    QString text;       // Text: the text; Error: the error code such as "#N/A"
+    double number = 0;  // Number, Date (serial), Boolean (0/1)
+    QDateTime dateTime; // Date
+    bool hasFormula = false;
+};
+
+// What a cell looks like, as far as the layer sets it (read back for checks).
+struct CellFormat
+{
+    bool bold = false;
+    double fontSize = 0;
+    QString fontName;
+    int horizontalAlignment = xlHAlignGeneral;
+    int verticalAlignment = xlVAlignBottom;
+    int orientation = 0;
+    bool wrapText = false;
+    QString numberFormat; // "General", "dd.mm.yyyy", ...
+    // Line style names as the file stores them: "" none, "thin", "medium", ...
+    QString borderLeft, borderTop, borderBottom, borderRight;
+    bool diagonalUp = false, diagonalDown = false;
+};
+
+// Bounds for reading files from anywhere: a file over them is refused with a clear message.
+struct WorkbookLimits
+{
+    qint64 maxFileBytes = 256LL << 20;       // the file itself
+    qint64 maxPartBytes = 512LL << 20;       // one part of a package, unpacked
+    qint64 maxTotalBytes = 1024LL << 20;     // all parts read, unpacked
+    qint64 maxCompressionRatio = 200;        // unpacked / packed, for parts over 16 MiB
+    qint64 maxCells = 5000000;               // cells of the sheet read
+    int maxEntries = 20000;                  // parts of a package
+};
+
+namespace wbk {
+class WorkbookData;
+}
+
+// One sheet of a workbook: the active sheet, the one the callers read and write.
+class Worksheet
+{
+public:
+    QString Name() const;
+
+    // --- Reading -------------------------------------------------------------------------
+    // The last used cell (value or format), 0/0 on an empty sheet.
+    int LastRow() const;
+    int LastColumn() const;
+    CellValue Value(int row, int col) const;
+    // The value as text in the Russian regional form: dates dd.MM.yyyy (with H:mm:ss when a
+    // time is held), decimal comma, numbers with at most 15 significant digits. False with
+    // error 13 for an error value; an empty cell gives "".
+    bool Text(int row, int col, QString *text, WorkbookError *error = nullptr) const;
+    QString Text(int row, int col) const; // "" where the other form fails
+    bool MergeCells(int row, int col) const;   // the cell belongs to a merged range
+    CellRange MergeArea(int row, int col) const; // the merged range, or the cell itself
+    QList<CellRange> MergedRanges() const;
+    CellFormat Format(int row, int col) const;
+    double ColumnWidth(int col) const; // characters; the sheet default when not set
+    double RowHeight(int row) const;   // points; 0 when the row keeps the default
+
+    // --- Writing cells ---------------------------------------------------------------------
+    // As if typed: a leading apostrophe keeps the rest as text, an integer or decimal
+    // (comma or point) becomes a number, dd.MM.yyyy a date; anything else, a leading "="
+    // included, is text. A formula is never made.
+    void SetValue(int row, int col, const QString &value);
+    void SetValue(const QString &a1, const QString &value);
+    void SetText(int row, int col, const QString &text); // always text
+    void SetNumber(int row, int col, double value);
+    void SetDate(int row, int col, const QDate &date);
+    void SetDateTime(int row, int col, const QDateTime &dateTime);
+    void ClearContents(const CellRange &range);
+
+    // --- Selection and view ----------------------------------------------------------------
+    // The selection is also what the sheet shows selected when the saved file is opened.
+    void Select(const CellRange &range);
+    void Select(int row, int col) { Select(CellRange(row, col)); }
+    void SelectRow(int row) { Select(CellRange::Row(row)); }
+    CellRange Selection() const;
+    // ActiveWindow.SmallScroll Down:=rows — the first row shown moves down (or up).
+    void SmallScroll(int downRows);
+    int ScrollRow() const; // the first row shown
+
+    // --- Format ----------------------------------------------------------------------------
+    void SetBold(const CellRange &range, bool bold = true);
+    void SetFontSize(const CellRange &range, double points);
+    void SetHorizontalAlignment(const CellRange &range, int xlHAlign);
+    void SetVerticalAlignment(const CellRange &range, int xlVAlign);
+    void SetOrientation(const CellRange &range, int degrees); // 0 horizontal, 90 upward
+    void SetWrapText(const CellRange &range, bool wrap = true);
+    void SetNumberFormat(const CellRange &range, const QString &format);
+    // Borders(index).LineStyle/Weight on a range, one border item at a time.
+    void SetBorder(const CellRange &range, XlBordersIndex index, XlLineStyle lineStyle,
+                   XlBorderWeight weight = xlThin);
+    struct BorderItem
+    {
+        XlBordersIndex index;
+        XlLineStyle lineStyle;
+        XlBorderWeight weight = xlThin;
+    };
+    // Several border items at once, applied in order: each cell gets one new format.
+    void SetBorders(const CellRange &range, const QList<BorderItem> &items);
+    // Merges the range with any merged ranges it touches; the top-left value stays.
+    void Merge(const CellRange &range);
+    void UnMerge(const CellRange &range);
+    void SetColumnWidth(int col, double characters);
+    void SetColumnWidth(const CellRange &columns, double characters);
+    void SetRowHeight(int row, double points);
+
+    // --- Rows and columns ------------------------------------------------------------------
+    // Rows(row).Copy + Rows(row).Insert: a copy of the row (values, formats, height, merges
+    // inside the row) goes in at `row`; the row and everything below move down by one.
+    void CopyInsertRow(int row);
+    void DeleteRow(int row);
+    // Columns(col).Insert Shift:=xlShiftToRight: the new column takes the format and width
+    // of the column to its left; cells, merges, widths and the print area move right.
+    void InsertColumn(int col);
+
+private:
+    friend class Workbook;
+    explicit Worksheet(wbk::WorkbookData *d) : d(d) {}
+    wbk::WorkbookData *d;
+};
+
+class Workbook
+{
+public:
+    Workbook();
+    ~Workbook();
+    Workbook(const Workbook &) = delete;
+    Workbook &operator=(const Workbook &) = delete;
+
+    // Workbooks.Open ReadOnly:=True, UpdateLinks:=0 — .xlsx/.xlsm/.xltx or .xls, whatever the
+    // extension says. Only the active sheet is read. False with LastError() on failure.
+    bool Open(const QString &path);
+    // Workbooks.Add Template:=path. When the template is missing or cannot be read a blank
+    // workbook is made instead and false comes back (LastError() says why), as error 1004.
+    bool Add(const QString &templatePath);
+    void AddBlank(); // one empty sheet "Лист1"
+
+    // Saves as .xlsx under the path, atomically: a temporary file beside it, then a rename.
+    // The file under the path is left untouched when saving fails.
+    bool SaveAs(const QString &path);
+
+    bool IsOpen() const;
+    bool IsReadOnly() const;
+    QString Path() const;      // the file opened or the template used; "" for a blank one
+    QStringList SheetNames() const;
+    Worksheet &ActiveSheet();
+    const WorkbookError &LastError() const;
+
+    static const WorkbookLimits &Limits();
+    static void SetLimits(const WorkbookLimits &limits); // tests lower them
+
+private:
+    std::unique_ptr<wbk::WorkbookData> d;
+    std::unique_ptr<Worksheet> sheet;
+};
+
+// Selection.Borders as the report generators draw them: diagonals removed, the four outer
+// edges continuous (medium for XlBordersMedium, thin for XlBordersThin) and, unless
+// skipInside, thin inside lines. Acts on the sheet's current selection.
+void XlBordersMedium(Worksheet &sheet, bool skipInside);
+void XlBordersThin(Worksheet &sheet, bool skipInside);
+
+// The month's name in the genitive ("января" for 1); any other value comes back unchanged.
+QVariant MonthGen(const QVariant &month);
+QString MonthGen(int month);
+
+// Showing a saved workbook: opens it with the desktop's associated program. The GUI installs
+// the real opener (InstallDesktopWorkbookOpener); tests install their own. Without one,
+// nothing is opened and false comes back.
+void SetWorkbookOpener(std::function<bool(const QString &path)> opener);
+bool ShowWorkbook(const QString &path);

@@ -1,0 +1,243 @@
+#pragma once
+
+// Inside of the workbook layer: the sheet model, the shared strings, the style table and the
+// package. Not for callers: include platform/workbook.h.
+
+#include "platform/workbook.h"
+
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct zip;
+
+namespace wbk {
+
+enum CellType : std::uint8_t {
+    CtBlank,       // format only
+    CtNumber,      // num
+    CtString,      // idx into the shared strings
+    CtBool,        // num 0/1
+    CtError,       // idx into SheetData::texts
+    CtFormulaText, // a formula's cached text result: idx into SheetData::texts
+};
+
+struct Cell
+{
+    std::int32_t col = 0;
+    std::int32_t style = 0;
+    std::int32_t formula = -1; // index into SheetData::formulas
+    std::uint8_t type = CtBlank;
+    union {
+        double num;
+        std::uint32_t idx;
+    };
+    Cell() : num(0) {}
+};
+
+enum RowFlag : std::uint8_t {
+    RowCustomHeight = 1,
+    RowCustomFormat = 2,
+    RowHidden = 4,
+    RowPresent = 8, // had a <row> element or attributes worth writing
+};
+
+struct Row
+{
+    std::vector<Cell> cells; // sorted by column
+    double ht = 0;
+    std::int32_t style = 0;
+    std::int32_t extra = -1; // index into SheetData::rowExtras: further attributes, raw
+    std::uint8_t flags = 0;
+};
+
+enum ColFlag : std::uint8_t {
+    ColCustomWidth = 1,
+    ColHidden = 2,
+    ColBestFit = 4,
+    ColCollapsed = 8,
+    ColHasWidth = 16,
+};
+
+struct ColSpan
+{
+    int min = 1, max = 1;
+    double width = 0;
+    int style = 0;
+    std::uint8_t flags = 0;
+    std::uint8_t outline = 0;
+    std::string extra; // further attributes, raw
+};
+
+struct Formula
+{
+    std::string attrs; // raw attributes of <f> (t, ref, si, ...)
+    std::string text;
+};
+
+// The workbook's shared string table. Template strings keep their rich-text XML; new strings
+// are added once each.
+class SharedStrings
+{
+public:
+    std::uint32_t add(std::string_view utf8);
+    void addLoaded(std::string text, std::string richXml);
+    const std::string &text(std::uint32_t i) const { return texts[i]; }
+    std::size_t size() const { return texts.size(); }
+    bool dirty() const { return texts.size() != loadedCount || changed; }
+    void markChanged() { changed = true; }
+    // Writes the whole part.
+    std::string toXml(std::size_t referenceCount) const;
+    void clear();
+
+private:
+    std::deque<std::string> texts;
+    std::unordered_map<std::uint32_t, std::string> rich;
+    std::unordered_map<std::string_view, std::uint32_t> lookup;
+    std::size_t loadedCount = 0;
+    bool changed = false;
+};
+
+// One change to a cell format; a range operation turns each distinct old format into one new
+// format, so a format applied to many cells adds one style.
+struct StyleChange
+{
+    enum Kind { Bold, FontSize, HAlign, VAlign, Rotation, Wrap, NumFmt, Borders } kind = Bold;
+    int ival = 0;
+    double dval = 0;
+    std::string sval;
+    // Borders: left, right, top, bottom, diagonal-down, diagonal-up. 0 unchanged, 1 removed,
+    // 2 set to sideStyle.
+    std::uint8_t side[6] = {0, 0, 0, 0, 0, 0};
+    std::string sideStyle[6];
+    std::string key() const;
+};
+
+class Styles
+{
+public:
+    bool load(char *data, std::size_t size, QString *error);
+    void makeDefault();
+    std::string toXml() const;
+    bool dirty() const { return changed; }
+
+    int xfCount() const { return int(xfs.size()); }
+    bool isDate(int xf) const { return xf >= 0 && xf < int(dateXf.size()) && dateXf[xf]; }
+    CellFormat format(int xf) const;
+    int derive(int xf, const StyleChange &change);
+    int dateStyle(int xf); // the same format with the short date number format
+    int dateTimeStyle(int xf);
+    int textStyle(int xf); // "@" is not needed for text; kept for symmetry with dates
+
+private:
+    int findOrAddFont(pugi::xml_node font);
+    int findOrAddBorder(pugi::xml_node border);
+    int findOrAddXf(pugi::xml_node xf);
+    int findOrAddNumFmt(const std::string &code);
+    void indexAll();
+    bool computeIsDate(int numFmtId) const;
+
+    pugi::xml_document doc;
+    pugi::xml_node numFmtsNode, fontsNode, bordersNode, xfsNode;
+    std::vector<pugi::xml_node> fonts, borders, xfs;
+    std::unordered_map<std::string, int> fontKeys, borderKeys, xfKeys;
+    std::map<int, std::string> numFmtCodes;
+    std::vector<std::uint8_t> dateXf;
+    std::unordered_map<std::string, int> deriveCache;
+    bool changed = false;
+};
+
+std::string NodeKey(pugi::xml_node node);
+bool IsDateFormatCode(std::string_view code);
+
+struct SheetData
+{
+    QString name;
+    std::string partPath;     // "xl/worksheets/sheet1.xml"
+    int index = 0;            // position among the workbook's sheets (localSheetId)
+    pugi::xml_document doc;   // the sheet part with <sheetData> emptied
+    std::vector<Row> rows;    // rows[r - 1]
+    std::vector<ColSpan> cols;
+    std::vector<CellRange> merges;
+    std::vector<Formula> formulas;
+    std::vector<std::string> texts;
+    std::vector<std::string> rowExtras;
+    double defaultColWidth = 8.43;
+    double defaultRowHeight = 15;
+    CellRange selection{1, 1};
+    int topRow = 1;
+    bool viewChanged = false;
+    bool structureChanged = false; // rows or columns inserted or deleted
+    bool hasFormulas = false;
+    double dateOffset = 0; // 1462 in workbooks counting dates from 1904
+
+    Row *row(int r); // grows the table
+    const Row *rowIfAny(int r) const
+    {
+        return r >= 1 && r <= int(rows.size()) ? &rows[r - 1] : nullptr;
+    }
+    Cell *cell(int r, int c); // creates a blank cell
+    const Cell *cellIfAny(int r, int c) const;
+    const ColSpan *colSpan(int c) const;
+    ColSpan &colForEdit(int c); // splits spans so that column c has its own
+    std::int64_t cellCount() const;
+};
+
+// Shifts the references of a formula or a defined name when rows or columns are inserted
+// (count > 0) or deleted (count < 0) at `at`. Only references to the sheet `sheetName` move;
+// unqualified ones count as the sheet's own when `unqualifiedIsOwn`.
+std::string ShiftReferences(std::string_view formula, bool rows, int at, int count,
+                            const QString &sheetName, bool unqualifiedIsOwn);
+// Moves the relative row references of a formula by `delta` (a copied row).
+std::string OffsetRelativeRows(std::string_view formula, int delta);
+// A space-separated list of ranges ("A1:B2 D4") shifted the same way; "" when all are gone.
+std::string ShiftSqref(std::string_view sqref, bool rows, int at, int count);
+
+// The whole state of an open workbook.
+class WorkbookData
+{
+public:
+    WorkbookData();
+    ~WorkbookData();
+
+    void reset();
+    bool fail(int number, const QString &description);
+
+    bool openXlsx(const QString &path, const QByteArray &bytes, bool readOnly);
+    bool openXls(const QString &path, const QByteArray &bytes);
+    void makeBlank();
+    bool saveXlsx(const QString &path);
+
+    // The package the workbook came from, kept for copying the untouched parts.
+    QByteArray packageBytes;
+    zip *package = nullptr;
+    std::string workbookPart;   // "xl/workbook.xml"
+    std::string stylesPart;     // "" when the package has none
+    std::string sharedStringsPart;
+    pugi::xml_document workbookDoc;
+    pugi::xml_document contentTypesDoc;
+    pugi::xml_document workbookRelsDoc;
+    std::string workbookRelsPart;
+    QStringList sheetNames;
+
+    SharedStrings strings;
+    Styles styles;
+    SheetData sheet;
+
+    WorkbookError error;
+    QString path;
+    bool open = false;
+    bool readOnly = false;
+    bool definedNamesChanged = false;
+};
+
+// «name.xlsx», for messages.
+QString FileLabel(const QString &path);
+
+} // namespace wbk

@@ -1,0 +1,993 @@
+// The active sheet: reading cells as text, writing values and formats, inserting and deleting
+// rows and columns with everything that hangs on them.
+
+#include "platform/workbook_data.h"
+#include "platform/workbook_xml.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <unordered_map>
+
+using namespace wbk;
+
+// --- The model -----------------------------------------------------------------------------
+
+Row *SheetData::row(int r)
+{
+    if (r < 1 || r > CellRange::MaxRows)
+        return nullptr;
+    if (r > int(rows.size()))
+        rows.resize(std::size_t(r));
+    return &rows[std::size_t(r - 1)];
+}
+
+namespace {
+
+std::vector<Cell>::iterator FindCell(std::vector<Cell> &cells, int c)
+{
+    return std::lower_bound(cells.begin(), cells.end(), c,
+                            [](const Cell &cell, int col) { return cell.col < col; });
+}
+
+std::vector<Cell>::const_iterator FindCell(const std::vector<Cell> &cells, int c)
+{
+    return std::lower_bound(cells.begin(), cells.end(), c,
+                            [](const Cell &cell, int col) { return cell.col < col; });
+}
+
+} // namespace
+
+Cell *SheetData::cell(int r, int c)
+{
+    if (c < 1 || c > CellRange::MaxColumns)
+        return nullptr;
+    Row *rw = row(r);
+    if (!rw)
+        return nullptr;
+    auto &cells = rw->cells;
+    if (!cells.empty() && cells.back().col < c) { // the common case: filling left to right
+        cells.emplace_back();
+    } else {
+        auto it = FindCell(cells, c);
+        if (it != cells.end() && it->col == c)
+            return &*it;
+        it = cells.emplace(it);
+        it->col = c;
+        // A new cell takes the format of its row, then of its column, as the program does.
+        it->style = rw->style ? rw->style : (colSpan(c) ? colSpan(c)->style : 0);
+        return &*it;
+    }
+    Cell &nc = cells.back();
+    nc.col = c;
+    nc.style = rw->style ? rw->style : (colSpan(c) ? colSpan(c)->style : 0);
+    return &nc;
+}
+
+const Cell *SheetData::cellIfAny(int r, int c) const
+{
+    const Row *rw = rowIfAny(r);
+    if (!rw)
+        return nullptr;
+    auto it = FindCell(rw->cells, c);
+    return it != rw->cells.end() && it->col == c ? &*it : nullptr;
+}
+
+const ColSpan *SheetData::colSpan(int c) const
+{
+    for (const auto &s : cols)
+        if (c >= s.min && c <= s.max)
+            return &s;
+    return nullptr;
+}
+
+ColSpan &SheetData::colForEdit(int c)
+{
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        ColSpan &s = cols[i];
+        if (c < s.min || c > s.max)
+            continue;
+        if (s.min == c && s.max == c)
+            return s;
+        ColSpan left = s, mid = s, right = s;
+        left.max = c - 1;
+        mid.min = mid.max = c;
+        right.min = c + 1;
+        std::vector<ColSpan> parts;
+        if (left.min <= left.max)
+            parts.push_back(left);
+        const std::size_t midIndex = i + parts.size();
+        parts.push_back(mid);
+        if (right.min <= right.max)
+            parts.push_back(right);
+        cols.erase(cols.begin() + std::ptrdiff_t(i));
+        cols.insert(cols.begin() + std::ptrdiff_t(i), parts.begin(), parts.end());
+        return cols[midIndex];
+    }
+    ColSpan s;
+    s.min = s.max = c;
+    auto it = std::lower_bound(cols.begin(), cols.end(), c,
+                               [](const ColSpan &x, int col) { return x.min < col; });
+    return *cols.insert(it, s);
+}
+
+std::int64_t SheetData::cellCount() const
+{
+    std::int64_t n = 0;
+    for (const auto &r : rows)
+        n += std::int64_t(r.cells.size());
+    return n;
+}
+
+// --- Text of values ------------------------------------------------------------------------
+
+namespace {
+
+const QDate kEpoch(1899, 12, 30);
+
+QDateTime SerialToDateTime(double serial)
+{
+    double days = std::floor(serial);
+    qint64 secs = qint64(std::llround((serial - days) * 86400.0));
+    if (secs >= 86400) {
+        days += 1;
+        secs -= 86400;
+    }
+    return QDateTime(kEpoch.addDays(qint64(days)), QTime(0, 0).addSecs(int(secs)));
+}
+
+double DateTimeToSerial(const QDateTime &dt)
+{
+    const double days = double(kEpoch.daysTo(dt.date()));
+    const double secs = double(QTime(0, 0).secsTo(dt.time()));
+    return days + secs / 86400.0;
+}
+
+QString NumberText(double v)
+{
+    if (v == 0 || !std::isfinite(v))
+        return QStringLiteral("0");
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.15G", v);
+    QString s = QString::fromLatin1(buf);
+    s.replace('.', ',');
+    return s;
+}
+
+QString DateText(double serial)
+{
+    const QDateTime dt = SerialToDateTime(serial);
+    const bool hasTime = dt.time() != QTime(0, 0);
+    const bool hasDate = dt.date() != kEpoch;
+    const QString time = dt.time().toString(QStringLiteral("H:mm:ss"));
+    if (!hasDate && hasTime)
+        return time;
+    const QString date = dt.date().toString(QStringLiteral("dd.MM.yyyy"));
+    return hasTime ? date + ' ' + time : date;
+}
+
+bool InRange(int row, int col)
+{
+    return row >= 1 && row <= CellRange::MaxRows && col >= 1 && col <= CellRange::MaxColumns;
+}
+
+} // namespace
+
+QString Worksheet::Name() const { return d->sheet.name; }
+
+int Worksheet::LastRow() const
+{
+    const auto &rows = d->sheet.rows;
+    for (int r = int(rows.size()); r >= 1; --r)
+        for (const Cell &c : rows[std::size_t(r - 1)].cells)
+            if (c.type != CtBlank || c.style != 0 || c.formula >= 0)
+                return r;
+    return 0;
+}
+
+int Worksheet::LastColumn() const
+{
+    int last = 0;
+    for (const auto &r : d->sheet.rows)
+        for (auto it = r.cells.rbegin(); it != r.cells.rend(); ++it)
+            if (it->type != CtBlank || it->style != 0 || it->formula >= 0) {
+                last = std::max(last, it->col);
+                break;
+            }
+    return last;
+}
+
+CellValue Worksheet::Value(int row, int col) const
+{
+    CellValue v;
+    const Cell *c = d->sheet.cellIfAny(row, col);
+    if (!c)
+        return v;
+    v.hasFormula = c->formula >= 0;
+    switch (c->type) {
+    case CtBlank:
+        break;
+    case CtNumber:
+        v.number = c->num + d->sheet.dateOffset;
+        if (d->styles.isDate(c->style) && v.number >= 0 && v.number < 2958466) {
+            v.kind = CellKind::Date;
+            v.dateTime = SerialToDateTime(v.number);
+        } else {
+            v.kind = CellKind::Number;
+        }
+        break;
+    case CtString:
+        v.kind = CellKind::Text;
+        v.text = QString::fromStdString(d->strings.text(c->idx));
+        break;
+    case CtFormulaText:
+        v.kind = CellKind::Text;
+        v.text = QString::fromStdString(d->sheet.texts[c->idx]);
+        break;
+    case CtBool:
+        v.kind = CellKind::Boolean;
+        v.number = c->num;
+        break;
+    case CtError:
+        v.kind = CellKind::Error;
+        v.text = QString::fromStdString(d->sheet.texts[c->idx]);
+        break;
+    }
+    return v;
+}
+
+bool Worksheet::Text(int row, int col, QString *text, WorkbookError *error) const
+{
+    const CellValue v = Value(row, col);
+    switch (v.kind) {
+    case CellKind::Empty: *text = QString(); break;
+    case CellKind::Text: *text = v.text; break;
+    case CellKind::Number: *text = NumberText(v.number); break;
+    case CellKind::Date: *text = DateText(v.number); break;
+    case CellKind::Boolean:
+        *text = v.number != 0 ? QStringLiteral("ИСТИНА") : QStringLiteral("ЛОЖЬ");
+        break;
+    case CellKind::Error:
+        text->clear();
+        if (error) {
+            error->number = 13;
+            error->description = QStringLiteral("Несоответствие типа: в ячейке %1 ошибка %2")
+                                     .arg(CellAddress(row, col), v.text);
+        }
+        return false;
+    }
+    return true;
+}
+
+QString Worksheet::Text(int row, int col) const
+{
+    QString t;
+    Text(row, col, &t);
+    return t;
+}
+
+bool Worksheet::MergeCells(int row, int col) const
+{
+    for (const auto &m : d->sheet.merges)
+        if (m.contains(row, col))
+            return true;
+    return false;
+}
+
+CellRange Worksheet::MergeArea(int row, int col) const
+{
+    for (const auto &m : d->sheet.merges)
+        if (m.contains(row, col))
+            return m;
+    return CellRange(row, col);
+}
+
+QList<CellRange> Worksheet::MergedRanges() const
+{
+    return QList<CellRange>(d->sheet.merges.begin(), d->sheet.merges.end());
+}
+
+CellFormat Worksheet::Format(int row, int col) const
+{
+    const Cell *c = d->sheet.cellIfAny(row, col);
+    int style = 0;
+    if (c) {
+        style = c->style;
+    } else if (const Row *r = d->sheet.rowIfAny(row); r && r->style) {
+        style = r->style;
+    } else if (const ColSpan *s = d->sheet.colSpan(col)) {
+        style = s->style;
+    }
+    return d->styles.format(style);
+}
+
+double Worksheet::ColumnWidth(int col) const
+{
+    const ColSpan *s = d->sheet.colSpan(col);
+    return s && (s->flags & ColHasWidth) ? s->width : d->sheet.defaultColWidth;
+}
+
+double Worksheet::RowHeight(int row) const
+{
+    const Row *r = d->sheet.rowIfAny(row);
+    return r && (r->flags & RowCustomHeight) ? r->ht : 0;
+}
+
+// --- Writing cells -------------------------------------------------------------------------
+
+namespace {
+
+void ClearValue(Cell *c)
+{
+    c->type = CtBlank;
+    c->num = 0;
+    c->formula = -1;
+}
+
+// "12", "-3,5", "1.5e3": a number as typed under the Russian regional settings.
+bool ParseTypedNumber(const QString &s, double *out)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)([eE][+-]?\\d{1,3})?$"));
+    if (!re.match(s).hasMatch())
+        return false;
+    QString t = s;
+    t.replace(',', '.');
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    *out = v;
+    return true;
+}
+
+bool ParseTypedDate(const QString &s, QDateTime *out)
+{
+    static const QRegularExpression re(QStringLiteral(
+        "^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4}|\\d{2})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
+    const auto m = re.match(s);
+    if (!m.hasMatch())
+        return false;
+    int year = m.captured(3).toInt();
+    if (m.captured(3).size() == 2)
+        year += year < 30 ? 2000 : 1900;
+    const QDate date(year, m.captured(2).toInt(), m.captured(1).toInt());
+    if (!date.isValid() || date < QDate(1900, 1, 1) || date > QDate(9999, 12, 31))
+        return false;
+    QTime time(0, 0);
+    if (m.hasCaptured(4) && !m.captured(4).isEmpty()) {
+        time = QTime(m.captured(4).toInt(), m.captured(5).toInt(),
+                     m.captured(6).isEmpty() ? 0 : m.captured(6).toInt());
+        if (!time.isValid())
+            return false;
+    }
+    *out = QDateTime(date, time);
+    return true;
+}
+
+} // namespace
+
+void Worksheet::SetValue(int row, int col, const QString &value)
+{
+    if (value.startsWith('\'')) {
+        SetText(row, col, value.mid(1));
+        return;
+    }
+    if (value.isEmpty()) {
+        ClearContents(CellRange(row, col));
+        return;
+    }
+    const QString t = value.trimmed();
+    double number;
+    QDateTime dt;
+    if (ParseTypedNumber(t, &number))
+        SetNumber(row, col, number);
+    else if (ParseTypedDate(t, &dt))
+        SetDateTime(row, col, dt);
+    else
+        SetText(row, col, value);
+}
+
+void Worksheet::SetValue(const QString &a1, const QString &value)
+{
+    const CellRange r = CellRange::A1(a1);
+    if (r.isValid())
+        SetValue(r.row1, r.col1, value);
+}
+
+void Worksheet::SetText(int row, int col, const QString &text)
+{
+    if (!InRange(row, col))
+        return;
+    Cell *c = d->sheet.cell(row, col);
+    const QByteArray utf8 = text.toUtf8();
+    ClearValue(c);
+    c->type = CtString;
+    c->idx = d->strings.add(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+}
+
+void Worksheet::SetNumber(int row, int col, double value)
+{
+    if (!InRange(row, col))
+        return;
+    Cell *c = d->sheet.cell(row, col);
+    ClearValue(c);
+    if (!std::isfinite(value)) {
+        c->type = CtError;
+        c->idx = std::uint32_t(d->sheet.texts.size());
+        d->sheet.texts.emplace_back("#NUM!");
+        return;
+    }
+    c->type = CtNumber;
+    c->num = value;
+    // A number written over a date must not show as a date.
+    if (d->styles.isDate(c->style)) {
+        StyleChange ch;
+        ch.kind = StyleChange::NumFmt;
+        ch.sval = "General";
+        c->style = d->styles.derive(c->style, ch);
+    }
+}
+
+void Worksheet::SetDate(int row, int col, const QDate &date)
+{
+    SetDateTime(row, col, QDateTime(date, QTime(0, 0)));
+}
+
+void Worksheet::SetDateTime(int row, int col, const QDateTime &dateTime)
+{
+    if (!InRange(row, col) || !dateTime.isValid())
+        return;
+    Cell *c = d->sheet.cell(row, col);
+    ClearValue(c);
+    c->type = CtNumber;
+    c->num = DateTimeToSerial(dateTime) - d->sheet.dateOffset;
+    if (!d->styles.isDate(c->style))
+        c->style = dateTime.time() == QTime(0, 0) ? d->styles.dateStyle(c->style)
+                                                  : d->styles.dateTimeStyle(c->style);
+}
+
+void Worksheet::ClearContents(const CellRange &range)
+{
+    if (!range.isValid())
+        return;
+    auto &rows = d->sheet.rows;
+    for (int r = range.row1; r <= std::min(range.row2, int(rows.size())); ++r)
+        for (Cell &c : rows[std::size_t(r - 1)].cells)
+            if (c.col >= range.col1 && c.col <= range.col2)
+                ClearValue(&c);
+}
+
+// --- Selection and view --------------------------------------------------------------------
+
+void Worksheet::Select(const CellRange &range)
+{
+    if (!range.isValid())
+        return;
+    d->sheet.selection = range;
+    d->sheet.viewChanged = true;
+}
+
+CellRange Worksheet::Selection() const { return d->sheet.selection; }
+
+void Worksheet::SmallScroll(int downRows)
+{
+    d->sheet.topRow = std::clamp(d->sheet.topRow + downRows, 1, CellRange::MaxRows);
+    d->sheet.viewChanged = true;
+}
+
+int Worksheet::ScrollRow() const { return d->sheet.topRow; }
+
+// --- Format --------------------------------------------------------------------------------
+
+namespace {
+
+// Applies a per-cell change over a range. Whole rows and columns change the row or column
+// format and the cells that exist; a block creates its cells. Each distinct old format is
+// turned into a new one once.
+template <typename ChangeFor>
+void ApplyToRange(WorkbookData *d, const CellRange &range, ChangeFor changeFor)
+{
+    if (!range.isValid())
+        return;
+    SheetData &s = d->sheet;
+    std::unordered_map<std::string, int> memo;
+    auto derived = [&](int style, int row, int col) {
+        const StyleChange ch = changeFor(row, col);
+        std::string key = std::to_string(style) + '|' + ch.key();
+        auto it = memo.find(key);
+        if (it != memo.end())
+            return it->second;
+        const int nstyle = d->styles.derive(style, ch);
+        memo.emplace(std::move(key), nstyle);
+        return nstyle;
+    };
+    if (range.isWholeColumns()) {
+        for (int c = range.col1; c <= range.col2; ++c) {
+            ColSpan &span = s.colForEdit(c);
+            span.style = derived(span.style, 0, c);
+        }
+        for (int r = 1; r <= int(s.rows.size()); ++r)
+            for (Cell &cell : s.rows[std::size_t(r - 1)].cells)
+                if (cell.col >= range.col1 && cell.col <= range.col2)
+                    cell.style = derived(cell.style, r, cell.col);
+        return;
+    }
+    if (range.isWholeRows()) {
+        for (int r = range.row1; r <= range.row2; ++r) {
+            Row *row = s.row(r);
+            row->style = derived(row->style, r, 0);
+            row->flags |= RowCustomFormat | RowPresent;
+            for (Cell &cell : row->cells)
+                cell.style = derived(cell.style, r, cell.col);
+        }
+        return;
+    }
+    if (qint64(range.rowCount()) * range.columnCount() > Workbook::Limits().maxCells)
+        return;
+    for (int r = range.row1; r <= range.row2; ++r)
+        for (int c = range.col1; c <= range.col2; ++c) {
+            Cell *cell = s.cell(r, c);
+            cell->style = derived(cell->style, r, c);
+        }
+}
+
+void ApplySame(WorkbookData *d, const CellRange &range, const StyleChange &change)
+{
+    ApplyToRange(d, range, [&](int, int) { return change; });
+}
+
+std::string BorderStyleName(XlLineStyle style, XlBorderWeight weight)
+{
+    switch (style) {
+    case xlLineStyleNone: return std::string();
+    case xlDouble: return "double";
+    case xlDot: return weight == xlHairline ? "hair" : "dotted";
+    case xlDash: return weight == xlMedium || weight == xlThick ? "mediumDashed" : "dashed";
+    default: break;
+    }
+    switch (weight) {
+    case xlHairline: return "hair";
+    case xlMedium: return "medium";
+    case xlThick: return "thick";
+    default: return "thin";
+    }
+}
+
+} // namespace
+
+void Worksheet::SetBold(const CellRange &range, bool bold)
+{
+    StyleChange c;
+    c.kind = StyleChange::Bold;
+    c.ival = bold ? 1 : 0;
+    ApplySame(d, range, c);
+}
+
+void Worksheet::SetFontSize(const CellRange &range, double points)
+{
+    if (!(points >= 1 && points <= 409))
+        return;
+    StyleChange c;
+    c.kind = StyleChange::FontSize;
+    c.dval = points;
+    ApplySame(d, range, c);
+}
+
+void Worksheet::SetHorizontalAlignment(const CellRange &range, int xlHAlign)
+{
+    StyleChange c;
+    c.kind = StyleChange::HAlign;
+    c.ival = xlHAlign;
+    ApplySame(d, range, c);
+}
+
+void Worksheet::SetVerticalAlignment(const CellRange &range, int xlVAlign)
+{
+    StyleChange c;
+    c.kind = StyleChange::VAlign;
+    c.ival = xlVAlign;
+    ApplySame(d, range, c);
+}
+
+void Worksheet::SetOrientation(const CellRange &range, int degrees)
+{
+    if (degrees != xlUpward && degrees != xlHorizontal && (degrees < -90 || degrees > 90))
+        return;
+    StyleChange c;
+    c.kind = StyleChange::Rotation;
+    c.ival = degrees;
+    ApplySame(d, range, c);
+}
+
+void Worksheet::SetWrapText(const CellRange &range, bool wrap)
+{
+    StyleChange c;
+    c.kind = StyleChange::Wrap;
+    c.ival = wrap ? 1 : 0;
+    ApplySame(d, range, c);
+}
+
+void Worksheet::SetNumberFormat(const CellRange &range, const QString &format)
+{
+    StyleChange c;
+    c.kind = StyleChange::NumFmt;
+    c.sval = format.toStdString();
+    ApplySame(d, range, c);
+}
+
+void Worksheet::SetBorder(const CellRange &range, XlBordersIndex index, XlLineStyle lineStyle,
+                          XlBorderWeight weight)
+{
+    SetBorders(range, {BorderItem{index, lineStyle, weight}});
+}
+
+void Worksheet::SetBorders(const CellRange &range, const QList<BorderItem> &items)
+{
+    if (!range.isValid() || range.isWholeRows() || range.isWholeColumns())
+        return;
+    ApplyToRange(d, range, [&](int row, int col) {
+        StyleChange ch;
+        ch.kind = StyleChange::Borders;
+        auto set = [&](int side, const BorderItem &item) {
+            const std::string name = BorderStyleName(item.lineStyle, item.weight);
+            ch.side[side] = name.empty() ? 1 : 2;
+            ch.sideStyle[side] = name;
+        };
+        // Sides: 0 left, 1 right, 2 top, 3 bottom, 4 diagonal down, 5 diagonal up.
+        for (const BorderItem &item : items) {
+            switch (item.index) {
+            case xlDiagonalDown: set(4, item); break;
+            case xlDiagonalUp: set(5, item); break;
+            case xlEdgeLeft: if (col == range.col1) set(0, item); break;
+            case xlEdgeRight: if (col == range.col2) set(1, item); break;
+            case xlEdgeTop: if (row == range.row1) set(2, item); break;
+            case xlEdgeBottom: if (row == range.row2) set(3, item); break;
+            case xlInsideVertical:
+                if (col > range.col1) set(0, item);
+                if (col < range.col2) set(1, item);
+                break;
+            case xlInsideHorizontal:
+                if (row > range.row1) set(2, item);
+                if (row < range.row2) set(3, item);
+                break;
+            }
+        }
+        return ch;
+    });
+}
+
+void Worksheet::Merge(const CellRange &range)
+{
+    if (!range.isValid() || range.isSingleCell())
+        return;
+    auto &merges = d->sheet.merges;
+    CellRange area = range;
+    // Grow over every merged range it touches, as the program does.
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const auto &m : merges) {
+            if (m.intersects(area)) {
+                const CellRange u(std::min(area.row1, m.row1), std::min(area.col1, m.col1),
+                                  std::max(area.row2, m.row2), std::max(area.col2, m.col2));
+                if (!(u == area)) {
+                    area = u;
+                    grown = true;
+                }
+            }
+        }
+    }
+    merges.erase(std::remove_if(merges.begin(), merges.end(),
+                                [&](const CellRange &m) { return m.intersects(area); }),
+                 merges.end());
+    if (qint64(area.rowCount()) * area.columnCount() > Workbook::Limits().maxCells)
+        return;
+    // Only the top-left value stays; the other cells keep their formats.
+    auto &rows = d->sheet.rows;
+    for (int r = area.row1; r <= std::min(area.row2, int(rows.size())); ++r)
+        for (Cell &c : rows[std::size_t(r - 1)].cells)
+            if (c.col >= area.col1 && c.col <= area.col2 && !(r == area.row1 && c.col == area.col1))
+                ClearValue(&c);
+    merges.push_back(area);
+}
+
+void Worksheet::UnMerge(const CellRange &range)
+{
+    auto &merges = d->sheet.merges;
+    merges.erase(std::remove_if(merges.begin(), merges.end(),
+                                [&](const CellRange &m) { return m.intersects(range); }),
+                 merges.end());
+}
+
+void Worksheet::SetColumnWidth(int col, double characters)
+{
+    SetColumnWidth(CellRange::Column(col), characters);
+}
+
+void Worksheet::SetColumnWidth(const CellRange &columns, double characters)
+{
+    if (!columns.isValid() || !(characters >= 0 && characters <= 255))
+        return;
+    for (int c = columns.col1; c <= columns.col2; ++c) {
+        ColSpan &s = d->sheet.colForEdit(c);
+        s.width = characters;
+        s.flags |= ColHasWidth | ColCustomWidth;
+        s.flags &= std::uint8_t(~ColBestFit);
+        if (characters == 0)
+            s.flags |= ColHidden;
+    }
+}
+
+void Worksheet::SetRowHeight(int row, double points)
+{
+    if (!(points >= 0 && points <= 409))
+        return;
+    Row *r = d->sheet.row(row);
+    if (!r)
+        return;
+    r->ht = points;
+    r->flags |= RowCustomHeight | RowPresent;
+}
+
+// --- Rows and columns ----------------------------------------------------------------------
+
+namespace {
+
+// Moves everything else that refers to rows or columns of the sheet: formulas, merges,
+// defined names (the print area), ranges held in the sheet part, the selection.
+void ShiftAround(WorkbookData *d, bool rows, int at, int count)
+{
+    SheetData &s = d->sheet;
+    s.structureChanged = true;
+    for (auto &f : s.formulas)
+        f.text = ShiftReferences(f.text, rows, at, count, s.name, true);
+    for (auto &f : s.formulas) {
+        // A shared or array formula's own range moves as a range.
+        pugi::xml_document tmp;
+        const std::string el = "<f " + f.attrs + "/>";
+        if (f.attrs.find("ref=") == std::string::npos
+            || !tmp.load_buffer(el.data(), el.size()))
+            continue;
+        auto node = tmp.first_child();
+        const std::string ref = ShiftSqref(node.attribute("ref").value(), rows, at, count);
+        if (ref.empty())
+            node.remove_attribute("ref");
+        else
+            node.attribute("ref").set_value(ref.c_str());
+        std::string attrs;
+        for (auto a : node.attributes()) {
+            attrs += a.name();
+            attrs += "=\"";
+            AppendEscaped(attrs, a.value(), true);
+            attrs += "\" ";
+        }
+        f.attrs = attrs;
+    }
+
+    auto &merges = s.merges;
+    std::vector<CellRange> kept;
+    for (CellRange m : merges) {
+        int &lo = rows ? m.row1 : m.col1;
+        int &hi = rows ? m.row2 : m.col2;
+        const int max = rows ? CellRange::MaxRows : CellRange::MaxColumns;
+        if (count > 0) {
+            if (lo >= at)
+                lo += count;
+            if (hi >= at)
+                hi += count;
+            if (lo > max)
+                continue;
+            hi = std::min(hi, max);
+        } else {
+            const int del = -count; // rows (columns) at .. at + del - 1 go
+            const int last = at + del - 1;
+            if (lo >= at && hi <= last)
+                continue;
+            const int nlo = lo < at ? lo : (lo > last ? lo - del : at);
+            const int nhi = hi < at ? hi : (hi > last ? hi - del : at - 1);
+            if (nhi < nlo)
+                continue;
+            lo = nlo;
+            hi = nhi;
+        }
+        if (!m.isSingleCell() && m.isValid())
+            kept.push_back(m);
+    }
+    merges = kept;
+
+    // Defined names of the workbook: print area, print titles and the like.
+    pugi::xml_node wbRoot = FirstElement(d->workbookDoc);
+    if (pugi::xml_node names = Child(wbRoot, "definedNames")) {
+        for (auto n : names.children()) {
+            if (n.type() != pugi::node_element)
+                continue;
+            const std::string text = n.child_value();
+            const std::string shifted = ShiftReferences(text, rows, at, count, s.name, false);
+            if (shifted != text) {
+                n.text().set(shifted.c_str());
+                d->definedNamesChanged = true;
+            }
+        }
+    }
+
+    // Ranges held in the sheet part.
+    pugi::xml_node root = FirstElement(s.doc);
+    auto shiftAttr = [&](pugi::xml_node node, const char *attr) {
+        auto a = node.attribute(attr);
+        if (!a)
+            return true;
+        const std::string v = ShiftSqref(a.value(), rows, at, count);
+        if (v.empty())
+            return false;
+        a.set_value(v.c_str());
+        return true;
+    };
+    std::vector<pugi::xml_node> gone;
+    for (auto part : root.children()) {
+        const auto name = LocalName(part);
+        if (name == "conditionalFormatting" || name == "protectedRanges"
+            || name == "dataValidations" || name == "hyperlinks" || name == "ignoredErrors") {
+            if (name == "conditionalFormatting") {
+                if (!shiftAttr(part, "sqref"))
+                    gone.push_back(part);
+                continue;
+            }
+            for (auto item : part.children())
+                if (item.type() == pugi::node_element
+                    && (!shiftAttr(item, "sqref") || !shiftAttr(item, "ref")))
+                    gone.push_back(item);
+        } else if (name == "autoFilter") {
+            if (!shiftAttr(part, "ref"))
+                gone.push_back(part);
+        } else if ((rows && name == "rowBreaks") || (!rows && name == "colBreaks")) {
+            for (auto brk : part.children()) {
+                auto id = brk.attribute("id");
+                if (!id)
+                    continue;
+                // A break after row (column) id moves with that row (column).
+                const int v = id.as_int();
+                if (count > 0 && v >= at)
+                    id.set_value(v + count);
+                else if (count < 0 && v >= at)
+                    id.set_value(std::max(at - 1, v + count));
+            }
+        }
+    }
+    for (auto g : gone)
+        g.parent().remove_child(g);
+    for (auto part : root.children()) {
+        const auto name = LocalName(part);
+        if (name == "dataValidations" || name == "hyperlinks" || name == "ignoredErrors"
+            || name == "protectedRanges") {
+            if (!FirstElement(part)) {
+                root.remove_child(part);
+                break;
+            }
+            if (part.attribute("count"))
+                part.attribute("count").set_value(
+                    int(std::distance(part.children().begin(), part.children().end())));
+        }
+    }
+
+    CellRange &sel = s.selection;
+    int &lo = rows ? sel.row1 : sel.col1;
+    int &hi = rows ? sel.row2 : sel.col2;
+    const int max = rows ? CellRange::MaxRows : CellRange::MaxColumns;
+    if (!(rows ? sel.isWholeColumns() : sel.isWholeRows())) {
+        if (count > 0) {
+            if (lo >= at)
+                lo = std::min(lo + count, max);
+            if (hi >= at)
+                hi = std::min(hi + count, max);
+        } else {
+            if (lo > at)
+                lo = std::max(1, lo + count);
+            if (hi >= at)
+                hi = std::max(lo, hi + count);
+        }
+    }
+}
+
+} // namespace
+
+void Worksheet::CopyInsertRow(int row)
+{
+    SheetData &s = d->sheet;
+    if (row < 1 || row > CellRange::MaxRows)
+        return;
+    ShiftAround(d, true, row, 1);
+    Row copy;
+    if (const Row *src = s.rowIfAny(row))
+        copy = *src;
+    // Formulas of the copy refer one row up from the original, which now sits below it.
+    for (Cell &c : copy.cells) {
+        if (c.formula < 0)
+            continue;
+        const Formula &f = s.formulas[std::size_t(c.formula)];
+        if (f.attrs.find("t=\"shared\"") != std::string::npos
+            || f.attrs.find("t=\"array\"") != std::string::npos) {
+            c.formula = -1; // the copy keeps the value the formula last gave
+            continue;
+        }
+        Formula nf{f.attrs, OffsetRelativeRows(f.text, -1)};
+        c.formula = int(s.formulas.size());
+        s.formulas.push_back(std::move(nf));
+    }
+    if (row <= int(s.rows.size())) {
+        s.rows.insert(s.rows.begin() + (row - 1), std::move(copy));
+        if (int(s.rows.size()) > CellRange::MaxRows)
+            s.rows.resize(CellRange::MaxRows);
+    } else {
+        // Nothing at or below the row: an empty row copied changes nothing.
+    }
+    // Merges lying within the original row are copied along.
+    std::vector<CellRange> extra;
+    for (const auto &m : s.merges)
+        if (m.row1 == row + 1 && m.row2 == row + 1)
+            extra.push_back(CellRange(row, m.col1, row, m.col2));
+    s.merges.insert(s.merges.end(), extra.begin(), extra.end());
+}
+
+void Worksheet::DeleteRow(int row)
+{
+    SheetData &s = d->sheet;
+    if (row < 1 || row > CellRange::MaxRows)
+        return;
+    if (row <= int(s.rows.size()))
+        s.rows.erase(s.rows.begin() + (row - 1));
+    ShiftAround(d, true, row, -1);
+}
+
+void Worksheet::InsertColumn(int col)
+{
+    SheetData &s = d->sheet;
+    if (col < 1 || col > CellRange::MaxColumns)
+        return;
+    ShiftAround(d, false, col, 1);
+    for (Row &r : s.rows) {
+        auto &cells = r.cells;
+        auto it = FindCell(cells, col);
+        for (auto j = it; j != cells.end(); ++j)
+            ++j->col;
+        while (!cells.empty() && cells.back().col > CellRange::MaxColumns)
+            cells.pop_back();
+        // The new cell takes the format of the cell on its left.
+        if (col > 1) {
+            it = FindCell(cells, col - 1);
+            if (it != cells.end() && it->col == col - 1 && it->style != 0) {
+                Cell nc;
+                nc.col = col;
+                nc.style = it->style;
+                cells.insert(it + 1, nc);
+            }
+        }
+    }
+    // Column widths and formats: the new column is like the one on its left.
+    std::vector<ColSpan> out;
+    const ColSpan *left = col > 1 ? s.colSpan(col - 1) : nullptr;
+    std::optional<ColSpan> added;
+    if (left && left->max == col - 1) {
+        added = *left;
+        added->min = added->max = col;
+    }
+    for (ColSpan span : s.cols) {
+        if (span.min >= col) {
+            span.min += 1;
+            span.max = std::min(span.max + 1, CellRange::MaxColumns);
+            if (span.min > CellRange::MaxColumns)
+                continue;
+        } else if (span.max >= col) {
+            span.max = std::min(span.max + 1, CellRange::MaxColumns);
+        }
+        out.push_back(span);
+    }
+    if (added) {
+        auto it = std::lower_bound(out.begin(), out.end(), col,
+                                   [](const ColSpan &x, int c) { return x.min < c; });
+        out.insert(it, *added);
+    }
+    s.cols = std::move(out);
+}

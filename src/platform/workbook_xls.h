@@ -1,0 +1,62 @@
+#pragma once
+
+// The compound-file container of .xls workbooks and the records of their workbook stream,
+// read with every offset checked.
+
+#include "platform/workbook.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace wbk {
+
+bool IsCompoundFile(const QByteArray &bytes);
+
+class CompoundFile
+{
+public:
+    struct Entry
+    {
+        QString name;
+        std::uint8_t type = 0; // 1 storage, 2 stream, 5 root
+        std::uint32_t start = 0;
+        std::uint64_t size = 0;
+    };
+
+    bool parse(const QByteArray &bytes, QString *why);
+    const Entry *find(const QString &name) const; // a stream, by name
+    bool stream(const Entry &entry, std::string *out) const;
+
+private:
+    const std::uint8_t *sector(std::uint32_t id) const;
+    bool readChain(std::uint32_t start, std::uint64_t limit, std::string *out, bool mini) const;
+
+    const std::uint8_t *data = nullptr;
+    std::size_t size = 0;
+    std::uint32_t sectorSize = 512, miniSectorSize = 64, miniCutoff = 4096;
+    std::vector<std::uint32_t> fat, miniFat;
+    std::vector<Entry> entries;
+    std::string miniStream;
+};
+
+struct BiffInfo
+{
+    struct Sheet
+    {
+        std::uint32_t offset = 0;
+        std::uint8_t type = 0; // 0 worksheet, 2 chart, 6 macro module
+        std::vector<CellRange> merges;
+    };
+    bool biff8 = false;
+    bool encrypted = false;
+    unsigned activeTab = 0;
+    std::vector<Sheet> sheets;
+};
+
+bool ScanBiff(const std::string &stream, BiffInfo *info, QString *why);
+
+} // namespace wbk

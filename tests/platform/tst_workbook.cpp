@@ -1,0 +1,721 @@
+// The workbook layer: what it writes is read back by the layer and by openpyxl (an
+// independent reader run with Debian's python), templates keep what they hold, .xls fixtures
+// made by xlwt are read, and bad files get clear errors.
+
+#include "platform/workbook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestWorkbook : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir tmp;
+    QString fixture(const QString &name) const { return QStringLiteral(FIXTURES_DIR "/") + name; }
+    QString out(const QString &name) const { return tmp.filePath(name); }
+
+    // What openpyxl sees in the file.
+    QJsonObject dump(const QString &path)
+    {
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(DUMP_SCRIPT), path});
+        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+            qWarning().noquote() << p.readAllStandardError();
+            return QJsonObject();
+        }
+        return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    }
+    // A copy of a package with one part spoiled (workbook_mutate.py).
+    static bool mutate(const QString &src, const QString &dst, const QString &kind, int seed = 0)
+    {
+        return QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                                 {QStringLiteral(MUTATE_SCRIPT), src, dst, kind,
+                                  QString::number(seed)})
+               == 0;
+    }
+    static QJsonObject cell(const QJsonObject &d, const QString &a1)
+    {
+        return d[QStringLiteral("cells")].toObject()[a1].toObject();
+    }
+    static QStringList borders(const QJsonObject &d, const QString &a1)
+    {
+        QStringList s;
+        for (const auto &v : cell(d, a1)[QStringLiteral("b")].toArray())
+            s << v.toString();
+        return s;
+    }
+    static QStringList strings(const QJsonValue &v)
+    {
+        QStringList s;
+        for (const auto &x : v.toArray())
+            s << x.toString();
+        return s;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid());
+        QVERIFY2(QFile::exists(QStringLiteral("/usr/bin/python3")),
+                 "Debian's python3 with python3-openpyxl is needed (scripts/setup.sh)");
+        SetWorkbookOpener(nullptr);
+    }
+    void init() { Workbook::SetLimits(WorkbookLimits()); }
+
+    void monthGen_data()
+    {
+        QTest::addColumn<QVariant>("month");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("1") << QVariant(1) << QVariant(QStringLiteral("января"));
+        QTest::newRow("5") << QVariant(5) << QVariant(QStringLiteral("мая"));
+        QTest::newRow("12") << QVariant(12) << QVariant(QStringLiteral("декабря"));
+        QTest::newRow("0 stays") << QVariant(0) << QVariant(0);
+        QTest::newRow("13 stays") << QVariant(13) << QVariant(13);
+        QTest::newRow("text stays") << QVariant(QStringLiteral("x")) << QVariant(QStringLiteral("x"));
+    }
+    void monthGen()
+    {
+        QFETCH(QVariant, month);
+        QFETCH(QVariant, expected);
+        const QVariant got = MonthGen(month);
+        QCOMPARE(got, expected);
+        QCOMPARE(got.typeId(), expected.typeId()); // a number stays that number
+    }
+
+    void a1_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("a1");
+        QTest::addColumn<int>("row1");
+        QTest::addColumn<int>("col2");
+        QTest::newRow("cell") << "B3" << "B3" << 3 << 2;
+        QTest::newRow("absolute range") << "$A$1:$AB$10" << "A1:AB10" << 1 << 28;
+        QTest::newRow("reversed") << "D5:B2" << "B2:D5" << 2 << 4;
+        QTest::newRow("rows") << "3:5" << "3:5" << 3 << CellRange::MaxColumns;
+        QTest::newRow("columns") << "C:E" << "C:E" << 1 << 5;
+        QTest::newRow("sheet") << "'Лист 1'!C7" << "C7" << 7 << 3;
+        QTest::newRow("last cell") << "XFD1048576" << "XFD1048576" << 1048576 << 16384;
+        QTest::newRow("too far") << "XFE1" << "" << 0 << 0;
+        QTest::newRow("row 0") << "A0" << "" << 0 << 0;
+        QTest::newRow("garbage") << "Итого" << "" << 0 << 0;
+    }
+    void a1()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, a1);
+        QFETCH(int, row1);
+        QFETCH(int, col2);
+        const CellRange r = CellRange::A1(text);
+        QCOMPARE(r.a1(), a1);
+        QCOMPARE(r.isValid(), !a1.isEmpty());
+        if (r.isValid()) {
+            QCOMPARE(r.row1, row1);
+            QCOMPARE(r.col2, col2);
+        }
+    }
+
+    // Values written are read back the same by the layer and by openpyxl, with their types.
+    void valuesRoundTrip()
+    {
+        Workbook wb;
+        wb.AddBlank();
+        Worksheet &ws = wb.ActiveSheet();
+        ws.SetText(1, 1, QStringLiteral("=1+1"));
+        ws.SetValue(1, 2, QStringLiteral("=A1*2"));
+        ws.SetValue(1, 3, QStringLiteral("'0012"));
+        ws.SetValue(1, 4, QStringLiteral("12,5"));
+        ws.SetValue(1, 5, QStringLiteral("07.03.2012"));
+        ws.SetValue(1, 6, QStringLiteral(" "));
+        ws.SetValue(1, 7, QStringLiteral("12 яблок"));
+        ws.SetNumber(2, 1, 0.1 + 0.2);
+        ws.SetNumber(2, 2, -1234567.125);
+        ws.SetDate(2, 3, QDate(1999, 12, 31));
+        ws.SetDateTime(2, 4, QDateTime(QDate(2020, 1, 2), QTime(13, 45, 30)));
+        ws.SetText(2, 5, QStringLiteral("<тег> & \"кавычки\"\nвторая строка"));
+        ws.SetText(2, 6, QStringLiteral("_x0041_ и \x01 управляющий"));
+        ws.SetText(2, 7, QStringLiteral("  края  "));
+        ws.SetNumber(4, 9, 1e16);
+        QCOMPARE(ws.LastRow(), 4);
+        QCOMPARE(ws.LastColumn(), 9);
+        QVERIFY2(wb.SaveAs(out("values.xlsx")), qPrintable(wb.LastError().description));
+
+        Workbook back;
+        QVERIFY2(back.Open(out("values.xlsx")), qPrintable(back.LastError().description));
+        QVERIFY(back.IsReadOnly());
+        Worksheet &r = back.ActiveSheet();
+        QCOMPARE(r.Text(1, 1), QStringLiteral("=1+1"));
+        QCOMPARE(r.Value(1, 1).hasFormula, false);
+        QCOMPARE(r.Text(1, 2), QStringLiteral("=A1*2"));
+        QCOMPARE(r.Value(1, 3).kind, CellKind::Text);
+        QCOMPARE(r.Text(1, 3), QStringLiteral("0012"));
+        QCOMPARE(r.Value(1, 4).kind, CellKind::Number);
+        QCOMPARE(r.Text(1, 4), QStringLiteral("12,5"));
+        QCOMPARE(r.Value(1, 5).kind, CellKind::Date);
+        QCOMPARE(r.Text(1, 5), QStringLiteral("07.03.2012"));
+        QCOMPARE(r.Text(1, 6), QStringLiteral(" "));
+        QCOMPARE(r.Text(1, 7), QStringLiteral("12 яблок"));
+        QCOMPARE(r.Text(2, 1), QStringLiteral("0,3"));
+        QCOMPARE(r.Text(2, 2), QStringLiteral("-1234567,125"));
+        QCOMPARE(r.Text(2, 3), QStringLiteral("31.12.1999"));
+        QCOMPARE(r.Text(2, 4), QStringLiteral("02.01.2020 13:45:30"));
+        QCOMPARE(r.Text(2, 5), QStringLiteral("<тег> & \"кавычки\"\nвторая строка"));
+        QCOMPARE(r.Text(2, 6), QStringLiteral("_x0041_ и \x01 управляющий"));
+        QCOMPARE(r.Text(2, 7), QStringLiteral("  края  "));
+        QCOMPARE(r.Text(4, 9), QStringLiteral("1E+16"));
+        QCOMPARE(r.Text(3, 3), QString());
+
+        const QJsonObject d = dump(out("values.xlsx"));
+        QVERIFY(!d.isEmpty());
+        QCOMPARE(cell(d, "A1")["v"].toString(), QStringLiteral("=1+1"));
+        QCOMPARE(cell(d, "A1")["t"].toString(), QStringLiteral("s")); // text, not a formula
+        QCOMPARE(cell(d, "B1")["t"].toString(), QStringLiteral("s"));
+        QCOMPARE(cell(d, "C1")["v"].toString(), QStringLiteral("0012"));
+        QCOMPARE(cell(d, "D1")["v"].toDouble(), 12.5);
+        QCOMPARE(cell(d, "D1")["t"].toString(), QStringLiteral("n"));
+        QCOMPARE(cell(d, "E1")["v"].toString(), QStringLiteral("2012-03-07T00:00:00"));
+        QCOMPARE(cell(d, "F1")["v"].toString(), QStringLiteral(" "));
+        QCOMPARE(cell(d, "C2")["v"].toString(), QStringLiteral("1999-12-31T00:00:00"));
+        QCOMPARE(cell(d, "D2")["v"].toString(), QStringLiteral("2020-01-02T13:45:30"));
+        QCOMPARE(cell(d, "E2")["v"].toString(),
+                 QStringLiteral("<тег> & \"кавычки\"\nвторая строка"));
+        QCOMPARE(cell(d, "G2")["v"].toString(), QStringLiteral("  края  "));
+        QCOMPARE(cell(d, "B2")["v"].toDouble(), -1234567.125);
+        QCOMPARE(d["sheets"].toArray().first().toString(), QStringLiteral("Лист1"));
+        QCOMPARE(d["dimension"].toString(), QStringLiteral("A1:I4"));
+    }
+
+    // Formats: bold, size, alignment, orientation, wrap, widths, merges; one style per
+    // distinct format whatever the number of cells.
+    void formatsAndSharedStyles()
+    {
+        Workbook wb;
+        wb.AddBlank();
+        Worksheet &ws = wb.ActiveSheet();
+        for (int r = 1; r <= 300; ++r)
+            for (int c = 1; c <= 10; ++c)
+                ws.SetNumber(r, c, r * c);
+        ws.SetBold(CellRange(1, 1, 300, 10));
+        ws.SetHorizontalAlignment(CellRange(1, 1, 300, 10), xlCenter);
+        ws.SetFontSize(CellRange::A1("A1:B2"), 11);
+        ws.SetVerticalAlignment(CellRange::A1("C3"), xlCenter);
+        ws.SetHorizontalAlignment(CellRange::A1("C3"), xlRight);
+        ws.SetOrientation(CellRange::A1("D4"), 90);
+        ws.SetWrapText(CellRange::A1("D4"));
+        ws.SetColumnWidth(2, 5);
+        ws.SetColumnWidth(CellRange::A1("E:F"), 20);
+        ws.SetRowHeight(3, 40);
+        ws.Merge(CellRange::A1("A10:C10"));
+        ws.Merge(CellRange::A1("B10:D11")); // touches the first: both become one
+        QCOMPARE(ws.MergedRanges().size(), 1);
+        QCOMPARE(ws.MergeArea(12, 1).a1(), QStringLiteral("A12"));
+        QCOMPARE(ws.MergeArea(11, 4).a1(), QStringLiteral("A10:D11"));
+        QVERIFY(ws.MergeCells(10, 1));
+        QVERIFY(!ws.MergeCells(12, 1));
+        QCOMPARE(ws.Text(10, 2), QString()); // only the top-left value stays
+        QCOMPARE(ws.Text(10, 1), QStringLiteral("10"));
+        const CellFormat f = ws.Format(4, 4);
+        QVERIFY(f.bold);
+        QCOMPARE(f.orientation, 90);
+        QVERIFY(f.wrapText);
+        QCOMPARE(ws.ColumnWidth(2), 5.0);
+        QCOMPARE(ws.RowHeight(3), 40.0);
+        QVERIFY(wb.SaveAs(out("formats.xlsx")));
+
+        const QJsonObject d = dump(out("formats.xlsx"));
+        QVERIFY(!d.isEmpty());
+        QVERIFY(cell(d, "J300")["bold"].toBool());
+        QCOMPARE(cell(d, "J300")["h"].toString(), QStringLiteral("center"));
+        QCOMPARE(cell(d, "A1")["size"].toDouble(), 11.0);
+        QCOMPARE(cell(d, "C3")["h"].toString(), QStringLiteral("right"));
+        QCOMPARE(cell(d, "C3")["va"].toString(), QStringLiteral("center"));
+        QCOMPARE(cell(d, "D4")["rot"].toInt(), 90);
+        QVERIFY(cell(d, "D4")["wrap"].toBool());
+        QCOMPARE(d["widths"].toObject()["B"].toDouble(), 5.0);
+        QCOMPARE(d["widths"].toObject()["E"].toDouble(), 20.0);
+        QCOMPARE(d["heights"].toObject()["3"].toDouble(), 40.0);
+        QCOMPARE(strings(d["merges"]), QStringList{QStringLiteral("A10:D11")});
+        // 3000 formatted cells, a handful of distinct formats.
+        QVERIFY2(d["cellXfs"].toInt() <= 10, qPrintable(QString::number(d["cellXfs"].toInt())));
+        QVERIFY(d["fonts"].toInt() <= 4);
+    }
+
+    void borders_data()
+    {
+        QTest::addColumn<bool>("medium");
+        QTest::newRow("XlBordersMedium") << true;
+        QTest::newRow("XlBordersThin") << false;
+    }
+    void borders()
+    {
+        QFETCH(bool, medium);
+        Workbook wb;
+        wb.AddBlank();
+        Worksheet &ws = wb.ActiveSheet();
+        ws.SetBorder(CellRange::A1("B2:D4"), xlDiagonalUp, xlContinuous, xlThin);
+        ws.SetBorder(CellRange::A1("B2:D4"), xlDiagonalDown, xlContinuous, xlThin);
+        ws.Select(CellRange::A1("B2:D4"));
+        medium ? XlBordersMedium(ws, false) : XlBordersThin(ws, false);
+        ws.Select(CellRange::A1("F2"));
+        medium ? XlBordersMedium(ws, false) : XlBordersThin(ws, false); // a single cell
+        ws.Select(CellRange::A1("H2:H4"));
+        medium ? XlBordersMedium(ws, false) : XlBordersThin(ws, false); // a single column
+        // skipInside: the inside lines drawn before stay as they were.
+        ws.SetBorder(CellRange::A1("J2:K3"), xlInsideVertical, xlContinuous, xlMedium);
+        ws.SetBorder(CellRange::A1("J2:K3"), xlInsideHorizontal, xlDash, xlThin);
+        ws.Select(CellRange::A1("J2:K3"));
+        medium ? XlBordersMedium(ws, true) : XlBordersThin(ws, true);
+        QVERIFY(wb.SaveAs(out("borders.xlsx")));
+
+        const QString o = medium ? QStringLiteral("medium") : QStringLiteral("thin");
+        const QString t = QStringLiteral("thin");
+        const QJsonObject d = dump(out("borders.xlsx"));
+        QVERIFY(!d.isEmpty());
+        // left, right, top, bottom
+        QCOMPARE(borders(d, "B2"), (QStringList{o, t, o, t}));
+        QCOMPARE(borders(d, "C3"), (QStringList{t, t, t, t}));
+        QCOMPARE(borders(d, "D4"), (QStringList{t, o, t, o}));
+        QCOMPARE(borders(d, "C4"), (QStringList{t, t, t, o}));
+        for (const char *a1 : {"B2", "C3", "D4"}) {
+            const QJsonArray diag = cell(d, a1)["diag"].toArray();
+            QVERIFY2(!diag[0].toBool() && !diag[1].toBool(), a1);
+        }
+        QCOMPARE(borders(d, "F2"), (QStringList{o, o, o, o}));
+        QCOMPARE(borders(d, "H2"), (QStringList{o, o, o, t}));
+        QCOMPARE(borders(d, "H3"), (QStringList{o, o, t, t}));
+        QCOMPARE(borders(d, "J2"), (QStringList{o, QStringLiteral("medium"), o, QStringLiteral("dashed")}));
+        QCOMPARE(borders(d, "K3"), (QStringList{QStringLiteral("medium"), o, QStringLiteral("dashed"), o}));
+        // The layer reads back what it drew.
+        QCOMPARE(ws.Format(2, 2).borderLeft, o);
+        QCOMPARE(ws.Format(3, 3).borderTop, t);
+        QVERIFY(!ws.Format(3, 3).diagonalUp);
+    }
+
+    // A template keeps its page setup, print area, merges, widths, heights, footer and other
+    // sheets; rows copied, deleted and a column inserted move what hangs on them.
+    void templateEdits()
+    {
+        Workbook wb;
+        QVERIFY2(wb.Add(fixture("template.xltx")), qPrintable(wb.LastError().description));
+        QVERIFY(!wb.IsReadOnly());
+        Worksheet &ws = wb.ActiveSheet();
+        QCOMPARE(ws.Name(), QStringLiteral("Журнал"));
+        QCOMPARE(ws.Text(2, 1), QStringLiteral("<КОМУ>"));
+        QVERIFY(ws.MergeCells(1, 3));
+        QVERIFY(ws.MergeCells(12, 3));
+        QCOMPARE(ws.LastRow(), 14);
+        QCOMPARE(ws.LastColumn(), 6);
+
+        ws.SetText(2, 1, QStringLiteral("Ректору университета"));
+        // Three certificates over the template row 12, then the template row goes.
+        int row = 12;
+        for (const char *subject : {"Математика", "Физика", "Химия"}) {
+            ws.CopyInsertRow(row);
+            ws.SetText(row, 1, QString::fromUtf8(subject));
+            ws.SetNumber(row, 4, 70 + row);
+            ++row;
+        }
+        ws.DeleteRow(row);
+        // A column in front of D: the scores move to E.
+        ws.InsertColumn(4);
+        ws.SetText(11, 4, QStringLiteral("Новый"));
+        ws.Select(1, 1);
+        ws.SmallScroll(5);
+        QVERIFY2(wb.SaveAs(out("journal.xlsx")), qPrintable(wb.LastError().description));
+
+        const QJsonObject d = dump(out("journal.xlsx"));
+        QVERIFY(!d.isEmpty());
+        QCOMPARE(d["main_type"].toString(),
+                 QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"));
+        QCOMPARE(d["active"].toString(), QStringLiteral("Журнал"));
+        QCOMPARE(d["orientation"].toString(), QStringLiteral("landscape"));
+        QCOMPARE(d["fit_width"].toInt(), 1);
+        QCOMPARE(d["margin_left"].toDouble(), 0.4);
+        QCOMPARE(d["footer"].toString(), QStringLiteral("Страница &P"));
+        QCOMPARE(d["others"].toObject()["Справка"].toObject()["B2"].toInt(), 42);
+        // Rows 12..14 are the copies; row 14 "Итого" moved to 16; the print area grew by
+        // two rows and one column; the print titles stayed.
+        QCOMPARE(cell(d, "A12")["v"].toString(), QStringLiteral("Математика"));
+        QCOMPARE(cell(d, "A14")["v"].toString(), QStringLiteral("Химия"));
+        QCOMPARE(cell(d, "E13")["v"].toDouble(), 83.0);
+        QCOMPARE(cell(d, "A16")["v"].toString(), QStringLiteral("Итого"));
+        QCOMPARE(d["print_area"].toString(), QStringLiteral("$A$1:$G$42"));
+        QCOMPARE(d["print_titles"].toString(), QStringLiteral("10:11"));
+        // Formats and heights of the template row went with the copies.
+        QCOMPARE(d["heights"].toObject()["13"].toDouble(), 30.0);
+        QCOMPARE(d["heights"].toObject()["16"].toDouble(), 22.0);
+        QCOMPARE(borders(d, "A14")[0], QStringLiteral("thin"));
+        QCOMPARE(borders(d, "F13")[0], QStringLiteral("thin")); // was E, shifted right
+        // Merges: the row's own merge copied, the others moved.
+        const QStringList merges = strings(d["merges"]);
+        QVERIFY2(merges.contains("B12:C12") && merges.contains("B13:C13")
+                     && merges.contains("B14:C14") && !merges.contains("B15:C15"),
+                 qPrintable(merges.join(' ')));
+        QVERIFY(merges.contains("A1:F1")); // A1:E1 grew over the new column
+        QVERIFY(merges.contains("B10:C10") && merges.contains("A10:A11"));
+        // Widths moved right; the new column took the width of the one on its left.
+        const QJsonObject w = d["widths"].toObject();
+        QCOMPARE(w["B"].toDouble(), 30.0);
+        QCOMPARE(w["C"].toDouble(), 7.0);
+        QCOMPARE(w["D"].toDouble(), 7.0);
+        QCOMPARE(w["E"].toDouble(), 9.0);
+        // Formulas follow their cells.
+        QCOMPARE(cell(d, "G13")["v"].toString(), QStringLiteral("=SUM(E13:F13)"));
+        // As in the spreadsheet program, a range whose first row is where rows go in moves
+        // down whole (D12:D13 -> D15:D16), and loses the deleted row.
+        QCOMPARE(cell(d, "E16")["v"].toString(), QStringLiteral("=SUM(E15:E15)"));
+        QCOMPARE(d["top_left"].toString(), QStringLiteral("A6"));
+        QCOMPARE(strings(d["selection"]), (QStringList{"A1", "A1"}));
+        QVERIFY(!strings(d["parts"]).join(' ').contains(".tmp"));
+        // The template file itself is untouched.
+        const QJsonObject t = dump(fixture("template.xltx"));
+        QCOMPARE(cell(t, "A12")["v"].toString(), QStringLiteral("<ПРЕДМ>"));
+    }
+
+    // The admission-plan header: kinds written into column 8 and pushed right by inserted
+    // columns end up after "Всего" in the order written last to first.
+    void insertColumnsLikeThePlanHeader()
+    {
+        Workbook wb;
+        wb.AddBlank();
+        Worksheet &ws = wb.ActiveSheet();
+        ws.SetText(12, 7, QStringLiteral("профиль"));
+        ws.SetText(12, 8, QStringLiteral("данные"));
+        const QStringList kinds{QStringLiteral("Внебюджет"), QStringLiteral("Бюджет")};
+        int k = 0;
+        for (const QString &kind : kinds) {
+            ws.SetText(11, 8, kind);
+            ws.Select(11, 8);
+            ws.SetColumnWidth(8, 5);
+            ws.SetWrapText(ws.Selection());
+            ws.SetOrientation(ws.Selection(), 90);
+            ++k;
+            if (k != kinds.size() + 1)
+                ws.InsertColumn(8);
+        }
+        ws.SetText(11, 8, QStringLiteral("Всего"));
+        ws.Select(CellRange(11, 8, 11, 8 + k));
+        XlBordersThin(ws, false);
+        ws.Merge(CellRange(10, 8, 10, 8 + k));
+        QCOMPARE(ws.Text(11, 8), QStringLiteral("Всего"));
+        QCOMPARE(ws.Text(11, 9), QStringLiteral("Бюджет"));
+        QCOMPARE(ws.Text(11, 10), QStringLiteral("Внебюджет"));
+        QCOMPARE(ws.Text(12, 10), QStringLiteral("данные"));
+        QCOMPARE(ws.Text(12, 7), QStringLiteral("профиль"));
+        QCOMPARE(ws.ColumnWidth(10), 5.0);
+        QCOMPARE(ws.Format(11, 10).orientation, 90);
+        QVERIFY(wb.SaveAs(out("plan.xlsx")));
+        const QJsonObject d = dump(out("plan.xlsx"));
+        QCOMPARE(cell(d, "J11")["v"].toString(), QStringLiteral("Внебюджет"));
+        QCOMPARE(strings(d["merges"]), QStringList{QStringLiteral("H10:J10")});
+        QCOMPARE(borders(d, "J11")[1], QStringLiteral("thin"));
+    }
+
+    void deleteRowMovesMergesAndHeights()
+    {
+        Workbook wb;
+        wb.AddBlank();
+        Worksheet &ws = wb.ActiveSheet();
+        for (int r = 1; r <= 6; ++r)
+            ws.SetNumber(r, 1, r);
+        ws.SetRowHeight(5, 33);
+        ws.Merge(CellRange::A1("B2:C4")); // spans the deleted row: shrinks
+        ws.Merge(CellRange::A1("E3:F3")); // within the deleted row: goes
+        ws.Merge(CellRange::A1("B5:C6")); // below: moves up
+        ws.DeleteRow(3);
+        QCOMPARE(ws.Text(3, 1), QStringLiteral("4"));
+        QCOMPARE(ws.RowHeight(4), 33.0);
+        QStringList merges;
+        for (const CellRange &m : ws.MergedRanges())
+            merges << m.a1();
+        merges.sort();
+        QCOMPARE(merges, (QStringList{"B2:C3", "B4:C5"})); // E3:F3 went with its row
+    }
+
+    void readXlsxFixture()
+    {
+        Workbook wb;
+        QVERIFY2(wb.Open(fixture("import.xlsx")), qPrintable(wb.LastError().description));
+        Worksheet &ws = wb.ActiveSheet();
+        QCOMPARE(ws.Name(), QStringLiteral("Список")); // the active sheet, not the first
+        QCOMPARE(wb.SheetNames(), (QStringList{"Обложка", "Список"}));
+        QCOMPARE(ws.LastRow(), 9);
+        QCOMPARE(ws.LastColumn(), 7);
+        QCOMPARE(ws.Text(3, 1), QStringLiteral("  Фамилия  "));
+        QCOMPARE(ws.Text(4, 2), QStringLiteral("15.07.2002"));
+        QCOMPARE(ws.Text(5, 2), QStringLiteral("03.02.2001"));
+        QCOMPARE(ws.Text(4, 3), QStringLiteral("4,25"));
+        QCOMPARE(ws.Text(4, 4), QStringLiteral("ИСТИНА"));
+        QCOMPARE(ws.Text(4, 6), QStringLiteral("02.01.2020 13:45:30"));
+        QCOMPARE(ws.Text(5, 3), QStringLiteral("1,23456789012346E+19"));
+        QCOMPARE(ws.Text(5, 4), QStringLiteral("0,1"));
+        // openpyxl leaves "_x0041_" as it is, so the file says "A", as the format reads it.
+        QCOMPARE(ws.Text(6, 1), QStringLiteral("A остаётся"));
+        QCOMPARE(ws.Text(6, 2), QStringLiteral("1E-07"));
+        QVERIFY(ws.MergeCells(8, 4));
+        QVERIFY(!ws.MergeCells(9, 4));
+        QString text;
+        WorkbookError err;
+        QVERIFY(!ws.Text(4, 5, &text, &err)); // #N/A cannot become text
+        QCOMPARE(err.number, 13);
+        QVERIFY(err.description.contains(QStringLiteral("E4")));
+        QCOMPARE(ws.Value(4, 5).kind, CellKind::Error);
+    }
+
+    void readXlsFixture()
+    {
+        Workbook wb;
+        QVERIFY2(wb.Open(fixture("import.xls")), qPrintable(wb.LastError().description));
+        Worksheet &ws = wb.ActiveSheet();
+        QCOMPARE(ws.Name(), QStringLiteral("Данные"));
+        QCOMPARE(wb.SheetNames(), (QStringList{"Титул", "Данные"}));
+        QCOMPARE(ws.Text(1, 1), QStringLiteral("Список абитуриентов"));
+        QVERIFY(ws.MergeCells(1, 3));
+        QVERIFY(ws.MergeCells(9, 4));
+        QVERIFY(!ws.MergeCells(2, 1));
+        QCOMPARE(ws.Text(3, 3), QStringLiteral("Дата рождения"));
+        QCOMPARE(ws.Text(4, 1), QStringLiteral("Иванов"));
+        QCOMPARE(ws.Text(4, 2), QStringLiteral("Пётр"));
+        QCOMPARE(ws.Text(4, 3), QStringLiteral("09.03.2001"));
+        QCOMPARE(ws.Text(5, 3), QStringLiteral("31.12.2000"));
+        QCOMPARE(ws.Text(4, 4), QStringLiteral("4,5"));
+        QCOMPARE(ws.Text(5, 4), QStringLiteral("3,75"));
+        QCOMPARE(ws.Text(4, 5), QStringLiteral("2018"));
+        QCOMPARE(ws.Text(4, 6), QStringLiteral("  12  "));
+        QCOMPARE(ws.Text(5, 6), QStringLiteral("=1+1"));
+        QCOMPARE(ws.Text(6, 2), QString());
+        QCOMPARE(ws.Text(10, 1), QStringLiteral("1234567,125"));
+        QCOMPARE(ws.Text(10, 2), QStringLiteral("0,3"));
+        QCOMPARE(ws.LastRow(), 10);
+        QCOMPARE(ws.LastColumn(), 6);
+        // What was read can be saved as .xlsx.
+        QVERIFY(wb.SaveAs(out("from-xls.xlsx")));
+        const QJsonObject d = dump(out("from-xls.xlsx"));
+        QCOMPARE(cell(d, "C4")["v"].toString(), QStringLiteral("2001-03-09T00:00:00"));
+        QCOMPARE(d["active"].toString(), QStringLiteral("Данные"));
+    }
+
+    void addFallsBackToBlank()
+    {
+        Workbook wb;
+        QVERIFY(!wb.Add(out("нет такого.xltx")));
+        QCOMPARE(wb.LastError().number, 1004);
+        QVERIFY(wb.LastError().description.contains(QStringLiteral("не найден")));
+        QVERIFY(wb.IsOpen());
+        wb.ActiveSheet().SetText(1, 1, QStringLiteral("без шаблона"));
+        QVERIFY(wb.SaveAs(out("blank.xlsx")));
+        QFile bad(out("bad.xltx"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("<html>это не книга</html>");
+        bad.close();
+        Workbook wb2;
+        QVERIFY(!wb2.Add(out("bad.xltx")));
+        QVERIFY(wb2.IsOpen());
+        QCOMPARE(wb2.ActiveSheet().Name(), QStringLiteral("Лист1"));
+    }
+
+    void saveIsAtomic()
+    {
+        Workbook wb;
+        wb.AddBlank();
+        wb.ActiveSheet().SetText(1, 1, QStringLiteral("первая"));
+        const QString path = out("atomic.xlsx");
+        QVERIFY(wb.SaveAs(path));
+        wb.ActiveSheet().SetText(1, 1, QStringLiteral("вторая"));
+        QVERIFY(wb.SaveAs(path)); // replaces the file
+        Workbook back;
+        QVERIFY(back.Open(path));
+        QCOMPARE(back.ActiveSheet().Text(1, 1), QStringLiteral("вторая"));
+        // Failures leave nothing behind and say why.
+        QVERIFY(!wb.SaveAs(out("нет папки/x.xlsx")));
+        QCOMPARE(wb.LastError().number, 1004);
+        QVERIFY(wb.LastError().description.contains(QStringLiteral("не найдена")));
+        QDir().mkpath(out("папка.xlsx"));
+        QVERIFY(!wb.SaveAs(out("папка.xlsx")));
+        const QStringList leftovers = QDir(tmp.path()).entryList({"*.tmp"}, QDir::Files | QDir::Hidden);
+        QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(' ')));
+    }
+
+    void showGoesThroughTheOpener()
+    {
+        QVERIFY(!ShowWorkbook(out("x.xlsx")));
+        QString shown;
+        SetWorkbookOpener([&](const QString &p) {
+            shown = p;
+            return true;
+        });
+        QVERIFY(ShowWorkbook(out("x.xlsx")));
+        QCOMPARE(shown, out("x.xlsx"));
+        SetWorkbookOpener(nullptr);
+    }
+
+    void badFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("contains");
+        QTest::newRow("missing") << "нет.xlsx" << "не найден";
+        QTest::newRow("encrypted xlsx") << "@encrypted.xlsx" << "защищён паролем";
+        QTest::newRow("encrypted xls") << "@encrypted.xls" << "защищён паролем";
+        QTest::newRow("empty") << "=empty.xls" << "не является книгой";
+        QTest::newRow("text") << "=text.xls" << "не является книгой";
+    }
+    void badFiles()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, contains);
+        QString path;
+        if (file.startsWith('@')) {
+            path = fixture(file.mid(1));
+        } else if (file.startsWith('=')) {
+            path = out(file.mid(1));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            if (file.contains("text"))
+                f.write("Фамилия;Имя\nИванов;Иван\n");
+        } else {
+            path = out(file);
+        }
+        Workbook wb;
+        QVERIFY(!wb.Open(path));
+        QVERIFY(!wb.IsOpen());
+        QCOMPARE(wb.LastError().number, 1004);
+        QVERIFY2(wb.LastError().description.contains(contains),
+                 qPrintable(wb.LastError().description));
+    }
+
+    // A zip bomb, a sheet with too many cells, malformed XML and an external entity.
+    void hostilePackages()
+    {
+        Workbook wb;
+        wb.AddBlank();
+        for (int r = 1; r <= 40; ++r)
+            for (int c = 1; c <= 50; ++c)
+                wb.ActiveSheet().SetNumber(r, c, 1);
+        QVERIFY(wb.SaveAs(out("base.xlsx")));
+        struct Case { const char *kind; const char *contains; };
+        for (const Case &c : {Case{"bomb", "слишком велик"}, Case{"malformed", "повреждён"},
+                              Case{"entity", "DOCTYPE"}}) {
+            const QString dst = out(QStringLiteral("%1.xlsx").arg(c.kind));
+            QVERIFY(mutate(out("base.xlsx"), dst, QString::fromUtf8(c.kind)));
+            Workbook bad;
+            QVERIFY2(!bad.Open(dst), c.kind);
+            QVERIFY2(bad.LastError().description.contains(QString::fromUtf8(c.contains)),
+                     qPrintable(bad.LastError().description));
+        }
+        WorkbookLimits limits;
+        limits.maxCells = 1000;
+        Workbook::SetLimits(limits);
+        Workbook big;
+        QVERIFY(!big.Open(out("base.xlsx"))); // 2000 cells
+        QVERIFY2(big.LastError().description.contains(QStringLiteral("1000 ячеек")),
+                 qPrintable(big.LastError().description));
+    }
+
+    // Truncated and corrupted files never crash or hang the reader: they open or fail with
+    // a message.
+    void fuzzReader_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xlsx") << "import.xlsx";
+        QTest::newRow("xltx") << "template.xltx";
+        QTest::newRow("xls") << "import.xls";
+    }
+    void fuzzReader()
+    {
+        QFETCH(QString, file);
+        QFile f(fixture(file));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray original = f.readAll();
+        QRandomGenerator rng(20240611u + uint(file.size()));
+        const QString path = out("fuzz-" + file);
+        int opened = 0, refused = 0;
+        auto attempt = [&](const QByteArray &bytes) {
+            QFile w(path);
+            QVERIFY(w.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            w.write(bytes);
+            w.close();
+            Workbook wb;
+            if (wb.Open(path)) {
+                ++opened;
+                Worksheet &ws = wb.ActiveSheet();
+                const int rows = std::min(ws.LastRow(), 200), cols = std::min(ws.LastColumn(), 50);
+                for (int r = 1; r <= rows; ++r)
+                    for (int c = 1; c <= cols; ++c) {
+                        QString t;
+                        ws.Text(r, c, &t);
+                        ws.MergeCells(r, c);
+                    }
+            } else {
+                ++refused;
+                QCOMPARE(wb.LastError().number, 1004);
+                QVERIFY(!wb.LastError().description.isEmpty());
+            }
+        };
+        for (int i = 0; i < 60; ++i) // truncations
+            attempt(original.left(int(qint64(original.size()) * i / 60)));
+        for (int i = 0; i < 300; ++i) { // scattered corruption
+            QByteArray bytes = original;
+            const int n = 1 + int(rng.bounded(8));
+            for (int k = 0; k < n; ++k)
+                bytes[int(rng.bounded(uint(bytes.size())))] = char(rng.bounded(256));
+            attempt(bytes);
+        }
+        for (int i = 0; i < 100; ++i) { // runs of 0x00 or 0xFF over headers and tables
+            QByteArray bytes = original;
+            const int at = int(rng.bounded(uint(bytes.size())));
+            const int len = 1 + int(rng.bounded(64));
+            for (int k = at; k < std::min<int>(bytes.size(), at + len); ++k)
+                bytes[k] = (i & 1) ? char(0xFF) : char(0);
+            attempt(bytes);
+        }
+        QVERIFY(refused > 0);
+        qInfo() << file << "opened" << opened << "refused" << refused;
+    }
+
+    // Corrupted XML inside a valid package: the parser sees the damage, not the zip checks.
+    void fuzzSheetXml()
+    {
+        Workbook wb;
+        QVERIFY(wb.Add(fixture("template.xltx")));
+        QVERIFY(wb.SaveAs(out("xmlbase.xlsx")));
+        int opened = 0, refused = 0;
+        for (int seed = 0; seed < 60; ++seed) {
+            const QString dst = out(QStringLiteral("xmlfuzz.xlsx"));
+            QVERIFY(mutate(out("xmlbase.xlsx"), dst, QStringLiteral("fuzz"), seed));
+            Workbook bad;
+            if (bad.Open(dst)) {
+                ++opened;
+                Worksheet &ws = bad.ActiveSheet();
+                for (int r = 1; r <= std::min(ws.LastRow(), 100); ++r)
+                    for (int c = 1; c <= std::min(ws.LastColumn(), 20); ++c)
+                        ws.Text(r, c);
+            } else {
+                ++refused;
+                QVERIFY(!bad.LastError().description.isEmpty());
+            }
+            // Edited and saved, whatever was read stays a valid workbook for another reader.
+            Workbook edit;
+            if (edit.Add(dst)) {
+                edit.ActiveSheet().CopyInsertRow(3);
+                edit.ActiveSheet().InsertColumn(2);
+                QVERIFY(edit.SaveAs(out("xmlfuzz-saved.xlsx")));
+                Workbook again;
+                QVERIFY2(again.Open(out("xmlfuzz-saved.xlsx")),
+                         qPrintable(again.LastError().description));
+            }
+        }
+        QVERIFY(refused > 0);
+        qInfo() << "opened" << opened << "refused" << refused;
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWorkbook)
+#include "tst_workbook.moc"

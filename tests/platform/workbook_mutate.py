@@ -1,0 +1,61 @@
+#!/usr/bin/python3
+"""Rewrites a workbook package with one part spoiled, for the reader's hostile-input tests.
+
+Usage: workbook_mutate.py SRC DST KIND [SEED]
+KIND: bomb | malformed | entity | fuzz (random edits of one XML part, chosen by SEED)
+"""
+import random
+import sys
+import zipfile
+
+FUZZ_PARTS = ["xl/worksheets/sheet1.xml", "xl/styles.xml", "xl/sharedStrings.xml",
+              "xl/workbook.xml", "[Content_Types].xml", "xl/_rels/workbook.xml.rels"]
+FUZZ_PIECES = [b"<", b">", b'"', b"&", b'<c r="ZZZZ9">', b'<row r="0">', b"<v>1e999</v>",
+               b'<c r="A1048577"/>', b's="99999"', b"\xff\xfe", b'<c r="B2" t="s"><v>99999</v></c>']
+
+
+def spoil(name, data, kind, rnd):
+    if kind == "fuzz":
+        data = bytearray(data)
+        for _ in range(rnd.randint(1, 6)):
+            if not data:
+                break
+            op = rnd.randint(0, 3)
+            pos = rnd.randrange(len(data))
+            if op == 0:
+                del data[pos:pos + rnd.randint(1, 40)]
+            elif op == 1:
+                data[pos:pos] = rnd.choice(FUZZ_PIECES)
+            elif op == 2:
+                data[pos] = rnd.randrange(256)
+            else:
+                data = data[:pos]
+        return bytes(data)
+    if name != "xl/worksheets/sheet1.xml":
+        return data
+    if kind == "bomb":
+        return data.replace(b"<sheetData>", b"<sheetData>" + b" " * (40 << 20))
+    if kind == "malformed":
+        return data.replace(b"</sheetData>", b"</sheetDat>")
+    if kind == "entity":
+        data = data.replace(b"<worksheet", b'<!DOCTYPE worksheet [<!ENTITY e SYSTEM '
+                            b'"file:///etc/passwd">]><worksheet', 1)
+        return data.replace(b"<v>1</v>", b"<v>&e;</v>")
+    raise SystemExit("unknown kind " + kind)
+
+
+def main():
+    src, dst, kind = sys.argv[1:4]
+    seed = int(sys.argv[4]) if len(sys.argv) > 4 else 0
+    rnd = random.Random(seed)
+    victim = FUZZ_PARTS[seed % len(FUZZ_PARTS)]
+    with zipfile.ZipFile(src) as zin, zipfile.ZipFile(dst, "w", zipfile.ZIP_DEFLATED) as zout:
+        for item in zin.infolist():
+            data = zin.read(item.filename)
+            if kind != "fuzz" or item.filename == victim:
+                data = spoil(item.filename, data, kind, rnd)
+            zout.writestr(item, data)
+
+
+if __name__ == "__main__":
+    main()
