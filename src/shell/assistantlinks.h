@@ -35,7 +35,7 @@ bool RunAssistantLink(const QUrl &target, MainCommands *commands);
 
 inline const QString AssistantInfoText = QStringLiteral(
     "Вы нажали на ссылку. С помощью других ссылок можно открывать справочники программы и другие "
-    "возможности. Спасибо за работу в программе \"Поступикс\".");
+    "возможности. Спасибо за работу в программе \"Абиториум\".");
 
 // "IsOurHelp" of section "User": whether the assistant opens at start. An empty value
 // is replaced by "1" and stored at once.

@@ -121,7 +121,7 @@ private slots:
         QCOMPARE(messages.shown().first().icon, MsgIcon::Information);
         QCOMPARE(messages.last(), QStringLiteral("Вы нажали на ссылку. С помощью других ссылок можно открывать "
                                                  "справочники программы и другие возможности. Спасибо за работу в "
-                                                 "программе \"Поступикс\"."));
+                                                 "программе \"Абиториум\"."));
     }
 
     void ordinaryLinks_data()
