@@ -150,6 +150,7 @@ private:
     std::map<int, std::string> numFmtCodes;
     std::vector<std::uint8_t> dateXf;
     std::unordered_map<std::string, int> deriveCache;
+    std::unordered_map<int, int> dateCache, dateTimeCache; // the hot path of SetDate
     bool changed = false;
 };
 

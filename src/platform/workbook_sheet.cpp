@@ -136,14 +136,13 @@ QDateTime SerialToDateTime(double serial)
         days += 1;
         secs -= 86400;
     }
-    return QDateTime(kEpoch.addDays(qint64(days)), QTime(0, 0).addSecs(int(secs)));
+    // UTC: a calendar moment without the time zone lookups of local time.
+    return QDateTime(kEpoch.addDays(qint64(days)), QTime(0, 0).addSecs(int(secs)), Qt::UTC);
 }
 
-double DateTimeToSerial(const QDateTime &dt)
+double DateTimeToSerial(const QDate &date, const QTime &time)
 {
-    const double days = double(kEpoch.daysTo(dt.date()));
-    const double secs = double(QTime(0, 0).secsTo(dt.time()));
-    return days + secs / 86400.0;
+    return double(kEpoch.daysTo(date)) + double(QTime(0, 0).secsTo(time)) / 86400.0;
 }
 
 QString NumberText(double v)
@@ -364,7 +363,7 @@ bool ParseTypedDate(const QString &s, QDateTime *out)
         if (!time.isValid())
             return false;
     }
-    *out = QDateTime(date, time);
+    *out = QDateTime(date, time, Qt::UTC);
     return true;
 }
 
@@ -432,22 +431,32 @@ void Worksheet::SetNumber(int row, int col, double value)
     }
 }
 
-void Worksheet::SetDate(int row, int col, const QDate &date)
-{
-    SetDateTime(row, col, QDateTime(date, QTime(0, 0)));
-}
+namespace {
 
-void Worksheet::SetDateTime(int row, int col, const QDateTime &dateTime)
+void PutDate(WorkbookData *d, int row, int col, const QDate &date, const QTime &time)
 {
-    if (!InRange(row, col) || !dateTime.isValid())
+    if (!InRange(row, col) || !date.isValid())
         return;
     Cell *c = d->sheet.cell(row, col);
     ClearValue(c);
     c->type = CtNumber;
-    c->num = DateTimeToSerial(dateTime) - d->sheet.dateOffset;
+    c->num = DateTimeToSerial(date, time) - d->sheet.dateOffset;
     if (!d->styles.isDate(c->style))
-        c->style = dateTime.time() == QTime(0, 0) ? d->styles.dateStyle(c->style)
-                                                  : d->styles.dateTimeStyle(c->style);
+        c->style = time == QTime(0, 0) ? d->styles.dateStyle(c->style)
+                                       : d->styles.dateTimeStyle(c->style);
+}
+
+} // namespace
+
+void Worksheet::SetDate(int row, int col, const QDate &date)
+{
+    PutDate(d, row, col, date, QTime(0, 0));
+}
+
+void Worksheet::SetDateTime(int row, int col, const QDateTime &dateTime)
+{
+    if (dateTime.isValid())
+        PutDate(d, row, col, dateTime.date(), dateTime.time());
 }
 
 void Worksheet::ClearContents(const CellRange &range)

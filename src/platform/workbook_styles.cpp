@@ -283,6 +283,8 @@ void Styles::indexAll()
     xfKeys.clear();
     numFmtCodes.clear();
     deriveCache.clear();
+    dateCache.clear();
+    dateTimeCache.clear();
     dateXf.clear();
     changed = false;
     numFmtsNode = fontsNode = bordersNode = xfsNode = pugi::xml_node();
@@ -630,18 +632,22 @@ int Styles::derive(int xf, const StyleChange &change)
 
 int Styles::dateStyle(int xf)
 {
+    if (auto it = dateCache.find(xf); it != dateCache.end())
+        return it->second;
     StyleChange c;
     c.kind = StyleChange::NumFmt;
     c.sval = "dd.mm.yyyy";
-    return derive(xf, c);
+    return dateCache[xf] = derive(xf, c);
 }
 
 int Styles::dateTimeStyle(int xf)
 {
+    if (auto it = dateTimeCache.find(xf); it != dateTimeCache.end())
+        return it->second;
     StyleChange c;
     c.kind = StyleChange::NumFmt;
     c.sval = "dd.mm.yyyy h:mm:ss";
-    return derive(xf, c);
+    return dateTimeCache[xf] = derive(xf, c);
 }
 
 int Styles::textStyle(int xf) { return xf; }

@@ -608,13 +608,14 @@ bool WorkbookData::openXls(const QString &filePath, const QByteArray &bytes)
         case FREEXL_CELL_DATETIME:
         case FREEXL_CELL_TIME: {
             const QString t = QString::fromStdString(v.text);
-            QDateTime dt;
-            if (v.type == FREEXL_CELL_TIME)
-                dt = QDateTime(epoch, QTime::fromString(t, QStringLiteral("HH:mm:ss")));
-            else if (v.type == FREEXL_CELL_DATE)
-                dt = QDateTime(QDate::fromString(t, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-            else
-                dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            // "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss" or "HH:mm:ss".
+            QDate date = epoch;
+            QTime time(0, 0);
+            if (v.type != FREEXL_CELL_TIME)
+                date = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+            if (v.type != FREEXL_CELL_DATE)
+                time = QTime::fromString(t.right(8), QStringLiteral("HH:mm:ss"));
+            const QDateTime dt(date, time, Qt::UTC);
             if (dt.isValid()) {
                 cell->type = CtNumber;
                 cell->num = double(epoch.daysTo(dt.date()))

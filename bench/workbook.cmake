@@ -1,0 +1,5 @@
+# Writing a 50,000 × 10 sheet with the workbook layer against python3-xlsxwriter.
+add_executable(bench_workbook ${CMAKE_CURRENT_LIST_DIR}/workbook_bench.cpp)
+target_link_libraries(bench_workbook PRIVATE abitorium_core)
+target_compile_definitions(bench_workbook PRIVATE
+  XLSXWRITER_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/workbook_xlsxwriter.py")
