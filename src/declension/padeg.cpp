@@ -1,0 +1,235 @@
+#include "declension/padeg.h"
+
+#include "db/padegfemale.h"
+
+#include <initializer_list>
+
+namespace {
+
+// One row of a rule table: the ending found and what it becomes in each case.
+struct Rule
+{
+    QString found;
+    QString genitive;
+    QString dative;
+    bool needsStemVowel = false;
+};
+
+struct RuleTable
+{
+    QList<PadegPair> genitive;
+    QList<PadegPair> dative;
+    QString genitiveDefault;
+    QString dativeDefault;
+};
+
+using Rows = std::initializer_list<Rule>;
+
+RuleTable makeTable(std::initializer_list<Rows> groups, const QString &genitiveDefault,
+                    const QString &dativeDefault)
+{
+    RuleTable t;
+    for (const Rows &rows : groups)
+        for (const Rule &r : rows) {
+            t.genitive << PadegPair{r.found, r.genitive, r.needsStemVowel};
+            t.dative << PadegPair{r.found, r.dative, r.needsStemVowel};
+        }
+    t.genitiveDefault = genitiveDefault;
+    t.dativeDefault = dativeDefault;
+    return t;
+}
+
+const RuleTable &table(int part, bool female)
+{
+    // Foreign and Ukrainian endings that do not decline: Шевченко, Гюго, Дюпре, Ли, Шоу,
+    // and the patronymic words оглы, кызы, улы, уулу.
+    static const Rows Indeclinable{
+        {"о", "о", "о"}, {"е", "е", "е"}, {"ё", "ё", "ё"}, {"и", "и", "и"},
+        {"ы", "ы", "ы"}, {"у", "у", "у"}, {"ю", "ю", "ю"}, {"э", "э", "э"},
+    };
+
+    // A stressed foreign а after a vowel does not decline (Галуа, Гарсиа); Черных, Долгих
+    // never decline.
+    static const Rows IndeclinableSurname{
+        {"иа", "иа", "иа"}, {"уа", "уа", "уа"}, {"оа", "оа", "оа"}, {"еа", "еа", "еа"},
+        {"ых", "ых", "ых"}, {"их", "их", "их"},
+    };
+
+    // Feminine possessive and adjectival surnames, whatever the guessed sex: a woman whose
+    // patronymic does not end in а (Рашид кызы) still gets her surname right.
+    static const Rows FeminineSurname{
+        {"ова", "овой", "овой"}, {"ева", "евой", "евой"}, {"ёва", "ёвой", "ёвой"},
+        {"жая", "жей", "жей", true}, {"шая", "шей", "шей", true},
+        {"чая", "чей", "чей", true}, {"щая", "щей", "щей", true},
+        {"ая", "ой", "ой", true}, {"яя", "ей", "ей", true},
+    };
+
+    // Nouns in а/я: after г, к, х, ж, ш, ч, щ the genitive takes и (Ольги, Глинки, Маши).
+    static const Rows FirstDeclension{
+        {"ия", "ии", "ии"}, {"я", "и", "е"},
+        {"га", "ги", "ге"}, {"ка", "ки", "ке"}, {"ха", "хи", "хе"},
+        {"жа", "жи", "же"}, {"ша", "ши", "ше"}, {"ча", "чи", "че"}, {"ща", "щи", "ще"},
+        {"а", "ы", "е"},
+    };
+
+    // part: 0 surname, 1 given name, 2 patronymic.
+    static const RuleTable tables[3][2] = {
+        {
+            makeTable({Indeclinable, IndeclinableSurname, FeminineSurname,
+                       {
+                           {"жий", "жего", "жему", true}, {"ший", "шего", "шему", true},
+                           {"чий", "чего", "чему", true}, {"щий", "щего", "щему", true},
+                           {"ний", "него", "нему", true}, {"ий", "ого", "ому", true},
+                           {"ый", "ого", "ому", true}, {"ой", "ого", "ому", true},
+                           {"й", "я", "ю"}, {"ь", "я", "ю"},
+                       },
+                       FirstDeclension},
+                      "а", "у"),
+            // A woman's surname ending in a consonant (Ким, Гоголь, Шостакович) does not decline.
+            makeTable({Indeclinable, IndeclinableSurname,
+                       {{"ина", "иной", "иной"}, {"ына", "ыной", "ыной"}},
+                       FeminineSurname, FirstDeclension},
+                      "", ""),
+        },
+        {
+            // The fleeting vowels of Павел, Пётр and Лев.
+            makeTable({Indeclinable,
+                       {
+                           {"авел", "авла", "авлу"}, {"ётр", "етра", "етру"}, {"ев", "ьва", "ьву"},
+                           {"й", "я", "ю"}, {"ь", "я", "ю"},
+                       },
+                       FirstDeclension},
+                      "а", "у"),
+            // A woman's name ending in a consonant (Кармен, Гульназ) does not decline.
+            makeTable({Indeclinable, FirstDeclension, {{"ь", "и", "и"}}}, "", ""),
+        },
+        {
+            makeTable({Indeclinable}, "а", "у"),
+            makeTable({Indeclinable, {{"а", "ы", "е"}}}, "", ""),
+        },
+    };
+    return tables[part][female ? 1 : 0];
+}
+
+bool isVowel(QChar c)
+{
+    static const QString vowels = QStringLiteral("аеёиоуыэюя");
+    return vowels.contains(c.toLower());
+}
+
+bool hasVowel(QStringView s)
+{
+    for (QChar c : s)
+        if (isVowel(c))
+            return true;
+    return false;
+}
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
+
+QString declineWord(const QString &word, const RuleTable &t, PadegCase padegCase)
+{
+    // A single letter (an initial, the surname О) is left as it stands rather than lost.
+    if (word.size() < 2)
+        return word;
+    return padegCase == PadegCase::Genitive ? PadegSuffix(word, t.genitive, t.genitiveDefault)
+                                            : PadegSuffix(word, t.dative, t.dativeDefault);
+}
+
+QString declinePart(const QString &text, int part, bool female, PadegCase padegCase)
+{
+    const RuleTable &t = table(part, female);
+    // Particles and first words (де Голль, Рашид кызы) stay; the last word declines.
+    qsizetype lastBlank = -1;
+    for (qsizetype i = text.size() - 1; i >= 0; --i)
+        if (isBlank(text.at(i))) {
+            lastBlank = i;
+            break;
+        }
+    const QString head = text.left(lastBlank + 1);
+    const QString last = text.mid(lastBlank + 1);
+    if (part != 0)
+        return head + declineWord(last, t, padegCase);
+    // Each part of a double surname declines: Римского-Корсакова, Смирновой-Лебедевой.
+    QStringList pieces = last.split(QLatin1Char('-'));
+    for (QString &p : pieces)
+        p = declineWord(p, t, padegCase);
+    return head + pieces.join(QLatin1Char('-'));
+}
+
+// Capital at the start, after a blank and after a hyphen; every other letter lower case.
+QString properCase(const QString &text)
+{
+    QString out = text;
+    bool wordStart = true;
+    for (QChar &c : out) {
+        if (isBlank(c) || c == QLatin1Char('-')) {
+            wordStart = true;
+            continue;
+        }
+        c = wordStart ? c.toUpper() : c.toLower();
+        wordStart = false;
+    }
+    return out;
+}
+
+} // namespace
+
+QString PadegSuffix(const QString &word, const QList<PadegPair> &pairs, const QString &defaultEnding)
+{
+    if (word.size() < 2)
+        return QString();
+    QString w = word.trimmed();
+    if (w.isEmpty())
+        return QString();
+    const QChar last = w.back();
+    const bool lastUpper = last == last.toUpper();
+    for (const PadegPair &p : pairs) {
+        if (w.size() <= p.found.size() || !QStringView(w).endsWith(p.found, Qt::CaseInsensitive))
+            continue;
+        const QStringView stem = QStringView(w).left(w.size() - p.found.size());
+        if (p.needsStemVowel && !hasVowel(stem))
+            continue;
+        return stem.toString() + (lastUpper ? p.written.toUpper() : p.written);
+    }
+    return w + (lastUpper ? defaultEnding.toUpper() : defaultEnding.toLower());
+}
+
+PadegParts PadegDecline(const QString &surname, const QString &name, const QString &patronymic,
+                        PadegCase padegCase, bool female)
+{
+    const QString in[3] = {surname.trimmed(), name.trimmed(), patronymic.trimmed()};
+    QString out[3];
+    for (int i = 0; i < 3; ++i) {
+        if (padegCase == PadegCase::Genitive)
+            out[i] = declinePart(in[i], i, female, padegCase);
+        else
+            out[i] = properCase(declinePart(in[i].toLower(), i, female, padegCase));
+    }
+    return {out[0], out[1], out[2]};
+}
+
+QString PadegRod(const QString &surname, const QString &name, const QString &patronymic, bool female)
+{
+    const PadegParts p = PadegDecline(surname, name, patronymic, PadegCase::Genitive, female);
+    return (p.surname + QLatin1Char(' ') + p.name + QLatin1Char(' ') + p.patronymic).trimmed();
+}
+
+QString PadegRod(const QString &surname, const QString &name, const QString &patronymic)
+{
+    return PadegRod(surname, name, patronymic, PadegFemale(surname, name, patronymic) == 1);
+}
+
+QString PadegDat(const QString &surname, const QString &name, const QString &patronymic, bool female)
+{
+    const PadegParts p = PadegDecline(surname, name, patronymic, PadegCase::Dative, female);
+    return p.surname + QLatin1Char(' ') + p.name + QLatin1Char(' ') + p.patronymic;
+}
+
+QString PadegDat(const QString &surname, const QString &name, const QString &patronymic)
+{
+    return PadegDat(surname, name, patronymic, PadegFemale(surname, name, patronymic) == 1);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The genitive and dative of a full name by ending rules chosen by the person's sex, with
+// no dictionary. Pure text functions: they read no data and show nothing.
+
+// One ending rule: the ending found is replaced by the ending written.
+struct PadegPair
+{
+    QString found;
+    QString written;
+    // The letters before the ending must hold a vowel: Толстой is adjectival, Цой is not.
+    bool needsStemVowel = false;
+};
+
+// Replaces the first matching ending of word (the word must be longer than it; letter case
+// ignored) by its pair, or appends defaultEnding. The ending added follows the case of the
+// word's last character. A word of fewer than 2 characters gives the empty text.
+QString PadegSuffix(const QString &word, const QList<PadegPair> &pairs, const QString &defaultEnding);
+
+enum class PadegCase { Genitive, Dative };
+
+struct PadegParts
+{
+    QString surname;
+    QString name;
+    QString patronymic;
+};
+
+// The three parts declined one by one, each trimmed. The genitive keeps the letter case as
+// typed; the dative is in proper case, with a capital after a blank or a hyphen. Each part
+// of a double surname is declined; in a part of several words only the last one is.
+PadegParts PadegDecline(const QString &surname, const QString &name, const QString &patronymic,
+                        PadegCase padegCase, bool female);
+
+// The genitive: the declined parts joined by single spaces, trimmed as a whole. Without the
+// sex argument the sex is guessed from the name (PadegFemale).
+QString PadegRod(const QString &surname, const QString &name, const QString &patronymic);
+QString PadegRod(const QString &surname, const QString &name, const QString &patronymic, bool female);
+
+// The dative: surname, space, name, space, patronymic, not trimmed (an empty patronymic
+// leaves a trailing space).
+QString PadegDat(const QString &surname, const QString &name, const QString &patronymic);
+QString PadegDat(const QString &surname, const QString &name, const QString &patronymic, bool female);

@@ -1,0 +1,204 @@
+#include "declension/padegsave.h"
+
+#include "db/database.h"
+#include "db/padegfemale.h"
+#include "declension/padeg.h"
+#include "platform/messages.h"
+#include "shell/globals.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+#include <array>
+
+namespace {
+
+constexpr int FormCount = 6;
+
+// In the order the questions are asked.
+const char *const FormFields[FormCount] = {"FamARod", "ImARod", "OtchARod", "FamADat", "ImADat", "OtchADat"};
+
+const QString &formQuestion(int i)
+{
+    static const QString q[FormCount] = {
+        QStringLiteral("Поменять у абитуриента фамилию в родительном падеже?"),
+        QStringLiteral("Поменять у абитуриента имя в родительном падеже?"),
+        QStringLiteral("Поменять у абитуриента отчество в родительном падеже?"),
+        QStringLiteral("Поменять у абитуриента фамилию в дательном падеже?"),
+        QStringLiteral("Поменять у абитуриента имя в дательном падеже?"),
+        QStringLiteral("Поменять у абитуриента отчество в дательном падеже?"),
+    };
+    return q[i];
+}
+
+// An empty form is stored as Null, never as an empty text.
+QVariant textOrNull(const QString &s)
+{
+    return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
+}
+
+QVariant formValue(QString s)
+{
+    s.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    return textOrNull(s.trimmed());
+}
+
+struct PadegRow
+{
+    std::array<QVariant, 3> nominative;
+    std::array<QVariant, FormCount> forms;
+};
+
+PadegRow proposedRow(const QString &fam, const QString &name, const QString &otch)
+{
+    PadegRow r;
+    const QString in[3] = {fam.trimmed(), name.trimmed(), otch.trimmed()};
+    for (int i = 0; i < 3; ++i)
+        r.nominative[i] = textOrNull(in[i]);
+    const bool female = PadegFemale(in[0], in[1], in[2]) == 1;
+    const PadegParts rod = PadegDecline(in[0], in[1], in[2], PadegCase::Genitive, female);
+    const PadegParts dat = PadegDecline(in[0], in[1], in[2], PadegCase::Dative, female);
+    const QString forms[FormCount] = {rod.surname, rod.name, rod.patronymic, dat.surname, dat.name, dat.patronymic};
+    for (int i = 0; i < FormCount; ++i)
+        r.forms[i] = formValue(forms[i]);
+    return r;
+}
+
+QString insertSql()
+{
+    return QStringLiteral("INSERT INTO PADEG (idab, FamAIm, ImAIm, OtchAIm, %1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        .arg(QStringList{FormFields[0], FormFields[1], FormFields[2], FormFields[3], FormFields[4], FormFields[5]}
+                 .join(QLatin1String(", ")));
+}
+
+void bindRow(QSqlQuery &q, const PadegRow &r)
+{
+    for (const QVariant &v : r.nominative)
+        q.addBindValue(v);
+    for (const QVariant &v : r.forms)
+        q.addBindValue(v);
+}
+
+} // namespace
+
+void PadegSave()
+{
+    PadegSave(Hand().CurId);
+}
+
+bool PadegSave(qint64 idAb)
+{
+    QSqlDatabase db = Db();
+    if (!db.isOpen())
+        return false;
+
+    // The first row of the applicant, if any; a second one is left as it is.
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT ID, FamARod, ImARod, OtchARod, FamADat, ImADat, OtchADat "
+                                  "FROM PADEG WHERE idab = ? ORDER BY ID LIMIT 1")))
+        return false;
+    q.addBindValue(idAb);
+    if (!q.exec())
+        return false;
+    const bool exists = q.next();
+    QVariant rowId;
+    std::array<QVariant, FormCount> stored;
+    if (exists) {
+        rowId = q.value(0);
+        for (int i = 0; i < FormCount; ++i)
+            stored[i] = q.value(i + 1);
+    }
+    q.finish();
+
+    // A missing applicant or a failed lookup reads as empty names.
+    QString names[3];
+    if (q.prepare(QStringLiteral("SELECT Fam, Name, Otch FROM Abit WHERE ID = ?"))) {
+        q.addBindValue(idAb);
+        if (q.exec() && q.next())
+            for (int i = 0; i < 3; ++i)
+                names[i] = q.value(i).toString();
+    }
+    q.finish();
+
+    PadegRow row = proposedRow(names[0], names[1], names[2]);
+
+    // A filled form may be a hand correction: it is replaced only on the user's yes.
+    if (exists)
+        for (int i = 0; i < FormCount; ++i) {
+            if (stored[i].isNull() || stored[i].toString().isEmpty())
+                continue;
+            if (MsgQuestion(formQuestion(i), MsgButtons::YesNo, MsgAnswer::Yes, MsgIcon::Question) == MsgAnswer::No)
+                row.forms[i] = stored[i];
+        }
+
+    DbTransaction tx(db);
+    if (!tx.isActive())
+        return false;
+    QSqlQuery w(db);
+    bool ok;
+    if (exists) {
+        QStringList sets{QStringLiteral("FamAIm = ?"), QStringLiteral("ImAIm = ?"), QStringLiteral("OtchAIm = ?")};
+        for (const char *f : FormFields)
+            sets << QLatin1String(f) + QLatin1String(" = ?");
+        ok = w.prepare(QStringLiteral("UPDATE PADEG SET %1 WHERE ID = ?").arg(sets.join(QLatin1String(", "))));
+        if (ok) {
+            bindRow(w, row);
+            w.addBindValue(rowId);
+        }
+    } else {
+        ok = w.prepare(insertSql());
+        if (ok) {
+            w.addBindValue(idAb);
+            bindRow(w, row);
+        }
+    }
+    if (!ok || !w.exec())
+        return false; // the transaction rolls back: the row stays as it was
+    w.finish();
+    return tx.commit();
+}
+
+int PadegSaveMissing()
+{
+    QSqlDatabase db = Db();
+    if (!db.isOpen())
+        return -1;
+
+    struct Pending
+    {
+        qint64 id;
+        PadegRow row;
+    };
+    std::vector<Pending> pending;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT a.ID, a.Fam, a.Name, a.Otch FROM Abit a "
+                                   "LEFT JOIN PADEG p ON p.idab = a.ID WHERE p.idab IS NULL ORDER BY a.ID")))
+            return -1;
+        while (q.next())
+            pending.push_back({q.value(0).toLongLong(),
+                               proposedRow(q.value(1).toString(), q.value(2).toString(), q.value(3).toString())});
+    }
+    if (pending.empty())
+        return 0;
+
+    DbTransaction tx(db);
+    if (!tx.isActive())
+        return -1;
+    QSqlQuery ins(db);
+    if (!ins.prepare(insertSql()))
+        return -1;
+    int made = 0;
+    for (const Pending &p : pending) {
+        ins.addBindValue(p.id);
+        bindRow(ins, p.row);
+        // One applicant whose row cannot be written does not hold up the others.
+        if (ins.exec())
+            ++made;
+    }
+    ins.finish();
+    return tx.commit() ? made : -1;
+}

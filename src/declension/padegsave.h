@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The declined-name row of an applicant in PADEG: the nominative as stored in Abit and the
+// genitive and dative proposed by the rules, one row per applicant. A stored genitive or
+// dative form is replaced only when the user says yes; the row is written at once, whole.
+
+// Works on the applicant Hand().CurId.
+void PadegSave();
+// False when nothing was written (no working file, no table, or the write failed).
+bool PadegSave(qint64 idAb);
+
+// Makes the row of every applicant who has none, as PadegSave would, in one transaction
+// and without a question (a new row holds nothing to replace). Returns the number of rows
+// made, or -1 when the applicants could not be read or the transaction failed.
+int PadegSaveMissing();

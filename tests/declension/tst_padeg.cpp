@@ -1,0 +1,236 @@
+#include "declension/padeg.h"
+
+#include <QTest>
+
+namespace {
+
+// The original genitive surname table, as a fixture for the generic ending routine.
+const QList<PadegPair> OldSurnamePairs{
+    {"на", "ной"}, {"ва", "вой"}, {"н", "на"}, {"в", "ва"}, {"х", "х"},
+    {"ь", "я"}, {"ий", "ого"}, {"ая", "ой"}, {"ч", "ч"}, {"я", "и"},
+};
+
+enum Part { Surname, Name, Patronymic };
+
+QString partOf(const PadegParts &p, int part)
+{
+    return part == Surname ? p.surname : part == Name ? p.name : p.patronymic;
+}
+
+} // namespace
+
+class TestPadeg : public QObject
+{
+    Q_OBJECT
+
+    // nominative, female, genitive, dative of one part of the name
+    void addPartColumns()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<bool>("female");
+        QTest::addColumn<QString>("rod");
+        QTest::addColumn<QString>("dat");
+    }
+    void checkPart(int part)
+    {
+        QFETCH(QString, word);
+        QFETCH(bool, female);
+        QFETCH(QString, rod);
+        QFETCH(QString, dat);
+        QString in[3];
+        in[part] = word;
+        QCOMPARE(partOf(PadegDecline(in[0], in[1], in[2], PadegCase::Genitive, female), part), rod);
+        QCOMPARE(partOf(PadegDecline(in[0], in[1], in[2], PadegCase::Dative, female), part), dat);
+    }
+
+private slots:
+    void suffix_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("pair н") << "Смирнов" << "Смирнова";
+        QTest::newRow("order: на before н") << "Сорокина" << "Сорокиной";
+        QTest::newRow("unchanged pair") << "Кузьмич" << "Кузьмич";
+        QTest::newRow("default ending") << "Ким" << "Кима";
+        QTest::newRow("word equal to ending") << "Ва" << "Ваа";
+        QTest::newRow("upper case ending") << "СМИРНОВ" << "СМИРНОВА";
+        QTest::newRow("upper case default") << "КИМ" << "КИМА";
+        QTest::newRow("digit counts as upper") << "Ким1" << "Ким1А";
+        QTest::newRow("dot counts as upper") << "Ким." << "Ким.А";
+        QTest::newRow("blanks trimmed") << "  Смирнов " << "Смирнова";
+        QTest::newRow("one character") << "Я" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+    void suffix()
+    {
+        QFETCH(QString, word);
+        QFETCH(QString, expected);
+        QCOMPARE(PadegSuffix(word, OldSurnamePairs, QStringLiteral("а")), expected);
+    }
+
+    void suffixStemVowel()
+    {
+        const QList<PadegPair> pairs{{"ой", "ого", true}};
+        QCOMPARE(PadegSuffix(QStringLiteral("Толстой"), pairs, QStringLiteral("я")), QStringLiteral("Толстого"));
+        QCOMPARE(PadegSuffix(QStringLiteral("Цой"), pairs, QStringLiteral("я")), QStringLiteral("Цойя"));
+    }
+
+    void surnames_data()
+    {
+        addPartColumns();
+        // Rules kept as they were.
+        QTest::newRow("м -ов") << "Смирнов" << false << "Смирнова" << "Смирнову";
+        QTest::newRow("м -ин") << "Сорокин" << false << "Сорокина" << "Сорокину";
+        QTest::newRow("м consonant") << "Ким" << false << "Кима" << "Киму";
+        QTest::newRow("ж -ова") << "Смирнова" << true << "Смирновой" << "Смирновой";
+        QTest::newRow("ж -ина") << "Сорокина" << true << "Сорокиной" << "Сорокиной";
+        QTest::newRow("м -ь gen") << "Гоголь" << false << "Гоголя" << "Гоголю";
+        // Adjectival surnames.
+        QTest::newRow("м -ский") << "Достоевский" << false << "Достоевского" << "Достоевскому";
+        QTest::newRow("м -кий") << "Горький" << false << "Горького" << "Горькому";
+        QTest::newRow("м ж+ий") << "Рыжий" << false << "Рыжего" << "Рыжему";
+        QTest::newRow("м -ний") << "Крайний" << false << "Крайнего" << "Крайнему";
+        QTest::newRow("м -ый") << "Белый" << false << "Белого" << "Белому";
+        QTest::newRow("м -ой") << "Толстой" << false << "Толстого" << "Толстому";
+        QTest::newRow("м -ой one syllable") << "Цой" << false << "Цоя" << "Цою";
+        QTest::newRow("м -ай") << "Шахрай" << false << "Шахрая" << "Шахраю";
+        QTest::newRow("ж -ая") << "Толстая" << true << "Толстой" << "Толстой";
+        QTest::newRow("ж -ская") << "Достоевская" << true << "Достоевской" << "Достоевской";
+        QTest::newRow("ж ж+ая") << "Рыжая" << true << "Рыжей" << "Рыжей";
+        QTest::newRow("ж -яя") << "Крайняя" << true << "Крайней" << "Крайней";
+        QTest::newRow("ж -ёва") << "Королёва" << true << "Королёвой" << "Королёвой";
+        QTest::newRow("ж -ына") << "Птицына" << true << "Птицыной" << "Птицыной";
+        QTest::newRow("-ова guessed male") << "Алиева" << false << "Алиевой" << "Алиевой";
+        // Consonant endings by sex: a woman's do not decline.
+        QTest::newRow("м -ич") << "Кузьмич" << false << "Кузьмича" << "Кузьмичу";
+        QTest::newRow("ж -ич") << "Шостакович" << true << "Шостакович" << "Шостакович";
+        QTest::newRow("ж consonant") << "Ким" << true << "Ким" << "Ким";
+        QTest::newRow("ж -ь") << "Гоголь" << true << "Гоголь" << "Гоголь";
+        QTest::newRow("ж -й") << "Цой" << true << "Цой" << "Цой";
+        QTest::newRow("м -х") << "Бах" << false << "Баха" << "Баху";
+        // Indeclinable endings.
+        QTest::newRow("м -ых") << "Черных" << false << "Черных" << "Черных";
+        QTest::newRow("ж -их") << "Долгих" << true << "Долгих" << "Долгих";
+        QTest::newRow("м -ко") << "Шевченко" << false << "Шевченко" << "Шевченко";
+        QTest::newRow("ж -ко") << "Бойко" << true << "Бойко" << "Бойко";
+        QTest::newRow("м -о") << "Гюго" << false << "Гюго" << "Гюго";
+        QTest::newRow("м -е") << "Дюпре" << false << "Дюпре" << "Дюпре";
+        QTest::newRow("ж -и") << "Ли" << true << "Ли" << "Ли";
+        QTest::newRow("м -у") << "Шоу" << false << "Шоу" << "Шоу";
+        QTest::newRow("м vowel + а") << "Галуа" << false << "Галуа" << "Галуа";
+        // Nouns in -а/-я decline for both sexes; г/к/х + а takes и.
+        QTest::newRow("м -ия") << "Берия" << false << "Берии" << "Берии";
+        QTest::newRow("ж -ия") << "Гарсия" << true << "Гарсии" << "Гарсии";
+        QTest::newRow("м к+а") << "Глинка" << false << "Глинки" << "Глинке";
+        QTest::newRow("ж к+а") << "Сорока" << true << "Сороки" << "Сороке";
+        QTest::newRow("м -ава") << "Окуджава" << false << "Окуджавы" << "Окуджаве";
+        QTest::newRow("ж -уда") << "Дуда" << true << "Дуды" << "Дуде";
+        // Letter case as typed in the genitive, proper case in the dative.
+        QTest::newRow("upper case") << "СМИРНОВА" << true << "СМИРНОВОЙ" << "Смирновой";
+        QTest::newRow("lower case") << "толстой" << false << "толстого" << "Толстому";
+        QTest::newRow("blanks") << "  Смирнов  " << false << "Смирнова" << "Смирнову";
+        QTest::newRow("one letter") << "О" << false << "О" << "О";
+        QTest::newRow("empty") << "" << true << "" << "";
+    }
+    void surnames() { checkPart(Surname); }
+
+    void doubleAndCompoundSurnames_data()
+    {
+        addPartColumns();
+        QTest::newRow("ж double") << "Смирнова-Лебедева" << true << "Смирновой-Лебедевой" << "Смирновой-Лебедевой";
+        QTest::newRow("м double") << "Римский-Корсаков" << false << "Римского-Корсакова" << "Римскому-Корсакову";
+        QTest::newRow("ж double, consonant part") << "Кузнецова-Ким" << true << "Кузнецовой-Ким" << "Кузнецовой-Ким";
+        QTest::newRow("lower case double") << "салтыков-щедрин" << false << "салтыкова-щедрина" << "Салтыкову-Щедрину";
+        QTest::newRow("particle") << "де Голль" << false << "де Голля" << "Де Голлю";
+    }
+    void doubleAndCompoundSurnames() { checkPart(Surname); }
+
+    void givenNames_data()
+    {
+        addPartColumns();
+        QTest::newRow("м consonant") << "Олег" << false << "Олега" << "Олегу";
+        QTest::newRow("м -ей") << "Андрей" << false << "Андрея" << "Андрею";
+        QTest::newRow("м -ий") << "Дмитрий" << false << "Дмитрия" << "Дмитрию";
+        QTest::newRow("м -рь") << "Лазарь" << false << "Лазаря" << "Лазарю";
+        QTest::newRow("м -ль") << "Шамиль" << false << "Шамиля" << "Шамилю";
+        // Fleeting vowels.
+        QTest::newRow("Павел") << "Павел" << false << "Павла" << "Павлу";
+        QTest::newRow("Пётр") << "Пётр" << false << "Петра" << "Петру";
+        QTest::newRow("Петр") << "Петр" << false << "Петра" << "Петру";
+        QTest::newRow("Лев") << "Лев" << false << "Льва" << "Льву";
+        QTest::newRow("ЛЕВ") << "ЛЕВ" << false << "ЛЬВА" << "Льву";
+        QTest::newRow("Самвел keeps е") << "Самвел" << false << "Самвела" << "Самвелу";
+        QTest::newRow("Даниел keeps е") << "Даниел" << false << "Даниела" << "Даниелу";
+        // Men's names in -а/-я.
+        QTest::newRow("м -ья") << "Илья" << false << "Ильи" << "Илье";
+        QTest::newRow("м -та") << "Никита" << false << "Никиты" << "Никите";
+        QTest::newRow("м к+а") << "Лука" << false << "Луки" << "Луке";
+        QTest::newRow("м -ия") << "Иеремия" << false << "Иеремии" << "Иеремии";
+        QTest::newRow("м -е") << "Хосе" << false << "Хосе" << "Хосе";
+        // Women's names.
+        QTest::newRow("ж -на") << "Анна" << true << "Анны" << "Анне";
+        QTest::newRow("ж г+а") << "Ольга" << true << "Ольги" << "Ольге";
+        QTest::newRow("ж ш+а") << "Наташа" << true << "Наташи" << "Наташе";
+        QTest::newRow("ж -ия") << "Мария" << true << "Марии" << "Марии";
+        QTest::newRow("ж -лия") << "Наталия" << true << "Наталии" << "Наталии";
+        QTest::newRow("ж -ья") << "Наталья" << true << "Натальи" << "Наталье";
+        QTest::newRow("ж -оя") << "Зоя" << true << "Зои" << "Зое";
+        QTest::newRow("ж -ея") << "Медея" << true << "Медеи" << "Медее";
+        QTest::newRow("ж Ия") << "Ия" << true << "Ии" << "Ие";
+        QTest::newRow("ж -ь") << "Нинель" << true << "Нинели" << "Нинели";
+        QTest::newRow("ж -вь") << "Любовь" << true << "Любови" << "Любови";
+        QTest::newRow("ж consonant") << "Кармен" << true << "Кармен" << "Кармен";
+        QTest::newRow("ж -и") << "Софи" << true << "Софи" << "Софи";
+        QTest::newRow("one letter") << "Я" << false << "Я" << "Я";
+    }
+    void givenNames() { checkPart(Name); }
+
+    void patronymics_data()
+    {
+        addPartColumns();
+        QTest::newRow("м -ич") << "Олегович" << false << "Олеговича" << "Олеговичу";
+        QTest::newRow("м -ьич") << "Ильич" << false << "Ильича" << "Ильичу";
+        QTest::newRow("ж -вна") << "Олеговна" << true << "Олеговны" << "Олеговне";
+        QTest::newRow("ж -чна") << "Ильинична" << true << "Ильиничны" << "Ильиничне";
+        QTest::newRow("оглы") << "Рашид оглы" << false << "Рашид оглы" << "Рашид Оглы";
+        QTest::newRow("кызы") << "Рашид кызы" << true << "Рашид кызы" << "Рашид Кызы";
+    }
+    void patronymics() { checkPart(Patronymic); }
+
+    void fullName_data()
+    {
+        QTest::addColumn<QStringList>("fio");
+        QTest::addColumn<QString>("rod");
+        QTest::addColumn<QString>("dat");
+        // The sex is guessed from the name.
+        QTest::newRow("woman") << QStringList{"Смирнова", "Анна", "Олеговна"}
+                               << "Смирновой Анны Олеговны" << "Смирновой Анне Олеговне";
+        QTest::newRow("man") << QStringList{"Смирнов", "Олег", "Андреевич"}
+                             << "Смирнова Олега Андреевича" << "Смирнову Олегу Андреевичу";
+        QTest::newRow("Толстой Лев") << QStringList{"Толстой", "Лев", "Николаевич"}
+                                     << "Толстого Льва Николаевича" << "Толстому Льву Николаевичу";
+        QTest::newRow("woman, consonant surname") << QStringList{"Ким", "Нинель", "Олеговна"}
+                                                  << "Ким Нинели Олеговны" << "Ким Нинели Олеговне";
+        QTest::newRow("no patronymic, guessed male") << QStringList{"Толстая", "Зоя", ""}
+                                                        << "Толстой Зои" << "Толстой Зое ";
+        QTest::newRow("upper case") << QStringList{"СМИРНОВА", "АННА", "ОЛЕГОВНА"}
+                                    << "СМИРНОВОЙ АННЫ ОЛЕГОВНЫ" << "Смирновой Анне Олеговне";
+        QTest::newRow("one-letter name") << QStringList{"Смирнов", "Я", "Олегович"}
+                                         << "Смирнова Я Олеговича" << "Смирнову Я Олеговичу";
+        QTest::newRow("no surname") << QStringList{"", "Анна", "Олеговна"} << "Анны Олеговны" << " Анне Олеговне";
+        QTest::newRow("blanks") << QStringList{" Смирнов ", "  Олег", "Андреевич  "}
+                                << "Смирнова Олега Андреевича" << "Смирнову Олегу Андреевичу";
+        QTest::newRow("all empty") << QStringList{"", "", ""} << "" << "  ";
+    }
+    void fullName()
+    {
+        QFETCH(QStringList, fio);
+        QFETCH(QString, rod);
+        QFETCH(QString, dat);
+        QCOMPARE(PadegRod(fio[0], fio[1], fio[2]), rod);
+        QCOMPARE(PadegDat(fio[0], fio[1], fio[2]), dat);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPadeg)
+#include "tst_padeg.moc"

@@ -1,0 +1,281 @@
+#include "common/scriptedmessages.h"
+#include "common/testdb.h"
+#include "db/database.h"
+#include "declension/padegsave.h"
+#include "shell/globals.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+
+const QStringList RowFields{"FamAIm", "ImAIm", "OtchAIm", "FamARod", "ImARod", "OtchARod", "FamADat", "ImADat", "OtchADat"};
+
+const QStringList Questions{
+    "Поменять у абитуриента фамилию в родительном падеже?",
+    "Поменять у абитуриента имя в родительном падеже?",
+    "Поменять у абитуриента отчество в родительном падеже?",
+    "Поменять у абитуриента фамилию в дательном падеже?",
+    "Поменять у абитуриента имя в дательном падеже?",
+    "Поменять у абитуриента отчество в дательном падеже?",
+};
+
+qint64 addAbit(const QVariant &fam, const QVariant &name, const QVariant &otch)
+{
+    QSqlQuery q(Db());
+    q.prepare(QStringLiteral("INSERT INTO Abit (Fam, Name, Otch) VALUES (?, ?, ?)"));
+    q.addBindValue(fam);
+    q.addBindValue(name);
+    q.addBindValue(otch);
+    if (!q.exec())
+        return 0;
+    return q.lastInsertId().toLongLong();
+}
+
+int padegRows(qint64 idAb)
+{
+    QSqlQuery q(Db());
+    q.prepare(QStringLiteral("SELECT count(*) FROM PADEG WHERE idab = ?"));
+    q.addBindValue(idAb);
+    return q.exec() && q.next() ? q.value(0).toInt() : -1;
+}
+
+// The nine name fields of a PADEG row; Null reads as "<null>" so it is told from "".
+QStringList rowOf(const QString &where, const QVariant &key)
+{
+    QSqlQuery q(Db());
+    q.prepare(QStringLiteral("SELECT %1 FROM PADEG WHERE %2 = ?").arg(RowFields.join(", "), where));
+    q.addBindValue(key);
+    QStringList out;
+    if (q.exec() && q.next())
+        for (int i = 0; i < RowFields.size(); ++i)
+            out << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+    return out;
+}
+
+QStringList padegRow(qint64 idAb) { return rowOf(QStringLiteral("idab"), idAb); }
+
+bool setField(qint64 idAb, const QString &field, const QVariant &value)
+{
+    return Exec(Db(), QStringLiteral("UPDATE PADEG SET %1 = ? WHERE idab = ?").arg(field), {value, idAb});
+}
+
+const QStringList Smirnova{"Смирнова", "Анна", "Олеговна", "Смирновой", "Анны", "Олеговны", "Смирновой", "Анне", "Олеговне"};
+
+} // namespace
+
+class TestPadegSave : public QObject
+{
+    Q_OBJECT
+
+    TestDb *m_db = nullptr;
+
+private slots:
+    void init()
+    {
+        m_db = new TestDb;
+        QVERIFY(m_db->ok());
+    }
+    void cleanup()
+    {
+        delete m_db;
+        m_db = nullptr;
+    }
+
+    void newApplicantGetsOneRowWithoutQuestions()
+    {
+        ScriptedMessages msgs;
+        const qint64 id = addAbit(" Смирнова ", "Анна", "Олеговна  ");
+        Hand().CurId = id;
+        PadegSave();
+        QCOMPARE(msgs.count(), 0);
+        QCOMPARE(padegRows(id), 1);
+        QCOMPARE(padegRow(id), Smirnova);
+    }
+
+    void secondCallAsksEveryFilledFormAndAddsNoRow()
+    {
+        ScriptedMessages msgs;
+        const qint64 id = addAbit("Смирнова", "Анна", "Олеговна");
+        QVERIFY(PadegSave(id));
+        QVERIFY(PadegSave(id));
+        QCOMPARE(padegRows(id), 1);
+        QCOMPARE(msgs.texts(), Questions);
+        for (const auto &m : msgs.shown()) {
+            QCOMPARE(m.buttons, MsgButtons::YesNo);
+            QCOMPARE(m.defaultButton, MsgAnswer::Yes);
+            QCOMPARE(m.icon, MsgIcon::Question);
+        }
+        QCOMPARE(padegRow(id), Smirnova);
+    }
+
+    void answerNoKeepsStoredForm_data()
+    {
+        QTest::addColumn<int>("noAt"); // the question answered No; the others Yes
+        for (int i = 0; i < Questions.size(); ++i)
+            QTest::newRow(qPrintable(RowFields[i + 3])) << i;
+    }
+    void answerNoKeepsStoredForm()
+    {
+        QFETCH(int, noAt);
+        ScriptedMessages msgs;
+        const qint64 id = addAbit("Смирнова", "Анна", "Олеговна");
+        QVERIFY(PadegSave(id));
+        // Hand corrections in every form, and a changed surname in Abit.
+        for (int i = 3; i < RowFields.size(); ++i)
+            QVERIFY(setField(id, RowFields[i], "правка"));
+        QVERIFY(Exec(Db(), "UPDATE Abit SET Fam = 'Петрова' WHERE ID = ?", {id}));
+        for (int i = 0; i < Questions.size(); ++i)
+            msgs.answer(i == noAt ? MsgAnswer::No : MsgAnswer::Yes);
+        QVERIFY(PadegSave(id));
+        QCOMPARE(msgs.pendingAnswers(), 0);
+
+        QStringList expected{"Петрова", "Анна", "Олеговна", "Петровой", "Анны", "Олеговны", "Петровой", "Анне", "Олеговне"};
+        expected[noAt + 3] = "правка";
+        QCOMPARE(padegRow(id), expected);
+    }
+
+    void clearedFormIsRefilledWithoutQuestion()
+    {
+        ScriptedMessages msgs;
+        const qint64 id = addAbit("Смирнова", "Анна", "Олеговна");
+        QVERIFY(PadegSave(id));
+        QVERIFY(setField(id, "FamARod", QVariant()));
+        QVERIFY(setField(id, "ImADat", ""));
+        QVERIFY(PadegSave(id));
+        QCOMPARE(msgs.texts(), (QStringList{Questions[1], Questions[2], Questions[3], Questions[5]}));
+        QCOMPARE(padegRow(id), Smirnova);
+    }
+
+    // Each declined part lands in its own field, whatever blanks the parts hold.
+    void splitIntoThreeParts_data()
+    {
+        QTest::addColumn<QStringList>("fio");
+        QTest::addColumn<QStringList>("row");
+        QTest::newRow("no patronymic")
+            << QStringList{"Смирнов", "Олег", ""}
+            << QStringList{"Смирнов", "Олег", "<null>", "Смирнова", "Олега", "<null>", "Смирнову", "Олегу", "<null>"};
+        QTest::newRow("no surname")
+            << QStringList{"", "Анна", "Олеговна"}
+            << QStringList{"<null>", "Анна", "Олеговна", "<null>", "Анны", "Олеговны", "<null>", "Анне", "Олеговне"};
+        QTest::newRow("one-letter name")
+            << QStringList{"Смирнов", "Я", "Олегович"}
+            << QStringList{"Смирнов", "Я", "Олегович", "Смирнова", "Я", "Олеговича", "Смирнову", "Я", "Олеговичу"};
+        QTest::newRow("surname of two words")
+            << QStringList{"де Голль", "Шарль", "Анри"}
+            << QStringList{"де Голль", "Шарль", "Анри", "де Голля", "Шарля", "Анри", "Де Голлю", "Шарлю", "Анри"};
+        QTest::newRow("patronymic of two words")
+            << QStringList{"Алиев", "Рашид", "Гасан оглы"}
+            << QStringList{"Алиев", "Рашид", "Гасан оглы", "Алиева", "Рашида", "Гасан оглы", "Алиеву", "Рашиду", "Гасан Оглы"};
+        QTest::newRow("line break in a name")
+            << QStringList{"Смирнов\r\nПетров", "Олег", "Андреевич"}
+            << QStringList{"Смирнов\r\nПетров", "Олег", "Андреевич", "Смирнов Петрова", "Олега", "Андреевича",
+                           "Смирнов Петрову", "Олегу", "Андреевичу"};
+    }
+    void splitIntoThreeParts()
+    {
+        QFETCH(QStringList, fio);
+        QFETCH(QStringList, row);
+        ScriptedMessages msgs;
+        const qint64 id = addAbit(fio[0], fio[1], fio[2]);
+        QVERIFY(PadegSave(id));
+        QCOMPARE(padegRow(id), row);
+        QCOMPARE(msgs.count(), 0);
+    }
+
+    void applicantWithoutAbitRowGetsEmptyRow()
+    {
+        ScriptedMessages msgs;
+        QVERIFY(PadegSave(4711));
+        QCOMPARE(padegRows(4711), 1);
+        QCOMPARE(padegRow(4711), QStringList(9, "<null>"));
+    }
+
+    void secondRowOfOneApplicantStaysAsItWas()
+    {
+        ScriptedMessages msgs;
+        const qint64 id = addAbit("Смирнова", "Анна", "Олеговна");
+        QVERIFY(Exec(Db(), "INSERT INTO PADEG (ID, idab, FamAIm) VALUES (10, ?, 'первая')", {id}));
+        QVERIFY(Exec(Db(), "INSERT INTO PADEG (ID, idab, FamAIm, FamARod) VALUES (11, ?, 'вторая', 'вторая')", {id}));
+        QVERIFY(PadegSave(id));
+        QCOMPARE(padegRows(id), 2);
+        QCOMPARE(msgs.count(), 0);
+        QCOMPARE(rowOf("ID", 10), Smirnova);
+        QCOMPARE(rowOf("ID", 11).mid(0, 4), (QStringList{"вторая", "<null>", "<null>", "вторая"}));
+    }
+
+    void failedWriteLeavesRowAsItWas()
+    {
+        ScriptedMessages msgs;
+        const qint64 id = addAbit("Смирнова", "Анна", "Олеговна");
+        QVERIFY(Exec(Db(), "CREATE TRIGGER no_insert BEFORE INSERT ON PADEG BEGIN SELECT RAISE(ABORT, 'нет'); END"));
+        QVERIFY(!PadegSave(id));
+        QCOMPARE(padegRows(id), 0);
+        QVERIFY(Exec(Db(), "DROP TRIGGER no_insert"));
+
+        QVERIFY(PadegSave(id));
+        QVERIFY(Exec(Db(), "UPDATE Abit SET Fam = 'Петрова' WHERE ID = ?", {id}));
+        QVERIFY(Exec(Db(), "CREATE TRIGGER no_update BEFORE UPDATE ON PADEG BEGIN SELECT RAISE(ABORT, 'нет'); END"));
+        QVERIFY(!PadegSave(id));
+        QCOMPARE(padegRow(id), Smirnova);
+        QCOMPARE(msgs.count(), 6); // only the questions are ever shown
+    }
+
+    void missingTableWritesAndShowsNothing()
+    {
+        ScriptedMessages msgs;
+        const qint64 id = addAbit("Смирнова", "Анна", "Олеговна");
+        QVERIFY(Exec(Db(), "DROP TABLE PADEG"));
+        QVERIFY(!PadegSave(id));
+        QCOMPARE(PadegSaveMissing(), -1);
+        QCOMPARE(msgs.count(), 0);
+    }
+
+    void missingRowsAreMadeForEveryApplicantWithoutOne()
+    {
+        ScriptedMessages msgs;
+        const qint64 a = addAbit("Смирнова", "Анна", "Олеговна");
+        const qint64 b = addAbit("Толстой", "Лев", "Николаевич");
+        const qint64 c = addAbit("Ким", "Нинель", "Олеговна");
+        const qint64 d = addAbit(QVariant(), QVariant(), QVariant());
+        // b already has a hand-corrected row: it is neither asked about nor touched.
+        QVERIFY(Exec(Db(), "INSERT INTO PADEG (idab, FamARod) VALUES (?, 'правка')", {b}));
+
+        QCOMPARE(PadegSaveMissing(), 3);
+        QCOMPARE(msgs.count(), 0);
+        for (qint64 id : {a, b, c, d})
+            QCOMPARE(padegRows(id), 1);
+        QCOMPARE(padegRow(a), Smirnova);
+        QCOMPARE(padegRow(b)[3], QStringLiteral("правка"));
+        QCOMPARE(padegRow(c), (QStringList{"Ким", "Нинель", "Олеговна", "Ким", "Нинели", "Олеговны", "Ким", "Нинели", "Олеговне"}));
+        QCOMPARE(padegRow(d), QStringList(9, "<null>"));
+
+        // The same rows as PadegSave makes one by one.
+        QVERIFY(Exec(Db(), "DELETE FROM PADEG WHERE idab = ?", {c}));
+        QVERIFY(PadegSave(c));
+        const QStringList single = padegRow(c);
+        QVERIFY(Exec(Db(), "DELETE FROM PADEG WHERE idab = ?", {c}));
+        QCOMPARE(PadegSaveMissing(), 1);
+        QCOMPARE(padegRow(c), single);
+
+        QCOMPARE(PadegSaveMissing(), 0);
+        QCOMPARE(msgs.count(), 0);
+    }
+
+    void missingRowsGoOnPastOneThatFails()
+    {
+        ScriptedMessages msgs;
+        const qint64 a = addAbit("Смирнова", "Анна", "Олеговна");
+        const qint64 b = addAbit("Толстой", "Лев", "Николаевич");
+        const qint64 c = addAbit("Ким", "Нинель", "Олеговна");
+        QVERIFY(Exec(Db(), QStringLiteral("CREATE TRIGGER no_b BEFORE INSERT ON PADEG WHEN NEW.idab = %1 "
+                                          "BEGIN SELECT RAISE(ABORT, 'нет'); END").arg(b)));
+        QCOMPARE(PadegSaveMissing(), 2);
+        QCOMPARE(padegRows(a), 1);
+        QCOMPARE(padegRows(b), 0);
+        QCOMPARE(padegRows(c), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPadegSave)
+#include "tst_padegsave.moc"
