@@ -36,6 +36,7 @@ void WorkbookData::reset()
     contentTypesDoc.reset();
     workbookRelsDoc.reset();
     sheetNames.clear();
+    droppedParts.clear();
     strings.clear();
     styles.makeDefault();
     sheet.name.clear();

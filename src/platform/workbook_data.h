@@ -95,6 +95,8 @@ public:
     // Writes the whole part.
     std::string toXml(std::size_t referenceCount) const;
     void clear();
+    // Prefixed namespace declarations of the loaded part, which its rich texts may use.
+    std::string namespaces;
 
 private:
     std::deque<std::string> texts;
@@ -226,6 +228,7 @@ public:
     pugi::xml_document workbookRelsDoc;
     std::string workbookRelsPart;
     QStringList sheetNames;
+    std::vector<std::string> droppedParts; // left out when saving (calculation chain, macros)
 
     SharedStrings strings;
     Styles styles;

@@ -689,11 +689,11 @@ void Worksheet::Merge(const CellRange &range)
             }
         }
     }
+    if (qint64(area.rowCount()) * area.columnCount() > Workbook::Limits().maxCells)
+        return;
     merges.erase(std::remove_if(merges.begin(), merges.end(),
                                 [&](const CellRange &m) { return m.intersects(area); }),
                  merges.end());
-    if (qint64(area.rowCount()) * area.columnCount() > Workbook::Limits().maxCells)
-        return;
     // Only the top-left value stays; the other cells keep their formats.
     auto &rows = d->sheet.rows;
     for (int r = area.row1; r <= std::min(area.row2, int(rows.size())); ++r)
@@ -867,19 +867,22 @@ void ShiftAround(WorkbookData *d, bool rows, int at, int count)
     }
     for (auto g : gone)
         g.parent().remove_child(g);
+    std::vector<pugi::xml_node> empty;
     for (auto part : root.children()) {
         const auto name = LocalName(part);
-        if (name == "dataValidations" || name == "hyperlinks" || name == "ignoredErrors"
-            || name == "protectedRanges") {
-            if (!FirstElement(part)) {
-                root.remove_child(part);
-                break;
-            }
-            if (part.attribute("count"))
-                part.attribute("count").set_value(
-                    int(std::distance(part.children().begin(), part.children().end())));
-        }
+        if (name != "dataValidations" && name != "hyperlinks" && name != "ignoredErrors"
+            && name != "protectedRanges")
+            continue;
+        int count = 0;
+        for (auto item : part.children())
+            count += item.type() == pugi::node_element;
+        if (count == 0)
+            empty.push_back(part);
+        else if (auto a = part.attribute("count"))
+            a.set_value(count);
     }
+    for (auto e : empty)
+        root.remove_child(e);
 
     CellRange &sel = s.selection;
     int &lo = rows ? sel.row1 : sel.col1;

@@ -39,6 +39,7 @@ void SharedStrings::clear()
     texts.clear();
     loadedCount = 0;
     changed = false;
+    namespaces.clear();
 }
 
 std::string SharedStrings::toXml(std::size_t referenceCount) const
@@ -53,7 +54,9 @@ std::string SharedStrings::toXml(std::size_t referenceCount) const
     AppendNumber(out, std::int64_t(referenceCount));
     out += "\" uniqueCount=\"";
     AppendNumber(out, std::int64_t(texts.size()));
-    out += "\">";
+    out += '"';
+    out += namespaces;
+    out += '>';
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const auto r = rich.find(std::uint32_t(i));
         if (r != rich.end()) {
@@ -570,14 +573,15 @@ int Styles::derive(int xf, const StyleChange &change)
         if (borderId < 0 || borderId >= int(borders.size()))
             borderId = 0;
         pugi::xml_node b = tmp.append_copy(borders[borderId]);
-        static const char *const order[] = {"left",  "right",    "top",   "bottom",
-                                            "diagonal", "vertical", "horizontal"};
-        pugi::xml_node parts[7];
-        for (int i = 0; i < 7; ++i) {
+        static const char *const order[] = {"start",  "end",      "left",    "right",     "top",
+                                            "bottom", "diagonal", "vertical", "horizontal"};
+        pugi::xml_node parts[9];
+        for (int i = 0; i < 9; ++i) {
             parts[i] = ChildByLocalName(b, order[i]);
-            if (!parts[i] && i < 5)
+            if (!parts[i] && i >= 2 && i < 7)
                 parts[i] = b.append_child((prefix + order[i]).c_str());
         }
+        pugi::xml_node *sides = parts + 2; // left, right, top, bottom, diagonal
         auto setSide = [&](pugi::xml_node side, const std::string &style) {
             while (side.first_child())
                 side.remove_child(side.first_child());
@@ -589,11 +593,11 @@ int Styles::derive(int xf, const StyleChange &change)
         };
         for (int i = 0; i < 4; ++i)
             if (change.side[i])
-                setSide(parts[i], change.side[i] == 2 ? change.sideStyle[i] : std::string());
+                setSide(sides[i], change.side[i] == 2 ? change.sideStyle[i] : std::string());
         // Both diagonals share one line style; each has its own switch.
         bool down = b.attribute("diagonalDown").as_bool(false);
         bool up = b.attribute("diagonalUp").as_bool(false);
-        std::string diagStyle = parts[4].attribute("style").value();
+        std::string diagStyle = sides[4].attribute("style").value();
         if (change.side[4]) {
             down = change.side[4] == 2;
             if (down)
@@ -611,10 +615,10 @@ int Styles::derive(int xf, const StyleChange &change)
                 SetAttr(b, "diagonalUp", "1");
             if (down)
                 SetAttr(b, "diagonalDown", "1");
-            setSide(parts[4], up || down ? diagStyle : std::string());
+            setSide(sides[4], up || down ? diagStyle : std::string());
         }
         // Children in schema order.
-        for (int i = 0; i < 7; ++i)
+        for (int i = 0; i < 9; ++i)
             if (parts[i])
                 b.append_move(parts[i]);
         SetAttr(x, "borderId", findOrAddBorder(b));

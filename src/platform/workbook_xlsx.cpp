@@ -254,13 +254,15 @@ public:
             return false;
         }
         out->clear();
-        out->resize(std::size_t(size));
-        // Never trust the declared size: read at most that much and check for more.
+        // Never trust the declared size: read in pieces, never more than declared.
         zip_int64_t got = 0;
+        char chunk[1 << 16];
         while (got < size) {
-            const zip_int64_t n = zip_fread(f, out->data() + got, zip_uint64_t(size - got));
+            const zip_int64_t n =
+                zip_fread(f, chunk, zip_uint64_t(std::min<qint64>(sizeof chunk, size - got)));
             if (n <= 0)
                 break;
+            out->append(chunk, std::size_t(n));
             got += n;
         }
         char extra;
@@ -446,6 +448,16 @@ bool WorkbookData::openXlsx(const QString &filePath, const QByteArray &bytes, bo
             QString perr;
             if (!ParseXml(sst, bytes.data(), bytes.size(), &perr, true))
                 return broken(QStringLiteral("таблица строк: %1").arg(perr));
+            for (auto a : FirstElement(sst).attributes()) {
+                const std::string_view n = a.name();
+                if (n.substr(0, 6) == "xmlns:") {
+                    strings.namespaces += ' ';
+                    strings.namespaces += n;
+                    strings.namespaces += "=\"";
+                    AppendEscaped(strings.namespaces, a.value(), true);
+                    strings.namespaces += '"';
+                }
+            }
             for (auto si : FirstElement(sst).children()) {
                 if (si.type() != pugi::node_element || LocalName(si) != "si")
                     continue;
@@ -859,8 +871,8 @@ std::string FormatDouble(double v)
 class SheetStream
 {
 public:
-    SheetStream(const SheetData &s, std::string head, std::string tail)
-        : s(s), head(std::move(head)), tail(std::move(tail))
+    SheetStream(const SheetData &s, std::string head, std::string tail, std::string prefix)
+        : s(s), head(std::move(head)), tail(std::move(tail)), p(std::move(prefix))
     {
         zip_error_init(&error);
     }
@@ -943,6 +955,19 @@ private:
         }
     }
 
+    void openV()
+    {
+        buf += '<';
+        buf += p;
+        buf += "v>";
+    }
+    void closeV()
+    {
+        buf += "</";
+        buf += p;
+        buf += "v>";
+    }
+
     void writeRow(int r, const Row &row)
     {
         bool anyCell = false;
@@ -955,7 +980,9 @@ private:
             (row.flags & (RowCustomHeight | RowCustomFormat | RowHidden)) || row.extra >= 0;
         if (!anyCell && !attrs)
             return;
-        buf += "<row r=\"";
+        buf += '<';
+        buf += p;
+        buf += "row r=\"";
         AppendNumber(buf, r);
         buf += '"';
         if (row.style && (row.flags & RowCustomFormat)) {
@@ -980,7 +1007,9 @@ private:
         for (const Cell &c : row.cells) {
             if (c.type == CtBlank && c.style == 0 && c.formula < 0)
                 continue;
-            buf += "<c r=\"";
+            buf += '<';
+            buf += p;
+            buf += "c r=\"";
             AppendCellRef(buf, r, c.col);
             buf += '"';
             if (c.style) {
@@ -1002,45 +1031,56 @@ private:
             buf += '>';
             if (c.formula >= 0) {
                 const Formula &f = s.formulas[std::size_t(c.formula)];
-                buf += "<f";
+                buf += '<';
+                buf += p;
+                buf += 'f';
                 if (!f.attrs.empty()) {
                     buf += ' ';
                     buf += f.attrs;
                 }
                 buf += '>';
                 AppendEscaped(buf, f.text);
-                buf += "</f>";
+                buf += "</";
+                buf += p;
+                buf += "f>";
             }
             switch (c.type) {
             case CtNumber:
-                buf += "<v>";
+                openV();
                 AppendDouble(buf, c.num);
-                buf += "</v>";
+                closeV();
                 break;
             case CtString:
-                buf += "<v>";
+                openV();
                 AppendNumber(buf, c.idx);
-                buf += "</v>";
+                closeV();
                 break;
             case CtBool:
-                buf += c.num != 0 ? "<v>1</v>" : "<v>0</v>";
+                openV();
+                buf += c.num != 0 ? '1' : '0';
+                closeV();
                 break;
             case CtError:
             case CtFormulaText:
-                buf += "<v>";
+                openV();
                 AppendEscaped(buf, s.texts[c.idx]);
-                buf += "</v>";
+                closeV();
                 break;
             default:
                 break;
             }
-            buf += "</c>";
+            buf += "</";
+            buf += p;
+            buf += "c>";
         }
-        buf += "</row>";
+        buf += "</";
+        buf += p;
+        buf += "row>";
     }
 
     const SheetData &s;
     std::string head, tail;
+    std::string p; // the sheet's namespace prefix, "x:" or ""
     zip_error_t error;
     int phase = 0;
     std::size_t row = 0;
@@ -1185,7 +1225,7 @@ bool WorkbookData::saveXlsx(const QString &target)
 
     // Parts to drop: the calculation chain (rebuilt by the program) and macros (not allowed
     // in .xlsx); the main part becomes a workbook even when it came from a template.
-    std::vector<std::string> dropped;
+    std::vector<std::string> &dropped = droppedParts;
     pugi::xml_node relsRoot = FirstElement(workbookRelsDoc);
     bool hasStylesRel = false, hasStringsRel = false;
     for (pugi::xml_node r = relsRoot.first_child(); r;) {
@@ -1289,7 +1329,8 @@ bool WorkbookData::saveXlsx(const QString &target)
     }
     std::string head, tail;
     SheetHeadTail(sheet, &head, &tail);
-    SheetStream stream(sheet, std::move(head), std::move(tail));
+    SheetStream stream(sheet, std::move(head), std::move(tail),
+                       Prefix(FirstElement(sheet.doc)));
 
     // Write beside the target, then move into place.
     const QString tmp = QDir(dir).filePath(

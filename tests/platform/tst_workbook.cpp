@@ -3,6 +3,7 @@
 // made by xlwt are read, and bad files get clear errors.
 
 #include "platform/workbook.h"
+#include "platform/workbook_data.h"
 
 #include <QDir>
 #include <QFile>
@@ -121,6 +122,60 @@ private slots:
             QCOMPARE(r.row1, row1);
             QCOMPARE(r.col2, col2);
         }
+    }
+
+    // References in formulas and names move with inserted and deleted rows and columns.
+    void shiftReferences_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<bool>("rows");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("unqualifiedIsOwn");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("range from the row") << "SUM(D12:D13)" << true << 12 << 1 << true << "SUM(D13:D14)";
+        QTest::newRow("range over the row") << "SUM(D10:D13)" << true << 12 << 1 << true << "SUM(D10:D14)";
+        QTest::newRow("above stays") << "A1+B20" << true << 5 << 1 << true << "A1+B21";
+        QTest::newRow("own sheet quoted") << "'Журнал'!$A$1:$F$40" << true << 12 << 1 << false
+                                          << "'Журнал'!$A$1:$F$41";
+        QTest::newRow("own sheet plain") << "Журнал!B20" << true << 5 << 1 << false << "Журнал!B21";
+        QTest::newRow("other sheet") << "Справка!A20+A20" << true << 5 << 1 << true << "Справка!A20+A21";
+        QTest::newRow("unqualified not own") << "A20" << true << 5 << 1 << false << "A20";
+        QTest::newRow("string literal") << "\"A20\"&A20" << true << 5 << 1 << true << "\"A20\"&A21";
+        QTest::newRow("function name") << "LOG10(A20)" << true << 5 << 1 << true << "LOG10(A21)";
+        QTest::newRow("whole rows") << "'Журнал'!$5:$7" << true << 6 << 1 << false << "'Журнал'!$5:$8";
+        QTest::newRow("whole columns, rows move") << "SUM(C:E)" << true << 1 << 1 << true << "SUM(C:E)";
+        QTest::newRow("whole columns") << "SUM(C:E)" << false << 4 << 1 << true << "SUM(C:F)";
+        QTest::newRow("column") << "$D$3*E3" << false << 4 << 1 << true << "$E$3*F3";
+        QTest::newRow("deleted cell") << "A5*2" << true << 5 << -1 << true << "#REF!*2";
+        QTest::newRow("deleted inside") << "SUM(A4:A6)" << true << 5 << -1 << true << "SUM(A4:A5)";
+        QTest::newRow("deleted whole") << "SUM(A5:A5)" << true << 5 << -1 << true << "SUM(#REF!)";
+        QTest::newRow("other workbook") << "[1]Журнал!A20" << true << 5 << 1 << true << "[1]Журнал!A20";
+        QTest::newRow("clamped") << "A1:XFD1" << false << 3 << 1 << true << "A1:XFD1";
+        QTest::newRow("name") << "Итого*2" << true << 1 << 1 << true << "Итого*2";
+    }
+    void shiftReferences()
+    {
+        QFETCH(QString, formula);
+        QFETCH(bool, rows);
+        QFETCH(int, at);
+        QFETCH(int, count);
+        QFETCH(bool, unqualifiedIsOwn);
+        QFETCH(QString, expected);
+        const std::string f = formula.toStdString();
+        QCOMPARE(QString::fromStdString(wbk::ShiftReferences(f, rows, at, count,
+                                                             QStringLiteral("Журнал"),
+                                                             unqualifiedIsOwn)),
+                 expected);
+    }
+    void relativeRowsAndRangeLists()
+    {
+        QCOMPARE(QString::fromStdString(wbk::OffsetRelativeRows("A5+$B$5+C$5+$D5", -1)),
+                 QStringLiteral("A4+$B$5+C$5+$D4"));
+        QCOMPARE(QString::fromStdString(wbk::ShiftSqref("A1:B2 D10", true, 5, 1)),
+                 QStringLiteral("A1:B2 D11"));
+        QCOMPARE(QString::fromStdString(wbk::ShiftSqref("A1:B2 D10", true, 10, -1)),
+                 QStringLiteral("A1:B2"));
     }
 
     // Values written are read back the same by the layer and by openpyxl, with their types.
@@ -378,6 +433,30 @@ private slots:
         // The template file itself is untouched.
         const QJsonObject t = dump(fixture("template.xltx"));
         QCOMPARE(cell(t, "A12")["v"].toString(), QStringLiteral("<ПРЕДМ>"));
+    }
+
+    // Parts written with a namespace prefix ("x:row") are edited in their own terms.
+    void prefixedTemplate()
+    {
+        QVERIFY(mutate(fixture("template.xltx"), out("prefixed.xltx"), QStringLiteral("prefix")));
+        Workbook wb;
+        QVERIFY2(wb.Add(out("prefixed.xltx")), qPrintable(wb.LastError().description));
+        Worksheet &ws = wb.ActiveSheet();
+        QCOMPARE(ws.Text(12, 4), QStringLiteral("<БАЛЛ>"));
+        QVERIFY(ws.MergeCells(12, 2));
+        ws.CopyInsertRow(12);
+        ws.SetNumber(12, 4, 95);
+        ws.SetBold(CellRange(12, 1));
+        ws.Select(CellRange::A1("A12:E12"));
+        XlBordersMedium(ws, false);
+        QVERIFY(wb.SaveAs(out("prefixed.xlsx")));
+        const QJsonObject d = dump(out("prefixed.xlsx"));
+        QVERIFY(!d.isEmpty());
+        QCOMPARE(cell(d, "D12")["v"].toDouble(), 95.0);
+        QCOMPARE(cell(d, "D13")["v"].toString(), QStringLiteral("<БАЛЛ>"));
+        QVERIFY(cell(d, "A12")["bold"].toBool());
+        QCOMPARE(borders(d, "A12")[0], QStringLiteral("medium"));
+        QVERIFY(strings(d["merges"]).contains(QStringLiteral("B13:C13")));
     }
 
     // The admission-plan header: kinds written into column 8 and pushed right by inserted

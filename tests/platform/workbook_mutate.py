@@ -2,9 +2,11 @@
 """Rewrites a workbook package with one part spoiled, for the reader's hostile-input tests.
 
 Usage: workbook_mutate.py SRC DST KIND [SEED]
-KIND: bomb | malformed | entity | fuzz (random edits of one XML part, chosen by SEED)
+KIND: bomb | malformed | entity | prefix (sheet and styles written with an "x:" prefix, as
+      some generators do) | fuzz (random edits of one XML part, chosen by SEED)
 """
 import random
+import re
 import sys
 import zipfile
 
@@ -31,6 +33,12 @@ def spoil(name, data, kind, rnd):
             else:
                 data = data[:pos]
         return bytes(data)
+    if kind == "prefix":
+        if name not in ("xl/worksheets/sheet1.xml", "xl/styles.xml"):
+            return data
+        data = re.sub(rb"<(/?)([A-Za-z][\w]*)", rb"<\1x:\2", data)
+        return data.replace(b'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"',
+                            b'xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"')
     if name != "xl/worksheets/sheet1.xml":
         return data
     if kind == "bomb":
