@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // The state windows hand to each other: set by the caller before it shows a window and
@@ -29,6 +30,12 @@ struct AppModes
     bool AutoComplete = true;
     int JurnKind = 1;       // journal to show: 1 registration, 2 documents
     int ParamMode = 0;      // 1 while the parameters dialog is to show its parameters page
+    int YearMode = 0;       // 1 while the same dialog is to show its year page
+    QString ReportTitle;    // the year page's caption
+    bool VedomDocOpen = false; // the document window is open
+    int QueryCount = 0;     // query-result windows opened so far
+    QStringList QuerySqls;  // and their queries
+    int JurnBrief = 0;
 };
 
 HandOver &Hand();

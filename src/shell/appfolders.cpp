@@ -1,0 +1,38 @@
+#include "shell/appfolders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+QString besideProgram(const QString &name)
+{
+    const QString programDir = ProgramDir();
+    const QFileInfo dirInfo(programDir);
+    if (!programDir.isEmpty() && dirInfo.isDir() && dirInfo.isWritable())
+        return QDir(programDir).filePath(name);
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)).filePath(name);
+}
+
+void ensureFolder(const QString &path)
+{
+    // A file of that name is left alone: the folder then simply cannot be made.
+    if (!QFileInfo::exists(path))
+        QDir().mkpath(path);
+}
+
+} // namespace
+
+QString ProgramDir() { return QCoreApplication::applicationDirPath(); }
+
+QString ArchiveDir() { return besideProgram(QStringLiteral("Архив")); }
+
+QString DocumentsDir() { return besideProgram(QStringLiteral("Документы")); }
+
+void EnsureProgramFolders()
+{
+    ensureFolder(ArchiveDir());
+    ensureFolder(DocumentsDir());
+}

@@ -1,0 +1,157 @@
+#include "shell/appstart.h"
+
+#include "db/database.h"
+#include "db/dbcreate.h"
+#include "platform/messagebox.h"
+#include "platform/messages.h"
+#include "shell/appinfo.h"
+#include "shell/applogo.h"
+#include "shell/frmlogin.h"
+#include "shell/frmmain.h"
+#include "shell/frmsplash.h"
+#include "shell/mainwindow.h"
+#include "shell/passwordcli.h"
+#include "shell/settings.h"
+#include "shell/signalquit.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QEventLoop>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTextStream>
+#include <QTranslator>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool g_stop = false;
+
+const char *const SetPasswordOption = "--set-password";
+
+void setNames()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("abitorium"));
+    QCoreApplication::setApplicationVersion(ProgramVersion.text());
+}
+
+} // namespace
+
+void RequestQuit()
+{
+    if (QMainWindow *main = MainWindow()) {
+        main->close();
+        return;
+    }
+    // Still starting: every window goes, and start-up stops at its next step.
+    g_stop = true;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            w->close();
+}
+
+void WindowStartup::showSplash(bool modal)
+{
+    if (modal) {
+        frmSplash splash;
+        splash.exec();
+        return;
+    }
+    m_splash = new frmSplash;
+    m_splash->setAttribute(Qt::WA_DeleteOnClose);
+    m_splash->show();
+    m_splash->repaint();
+    // Painted now: the database work that follows does not let it paint.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool WindowStartup::askPassword()
+{
+    frmLogin login;
+    login.exec();
+    return login.Ok;
+}
+
+bool WindowStartup::prepareDatabase() { return DbCreate(DbPath()); }
+
+bool WindowStartup::showMainWindow()
+{
+    auto *main = new frmMain;
+    main->setAttribute(Qt::WA_DeleteOnClose);
+    main->MDIForm_Load();
+    main->showPlaced();
+    if (m_splash)
+        m_splash->raise();
+    return true;
+}
+
+bool WindowStartup::stopRequested() { return g_stop; }
+
+void WindowStartup::waitForSplash()
+{
+    if (!m_splash)
+        return;
+    QEventLoop loop;
+    QObject::connect(m_splash, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+int RunApplication(int argc, char *argv[])
+{
+    // Setting the password is terminal work: no windows, no display needed.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], SetPasswordOption) == 0) {
+            QCoreApplication app(argc, argv);
+            setNames();
+            QTextStream out(stdout);
+            return SetPasswordCommand(ReadSecretFromTerminal, out);
+        }
+    }
+
+    QApplication app(argc, argv);
+    setNames();
+    QApplication::setApplicationDisplayName(MainCaption());
+    QApplication::setWindowIcon(QIcon(AppLogo(64)));
+
+    // Russian whatever the machine: dates, numbers and Qt's own buttons.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTranslator);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(MainCaption());
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption(QCommandLineOption(QString::fromLatin1(SetPasswordOption + 2),
+                                        QStringLiteral("Задать пароль запуска программы (пустой ответ снимает пароль).")));
+    parser.process(app);
+
+    QMessageBoxSink messages;
+    SetMessageSink(&messages);
+    InstallQuitSignals(RequestQuit);
+
+    WindowStartup steps;
+    int code = 0;
+    switch (RunStartup(steps)) {
+    case StartupResult::MainWindowShown:
+        code = app.exec();
+        break;
+    case StartupResult::DatabaseFailed:
+    case StartupResult::MainWindowFailed:
+        // Nothing is left to show: the run ends once the splash has gone.
+        steps.waitForSplash();
+        code = 1;
+        break;
+    case StartupResult::PasswordDeclined:
+    case StartupResult::Stopped:
+        code = 0;
+        break;
+    }
+    DbClose();
+    SetMessageSink(nullptr);
+    return code;
+}

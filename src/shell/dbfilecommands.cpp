@@ -1,0 +1,201 @@
+#include "shell/dbfilecommands.h"
+
+#include "db/database.h"
+#include "db/dbcreate.h"
+#include "shell/settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QStorageInfo>
+#include <QUuid>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+bool samePath(const QString &a, const QString &b)
+{
+    const QFileInfo fa(a), fb(b);
+    const QString ca = fa.exists() ? fa.canonicalFilePath() : fa.absoluteFilePath();
+    const QString cb = fb.exists() ? fb.canonicalFilePath() : fb.absoluteFilePath();
+    return ca == cb;
+}
+
+QString partName(const QString &path)
+{
+    return path + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+}
+
+// Moves from over to, replacing to in one step.
+bool replaceFile(const QString &from, const QString &to, QString *error)
+{
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).constData()),
+                            std::filesystem::path(QFile::encodeName(to).constData()), ec);
+    if (ec) {
+        setError(error, QString::fromLocal8Bit(ec.message().c_str()));
+        QFile::remove(from);
+        return false;
+    }
+    return true;
+}
+
+bool copyWhole(const QString &from, const QString &to, QString *error)
+{
+    const QString part = partName(to);
+    QFile source(from);
+    if (!source.copy(part)) {
+        setError(error, source.errorString());
+        QFile::remove(part);
+        return false;
+    }
+    return replaceFile(part, to, error);
+}
+
+} // namespace
+
+QString WorkingDbPath() { return DbIsOpen() ? Db().databaseName() : QString(); }
+
+bool DbBackupTo(const QString &dest, QString *error)
+{
+    sqlite3 *source = DbIsOpen() ? SqliteHandle(Db()) : nullptr;
+    if (!source) {
+        setError(error, QStringLiteral("База данных не открыта."));
+        return false;
+    }
+    if (samePath(dest, WorkingDbPath())) {
+        setError(error, QStringLiteral("Копию нельзя записать поверх открытой базы данных."));
+        return false;
+    }
+    const QString part = partName(dest);
+    sqlite3 *target = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(part).constData(), &target,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_backup *backup = sqlite3_backup_init(target, "main", source, "main");
+        if (backup) {
+            rc = sqlite3_backup_step(backup, -1);
+            sqlite3_backup_finish(backup);
+        } else {
+            rc = sqlite3_errcode(target);
+        }
+    }
+    const QString message = target ? QString::fromUtf8(sqlite3_errmsg(target)) : QString();
+    sqlite3_close(target);
+    if (rc != SQLITE_DONE) {
+        setError(error, message.isEmpty() ? QString::fromUtf8(sqlite3_errstr(rc)) : message);
+        QFile::remove(part);
+        QFile::remove(part + QStringLiteral("-journal"));
+        return false;
+    }
+    return replaceFile(part, dest, error);
+}
+
+bool DbCompact(QString *error)
+{
+    if (!DbIsOpen()) {
+        setError(error, QStringLiteral("База данных не открыта."));
+        return false;
+    }
+    DbError e;
+    if (!Exec(Db(), QStringLiteral("VACUUM"), {}, &e)) {
+        setError(error, QString::number(e.number) + QLatin1Char(' ') + e.description);
+        return false;
+    }
+    return true;
+}
+
+QString ArchiveCopyName(const QString &dbPath, const QDateTime &when)
+{
+    const QFileInfo info(dbPath);
+    QString name = info.completeBaseName() + QLatin1Char(' ') + when.toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+    if (!info.suffix().isEmpty())
+        name += QLatin1Char('.') + info.suffix();
+    return name;
+}
+
+QString DbArchiveCopy(const QString &folder, QString *error)
+{
+    if (!DbIsOpen()) {
+        setError(error, QStringLiteral("База данных не открыта."));
+        return {};
+    }
+    if (!QDir().mkpath(folder)) {
+        setError(error, QStringLiteral("Не удалось создать папку «%1».").arg(QDir::toNativeSeparators(folder)));
+        return {};
+    }
+    QDateTime when = QDateTime::currentDateTime();
+    QString path = QDir(folder).filePath(ArchiveCopyName(WorkingDbPath(), when));
+    // Two copies within one second get names a second apart.
+    while (QFileInfo::exists(path)) {
+        when = when.addSecs(1);
+        path = QDir(folder).filePath(ArchiveCopyName(WorkingDbPath(), when));
+    }
+    return DbBackupTo(path, error) ? path : QString();
+}
+
+bool DbSwitchTo(const QString &path)
+{
+    const QString previous = WorkingDbPath();
+    if (!QFileInfo(path).isFile())
+        return false;
+    if (DbCreate(path)) {
+        SaveSetting(QStringLiteral("User"), QStringLiteral("dbRaspis"), QFileInfo(path).absoluteFilePath());
+        return true;
+    }
+    if (!previous.isEmpty())
+        DbCreate(previous);
+    return false;
+}
+
+bool DbRestoreFrom(const QString &source, const QString &archiveFolder, QString *error)
+{
+    const QString working = WorkingDbPath();
+    if (working.isEmpty()) {
+        setError(error, QStringLiteral("База данных не открыта."));
+        return false;
+    }
+    if (!QFileInfo(source).isFile()) {
+        setError(error, QStringLiteral("Файл «%1» не найден.").arg(QDir::toNativeSeparators(source)));
+        return false;
+    }
+    if (samePath(source, working)) {
+        setError(error, QStringLiteral("Выбран файл открытой базы данных."));
+        return false;
+    }
+    const QString archived = DbArchiveCopy(archiveFolder, error);
+    if (archived.isEmpty())
+        return false;
+    DbClose();
+    if (copyWhole(source, working, error) && DbCreate(working))
+        return true;
+    if (error && error->isEmpty())
+        *error = QStringLiteral("Выбранный файл не удалось открыть как базу данных.");
+    QString ignored;
+    copyWhole(archived, working, &ignored);
+    DbCreate(working);
+    return false;
+}
+
+QStringList RemovableMounts()
+{
+    QStringList roots;
+    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
+        const QString root = volume.rootPath();
+        if (volume.isValid() && volume.isReady()
+            && (root.startsWith(QLatin1String("/media/")) || root.startsWith(QLatin1String("/run/media/"))))
+            roots << root;
+    }
+    return roots;
+}

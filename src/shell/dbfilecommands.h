@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// The file menu's work on the working database file. Each returns false (or an empty
+// path) with the reason in error, in the system's words, when it has not done its work.
+
+// The path of the open working file; empty when none is open.
+QString WorkingDbPath();
+
+// A consistent copy of the working file at dest, made with SQLite's online backup and
+// moved into place only when whole. The working file itself is refused as dest.
+bool DbBackupTo(const QString &dest, QString *error);
+
+// Rebuilds the working file without its free space (VACUUM).
+bool DbCompact(QString *error);
+
+// "<name> yyyy-MM-dd HH-mm-ss.<suffix>": the dated name of an archive copy.
+QString ArchiveCopyName(const QString &dbPath, const QDateTime &when);
+// A dated copy of the working file in folder; the copy's path, or empty.
+QString DbArchiveCopy(const QString &folder, QString *error);
+
+// Makes path the working file (verified and upgraded as at start-up) and remembers it as
+// "dbRaspis". When it cannot be opened, the previous working file is opened again.
+bool DbSwitchTo(const QString &path);
+
+// Puts a copy of source in place of the working file, after a dated copy of the working
+// file has been made in archiveFolder; when the copy cannot be opened, the working file
+// is put back from that archive copy.
+bool DbRestoreFrom(const QString &source, const QString &archiveFolder, QString *error);
+
+// Mounted removable disks (their root folders).
+QStringList RemovableMounts();

@@ -1,0 +1,17 @@
+#pragma once
+
+class QMainWindow;
+class QMenu;
+class QWidget;
+
+// What other windows use of the main window. All are safe to call when it is not open
+// (they then do nothing or give nullptr).
+QMainWindow *MainWindow();
+// The menu "&Действия": shown by a list window while it is active, popped up on a right
+// click in its lists.
+QMenu *ActionsMenu();
+void SetActionsMenuVisible(bool visible);
+// The active child window (also while the main window itself is not the active window).
+QWidget *ActiveChild();
+// Brings the main window to the front.
+void ShowMainWindow();

@@ -1,0 +1,73 @@
+#include "shell/openers.h"
+
+#include "lists/frmsprav.h"
+#include "reports/frmpfm.h"
+#include "shell/globals.h"
+#include "shell/mdihost.h"
+#include "shell/sprkinds.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+QString ChildCaption(const QMdiSubWindow *sub)
+{
+    const QWidget *w = sub->widget();
+    return w && !w->windowTitle().isEmpty() ? w->windowTitle() : sub->windowTitle();
+}
+
+bool ActivateWindowsCaptioned(const QString &caption)
+{
+    bool found = false;
+    if (QMdiArea *area = MdiHost()) {
+        for (QMdiSubWindow *sub : area->subWindowList()) {
+            if (ChildCaption(sub) != caption)
+                continue;
+            sub->show();
+            area->setActiveSubWindow(sub);
+            if (QWidget *w = sub->widget())
+                w->setFocus();
+            found = true;
+        }
+    }
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->isWindow() && !top->isHidden() && top->windowTitle() == caption) {
+            top->show();
+            top->raise();
+            top->activateWindow();
+            found = true;
+        }
+    }
+    return found;
+}
+
+void ShowChild(QWidget *window)
+{
+    if (QMdiArea *area = MdiHost()) {
+        QMdiSubWindow *sub = area->addSubWindow(window);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+        area->setActiveSubWindow(sub);
+        window->setFocus();
+        return;
+    }
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+}
+
+void SprShow()
+{
+    if (ActivateWindowsCaptioned(SprCaption(Hand().TipSpr)))
+        return;
+    ShowChild(new frmSprav);
+}
+
+void JournalShow()
+{
+    const QString caption = Modes().JurnKind == 2 ? QStringLiteral("Журнал учета документов")
+                                                  : QStringLiteral("Журнал регистрации");
+    if (ActivateWindowsCaptioned(caption))
+        return;
+    ShowChild(new frmPFM);
+}

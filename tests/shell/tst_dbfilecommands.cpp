@@ -1,0 +1,170 @@
+#include "common/scriptedmessages.h"
+#include "common/testdb.h"
+#include "db/database.h"
+#include "db/dbaccess.h"
+#include "db/dbcreate.h"
+#include "shell/dbfilecommands.h"
+#include "shell/settings.h"
+#include "tempsettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+static TempSettings settingsFolder;
+
+namespace {
+
+// Reads one number from another file without disturbing the working connection.
+qint64 countIn(const QString &path, const QString &sql)
+{
+    qint64 n = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next())
+                n = q.value(0).toLongLong();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("probe"));
+    return n;
+}
+
+} // namespace
+
+class TestDbFileCommands : public QObject
+{
+    Q_OBJECT
+
+    TestDb *m_db = nullptr;
+
+private slots:
+    void init()
+    {
+        TempSettings::clear();
+        m_db = new TestDb;
+        QVERIFY(m_db->ok());
+        QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Fac (Naim, Sokr) VALUES (?, ?)"), {QStringLiteral("Физический"), QStringLiteral("ФФ")}));
+    }
+    void cleanup()
+    {
+        delete m_db;
+        m_db = nullptr;
+    }
+
+    void backupIsAConsistentCopy()
+    {
+        const QString dest = QDir(m_db->dir()).filePath(QStringLiteral("копия.db"));
+        QString error;
+        QVERIFY2(DbBackupTo(dest, &error), qPrintable(error));
+        QCOMPARE(countIn(dest, QStringLiteral("SELECT COUNT(*) FROM Fac WHERE Naim='Физический'")), 1);
+        // The working file stays open and in use.
+        QCOMPARE(WorkingDbPath(), m_db->path());
+        QVERIFY(Exec(Db(), QStringLiteral("DELETE FROM Fac")));
+        // A second copy replaces the first.
+        QVERIFY(DbBackupTo(dest, &error));
+        QCOMPARE(countIn(dest, QStringLiteral("SELECT COUNT(*) FROM Fac")), 0);
+        QCOMPARE(QDir(m_db->dir()).entryList({QStringLiteral("*.part-*")}, QDir::Files), QStringList());
+    }
+
+    void backupRefusesTheWorkingFile()
+    {
+        QString error;
+        QVERIFY(!DbBackupTo(m_db->path(), &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!DbBackupTo(QStringLiteral("/nonexistent-folder/x.db"), &error));
+        QVERIFY(DbIsOpen());
+    }
+
+    void compact()
+    {
+        QString error;
+        QVERIFY2(DbCompact(&error), qPrintable(error));
+        QCOMPARE(FieldVal(QStringLiteral("SELECT Naim FROM Fac WHERE Sokr='ФФ'"), QStringLiteral("Naim")).toString(),
+                 QStringLiteral("Физический"));
+    }
+
+    void archive()
+    {
+        QCOMPARE(ArchiveCopyName(QStringLiteral("/x/vuz.db"), QDateTime(QDate(2024, 7, 1), QTime(9, 5, 3))),
+                 QStringLiteral("vuz 2024-07-01 09-05-03.db"));
+        QCOMPARE(ArchiveCopyName(QStringLiteral("/x/base"), QDateTime(QDate(2024, 7, 1), QTime(9, 5, 3))),
+                 QStringLiteral("base 2024-07-01 09-05-03"));
+        const QString folder = QDir(m_db->dir()).filePath(QStringLiteral("Архив"));
+        QString error;
+        const QString first = DbArchiveCopy(folder, &error);
+        const QString second = DbArchiveCopy(folder, &error);
+        QVERIFY2(!first.isEmpty() && !second.isEmpty(), qPrintable(error));
+        QVERIFY(first != second); // never overwrites an earlier copy
+        QCOMPARE(countIn(second, QStringLiteral("SELECT COUNT(*) FROM Fac WHERE Naim='Физический'")), 1);
+    }
+
+    void switchToAnotherFile()
+    {
+        const QString other = QDir(m_db->dir()).filePath(QStringLiteral("другая.db"));
+        QVERIFY(DbMakeNew(other));
+        QVERIFY(DbSwitchTo(other));
+        QCOMPARE(WorkingDbPath(), other);
+        QCOMPARE(GetSetting(QStringLiteral("User"), QStringLiteral("dbRaspis")), other);
+        QCOMPARE(RowCount(QStringLiteral("SELECT * FROM Fac WHERE Naim='Физический'")), 0);
+    }
+
+    void switchToABadFileKeepsTheWorkingOne()
+    {
+        const QString bad = QDir(m_db->dir()).filePath(QStringLiteral("не база.db"));
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("это не база данных");
+        f.close();
+        ScriptedMessages messages;
+        QVERIFY(!DbSwitchTo(bad));
+        QVERIFY(messages.count() >= 1); // the check said why
+        QCOMPARE(WorkingDbPath(), m_db->path());
+        QCOMPARE(RowCount(QStringLiteral("SELECT * FROM Fac WHERE Naim='Физический'")), 1);
+        QCOMPARE(GetSetting(QStringLiteral("User"), QStringLiteral("dbRaspis")), QString());
+        QVERIFY(!DbSwitchTo(QDir(m_db->dir()).filePath(QStringLiteral("нет такого.db"))));
+        QVERIFY(!QFile::exists(QDir(m_db->dir()).filePath(QStringLiteral("нет такого.db"))));
+    }
+
+    void restore()
+    {
+        const QString copy = QDir(m_db->dir()).filePath(QStringLiteral("диск.db"));
+        QString error;
+        QVERIFY(DbBackupTo(copy, &error));
+        QVERIFY(Exec(Db(), QStringLiteral("DELETE FROM Fac")));
+        const QString archive = QDir(m_db->dir()).filePath(QStringLiteral("Архив"));
+        QVERIFY2(DbRestoreFrom(copy, archive, &error), qPrintable(error));
+        QCOMPARE(WorkingDbPath(), m_db->path());
+        QCOMPARE(RowCount(QStringLiteral("SELECT * FROM Fac WHERE Naim='Физический'")), 1);
+        // The file it replaced was kept in the archive.
+        const QStringList kept = QDir(archive).entryList(QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(countIn(QDir(archive).filePath(kept.first()), QStringLiteral("SELECT COUNT(*) FROM Fac")), 0);
+    }
+
+    void restoreFromABadFilePutsTheWorkingOneBack()
+    {
+        const QString bad = QDir(m_db->dir()).filePath(QStringLiteral("испорчена.db"));
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        f.close();
+        ScriptedMessages messages;
+        QString error;
+        QVERIFY(!DbRestoreFrom(bad, QDir(m_db->dir()).filePath(QStringLiteral("Архив")), &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(DbIsOpen());
+        QCOMPARE(WorkingDbPath(), m_db->path());
+        QCOMPARE(RowCount(QStringLiteral("SELECT * FROM Fac WHERE Naim='Физический'")), 1);
+        QVERIFY(!DbRestoreFrom(m_db->path(), QDir(m_db->dir()).filePath(QStringLiteral("Архив")), &error));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDbFileCommands)
+#include "tst_dbfilecommands.moc"

@@ -1,0 +1,416 @@
+#include "common/scriptedmessages.h"
+#include "common/testdb.h"
+#include "db/database.h"
+#include "db/dbaccess.h"
+#include "modalcatcher.h"
+#include "platform/status.h"
+#include "shell/appfolders.h"
+#include "shell/appinfo.h"
+#include "shell/childwindow.h"
+#include "shell/frmabout.h"
+#include "shell/frmlogin.h"
+#include "shell/frmmain.h"
+#include "shell/frmsplash.h"
+#include "shell/globals.h"
+#include "shell/mainwindow.h"
+#include "shell/openers.h"
+#include "shell/password.h"
+#include "shell/settings.h"
+#include "shell/sprkinds.h"
+#include "tempsettings.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+
+static TempSettings settingsFolder;
+
+namespace {
+
+// A child that records what the main window asks of it.
+class RecordingChild : public QWidget, public ChildWindow
+{
+public:
+    QStringList calls;
+    void Ref() override { calls << QStringLiteral("Ref"); }
+    void bPrint_Click() override { calls << QStringLiteral("print"); }
+    void Toolbar1_ButtonClick(const QString &key) override { calls << key; }
+};
+
+QString setting(const char *key)
+{
+    return GetSetting(QStringLiteral("Settings"), QString::fromLatin1(key), QStringLiteral("<missing>"));
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    TestDb *m_db = nullptr;
+
+    frmMain *loaded()
+    {
+        auto *w = new frmMain;
+        w->MDIForm_Load();
+        w->showPlaced();
+        return w;
+    }
+
+private slots:
+    void init()
+    {
+        TempSettings::clear();
+        m_db = new TestDb;
+        QVERIFY(m_db->ok());
+    }
+    void cleanup()
+    {
+        delete m_db;
+        m_db = nullptr;
+    }
+
+    void firstStart()
+    {
+        std::unique_ptr<frmMain> w(loaded());
+        QCOMPARE(w->windowTitle(), MainCaption());
+        QVERIFY(w->menuItem(QStringLiteral("mnuViewToolbar"))->isChecked());
+        QVERIFY(w->menuItem(QStringLiteral("mnuViewStatusBar"))->isChecked());
+        QVERIFY(w->findChild<QToolBar *>(QStringLiteral("tbToolBar"))->isVisible());
+        QVERIFY(w->statusBar()->isVisible());
+        QCOMPARE(w->statusText(), QStringLiteral("Готово"));
+        QVERIFY(!w->actionsMenu()->menuAction()->isVisible());
+        QVERIFY(QFileInfo(ArchiveDir()).isDir());
+        QVERIFY(QFileInfo(DocumentsDir()).isDir());
+        // No assistant page and no manual beside the test program.
+        QVERIFY(!w->menuItem(QStringLiteral("mnuBrowser"))->isVisible());
+        QVERIFY(!w->toolButton(QStringLiteral("keyStart"))->isVisible());
+        QVERIFY(!w->menuItem(QStringLiteral("mnuHelpManual"))->isEnabled());
+        QVERIFY(w->toolButton(QStringLiteral("keyHelp"))->isVisible());
+        w->close();
+        QCOMPARE(setting("Tool0"), QStringLiteral("True"));
+        QCOMPARE(setting("StBar"), QStringLiteral("True"));
+        QCOMPARE(setting("MainState"), QStringLiteral("0"));
+        QVERIFY(setting("MainWidth").toInt() > 0);
+    }
+
+    void menuTreeAndToolbarKeys()
+    {
+        frmMain w;
+        const QStringList top{"&Файл", "&Вид", "&Действия", "Спр&авочники", "Документы", "О&тчеты", "С&ервис", "&Окно", "&Справка"};
+        QStringList shown;
+        for (QAction *a : w.menuBar()->actions())
+            shown << a->text();
+        QCOMPARE(shown, top);
+        const QStringList keys{"SpravStud", "keyNew", "Open", "Save", "Print", "Search", "SpravMe", "SpravSpec",
+                               "SpravDisc", "SpravPrivel", "SpravDoc", "Reg", "UchDoc", "keySP100", "keyKonkurs",
+                               "keyOtchIsp", "keyObn", "keyStart", "keyHelp"};
+        QStringList named;
+        const QList<QAction *> buttons = w.findChild<QToolBar *>(QStringLiteral("tbToolBar"))->actions();
+        for (QAction *a : buttons)
+            if (!a->objectName().isEmpty())
+                named << a->objectName();
+        QCOMPARE(named, keys);
+        QCOMPARE(buttons.size(), 24);
+        QCOMPARE(w.toolButton(QStringLiteral("keyKonkurs"))->toolTip(),
+                 QStringLiteral("Отчет о количестве поданных заявлений и конкурсе"));
+        QCOMPARE(w.menuItem(QStringLiteral("mnuFileCr"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+        QCOMPARE(w.menuItem(QStringLiteral("mnuViewRefresh"))->shortcut(), QKeySequence(Qt::Key_F5));
+        QCOMPARE(w.menuItem(QStringLiteral("mnuBrowser"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F1));
+        QCOMPARE(w.menuItem(QStringLiteral("mnuFileOpenFrom"))->text(), QStringLiteral("Восс&тановить cо съемного дискa"));
+    }
+
+    void barsSurviveARestart()
+    {
+        {
+            std::unique_ptr<frmMain> w(loaded());
+            w->menuItem(QStringLiteral("mnuViewToolbar"))->trigger();
+            QVERIFY(!w->findChild<QToolBar *>(QStringLiteral("tbToolBar"))->isVisible());
+            w->close();
+        }
+        QCOMPARE(setting("Tool0"), QStringLiteral("False"));
+        std::unique_ptr<frmMain> w(loaded());
+        QVERIFY(!w->menuItem(QStringLiteral("mnuViewToolbar"))->isChecked());
+        QVERIFY(!w->findChild<QToolBar *>(QStringLiteral("tbToolBar"))->isVisible());
+        QVERIFY(w->statusBar()->isVisible());
+    }
+
+    void barsWithValuesThatAreNoTruth()
+    {
+        SaveSetting(QStringLiteral("Settings"), QStringLiteral("Tool0"), QStringLiteral("да"));
+        SaveSetting(QStringLiteral("Settings"), QStringLiteral("StBar"), QStringLiteral("нет"));
+        std::unique_ptr<frmMain> w(loaded());
+        // As the window was designed: the status line marked, the toolbar not.
+        QVERIFY(!w->menuItem(QStringLiteral("mnuViewToolbar"))->isChecked());
+        QVERIFY(w->menuItem(QStringLiteral("mnuViewStatusBar"))->isChecked());
+        QVERIFY(!w->findChild<QToolBar *>(QStringLiteral("tbToolBar"))->isVisible());
+        SaveSetting(QStringLiteral("Settings"), QStringLiteral("StBar"), QStringLiteral("0"));
+        std::unique_ptr<frmMain> w2(loaded());
+        QVERIFY(!w2->statusBar()->isVisible());
+    }
+
+    void placementSurvivesARestart()
+    {
+        Placement saved;
+        {
+            std::unique_ptr<frmMain> w(loaded());
+            w->setGeometry(QRect(100, 80, 700, 500));
+            saved = w->currentPlacement();
+            w->close();
+        }
+        QCOMPARE(setting("MainLeft"), QString::number(saved.left));
+        QCOMPARE(setting("MainWidth"), QString::number(saved.width));
+        std::unique_ptr<frmMain> w(loaded());
+        QCOMPARE(w->geometry(), QRect(100, 80, 700, 500));
+    }
+
+    void closedMinimisedKeepsTheLastPlacement()
+    {
+        {
+            std::unique_ptr<frmMain> w(loaded());
+            w->setGeometry(QRect(100, 80, 700, 500));
+            w->close();
+        }
+        const QString left = setting("MainLeft");
+        {
+            std::unique_ptr<frmMain> w(loaded());
+            w->setGeometry(QRect(300, 200, 400, 300));
+            w->showMinimized();
+            w->close();
+        }
+        QCOMPARE(setting("MainState"), QStringLiteral("1"));
+        QCOMPARE(setting("MainLeft"), left);
+        std::unique_ptr<frmMain> w(loaded());
+        QVERIFY(!w->isMinimized());
+        QCOMPARE(w->geometry(), QRect(100, 80, 700, 500));
+    }
+
+    void modeMenusFollowTheSetting()
+    {
+        std::unique_ptr<frmMain> w(loaded());
+        const QStringList examOnly{"mnuSpravIsp", "mnuExVedom", "keyRezIsp", "keyColm"};
+        for (const QString &item : examOnly)
+            QVERIFY2(w->menuItem(item)->isVisible(), qPrintable(item));
+        QVERIFY(!w->menuItem(QStringLiteral("keyColm2"))->isVisible());
+        SaveSetting(QStringLiteral("Setting"), QStringLiteral("Галка2"), QStringLiteral("1"));
+        SaveSetting(QStringLiteral("Setting"), QStringLiteral("Заявление"), QStringLiteral("0"));
+        w->MDIForm_Activate();
+        for (const QString &item : examOnly)
+            QVERIFY2(!w->menuItem(item)->isVisible(), qPrintable(item));
+        QVERIFY(w->menuItem(QStringLiteral("keyColm2"))->isVisible());
+        QVERIFY(w->toolButton(QStringLiteral("keyOtchIsp"))->isVisible());
+        QVERIFY(Modes().NoExams);
+        QCOMPARE(Modes().ZayavForm, 3);
+    }
+
+    void childProtocol()
+    {
+        std::unique_ptr<frmMain> w(loaded());
+        ScriptedMessages messages;
+        const QStringList commands{"mnuViewRefresh", "mnuFilePrint", "mnuDS1", "mnuDS2", "mnuDS3", "mnuDS4", "mnuFileClose"};
+        // No child: nothing happens.
+        for (const QString &c : commands)
+            w->menuItem(c)->trigger();
+        w->tbToolBar_ButtonClick(QStringLiteral("Print"));
+        // A child without the interface ignores the calls.
+        auto *plain = new QWidget;
+        plain->setWindowTitle(QStringLiteral("Простое окно"));
+        ShowChild(plain);
+        for (const QString &c : commands.mid(0, 6))
+            w->menuItem(c)->trigger();
+        QCOMPARE(messages.count(), 0);
+        // A child with it gets each call.
+        auto *child = new RecordingChild;
+        ShowChild(child);
+        QCOMPARE(ActiveChild(), child);
+        for (const QString &c : commands.mid(0, 6))
+            w->menuItem(c)->trigger();
+        w->tbToolBar_ButtonClick(QStringLiteral("Print"));
+        QCOMPARE(child->calls, (QStringList{"Ref", "print", "keyAdd", "keyEdit", "keyCopy", "keyDel", "print"}));
+        // "&Закрыть окно" closes the active child.
+        w->menuItem(QStringLiteral("mnuFileClose"))->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(w->mdiArea()->subWindowList().size(), 1);
+        QCOMPARE(messages.count(), 0);
+    }
+
+    void unknownToolbarKeyDoesNothing()
+    {
+        std::unique_ptr<frmMain> w(loaded());
+        ScriptedMessages messages;
+        w->tbToolBar_ButtonClick(QStringLiteral("keySP100"));
+        w->tbToolBar_ButtonClick(QStringLiteral("нет такой"));
+        QCOMPARE(messages.count(), 0);
+        QVERIFY(w->mdiArea()->subWindowList().isEmpty());
+        w->tbToolBar_ButtonClick(QStringLiteral("Search"));
+        QCOMPARE(messages.count(), 1); // the query window refuses: no applicants
+    }
+
+    void actionsMenuFollowsTheListWindow()
+    {
+        std::unique_ptr<frmMain> w(loaded());
+        w->SprOpen(1);
+        QVERIFY(w->actionsMenu()->menuAction()->isVisible());
+        w->menuItem(QStringLiteral("mnuFileClose"))->trigger();
+        QTRY_VERIFY(!w->actionsMenu()->menuAction()->isVisible());
+    }
+
+    void windowMenuListsAndArrangesTheChildren()
+    {
+        std::unique_ptr<frmMain> w(loaded());
+        w->resize(1000, 700);
+        w->SprOpen(1);
+        w->SprOpen(2);
+        QMenu *menu = w->findChild<QMenu *>(QStringLiteral("mnuWindow"));
+        emit menu->aboutToShow();
+        QStringList listed;
+        QString checked;
+        for (QAction *a : menu->actions()) {
+            if (a->isCheckable())
+                listed << a->text();
+            if (a->isChecked())
+                checked = a->text();
+        }
+        QCOMPARE(listed, (QStringList{"&1 " + SprCaption(1), "&2 " + SprCaption(2)}));
+        QCOMPARE(checked, "&2 " + SprCaption(2));
+        emit menu->aboutToShow(); // rebuilt, not doubled
+        int count = 0;
+        for (QAction *a : menu->actions())
+            count += a->isCheckable() ? 1 : 0;
+        QCOMPARE(count, 2);
+
+        const QList<QMdiSubWindow *> subs = w->mdiArea()->subWindowList();
+        w->menuItem(QStringLiteral("mnuWindowTileVertical"))->trigger();
+        QCOMPARE(subs[0]->geometry().top(), subs[1]->geometry().top());
+        QVERIFY(subs[0]->geometry().right() < subs[1]->geometry().left());
+        w->menuItem(QStringLiteral("mnuWindowTileHorizontal"))->trigger();
+        QCOMPARE(subs[0]->geometry().left(), subs[1]->geometry().left());
+        QVERIFY(subs[0]->geometry().bottom() < subs[1]->geometry().top());
+    }
+
+    void declinedNamesMadeAtLoad()
+    {
+        QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Abit (Fam, Name, Otch) VALUES (?, ?, ?)"),
+                     {QStringLiteral("Смирнова"), QStringLiteral("Анна"), QStringLiteral("Олеговна")}));
+        ScriptedMessages messages;
+        std::unique_ptr<frmMain> w(loaded());
+        QCOMPARE(FieldVal(QStringLiteral("SELECT FamARod FROM PADEG"), QStringLiteral("FamARod")).toString(),
+                 QStringLiteral("Смирновой"));
+        QCOMPARE(messages.count(), 0);
+        std::unique_ptr<frmMain> again(loaded());
+        QCOMPARE(RowCount(QStringLiteral("PADEG")), 1);
+    }
+
+    void unloadClosesTheChildren()
+    {
+        frmMain *w = loaded();
+        w->SprOpen(1);
+        w->SprOpen(32);
+        QPointer<QMdiArea> area = w->mdiArea();
+        w->close();
+        QVERIFY(area->subWindowList().isEmpty());
+        delete w;
+        QVERIFY(!MainWindow());
+    }
+
+    void splashClosesOnAKey()
+    {
+        frmSplash splash;
+        splash.show();
+        QVERIFY(splash.isVisible());
+        QCOMPARE(splash.findChild<QLabel *>(QStringLiteral("lblVersion"))->text(), QStringLiteral("Версия 4.3.0"));
+        QTest::keyClick(&splash, Qt::Key_Space);
+        QVERIFY(!splash.isVisible());
+    }
+
+    void aboutShowsTheCaption()
+    {
+        frmAbout about;
+        QCOMPARE(about.windowTitle(), QStringLiteral("О программе"));
+        QCOMPARE(about.findChild<QLabel *>(QStringLiteral("lblTitle"))->text(), MainCaption());
+        QCOMPARE(about.findChild<QLabel *>(QStringLiteral("lblVersion"))->text(), QStringLiteral("Версия 4.3.0"));
+        QCOMPARE(about.findChild<QLabel *>(QStringLiteral("lblDescription"))->text(),
+                 QStringLiteral("Программа для автоматизации работы приемной комиссии образовательных учреждений высшего образования"));
+        about.show();
+        QTest::keyClick(&about, Qt::Key_Escape);
+        QVERIFY(!about.isVisible());
+    }
+
+    void loginDialog()
+    {
+        QVERIFY(StorePassword(QStringLiteral("Пароль")));
+        frmLogin login;
+        QCOMPARE(login.windowTitle(), MainCaption());
+        login.show();
+        auto *text = login.findChild<QLineEdit *>(QStringLiteral("txtPassword"));
+        ScriptedMessages messages;
+        for (const QString &wrong : {QStringLiteral(""), QStringLiteral("пароль")}) {
+            text->setText(wrong);
+            login.cmdOK_Click();
+            QVERIFY(!login.Ok);
+            QVERIFY(login.isVisible());
+            QCOMPARE(text->selectedText(), wrong);
+        }
+        QCOMPARE(messages.texts(), (QStringList{"Неверный пароль, введите заново!", "Неверный пароль, введите заново!"}));
+        QCOMPARE(messages.shown().first().icon, MsgIcon::Warning);
+        text->setText(QStringLiteral("  Пароль "));
+        login.cmdOK_Click();
+        QVERIFY(login.Ok);
+        QVERIFY(!login.isVisible());
+
+        frmLogin declined;
+        declined.show();
+        declined.cmdCancel_Click();
+        QVERIFY(!declined.Ok);
+        QVERIFY(!declined.isVisible());
+    }
+
+    void aboutFromTheMenuIsModal()
+    {
+        std::unique_ptr<frmMain> w(loaded());
+        ModalCatcher catcher;
+        w->menuItem(QStringLiteral("mnuHelpAbout"))->trigger();
+        QCOMPARE(catcher.seen(), QStringList{"frmAbout"});
+    }
+
+    void parametersDialogFromTheMenu()
+    {
+        std::unique_ptr<frmMain> w(loaded());
+        int paramMode = -1;
+        ModalCatcher catcher([&](QWidget *) { paramMode = Modes().ParamMode; });
+        w->menuItem(QStringLiteral("mnuParametr"))->trigger();
+        QCOMPARE(catcher.seen(), QStringList{"frmPrZayvAb"});
+        QCOMPARE(paramMode, 1);
+        QCOMPARE(Modes().ParamMode, 0);
+    }
+
+    void notDoneTexts()
+    {
+        std::unique_ptr<frmMain> w(loaded());
+        w->menuItem(QStringLiteral("mnuToolsMail"))->trigger();
+        QCOMPARE(w->statusText(), QStringLiteral("Письмо не было сформировано."));
+        ScriptedMessages messages;
+        w->menuItem(QStringLiteral("mnuToolsAcc"))->trigger();
+        QCOMPARE(messages.last(), QStringLiteral("Сжатие базы данных выполнено."));
+        QCOMPARE(w->statusText(), QStringLiteral("Готово."));
+        const QString copy = w->АрхивироватьБазу(true);
+        QVERIFY(QFileInfo(copy).isFile());
+        QCOMPARE(QFileInfo(copy).absolutePath(), QFileInfo(ArchiveDir()).absoluteFilePath());
+        QCOMPARE(messages.count(), 1); // not_mes: no message
+        QFile::remove(copy);
+        DbClose();
+        QCOMPARE(w->АрхивироватьБазу(true), QString());
+        QCOMPARE(w->statusText(), QStringLiteral("Архивная копия базы данных не была создана."));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
