@@ -12,6 +12,8 @@
 #include <QSqlRecord>
 #include <QUuid>
 
+#include <sqlite3.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -166,6 +168,11 @@ bool runOpen(const QString &path)
     DbError err;
     auto db = conn.open(path, false, &err);
     if (!db || !TakeExclusive(*db, &err)) {
+        // A file that is no database at all is not a matter of exclusive access.
+        if (err.number == SQLITE_NOTADB) {
+            MsgWarning(FormatError);
+            return false;
+        }
         MsgWarning(QStringLiteral("Для открытия базы данных: ") + path
                    + QStringLiteral(" требуется монопольный доступ. Закройте все программы, использующие эту "
                                     "базу данных, после чего запустите программу \"")

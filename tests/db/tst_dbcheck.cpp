@@ -275,7 +275,9 @@ private slots:
         f.close();
         ScriptedMessages msgs;
         QVERIFY(!DbCheck(path, false));
-        QCOMPARE(msgs.count(), 1);
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral(
+            "Возникли непредвиденные ошибки при проверке файла базы данных на соответствие формату. "
+            "Продолжение работы с этим файлом невозможно.")});
     }
 
     void version_data()
