@@ -106,7 +106,8 @@ bool OpenAny(WorkbookData *d, const QString &path, bool readOnly)
     if (!f.open(QIODevice::ReadOnly))
         return d->fail(1004, QStringLiteral("Файл %1 не открывается: %2.")
                                  .arg(label, f.errorString()));
-    const QByteArray bytes = f.read(Workbook::Limits().maxFileBytes + 1);
+    // The size was checked above; readAll allocates what the file holds, not the limit.
+    const QByteArray bytes = f.readAll();
     if (bytes.size() > Workbook::Limits().maxFileBytes)
         return d->fail(1004, QStringLiteral("Файл %1 слишком велик для чтения.").arg(label));
     bool ok;
