@@ -124,7 +124,7 @@ struct CellValue
     CellKind kind = CellKind::Empty;
     QString text;       // Text: the text; Error: the error code such as "#N/A"
     double number = 0;  // Number, Date (serial), Boolean (0/1)
-    QDateTime dateTime; // Date
+    QDateTime dateTime; // Date: the calendar moment, kept in UTC (no time zone applies)
     bool hasFormula = false;
 };
 

@@ -135,7 +135,6 @@ public:
     int derive(int xf, const StyleChange &change);
     int dateStyle(int xf); // the same format with the short date number format
     int dateTimeStyle(int xf);
-    int textStyle(int xf); // "@" is not needed for text; kept for symmetry with dates
 
 private:
     int findOrAddFont(pugi::xml_node font);

@@ -654,8 +654,6 @@ int Styles::dateTimeStyle(int xf)
     return dateTimeCache[xf] = derive(xf, c);
 }
 
-int Styles::textStyle(int xf) { return xf; }
-
 CellFormat Styles::format(int xf) const
 {
     CellFormat f;
