@@ -195,7 +195,8 @@ public:
     void ClearContents(const CellRange &range);
 
     // --- Selection and view ----------------------------------------------------------------
-    // The selection is also what the sheet shows selected when the saved file is opened.
+    // The selection is also what the sheet shows selected when the saved file is opened; a
+    // selection above the first row shown scrolls back up to it.
     void Select(const CellRange &range);
     void Select(int row, int col) { Select(CellRange(row, col)); }
     void SelectRow(int row) { Select(CellRange::Row(row)); }

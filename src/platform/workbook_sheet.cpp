@@ -477,6 +477,9 @@ void Worksheet::Select(const CellRange &range)
     if (!range.isValid())
         return;
     d->sheet.selection = range;
+    // Selecting a cell above the first row shown brings it into view, as the program does.
+    if (range.row1 < d->sheet.topRow)
+        d->sheet.topRow = range.row1;
     d->sheet.viewChanged = true;
 }
 

@@ -492,7 +492,14 @@ private slots:
         QCOMPARE(ws.ColumnWidth(10), 5.0);
         QCOMPARE(ws.Format(11, 10).orientation, 90);
         QVERIFY(wb.SaveAs(out("plan.xlsx")));
+        // Scrolled down, then the first cell selected: the sheet shows from its top.
+        ws.SmallScroll(40);
+        QCOMPARE(ws.ScrollRow(), 41);
+        ws.Select(1, 1);
+        QCOMPARE(ws.ScrollRow(), 1);
+        QVERIFY(wb.SaveAs(out("plan.xlsx")));
         const QJsonObject d = dump(out("plan.xlsx"));
+        QVERIFY(d["top_left"].toString().isEmpty() || d["top_left"].toString() == "A1");
         QCOMPARE(cell(d, "J11")["v"].toString(), QStringLiteral("Внебюджет"));
         QCOMPARE(strings(d["merges"]), QStringList{QStringLiteral("H10:J10")});
         QCOMPARE(borders(d, "J11")[1], QStringLiteral("thin"));
