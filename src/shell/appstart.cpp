@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "db/dbcreate.h"
 #include "platform/messagebox.h"
+#include "platform/workbook_opener_gui.h"
 #include "platform/messages.h"
 #include "shell/appinfo.h"
 #include "shell/applogo.h"
@@ -132,6 +133,7 @@ int RunApplication(int argc, char *argv[])
 
     QMessageBoxSink messages;
     SetMessageSink(&messages);
+    InstallDesktopWorkbookOpener();
     InstallQuitSignals(RequestQuit);
 
     WindowStartup steps;
