@@ -40,24 +40,8 @@ char32_t decode(const unsigned char *&p, const unsigned char *end)
     return cp;
 }
 
-// Primary weight: case folded, ё taken as е. The Cyrillic and ASCII ranges are handled
-// inline because they are nearly all the text the office keeps.
-inline char32_t primary(char32_t c)
-{
-    if (c < 0x80)
-        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-    if (c >= 0x0410 && c <= 0x042F)
-        return c + 0x20;
-    if (c >= 0x0430 && c <= 0x044F)
-        return c;
-    if (c == 0x0401 || c == 0x0451)
-        return 0x0435;
-    if (c >= 0x0400 && c <= 0x040F)
-        return c + 0x50;
-    return QChar::toCaseFolded(c);
-}
-
-inline bool isYo(char32_t c) { return c == 0x0401 || c == 0x0451; }
+inline char32_t primary(char32_t c) { return RuPrimaryWeight(c); }
+inline bool isYo(char32_t c) { return RuIsYo(c); }
 
 int compareUtf8(const unsigned char *a, const unsigned char *aEnd, const unsigned char *b,
                 const unsigned char *bEnd)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QChar>
 #include <QString>
 
 struct sqlite3;
@@ -20,3 +21,23 @@ int RuCompareUtf8(const char *a, int aLen, const char *b, int bLen);
 bool RuLike(const QString &pattern, const QString &text, QChar escape = QChar());
 
 inline constexpr const char *RuCollation = "RU_NOCASE";
+
+// The collation's primary weight of one character: case folded, ё taken as е. Cyrillic and
+// ASCII are handled inline because they are nearly all the text the office keeps.
+inline char32_t RuPrimaryWeight(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    if (c >= 0x0410 && c <= 0x042F)
+        return c + 0x20;
+    if (c >= 0x0430 && c <= 0x044F)
+        return c;
+    if (c == 0x0401 || c == 0x0451)
+        return 0x0435;
+    if (c >= 0x0400 && c <= 0x040F)
+        return c + 0x50;
+    return QChar::toCaseFolded(c);
+}
+
+// Ё and ё: equal to е at first, after it when the texts are otherwise equal.
+inline bool RuIsYo(char32_t c) { return c == 0x0401 || c == 0x0451; }

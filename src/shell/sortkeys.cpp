@@ -1,5 +1,7 @@
 #include "shell/sortkeys.h"
 
+#include "db/sqlfunctions.h"
+
 #include <QDate>
 #include <QStringList>
 
@@ -14,23 +16,8 @@ namespace {
 const QChar Ordinary = QLatin1Char('1');
 const QString TotalsLast = QStringLiteral("2");
 
-// The primary weight of the collation RU_NOCASE: case folded, ё taken as е.
-char32_t primary(char32_t c)
-{
-    if (c < 0x80)
-        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-    if (c >= 0x0410 && c <= 0x042F)
-        return c + 0x20;
-    if (c >= 0x0430 && c <= 0x044F)
-        return c;
-    if (c == 0x0401 || c == 0x0451)
-        return 0x0435;
-    if (c >= 0x0400 && c <= 0x040F)
-        return c + 0x50;
-    return QChar::toCaseFolded(c);
-}
-
-bool isYo(char32_t c) { return c == 0x0401 || c == 0x0451; }
+char32_t primary(char32_t c) { return RuPrimaryWeight(c); }
+bool isYo(char32_t c) { return RuIsYo(c); }
 
 std::optional<QDate> readDate(const QString &cell)
 {
