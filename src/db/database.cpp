@@ -25,6 +25,9 @@ DbError fromSqlError(const QSqlError &e)
     return {ok ? n : -1, text};
 }
 
+// Prepares and runs one query with bound parameters, reporting the engine's error.
+bool runQuery(QSqlQuery &q, const QString &sql, const QVariantList &params, DbError *error);
+
 } // namespace
 
 DbError ErrorOf(const QSqlQuery &q) { return fromSqlError(q.lastError()); }
@@ -114,22 +117,27 @@ bool DbOpenWorking(const QString &path, DbError *error)
     return true;
 }
 
+namespace {
+
+bool runQuery(QSqlQuery &q, const QString &sql, const QVariantList &params, DbError *error)
+{
+    bool ok = q.prepare(sql);
+    if (ok) {
+        for (const QVariant &p : params)
+            q.addBindValue(p);
+        ok = q.exec();
+    }
+    if (!ok && error)
+        *error = ErrorOf(q);
+    return ok;
+}
+
+} // namespace
+
 bool Exec(QSqlDatabase db, const QString &sql, const QVariantList &params, DbError *error)
 {
     QSqlQuery q(db);
-    if (!q.prepare(sql)) {
-        if (error)
-            *error = ErrorOf(q);
-        return false;
-    }
-    for (const QVariant &p : params)
-        q.addBindValue(p);
-    if (!q.exec()) {
-        if (error)
-            *error = ErrorOf(q);
-        return false;
-    }
-    return true;
+    return runQuery(q, sql, params, error);
 }
 
 DbTransaction::DbTransaction(QSqlDatabase db)
@@ -170,11 +178,8 @@ void DbTransaction::rollback()
 std::optional<QStringList> TableNames(QSqlDatabase db, DbError *error)
 {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_schema WHERE type='table'"))) {
-        if (error)
-            *error = ErrorOf(q);
+    if (!runQuery(q, QStringLiteral("SELECT name FROM sqlite_schema WHERE type='table'"), {}, error))
         return std::nullopt;
-    }
     QStringList names;
     while (q.next())
         names << q.value(0).toString();
@@ -184,31 +189,13 @@ std::optional<QStringList> TableNames(QSqlDatabase db, DbError *error)
 std::optional<std::vector<ColumnInfo>> TableColumns(QSqlDatabase db, const QString &table, DbError *error)
 {
     QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral("SELECT sql FROM sqlite_schema WHERE type='table' AND name=? COLLATE NOCASE"))) {
-        if (error)
-            *error = ErrorOf(q);
+    if (!runQuery(q, QStringLiteral("SELECT sql FROM sqlite_schema WHERE type='table' AND name=? COLLATE NOCASE"), {table}, error))
         return std::nullopt;
-    }
-    q.addBindValue(table);
-    if (!q.exec()) {
-        if (error)
-            *error = ErrorOf(q);
-        return std::nullopt;
-    }
     const bool hasAutoIncrement = q.next() && q.value(0).toString().contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
     q.finish();
 
-    if (!q.prepare(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)"))) {
-        if (error)
-            *error = ErrorOf(q);
+    if (!runQuery(q, QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)"), {table}, error))
         return std::nullopt;
-    }
-    q.addBindValue(table);
-    if (!q.exec()) {
-        if (error)
-            *error = ErrorOf(q);
-        return std::nullopt;
-    }
     std::vector<ColumnInfo> cols;
     int pkCount = 0;
     while (q.next()) {
