@@ -5,6 +5,8 @@
 #include "dbfixture.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -155,6 +157,25 @@ private slots:
         QVERIFY(msgs.last().startsWith(QStringLiteral("Для открытия базы данных: ") + path + QStringLiteral(" требуется монопольный доступ.")));
         holder.reset();
         CloseConnection(other);
+    }
+
+    void anotherProcessCannotUseTheWorkingFile()
+    {
+        const QString path = freshPathInNewFolder();
+        ScriptedMessages msgs;
+        QVERIFY(DbCreate(path));
+        const QString cli = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+        if (cli.isEmpty())
+            QSKIP("the sqlite3 command is not installed");
+        QProcess other;
+        other.start(cli, {path, QStringLiteral("SELECT COUNT(*) FROM FO;")});
+        QVERIFY(other.waitForFinished(10000));
+        QVERIFY(other.exitCode() != 0);
+        QVERIFY(other.readAllStandardError().contains("locked"));
+        DbClose();
+        other.start(cli, {path, QStringLiteral("SELECT COUNT(*) FROM FO;")});
+        QVERIFY(other.waitForFinished(10000));
+        QCOMPARE(other.readAllStandardOutput().trimmed(), QByteArray("3"));
     }
 
     void missingFolderLeavesNothingBehind()
