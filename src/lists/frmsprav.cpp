@@ -1,46 +1,153 @@
 #include "lists/frmsprav.h"
 
+#include "db/dbaccess.h"
+#include "lists/abitcopy.h"
+#include "lists/listcommands.h"
+#include "lists/listhandover.h"
+#include "lists/listmodel.h"
+#include "lists/listseams.h"
+#include "lists/rowdelete.h"
+#include "lists/rowmove.h"
+#include "platform/messages.h"
+#include "platform/status.h"
+#include "shell/comboauto.h"
+#include "shell/filllist.h"
 #include "shell/globals.h"
 #include "shell/mainwindow.h"
 #include "shell/mdihost.h"
+#include "shell/settings.h"
 #include "shell/sprkinds.h"
 
-#include <QContextMenuEvent>
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QSet>
+#include <QStyle>
 #include <QTimer>
-#include <QTreeWidget>
-#include <QVBoxLayout>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <algorithm>
+
+namespace {
+
+const QString UserSection = QStringLiteral("User");
+
+// The tabs by option-button index, and their places on the toolbar from the left.
+const char *const TabCaptions[5] = {"Документы", "Специальности", "Испытания", "Ин.языки", "Свидетельства"};
+constexpr int TabOrder[5] = {0, 1, 3, 4, 2};
+constexpr int TabWidths[5] = {1335, 1575, 1215, 1095, 1575}; // twips, by index
+
+QIcon iconFor(QWidget *w, const QString &key)
+{
+    QStyle *s = w->style();
+    if (key == u"keyAdd")
+        return s->standardIcon(QStyle::SP_FileIcon);
+    if (key == u"keyEdit")
+        return s->standardIcon(QStyle::SP_FileDialogDetailedView);
+    if (key == u"keyCopy")
+        return s->standardIcon(QStyle::SP_FileDialogContentsView);
+    if (key == u"keyDel")
+        return s->standardIcon(QStyle::SP_TrashIcon);
+    if (key == u"keyImp")
+        return s->standardIcon(QStyle::SP_DialogOpenButton);
+    if (key == u"keyUp" || key == u"keyUp1")
+        return s->standardIcon(QStyle::SP_ArrowUp);
+    if (key == u"keyDown" || key == u"keyDown1")
+        return s->standardIcon(QStyle::SP_ArrowDown);
+    if (key == u"keyCopyTo")
+        return s->standardIcon(QStyle::SP_FileDialogToParent);
+    return QIcon::fromTheme(QStringLiteral("document-print"), s->standardIcon(QStyle::SP_DialogSaveButton));
+}
+
+QTreeView *makeList(QWidget *parent, const QString &name, ListModel *model)
+{
+    auto *v = new QTreeView(parent);
+    v->setObjectName(name);
+    v->setModel(model);
+    v->setRootIsDecorated(false);
+    v->setItemsExpandable(false);
+    v->setUniformRowHeights(true);
+    v->setAllColumnsShowFocus(true);
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->setContextMenuPolicy(Qt::CustomContextMenu);
+    v->setSortingEnabled(false);
+    v->header()->setSectionsClickable(true);
+    v->header()->setSectionsMovable(false);
+    v->header()->setStretchLastSection(false);
+    v->header()->setSortIndicatorShown(false);
+    return v;
+}
+
+// The rows a list has selected, in list order.
+QList<int> selectedRowsOf(const QTreeView *list)
+{
+    QSet<int> rows;
+    if (const QItemSelectionModel *sm = list->selectionModel()) {
+        for (const QItemSelectionRange &r : sm->selection())
+            for (int row = r.top(); row <= r.bottom(); ++row)
+                rows.insert(row);
+    }
+    QList<int> out(rows.begin(), rows.end());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+int currentSeconds(const std::function<QTime()> &clock)
+{
+    const QTime t = clock ? clock() : QTime::currentTime();
+    return t.isValid() ? t.msecsSinceStartOfDay() / 1000 : 0;
+}
+
+} // namespace
 
 frmSprav::frmSprav(QWidget *parent)
     : QWidget(parent)
     , m_kind(Hand().TipSpr)
+    , m_def(ListDefOf(m_kind))
 {
     setObjectName(QStringLiteral("frmSprav"));
     setWindowTitle(SprCaption(m_kind));
-    m_list = new QTreeWidget(this);
-    m_list->setObjectName(QStringLiteral("Спр"));
-    m_list->setRootIsDecorated(false);
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        if (m_kind == KindPadegList)
-            return;
-        if (QMenu *menu = ActionsMenu())
-            menu->exec(m_list->viewport()->mapToGlobal(pos));
-    });
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_list);
-    resize(640, 400);
 
-    // The actions menu belongs to whichever list window is active.
-    if (QMdiArea *area = MdiHost()) {
-        connect(area, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow *sub) {
-            if (sub)
-                SetActionsMenuVisible(qobject_cast<frmSprav *>(sub->widget()) != nullptr);
+    m_model = new ListModel(this);
+    m_model2 = new ListModel(this);
+    buildToolbar();
+    m_list = makeList(this, QStringLiteral("Спр"), m_model);
+    m_list2 = makeList(this, QStringLiteral("Спр2"), m_model2);
+    m_list2->hide();
+
+    for (QTreeView *list : {m_list, m_list2}) {
+        list->installEventFilter(this);
+        list->viewport()->installEventFilter(this);
+        connect(list->header(), &QHeaderView::sectionClicked, this,
+                [this, list](int section) { ColumnClick(list, section + 1); });
+        connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint &pos) {
+            if (!ContextMenuOffered(m_kind))
+                return;
+            if (QMenu *menu = ActionsMenu())
+                menu->exec(list->viewport()->mapToGlobal(pos));
         });
     }
+    // Another applicant chosen, by mouse or keys, shows his details.
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (!m_quiet && m_kind == KindAbitList && m_loaded)
+            AbitDetailRef();
+    });
+
+    resize(800, 500);
+
+    if (QMdiArea *area = MdiHost())
+        connect(area, &QMdiArea::subWindowActivated, this, &frmSprav::onSubWindowActivated);
 }
 
 frmSprav::~frmSprav()
@@ -50,15 +157,912 @@ frmSprav::~frmSprav()
         QTimer::singleShot(0, area, [] { SetActionsMenuVisible(qobject_cast<frmSprav *>(ActiveChild()) != nullptr); });
 }
 
+// ---- building the window ----
+
+void frmSprav::buildToolbar()
+{
+    m_toolbar = new QToolBar(this);
+    m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setFloatable(false);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_toolbar->setIconSize(QSize(16, 16));
+
+    for (const ToolbarItem &item : ListToolbar()) {
+        const QString key = item.key;
+        switch (item.type) {
+        case ToolItemType::Button: {
+            auto *a = new QAction(iconFor(this, key), ToolbarToolTip(key, m_kind), this);
+            a->setObjectName(key);
+            a->setToolTip(ToolbarToolTip(key, m_kind));
+            m_toolbar->addAction(a);
+            connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
+            m_buttons.insert(key, a);
+            m_slots.insert(key, a);
+            break;
+        }
+        case ToolItemType::Separator: {
+            QAction *a = m_toolbar->addSeparator();
+            a->setObjectName(key);
+            m_buttons.insert(key, a);
+            m_slots.insert(key, a);
+            break;
+        }
+        case ToolItemType::DropDown: {
+            auto *a = new QAction(iconFor(this, key), ToolbarToolTip(key, m_kind), this);
+            a->setObjectName(key);
+            a->setToolTip(ToolbarToolTip(key, m_kind));
+            connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
+            m_printButton = new QToolButton(m_toolbar);
+            m_printButton->setDefaultAction(a);
+            m_printButton->setPopupMode(QToolButton::MenuButtonPopup);
+            m_printButton->setFocusPolicy(Qt::NoFocus);
+            auto *menu = new QMenu(m_printButton);
+            for (const PrintMenuItem &p : PrintMenuItems()) {
+                QAction *pa = menu->addAction(p.caption);
+                pa->setObjectName(p.key);
+                const QString pkey = p.key;
+                connect(pa, &QAction::triggered, this, [this, pkey] { Toolbar1_ButtonMenuClick(pkey); });
+                m_printItems.insert(p.key, pa);
+            }
+            m_printButton->setMenu(menu);
+            QAction *slot = m_toolbar->addWidget(m_printButton);
+            slot->setObjectName(key + QStringLiteral("Slot"));
+            m_buttons.insert(key, a);
+            m_slots.insert(key, slot);
+            break;
+        }
+        case ToolItemType::Placeholder: {
+            auto *holder = new QWidget(m_toolbar);
+            holder->setObjectName(key);
+            buildFilters(holder);
+            QAction *slot = m_toolbar->addWidget(holder);
+            m_buttons.insert(key, slot);
+            m_slots.insert(key, slot);
+            break;
+        }
+        }
+    }
+    // The toolbar's buttons leave the focus where it was: the commands act on that list.
+    for (QToolButton *b : m_toolbar->findChildren<QToolButton *>())
+        b->setFocusPolicy(Qt::NoFocus);
+}
+
+void frmSprav::buildFilters(QWidget *holder)
+{
+    auto *row = new QHBoxLayout(holder);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(4);
+
+    m_filterFrame = new QWidget(holder);
+    m_filterFrame->setObjectName(QStringLiteral("Рамка4"));
+    auto *frameLayout = new QHBoxLayout(m_filterFrame);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    m_filter = new QComboBox(m_filterFrame);
+    m_filter->setObjectName(QStringLiteral("Cm1(0)"));
+    frameLayout->addWidget(m_filter);
+    m_filterFrame->setFixedWidth(TwipsToPixels(m_def.filterWidth));
+    row->addWidget(m_filterFrame);
+
+    m_sex = new QComboBox(holder);
+    m_sex->setObjectName(QStringLiteral("Cm1(3)"));
+    m_sex->setToolTip(QStringLiteral("Пол абитуриента"));
+    m_sex->setFixedWidth(TwipsToPixels(1545));
+    row->addWidget(m_sex);
+
+    for (QComboBox *combo : {m_filter, m_sex}) {
+        InstallComboAutoComplete(combo);
+        combo->setMaxVisibleItems(20);
+        combo->installEventFilter(this);
+        combo->setVisible(false);
+        connect(combo, &QComboBox::currentIndexChanged, this, [this, combo](int index) {
+            if (!m_quiet && index >= 0)
+                filterClick(combo);
+        });
+    }
+
+    for (int place = 0; place < 5; ++place) {
+        const int i = TabOrder[place];
+        auto *rb = new QRadioButton(QString::fromUtf8(TabCaptions[i]), holder);
+        rb->setObjectName(QStringLiteral("rb(%1)").arg(i));
+        rb->setMinimumWidth(TwipsToPixels(TabWidths[i]) - 10);
+        rb->setFocusPolicy(Qt::NoFocus);
+        rb->setVisible(false);
+        m_tabs[i] = rb;
+        row->addWidget(rb);
+        connect(rb, &QRadioButton::toggled, this, [this, i](bool checked) {
+            if (checked && !m_quiet && m_loaded)
+                rb_Click(i);
+        });
+    }
+    m_tabs[0]->setChecked(true);
+}
+
+QRadioButton *frmSprav::tab(int index) const { return index >= 0 && index < 5 ? m_tabs[index] : nullptr; }
+
+bool frmSprav::buttonShown(const QString &key) const
+{
+    const QAction *slot = m_slots.value(key);
+    return slot && slot->isVisible();
+}
+
+bool frmSprav::buttonEnabled(const QString &key) const
+{
+    const QAction *a = m_buttons.value(key);
+    return a && a->isEnabled();
+}
+
+void frmSprav::setButtonEnabled(const QString &key, bool enabled)
+{
+    if (QAction *a = m_buttons.value(key))
+        a->setEnabled(enabled);
+}
+
+void frmSprav::setButtonVisible(const QString &key, bool visible)
+{
+    if (QAction *slot = m_slots.value(key))
+        slot->setVisible(visible);
+}
+
+int frmSprav::detailKind() const { return DetailTabKind(m_tab); }
+
+ListModel *frmSprav::modelOf(QTreeView *list) const { return list == m_list2 ? m_model2 : m_model; }
+
+int frmSprav::rowKindOf(QTreeView *list) const
+{
+    return RecordRowKind(m_kind, list == m_list2 ? detailKind() : 0);
+}
+
+// ---- load, activation, layout ----
+
 void frmSprav::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!sql2.isEmpty())
-        setWindowTitle(QStringLiteral("Абитуриенты: Результат выборки"));
+    if (!m_loaded)
+        Form_Load();
 }
 
-void frmSprav::Ref() {}
+void frmSprav::Form_Load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
 
-void frmSprav::bPrint_Click() {}
+    Hand().SelMode = false;
+    Hand().EditExisting = false;
+    m_noSort = m_def.noSort;
+    const bool applicants = m_kind == KindAbitList;
+    for (int i = 0; i < 5; ++i)
+        m_tabs[i]->setVisible(applicants && (i != 2 || !Modes().NoExams));
 
-void frmSprav::Toolbar1_ButtonClick(const QString &) {}
+    m_sortCol = m_def.isValid() ? m_def.sortCol : 2;
+    m_sortCol2 = 1;
+    setWindowTitle(!sql2.isEmpty() ? QStringLiteral("Абитуриенты: Результат выборки") : SprCaption(m_kind));
+
+    if (applicants) {
+        // The enrolment marks agree with the orders before anything is shown.
+        AbitZachSync();
+        m_columns2 = DetailDefOf(KindSdDoc).columns;
+        m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    }
+    m_model->setColumns(m_def.columns);
+    m_list->setColumnHidden(0, true);
+    if (applicants) {
+        m_model2->setColumns(m_columns2);
+        m_list2->setColumnHidden(0, true);
+        m_list2->show();
+    }
+
+    for (const ToolbarItem &item : ListToolbar()) {
+        setButtonVisible(item.key, ToolbarItemShown(item.key, m_kind));
+        setButtonEnabled(item.key, ToolbarItemEnabledAtLoad(item.key, m_kind));
+    }
+    layoutLists();
+    m_list->setFocus();
+    Form_Activate();
+}
+
+void frmSprav::applyExamMode()
+{
+    if (m_kind != KindAbitList)
+        return;
+    const bool noExams = Modes().NoExams;
+    m_tabs[2]->setVisible(!noExams);
+    for (const QString &key : {QStringLiteral("keyExList"), QStringLiteral("keyIndVed")})
+        if (QAction *a = m_printItems.value(key))
+            a->setVisible(PrintMenuItemShown(key, noExams));
+}
+
+void frmSprav::Form_Activate()
+{
+    if (!m_loaded) {
+        Form_Load(); // ends with this activation
+        return;
+    }
+    applyExamMode();
+    SetActionsMenuVisible(true);
+    const int now = currentSeconds(m_clock);
+    // Two activations within one second refresh the list once.
+    if (now != m_lastAct) {
+        if (m_firstAct) {
+            m_firstAct = false;
+            prepareFilters();
+        }
+        Ref();
+        m_list->setFocus();
+    }
+    m_lastAct = now;
+}
+
+void frmSprav::Form_Deactivate() { SetActionsMenuVisible(false); }
+
+void frmSprav::prepareFilters()
+{
+    const int listKind = SprFilterKind(m_kind);
+    m_quiet = true;
+    if (listKind > 0) {
+        // The filters list "<ВСЕ>" first: no record command is filling lists now.
+        Hand().SelMode = false;
+        const int tipSpr = Hand().TipSpr;
+        Hand().TipSpr = m_kind;
+        FillList(m_filter, listKind);
+        const QString key = QStringLiteral("DG") + QString::number(m_kind);
+        int index = SettingToInt(GetSetting(UserSection, key, QStringLiteral("0")), 0);
+        if (index < 0 || index >= m_filter->count())
+            index = 0;
+        m_filter->setCurrentIndex(index);
+        SaveSetting(UserSection, key, QString::number(index));
+        m_filter->setToolTip(SprEdCaption(listKind));
+        m_filter->setVisible(true);
+        m_sex->setVisible(false);
+        if (m_kind == KindAbitList) {
+            FillList(m_sex, ListSex);
+            int sex = SettingToInt(GetSetting(UserSection, sexSettingKey(), QStringLiteral("0")), 0);
+            if (sex < 0 || sex >= m_sex->count())
+                sex = 0;
+            m_sex->setCurrentIndex(sex);
+            m_sex->setToolTip(QStringLiteral("Пол абитуриента"));
+            m_sex->setVisible(true);
+        }
+        Hand().TipSpr = tipSpr;
+    } else {
+        m_filter->setVisible(false);
+        m_sex->setVisible(false);
+    }
+    m_quiet = false;
+}
+
+void frmSprav::onSubWindowActivated(QMdiSubWindow *sub)
+{
+    // A modal window or another program taking the focus is not a switch between children.
+    if (!sub)
+        return;
+    if (sub->widget() == this) {
+        if (!m_activeChild) {
+            m_activeChild = true;
+            if (m_loaded)
+                Form_Activate();
+        }
+    } else if (m_activeChild) {
+        m_activeChild = false;
+        if (!qobject_cast<frmSprav *>(sub->widget()))
+            Form_Deactivate();
+    }
+}
+
+void frmSprav::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // A window of its own (not a child of the main window) activates as a top-level window.
+    if (event->type() == QEvent::ActivationChange && isWindow() && m_loaded) {
+        if (isActiveWindow())
+            Form_Activate();
+        else
+            Form_Deactivate();
+    }
+}
+
+void frmSprav::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutLists();
+}
+
+void frmSprav::layoutLists()
+{
+    const int th = m_toolbar->sizeHint().height();
+    m_toolbar->setGeometry(0, 0, width(), th);
+    const int margin = TwipsToPixels(50);
+    int free = height() - th - TwipsToPixels(100);
+    if (m_def.sprPct != 100)
+        free -= margin;
+    const int w = qMax(0, width() - TwipsToPixels(100));
+    const int h1 = qMax(0, m_def.sprPct * free / 100);
+    m_list->setGeometry(margin, th + margin, w, h1);
+    setColumnWidths(m_list, m_def.columns);
+    if (m_kind == KindAbitList) {
+        const int top2 = th + margin + h1 + margin;
+        m_list2->setGeometry(margin, top2, w, qMax(0, height() - top2));
+        setColumnWidths(m_list2, m_columns2);
+    }
+}
+
+void frmSprav::setColumnWidths(QTreeView *list, const QList<ListColumn> &columns)
+{
+    const int width = list->width();
+    for (int i = 1; i < columns.size(); ++i) {
+        const ListColumn &c = columns.at(i);
+        int w = c.divisor > 0 ? int(width / c.divisor) : 0;
+        w = qMax(w, TwipsToPixels(c.minWidth));
+        list->setColumnWidth(i, w);
+    }
+    if (!list->isColumnHidden(0))
+        list->setColumnHidden(0, true);
+}
+
+// ---- refresh, selection, status ----
+
+FilterChoice frmSprav::choiceOf(QComboBox *combo) const
+{
+    int index = combo->currentIndex();
+    // A text typed over so that it is no item leaves nothing chosen.
+    if (index >= 0 && combo->isEditable() && combo->currentText() != combo->itemText(index))
+        index = -1;
+    return {index, index >= 0 ? combo->itemData(index).toLongLong() : 0};
+}
+
+void frmSprav::Ref()
+{
+    if (!sql2.isEmpty()) {
+        m_filter->setEnabled(false);
+        m_sex->setEnabled(false);
+    }
+    // The sex filter is read by its item's text: its item data differs between the lists.
+    FilterChoice sex = choiceOf(m_sex);
+    sex.id = sex.index > 0 && m_sex->itemText(sex.index) == QStringLiteral("Женский") ? 1 : 0;
+    const RowSource source = ListRowSource(m_kind, sql2, choiceOf(m_filter), sex);
+    const QString idField = SprIdField(m_kind).isEmpty() ? QStringLiteral("ID") : SprIdField(m_kind);
+    m_quiet = true;
+    m_model->fill(source, idField);
+    if (!m_noSort)
+        sortList(m_list);
+    const int row = m_model->rowOfId(RecordInHand());
+    if (row >= 0)
+        selectOnly(m_list, row);
+    m_quiet = false;
+    if (m_kind == KindAbitList) {
+        if (selectedRow(m_list) >= 0)
+            AbitDetailRef();
+        else
+            m_model2->clear();
+    }
+}
+
+void frmSprav::sortList(QTreeView *list)
+{
+    const bool detail = list == m_list2;
+    const int col = detail ? m_sortCol2 : m_sortCol;
+    const bool desc = detail ? m_sortDesc2 : m_sortDesc;
+    const QList<ListColumn> &columns = detail ? m_columns2 : m_def.columns;
+    QHeaderView *header = list->header();
+    if (col < 2) {
+        header->setSortIndicatorShown(false);
+        return;
+    }
+    const SortKind kind = col - 1 < columns.size() ? columns.at(col - 1).sort : SortKind::Text;
+    modelOf(list)->sortByColumn(col, desc, kind);
+    header->setSortIndicator(col - 1, desc ? Qt::DescendingOrder : Qt::AscendingOrder);
+    header->setSortIndicatorShown(col - 1 < columns.size());
+}
+
+void frmSprav::ColumnClick(QTreeView *list, int column)
+{
+    const bool detail = list == m_list2;
+    int &col = detail ? m_sortCol2 : m_sortCol;
+    bool &desc = detail ? m_sortDesc2 : m_sortDesc;
+    if (column <= 1)
+        return;
+    if (column == col)
+        desc = !desc;
+    col = column;
+    if (!m_noSort)
+        sortList(list);
+    else
+        list->header()->setSortIndicatorShown(false);
+}
+
+int frmSprav::selectedRow(QTreeView *list) const
+{
+    const QItemSelectionModel *sm = list->selectionModel();
+    if (!sm)
+        return -1;
+    const QModelIndex current = sm->currentIndex();
+    const QList<int> rows = selectedRowsOf(list);
+    if (current.isValid() && rows.contains(current.row()))
+        return current.row();
+    return rows.isEmpty() ? -1 : rows.first();
+}
+
+qint64 frmSprav::selectedId(QTreeView *list) const
+{
+    const int row = selectedRow(list);
+    return row >= 0 ? modelOf(list)->rowId(row) : 0;
+}
+
+void frmSprav::selectOnly(QTreeView *list, int row)
+{
+    ListModel *model = modelOf(list);
+    if (row < 0 || row >= model->rows())
+        return;
+    const int column = model->columnCount() > 1 ? 1 : 0;
+    // The row is chosen where it stands; the list does not scroll to it.
+    const bool autoScroll = list->hasAutoScroll();
+    list->setAutoScroll(false);
+    list->selectionModel()->setCurrentIndex(model->index(row, column),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list->setAutoScroll(autoScroll);
+}
+
+void frmSprav::selectId(QTreeView *list, qint64 id)
+{
+    const int row = modelOf(list)->rowOfId(id);
+    if (row >= 0)
+        selectOnly(list, row);
+}
+
+void frmSprav::StatusRef(QTreeView *list)
+{
+    const int rows = modelOf(list)->rows();
+    if (rows == 0)
+        return;
+    const int selected = int(selectedRowsOf(list).size());
+    if (selected == 0)
+        return;
+    QString text = QStringLiteral("Строка: %1. Всего строк: %2. ").arg(selectedRow(list) + 1).arg(rows);
+    if (list->selectionMode() != QAbstractItemView::SingleSelection)
+        text += QStringLiteral("Выделено строк: %1.").arg(selected);
+    SetStatusText(text);
+}
+
+void frmSprav::SetIds()
+{
+    if (m_kind == KindAbitList && m_model->rows() == 0) {
+        Hand().CurId = -1;
+        return;
+    }
+    if (selectedRow(m_list) >= 0)
+        Hand().CurId = selectedId(m_list);
+}
+
+void frmSprav::AbitDetailRef()
+{
+    if (m_kind != KindAbitList)
+        return;
+    m_model2->clear();
+    if (m_model->rows() == 0)
+        return;
+    const qint64 applicant = DetailApplicant(selectedId(m_list));
+    if (applicant == 0)
+        return;
+    Hand().ParentId = applicant;
+    const int tabKind = detailKind();
+    m_noSort = DetailTabButtons(tabKind).noSort;
+    m_model2->fill(DetailRowSource(tabKind, applicant));
+    if (!m_noSort)
+        sortList(m_list2);
+    if (m_model2->rows() > 0)
+        selectOnly(m_list2, 0);
+}
+
+void frmSprav::rb_Click(int index)
+{
+    if (m_kind != KindAbitList || index < 0 || index > 4)
+        return;
+    m_tab = index;
+    if (!m_tabs[index]->isChecked()) {
+        m_quiet = true;
+        m_tabs[index]->setChecked(true);
+        m_quiet = false;
+    }
+    setButtonEnabled(QStringLiteral("keyUp"), false);
+    setButtonEnabled(QStringLiteral("keyDown"), false);
+    const int tabKind = detailKind();
+    const DetailTabState state = DetailTabButtons(tabKind);
+    setButtonEnabled(QStringLiteral("keyCopyTo"), state.copyToEnabled);
+    m_noSort = state.noSort;
+    m_columns2 = DetailDefOf(tabKind).columns;
+    m_model2->setColumns(m_columns2);
+    m_list2->setColumnHidden(0, true);
+    m_list->setFocus();
+    layoutLists();
+    if (selectedRow(m_list) >= 0)
+        AbitDetailRef();
+    m_list->setFocus();
+}
+
+// ---- events of the lists and the filters ----
+
+bool frmSprav::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_list || !m_list2) // still being built
+        return QWidget::eventFilter(watched, event);
+    const QEvent::Type type = event->type();
+    if (watched == m_list || watched == m_list2) {
+        auto *list = static_cast<QTreeView *>(watched);
+        if (type == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (SprKeyDown(key->key(), key->modifiers(), list == m_list2))
+                return true;
+        } else if (type == QEvent::KeyRelease) {
+            if (KeyUpWritesStatus(static_cast<QKeyEvent *>(event)->key(), m_kind))
+                StatusRef(list);
+        }
+    } else if (watched == m_list->viewport() || watched == m_list2->viewport()) {
+        QTreeView *list = watched == m_list->viewport() ? m_list : m_list2;
+        if (type == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            // After the list has taken the click, as its own click event comes.
+            QTimer::singleShot(0, this, [this, list] { list == m_list ? listClick() : detailClick(); });
+        } else if (type == QEvent::MouseButtonDblClick && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            QTimer::singleShot(0, this, [this, list] { listDoubleClick(list); });
+            return true;
+        }
+    } else if (watched == m_filter || watched == m_sex) {
+        if (type == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            const auto mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
+                m_list->setFocus();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmSprav::filterClick(QComboBox *combo)
+{
+    const QString index = QString::number(combo->currentIndex());
+    if (combo == m_filter)
+        SaveSetting(UserSection, QStringLiteral("DG") + QString::number(m_kind), index);
+    else
+        SaveSetting(UserSection, sexSettingKey(), index);
+    Ref();
+}
+
+void frmSprav::listClick()
+{
+    if (m_kind == KindAbitList) {
+        applyExamMode();
+        setButtonEnabled(QStringLiteral("keyUp"), false);
+        setButtonEnabled(QStringLiteral("keyDown"), false);
+    }
+    StatusRef(m_list);
+}
+
+void frmSprav::detailClick()
+{
+    if (DetailClickEnablesMoves(m_kind, detailKind())) {
+        for (const QString &key : {QStringLiteral("keyUp"), QStringLiteral("keyDown")}) {
+            setButtonVisible(key, true);
+            setButtonEnabled(key, true);
+        }
+    }
+    StatusRef(m_list2);
+}
+
+void frmSprav::listDoubleClick(QTreeView *list)
+{
+    if (modelOf(list)->rows() == 0) {
+        if (m_kind != KindPadegList)
+            SprAdd(list);
+        return;
+    }
+    SprEdit(list);
+}
+
+bool frmSprav::SprKeyDown(int key, Qt::KeyboardModifiers modifiers, bool detailList)
+{
+    QTreeView *list = detailList ? m_list2 : m_list;
+    switch (ListKeyCommand(key, modifiers, m_kind, detailList)) {
+    case ListCmd::Add:
+        SprAdd(list);
+        return true;
+    case ListCmd::Edit:
+        SprEdit(list);
+        return true;
+    case ListCmd::Copy:
+        SprCopy(list);
+        return true;
+    case ListCmd::Delete:
+        SprDel(list);
+        return true;
+    case ListCmd::FocusDetail:
+        m_list2->setFocus();
+        return true;
+    case ListCmd::FocusMain:
+        m_list->setFocus();
+        return true;
+    case ListCmd::FocusFilter:
+        m_filter->setFocus();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- commands ----
+
+QTreeView *frmSprav::activeSpr() const
+{
+    return m_kind == KindAbitList && focusWidget() == m_list2 ? m_list2 : m_list;
+}
+
+void frmSprav::Toolbar1_ButtonClick(const QString &key)
+{
+    QTreeView *active = activeSpr();
+    switch (ToolbarCommand(key, m_kind)) {
+    case ListCmd::Add:
+        SprAdd(active);
+        break;
+    case ListCmd::Edit:
+        SprEdit(active);
+        break;
+    case ListCmd::Copy:
+        SprCopy(active);
+        break;
+    case ListCmd::Delete:
+        SprDel(active);
+        break;
+    case ListCmd::Import: {
+        Hand().TipSpr = m_kind;
+        QPointer<frmSprav> self(this);
+        ListSeams().openImport();
+        if (self)
+            Ref();
+        break;
+    }
+    case ListCmd::MoveUp:
+        MoveRow(0);
+        break;
+    case ListCmd::MoveDown:
+        MoveRow(1);
+        break;
+    case ListCmd::CopyDocsTo:
+        CopyDocsTo(active);
+        break;
+    case ListCmd::PrintForm:
+        Modes().JurnKind = 0;
+        SetIds();
+        Toolbar1_ButtonMenuClick(QStringLiteral("keyZ"));
+        break;
+    case ListCmd::PrintSummary:
+        ListSeams().printSummarySheet();
+        break;
+    case ListCmd::PrintZachLists:
+        ListSeams().printZachLists();
+        break;
+    default:
+        break;
+    }
+}
+
+void frmSprav::Toolbar1_ButtonMenuClick(const QString &key)
+{
+    if (!PrintMenuConfirm(key))
+        return;
+    const PrintCall call = PrintMenuCall(key, Modes().ZayavForm, Modes().RaspForm);
+    if (call.member != PrintMember::None)
+        ListSeams().printApplicant(call);
+}
+
+void frmSprav::bPrint_Click()
+{
+    Modes().JurnKind = 0;
+    ListSeams().printList(this);
+}
+
+void frmSprav::SprAdd(QTreeView *list)
+{
+    if (m_kind == KindAbitList && list == m_list2) {
+        // A new document, application, result, language or certificate of one applicant.
+        const qint64 applicant = selectedId(m_list);
+        HandOverForAdd(applicant);
+        if (applicant == 0) {
+            Hand().NewMode = false;
+            MsgWarning(m_model->rows() > 0
+                           ? QStringLiteral("Сначала выберите абитуриента, для которого необходимо ввести данные.")
+                           : QStringLiteral("Список абитуриентов пуст. Сначала заполните список абитуриентов, после "
+                                            "чего можно будет вводить данные."));
+        } else if (detailKind() == KindExam && RowCount(QStringLiteral("SELECT * FROM Vedom")) < 1) {
+            Hand().NewMode = false;
+            MsgWarning(QStringLiteral("Список экзаменационных ведомостей пуст. Сначала заполните список "
+                                      "экзаменационных ведомостей, после чего можно будет вводить данные."));
+        } else {
+            SprOpenRec(list);
+        }
+    } else {
+        HandOverForAdd(0);
+        SprOpenRec(list);
+    }
+    list->setFocus();
+}
+
+void frmSprav::SprEdit(QTreeView *list)
+{
+    HandOverForEdit(0);
+    if (modelOf(list)->rows() == 0)
+        return;
+    Hand().CurId = selectedId(list);
+    // An order opens only once its plan figures are filled in.
+    if (m_kind == KindPrZach && list == m_list && Hand().CurId > 0 && !OrderHasPlanFigures(Hand().CurId)) {
+        MsgWarning(PlanMissingText);
+        return;
+    }
+    if (Hand().CurId <= 0)
+        return;
+    SprOpenRec(list);
+}
+
+void frmSprav::SprCopy(QTreeView *list)
+{
+    const qint64 id = selectedId(list);
+    HandOverForCopy(id);
+    if (modelOf(list)->rows() == 0 || id <= 0) {
+        Hand().CopyMode = false;
+        Hand().NewMode = false;
+        return;
+    }
+    SprOpenRec(list);
+}
+
+void frmSprav::SprOpenRec(QTreeView *list)
+{
+    HandOver &h = Hand();
+    const FilterChoice filter = choiceOf(m_filter);
+    if (filter.index >= 0)
+        h.FilterId = filter.id;
+    const int rowKind = rowKindOf(list);
+    h.TipSpr = rowKind;
+    if (rowKind == AbitMainRowKind)
+        m_copySrcId = h.CurId;
+    ListHand().AbitDiscarded = false;
+
+    QPointer<frmSprav> self(this);
+    if (OpensDocumentWindow(m_kind))
+        ListSeams().openDocumentWindow();
+    else
+        ListSeams().openRecordEditor();
+    if (!self)
+        return;
+
+    if (ListHand().AbitDiscarded) {
+        ListHand().AbitDiscarded = false;
+        return;
+    }
+    if (AbitCopyDue(rowKind, h.CopyMode, h.DlgOk))
+        AbitCopyChildren(m_copySrcId, h.CurId);
+    if (!h.DlgOk) {
+        list->setFocus();
+        return;
+    }
+    afterSave(list, rowKind);
+}
+
+void frmSprav::afterSave(QTreeView *list, int rowKind)
+{
+    const bool detailRow = IsApplicantDetailKind(rowKind);
+    if (m_kind == KindAbitList) {
+        ListHand().AbitAdded = rowKind == AbitMainRowKind;
+        ListHand().DetailSaved = detailRow;
+    }
+    Ref();
+    ListHand().AbitAdded = false;
+    ListHand().DetailSaved = false;
+
+    const qint64 saved = Hand().CurId;
+    // The filter follows the saved row's master row, unless it shows every row.
+    if (MasterFilterOf(m_kind).isSet() && m_filter->currentText() != AllItemText && m_filter->count() > 0) {
+        const qint64 master = MasterValueOf(m_kind, saved);
+        if (master >= 1) {
+            const int i = m_filter->findData(QVariant(master));
+            if (i >= 0 && i != m_filter->currentIndex())
+                m_filter->setCurrentIndex(i);
+        }
+    }
+    // A new applicant whom the filters hide is shown with both filters at "<ВСЕ>".
+    if (m_kind == KindAbitList && list == m_list && rowKind == AbitMainRowKind && m_model->rowOfId(saved) < 0) {
+        if (m_filter->count() > 0)
+            m_filter->setCurrentIndex(0);
+        if (m_sex->count() > 0)
+            m_sex->setCurrentIndex(0);
+    }
+    selectId(list, saved);
+    if (m_kind == KindAbitList && detailRow) {
+        if (m_filter->count() > 0)
+            m_filter->setCurrentIndex(0);
+        if (m_sex->count() > 0)
+            m_sex->setCurrentIndex(0);
+        selectId(m_list2, saved);
+    }
+}
+
+void frmSprav::SprDel(QTreeView *list)
+{
+    ListModel *model = modelOf(list);
+    const QList<int> selectedList = selectedRowsOf(list);
+    const QSet<int> selected(selectedList.begin(), selectedList.end());
+    QList<ShownRow> rows;
+    rows.reserve(model->rows());
+    for (int r = 0; r < model->rows(); ++r)
+        rows.append({model->rowId(r), model->cell(r, 1), selected.contains(r)});
+    const int detail = list == m_list2 ? detailKind() : 0;
+
+    QPointer<frmSprav> self(this);
+    const DeleteOutcome out = SprDelRows(m_kind, detail, rows);
+    if (!self)
+        return;
+    list->setFocus();
+    if (out.deleted <= 0)
+        return;
+    if (list == m_list) {
+        Ref();
+        if (ResortAfterDelete(m_kind, 0, m_noSort))
+            sortList(m_list);
+    } else {
+        AbitDetailRef();
+        if (ResortAfterDelete(m_kind, detail, m_noSort))
+            sortList(m_list2);
+    }
+    const int p = RowAfterDelete(out.firstSelected, model->rows());
+    if (p > 0)
+        selectOnly(list, p - 1);
+}
+
+void frmSprav::MoveRow(int direction)
+{
+    QTreeView *list = m_kind == KindAbitList ? m_list2 : m_list;
+    if (focusWidget() != list)
+        return;
+    ListModel *model = modelOf(list);
+    const MoveOutcome out = ::MoveRow(m_kind, model->ids(), selectedRow(list) + 1,
+                                      direction == 0 ? MoveDirection::Up : MoveDirection::Down);
+    if (out.status != MoveOutcome::Moved && out.status != MoveOutcome::Failed)
+        return;
+    // The stored order shows: no column sorts the list until a header is clicked.
+    if (m_kind == KindAbitList) {
+        m_sortCol2 = 1;
+        AbitDetailRef();
+    } else {
+        m_sortCol = 1;
+        Ref();
+    }
+    list->header()->setSortIndicatorShown(false);
+    selectOnly(list, out.selectPosition - 1);
+}
+
+void frmSprav::CopyDocsTo(QTreeView *list)
+{
+    Hand().SelMode = true;
+    if (choiceOf(m_filter).index < 0) {
+        MsgWarning(QStringLiteral("Не выбрана группа. Пожалуйста, выберите группу в списке и повторите операцию."));
+    } else {
+        if (selectedRow(list) >= 0)
+            Hand().CurId = selectedId(list);
+        // The choice writes for the applicant in hand: only for one shown and selected here.
+        const qint64 applicant = selectedId(m_list);
+        if (applicant == 0) {
+            MsgWarning(m_model->rows() > 0
+                           ? QStringLiteral("Сначала выберите абитуриента, для которого необходимо ввести данные.")
+                           : QStringLiteral("Список абитуриентов пуст. Сначала заполните список абитуриентов, после "
+                                            "чего можно будет вводить данные."));
+        } else {
+            Hand().ParentId = applicant;
+            QPointer<frmSprav> self(this);
+            ListSeams().chooseDocKinds();
+            if (!self)
+                return;
+        }
+    }
+    AbitDetailRef();
+    selectId(list, Hand().CurId);
+}

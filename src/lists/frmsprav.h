@@ -1,13 +1,29 @@
 #pragma once
 
+#include "lists/listdefs.h"
 #include "shell/childwindow.h"
 
+#include <QHash>
+#include <QPointer>
+#include <QTime>
 #include <QWidget>
 
-class QTreeWidget;
+#include <functional>
 
-// The reference list window of one kind (stand-in: it captions itself and shows an empty
-// list; its commands come with the list window itself).
+class ListModel;
+class QAction;
+class QComboBox;
+class QMdiSubWindow;
+class QRadioButton;
+class QToolBar;
+class QToolButton;
+class QTreeView;
+class QWidget;
+
+// The list window of one reference kind: the rows of the kind in the main list, filtered by
+// the kind's master filter, with the toolbar of record commands; in the applicants window
+// also the sex filter and the detail list of the selected applicant on five tabs. The
+// applicant query opens further applicants windows that list its result (sql2).
 class frmSprav : public QWidget, public ChildWindow
 {
     Q_OBJECT
@@ -19,14 +35,122 @@ public:
     QString sql2;
     int WinKind() const { return m_kind; }
 
+    // ChildWindow: refresh, print of the list, a toolbar command by key.
     void Ref() override;
     void bPrint_Click() override;
     void Toolbar1_ButtonClick(const QString &key) override;
 
+    // The load runs once, when the window is first shown (or here, for a window that is
+    // never shown); it ends with the first activation.
+    void Form_Load();
+    // Each time the window becomes the active child window.
+    void Form_Activate();
+    void Form_Deactivate();
+
+    void Toolbar1_ButtonMenuClick(const QString &key); // an item of the print menu
+    void rb_Click(int index);                          // a detail tab
+    void AbitDetailRef();
+    void SetIds();
+    void StatusRef(QTreeView *list);
+    // A click on a header, the column counted from 1 as the headers count.
+    void ColumnClick(QTreeView *list, int column);
+
+    // The record commands on one of the two lists.
+    void SprAdd(QTreeView *list);
+    void SprEdit(QTreeView *list);
+    void SprCopy(QTreeView *list);
+    void SprDel(QTreeView *list);
+    void CopyDocsTo(QTreeView *list);
+    void MoveRow(int direction); // 0 up, 1 down
+    // A key pressed in a list; true when it ran a command.
+    bool SprKeyDown(int key, Qt::KeyboardModifiers modifiers, bool detailList);
+
+    // The window's parts, by their names.
+    QToolBar *toolbar() const { return m_toolbar; }
+    QAction *button(const QString &key) const { return m_buttons.value(key); }
+    bool buttonShown(const QString &key) const;
+    bool buttonEnabled(const QString &key) const;
+    QAction *printItem(const QString &key) const { return m_printItems.value(key); }
+    QComboBox *filterCombo() const { return m_filter; }
+    QComboBox *sexCombo() const { return m_sex; }
+    QRadioButton *tab(int index) const;
+    QTreeView *mainList() const { return m_list; }
+    QTreeView *detailList() const { return m_list2; }
+    ListModel *mainModel() const { return m_model; }
+    ListModel *detailModel() const { return m_model2; }
+    int detailKind() const; // the chosen tab's kind
+    int sortColumn(bool detail = false) const { return detail ? m_sortCol2 : m_sortCol; }
+    bool sortDescending(bool detail = false) const { return detail ? m_sortDesc2 : m_sortDesc; }
+    bool noSort() const { return m_noSort; }
+    // The row selected in a list (-1 for none) and the ID of its record (0 for none).
+    int selectedRow(QTreeView *list) const;
+    qint64 selectedId(QTreeView *list) const;
+    // Makes a row (0-based) the only selected one of a list, without scrolling to it.
+    void selectOnly(QTreeView *list, int row);
+    void selectId(QTreeView *list, qint64 id); // the row of a record, when listed
+
+    // The time of day the activation compares with the last one (tests set their own).
+    void setClock(std::function<QTime()> clock) { m_clock = std::move(clock); }
+
+    // The key under which the sex filter's choice is kept in section "User".
+    static QString sexSettingKey() { return QStringLiteral("DG0Pol"); }
+
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    int m_kind;
-    QTreeWidget *m_list;
+    void buildToolbar();
+    void buildFilters(QWidget *holder);
+    void layoutLists();
+    void setColumnWidths(QTreeView *list, const QList<ListColumn> &columns);
+    void applyExamMode();
+    void prepareFilters();
+    void sortList(QTreeView *list);
+    void filterClick(QComboBox *combo);
+    void listClick();
+    void detailClick();
+    void listDoubleClick(QTreeView *list);
+    void SprOpenRec(QTreeView *list);
+    void afterSave(QTreeView *list, int rowKind);
+    void setButtonEnabled(const QString &key, bool enabled);
+    void setButtonVisible(const QString &key, bool visible);
+    void onSubWindowActivated(QMdiSubWindow *sub);
+    QTreeView *activeSpr() const;
+    FilterChoice choiceOf(QComboBox *combo) const;
+    int rowKindOf(QTreeView *list) const;
+    ListModel *modelOf(QTreeView *list) const;
+
+    const int m_kind;
+    const ListDef &m_def;
+    QList<ListColumn> m_columns2;
+    bool m_loaded = false;
+    bool m_firstAct = true;
+    int m_lastAct = -1; // seconds since midnight of the last activation
+    bool m_noSort = false;
+    int m_sortCol = 2;
+    bool m_sortDesc = false;
+    int m_sortCol2 = 1;
+    bool m_sortDesc2 = false;
+    int m_tab = 0;
+    bool m_quiet = false;       // programmatic choices and selections raise no events
+    bool m_activeChild = false; // the active child window of the main window
+    qint64 m_copySrcId = 0;
+    std::function<QTime()> m_clock;
+
+    QToolBar *m_toolbar = nullptr;
+    QHash<QString, QAction *> m_buttons; // the command of each toolbar key
+    QHash<QString, QAction *> m_slots;   // its place on the toolbar (shown or hidden)
+    QHash<QString, QAction *> m_printItems;
+    QToolButton *m_printButton = nullptr;
+    QWidget *m_filterFrame = nullptr; // Рамка4
+    QComboBox *m_filter = nullptr;    // Cm1(0)
+    QComboBox *m_sex = nullptr;       // Cm1(3)
+    QRadioButton *m_tabs[5] = {};     // rb(0) … rb(4)
+    QTreeView *m_list = nullptr;      // Спр
+    QTreeView *m_list2 = nullptr;     // Спр2
+    ListModel *m_model = nullptr;
+    ListModel *m_model2 = nullptr;
 };

@@ -1,0 +1,123 @@
+// Times the refresh of the applicants window (all directions, both sexes) on a generated
+// campaign and fetching the same rows with the same query through SQLite's own interface,
+// every column read as text, on a connection of its own. Prints both and their ratio.
+#include "common/campaign.h"
+#include "db/database.h"
+#include "db/sqlfunctions.h"
+#include "lists/frmsprav.h"
+#include "lists/listdefs.h"
+#include "lists/listmodel.h"
+#include "shell/globals.h"
+#include "shell/sprkinds.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+double bestMs(const std::function<void()> &f, int repeat)
+{
+    double best = 1e18;
+    for (int i = 0; i < repeat; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+// The rows of the query read with prepare, step and column_text; the count of rows read.
+long long rawFetch(sqlite3 *db, const QByteArray &sql, size_t *bytes)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "prepare: %s\n", sqlite3_errmsg(db));
+        return -1;
+    }
+    long long rows = 0;
+    size_t total = 0;
+    const int columns = sqlite3_column_count(stmt);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            const unsigned char *text = sqlite3_column_text(stmt, c);
+            if (text)
+                total += size_t(sqlite3_column_bytes(stmt, c));
+        }
+        ++rows;
+    }
+    sqlite3_finalize(stmt);
+    *bytes = total;
+    return rows;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir settings; // the window's filter choices go here, not into the user's settings
+    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+    QApplication app(argc, argv);
+
+    const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
+    const int repeat = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 7;
+    const QString source = CampaignFile(n);
+    std::printf("campaign file: %s (%.1f MB, %d applicants)\n", qPrintable(source), QFileInfo(source).size() / 1e6, n);
+
+    QTemporaryDir dir;
+    const QString rawPath = dir.filePath(QStringLiteral("raw.db"));
+    const QString workPath = dir.filePath(QStringLiteral("vuz.db"));
+    QFile::copy(source, rawPath);
+    QFile::copy(source, workPath);
+
+    const RowSource rows = ListRowSource(KindAbitList, QString(), FilterChoice{0, 0}, FilterChoice{0, 0});
+
+    // The baseline: the same statement on a connection of its own.
+    sqlite3 *raw = nullptr;
+    if (sqlite3_open_v2(rawPath.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(rawPath));
+        return 1;
+    }
+    RegisterSqlFunctions(raw); // the statement sorts with the Russian collation
+    size_t bytes = 0;
+    long long rawRows = 0;
+    const QByteArray sql = rows.sql.toUtf8();
+    const double rawMs = bestMs([&] { rawRows = rawFetch(raw, sql, &bytes); }, repeat);
+    sqlite3_close(raw);
+
+    DbError error;
+    if (!DbOpenWorking(workPath, &error)) {
+        std::fprintf(stderr, "cannot open the working file: %s\n", qPrintable(error.description));
+        return 1;
+    }
+    Hand().TipSpr = KindAbitList;
+    frmSprav window;
+    window.resize(1280, 800);
+    window.show();
+    QCoreApplication::processEvents();
+    const double refreshMs = bestMs(
+        [&] {
+            window.Ref();
+            // Until the rows are on the screen.
+            window.mainList()->viewport()->repaint();
+        },
+        repeat);
+    const int listed = window.mainModel()->rows();
+
+    std::printf("rows: %lld fetched raw, %d listed (%.1f MB of text)\n", rawRows, listed, bytes / 1e6);
+    std::printf("raw sqlite3 fetch            %8.1f ms\n", rawMs);
+    std::printf("applicants window refresh    %8.1f ms\n", refreshMs);
+    std::printf("ratio                        %8.2f (goal: no more than 3)\n", refreshMs / rawMs);
+    return 0;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "shell/sortkeys.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+#include <QtGlobal>
+
+// What a list window shows for each kind, as data: the columns, the row sources with and
+// without the master filter, whether the rows keep their stored order, and how the window
+// is laid out. The applicants window's detail tabs are described the same way.
+
+enum class CellFormat {
+    Plain,
+    Date, // stored ISO text shown as dd.MM.yyyy (with the time when one is held)
+};
+
+// One element of a list's column arrays. Element 0 of every list is the hidden column of
+// the row's sort key: no caption, no field, divisor 0, width 0.
+struct ListColumn
+{
+    QString caption;
+    QString field;      // the row source's column (alias) shown; empty for none
+    double divisor = 0; // the column is the list's width divided by it; 0 gives width 0
+    int minWidth = 0;   // twips
+    int align = 0;      // 0 left, 1 right, 2 centre
+    SortKind sort = SortKind::Text;
+    CellFormat format = CellFormat::Plain;
+};
+
+struct ListDef
+{
+    int kind = -1;
+    QList<ListColumn> columns; // element 0 is the key column
+    // Without a master filter: every row. With one: the rows of one master row, whose ID is
+    // bound to the one "?" (the detail tabs: the applicant's ID).
+    QString rowSql;
+    QString allSql;       // with a master filter: the rows under "<ВСЕ>"
+    bool noSort = false;  // the rows keep the row source's (stored) order
+    int sprPct = 100;     // share of the free height given to the main list
+    int sortCol = 2;      // initial sort column, 1-based as the headers count; 1 sorts nothing
+    bool multiSelect = true;
+    int filterWidth = 2865; // twips, the filter combo's width
+
+    bool isValid() const { return kind >= 0; }
+};
+
+// The definition of a window kind (0 to 38); an invalid one for a kind without a list window.
+const ListDef &ListDefOf(int kind);
+// The kinds that have a list window, in kind order.
+QList<int> ListWindowKinds();
+
+// The applicants window's detail tab of a detail kind (15, 17, 18, 23, 24).
+const ListDef &DetailDefOf(int detailKind);
+
+// The applicants window's main list is shown as applicant rows.
+inline constexpr int AbitMainRowKind = 21;
+
+// A filter combo's state: the chosen item's index (-1 none chosen, 0 "<ВСЕ>") and data.
+struct FilterChoice
+{
+    int index = 0;
+    qint64 id = 0;
+};
+
+struct RowSource
+{
+    QString sql;
+    QVariantList params;
+    bool isNone() const { return sql.isEmpty(); }
+};
+
+// The row source of a window at a refresh: the query-result window's own query, the kind's
+// rows, the rows of the chosen master row, or those under "<ВСЕ>"; none when the filter's
+// text matches no item. sex is the applicants window's second filter (item data 0 male,
+// 1 female).
+RowSource ListRowSource(int kind, const QString &sql2, const FilterChoice &filter, const FilterChoice &sex = {});
+
+// The rows of one applicant on a detail tab.
+RowSource DetailRowSource(int detailKind, qint64 applicantId);
+
+// Twips as the lists lay them out on screen (15 to a pixel at 96 dots per inch).
+inline int TwipsToPixels(int twips) { return twips / 15; }

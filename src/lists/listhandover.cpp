@@ -1,0 +1,59 @@
+#include "lists/listhandover.h"
+
+#include "db/database.h"
+#include "db/dbaccess.h"
+#include "db/sqltypes.h"
+#include "lists/listcommands.h"
+#include "shell/globals.h"
+#include "shell/sprkinds.h"
+
+ListHandOverState &ListHand()
+{
+    static ListHandOverState s;
+    return s;
+}
+
+bool IsApplicantDetailKind(int kind)
+{
+    return kind == KindSdDoc || kind == KindPriorSpec || kind == KindExam || kind == KindSvid || kind == KindYazAb;
+}
+
+qint64 RecordInHand()
+{
+    const HandOver &h = Hand();
+    if (IsApplicantDetailKind(h.TipSpr) && (h.CopyMode || h.NewMode || h.EditExisting))
+        return ListHand().SelAbId;
+    return h.CurId;
+}
+
+qint64 DetailApplicant(qint64 selectedApplicant)
+{
+    qint64 id = ListHand().AbitAdded ? Hand().CurId : selectedApplicant;
+    if (ListHand().DetailSaved)
+        id = ListHand().SelAbId;
+    return id;
+}
+
+qint64 MasterValueOf(int winKind, qint64 id)
+{
+    const MasterFilter m = MasterFilterOf(winKind);
+    if (!m.isSet())
+        return 0;
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE ID=?").arg(QuoteIdent(m.field), QuoteIdent(m.table));
+    return FieldVal(sql, m.field, {id}).toLongLong();
+}
+
+bool OrderHasPlanFigures(qint64 orderId)
+{
+    const FieldResult spec = FieldVal(QStringLiteral("SELECT idSpec FROM PrZach WHERE ID=?"), QStringLiteral("idSpec"), {orderId});
+    const FieldResult fo = FieldVal(QStringLiteral("SELECT idFO FROM PrZach WHERE ID=?"), QStringLiteral("idFO"), {orderId});
+    const FieldResult step = FieldVal(QStringLiteral("SELECT idStep FROM PrZach WHERE ID=?"), QStringLiteral("idStep"), {orderId});
+    const FieldResult prof = FieldVal(QStringLiteral("SELECT idProf FROM PrZach WHERE ID=?"), QStringLiteral("idProf"), {orderId});
+    const FieldResult year = FieldVal(QStringLiteral("SELECT year(dZach) AS y FROM PrZach WHERE ID=?"), QStringLiteral("y"), {orderId});
+    const FieldResult sum = FieldVal(
+        QStringLiteral("SELECT sum(cmest) AS n FROM Colm WHERE idSpec=? AND idStep=? AND idFO=? AND coalesce(idProf,0)=?"
+                       " AND (dateColm IS NULL OR year(dateColm)=?)"),
+        QStringLiteral("n"),
+        {spec.toLongLong(), step.toLongLong(), fo.toLongLong(), prof.toLongLong(), year.toLongLong()});
+    return sum.toDouble() >= 1;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// What the list windows and the record editor tell each other besides the shared
+// hand-over (shell/globals.h): which applicant's detail list to show after a save, and
+// whether the editor of an applicant row was left discarding its changes.
+struct ListHandOverState
+{
+    qint64 SelAbId = 0;         // the applicant of the detail row the editor saved last
+    bool AbitAdded = false;     // set while the applicants window refreshes after an applicant row was saved
+    bool DetailSaved = false;   // set while it refreshes after a detail row was saved
+    bool AbitDiscarded = false; // the editor of an applicant row was closed without saving
+};
+ListHandOverState &ListHand();
+
+// The applicants window's detail kinds: documents, applications, results, certificates, languages.
+bool IsApplicantDetailKind(int kind);
+
+// The record a refresh selects: the applicant of a detail row just added, copied or edited,
+// otherwise Hand().CurId.
+qint64 RecordInHand();
+
+// The applicant whose details are shown: the one just saved, else the selected one.
+qint64 DetailApplicant(qint64 selectedApplicant);
+
+// The master row of a saved row in a window with a master filter (0 when none or empty).
+qint64 MasterValueOf(int winKind, qint64 id);
+
+// An enrolment order can be opened once its plan figures exist: direction, qualification,
+// form of study and profile of the order, for its year or for any year.
+bool OrderHasPlanFigures(qint64 orderId);
+inline const QString PlanMissingText = QStringLiteral(
+    "Справочник \"Контрольные цифры\" на данное направление подготовки не заполнен. Для продолжения "
+    "необходимо его заполнить.");

@@ -1,0 +1,286 @@
+#include "lists/listmodel.h"
+
+#include "db/database.h"
+
+#include <QSet>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+const QString Blank = QStringLiteral(" ");
+
+Qt::Alignment alignmentOf(int code)
+{
+    switch (code) {
+    case 1:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case 2:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// "yyyy-MM-dd" at the start of a stored value.
+bool isIsoDate(const QString &s)
+{
+    if (s.size() < 10 || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-'))
+        return false;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (!isDigit(s[i]))
+            return false;
+    return true;
+}
+
+// "HH:mm:ss" as "H:mm:ss".
+QString shortTime(QStringView t)
+{
+    return t.startsWith(QLatin1Char('0')) ? t.mid(1).toString() : t.toString();
+}
+
+QString dateText(const QString &s)
+{
+    if (!isIsoDate(s))
+        return s;
+    const bool hasTime = s.size() >= 19 && s[10] == QLatin1Char(' ');
+    const QStringView time = hasTime ? QStringView(s).mid(11, 8) : QStringView();
+    // A time of day alone is kept on the day 1899-12-30 and shows as the time.
+    if (hasTime && QStringView(s).left(10) == u"1899-12-30")
+        return shortTime(time);
+    QString out(10, Qt::Uninitialized);
+    QChar *o = out.data();
+    o[0] = s[8];
+    o[1] = s[9];
+    o[2] = QLatin1Char('.');
+    o[3] = s[5];
+    o[4] = s[6];
+    o[5] = QLatin1Char('.');
+    o[6] = s[0];
+    o[7] = s[1];
+    o[8] = s[2];
+    o[9] = s[3];
+    if (hasTime && time != u"00:00:00")
+        out += QLatin1Char(' ') + shortTime(time);
+    return out;
+}
+
+// One line: a carriage return with its line feed, or either alone, becomes a blank.
+QString oneLine(const QString &s)
+{
+    QString out = s;
+    out.replace(QStringLiteral("\r\n"), Blank);
+    out.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    out.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return out;
+}
+
+} // namespace
+
+QString ListCellText(const QVariant &value, CellFormat format)
+{
+    if (value.isNull())
+        return Blank;
+    QString s = value.toString();
+    if (s.isEmpty())
+        return Blank;
+    if (format == CellFormat::Date && value.typeId() == QMetaType::QString)
+        return dateText(s);
+    if (s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r')))
+        return oneLine(s);
+    return s;
+}
+
+ListModel::ListModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{}
+
+void ListModel::setColumns(const QList<ListColumn> &columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    if (m_columns.isEmpty())
+        m_columns.append(ListColumn{});
+    m_columnCount = int(m_columns.size());
+    m_ids.clear();
+    m_cells.clear();
+    m_rowCount = 0;
+    endResetModel();
+}
+
+void ListModel::clear()
+{
+    if (m_rowCount == 0)
+        return;
+    beginResetModel();
+    m_ids.clear();
+    m_cells.clear();
+    m_rowCount = 0;
+    endResetModel();
+}
+
+bool ListModel::fill(const RowSource &source, const QString &idField)
+{
+    // A refresh mostly lists about as many rows as before: room for them is made at once.
+    const size_t expected = size_t(m_rowCount) + 16;
+    beginResetModel();
+    m_ids.clear();
+    m_cells.clear();
+    m_rowCount = 0;
+    bool ok = true;
+    if (!source.isNone()) {
+        QSqlQuery q(Db());
+        q.setForwardOnly(true);
+        ok = q.prepare(source.sql);
+        if (ok) {
+            for (const QVariant &p : source.params)
+                q.addBindValue(p);
+            ok = q.exec();
+        }
+        if (ok) {
+            // Fields are found by name without regard to case, the first of a name winning.
+            const QSqlRecord rec = q.record();
+            auto find = [&rec](const QString &name) {
+                for (int i = 0; i < rec.count(); ++i)
+                    if (rec.fieldName(i).compare(name, Qt::CaseInsensitive) == 0)
+                        return i;
+                return -1;
+            };
+            const int idColumn = find(idField);
+            std::vector<int> from(size_t(m_columnCount), -1);
+            std::vector<CellFormat> format(size_t(m_columnCount), CellFormat::Plain);
+            std::vector<bool> hasField(size_t(m_columnCount), false);
+            for (int c = 1; c < m_columnCount; ++c) {
+                const ListColumn &def = m_columns.at(c);
+                hasField[size_t(c)] = !def.field.isEmpty();
+                if (hasField[size_t(c)])
+                    from[size_t(c)] = find(def.field);
+                format[size_t(c)] = def.format;
+            }
+            m_ids.reserve(expected);
+            m_cells.reserve(expected * size_t(m_columnCount));
+            QSet<qint64> seen;
+            seen.reserve(qsizetype(expected));
+            while (idColumn >= 0 && q.next()) {
+                const qint64 id = q.value(idColumn).toLongLong();
+                if (seen.contains(id))
+                    continue;
+                seen.insert(id);
+                m_ids.push_back(id);
+                m_cells.push_back(Blank);
+                for (int c = 1; c < m_columnCount; ++c) {
+                    const int f = from[size_t(c)];
+                    if (f >= 0)
+                        m_cells.push_back(ListCellText(q.value(f), format[size_t(c)]));
+                    else
+                        m_cells.push_back(hasField[size_t(c)] ? Blank : QString());
+                }
+            }
+            m_rowCount = int(m_ids.size());
+        }
+    }
+    endResetModel();
+    return ok;
+}
+
+void ListModel::sortByColumn(int listColumn, bool descending, SortKind kind)
+{
+    if (listColumn < 2)
+        return;
+    const int cellColumn = listColumn - 1;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+
+    const size_t cc = size_t(m_columnCount);
+    if (cellColumn < m_columnCount) {
+        const SortKeyMaker maker(kind, descending);
+        for (size_t r = 0; r < size_t(m_rowCount); ++r) {
+            if (const auto key = maker.key(m_cells[r * cc + size_t(cellColumn)], false))
+                m_cells[r * cc] = *key;
+        }
+    }
+    std::vector<QString> keys(static_cast<size_t>(m_rowCount));
+    for (size_t r = 0; r < keys.size(); ++r)
+        keys[r] = m_cells[r * cc];
+    const std::vector<int> order = SortOrder(keys, descending);
+
+    std::vector<qint64> ids(m_ids.size());
+    std::vector<QString> cells(m_cells.size());
+    std::vector<int> newRowOf(order.size());
+    for (size_t to = 0; to < order.size(); ++to) {
+        const size_t from = size_t(order[to]);
+        newRowOf[from] = int(to);
+        ids[to] = m_ids[from];
+        for (size_t c = 0; c < cc; ++c)
+            cells[to * cc + c] = std::move(m_cells[from * cc + c]);
+    }
+    m_ids.swap(ids);
+    m_cells.swap(cells);
+
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &i : before)
+        after << (i.row() < int(newRowOf.size()) ? index(newRowOf[size_t(i.row())], i.column()) : QModelIndex());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+qint64 ListModel::rowId(int row) const
+{
+    return row >= 0 && row < m_rowCount ? m_ids[size_t(row)] : 0;
+}
+
+QString ListModel::rowKey(int row) const
+{
+    return row >= 0 && row < m_rowCount ? QStringLiteral("R") + QString::number(m_ids[size_t(row)]) : QString();
+}
+
+int ListModel::rowOfId(qint64 id) const
+{
+    for (size_t r = 0; r < m_ids.size(); ++r)
+        if (m_ids[r] == id)
+            return int(r);
+    return -1;
+}
+
+QString ListModel::cell(int row, int column) const
+{
+    if (row < 0 || row >= m_rowCount || column < 0 || column >= m_columnCount)
+        return {};
+    return m_cells[size_t(row) * size_t(m_columnCount) + size_t(column)];
+}
+
+QList<qint64> ListModel::ids() const { return QList<qint64>(m_ids.begin(), m_ids.end()); }
+
+int ListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_rowCount; }
+
+int ListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_columnCount; }
+
+QVariant ListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rowCount || index.column() >= m_columnCount)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_cells[size_t(index.row()) * size_t(m_columnCount) + size_t(index.column())];
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(alignmentOf(m_columns.at(index.column()).align));
+    case KeyRole:
+        return rowKey(index.row());
+    default:
+        return {};
+    }
+}
+
+QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columnCount)
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_columns.at(section).caption;
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(alignmentOf(m_columns.at(section).align));
+    return {};
+}

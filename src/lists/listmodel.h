@@ -1,0 +1,60 @@
+#pragma once
+
+#include "lists/listdefs.h"
+
+#include <QAbstractTableModel>
+#include <QString>
+
+#include <vector>
+
+// The rows of one list window's list: a compact store of cell texts behind a table model,
+// so that a campaign's applicants fill and sort quickly. Column 0 is the row's sort key
+// (a blank after a fill), columns 1 onward the cells of the column definitions; each row
+// carries its record's ID, which makes its key "R" + ID.
+class ListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit ListModel(QObject *parent = nullptr);
+
+    // New columns empty the list.
+    void setColumns(const QList<ListColumn> &columns);
+    const QList<ListColumn> &columns() const { return m_columns; }
+
+    // Replaces the rows by those of the source, in its order; a row whose ID is already
+    // listed is left out. False when the source could not be run (the list is then empty).
+    bool fill(const RowSource &source, const QString &idField = QStringLiteral("ID"));
+    void clear();
+
+    // Sorts by a list column counted from 1 as the headers count: below 2 does nothing.
+    // Each row's key column gets the key of its cell (a cell that cannot be read as the
+    // kind keeps the row's key), then the rows are ordered by the keys, equal keys keeping
+    // their order. Selections and the current row follow their rows.
+    void sortByColumn(int listColumn, bool descending, SortKind kind);
+
+    int rows() const { return m_rowCount; }
+    qint64 rowId(int row) const;
+    QString rowKey(int row) const; // "R" + ID
+    int rowOfId(qint64 id) const;  // -1 when not listed
+    QString cell(int row, int column) const;
+    QList<qint64> ids() const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // The key of a row as the item key role gives it.
+    static constexpr int KeyRole = Qt::UserRole;
+
+private:
+    QList<ListColumn> m_columns;
+    int m_columnCount = 1;
+    int m_rowCount = 0;
+    std::vector<qint64> m_ids;
+    std::vector<QString> m_cells; // row-major, m_columnCount per row
+};
+
+// The text a list shows for a stored value: a blank for an empty value, line breaks as
+// blanks, dates in the short Russian form.
+QString ListCellText(const QVariant &value, CellFormat format);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "lists/listcommands.h"
+
+#include <functional>
+
+class frmSprav;
+
+// The windows a list window hands its work to and that other parts of the system own: the
+// record editor, the document window, the import, the choice of document kinds and the
+// print members. Each is called with the hand-over state set (shell/globals.h,
+// lists/listhandover.h) and returns when the modal window has closed. A part that is not
+// there yet leaves its entry doing nothing visible; tests put their own in place.
+struct ListWindowSeams
+{
+    std::function<void()> openRecordEditor;   // frmSD1 for Hand().TipSpr and Hand().CurId
+    std::function<void()> openDocumentWindow; // frmPFSch for an exam sheet or an enrolment order
+    std::function<void()> openImport;         // frmImport for Hand().TipSpr
+    std::function<void()> chooseDocKinds;     // the choice of document kinds for Hand().ParentId
+    std::function<void(PrintCall)> printApplicant; // a print member for the applicant selected
+    std::function<void()> printSummarySheet;  // the rating sheet of the exam sheets
+    std::function<void()> printZachLists;     // the recommended lists of the enrolment orders
+    std::function<void(frmSprav *)> printList; // the list shown
+};
+
+ListWindowSeams &ListSeams();
+// Puts the default entries back.
+void ResetListSeams();

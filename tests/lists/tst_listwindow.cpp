@@ -1,0 +1,927 @@
+#include "common/scriptedmessages.h"
+#include "common/testdb.h"
+#include "db/database.h"
+#include "db/dbaccess.h"
+#include "listfixture.h"
+#include "lists/frmsprav.h"
+#include "lists/listhandover.h"
+#include "lists/listmodel.h"
+#include "lists/listseams.h"
+#include "platform/status.h"
+#include "shell/frmmain.h"
+#include "shell/globals.h"
+#include "shell/mainwindow.h"
+#include "shell/settings.h"
+#include "shell/sprkinds.h"
+#include "shell/tempsettings.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeView>
+
+#include <memory>
+
+static TempSettings settingsFolder;
+
+namespace {
+
+using ListFixture::run;
+
+QStringList column(const ListModel *m, int col)
+{
+    QStringList out;
+    for (int r = 0; r < m->rows(); ++r)
+        out << m->cell(r, col);
+    return out;
+}
+
+QStringList captions(const ListModel *m)
+{
+    QStringList out;
+    for (int c = 1; c < m->columnCount(); ++c)
+        out << m->headerData(c, Qt::Horizontal).toString();
+    return out;
+}
+
+QString setting(const QString &key) { return GetSetting(QStringLiteral("User"), key); }
+
+// What the record editor or the document window was handed when it opened.
+struct Opened
+{
+    QString window;
+    int tipSpr = -1;
+    qint64 curId = -1;
+    bool copyMode = false, newMode = false, editExisting = false;
+    qint64 parentId = -1, filterId = -1;
+};
+
+} // namespace
+
+class TestListWindow : public QObject
+{
+    Q_OBJECT
+
+    TestDb *m_db = nullptr;
+    ScriptedMessages *m_msgs = nullptr;
+    QTime m_now{10, 0, 0};
+    QList<Opened> m_opened;
+    std::function<void()> m_editorAction; // what the stand-in editor does before it closes
+    std::vector<std::unique_ptr<frmSprav>> m_windows;
+
+    frmSprav *open(int kind, const QString &sql2 = {})
+    {
+        Hand().TipSpr = kind;
+        auto w = std::make_unique<frmSprav>();
+        w->sql2 = sql2;
+        w->setClock([this] { return m_now; });
+        w->resize(1200, 700);
+        w->show();
+        w->Form_Load();
+        frmSprav *p = w.get();
+        m_windows.push_back(std::move(w));
+        return p;
+    }
+
+    void record(const char *window)
+    {
+        const HandOver &h = Hand();
+        m_opened.append({QString::fromLatin1(window), h.TipSpr, h.CurId, h.CopyMode, h.NewMode, h.EditExisting,
+                         h.ParentId, h.FilterId});
+        Hand().DlgOk = false;
+        if (m_editorAction)
+            m_editorAction();
+    }
+
+    void tick() { m_now = m_now.addSecs(1); }
+
+private slots:
+    void init()
+    {
+        TempSettings::clear();
+        m_db = new TestDb;
+        QVERIFY(m_db->ok());
+        QVERIFY(ListFixture::fill());
+        m_msgs = new ScriptedMessages;
+        ResetHandOver();
+        ListHand() = ListHandOverState{};
+        Modes().NoExams = false;
+        Modes().AutoComplete = true;
+        m_opened.clear();
+        m_editorAction = nullptr;
+        ListSeams().openRecordEditor = [this] { record("editor"); };
+        ListSeams().openDocumentWindow = [this] { record("document"); };
+        ListSeams().openImport = [this] { record("import"); };
+        ListSeams().chooseDocKinds = [this] { record("choice"); };
+        SetStatusText(QStringLiteral("-"));
+    }
+    void cleanup()
+    {
+        m_windows.clear();
+        ResetListSeams();
+        delete m_msgs;
+        m_msgs = nullptr;
+        delete m_db;
+        m_db = nullptr;
+    }
+
+    // ---- every kind: caption, columns, rows on the fixture ----
+
+    void kinds_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<int>("rows");
+        auto row = [](int kind, const char *caption, QStringList columns, int rows) {
+            QTest::addRow("%d", kind) << kind << QString::fromUtf8(caption) << columns << rows;
+        };
+        row(0, "Абитуриенты",
+            {"Регистрационный номер", "Фамилия", "Имя", "Отчество", "Дата регистрации", "№ экз.листа", "Зачислен", "Льгота",
+             "Дата рождения", "Пол", "Гражданство", "Телефон", "Уровень образования", "Год окончания", "Средний балл",
+             "Нужд. в общежитии", "Примечание", "Национальность", "E-mail"},
+            4);
+        row(1, "Факультеты", {"Наименование", "Код", "Сокращение"}, 2);
+        row(2, "Направления подготовки (специальности)", {"Факультет", "Наименование", "Код", "Сокращение", "Курс"}, 3);
+        row(3, "Дисциплины", {"Наименование", "Код", "Минимальный балл", "Зачетная система"}, 12);
+        row(4, "Экзаменаторы", {"Фамилия", "Имя", "Отчество"}, 4);
+        row(5, "Виды испытаний", {"Наименование", "Используется при зачислении", "Примечание"}, 2);
+        row(6, "Виды документов", {"Наименование", "Примечание"}, 21);
+        row(7, "Виды свидетельств", {"Наименование", "Сокращение"}, 10);
+        row(8, "Уровни образования", {"Наименование", "Сокращение"}, 5);
+        row(9, "Формы обучения", {"Наименование"}, 3);
+        row(10, "Виды финансирования", {"Наименование", "Сокращение"}, 3);
+        row(11, "Виды льгот/преимуществ", {"Основание зачисления", "Наименование"}, 18);
+        row(12, "Иностранные языки", {"Наименование"}, 4);
+        row(14, "Основания зачисления", {"Наименование", "Сокращение", "Без вступительных испытаний", "Примечание"}, 3);
+        row(16, "Вступительные испытания",
+            {"Направление подготовки (специальность)", "Дисциплина", "Профиль подготовки", "Квалификация (степень)",
+             "Год зачисления", "Минимальный балл"},
+            3);
+        row(19, "Экзаменационные ведомости",
+            {"Номер", "Дата", "Время начала", "Время окончания", "Дисциплина", "Уровень образования", "Система оценивания",
+             "Форма экзамена", "Вид испытания", "Примечание"},
+            2);
+        row(22, "Виды квалификаций (степеней)", {"Наименование"}, 3);
+        row(26, "Зачисление",
+            {"Номер", "Дата", "Направление подготовки (специальность)", "Профиль подготовки", "Курс", "Форма обучения",
+             "Квалификация (степень)", "Примечание"},
+            2);
+        row(28, "Контрольные цифры",
+            {"Квалификация (степень)", "Форма обучения", "Направление подготовки (специальность)", "Профиль подготовки",
+             "Вид финансирования", "Дата зачисления", "Количество мест", "Примечание"},
+            2);
+        row(29, "Профили подготовки", {"Направление подготовки (специальность)", "Наименование", "Сокращение"}, 2);
+        row(30, "Системы оценивания", {"Наименование", "Зачетная система"}, 2);
+        row(34, "Склонение ФИО абитуриентов",
+            {"Регистрационный номер", "Фамилия", "Имя", "Отчество", "Фамилия (родительный падеж)", "Имя (родительный падеж)",
+             "Отчество (родительный падеж)", "Фамилия (дательный падеж)", "Имя (дательный падеж)",
+             "Отчество (дательный падеж)"},
+            2);
+        row(38, "Курсы", {"Наименование", "Сокращение"}, 5);
+    }
+    void kinds()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, caption);
+        QFETCH(QStringList, columns);
+        QFETCH(int, rows);
+
+        frmSprav *w = open(kind);
+        QCOMPARE(w->windowTitle(), caption);
+        QCOMPARE(captions(w->mainModel()), columns);
+        QCOMPARE(w->mainModel()->rows(), rows);
+        QVERIFY(w->mainList()->isColumnHidden(0));
+        // The key column holds a blank until a sort writes keys, and each row is keyed "R" + ID.
+        const int r = w->mainModel()->rows() - 1;
+        QCOMPARE(w->mainModel()->index(r, 0).data(ListModel::KeyRole).toString(),
+                 QStringLiteral("R%1").arg(w->mainModel()->rowId(r)));
+        // A filter combo only where the kind has a master filter, "<ВСЕ>" first.
+        QCOMPARE(!w->filterCombo()->isHidden(), SprFilterKind(kind) > 0);
+        if (SprFilterKind(kind) > 0) {
+            QCOMPARE(w->filterCombo()->itemText(0), QStringLiteral("<ВСЕ>"));
+            QCOMPARE(w->filterCombo()->currentIndex(), 0);
+        }
+        QCOMPARE(!w->sexCombo()->isHidden(), kind == 0);
+        QCOMPARE(!w->detailList()->isHidden(), kind == 0);
+        QCOMPARE(w->buttonShown("keyAdd"), kind != 34);
+        QCOMPARE(w->buttonShown("keyImp"), !QList<int>({16, 19, 26, 28, 34, 38}).contains(kind));
+        QCOMPARE(w->buttonShown("keyUp"), QList<int>({0, 11, 16}).contains(kind));
+        QCOMPARE(w->buttonShown("keySved"), kind == 19 || kind == 26);
+        QCOMPARE(w->buttonShown("PrintV"), kind == 0);
+    }
+
+    // Cell texts: blanks for empty values, one line, dates and times in the short form,
+    // the computed pass/fail scores and the joined names.
+    void cellTexts()
+    {
+        frmSprav *w = open(0);
+        const ListModel *m = w->mainModel();
+        const int ivanov = m->rowOfId(1);
+        QCOMPARE(m->cell(ivanov, 17), QStringLiteral("строка1 строка2"));
+        QCOMPARE(m->cell(ivanov, 5), QStringLiteral("20.06.2024"));
+        QCOMPARE(m->cell(ivanov, 10), QStringLiteral("Мужской"));
+        QCOMPARE(m->cell(ivanov, 8), QStringLiteral("Нет льгот"));
+        QCOMPARE(m->cell(ivanov, 15), QStringLiteral("4.5"));
+        QCOMPARE(m->cell(m->rowOfId(4), 10), QStringLiteral("Мужской")); // no mark stored
+        QCOMPARE(m->cell(m->rowOfId(4), 4), QStringLiteral(" "));
+        QCOMPARE(m->cell(m->rowOfId(2), 10), QStringLiteral("Женский"));
+
+        frmSprav *v = open(19);
+        const int sheet = v->mainModel()->rowOfId(1);
+        QCOMPARE(v->mainModel()->cell(sheet, 3), QStringLiteral("9:00:00"));
+        QCOMPARE(v->mainModel()->cell(sheet, 4), QStringLiteral("12:30:00"));
+        QCOMPARE(v->mainModel()->cell(sheet, 2), QStringLiteral("01.06.2024"));
+        QCOMPARE(v->mainModel()->cell(v->mainModel()->rowOfId(2), 3), QStringLiteral(" "));
+
+        frmSprav *s = open(2);
+        QCOMPARE(column(s->mainModel(), 1), (QStringList{" ", "Экономический", "Юридический"}));
+        frmSprav *t = open(16);
+        QCOMPARE(column(t->mainModel(), 1),
+                 (QStringList{"Экономика - 080100  1 курс", "Экономика - 080100  1 курс", "Юриспруденция  1 курс"}));
+        QCOMPARE(column(t->mainModel(), 2), (QStringList{"Математика", "Иностранный язык (зачетная система)", "Русский язык"}));
+        QCOMPARE(t->mainModel()->cell(1, 5), QStringLiteral(" "));
+        frmSprav *z = open(26);
+        QCOMPARE(z->mainModel()->cell(0, 3), QStringLiteral("Эк (080100)"));
+        frmSprav *d = open(34);
+        QCOMPARE(column(d->mainModel(), 5), (QStringList{"ивановой", "Иванова"}));
+    }
+
+    // ---- the applicants window's filters ----
+
+    void applicantFilters_data()
+    {
+        QTest::addColumn<int>("direction"); // filter item index (0 "<ВСЕ>")
+        QTest::addColumn<int>("sex");       // 0 "<ВСЕ>", 1 male, 2 female
+        QTest::addColumn<QStringList>("regNs");
+        QTest::newRow("all") << 0 << 0 << QStringList{"10", "11", "12", "9"};
+        QTest::newRow("female") << 0 << 2 << QStringList{"10", "11"};
+        QTest::newRow("male, a missing mark too") << 0 << 1 << QStringList{"12", "9"};
+        QTest::newRow("direction 1, listed once") << 1 << 0 << QStringList{"10", "9"};
+        QTest::newRow("direction 1 female") << 1 << 2 << QStringList{"10"};
+        QTest::newRow("direction 2 male") << 2 << 1 << QStringList{"9"};
+        QTest::newRow("direction 3, none") << 3 << 0 << QStringList{};
+    }
+    void applicantFilters()
+    {
+        QFETCH(int, direction);
+        QFETCH(int, sex);
+        QFETCH(QStringList, regNs);
+        frmSprav *w = open(0);
+        QCOMPARE(w->filterCombo()->count(), 4);
+        QCOMPARE(w->sexCombo()->count(), 3);
+        w->filterCombo()->setCurrentIndex(direction);
+        w->sexCombo()->setCurrentIndex(sex);
+        QCOMPARE(column(w->mainModel(), 1), regNs);
+    }
+
+    void filterTypedOverShowsNothing()
+    {
+        frmSprav *w = open(0);
+        QCOMPARE(w->mainModel()->rows(), 4);
+        w->filterCombo()->lineEdit()->setText(QStringLiteral("нет такого"));
+        w->Ref();
+        QCOMPARE(w->mainModel()->rows(), 0);
+        QCOMPARE(w->detailModel()->rows(), 0);
+        // A sex filter that matches nothing adds no condition.
+        w->filterCombo()->setCurrentIndex(0);
+        w->sexCombo()->lineEdit()->setText(QStringLiteral("?"));
+        w->Ref();
+        QCOMPARE(w->mainModel()->rows(), 4);
+    }
+
+    void queryResultWindow()
+    {
+        frmSprav *w = open(0, QStringLiteral("SELECT a.*, 'x' AS poll FROM Abit AS a WHERE a.ID IN (1, 3) ORDER BY a.Fam"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Абитуриенты: Результат выборки"));
+        QCOMPARE(column(w->mainModel(), 2), (QStringList{"Иванов", "Петрова"}));
+        QCOMPARE(column(w->mainModel(), 10), (QStringList{"x", "x"}));
+        QVERIFY(!w->filterCombo()->isEnabled());
+        QVERIFY(!w->sexCombo()->isEnabled());
+    }
+
+    // ---- filter choices in the settings ----
+
+    void filterPersistence()
+    {
+        SaveSetting("User", "DG2", "5"); // three faculties' worth of items would be needed
+        frmSprav *w = open(2);
+        QCOMPARE(w->filterCombo()->currentIndex(), 0);
+        QCOMPARE(w->mainModel()->rows(), 3);
+        w->filterCombo()->setCurrentIndex(2);
+        QCOMPARE(setting("DG2"), QStringLiteral("2"));
+        QCOMPARE(column(w->mainModel(), 2), QStringList{"Юриспруденция"});
+        m_windows.clear();
+
+        run("INSERT INTO Fac (ID, Naim, Code, Sokr) VALUES (3, 'Аграрный', '00', 'АФ')"); // sorts first now
+        frmSprav *again = open(2);
+        QCOMPARE(again->filterCombo()->currentIndex(), 2);
+        QCOMPARE(again->filterCombo()->currentText(), QStringLiteral("Экономический"));
+
+        SaveSetting("User", "DG0", "-1");
+        SaveSetting("User", frmSprav::sexSettingKey(), "2");
+        frmSprav *a = open(0);
+        QCOMPARE(a->filterCombo()->currentIndex(), 0);
+        QCOMPARE(a->sexCombo()->currentIndex(), 2);
+        a->sexCombo()->setCurrentIndex(1);
+        QCOMPARE(setting(frmSprav::sexSettingKey()), QStringLiteral("1"));
+        QCOMPARE(setting("DG0"), QStringLiteral("0")); // the direction keeps its own key
+    }
+
+    void activationRefreshesOncePerSecond()
+    {
+        frmSprav *w = open(1);
+        QCOMPARE(w->mainModel()->rows(), 2);
+        run("INSERT INTO Fac (Naim) VALUES ('Новый')");
+        w->Form_Activate();
+        QCOMPARE(w->mainModel()->rows(), 2);
+        tick();
+        w->Form_Activate();
+        QCOMPARE(w->mainModel()->rows(), 3);
+    }
+
+    // ---- detail tabs ----
+
+    void detailTabs_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("cellColumn");
+        QTest::addColumn<QStringList>("cells");
+        QTest::newRow("documents") << 0 << 18 << 1 << QStringList{"Аттестат об образовании", "Паспорт"};
+        QTest::newRow("applications") << 1 << 5 << 1
+                                      << QStringList{"Экономика - 080100  1 курс", "Юриспруденция  1 курс"};
+        QTest::newRow("results") << 2 << 7 << 6 << QStringList{"70"};
+        QTest::newRow("languages") << 3 << 1 << 1 << QStringList{"Английский", "Немецкий"};
+        QTest::newRow("certificates") << 4 << 12 << 6 << QStringList{"Незачет", "80"};
+    }
+    void detailTabs()
+    {
+        QFETCH(int, tab);
+        QFETCH(int, columns);
+        QFETCH(int, cellColumn);
+        QFETCH(QStringList, cells);
+        frmSprav *w = open(0);
+        w->selectOnly(w->mainList(), w->mainModel()->rowOfId(1));
+        QCOMPARE(Hand().ParentId, 1);
+        w->tab(tab)->click();
+        QCOMPARE(w->detailModel()->columnCount() - 1, columns);
+        QCOMPARE(column(w->detailModel(), cellColumn), cells);
+        QCOMPARE(w->selectedRow(w->detailList()), 0); // the top row
+        QCOMPARE(w->noSort(), tab == 1);
+        QCOMPARE(w->buttonEnabled("keyCopyTo"), tab == 0);
+        QVERIFY(!w->buttonEnabled("keyUp"));
+
+        // Another applicant: his rows; none selected in an empty list.
+        w->selectOnly(w->mainList(), w->mainModel()->rowOfId(4));
+        QCOMPARE(w->detailModel()->rows(), 0);
+    }
+
+    void applicationsKeepTheirPriority()
+    {
+        frmSprav *w = open(0);
+        w->selectOnly(w->mainList(), w->mainModel()->rowOfId(1));
+        w->tab(1)->click();
+        emit w->detailList()->header()->sectionClicked(2);
+        emit w->detailList()->header()->sectionClicked(2);
+        QCOMPARE(column(w->detailModel(), 1), (QStringList{"Экономика - 080100  1 курс", "Юриспруденция  1 курс"}));
+        // While the applications are shown the main list does not sort either.
+        emit w->mainList()->header()->sectionClicked(1);
+        QCOMPARE(column(w->mainModel(), 1), (QStringList{"10", "11", "12", "9"}));
+        // The next tab sorts by the header at the same place.
+        w->tab(4)->click();
+        QCOMPARE(w->sortColumn(true), 3);
+        QVERIFY(w->sortDescending(true));
+        QCOMPARE(column(w->detailModel(), 2), (QStringList{"Математика", "Иностранный язык (зачетная система)"}));
+    }
+
+    void examModeHidesTheExamTab()
+    {
+        Modes().NoExams = true;
+        frmSprav *w = open(0);
+        QVERIFY(w->tab(2)->isHidden());
+        QVERIFY(!w->printItem("keyExList")->isVisible());
+        QVERIFY(w->printItem("keyCard")->isVisible());
+        Modes().NoExams = false;
+        tick();
+        w->Form_Activate();
+        QVERIFY(!w->tab(2)->isHidden());
+        QVERIFY(w->printItem("keyIndVed")->isVisible());
+    }
+
+    // ---- sorting ----
+
+    void sorting()
+    {
+        // Text: Russian, without regard to case, ё beside е.
+        frmSprav *p = open(4);
+        QCOMPARE(column(p->mainModel(), 1), (QStringList{"алексеев", "Елисеев", "ёлкин", "Яковлев"}));
+        emit p->mainList()->header()->sectionClicked(1); // the same header again reverses
+        QCOMPARE(column(p->mainModel(), 1), (QStringList{"Яковлев", "ёлкин", "Елисеев", "алексеев"}));
+        emit p->mainList()->header()->sectionClicked(2); // another header keeps the direction
+        QCOMPARE(column(p->mainModel(), 2), (QStringList{"Яков", "Пётр", "Олег", "Егор"}));
+        p->ColumnClick(p->mainList(), 1);                // the key column does nothing
+        QCOMPARE(p->sortColumn(), 3);
+        p->Ref();                                        // a refresh keeps the sort
+        QCOMPARE(column(p->mainModel(), 2), (QStringList{"Яков", "Пётр", "Олег", "Егор"}));
+
+        // Numbers: 9 before 10.
+        frmSprav *v = open(19);
+        QCOMPARE(column(v->mainModel(), 1), (QStringList{"9", "10"}));
+        // Dates across years.
+        frmSprav *a = open(0);
+        QCOMPARE(column(a->mainModel(), 1), (QStringList{"10", "11", "12", "9"})); // registration numbers as text
+        emit a->mainList()->header()->sectionClicked(9);                           // "Дата рождения"
+        QCOMPARE(column(a->mainModel(), 9), (QStringList{" ", "15.01.2005", "01.02.2006", "03.03.2006"}));
+        emit a->mainList()->header()->sectionClicked(9);
+        QCOMPARE(column(a->mainModel(), 9), (QStringList{"03.03.2006", "01.02.2006", "15.01.2005", " "}));
+        // Lists in a stored order do not sort by headers.
+        frmSprav *b = open(10);
+        const QStringList stored = column(b->mainModel(), 1);
+        QCOMPARE(stored.first(), QStringLiteral("Бюджет субъектов РФ"));
+        emit b->mainList()->header()->sectionClicked(1);
+        emit b->mainList()->header()->sectionClicked(1);
+        QCOMPARE(column(b->mainModel(), 1), stored);
+    }
+
+    void selectionFollowsTheRecordInHand()
+    {
+        Hand().CurId = 2;
+        frmSprav *w = open(1);
+        QCOMPARE(w->selectedId(w->mainList()), 2);
+        // A detail row just saved: its applicant is selected.
+        frmSprav *a = open(0);
+        Hand().TipSpr = 15;
+        Hand().NewMode = true;
+        ListHand().SelAbId = 3;
+        Hand().CurId = 1;
+        a->Ref();
+        QCOMPARE(a->selectedId(a->mainList()), 3);
+        QCOMPARE(Hand().ParentId, 3);
+        Hand().NewMode = false;
+        Hand().CurId = 77;
+        a->Ref();
+        QCOMPARE(a->selectedRow(a->mainList()), -1);
+        QCOMPARE(a->detailModel()->rows(), 0);
+    }
+
+    void statusLine()
+    {
+        frmSprav *w = open(1);
+        w->selectOnly(w->mainList(), 1);
+        QTest::keyClick(w->mainList(), Qt::Key_Up);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 1. Всего строк: 2. Выделено строк: 1."));
+        frmSprav *a = open(0);
+        a->selectOnly(a->mainList(), 2);
+        a->StatusRef(a->mainList());
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 3. Всего строк: 4. "));
+        SetStatusText("-");
+        frmSprav *d = open(34);
+        d->selectOnly(d->mainList(), 0);
+        QTest::keyClick(d->mainList(), Qt::Key_Down);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("-"));
+    }
+
+    // ---- dispatch: toolbar, the main window's menu, keys ----
+
+    void dispatch_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("how");  // "button:key", "key:code" on the main list, "detail:code"
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("tipSpr");
+        QTest::addColumn<qint64>("curId");
+        QTest::addColumn<QString>("mode"); // new, edit, copy
+        QTest::addRow("add button") << 1 << "button:keyAdd" << "editor" << 1 << qint64(0) << "new";
+        QTest::addRow("edit button") << 1 << "button:keyEdit" << "editor" << 1 << qint64(2) << "edit";
+        QTest::addRow("copy button") << 1 << "button:keyCopy" << "editor" << 1 << qint64(2) << "copy";
+        QTest::addRow("Insert") << 2 << "key:Insert" << "editor" << 2 << qint64(0) << "new";
+        QTest::addRow("Enter") << 2 << "key:Enter" << "editor" << 2 << qint64(2) << "edit";
+        QTest::addRow("F9") << 2 << "key:F9" << "editor" << 2 << qint64(2) << "copy";
+        QTest::addRow("applicant edit") << 0 << "button:keyEdit" << "editor" << 21 << qint64(1) << "edit";
+        QTest::addRow("applicant Enter") << 0 << "key:Enter" << "" << -1 << qint64(-1) << "";
+        QTest::addRow("detail Insert") << 0 << "detail:Insert" << "editor" << 15 << qint64(0) << "new";
+        QTest::addRow("detail Enter") << 0 << "detail:Enter" << "editor" << 15 << qint64(1) << "edit";
+        QTest::addRow("detail button") << 0 << "detailbutton:keyCopy" << "editor" << 15 << qint64(1) << "copy";
+        QTest::addRow("sheet add") << 19 << "button:keyAdd" << "document" << 19 << qint64(0) << "new";
+        QTest::addRow("order copy") << 26 << "key:F9" << "document" << 26 << qint64(3) << "copy";
+        QTest::addRow("declension edit") << 34 << "button:keyEdit" << "editor" << 34 << qint64(1) << "edit";
+        QTest::addRow("declension add") << 34 << "button:keyAdd" << "" << -1 << qint64(-1) << "";
+        QTest::addRow("declension Enter") << 34 << "key:Enter" << "" << -1 << qint64(-1) << "";
+        QTest::addRow("shift+Insert") << 1 << "key:Shift+Insert" << "" << -1 << qint64(-1) << "";
+        QTest::addRow("import") << 2 << "button:keyImp" << "import" << 2 << qint64(-2) << "";
+    }
+    void dispatch()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, how);
+        QFETCH(QString, window);
+        QFETCH(int, tipSpr);
+        QFETCH(qint64, curId);
+        QFETCH(QString, mode);
+        frmSprav *w = open(kind);
+        QTreeView *list = w->mainList();
+        if (kind == 0) {
+            w->selectOnly(list, list->model()->rowCount() - 1); // applicant 1, "9"
+            w->selectOnly(w->detailList(), 1);                  // his passport
+        } else {
+            w->selectOnly(list, list->model()->rowCount() - 1);
+        }
+        const QString what = how.section(':', 1);
+        const QString type = how.section(':', 0, 0);
+        if (type == "button") {
+            list->setFocus();
+            w->Toolbar1_ButtonClick(what);
+        } else if (type == "detailbutton") {
+            w->detailList()->setFocus();
+            w->button(what)->trigger();
+        } else {
+            QTreeView *target = type == "detail" ? w->detailList() : list;
+            const Qt::KeyboardModifiers mods = what.startsWith("Shift+") ? Qt::ShiftModifier : Qt::NoModifier;
+            const QString name = QString(what).remove("Shift+");
+            const Qt::Key key = name == "Insert" ? Qt::Key_Insert : name == "Enter" ? Qt::Key_Return : Qt::Key_F9;
+            QTest::keyClick(target, key, mods);
+        }
+        if (window.isEmpty()) {
+            QVERIFY2(m_opened.isEmpty(), qPrintable(m_opened.value(0).window));
+            if (how == "key:Enter" && kind == 0)
+                QCOMPARE(w->focusWidget(), w->detailList());
+            return;
+        }
+        QCOMPARE(m_opened.size(), 1);
+        const Opened o = m_opened.first();
+        QCOMPARE(o.window, window);
+        QCOMPARE(o.tipSpr, tipSpr);
+        if (curId >= 0)
+            QCOMPARE(o.curId, curId);
+        if (mode == "new")
+            QVERIFY(o.newMode && !o.copyMode && !o.editExisting);
+        if (mode == "edit")
+            QVERIFY(!o.newMode && !o.copyMode && o.editExisting);
+        if (mode == "copy")
+            QVERIFY(o.newMode && o.copyMode && !o.editExisting);
+        if (type == "detail" && what == "Insert")
+            QCOMPARE(o.parentId, 1);
+    }
+
+    void menuItemsPressTheButtons()
+    {
+        // The main window's "Действия" items reach the window by button key, shown or not.
+        frmSprav *w = open(34);
+        w->selectOnly(w->mainList(), 0);
+        for (const char *key : {"keyAdd", "keyCopy", "keyDel"})
+            w->Toolbar1_ButtonClick(QString::fromLatin1(key));
+        QVERIFY(m_opened.isEmpty());
+        QCOMPARE(m_msgs->count(), 0);
+        w->Toolbar1_ButtonClick("keyEdit");
+        QCOMPARE(m_opened.size(), 1);
+        QCOMPARE(m_opened.first().curId, 2);
+    }
+
+    void escapeAndFocus()
+    {
+        frmSprav *w = open(2);
+        w->mainList()->setFocus();
+        QTest::keyClick(w->mainList(), Qt::Key_Escape);
+        QCOMPARE(w->focusWidget(), w->filterCombo());
+        QTest::keyClick(w->filterCombo(), Qt::Key_Return);
+        QCOMPARE(w->focusWidget(), w->mainList());
+        frmSprav *f = open(1);
+        f->mainList()->setFocus();
+        QTest::keyClick(f->mainList(), Qt::Key_Escape);
+        QCOMPARE(f->focusWidget(), f->mainList());
+        frmSprav *a = open(0);
+        a->detailList()->setFocus();
+        QTest::keyClick(a->detailList(), Qt::Key_Escape);
+        QCOMPARE(a->focusWidget(), a->mainList());
+    }
+
+    void doubleClicks()
+    {
+        frmSprav *w = open(38);
+        run("DELETE FROM COURCE");
+        w->Ref();
+        QTest::mouseDClick(w->mainList()->viewport(), Qt::LeftButton);
+        QTRY_COMPARE(m_opened.size(), 1);
+        QVERIFY(m_opened.first().newMode);
+        run("DELETE FROM Abit");
+        run("DELETE FROM PADEG");
+        frmSprav *d = open(34);
+        QTest::mouseDClick(d->mainList()->viewport(), Qt::LeftButton);
+        QTest::qWait(20);
+        QCOMPARE(m_opened.size(), 1);
+    }
+
+    void detailAddRefusals()
+    {
+        frmSprav *w = open(0);
+        w->detailList()->setFocus();
+        w->Toolbar1_ButtonClick("keyAdd");
+        QCOMPARE(m_msgs->last(), QStringLiteral("Сначала выберите абитуриента, для которого необходимо ввести данные."));
+        w->selectOnly(w->mainList(), 0);
+        w->tab(2)->click();
+        run("DELETE FROM Exam");
+        run("DELETE FROM Vedom");
+        w->detailList()->setFocus();
+        w->Toolbar1_ButtonClick("keyAdd");
+        QCOMPARE(m_msgs->last(), QStringLiteral("Список экзаменационных ведомостей пуст. Сначала заполните список "
+                                                "экзаменационных ведомостей, после чего можно будет вводить данные."));
+        QVERIFY(m_opened.isEmpty());
+    }
+
+    void orderNeedsPlanFigures()
+    {
+        frmSprav *w = open(26);
+        w->selectId(w->mainList(), 3); // direction 2 by correspondence: its figures are for full-time study
+        w->mainList()->setFocus();
+        w->Toolbar1_ButtonClick("keyEdit");
+        QCOMPARE(m_msgs->last(), PlanMissingText);
+        QVERIFY(m_opened.isEmpty());
+        // A figure without a date counts for every year.
+        run("INSERT INTO Colm (idSpec, idFO, idBudget, idStep, cmest) VALUES (2, 1, 1, 1, 3)");
+        w->Toolbar1_ButtonClick("keyEdit");
+        QCOMPARE(m_opened.size(), 1);
+        QCOMPARE(m_opened.first().window, QStringLiteral("document"));
+    }
+
+    void printCommands()
+    {
+        QList<PrintMember> printed;
+        ListSeams().printApplicant = [&](PrintCall c) { printed << c.member; };
+        int summaries = 0, zachLists = 0;
+        ListSeams().printSummarySheet = [&] { ++summaries; };
+        ListSeams().printZachLists = [&] { ++zachLists; };
+        Modes().ZayavForm = 3;
+        frmSprav *w = open(0);
+        m_msgs->answer(MsgAnswer::Yes);
+        w->Toolbar1_ButtonClick("PrintV");
+        QCOMPARE(m_msgs->last(), QStringLiteral("Печатать заявление абитуриента?"));
+        m_msgs->answer(MsgAnswer::No);
+        w->printItem("keyCard")->trigger();
+        QCOMPARE(printed, QList<PrintMember>{PrintMember::ZayavlenieNovoe});
+        open(19)->Toolbar1_ButtonClick("keySved");
+        open(26)->Toolbar1_ButtonClick("keySved");
+        QCOMPARE(summaries, 1);
+        QCOMPARE(zachLists, 1);
+    }
+
+    // ---- the hand-over: after the editor saved ----
+
+    void filterFollowsTheSavedRow()
+    {
+        frmSprav *w = open(2);
+        w->filterCombo()->setCurrentIndex(1); // Экономический
+        w->mainList()->setFocus();
+        m_editorAction = [] {
+            QCOMPARE(Hand().FilterId, 1);
+            run("INSERT INTO Spec (ID, Naim, idFac) VALUES (10, 'Право', 2)");
+            Hand().CurId = 10;
+            Hand().DlgOk = true;
+        };
+        w->Toolbar1_ButtonClick("keyAdd");
+        QCOMPARE(w->filterCombo()->currentIndex(), 2);
+        QCOMPARE(setting("DG2"), QStringLiteral("2"));
+        QCOMPARE(w->selectedId(w->mainList()), 10);
+
+        // Under "<ВСЕ>" the filter stays.
+        w->filterCombo()->setCurrentIndex(0);
+        m_editorAction = [] {
+            run("INSERT INTO Spec (ID, Naim, idFac) VALUES (11, 'Аудит', 1)");
+            Hand().CurId = 11;
+            Hand().DlgOk = true;
+        };
+        w->Toolbar1_ButtonClick("keyAdd");
+        QCOMPARE(w->filterCombo()->currentIndex(), 0);
+        QCOMPARE(w->selectedId(w->mainList()), 11);
+    }
+
+    void notSavedNothingRefreshed()
+    {
+        frmSprav *w = open(1);
+        w->selectOnly(w->mainList(), 0);
+        m_editorAction = [] { run("INSERT INTO Fac (Naim) VALUES ('Новый')"); };
+        w->Toolbar1_ButtonClick("keyEdit");
+        QCOMPARE(w->mainModel()->rows(), 2);
+        // An applicant's editor left without saving: no refresh, no copy.
+        frmSprav *a = open(0);
+        a->selectId(a->mainList(), 1);
+        m_editorAction = [] {
+            ListHand().AbitDiscarded = true;
+            Hand().DlgOk = true;
+        };
+        run("DELETE FROM Abit WHERE ID=4");
+        a->Toolbar1_ButtonClick("keyCopy");
+        QCOMPARE(a->mainModel()->rows(), 4);
+        QVERIFY(!ListHand().AbitDiscarded);
+        QCOMPARE(m_msgs->count(), 0);
+    }
+
+    void applicantCopy()
+    {
+        frmSprav *w = open(0);
+        w->filterCombo()->setCurrentIndex(1);
+        w->selectId(w->mainList(), 1);
+        m_editorAction = [] {
+            run("INSERT INTO Abit (ID, RegN, Fam) VALUES (50, '50', 'Копия')");
+            Hand().CurId = 50;
+            Hand().DlgOk = true;
+        };
+        m_msgs->answer(MsgAnswer::Yes);
+        w->Toolbar1_ButtonClick("keyCopy");
+        QCOMPARE(m_msgs->last(), QStringLiteral("У копируемого абитуриента уже были заполнены документы, специальности, "
+                                                "иностранные языки. Копировать эти данные новому абитуриенту?"));
+        QCOMPARE(RowCount("SELECT * FROM SdDoc WHERE idAb=50"), 2);
+        QCOMPARE(RowCount("SELECT * FROM PriorSpec WHERE idAb=50"), 2);
+        // Listed under its direction, selected, its documents shown.
+        QCOMPARE(w->selectedId(w->mainList()), 50);
+        QCOMPARE(w->detailModel()->rows(), 2);
+    }
+
+    void newApplicantHiddenByTheFilters()
+    {
+        frmSprav *w = open(0);
+        w->filterCombo()->setCurrentIndex(1);
+        w->sexCombo()->setCurrentIndex(2);
+        m_editorAction = [] {
+            run("INSERT INTO Abit (ID, RegN, Fam, pol) VALUES (60, '60', 'Новиков', 0)");
+            Hand().CurId = 60;
+            Hand().DlgOk = true;
+        };
+        w->Toolbar1_ButtonClick("keyAdd");
+        QCOMPARE(w->filterCombo()->currentIndex(), 0);
+        QCOMPARE(w->sexCombo()->currentIndex(), 0);
+        QCOMPARE(w->selectedId(w->mainList()), 60);
+    }
+
+    void detailRowSaved()
+    {
+        frmSprav *w = open(0);
+        w->filterCombo()->setCurrentIndex(2); // direction 2: applicants 1 and 3
+        w->selectId(w->mainList(), 3);
+        w->tab(3)->click();
+        w->detailList()->setFocus();
+        m_editorAction = [] {
+            QCOMPARE(Hand().ParentId, 3);
+            run("INSERT INTO YazAb (ID, idAb, idInYaz) VALUES (30, 3, 2)");
+            Hand().CurId = 30;
+            ListHand().SelAbId = 3;
+            Hand().DlgOk = true;
+        };
+        w->Toolbar1_ButtonClick("keyAdd");
+        QCOMPARE(w->filterCombo()->currentIndex(), 0);
+        QCOMPARE(w->mainModel()->rows(), 4);
+        QCOMPARE(w->selectedId(w->mainList()), 3);
+        QCOMPARE(column(w->detailModel(), 1), QStringList{"Испанский"});
+        QCOMPARE(w->selectedId(w->detailList()), 30);
+        QVERIFY(!ListHand().DetailSaved);
+    }
+
+    void copyDocumentKinds()
+    {
+        frmSprav *w = open(0);
+        w->selectId(w->mainList(), 1);
+        w->selectOnly(w->detailList(), 1);
+        w->detailList()->setFocus();
+        m_editorAction = [] { run("DELETE FROM SdDoc WHERE ID=2"); };
+        w->Toolbar1_ButtonClick("keyCopyTo");
+        QCOMPARE(m_opened.size(), 1);
+        QCOMPARE(m_opened.first().window, QStringLiteral("choice"));
+        QCOMPARE(m_opened.first().parentId, 1);
+        QCOMPARE(w->detailModel()->rows(), 1);
+        QCOMPARE(w->selectedId(w->detailList()), 1);
+        // No applicant in hand: the dialog is not opened.
+        w->filterCombo()->setCurrentIndex(3);
+        w->Toolbar1_ButtonClick("keyCopyTo");
+        QCOMPARE(m_opened.size(), 1);
+        QCOMPARE(m_msgs->last(), QStringLiteral("Список абитуриентов пуст. Сначала заполните список абитуриентов, после "
+                                                "чего можно будет вводить данные."));
+    }
+
+    // ---- inside the main window ----
+
+    void fromTheMainWindow()
+    {
+        frmMain main;
+        main.show();
+        main.menuItem("mnuSpravAb")->trigger();
+        auto *w = qobject_cast<frmSprav *>(main.mdiArea()->subWindowList().value(0)->widget());
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Абитуриенты"));
+        QCOMPARE(w->mainModel()->columnCount(), 20);
+        QCOMPARE(w->mainModel()->rows(), 4);
+        QVERIFY(ActionsMenu()->menuAction()->isVisible());
+
+        // "Действия" presses the window's buttons, on the list that has the focus.
+        w->selectId(w->mainList(), 3);
+        w->mainList()->setFocus();
+        main.menuItem("mnuDS2")->trigger();
+        QCOMPARE(m_opened.size(), 1);
+        QCOMPARE(m_opened.first().tipSpr, 21);
+        QCOMPARE(m_opened.first().curId, 3);
+        w->detailList()->setFocus();
+        main.menuItem("mnuDS1")->trigger();
+        QCOMPARE(m_opened.size(), 2);
+        QCOMPARE(m_opened.last().tipSpr, 15);
+        QCOMPARE(m_opened.last().parentId, 3);
+
+        // "Обновить" refreshes the active list.
+        run("INSERT INTO Abit (RegN, Fam) VALUES ('13', 'Новый')");
+        main.menuItem("mnuViewRefresh")->trigger();
+        QCOMPARE(w->mainModel()->rows(), 5);
+
+        // Another kind's window: the menu stays; a journal: it goes.
+        main.menuItem("mnuSprFac")->trigger();
+        QCOMPARE(main.mdiArea()->subWindowList().size(), 2);
+        QVERIFY(ActionsMenu()->menuAction()->isVisible());
+        main.menuItem("mnuReg")->trigger();
+        QVERIFY(!ActionsMenu()->menuAction()->isVisible());
+        main.menuItem("mnuSpravAb")->trigger();
+        QVERIFY(ActionsMenu()->menuAction()->isVisible());
+        QCOMPARE(main.mdiArea()->activeSubWindow()->widget(), w);
+    }
+
+    // ---- deletion and moves through the window ----
+
+    void deletion()
+    {
+        frmSprav *w = open(1);
+        w->selectId(w->mainList(), 1);
+        w->mainList()->setFocus();
+        m_msgs->answer(MsgAnswer::Yes);
+        QTest::keyClick(w->mainList(), Qt::Key_Delete);
+        QCOMPARE(m_msgs->last(), QStringLiteral("Невозможно удалить строку \"Экономический\", так как она используется в "
+                                                "справочнике \"Направления подготовки (специальности)\"."));
+        QCOMPARE(w->mainModel()->rows(), 2);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Удалено строк: 0"));
+
+        run("INSERT INTO Fac (ID, Naim) VALUES (5, 'Ядерный')");
+        w->Ref();
+        w->selectId(w->mainList(), 5); // the last row
+        m_msgs->answer(MsgAnswer::Yes);
+        w->Toolbar1_ButtonClick("keyDel");
+        QCOMPARE(w->mainModel()->rows(), 2);
+        QCOMPARE(w->selectedRow(w->mainList()), 1); // the new last row
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Удалено строк: 1"));
+
+        // A detail row of the applicants window: the detail list reloads.
+        frmSprav *a = open(0);
+        a->selectId(a->mainList(), 1);
+        a->selectOnly(a->detailList(), 0);
+        a->detailList()->setFocus();
+        m_msgs->answer(MsgAnswer::Yes);
+        a->Toolbar1_ButtonClick("keyDel");
+        QCOMPARE(column(a->detailModel(), 1), QStringList{"Паспорт"});
+        QCOMPARE(a->mainModel()->rows(), 4);
+        QCOMPARE(a->selectedRow(a->detailList()), 0);
+    }
+
+    void moves()
+    {
+        frmSprav *w = open(14); // grounds in their sort order: 3, 1, 2
+        QCOMPARE(column(w->mainModel(), 2), (QStringList{"Без испытаний", "Вне конкурса", "По конкурсу"}));
+        w->mainList()->setFocus();
+        w->selectOnly(w->mainList(), 0);
+        w->Toolbar1_ButtonClick("keyUp1"); // the first row up: nothing
+        QCOMPARE(column(w->mainModel(), 2), (QStringList{"Без испытаний", "Вне конкурса", "По конкурсу"}));
+        w->Toolbar1_ButtonClick("keyDown1");
+        QCOMPARE(column(w->mainModel(), 2), (QStringList{"Вне конкурса", "Без испытаний", "По конкурсу"}));
+        QCOMPARE(w->selectedRow(w->mainList()), 1);
+        w->selectOnly(w->mainList(), 2);
+        w->Toolbar1_ButtonClick("keyDown1"); // the last row down: nothing
+        QCOMPARE(w->mainModel()->rowId(2), 2);
+        QCOMPARE(m_msgs->count(), 0);
+        // The focus elsewhere: nothing.
+        w->setFocus();
+        w->Toolbar1_ButtonClick("keyUp1");
+        QCOMPARE(w->mainModel()->rowId(2), 2);
+
+        // The applications of an applicant, on their tab.
+        frmSprav *a = open(0);
+        a->selectId(a->mainList(), 1);
+        a->tab(1)->click();
+        QVERIFY(!a->buttonEnabled("keyUp"));
+        QTest::mouseClick(a->detailList()->viewport(), Qt::LeftButton, {}, a->detailList()->visualRect(a->detailModel()->index(1, 1)).center());
+        QTRY_VERIFY(a->buttonEnabled("keyUp"));
+        a->detailList()->setFocus();
+        a->Toolbar1_ButtonClick("keyUp");
+        QCOMPARE(column(a->detailModel(), 1), (QStringList{"Юриспруденция  1 курс", "Экономика - 080100  1 курс"}));
+        QCOMPARE(a->selectedRow(a->detailList()), 0);
+        QCOMPARE(a->sortColumn(true), 1);
+        // No row selected: the warning.
+        a->detailList()->selectionModel()->clearSelection();
+        a->Toolbar1_ButtonClick("keyDown");
+        QCOMPARE(m_msgs->last(), QStringLiteral("Не выделена строка. Сначала выделите строку, которую нужно переместить."));
+        // A click in the main list disables the moves again.
+        QTest::mouseClick(a->mainList()->viewport(), Qt::LeftButton, {}, a->mainList()->visualRect(a->mainModel()->index(0, 1)).center());
+        QTRY_VERIFY(!a->buttonEnabled("keyUp"));
+    }
+};
+
+QTEST_MAIN(TestListWindow)
+#include "tst_listwindow.moc"
