@@ -115,9 +115,15 @@ int main(int argc, char *argv[])
         repeat);
     const int listed = window.mainModel()->rows();
 
+    // A header click on a text column and on a date column of the whole list.
+    const double sortText = bestMs([&] { window.ColumnClick(window.mainList(), 3); }, repeat);
+    const double sortDate = bestMs([&] { window.ColumnClick(window.mainList(), 10); }, repeat);
+
     std::printf("rows: %lld fetched raw, %d listed (%.1f MB of text)\n", rawRows, listed, bytes / 1e6);
     std::printf("raw sqlite3 fetch            %8.1f ms\n", rawMs);
     std::printf("applicants window refresh    %8.1f ms\n", refreshMs);
     std::printf("ratio                        %8.2f (goal: no more than 3)\n", refreshMs / rawMs);
+    std::printf("sort by surname (header)     %8.1f ms\n", sortText);
+    std::printf("sort by date of birth        %8.1f ms\n", sortDate);
     return 0;
 }

@@ -95,6 +95,7 @@ QString ListCellText(const QVariant &value, CellFormat format)
 
 ListModel::ListModel(QObject *parent)
     : QAbstractTableModel(parent)
+    , m_columns{ListColumn{}}
 {}
 
 void ListModel::setColumns(const QList<ListColumn> &columns)

@@ -1,0 +1,203 @@
+#include "common/testdb.h"
+#include "db/database.h"
+#include "listfixture.h"
+#include "lists/listdefs.h"
+#include "lists/listmodel.h"
+#include "shell/sprkinds.h"
+
+#include <QPersistentModelIndex>
+#include <QTest>
+
+namespace {
+
+QList<ListColumn> columnsOf(std::initializer_list<ListColumn> visible)
+{
+    QList<ListColumn> out{ListColumn{}};
+    out.append(visible);
+    return out;
+}
+
+ListColumn textCol(const char *field, SortKind sort = SortKind::Text, CellFormat format = CellFormat::Plain)
+{
+    ListColumn c;
+    c.caption = QString::fromLatin1(field);
+    c.field = QString::fromLatin1(field);
+    c.sort = sort;
+    c.format = format;
+    return c;
+}
+
+QStringList cells(const ListModel &m, int col)
+{
+    QStringList out;
+    for (int r = 0; r < m.rows(); ++r)
+        out << m.cell(r, col);
+    return out;
+}
+
+} // namespace
+
+class TestListModel : public QObject
+{
+    Q_OBJECT
+
+    TestDb *m_db = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        m_db = new TestDb;
+        QVERIFY(m_db->ok());
+        QVERIFY(ListFixture::fill());
+    }
+    void cleanupTestCase()
+    {
+        delete m_db;
+        m_db = nullptr;
+    }
+
+    // A view may ask for the header before any columns are given.
+    void headerBeforeColumns()
+    {
+        ListModel m;
+        QCOMPARE(m.columnCount(), 1);
+        QCOMPARE(m.headerData(0, Qt::Horizontal).toString(), QString());
+        QCOMPARE(m.rowCount(), 0);
+    }
+
+    void cellTexts_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("null") << QVariant() << 0 << " ";
+        QTest::newRow("empty") << QVariant(QString()) << 0 << " ";
+        QTest::newRow("line break") << QVariant(QStringLiteral("а\r\nб\nв")) << 0 << "а б в";
+        QTest::newRow("double") << QVariant(4.5) << 0 << "4.5";
+        QTest::newRow("whole double") << QVariant(70.0) << 0 << "70";
+        QTest::newRow("date") << QVariant(QStringLiteral("2024-01-05")) << 1 << "05.01.2024";
+        QTest::newRow("date with time") << QVariant(QStringLiteral("2024-01-05 08:30:00")) << 1 << "05.01.2024 8:30:00";
+        QTest::newRow("midnight") << QVariant(QStringLiteral("2024-01-05 00:00:00")) << 1 << "05.01.2024";
+        QTest::newRow("time of day") << QVariant(QStringLiteral("1899-12-30 14:05:00")) << 1 << "14:05:00";
+        QTest::newRow("not a date") << QVariant(QStringLiteral("позже")) << 1 << "позже";
+        QTest::newRow("plain ISO text") << QVariant(QStringLiteral("2024-01-05")) << 0 << "2024-01-05";
+    }
+    void cellTexts()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(int, format);
+        QFETCH(QString, text);
+        QCOMPARE(ListCellText(value, CellFormat(format)), text);
+    }
+
+    // Rows in the source's order, a repeated ID once, missing fields blank, and a source
+    // that cannot be run gives no rows.
+    void fill()
+    {
+        ListModel m;
+        ListColumn none;
+        none.caption = QStringLiteral("без поля");
+        m.setColumns(columnsOf({textCol("Fam"), textCol("nosuch"), none}));
+        QVERIFY(m.fill({QStringLiteral("SELECT a.ID, a.Fam FROM Abit AS a INNER JOIN PriorSpec AS p ON p.idAb=a.ID"
+                                       " WHERE p.idSpec=? ORDER BY p.ID DESC"),
+                        {1}}));
+        QCOMPARE(m.ids(), (QList<qint64>{2, 1}));
+        QCOMPARE(cells(m, 1), (QStringList{"иванова", "Иванов"}));
+        QCOMPARE(cells(m, 2), (QStringList{" ", " "}));
+        QCOMPARE(cells(m, 3), (QStringList{"", ""}));
+        QCOMPARE(cells(m, 0), (QStringList{" ", " "}));
+        QCOMPARE(m.rowKey(1), QStringLiteral("R1"));
+        QCOMPARE(m.rowOfId(2), 0);
+        QCOMPARE(m.rowOfId(3), -1);
+
+        QVERIFY(!m.fill({QStringLiteral("SELECT * FROM NoSuchTable"), {}}));
+        QCOMPARE(m.rows(), 0);
+        QVERIFY(m.fill({}));
+        QCOMPARE(m.rows(), 0);
+    }
+
+    // The sort writes keys into column 0; a number that cannot be read keeps the row's key;
+    // equal keys keep their order; the rows a view holds on to follow their records.
+    void sort()
+    {
+        ListModel m;
+        m.setColumns(columnsOf({textCol("a", SortKind::Number), textCol("b")}));
+        QVERIFY(m.fill({QStringLiteral("SELECT 1 AS ID, '10' AS a, 'x' AS b UNION ALL SELECT 2, '9', 'Y'"
+                                       " UNION ALL SELECT 3, 'abc', 'y' UNION ALL SELECT 4, '', 'Ё'"),
+                        {}}));
+        const QPersistentModelIndex held(m.index(1, 1)); // the row of ID 2
+        m.sortByColumn(2, false, SortKind::Number);
+        QCOMPARE(m.ids(), (QList<qint64>{3, 4, 2, 1})); // " " (unreadable) before 0, 9, 10
+        QCOMPARE(held.row(), 2);
+        m.sortByColumn(3, false, SortKind::Text); // "y" and "Y" are equal and keep their order
+        QCOMPARE(cells(m, 2), (QStringList{"x", "y", "Y", "Ё"}));
+        m.sortByColumn(3, true, SortKind::Text);
+        QCOMPARE(cells(m, 2), (QStringList{"Ё", "y", "Y", "x"}));
+        const QList<qint64> before = m.ids();
+        m.sortByColumn(1, false, SortKind::Text); // the key column: nothing
+        QCOMPARE(m.ids(), before);
+        m.sortByColumn(9, false, SortKind::Text); // beyond the columns: the rows sort by the keys they have
+        QCOMPARE(cells(m, 2), (QStringList{"x", "y", "Y", "Ё"}));
+    }
+
+    // Every kind's row sources and every detail tab run on the working file, with the
+    // filter's value and the applicant bound as parameters.
+    void everySourceRuns_data()
+    {
+        QTest::addColumn<int>("kind");
+        for (int kind : ListWindowKinds())
+            QTest::addRow("%d", kind) << kind;
+    }
+    void everySourceRuns()
+    {
+        QFETCH(int, kind);
+        const ListDef &def = ListDefOf(kind);
+        QVERIFY(def.isValid());
+        QCOMPARE(def.columns.first().caption, QString());
+        QCOMPARE(def.columns.first().divisor, 0.0);
+        ListModel m;
+        m.setColumns(def.columns);
+        const bool filtered = SprFilterKind(kind) > 0;
+        QVERIFY(m.fill(ListRowSource(kind, {}, {0, 0})));
+        if (!filtered)
+            return;
+        const RowSource one = ListRowSource(kind, {}, {1, 2});
+        QCOMPARE(one.params.value(0).toLongLong(), 2);
+        QVERIFY(!one.sql.contains(QLatin1String("=2")));
+        QVERIFY(m.fill(one));
+        QVERIFY(ListRowSource(kind, {}, {-1, 0}).isNone());
+        if (kind == KindAbitList) {
+            const RowSource women = ListRowSource(kind, {}, {0, 0}, {2, 1});
+            QCOMPARE(women.params, (QVariantList{1}));
+            QVERIFY(m.fill(women));
+            QVERIFY(m.fill(ListRowSource(kind, {}, {1, 2}, {1, 0})));
+            QCOMPARE(m.ids(), QList<qint64>{1}); // the one man who applied to direction 2
+        }
+    }
+
+    void detailSourcesRun_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("documents") << 15 << 2;
+        QTest::newRow("applications") << 17 << 2;
+        QTest::newRow("results") << 18 << 1;
+        QTest::newRow("certificates") << 23 << 2;
+        QTest::newRow("languages") << 24 << 2;
+    }
+    void detailSourcesRun()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, rows);
+        ListModel m;
+        m.setColumns(DetailDefOf(kind).columns);
+        QVERIFY(m.fill(DetailRowSource(kind, 1)));
+        QCOMPARE(m.rows(), rows);
+        QVERIFY(m.fill(DetailRowSource(kind, 4)));
+        QCOMPARE(m.rows(), 0);
+        QCOMPARE(DetailDefOf(kind).noSort, kind == 17);
+    }
+};
+
+QTEST_MAIN(TestListModel)
+#include "tst_listmodel.moc"
