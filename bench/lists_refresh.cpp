@@ -93,8 +93,6 @@ int main(int argc, char *argv[])
     size_t bytes = 0;
     long long rawRows = 0;
     const QByteArray sql = rows.sql.toUtf8();
-    const double rawMs = bestMs([&] { rawRows = rawFetch(raw, sql, &bytes); }, repeat);
-    sqlite3_close(raw);
 
     DbError error;
     if (!DbOpenWorking(workPath, &error)) {
@@ -106,13 +104,21 @@ int main(int argc, char *argv[])
     window.resize(1280, 800);
     window.show();
     QCoreApplication::processEvents();
-    const double refreshMs = bestMs(
-        [&] {
-            window.Ref();
-            // Until the rows are on the screen.
-            window.mainList()->viewport()->repaint();
-        },
-        repeat);
+
+    // The two are timed in turns, so that a busy moment of the machine falls on both alike.
+    double rawMs = 1e18;
+    double refreshMs = 1e18;
+    for (int i = 0; i < repeat; ++i) {
+        rawMs = std::min(rawMs, bestMs([&] { rawRows = rawFetch(raw, sql, &bytes); }, 1));
+        refreshMs = std::min(refreshMs, bestMs(
+                                            [&] {
+                                                window.Ref();
+                                                // Until the rows are on the screen.
+                                                window.mainList()->viewport()->repaint();
+                                            },
+                                            1));
+    }
+    sqlite3_close(raw);
     const int listed = window.mainModel()->rows();
 
     // A header click on a text column and on a date column of the whole list.

@@ -3,6 +3,8 @@
 #include "db/database.h"
 
 #include <QSet>
+
+#include <algorithm>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -98,6 +100,16 @@ ListModel::ListModel(QObject *parent)
     , m_columns{ListColumn{}}
 {}
 
+void ListModel::reset()
+{
+    m_ids.clear();
+    m_keys.clear();
+    m_text.clear();
+    m_start.clear();
+    m_length.clear();
+    m_rowCount = 0;
+}
+
 void ListModel::setColumns(const QList<ListColumn> &columns)
 {
     beginResetModel();
@@ -105,9 +117,7 @@ void ListModel::setColumns(const QList<ListColumn> &columns)
     if (m_columns.isEmpty())
         m_columns.append(ListColumn{});
     m_columnCount = int(m_columns.size());
-    m_ids.clear();
-    m_cells.clear();
-    m_rowCount = 0;
+    reset();
     endResetModel();
 }
 
@@ -116,20 +126,43 @@ void ListModel::clear()
     if (m_rowCount == 0)
         return;
     beginResetModel();
-    m_ids.clear();
-    m_cells.clear();
-    m_rowCount = 0;
+    reset();
     endResetModel();
+}
+
+void ListModel::appendCell(const QVariant &value, CellFormat format)
+{
+    const qsizetype start = m_text.size();
+    if (value.isNull()) {
+        m_text.append(QLatin1Char(' '));
+    } else {
+        const QString s = value.toString();
+        if (s.isEmpty())
+            m_text.append(QLatin1Char(' '));
+        else if (format == CellFormat::Date && value.typeId() == QMetaType::QString)
+            m_text.append(dateText(s));
+        else if (s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r')))
+            m_text.append(oneLine(s));
+        else
+            m_text.append(s);
+    }
+    m_start.push_back(quint32(start));
+    m_length.push_back(quint32(m_text.size() - start));
+}
+
+QString ListModel::cellText(size_t row, int column) const
+{
+    const size_t i = row * size_t(m_columnCount - 1) + size_t(column - 1);
+    return QString(m_text.constData() + m_start[i], qsizetype(m_length[i]));
 }
 
 bool ListModel::fill(const RowSource &source, const QString &idField)
 {
     // A refresh mostly lists about as many rows as before: room for them is made at once.
-    const size_t expected = size_t(m_rowCount) + 16;
+    const size_t expectedRows = size_t(m_rowCount) + 16;
+    const qsizetype expectedText = m_text.size() + 1024;
     beginResetModel();
-    m_ids.clear();
-    m_cells.clear();
-    m_rowCount = 0;
+    reset();
     bool ok = true;
     if (!source.isNone()) {
         QSqlQuery q(Db());
@@ -150,33 +183,43 @@ bool ListModel::fill(const RowSource &source, const QString &idField)
                 return -1;
             };
             const int idColumn = find(idField);
-            std::vector<int> from(size_t(m_columnCount), -1);
-            std::vector<CellFormat> format(size_t(m_columnCount), CellFormat::Plain);
-            std::vector<bool> hasField(size_t(m_columnCount), false);
+            const size_t cells = size_t(m_columnCount - 1);
+            std::vector<int> from(cells, -1);
+            std::vector<CellFormat> format(cells, CellFormat::Plain);
+            std::vector<bool> hasField(cells, false);
             for (int c = 1; c < m_columnCount; ++c) {
                 const ListColumn &def = m_columns.at(c);
-                hasField[size_t(c)] = !def.field.isEmpty();
-                if (hasField[size_t(c)])
-                    from[size_t(c)] = find(def.field);
-                format[size_t(c)] = def.format;
+                const size_t i = size_t(c - 1);
+                hasField[i] = !def.field.isEmpty();
+                if (hasField[i])
+                    from[i] = find(def.field);
+                format[i] = def.format;
             }
-            m_ids.reserve(expected);
-            m_cells.reserve(expected * size_t(m_columnCount));
+            m_ids.reserve(expectedRows);
+            m_keys.reserve(expectedRows);
+            m_start.reserve(expectedRows * cells);
+            m_length.reserve(expectedRows * cells);
+            m_text.reserve(expectedText);
             QSet<qint64> seen;
-            seen.reserve(qsizetype(expected));
+            seen.reserve(qsizetype(expectedRows));
             while (idColumn >= 0 && q.next()) {
                 const qint64 id = q.value(idColumn).toLongLong();
                 if (seen.contains(id))
                     continue;
                 seen.insert(id);
                 m_ids.push_back(id);
-                m_cells.push_back(Blank);
-                for (int c = 1; c < m_columnCount; ++c) {
-                    const int f = from[size_t(c)];
-                    if (f >= 0)
-                        m_cells.push_back(ListCellText(q.value(f), format[size_t(c)]));
-                    else
-                        m_cells.push_back(hasField[size_t(c)] ? Blank : QString());
+                m_keys.push_back(Blank);
+                for (size_t i = 0; i < cells; ++i) {
+                    const int f = from[i];
+                    if (f >= 0) {
+                        appendCell(q.value(f), format[i]);
+                    } else {
+                        // A field the source lacks shows a blank; a column without a field stays empty.
+                        m_start.push_back(quint32(m_text.size()));
+                        m_length.push_back(hasField[i] ? 1 : 0);
+                        if (hasField[i])
+                            m_text.append(QLatin1Char(' '));
+                    }
                 }
             }
             m_rowCount = int(m_ids.size());
@@ -193,31 +236,34 @@ void ListModel::sortByColumn(int listColumn, bool descending, SortKind kind)
     const int cellColumn = listColumn - 1;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
 
-    const size_t cc = size_t(m_columnCount);
+    const size_t rows = size_t(m_rowCount);
     if (cellColumn < m_columnCount) {
         const SortKeyMaker maker(kind, descending);
-        for (size_t r = 0; r < size_t(m_rowCount); ++r) {
-            if (const auto key = maker.key(m_cells[r * cc + size_t(cellColumn)], false))
-                m_cells[r * cc] = *key;
+        for (size_t r = 0; r < rows; ++r) {
+            if (const auto key = maker.key(cellText(r, cellColumn), false))
+                m_keys[r] = *key;
         }
     }
-    std::vector<QString> keys(static_cast<size_t>(m_rowCount));
-    for (size_t r = 0; r < keys.size(); ++r)
-        keys[r] = m_cells[r * cc];
-    const std::vector<int> order = SortOrder(keys, descending);
+    const std::vector<int> order = SortOrder(m_keys, descending);
 
-    std::vector<qint64> ids(m_ids.size());
-    std::vector<QString> cells(m_cells.size());
-    std::vector<int> newRowOf(order.size());
-    for (size_t to = 0; to < order.size(); ++to) {
+    const size_t cells = size_t(m_columnCount - 1);
+    std::vector<qint64> ids(rows);
+    std::vector<QString> keys(rows);
+    std::vector<quint32> starts(m_start.size());
+    std::vector<quint32> lengths(m_length.size());
+    std::vector<int> newRowOf(rows);
+    for (size_t to = 0; to < rows; ++to) {
         const size_t from = size_t(order[to]);
         newRowOf[from] = int(to);
         ids[to] = m_ids[from];
-        for (size_t c = 0; c < cc; ++c)
-            cells[to * cc + c] = std::move(m_cells[from * cc + c]);
+        keys[to] = std::move(m_keys[from]);
+        std::copy_n(m_start.begin() + ptrdiff_t(from * cells), cells, starts.begin() + ptrdiff_t(to * cells));
+        std::copy_n(m_length.begin() + ptrdiff_t(from * cells), cells, lengths.begin() + ptrdiff_t(to * cells));
     }
     m_ids.swap(ids);
-    m_cells.swap(cells);
+    m_keys.swap(keys);
+    m_start.swap(starts);
+    m_length.swap(lengths);
 
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
@@ -250,7 +296,7 @@ QString ListModel::cell(int row, int column) const
 {
     if (row < 0 || row >= m_rowCount || column < 0 || column >= m_columnCount)
         return {};
-    return m_cells[size_t(row) * size_t(m_columnCount) + size_t(column)];
+    return column == 0 ? m_keys[size_t(row)] : cellText(size_t(row), column);
 }
 
 QList<qint64> ListModel::ids() const { return QList<qint64>(m_ids.begin(), m_ids.end()); }
@@ -265,7 +311,7 @@ QVariant ListModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return m_cells[size_t(index.row()) * size_t(m_columnCount) + size_t(index.column())];
+        return cell(index.row(), index.column());
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(alignmentOf(m_columns.at(index.column()).align));
     case KeyRole:

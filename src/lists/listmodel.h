@@ -10,7 +10,9 @@
 // The rows of one list window's list: a compact store of cell texts behind a table model,
 // so that a campaign's applicants fill and sort quickly. Column 0 is the row's sort key
 // (a blank after a fill), columns 1 onward the cells of the column definitions; each row
-// carries its record's ID, which makes its key "R" + ID.
+// carries its record's ID, which makes its key "R" + ID. The cells' texts lie one after
+// another in one buffer, each cell a start and a length, so a refresh neither allocates
+// nor frees a string per cell.
 class ListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -48,11 +50,18 @@ public:
     static constexpr int KeyRole = Qt::UserRole;
 
 private:
+    void reset();
+    void appendCell(const QVariant &value, CellFormat format);
+    QString cellText(size_t row, int column) const; // column >= 1
+
     QList<ListColumn> m_columns;
     int m_columnCount = 1;
     int m_rowCount = 0;
     std::vector<qint64> m_ids;
-    std::vector<QString> m_cells; // row-major, m_columnCount per row
+    std::vector<QString> m_keys;  // column 0, one per row
+    QString m_text;               // the texts of columns 1 onward
+    std::vector<quint32> m_start; // row-major, m_columnCount - 1 per row
+    std::vector<quint32> m_length;
 };
 
 // The text a list shows for a stored value: a blank for an empty value, line breaks as
