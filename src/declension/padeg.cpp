@@ -13,6 +13,7 @@ struct Rule
     QString genitive;
     QString dative;
     bool needsStemVowel = false;
+    QString after;
 };
 
 struct RuleTable
@@ -31,8 +32,8 @@ RuleTable makeTable(std::initializer_list<Rows> groups, const QString &genitiveD
     RuleTable t;
     for (const Rows &rows : groups)
         for (const Rule &r : rows) {
-            t.genitive << PadegPair{r.found, r.genitive, r.needsStemVowel};
-            t.dative << PadegPair{r.found, r.dative, r.needsStemVowel};
+            t.genitive << PadegPair{r.found, r.genitive, r.needsStemVowel, r.after};
+            t.dative << PadegPair{r.found, r.dative, r.needsStemVowel, r.after};
         }
     t.genitiveDefault = genitiveDefault;
     t.dativeDefault = dativeDefault;
@@ -64,9 +65,10 @@ const RuleTable &table(int part, bool female)
         {"ая", "ой", "ой", true}, {"яя", "ей", "ей", true},
     };
 
-    // Nouns in а/я: after г, к, х, ж, ш, ч, щ the genitive takes и (Ольги, Глинки, Маши).
+    // Nouns in а/я: after г, к, х, ж, ш, ч, щ the genitive takes и (Ольги, Глинки, Маши);
+    // after и the dative too (Марии, Ии).
     static const Rows FirstDeclension{
-        {"ия", "ии", "ии"}, {"я", "и", "е"},
+        {"я", "и", "и", false, "и"}, {"я", "и", "е"},
         {"га", "ги", "ге"}, {"ка", "ки", "ке"}, {"ха", "хи", "хе"},
         {"жа", "жи", "же"}, {"ша", "ши", "ше"}, {"ча", "чи", "че"}, {"ща", "щи", "ще"},
         {"а", "ы", "е"},
@@ -192,6 +194,8 @@ QString PadegSuffix(const QString &word, const QList<PadegPair> &pairs, const QS
             continue;
         const QStringView stem = QStringView(w).left(w.size() - p.found.size());
         if (p.needsStemVowel && !hasVowel(stem))
+            continue;
+        if (!p.after.isEmpty() && (stem.isEmpty() || !p.after.contains(stem.back().toLower())))
             continue;
         return stem.toString() + (lastUpper ? p.written.toUpper() : p.written);
     }

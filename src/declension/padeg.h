@@ -13,6 +13,8 @@ struct PadegPair
     QString written;
     // The letters before the ending must hold a vowel: Толстой is adjectival, Цой is not.
     bool needsStemVowel = false;
+    // When not empty, the letter before the ending must be one of these: Ия → Ии, Зоя → Зое.
+    QString after;
 };
 
 // Replaces the first matching ending of word (the word must be longer than it; letter case

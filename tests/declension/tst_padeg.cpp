@@ -68,11 +68,24 @@ private slots:
         QCOMPARE(PadegSuffix(word, OldSurnamePairs, QStringLiteral("а")), expected);
     }
 
-    void suffixStemVowel()
+    // The conditions a pair can put on the letters before its ending.
+    void suffixConditions_data()
     {
-        const QList<PadegPair> pairs{{"ой", "ого", true}};
-        QCOMPARE(PadegSuffix(QStringLiteral("Толстой"), pairs, QStringLiteral("я")), QStringLiteral("Толстого"));
-        QCOMPARE(PadegSuffix(QStringLiteral("Цой"), pairs, QStringLiteral("я")), QStringLiteral("Цойя"));
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("stem with a vowel") << "Толстой" << "Толстого";
+        QTest::newRow("stem without a vowel") << "Цой" << "Цоя";
+        QTest::newRow("after и") << "Мария" << "Марии";
+        QTest::newRow("after и, whole stem") << "Ия" << "Ии";
+        QTest::newRow("after и, upper case") << "ИЯ" << "ИИ";
+        QTest::newRow("not after и") << "Зоя" << "Зое";
+    }
+    void suffixConditions()
+    {
+        QFETCH(QString, word);
+        QFETCH(QString, expected);
+        const QList<PadegPair> pairs{{"ой", "ого", true}, {"я", "и", false, "и"}, {"я", "е"}, {"й", "я"}};
+        QCOMPARE(PadegSuffix(word, pairs, QStringLiteral("а")), expected);
     }
 
     void surnames_data()
@@ -152,6 +165,7 @@ private slots:
         QTest::newRow("м -ей") << "Андрей" << false << "Андрея" << "Андрею";
         QTest::newRow("м -ий") << "Дмитрий" << false << "Дмитрия" << "Дмитрию";
         QTest::newRow("м -рь") << "Лазарь" << false << "Лазаря" << "Лазарю";
+        QTest::newRow("м -орь") << "Игорь" << false << "Игоря" << "Игорю";
         QTest::newRow("м -ль") << "Шамиль" << false << "Шамиля" << "Шамилю";
         // Fleeting vowels.
         QTest::newRow("Павел") << "Павел" << false << "Павла" << "Павлу";
@@ -176,7 +190,7 @@ private slots:
         QTest::newRow("ж -ья") << "Наталья" << true << "Натальи" << "Наталье";
         QTest::newRow("ж -оя") << "Зоя" << true << "Зои" << "Зое";
         QTest::newRow("ж -ея") << "Медея" << true << "Медеи" << "Медее";
-        QTest::newRow("ж Ия") << "Ия" << true << "Ии" << "Ие";
+        QTest::newRow("ж Ия") << "Ия" << true << "Ии" << "Ии";
         QTest::newRow("ж -ь") << "Нинель" << true << "Нинели" << "Нинели";
         QTest::newRow("ж -вь") << "Любовь" << true << "Любови" << "Любови";
         QTest::newRow("ж consonant") << "Кармен" << true << "Кармен" << "Кармен";
@@ -191,7 +205,9 @@ private slots:
         QTest::newRow("м -ич") << "Олегович" << false << "Олеговича" << "Олеговичу";
         QTest::newRow("м -ьич") << "Ильич" << false << "Ильича" << "Ильичу";
         QTest::newRow("ж -вна") << "Олеговна" << true << "Олеговны" << "Олеговне";
+        QTest::newRow("м -евич") << "Сергеевич" << false << "Сергеевича" << "Сергеевичу";
         QTest::newRow("ж -чна") << "Ильинична" << true << "Ильиничны" << "Ильиничне";
+        QTest::newRow("ж -инична") << "Кузьминична" << true << "Кузьминичны" << "Кузьминичне";
         QTest::newRow("оглы") << "Рашид оглы" << false << "Рашид оглы" << "Рашид Оглы";
         QTest::newRow("кызы") << "Рашид кызы" << true << "Рашид кызы" << "Рашид Кызы";
     }
@@ -209,6 +225,17 @@ private slots:
                              << "Смирнова Олега Андреевича" << "Смирнову Олегу Андреевичу";
         QTest::newRow("Толстой Лев") << QStringList{"Толстой", "Лев", "Николаевич"}
                                      << "Толстого Льва Николаевича" << "Толстому Льву Николаевичу";
+        QTest::newRow("Петрова Мария") << QStringList{"Петрова", "Мария", "Сергеевна"}
+                                       << "Петровой Марии Сергеевны" << "Петровой Марии Сергеевне";
+        QTest::newRow("Кузьмич, man") << QStringList{"Кузьмич", "Пётр", "Фомич"}
+                                      << "Кузьмича Петра Фомича" << "Кузьмичу Петру Фомичу";
+        QTest::newRow("Кузьмич, woman") << QStringList{"Кузьмич", "Зоя", "Кузьминична"}
+                                        << "Кузьмич Зои Кузьминичны" << "Кузьмич Зое Кузьминичне";
+        QTest::newRow("double surname") << QStringList{"Смирнова-Лебедева", "Наталья", "Фоминична"}
+                                        << "Смирновой-Лебедевой Натальи Фоминичны"
+                                        << "Смирновой-Лебедевой Наталье Фоминичне";
+        QTest::newRow("indeclinable surname") << QStringList{"Шевченко", "Никита", "Ильич"}
+                                              << "Шевченко Никиты Ильича" << "Шевченко Никите Ильичу";
         QTest::newRow("woman, consonant surname") << QStringList{"Ким", "Нинель", "Олеговна"}
                                                   << "Ким Нинели Олеговны" << "Ким Нинели Олеговне";
         QTest::newRow("no patronymic, guessed male") << QStringList{"Толстая", "Зоя", ""}
