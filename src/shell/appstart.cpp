@@ -53,6 +53,9 @@ void RequestQuit()
             w->close();
 }
 
+WindowStartup::WindowStartup() = default;
+WindowStartup::~WindowStartup() = default;
+
 void WindowStartup::showSplash(bool modal)
 {
     if (modal) {
@@ -60,8 +63,7 @@ void WindowStartup::showSplash(bool modal)
         splash.exec();
         return;
     }
-    m_splash = new frmSplash;
-    m_splash->setAttribute(Qt::WA_DeleteOnClose);
+    m_splash = std::make_unique<frmSplash>();
     m_splash->show();
     m_splash->repaint();
     // Painted now: the database work that follows does not let it paint.
@@ -83,7 +85,7 @@ bool WindowStartup::showMainWindow()
     main->setAttribute(Qt::WA_DeleteOnClose);
     main->MDIForm_Load();
     main->showPlaced();
-    if (m_splash)
+    if (m_splash && m_splash->isVisible())
         m_splash->raise();
     return true;
 }
@@ -92,10 +94,10 @@ bool WindowStartup::stopRequested() { return g_stop; }
 
 void WindowStartup::waitForSplash()
 {
-    if (!m_splash)
+    if (!m_splash || !m_splash->isVisible())
         return;
     QEventLoop loop;
-    QObject::connect(m_splash, &QObject::destroyed, &loop, &QEventLoop::quit);
+    QObject::connect(m_splash.get(), &QDialog::finished, &loop, &QEventLoop::quit);
     loop.exec();
 }
 

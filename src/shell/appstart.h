@@ -2,7 +2,7 @@
 
 #include "shell/startup.h"
 
-#include <QPointer>
+#include <memory>
 
 class frmSplash;
 
@@ -14,6 +14,9 @@ int RunApplication(int argc, char *argv[]);
 class WindowStartup final : public StartupSteps
 {
 public:
+    WindowStartup();
+    ~WindowStartup() override;
+
     void showSplash(bool modal) override;
     bool askPassword() override;
     bool prepareDatabase() override;
@@ -24,7 +27,9 @@ public:
     void waitForSplash();
 
 private:
-    QPointer<frmSplash> m_splash;
+    // Kept until the run ends: a message box shown meanwhile may have it as its parent,
+    // so closing it only hides it.
+    std::unique_ptr<frmSplash> m_splash;
 };
 
 // Ends the run as closing the main window does; before there is one, ends start-up.

@@ -3,8 +3,10 @@
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "modalcatcher.h"
+#include "platform/messagebox.h"
 #include "platform/status.h"
 #include "shell/appfolders.h"
+#include "shell/appstart.h"
 #include "shell/appinfo.h"
 #include "shell/childwindow.h"
 #include "shell/frmabout.h"
@@ -28,6 +30,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 static TempSettings settingsFolder;
@@ -329,6 +332,35 @@ private slots:
         QCOMPARE(splash.findChild<QLabel *>(QStringLiteral("lblVersion"))->text(), QStringLiteral("Версия 4.3.0"));
         QTest::keyClick(&splash, Qt::Key_Space);
         QVERIFY(!splash.isVisible());
+    }
+
+    // The splash shown during the database work closes itself while a message of that work
+    // may be up over it; the message box must survive it.
+    void splashClosesUnderAMessageBox()
+    {
+        WindowStartup steps;
+        steps.showSplash(false);
+        QWidget *splash = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmSplash"))
+                splash = w;
+        QVERIFY(splash && splash->isVisible());
+        splash->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), splash);
+        bool closedUnder = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            closedUnder = box && box->parentWidget() == splash;
+            splash->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (QApplication::activeModalWidget() == box && box)
+                box->close();
+        });
+        QMessageBoxSink sink;
+        QCOMPARE(sink.show(MsgIcon::Warning, QStringLiteral("Проверка"), MsgButtons::Ok, MsgAnswer::Ok), MsgAnswer::Ok);
+        QVERIFY(closedUnder);
+        QVERIFY(!splash->isVisible());
+        steps.waitForSplash(); // already closed: returns at once
     }
 
     void aboutShowsTheCaption()
