@@ -2,7 +2,7 @@
 """Writes the benchmark sheet with python3-xlsxwriter and prints the seconds it took.
 
 Usage: workbook_xlsxwriter.py OUT ROWS
-The cells are the same as bench_workbook writes (see CellOf there).
+The cells are the same as bench_workbook writes (see WriteWithLayer there).
 """
 import datetime
 import sys

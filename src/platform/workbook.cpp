@@ -5,11 +5,13 @@
 #include "platform/workbook_data.h"
 #include "platform/workbook_xls.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <zip.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace wbk {
@@ -75,6 +77,30 @@ QString FileLabel(const QString &path)
     return QStringLiteral("«%1»").arg(QFileInfo(path).fileName());
 }
 
+QString SystemReason(int err, const QString &dir)
+{
+    const QString folder = QDir::toNativeSeparators(dir);
+    switch (err) {
+    case EACCES:
+    case EPERM:
+        return folder.isEmpty() ? QStringLiteral("нет прав на доступ к файлу")
+                                : QStringLiteral("нет прав на запись в папку «%1»").arg(folder);
+    case EROFS: return QStringLiteral("диск доступен только для чтения");
+    case ENOSPC:
+    case EDQUOT: return QStringLiteral("на диске не хватает места");
+    case ENOENT:
+    case ENOTDIR:
+        return folder.isEmpty() ? QStringLiteral("файл не найден")
+                                : QStringLiteral("в папке «%1» не удаётся создать файл").arg(folder);
+    case ENAMETOOLONG: return QStringLiteral("слишком длинное имя файла");
+    case EIO: return QStringLiteral("ошибка ввода-вывода на диске");
+    case ENOMEM: return QStringLiteral("не хватает памяти");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("открыто слишком много файлов");
+    default: return QStringLiteral("системная ошибка %1").arg(err);
+    }
+}
+
 namespace {
 
 WorkbookLimits &CurrentLimits()
@@ -105,7 +131,9 @@ bool OpenAny(WorkbookData *d, const QString &path, bool readOnly)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return d->fail(1004, QStringLiteral("Файл %1 не открывается: %2.")
-                                 .arg(label, f.errorString()));
+                                 .arg(label, f.error() == QFileDevice::PermissionsError
+                                                 ? QStringLiteral("нет прав на чтение файла")
+                                                 : QStringLiteral("ошибка чтения файла")));
     // The size was checked above; readAll allocates what the file holds, not the limit.
     const QByteArray bytes = f.readAll();
     if (bytes.size() > Workbook::Limits().maxFileBytes)
@@ -143,7 +171,21 @@ bool Workbook::Open(const QString &path)
 {
     d->error.clear();
     d->reset();
-    return OpenAny(d.get(), path, true);
+    if (!OpenAny(d.get(), path, true))
+        return false;
+    // Readers go over the used area cell by cell: a stray cell far away would make that
+    // endless, so such a sheet is refused like one with too many cells.
+    const qint64 lastRow = sheet->LastRow(), lastColumn = sheet->LastColumn();
+    if (lastRow * lastColumn > Limits().maxCells) {
+        const QString area = CellRange(1, 1, int(lastRow), int(lastColumn)).a1();
+        const QString name = d->sheet.name;
+        d->reset();
+        return d->fail(1004, QStringLiteral("Файл %1 слишком велик для чтения: занятая область "
+                                            "листа «%2» (%3) больше %4 ячеек.")
+                                 .arg(FileLabel(path), name, area)
+                                 .arg(Limits().maxCells));
+    }
+    return true;
 }
 
 bool Workbook::Add(const QString &templatePath)

@@ -242,5 +242,8 @@ public:
 
 // «name.xlsx», for messages.
 QString FileLabel(const QString &path);
+// Why a file operation failed (an errno value), in the program's own words; `dir` is the
+// folder written to.
+QString SystemReason(int err, const QString &dir = QString());
 
 } // namespace wbk

@@ -162,7 +162,7 @@ QString DateText(double serial)
     const bool hasTime = dt.time() != QTime(0, 0);
     const bool hasDate = dt.date() != kEpoch;
     const QString time = dt.time().toString(QStringLiteral("H:mm:ss"));
-    if (!hasDate && hasTime)
+    if (!hasDate) // day zero is no calendar day: only the time is shown, "0:00:00" included
         return time;
     const QString date = dt.date().toString(QStringLiteral("dd.MM.yyyy"));
     return hasTime ? date + ' ' + time : date;

@@ -441,14 +441,14 @@ bool RunReader(const QString &filePath, const BiffInfo &biff, XlsResult *res, QS
     const QByteArray path = QFile::encodeName(filePath);
     int fds[2];
     if (::pipe(fds) != 0) {
-        *why = QStringLiteral("не удалось запустить чтение (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        *why = QStringLiteral("не удалось запустить чтение (%1)").arg(SystemReason(errno));
         return false;
     }
     const pid_t pid = ::fork();
     if (pid < 0) {
         ::close(fds[0]);
         ::close(fds[1]);
-        *why = QStringLiteral("не удалось запустить чтение (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        *why = QStringLiteral("не удалось запустить чтение (%1)").arg(SystemReason(errno));
         return false;
     }
     if (pid == 0) {

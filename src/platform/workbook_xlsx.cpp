@@ -184,6 +184,30 @@ bool ParseIsoDate(const char *s, double *out)
     return true;
 }
 
+// Why libzip failed, in the program's own words.
+QString ZipReason(zip_error_t *e, const QString &dir = QString())
+{
+    if (zip_error_system_type(e) == ZIP_ET_SYS && zip_error_code_system(e) != 0)
+        return SystemReason(zip_error_code_system(e), dir);
+    switch (zip_error_code_zip(e)) {
+    case ZIP_ER_CRC: return QStringLiteral("контрольная сумма не сходится");
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_COMPRESSED_DATA: return QStringLiteral("сжатые данные испорчены");
+    case ZIP_ER_COMPNOTSUPP: return QStringLiteral("неизвестный способ сжатия");
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD: return QStringLiteral("данные зашифрованы");
+    case ZIP_ER_EOF:
+    case ZIP_ER_INCONS:
+    case ZIP_ER_NOZIP:
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK: return QStringLiteral("архив оборван или испорчен");
+    case ZIP_ER_MEMORY: return QStringLiteral("не хватает памяти");
+    case ZIP_ER_EXISTS: return QStringLiteral("файл уже существует");
+    default: return QStringLiteral("ошибка архива %1").arg(zip_error_code_zip(e));
+    }
+}
+
 } // namespace
 
 // --- Reading -------------------------------------------------------------------------------
@@ -250,7 +274,7 @@ public:
                                    .arg(QString::fromStdString(name))
                              : QStringLiteral("часть «%1» не читается: %2")
                                    .arg(QString::fromStdString(name),
-                                        QString::fromUtf8(zip_strerror(z)));
+                                        ZipReason(zip_get_error(z)));
             return false;
         }
         out->clear();
@@ -268,7 +292,7 @@ public:
         char extra;
         const zip_int64_t more = got == size ? zip_fread(f, &extra, 1) : 0;
         const bool bad = got != size || more != 0;
-        QString reason = QString::fromUtf8(zip_file_strerror(f));
+        const QString reason = bad ? ZipReason(zip_file_get_error(f)) : QString();
         zip_fclose(f);
         if (bad) {
             *why = QStringLiteral("часть «%1» повреждена (%2)")
@@ -276,12 +300,38 @@ public:
             return false;
         }
         total += size;
+        // The parsed tree takes many times the memory of the text: what it can grow to is
+        // bounded before parsing by the elements and attributes the text can hold, summed
+        // over the parts (a cell needs about two elements and three attributes).
+        countMarkup(*out);
+        const qint64 slack = 100000;
+        if (elements > 3 * limits.maxCells + slack || attributes > 4 * limits.maxCells + slack) {
+            oversized = true;
+            *why = QStringLiteral("часть «%1» содержит слишком много элементов (на листе больше "
+                                  "%2 ячеек)")
+                       .arg(QString::fromStdString(name))
+                       .arg(limits.maxCells);
+            return false;
+        }
         return true;
+    }
+
+    void countMarkup(const std::string &text)
+    {
+        const char *p = text.data();
+        const char *const end = p + text.size();
+        while ((p = static_cast<const char *>(std::memchr(p, '<', std::size_t(end - p))))) {
+            ++p;
+            if (p < end && *p != '/')
+                ++elements;
+        }
+        attributes += std::count(text.begin(), text.end(), '=');
     }
 
     zip *z;
     const WorkbookLimits &limits;
     qint64 total = 0;
+    qint64 elements = 0, attributes = 0;
     bool encrypted = false;
     bool oversized = false;
 };
@@ -624,7 +674,9 @@ bool WorkbookData::openXlsx(const QString &filePath, const QByteArray &bytes, bo
                 reader.oversized = true;
                 return broken(QStringLiteral("на листе больше %1 ячеек").arg(limits.maxCells));
             }
-            Row *target = cr == r ? row : sheet.row(cr);
+            // Looked up afresh: a cell that names a later row grows the table, which may move
+            // every row, this one included.
+            Row *target = sheet.row(cr);
             if (cc <= lastCol || cr != r)
                 unordered = true;
             lastCol = cc;
@@ -1222,6 +1274,11 @@ bool WorkbookData::saveXlsx(const QString &target)
         return fail(1004, QStringLiteral("Не удалось сохранить книгу %1: под этим именем "
                                          "находится папка.")
                               .arg(label));
+    // The rename below would put the workbook in place of a device or a pipe.
+    if (info.exists() && !info.isFile())
+        return fail(1004, QStringLiteral("Не удалось сохранить книгу %1: под этим именем "
+                                         "находится не обычный файл.")
+                              .arg(label));
 
     // Parts to drop: the calculation chain (rebuilt by the program) and macros (not allowed
     // in .xlsx); the main part becomes a workbook even when it came from a template.
@@ -1342,7 +1399,7 @@ bool WorkbookData::saveXlsx(const QString &target)
     if (!out) {
         zip_error_t e;
         zip_error_init_with_code(&e, zerr);
-        const QString why = QString::fromUtf8(zip_error_strerror(&e));
+        const QString why = ZipReason(&e, dir);
         zip_error_fini(&e);
         return fail(1004, QStringLiteral("Не удалось сохранить книгу %1: %2.").arg(label, why));
     }
@@ -1359,7 +1416,7 @@ bool WorkbookData::saveXlsx(const QString &target)
         if (!src || zip_file_add(out, name.c_str(), src, ZIP_FL_ENC_UTF_8) < 0) {
             if (src)
                 zip_source_free(src);
-            why = QString::fromUtf8(zip_strerror(out));
+            why = ZipReason(zip_get_error(out), dir);
             return false;
         }
         return true;
@@ -1376,7 +1433,7 @@ bool WorkbookData::saveXlsx(const QString &target)
         if (idx < 0) {
             if (src)
                 zip_source_free(src);
-            why = QString::fromUtf8(zip_strerror(out));
+            why = ZipReason(zip_get_error(out), dir);
             ok = false;
         } else {
             zip_set_file_compression(out, zip_uint64_t(idx), ZIP_CM_DEFLATE, 1);
@@ -1397,13 +1454,13 @@ bool WorkbookData::saveXlsx(const QString &target)
             if (!src || zip_file_add(out, name, src, 0) < 0) {
                 if (src)
                     zip_source_free(src);
-                why = QString::fromUtf8(zip_strerror(out));
+                why = ZipReason(zip_get_error(out), dir);
                 ok = false;
             }
         }
     }
     if (ok && zip_close(out) != 0) {
-        why = QString::fromUtf8(zip_strerror(out));
+        why = ZipReason(zip_get_error(out), dir);
         ok = false;
     }
     if (!ok) {
@@ -1413,7 +1470,7 @@ bool WorkbookData::saveXlsx(const QString &target)
     }
     FsyncPath(tmp, false);
     if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) != 0) {
-        why = QString::fromLocal8Bit(std::strerror(errno));
+        why = SystemReason(errno, dir);
         QFile::remove(tmp);
         return fail(1004, QStringLiteral("Не удалось сохранить книгу %1: %2.").arg(label, why));
     }

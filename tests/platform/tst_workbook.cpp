@@ -12,8 +12,11 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 class TestWorkbook : public QObject
 {
@@ -199,6 +202,8 @@ private slots:
         ws.SetText(2, 6, QStringLiteral("_x0041_ и \x01 управляющий"));
         ws.SetText(2, 7, QStringLiteral("  края  "));
         ws.SetNumber(4, 9, 1e16);
+        ws.SetNumber(3, 1, 0);
+        ws.SetNumberFormat(CellRange(3, 1), QStringLiteral("dd.mm.yyyy"));
         QCOMPARE(ws.LastRow(), 4);
         QCOMPARE(ws.LastColumn(), 9);
         QVERIFY2(wb.SaveAs(out("values.xlsx")), qPrintable(wb.LastError().description));
@@ -226,6 +231,7 @@ private slots:
         QCOMPARE(r.Text(2, 6), QStringLiteral("_x0041_ и \x01 управляющий"));
         QCOMPARE(r.Text(2, 7), QStringLiteral("  края  "));
         QCOMPARE(r.Text(4, 9), QStringLiteral("1E+16"));
+        QCOMPARE(r.Text(3, 1), QStringLiteral("0:00:00")); // day zero: the time alone
         QCOMPARE(r.Text(3, 3), QString());
 
         const QJsonObject d = dump(out("values.xlsx"));
@@ -626,6 +632,18 @@ private slots:
         QVERIFY(wb.LastError().description.contains(QStringLiteral("не найдена")));
         QDir().mkpath(out("папка.xlsx"));
         QVERIFY(!wb.SaveAs(out("папка.xlsx")));
+        // A pipe under the name stays a pipe.
+        const QString fifo = out("канал.xlsx");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QVERIFY(!wb.SaveAs(fifo));
+        QVERIFY(wb.LastError().description.contains(QStringLiteral("не обычный файл")));
+        QVERIFY(!QFileInfo(fifo).isFile());
+        // A folder where nothing can be made: the reason is given in Russian.
+        QVERIFY(!wb.SaveAs(QStringLiteral("/proc/журнал.xlsx")));
+        QString words = wb.LastError().description;
+        words.remove(QRegularExpression(QStringLiteral("«[^»]*»"))); // names of files and folders
+        QVERIFY2(!words.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3}"))),
+                 qPrintable(wb.LastError().description));
         const QStringList leftovers = QDir(tmp.path()).entryList({"*.tmp"}, QDir::Files | QDir::Hidden);
         QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(' ')));
     }
@@ -696,9 +714,32 @@ private slots:
             QVERIFY2(bad.LastError().description.contains(QString::fromUtf8(c.contains)),
                      qPrintable(bad.LastError().description));
         }
+        // A cell of row 1 that names row 900000: the reader keeps its rows straight; the used
+        // area it makes is refused by Open, whose callers walk it cell by cell.
+        QVERIFY(mutate(out("base.xlsx"), out("stray.xlsx"), QStringLiteral("stray")));
+        Workbook far;
+        QVERIFY(!far.Open(out("stray.xlsx")));
+        QVERIFY2(far.LastError().description.contains(QStringLiteral("занятая область")),
+                 qPrintable(far.LastError().description));
+        QVERIFY2(far.Add(out("stray.xlsx")), qPrintable(far.LastError().description));
+        QCOMPARE(far.ActiveSheet().Text(900000, 2), QStringLiteral("1"));
+        QCOMPARE(far.ActiveSheet().Text(1, 3), QStringLiteral("1"));
+
+        // Markup that would swell the parsed tree is refused before parsing.
+        Workbook small;
+        small.AddBlank();
+        small.ActiveSheet().SetNumber(1, 1, 1);
+        QVERIFY(small.SaveAs(out("small.xlsx")));
+        QVERIFY(mutate(out("small.xlsx"), out("elements.xlsx"), QStringLiteral("elements")));
+        QVERIFY(Workbook().Open(out("elements.xlsx"))); // within the default bounds
+
         WorkbookLimits limits;
         limits.maxCells = 1000;
         Workbook::SetLimits(limits);
+        Workbook swollen;
+        QVERIFY(!swollen.Open(out("elements.xlsx")));
+        QVERIFY2(swollen.LastError().description.contains(QStringLiteral("слишком много элементов")),
+                 qPrintable(swollen.LastError().description));
         Workbook big;
         QVERIFY(!big.Open(out("base.xlsx"))); // 2000 cells
         QVERIFY2(big.LastError().description.contains(QStringLiteral("1000 ячеек")),
@@ -766,16 +807,27 @@ private slots:
         qInfo() << file << "opened" << opened << "refused" << refused;
     }
 
-    // Corrupted XML inside a valid package: the parser sees the damage, not the zip checks.
+    // Inside a valid package: corrupted XML (the parser sees the damage, not the zip checks),
+    // and well-formed sheets with hostile addresses, rows, styles, types and merges.
+    void fuzzSheetXml_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("corrupted XML") << QStringLiteral("fuzz");
+        QTest::newRow("hostile cells") << QStringLiteral("cells");
+    }
     void fuzzSheetXml()
     {
+        QFETCH(QString, kind);
         Workbook wb;
         QVERIFY(wb.Add(fixture("template.xltx")));
+        for (int r = 15; r <= 40; ++r)
+            for (int c = 1; c <= 12; ++c)
+                wb.ActiveSheet().SetNumber(r, c, r * c);
         QVERIFY(wb.SaveAs(out("xmlbase.xlsx")));
         int opened = 0, refused = 0;
         for (int seed = 0; seed < 60; ++seed) {
             const QString dst = out(QStringLiteral("xmlfuzz.xlsx"));
-            QVERIFY(mutate(out("xmlbase.xlsx"), dst, QStringLiteral("fuzz"), seed));
+            QVERIFY(mutate(out("xmlbase.xlsx"), dst, kind, seed));
             Workbook bad;
             if (bad.Open(dst)) {
                 ++opened;
@@ -790,16 +842,22 @@ private slots:
             // Edited and saved, whatever was read stays a valid workbook for another reader.
             Workbook edit;
             if (edit.Add(dst)) {
-                edit.ActiveSheet().CopyInsertRow(3);
-                edit.ActiveSheet().InsertColumn(2);
+                Worksheet &ws = edit.ActiveSheet();
+                ws.CopyInsertRow(3);
+                ws.InsertColumn(2);
+                ws.DeleteRow(5);
+                ws.Merge(CellRange(1, 1, 2, 3));
+                ws.Select(CellRange(2, 2, 6, 6));
+                XlBordersMedium(ws, false);
                 QVERIFY(edit.SaveAs(out("xmlfuzz-saved.xlsx")));
                 Workbook again;
-                QVERIFY2(again.Open(out("xmlfuzz-saved.xlsx")),
+                QVERIFY2(again.Add(out("xmlfuzz-saved.xlsx")),
                          qPrintable(again.LastError().description));
             }
         }
         QVERIFY(refused > 0);
-        qInfo() << "opened" << opened << "refused" << refused;
+        QVERIFY(opened > 0 || kind == QLatin1String("fuzz"));
+        qInfo() << kind << "opened" << opened << "refused" << refused;
     }
 };
 

@@ -3,7 +3,10 @@
 
 Usage: workbook_mutate.py SRC DST KIND [SEED]
 KIND: bomb | malformed | entity | prefix (sheet and styles written with an "x:" prefix, as
-      some generators do) | fuzz (random edits of one XML part, chosen by SEED)
+      some generators do) | fuzz (random edits of one XML part, chosen by SEED) | stray (cell
+      B1 moved to row 900000 inside row 1) | elements (200,000 empty elements in the sheet) |
+      cells (well-formed sheet with hostile addresses, row numbers, styles, types, merges and
+      column spans, chosen by SEED)
 """
 import random
 import re
@@ -33,6 +36,8 @@ def spoil(name, data, kind, rnd):
             else:
                 data = data[:pos]
         return bytes(data)
+    if kind == "cells":
+        return spoil_cells(name, data, rnd)
     if kind == "prefix":
         if name not in ("xl/worksheets/sheet1.xml", "xl/styles.xml"):
             return data
@@ -41,6 +46,10 @@ def spoil(name, data, kind, rnd):
                             b'xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"')
     if name != "xl/worksheets/sheet1.xml":
         return data
+    if kind == "stray":
+        return data.replace(b'<c r="B1"', b'<c r="B900000"', 1)
+    if kind == "elements":
+        return data.replace(b"</sheetData>", b"</sheetData>" + b"<x/>" * 200000, 1)
     if kind == "bomb":
         return data.replace(b"<sheetData>", b"<sheetData>" + b" " * (40 << 20))
     if kind == "malformed":
@@ -50,6 +59,36 @@ def spoil(name, data, kind, rnd):
                             b'"file:///etc/passwd">]><worksheet', 1)
         return data.replace(b"<v>1</v>", b"<v>&e;</v>")
     raise SystemExit("unknown kind " + kind)
+
+
+CELL_REFS = [b"A1", b"B1", b"ZZ9", b"XFD1048576", b"A1048576", b"XFD1", b"A2", b"C900000", b"B3",
+             b"AAA7", b"A5", b"B40", b"AX1", b"C3"]
+
+
+def spoil_cells(name, data, rnd):
+    if name != "xl/worksheets/sheet1.xml":
+        return data
+    data = re.sub(rb'r="[A-Z]+\d+"', lambda m: b'r="%s"' % rnd.choice(CELL_REFS)
+                  if rnd.random() < 0.003 else m.group(0), data)
+    data = re.sub(rb'<row r="\d+"', lambda m: b'<row r="%d"' % rnd.choice([1, 2, 3, 40, 999999])
+                  if rnd.random() < 0.02 else m.group(0), data)
+    data = re.sub(rb' s="\d+"', lambda m: b' s="%d"' % rnd.choice([0, 1, 99999, 2147483647])
+                  if rnd.random() < 0.003 else m.group(0), data)
+    data = re.sub(rb"<c ", lambda m: b'<c t="%s" ' % rnd.choice([b"s", b"e", b"b", b"str", b"d",
+                                                                 b"inlineStr", b"zz"])
+                  if rnd.random() < 0.003 else m.group(0), data)
+    if rnd.random() < 0.5:
+        merges = b"".join(b'<mergeCell ref="%s:%s"/>' % (rnd.choice(CELL_REFS),
+                                                        rnd.choice(CELL_REFS))
+                          for _ in range(rnd.randint(1, 6)))
+        data = data.replace(b"</sheetData>", b"</sheetData><mergeCells>%s</mergeCells>" % merges, 1)
+    if rnd.random() < 0.3:
+        data = data.replace(b"<sheetData>", b'<cols><col min="%d" max="%d" width="%s" style="%d"/>'
+                            b'<col min="3" max="2"/><col min="16384" max="16384"/></cols>'
+                            b"<sheetData>" % (rnd.randint(0, 20), rnd.randint(0, 20000),
+                                              rnd.choice([b"5", b"-1", b"nan", b"1e308"]),
+                                              rnd.randint(-1, 5)), 1)
+    return data
 
 
 def main():
