@@ -465,7 +465,9 @@ bool frmMain::event(QEvent *e)
 Placement frmMain::currentPlacement() const
 {
     const ScreenLayout s = screenLayout();
-    const QRect g = isMaximized() || isMinimized() || isFullScreen() ? normalGeometry() : geometry();
+    // Maximised, the window's own rectangle is saved (the maximised one); minimised, the
+    // edges are not saved at all.
+    const QRect g = isMinimized() ? normalGeometry() : geometry();
     const Rect t = RectToTwips(toRect(g.isValid() ? g : geometry()), s.twipsPerPixelX, s.twipsPerPixelY);
     const int state = isMinimized() ? StateMinimized : isMaximized() ? StateMaximized : StateNormal;
     return {t.left, t.top, t.right - t.left, t.bottom - t.top, state};

@@ -30,6 +30,8 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTest>
+
+#include <functional>
 #include <QTimer>
 #include <QToolBar>
 
@@ -105,30 +107,168 @@ private slots:
         QVERIFY(setting("MainWidth").toInt() > 0);
     }
 
-    void menuTreeAndToolbarKeys()
+    // Every item of the menu tree in order: its name, caption with the accelerator and
+    // shortcut; a submenu's items follow it one level deeper; "-" is a separator.
+    void menuTree()
     {
         frmMain w;
-        const QStringList top{"&Файл", "&Вид", "&Действия", "Спр&авочники", "Документы", "О&тчеты", "С&ервис", "&Окно", "&Справка"};
-        QStringList shown;
-        for (QAction *a : w.menuBar()->actions())
-            shown << a->text();
-        QCOMPARE(shown, top);
-        const QStringList keys{"SpravStud", "keyNew", "Open", "Save", "Print", "Search", "SpravMe", "SpravSpec",
-                               "SpravDisc", "SpravPrivel", "SpravDoc", "Reg", "UchDoc", "keySP100", "keyKonkurs",
-                               "keyOtchIsp", "keyObn", "keyStart", "keyHelp"};
-        QStringList named;
-        const QList<QAction *> buttons = w.findChild<QToolBar *>(QStringLiteral("tbToolBar"))->actions();
-        for (QAction *a : buttons)
-            if (!a->objectName().isEmpty())
-                named << a->objectName();
-        QCOMPARE(named, keys);
-        QCOMPARE(buttons.size(), 24);
-        QCOMPARE(w.toolButton(QStringLiteral("keyKonkurs"))->toolTip(),
-                 QStringLiteral("Отчет о количестве поданных заявлений и конкурсе"));
-        QCOMPARE(w.menuItem(QStringLiteral("mnuFileCr"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
-        QCOMPARE(w.menuItem(QStringLiteral("mnuViewRefresh"))->shortcut(), QKeySequence(Qt::Key_F5));
-        QCOMPARE(w.menuItem(QStringLiteral("mnuBrowser"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F1));
-        QCOMPARE(w.menuItem(QStringLiteral("mnuFileOpenFrom"))->text(), QStringLiteral("Восс&тановить cо съемного дискa"));
+        QStringList tree;
+        std::function<void(const QList<QAction *> &, const QString &)> walk = [&](const QList<QAction *> &actions,
+                                                                                   const QString &indent) {
+            for (QAction *a : actions) {
+                if (a->isSeparator()) {
+                    tree << indent + QStringLiteral("-");
+                    continue;
+                }
+                QString line = indent + a->objectName() + QStringLiteral(" ") + a->text();
+                if (!a->shortcut().isEmpty())
+                    line += QStringLiteral(" [") + a->shortcut().toString(QKeySequence::PortableText) + QStringLiteral("]");
+                tree << line;
+                if (a->menu())
+                    walk(a->menu()->actions(), indent + QStringLiteral("  "));
+            }
+        };
+        walk(w.menuBar()->actions(), QString());
+        const QStringList expected{
+            "mnuFile &Файл",
+            "  mnuFileCr &Создать базу данных... [Ctrl+N]",
+            "  mnuFileOpen &Открыть базу данных... [Ctrl+O]",
+            "  mnuFileClose &Закрыть окно",
+            "  -",
+            "  mnuFileSaveAs Сохранить базу данных &как...",
+            "  -",
+            "  mnuFileSaveTo Скопи&ровать на съемный диск",
+            "  mnuFileOpenFrom Восс&тановить cо съемного дискa",
+            "  -",
+            "  mnuFilePrint &Печать справочника... [Ctrl+P]",
+            "  -",
+            "  mnuFileExit &Выход",
+            "mnuView &Вид",
+            "  mnuViewToolbar &Панель инструментов",
+            "  mnuViewStatusBar &Статус строка",
+            "  -",
+            "  mnuViewRefresh &Обновить [F5]",
+            "mnuDeySpr &Действия",
+            "  mnuDS1 &Новая строка",
+            "  mnuDS2 &Изменить (открыть)",
+            "  mnuDS3 &Копировать строку",
+            "  mnuDS4 &Удалить строку",
+            "mnuSpravohnik Спр&авочники",
+            "  mnuSpravAb &Абитуриенты",
+            "  mnuPadeg Склонение ФИО абитуриентов",
+            "  -",
+            "  mnuSpravOb &Обучение",
+            "    mnuSprFac &Факультеты",
+            "    mnuSprSpec Направления подготовки (&специальности)",
+            "    mnuSprProf П&рофили подготовки",
+            "    mnuCourse Курсы",
+            "    -",
+            "    mnuSprMest Контрольные цифр&ы",
+            "    -",
+            "    mnuSprStep Виды квалифика&ций",
+            "    mnuSprBZ Уровни &образования",
+            "    mnuSprFO Формы о&бучения",
+            "    mnuSprBudget Виды фи&нансирования",
+            "  mnuSpravIsp &Испытания",
+            "    mnuSprStatus Виды &испытаний",
+            "    mnuSprOC Сис&темы оценивания",
+            "    mnuSprPredm &Дисциплины",
+            "    mnuSprPrepod &Экзаменаторы",
+            "    -",
+            "    mnuSprVst Вступительные испытания",
+            "  mnuSpravDoc &Документы",
+            "    mnuSprDoc Виды до&кументов",
+            "    mnuSprSvid Виды с&видетельств",
+            "    -",
+            "    mnuSprYaz Иностранные &языки",
+            "  mnuSpravZach &Зачисление",
+            "    mnuSprZachGr Основания &зачисления",
+            "    mnuSprPriv Виды &льгот/преимуществ",
+            "  -",
+            "  mnuSpravMe &Учреждение",
+            "mnuDocs Документы",
+            "  mnuExVedom &Экзаменационные ведомости",
+            "  mnuZachAb &Зачисление",
+            "mnuRep О&тчеты",
+            "  keyColZayv Количество заявлений и конкурс",
+            "  keyEGE Отчет по свидетельствам ЕГЭ",
+            "  keyRezIsp Результаты вступительных испытаний",
+            "  keyItogi Итоги приема",
+            "  -",
+            "  keyColm2 План приема",
+            "  keyColm План приема и вступительные испытания",
+            "  -",
+            "  mnuReg Журнал регистрации",
+            "  mnuUchDoc Журнал учета документов",
+            "  -",
+            "  mnuReiting Рейтинг по аттестату",
+            "  -",
+            "  mnuPP Отчет по половому признаку",
+            "  mnuVP Отчет по возрастному признаку",
+            "mnuService С&ервис",
+            "  mnuToolsAcc &Сжать базу данных",
+            "  mnuToolsArh &Архивировать базу данных",
+            "  mnuToolsMail &Вложить в письмо базу данных",
+            "  -",
+            "  mnuParametr &Параметры",
+            "  -",
+            "  mnuToolsOptions &Учреждение",
+            "  -",
+            "  mnuObnova Обновить программу",
+            "mnuWindow &Окно",
+            "  mnuWindowCascade &Каскад",
+            "  mnuWindowTileHorizontal Расположить &горизонтально",
+            "  mnuWindowTileVertical Расположить &вертикально",
+            "mnuHelp &Справка",
+            "  mnuHelpManual &Руководство пользователя [F1]",
+            "  mnuBrowser Ваш &Помощник [Ctrl+F1]",
+            "  -",
+            "  mnuHelpAbout &О программе",
+        };
+        QCOMPARE(tree, expected);
+        QVERIFY(w.menuItem(QStringLiteral("mnuViewToolbar"))->isCheckable());
+        QVERIFY(w.menuItem(QStringLiteral("mnuViewStatusBar"))->isCheckable());
+    }
+
+    // The 24 buttons in order: key (separators "-", or "-key"), tooltip.
+    void toolbar()
+    {
+        frmMain w;
+        QStringList buttons;
+        for (QAction *a : w.findChild<QToolBar *>(QStringLiteral("tbToolBar"))->actions()) {
+            if (a->isSeparator())
+                buttons << QStringLiteral("-") + a->objectName();
+            else
+                buttons << a->objectName() + QStringLiteral(" ") + a->toolTip();
+            QVERIFY(a->isVisible() && a->isEnabled());
+        }
+        const QStringList expected{
+            "SpravStud Абитуриенты",
+            "-",
+            "keyNew Создать базу данных",
+            "Open Открыть базу данных",
+            "Save Сохранить базу данных как",
+            "-",
+            "Print Печать справочника",
+            "Search Выборка абитуриентов",
+            "-",
+            "SpravMe Учреждение",
+            "SpravSpec Направления подготовки",
+            "-",
+            "SpravDisc Дисциплины",
+            "SpravPrivel Виды льгот/преимуществ",
+            "SpravDoc Виды документов",
+            "-",
+            "Reg Журнал регистрации",
+            "UchDoc Журнал учета документов",
+            "-keySP100",
+            "keyKonkurs Отчет о количестве поданных заявлений и конкурсе",
+            "keyOtchIsp Отчет о результатах вступительных испытаний",
+            "keyObn Обновить программу",
+            "keyStart Ваш Помощник",
+            "keyHelp Руководство пользователя",
+        };
+        QCOMPARE(buttons, expected);
     }
 
     void barsSurviveARestart()
@@ -194,6 +334,23 @@ private slots:
         std::unique_ptr<frmMain> w(loaded());
         QVERIFY(!w->isMinimized());
         QCOMPARE(w->geometry(), QRect(100, 80, 700, 500));
+    }
+
+    void closedMaximisedOpensMaximised()
+    {
+        Placement saved;
+        {
+            std::unique_ptr<frmMain> w(loaded());
+            w->setGeometry(QRect(100, 80, 400, 300));
+            w->showMaximized();
+            QTRY_VERIFY(w->isMaximized());
+            saved = w->currentPlacement();
+            w->close();
+        }
+        QCOMPARE(setting("MainState"), QStringLiteral("2"));
+        QCOMPARE(setting("MainWidth"), QString::number(saved.width));
+        std::unique_ptr<frmMain> w(loaded());
+        QVERIFY(w->isMaximized());
     }
 
     void modeMenusFollowTheSetting()

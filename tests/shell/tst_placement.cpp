@@ -108,6 +108,26 @@ private slots:
             << stored("-120", "-120", "29040", "15840", "0") << oneMonitor() << Placement{-120, -120, 29040, 15840, StateNormal};
         QTest::newRow("121 twips past the left moves")
             << stored("-121", "0", "10000", "8000", "0") << oneMonitor() << firstStart;
+        QTest::newRow("121 twips past the top moves")
+            << stored("0", "-121", "10000", "8000", "0") << oneMonitor() << firstStart;
+        QTest::newRow("121 twips past the right moves")
+            << stored("0", "0", "28921", "8000", "0") << oneMonitor() << firstStart;
+        QTest::newRow("121 twips past the bottom moves")
+            << stored("0", "0", "10000", "15721", "0") << oneMonitor() << firstStart;
+        QTest::newRow("maximised, the check applies to the maximised rectangle")
+            << stored("-121", "0", "10000", "8000", "2") << oneMonitor() << Placement{-121, 0, 10000, 8000, StateMaximized};
+        {
+            // 120 dots per inch: 12 twips per pixel.
+            ScreenLayout fine = oneMonitor();
+            fine.twipsPerPixelX = fine.twipsPerPixelY = 12;
+            QTest::newRow("first start at 12 twips per pixel")
+                << StoredPlacement{} << fine << Placement{2304, 1248, 18432, 9984, StateNormal};
+            // The primary monitor listed second.
+            ScreenLayout swapped;
+            swapped.monitors << twoMonitors().monitors[1] << twoMonitors().monitors[0];
+            swapped.primary = 1;
+            QTest::newRow("defaults from the primary listed second") << StoredPlacement{} << swapped << firstStart;
+        }
         QTest::newRow("closed minimised opens normal")
             << stored("3000", "2000", "15000", "9000", "1") << oneMonitor() << Placement{3000, 2000, 15000, 9000, StateNormal};
         QTest::newRow("maximised stays maximised")

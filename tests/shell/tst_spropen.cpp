@@ -4,6 +4,7 @@
 #include "editor/layout/frmsd1.h"
 #include "lists/frmsprav.h"
 #include "modalcatcher.h"
+#include "platform/status.h"
 #include "reports/frmpfm.h"
 #include "shell/commandcodes.h"
 #include "shell/frmmain.h"
@@ -235,6 +236,66 @@ private slots:
         commands->mnuVP_Click();
         commands->mnuReiting_Click();
         QCOMPARE(messages.count(), 3); // each refuses: no entrance tests
+    }
+
+    // What each toolbar button runs, by key.
+    void toolbarButtons_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("opened");  // caption of the new child window
+        QTest::addColumn<QString>("modal");   // the modal window shown
+        QTest::addColumn<QString>("message"); // the beginning of the first message
+        QTest::addColumn<QString>("status");  // the status line afterwards
+
+        const auto list = [](const char *key, int kind) {
+            QTest::newRow(key) << QString::fromLatin1(key) << SprCaption(kind) << QString() << QString() << QString();
+        };
+        list("SpravStud", 0);
+        list("SpravSpec", 2);
+        list("SpravDisc", 3);
+        list("SpravPrivel", 11);
+        list("SpravDoc", 6);
+        QTest::newRow("Reg") << "Reg" << "Журнал регистрации" << QString() << QString() << QString();
+        QTest::newRow("UchDoc") << "UchDoc" << "Журнал учета документов" << QString() << QString() << QString();
+        QTest::newRow("SpravMe") << "SpravMe" << QString() << "frmSD1" << QString() << QString();
+        QTest::newRow("Search") << "Search" << QString() << QString() << "Список абитуриентов пуст." << QString();
+        QTest::newRow("keyKonkurs") << "keyKonkurs" << QString() << QString()
+                                    << "Справочник \"Вступительные испытания\" пуст." << QString();
+        QTest::newRow("keyOtchIsp") << "keyOtchIsp" << QString() << QString() << "Справочник \"Абитуриенты\" пуст."
+                                    << QString();
+        QTest::newRow("keyNew cancelled") << "keyNew" << QString() << "QFileDialog" << QString()
+                                          << "Создание базы данных не выполнено.";
+        QTest::newRow("Open cancelled") << "Open" << QString() << "QFileDialog" << QString()
+                                        << "Файл базы данных не был открыт.";
+        QTest::newRow("Save cancelled") << "Save" << QString() << "QFileDialog" << QString()
+                                        << "Сохранение базы данных в другом файле не выполнено.";
+        QTest::newRow("keyObn") << "keyObn" << QString() << QString() << QString()
+                                << "Обновление программы не было выполнено.";
+        QTest::newRow("keyStart without the page") << "keyStart" << QString() << QString()
+                                                   << "Файл страницы Помощника не найден." << QString();
+        QTest::newRow("keyHelp without the manual") << "keyHelp" << QString() << QString()
+                                                    << "Руководство пользователя не найдено." << QString();
+        QTest::newRow("Print without a child") << "Print" << QString() << QString() << QString() << QString();
+    }
+    void toolbarButtons()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, opened);
+        QFETCH(QString, modal);
+        QFETCH(QString, message);
+        QFETCH(QString, status);
+
+        SetStatusText(QString());
+        ScriptedMessages messages;
+        ModalCatcher catcher;
+        m_main->tbToolBar_ButtonClick(key);
+        QCOMPARE(captions(m_main->mdiArea()), opened.isEmpty() ? QStringList() : QStringList{opened});
+        QCOMPARE(catcher.seen(), modal.isEmpty() ? QStringList() : QStringList{modal});
+        if (message.isEmpty())
+            QCOMPARE(messages.count(), 0);
+        else
+            QVERIFY2(messages.count() == 1 && messages.last().startsWith(message), qPrintable(messages.texts().join('|')));
+        QCOMPARE(m_main->statusText(), status);
     }
 
     void menuItemsOpenTheirKinds_data()
