@@ -115,7 +115,7 @@ int RunApplication(int argc, char *argv[])
 
     QApplication app(argc, argv);
     setNames();
-    QApplication::setApplicationDisplayName(MainCaption());
+    // No display name: the desktop would append it to every window's caption.
     QApplication::setWindowIcon(QIcon(AppLogo(64)));
 
     // Russian whatever the machine: dates, numbers and Qt's own buttons.
