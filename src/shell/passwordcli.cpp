@@ -4,12 +4,31 @@
 
 #include <QTextStream>
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 #include <string>
 
 #include <termios.h>
 #include <unistd.h>
+
+namespace {
+
+termios g_savedTerminal{};
+
+// Ctrl+C (or another ending signal) while the echo is off must not leave the terminal
+// without it: put it back, then end as the signal would have.
+void restoreTerminalAndEnd(int signal)
+{
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_savedTerminal);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+} // namespace
 
 int SetPasswordCommand(const SecretReader &read, QTextStream &out)
 {
@@ -43,7 +62,14 @@ std::optional<QString> ReadSecretFromTerminal(const QString &prompt)
 
     termios saved{};
     const bool quietened = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+    struct sigaction previous[std::size(EndingSignals)] = {};
     if (quietened) {
+        g_savedTerminal = saved;
+        struct sigaction restore = {};
+        restore.sa_handler = restoreTerminalAndEnd;
+        sigemptyset(&restore.sa_mask);
+        for (size_t i = 0; i < std::size(EndingSignals); ++i)
+            sigaction(EndingSignals[i], &restore, &previous[i]);
         termios quiet = saved;
         quiet.c_lflag &= ~tcflag_t(ECHO);
         quiet.c_lflag |= ECHONL;
@@ -51,10 +77,13 @@ std::optional<QString> ReadSecretFromTerminal(const QString &prompt)
     }
     std::string line;
     const bool got = bool(std::getline(std::cin, line));
-    if (quietened)
+    if (quietened) {
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-    else
+        for (size_t i = 0; i < std::size(EndingSignals); ++i)
+            sigaction(EndingSignals[i], &previous[i], nullptr);
+    } else {
         std::fputc('\n', stderr);
+    }
     if (!got)
         return std::nullopt;
     return QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
