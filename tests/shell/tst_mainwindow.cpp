@@ -505,17 +505,20 @@ private slots:
         splash->activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), splash);
         bool closedUnder = false;
+        bool boxStays = false;
         QTimer::singleShot(0, [&] {
             QWidget *box = QApplication::activeModalWidget();
             closedUnder = box && box->parentWidget() == splash;
             splash->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            if (QApplication::activeModalWidget() == box && box)
+            boxStays = QApplication::activeModalWidget() == box && box->isVisible();
+            if (boxStays)
                 box->close();
         });
         QMessageBoxSink sink;
         QCOMPARE(sink.show(MsgIcon::Warning, QStringLiteral("Проверка"), MsgButtons::Ok, MsgAnswer::Ok), MsgAnswer::Ok);
         QVERIFY(closedUnder);
+        QVERIFY(boxStays);
         QVERIFY(!splash->isVisible());
         steps.waitForSplash(); // already closed: returns at once
     }
