@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace {
 
@@ -23,7 +24,10 @@ QMessageBox::StandardButton toButton(MsgAnswer a)
 MsgAnswer QMessageBoxSink::show(MsgIcon icon, const QString &text, MsgButtons buttons,
                                 MsgAnswer defaultButton)
 {
-    QMessageBox box(QApplication::activeWindow());
+    // On the heap behind a guard: the parent window may close and take the box with it
+    // while it is open, which must not end in a double delete.
+    QPointer<QMessageBox> guard = new QMessageBox(QApplication::activeWindow());
+    QMessageBox &box = *guard;
     box.setWindowTitle(MainCaption());
     box.setText(text);
     switch (icon) {
@@ -48,7 +52,9 @@ MsgAnswer QMessageBoxSink::show(MsgIcon icon, const QString &text, MsgButtons bu
     else if (buttons == MsgButtons::YesNo)
         box.setEscapeButton(QMessageBox::No);
 
-    switch (box.exec()) {
+    const int result = box.exec();
+    delete guard.data();
+    switch (result) {
     case QMessageBox::Yes: return MsgAnswer::Yes;
     case QMessageBox::No: return MsgAnswer::No;
     case QMessageBox::Cancel: return MsgAnswer::Cancel;
