@@ -159,10 +159,13 @@ bool CompoundFile::readChain(std::uint32_t start, std::uint64_t limit, std::stri
     out->clear();
     const auto &table = mini ? miniFat : fat;
     const std::uint32_t unit = mini ? miniSectorSize : sectorSize;
+    // No chain is longer than the file (or the mini stream) it lies in: a loop is caught by
+    // that, not by the allocation table's length, which a crafted file makes huge.
+    const std::uint64_t room = mini ? miniStream.size() : size;
     std::uint32_t id = start;
     std::size_t steps = 0;
     while (id != kEndOfChain && out->size() < limit) {
-        if (id >= table.size() || ++steps > table.size())
+        if (id >= table.size() || ++steps > table.size() || out->size() > room)
             return false; // out of the table, or a loop
         if (mini) {
             const std::uint64_t off = std::uint64_t(id) * unit;
@@ -236,14 +239,22 @@ bool ScanBiff(const std::string &stream, BiffInfo *info, QString *why)
             info->sheets.push_back({U32(d), d[5], {}});
         pos += 4 + len;
     }
-    // The merged ranges of every sheet: the active one is picked later.
-    for (auto &sheet : info->sheets) {
-        std::size_t sp = sheet.offset;
-        if (!recordAt(sp, &type, &len) || (type & 0xFF) != 0x09)
-            continue;
+    // The merged ranges of the sheet that will be read: the active one, or the first
+    // worksheet when the active one is a chart or a module. Only that one is walked, so that
+    // many sheets pointing at one long stream cost one walk.
+    std::size_t tab = info->activeTab < info->sheets.size() ? info->activeTab : 0;
+    if (tab < info->sheets.size() && info->sheets[tab].type != 0)
+        for (std::size_t i = 0; i < info->sheets.size(); ++i)
+            if (info->sheets[i].type == 0) {
+                tab = i;
+                break;
+            }
+    info->readTab = tab;
+    std::size_t sp = tab < info->sheets.size() ? info->sheets[tab].offset : n;
+    if (recordAt(sp, &type, &len) && (type & 0xFF) == 0x09) {
+        auto &sheet = info->sheets[tab];
         sp += 4 + len;
-        int guard = 0;
-        while (recordAt(sp, &type, &len) && type != 0x000A && ++guard < 10000000) {
+        while (recordAt(sp, &type, &len) && type != 0x000A) {
             const std::uint8_t *d = p + sp + 4;
             if (type == 0x00E5 && len >= 2) {
                 const int count = U16(d);
@@ -314,14 +325,7 @@ std::string ReadInChild(const char *path, const BiffInfo &biff, qint64 maxCells)
         return finish(XlsResult::NoSheets, 0);
 
     // The active tab counts every sheet; the library may count worksheets only.
-    std::size_t tab = biff.activeTab < biff.sheets.size() ? biff.activeTab : 0;
-    if (tab < biff.sheets.size() && biff.sheets[tab].type != 0) {
-        for (std::size_t i = 0; i < biff.sheets.size(); ++i)
-            if (biff.sheets[i].type == 0) {
-                tab = i;
-                break;
-            }
-    }
+    const std::size_t tab = biff.readTab;
     std::size_t index = tab;
     if (count != biff.sheets.size()) {
         index = 0;
@@ -636,15 +640,8 @@ bool WorkbookData::openXls(const QString &filePath, const QByteArray &bytes)
         }
     }
     // The merged ranges of the sheet read, from the records walked above.
-    std::size_t tab = biff.activeTab < biff.sheets.size() ? biff.activeTab : 0;
-    if (tab < biff.sheets.size() && biff.sheets[tab].type != 0)
-        for (std::size_t i = 0; i < biff.sheets.size(); ++i)
-            if (biff.sheets[i].type == 0) {
-                tab = i;
-                break;
-            }
-    if (tab < biff.sheets.size())
-        for (const CellRange &m : biff.sheets[tab].merges)
+    if (biff.readTab < biff.sheets.size())
+        for (const CellRange &m : biff.sheets[biff.readTab].merges)
             if (m.isValid() && !m.isSingleCell())
                 sheet.merges.push_back(m);
     readOnly = true;

@@ -54,6 +54,7 @@ struct BiffInfo
     bool biff8 = false;
     bool encrypted = false;
     unsigned activeTab = 0;
+    std::size_t readTab = 0; // the sheet read: the active one, or the first worksheet
     std::vector<Sheet> sheets;
 };
 

@@ -16,7 +16,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QtEndian>
+
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 class TestWorkbook : public QObject
 {
@@ -744,6 +751,73 @@ private slots:
         QVERIFY(!big.Open(out("base.xlsx"))); // 2000 cells
         QVERIFY2(big.LastError().description.contains(QStringLiteral("1000 ячеек")),
                  qPrintable(big.LastError().description));
+    }
+
+    // A legacy file whose directory chain loops through an allocation table of 2.5 million
+    // entries: refused without growing towards gigabytes (the reader runs in a child process
+    // with its address space capped, so that a runaway allocation ends the child).
+    void compoundFileLoop()
+    {
+        const int fatSectors = 20000, perDifat = 127;
+        const int difatSectors = (fatSectors - 109 + perDifat - 1) / perDifat;
+        QByteArray file(512, '\0');
+        auto put32 = [](QByteArray &b, int at, quint32 v) { qToLittleEndian(v, b.data() + at); };
+        const char sig[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+        file.replace(0, 8, QByteArray(sig, 8));
+        qToLittleEndian<quint16>(0x3E, file.data() + 24);
+        qToLittleEndian<quint16>(3, file.data() + 26);
+        qToLittleEndian<quint16>(0xFFFE, file.data() + 28);
+        qToLittleEndian<quint16>(9, file.data() + 30);
+        qToLittleEndian<quint16>(6, file.data() + 32);
+        put32(file, 44, fatSectors);
+        put32(file, 48, 0); // the directory: sector 0, which the table sends back to itself
+        put32(file, 56, 4096);
+        put32(file, 60, 0xFFFFFFFE);
+        put32(file, 68, fatSectors + 1);
+        put32(file, 72, difatSectors);
+        for (int i = 0; i < 109; ++i)
+            put32(file, 76 + 4 * i, 1 + i);
+        file.append(QByteArray(512 * (1 + fatSectors), '\0')); // every table entry says 0
+        for (int d = 0, next = 110; d < difatSectors; ++d) {
+            QByteArray sector(512, '\xFF');
+            for (int j = 0; j < perDifat && next <= fatSectors; ++j)
+                put32(sector, 4 * j, quint32(next++));
+            put32(sector, 508, d + 1 < difatSectors ? quint32(fatSectors + 2 + d) : 0xFFFFFFFE);
+            file.append(sector);
+        }
+        const QString path = out("loop.xls");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file);
+        f.close();
+
+        const pid_t pid = ::fork();
+        QVERIFY(pid >= 0);
+        if (pid == 0) {
+            // A failure must end this child at once, not run the test framework's handlers.
+            for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGILL, SIGFPE})
+                ::signal(sig, SIG_DFL);
+            const rlimit cap{768ull << 20, 768ull << 20};
+            ::setrlimit(RLIMIT_AS, &cap);
+            try {
+                Workbook wb;
+                const bool refused =
+                    !wb.Open(path) && wb.LastError().description.contains(QStringLiteral("повреждён"));
+                ::_exit(refused ? 0 : 1);
+            } catch (...) {
+                ::_exit(2); // out of memory
+            }
+        }
+        int status = 0;
+        pid_t done = 0;
+        for (int i = 0; i < 600 && (done = ::waitpid(pid, &status, WNOHANG)) == 0; ++i)
+            QTest::qSleep(100);
+        if (done == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+        QVERIFY2(done == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0,
+                 "the reader did not refuse the file within bounded memory");
     }
 
     // Truncated and corrupted files never crash or hang the reader: they open or fail with
