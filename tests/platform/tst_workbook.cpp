@@ -758,6 +758,9 @@ private slots:
     // with its address space capped, so that a runaway allocation ends the child).
     void compoundFileLoop()
     {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("an address-space cap leaves no room for the address sanitizer's shadow memory");
+#endif
         const int fatSectors = 20000, perDifat = 127;
         const int difatSectors = (fatSectors - 109 + perDifat - 1) / perDifat;
         QByteArray file(512, '\0');
