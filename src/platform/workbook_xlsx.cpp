@@ -307,10 +307,8 @@ public:
         const qint64 slack = 100000;
         if (elements > 3 * limits.maxCells + slack || attributes > 4 * limits.maxCells + slack) {
             oversized = true;
-            *why = QStringLiteral("часть «%1» содержит слишком много элементов (на листе больше "
-                                  "%2 ячеек)")
-                       .arg(QString::fromStdString(name))
-                       .arg(limits.maxCells);
+            *why = QStringLiteral("часть «%1» содержит слишком много элементов")
+                       .arg(QString::fromStdString(name));
             return false;
         }
         return true;
