@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QMdiArea>
 #include <QPointer>
 #include <QTextBrowser>
@@ -52,6 +53,21 @@ const QString CheckOffText = QStringLiteral(
     "При снятой галочке окно \"Ваш Помощник\" не будет отображаться при запуске программы. В случае "
     "необходимости Вы всегда сможете его открыть с помощью кнопки на панели инструментов \"Ваш Помощник\", "
     "либо через меню Справка - Ваш Помощник.");
+
+// The main window's client area that bounds the assistant. At start-up the assistant is
+// placed while the main window is still hidden and not yet laid out (its area would read
+// as a default 640 x 480), so the window is laid out first.
+QSize mainClientSize(const QMdiSubWindow *w)
+{
+    QMdiArea *area = w->mdiArea();
+    if (!area)
+        return w->parentWidget() ? w->parentWidget()->size() : QSize();
+    if (area->isVisible())
+        return area->viewport()->size();
+    if (QLayout *layout = area->window()->layout())
+        layout->activate();
+    return area->contentsRect().size();
+}
 
 bool isShownInAssistant(const QFileInfo &file)
 {
@@ -173,10 +189,10 @@ frmBrowser::~frmBrowser()
 
 bool frmBrowser::load()
 {
-    const QWidget *client = mdiArea() ? mdiArea()->viewport() : parentWidget();
     const double tpp = twipsPerPixel(this);
-    const double clientW = client ? client->width() * tpp : 0;
-    const double clientH = client ? client->height() * tpp : 0;
+    const QSize client = mainClientSize(this);
+    const double clientW = client.width() * tpp;
+    const double clientH = client.height() * tpp;
 
     int state = qRound(storedPlacement(QStringLiteral("BrowserState"), 0, QStringLiteral("0")));
     if (state == 1)

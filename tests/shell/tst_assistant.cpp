@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -188,6 +189,29 @@ private slots:
         const QSize client = m_area->viewport()->size();
         QCOMPARE(w->width(), px(client.width() * tpp() - 400));
         QCOMPARE(w->height(), px(client.height() * tpp() - 400));
+    }
+
+    // At start-up the assistant is placed before the main window is shown: the stored
+    // placement is bounded by the main window's area as it will be shown, not by the
+    // default size of a widget never laid out.
+    void placedBeforeTheMainWindowIsShown()
+    {
+        QMainWindow main;
+        auto *area = new QMdiArea;
+        main.setCentralWidget(area);
+        main.setGeometry(0, 0, 1200, 900);
+        SetMdiHost(area);
+        SaveSetting(QStringLiteral("Settings"), QStringLiteral("BrowserLeft"), QStringLiteral("3000"));
+        SaveSetting(QStringLiteral("Settings"), QStringLiteral("BrowserWidth"), QStringLiteral("14000"));
+        SaveSetting(QStringLiteral("Settings"), QStringLiteral("BrowserHeight"), QStringLiteral("9000"));
+        AssistantShow(false);
+        frmBrowser *w = frmBrowser::instance();
+        QVERIFY(w);
+        QCOMPARE(w->geometry(), QRect(px(3000), 0, px(14000), px(9000)));
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QCOMPARE(w->geometry(), QRect(px(3000), 0, px(14000), px(9000)));
+        SetMdiHost(m_area);
     }
 
     void storedPlacement_data()
