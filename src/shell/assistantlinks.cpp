@@ -78,6 +78,9 @@ const AssistantLink *FindAssistantLink(const QString &name)
 
 bool RunAssistantLink(const QUrl &target, MainCommands *commands)
 {
+    // A name followed by a fragment or a query is no command but an ordinary link.
+    if (target.hasFragment() || target.hasQuery())
+        return false;
     const AssistantLink *link = FindAssistantLink(AssistantLinkName(target));
     if (!link)
         return false;

@@ -30,7 +30,8 @@ QString AssistantLinkName(const QUrl &target);
 const AssistantLink *FindAssistantLink(const QString &name);
 
 // Runs the command of a link target through the main window's commands. False when the
-// target names no command (an ordinary link).
+// target names no command (an ordinary link), also when a fragment or a query follows the
+// name.
 bool RunAssistantLink(const QUrl &target, MainCommands *commands);
 
 inline const QString AssistantInfoText = QStringLiteral(

@@ -133,6 +133,8 @@ private slots:
         QTest::newRow("web site") << QUrl(QStringLiteral("https://example.org/"));
         QTest::newRow("different case") << QUrl(QStringLiteral("справочникфакультеты"));
         QTest::newRow("longer name") << QUrl(QStringLiteral("СправочникФакультетыВсе"));
+        QTest::newRow("name with a fragment") << QUrl(QStringLiteral("СправочникФакультеты#top"));
+        QTest::newRow("name with a query") << QUrl(QStringLiteral("СправочникФакультеты.htm?x=1"));
     }
     void ordinaryLinks()
     {
