@@ -863,6 +863,7 @@ void frmSprav::bPrint_Click()
 
 void frmSprav::SprAdd(QTreeView *list)
 {
+    QPointer<frmSprav> self(this);
     if (m_kind == KindAbitList && list == m_list2) {
         // A new document, application, result, language or certificate of one applicant.
         const qint64 applicant = selectedId(m_list);
@@ -884,7 +885,9 @@ void frmSprav::SprAdd(QTreeView *list)
         HandOverForAdd(0);
         SprOpenRec(list);
     }
-    list->setFocus();
+    // The window may have gone while the editor was open.
+    if (self)
+        list->setFocus();
 }
 
 void frmSprav::SprEdit(QTreeView *list)

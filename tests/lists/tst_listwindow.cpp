@@ -722,6 +722,21 @@ private slots:
         QCOMPARE(m_msgs->count(), 0);
     }
 
+    void windowClosedWhileTheEditorIsOpen()
+    {
+        for (const char *key : {"keyAdd", "keyEdit", "keyCopy"}) {
+            frmSprav *w = open(1);
+            w->selectOnly(w->mainList(), 0);
+            w->mainList()->setFocus();
+            m_editorAction = [this] {
+                Hand().DlgOk = true;
+                m_windows.clear();
+            };
+            w->Toolbar1_ButtonClick(QString::fromLatin1(key));
+            QVERIFY(m_windows.empty());
+        }
+    }
+
     void applicantCopy()
     {
         frmSprav *w = open(0);
