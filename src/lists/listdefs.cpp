@@ -475,6 +475,8 @@ RowSource ListRowSource(int kind, const QString &sql2, const FilterChoice &filte
     return {d.rowSql, {filter.id}};
 }
 
+QString ApplicantListSelect() { return abitSelect(); }
+
 RowSource DetailRowSource(int detailKind, qint64 applicantId)
 {
     const ListDef &d = DetailDefOf(detailKind);

@@ -80,5 +80,11 @@ RowSource ListRowSource(int kind, const QString &sql2, const FilterChoice &filte
 // The rows of one applicant on a detail tab.
 RowSource DetailRowSource(int detailKind, qint64 applicantId);
 
+// What a query-result window's query starts with, so that it yields every field of the
+// applicants window's columns under the names they read (the benefit and the level of
+// education among them) and the key ID: FROM Abit AS a with its level of education (bz)
+// and benefit (pv) joined; the query adds its own joins, conditions and order.
+QString ApplicantListSelect();
+
 // Twips as the lists lay them out on screen (15 to a pixel at 96 dots per inch).
 inline int TwipsToPixels(int twips) { return twips / 15; }

@@ -298,10 +298,15 @@ private slots:
 
     void queryResultWindow()
     {
-        frmSprav *w = open(0, QStringLiteral("SELECT a.*, 'x' AS poll FROM Abit AS a WHERE a.ID IN (1, 3) ORDER BY a.Fam"));
+        // A query built on the list's own select shows every column, the joined names too.
+        frmSprav *w = open(0, ApplicantListSelect()
+                                  + QStringLiteral(" LEFT JOIN PriorSpec AS pr ON pr.idAb=a.ID"
+                                                   " WHERE pr.idSpec=2 OR a.ID=3 ORDER BY a.Fam"));
         QCOMPARE(w->windowTitle(), QStringLiteral("Абитуриенты: Результат выборки"));
         QCOMPARE(column(w->mainModel(), 2), (QStringList{"Иванов", "Петрова"}));
-        QCOMPARE(column(w->mainModel(), 10), (QStringList{"x", "x"}));
+        QCOMPARE(column(w->mainModel(), 8), (QStringList{"Нет льгот", " "}));
+        QCOMPARE(column(w->mainModel(), 10), (QStringList{"Мужской", "Женский"}));
+        QVERIFY(w->mainModel()->cell(0, 13) != QStringLiteral(" ")); // his level of education
         QVERIFY(!w->filterCombo()->isEnabled());
         QVERIFY(!w->sexCombo()->isEnabled());
     }
