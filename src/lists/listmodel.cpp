@@ -79,13 +79,21 @@ QString oneLine(const QString &s)
     return out;
 }
 
+// Decimals are shown the Russian way, with a comma.
+QString displayText(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::Double)
+        return QString::number(value.toDouble(), 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+    return value.toString();
+}
+
 } // namespace
 
 QString ListCellText(const QVariant &value, CellFormat format)
 {
     if (value.isNull())
         return Blank;
-    QString s = value.toString();
+    QString s = displayText(value);
     if (s.isEmpty())
         return Blank;
     if (format == CellFormat::Date && value.typeId() == QMetaType::QString)
@@ -136,7 +144,7 @@ void ListModel::appendCell(const QVariant &value, CellFormat format)
     if (value.isNull()) {
         m_text.append(QLatin1Char(' '));
     } else {
-        const QString s = value.toString();
+        const QString s = displayText(value);
         if (s.isEmpty())
             m_text.append(QLatin1Char(' '));
         else if (format == CellFormat::Date && value.typeId() == QMetaType::QString)

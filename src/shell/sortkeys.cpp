@@ -112,10 +112,14 @@ std::optional<QString> SortKeyMaker::key(const QString &cell, bool totals) const
         const QString t = cell.trimmed();
         if (t.isEmpty())
             return Ordinary + NumberSortKey(0.0);
+        // Lists show decimals with a comma; a point is read too, and neither is ever
+        // taken for a thousands separator.
         bool ok = false;
-        double v = m_locale.toDouble(t, &ok);
+        QLocale plain = QLocale::c();
+        plain.setNumberOptions(QLocale::RejectGroupSeparator);
+        double v = plain.toDouble(QString(t).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
         if (!ok)
-            v = QLocale::c().toDouble(t, &ok);
+            v = m_locale.toDouble(t, &ok);
         if (!ok)
             return std::nullopt;
         return Ordinary + NumberSortKey(v);

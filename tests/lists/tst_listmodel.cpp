@@ -73,7 +73,7 @@ private slots:
         QTest::newRow("null") << QVariant() << 0 << " ";
         QTest::newRow("empty") << QVariant(QString()) << 0 << " ";
         QTest::newRow("line break") << QVariant(QStringLiteral("а\r\nб\nв")) << 0 << "а б в";
-        QTest::newRow("double") << QVariant(4.5) << 0 << "4.5";
+        QTest::newRow("double") << QVariant(4.5) << 0 << "4,5";
         QTest::newRow("whole double") << QVariant(70.0) << 0 << "70";
         QTest::newRow("date") << QVariant(QStringLiteral("2024-01-05")) << 1 << "05.01.2024";
         QTest::newRow("date with time") << QVariant(QStringLiteral("2024-01-05 08:30:00")) << 1 << "05.01.2024 8:30:00";

@@ -228,7 +228,7 @@ private slots:
         QCOMPARE(m->cell(ivanov, 5), QStringLiteral("20.06.2024"));
         QCOMPARE(m->cell(ivanov, 10), QStringLiteral("Мужской"));
         QCOMPARE(m->cell(ivanov, 8), QStringLiteral("Нет льгот"));
-        QCOMPARE(m->cell(ivanov, 15), QStringLiteral("4.5"));
+        QCOMPARE(m->cell(ivanov, 15), QStringLiteral("4,5"));
         QCOMPARE(m->cell(m->rowOfId(4), 10), QStringLiteral("Мужской")); // no mark stored
         QCOMPARE(m->cell(m->rowOfId(4), 4), QStringLiteral(" "));
         QCOMPARE(m->cell(m->rowOfId(2), 10), QStringLiteral("Женский"));

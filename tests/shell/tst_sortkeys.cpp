@@ -42,6 +42,8 @@ private slots:
                                           << QStringList{"-1", "9", "10"};
         QTest::newRow("decimal comma") << number << false << QStringList{"12,5", "3", "-3,5", "100"}
                                        << QStringList{"-3,5", "3", "12,5", "100"};
+        QTest::newRow("comma or point, never thousands") << number << false << QStringList{"12", "1,5", "1.25", "2,0"}
+                                                        << QStringList{"1.25", "1,5", "2,0", "12"};
         QTest::newRow("empty is 0") << number << false << QStringList{"5", "", "-2"} << QStringList{"-2", "", "5"};
         QTest::newRow("numbers descending") << number << true << QStringList{"2", "10", "1"}
                                             << QStringList{"10", "2", "1"};
