@@ -60,6 +60,35 @@ void callChild(F call)
     }
 }
 
+// The shown, not minimised windows, each given an equal share of the area: one above the
+// other (Qt::Vertical), each as wide as the area, or side by side, each as high.
+void tileShown(QMdiArea *area, Qt::Orientation stacking)
+{
+    QList<QMdiSubWindow *> shown;
+    for (QMdiSubWindow *s : area->subWindowList())
+        if (s->isVisible() && !s->isMinimized())
+            shown << s;
+    if (shown.isEmpty())
+        return;
+    const QRect r = area->viewport()->rect();
+    const int w = r.width() / int(shown.size());
+    const int h = r.height() / int(shown.size());
+    for (int i = 0; i < shown.size(); ++i) {
+        shown[i]->showNormal();
+        if (stacking == Qt::Vertical)
+            shown[i]->setGeometry(0, i * h, r.width(), h);
+        else
+            shown[i]->setGeometry(i * w, 0, w, r.height());
+    }
+}
+
+// A toolbar button of the active child, pressed from the main window's menu.
+void pressChildButton(ChildWindow *c, const QString &key)
+{
+    if (c)
+        callChild([c, &key] { c->Toolbar1_ButtonClick(key); });
+}
+
 Rect toRect(const QRect &r) { return {r.x(), r.y(), qint64(r.x()) + r.width(), qint64(r.y()) + r.height()}; }
 
 } // namespace
@@ -511,29 +540,13 @@ void frmMain::mnuFilePrint_Click()
         callChild([c] { c->bPrint_Click(); });
 }
 
-void frmMain::mnuDS1_Click()
-{
-    if (ChildWindow *c = activeChildWindow())
-        callChild([c] { c->Toolbar1_ButtonClick(QStringLiteral("keyAdd")); });
-}
+void frmMain::mnuDS1_Click() { pressChildButton(activeChildWindow(), QStringLiteral("keyAdd")); }
 
-void frmMain::mnuDS2_Click()
-{
-    if (ChildWindow *c = activeChildWindow())
-        callChild([c] { c->Toolbar1_ButtonClick(QStringLiteral("keyEdit")); });
-}
+void frmMain::mnuDS2_Click() { pressChildButton(activeChildWindow(), QStringLiteral("keyEdit")); }
 
-void frmMain::mnuDS3_Click()
-{
-    if (ChildWindow *c = activeChildWindow())
-        callChild([c] { c->Toolbar1_ButtonClick(QStringLiteral("keyCopy")); });
-}
+void frmMain::mnuDS3_Click() { pressChildButton(activeChildWindow(), QStringLiteral("keyCopy")); }
 
-void frmMain::mnuDS4_Click()
-{
-    if (ChildWindow *c = activeChildWindow())
-        callChild([c] { c->Toolbar1_ButtonClick(QStringLiteral("keyDel")); });
-}
+void frmMain::mnuDS4_Click() { pressChildButton(activeChildWindow(), QStringLiteral("keyDel")); }
 
 void frmMain::mnuFileClose_Click()
 {
@@ -709,41 +722,9 @@ void frmMain::mnuViewStatusBar_Click()
 
 void frmMain::mnuWindowCascade_Click() { m_area->cascadeSubWindows(); }
 
-void frmMain::mnuWindowTileHorizontal_Click()
-{
-    // One above the other, each as wide as the area.
-    const QList<QMdiSubWindow *> subs = m_area->subWindowList();
-    QList<QMdiSubWindow *> shown;
-    for (QMdiSubWindow *s : subs)
-        if (s->isVisible() && !s->isMinimized())
-            shown << s;
-    if (shown.isEmpty())
-        return;
-    const QRect r = m_area->viewport()->rect();
-    const int h = r.height() / int(shown.size());
-    for (int i = 0; i < shown.size(); ++i) {
-        shown[i]->showNormal();
-        shown[i]->setGeometry(0, i * h, r.width(), h);
-    }
-}
+void frmMain::mnuWindowTileHorizontal_Click() { tileShown(m_area, Qt::Vertical); }
 
-void frmMain::mnuWindowTileVertical_Click()
-{
-    // Side by side, each as high as the area.
-    const QList<QMdiSubWindow *> subs = m_area->subWindowList();
-    QList<QMdiSubWindow *> shown;
-    for (QMdiSubWindow *s : subs)
-        if (s->isVisible() && !s->isMinimized())
-            shown << s;
-    if (shown.isEmpty())
-        return;
-    const QRect r = m_area->viewport()->rect();
-    const int w = r.width() / int(shown.size());
-    for (int i = 0; i < shown.size(); ++i) {
-        shown[i]->showNormal();
-        shown[i]->setGeometry(i * w, 0, w, r.height());
-    }
-}
+void frmMain::mnuWindowTileVertical_Click() { tileShown(m_area, Qt::Horizontal); }
 
 void frmMain::rebuildWindowList()
 {
@@ -792,13 +773,15 @@ void frmMain::afterDbSwitch()
     SetStatusText(QStringLiteral("Готово."));
 }
 
-QString frmMain::chooseFile(bool save, const QString &caption, const QString &folder)
+QString frmMain::chooseFile(bool save, const QString &caption, const QString &folder, bool confirmOverwrite)
 {
     QFileDialog dialog(this, caption, folder, QStringLiteral("База данных (*.db);;Все файлы (*)"));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (save)
         dialog.setDefaultSuffix(QStringLiteral("db"));
+    if (!confirmOverwrite)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
@@ -808,17 +791,12 @@ void frmMain::mnuFileCr_Click()
 {
     const QString notDone = QStringLiteral("Создание базы данных не выполнено.");
     const QString folder = QFileInfo(WorkingDbPath().isEmpty() ? DbPath() : WorkingDbPath()).absolutePath();
-    QFileDialog dialog(this, QStringLiteral("Создать базу данных"), folder,
-                       QStringLiteral("База данных (*.db);;Все файлы (*)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("db"));
-    // An existing file is never overwritten by a new one.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    // An existing file is never overwritten by a new one: it is refused below, not confirmed.
+    const QString path = chooseFile(true, QStringLiteral("Создать базу данных"), folder, false);
+    if (path.isEmpty()) {
         SetStatusText(notDone);
         return;
     }
-    const QString path = dialog.selectedFiles().constFirst();
     if (QFileInfo::exists(path)) {
         MsgWarning(QStringLiteral("Файл «%1» уже существует. Выберите другое имя файла.").arg(QDir::toNativeSeparators(path)));
         SetStatusText(notDone);
@@ -858,60 +836,61 @@ void frmMain::mnuFileOpen_Click()
     afterDbSwitch();
 }
 
-void frmMain::mnuFileSaveAs_Click()
+void frmMain::saveCopyAs(const QString &caption, const QString &folder, const QString &failed, const QString &done,
+                         const QString &notDone)
 {
-    const QString notDone = QStringLiteral("Сохранение базы данных в другом файле не выполнено.");
-    const QString current = WorkingDbPath();
-    const QString path = chooseFile(true, QStringLiteral("Сохранить базу данных как"), QFileInfo(current).absolutePath());
+    const QString path = chooseFile(true, caption, folder);
     if (path.isEmpty()) {
         SetStatusText(notDone);
         return;
     }
     QString error;
     if (!DbBackupTo(path, &error)) {
-        MsgWarning(QStringLiteral("Не удалось сохранить копию базы данных. ") + error);
+        MsgWarning(failed + error);
         SetStatusText(notDone);
         return;
     }
-    MsgInfo(QStringLiteral("Копия базы данных сохранена в файле «%1».").arg(QDir::toNativeSeparators(path)));
+    MsgInfo(done.arg(QDir::toNativeSeparators(path)));
     SetStatusText(QStringLiteral("Готово."));
+}
+
+QString frmMain::firstRemovableDisk(const QString &notDone)
+{
+    const QStringList disks = RemovableMounts();
+    if (disks.isEmpty()) {
+        MsgWarning(QStringLiteral("Съемный диск не найден. Подключите съемный диск и повторите команду."));
+        SetStatusText(notDone);
+        return {};
+    }
+    return disks.constFirst();
+}
+
+void frmMain::mnuFileSaveAs_Click()
+{
+    saveCopyAs(QStringLiteral("Сохранить базу данных как"), QFileInfo(WorkingDbPath()).absolutePath(),
+               QStringLiteral("Не удалось сохранить копию базы данных. "),
+               QStringLiteral("Копия базы данных сохранена в файле «%1»."),
+               QStringLiteral("Сохранение базы данных в другом файле не выполнено."));
 }
 
 void frmMain::mnuFileSaveTo_Click()
 {
     const QString notDone = QStringLiteral("Копирование базы данных на съемный диск не было выполнено.");
-    const QStringList disks = RemovableMounts();
-    if (disks.isEmpty()) {
-        MsgWarning(QStringLiteral("Съемный диск не найден. Подключите съемный диск и повторите команду."));
-        SetStatusText(notDone);
+    const QString disk = firstRemovableDisk(notDone);
+    if (disk.isEmpty())
         return;
-    }
-    const QString suggested = QDir(disks.constFirst()).filePath(QFileInfo(WorkingDbPath()).fileName());
-    const QString path = chooseFile(true, QStringLiteral("Скопировать на съемный диск"), suggested);
-    if (path.isEmpty()) {
-        SetStatusText(notDone);
-        return;
-    }
-    QString error;
-    if (!DbBackupTo(path, &error)) {
-        MsgWarning(QStringLiteral("Не удалось скопировать базу данных на съемный диск. ") + error);
-        SetStatusText(notDone);
-        return;
-    }
-    MsgInfo(QStringLiteral("База данных скопирована в файл «%1».").arg(QDir::toNativeSeparators(path)));
-    SetStatusText(QStringLiteral("Готово."));
+    saveCopyAs(QStringLiteral("Скопировать на съемный диск"), QDir(disk).filePath(QFileInfo(WorkingDbPath()).fileName()),
+               QStringLiteral("Не удалось скопировать базу данных на съемный диск. "),
+               QStringLiteral("База данных скопирована в файл «%1»."), notDone);
 }
 
 void frmMain::mnuFileOpenFrom_Click()
 {
     const QString notDone = QStringLiteral("Восстановление базы данных со съемного диска не было выполнено.");
-    const QStringList disks = RemovableMounts();
-    if (disks.isEmpty()) {
-        MsgWarning(QStringLiteral("Съемный диск не найден. Подключите съемный диск и повторите команду."));
-        SetStatusText(notDone);
+    const QString disk = firstRemovableDisk(notDone);
+    if (disk.isEmpty())
         return;
-    }
-    const QString path = chooseFile(false, QStringLiteral("Восстановить со съемного диска"), disks.constFirst());
+    const QString path = chooseFile(false, QStringLiteral("Восстановить со съемного диска"), disk);
     if (path.isEmpty()) {
         SetStatusText(notDone);
         return;

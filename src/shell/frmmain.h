@@ -76,7 +76,13 @@ private:
     ChildWindow *activeChildWindow() const;
     void closeDataWindows();
     void afterDbSwitch();
-    QString chooseFile(bool save, const QString &caption, const QString &folder);
+    QString chooseFile(bool save, const QString &caption, const QString &folder, bool confirmOverwrite = true);
+    // Copies the working file where the user chooses; failed + the reason, or done with the
+    // path in %1, is shown, and notDone stays on the status line unless it succeeded.
+    void saveCopyAs(const QString &caption, const QString &folder, const QString &failed, const QString &done,
+                    const QString &notDone);
+    // The first removable disk's folder; none: the user is told, notDone shown, and empty returned.
+    QString firstRemovableDisk(const QString &notDone);
 
     void showList(int kind);
     void showJournal(int kind);
