@@ -1,6 +1,7 @@
 #include "lists/listmodel.h"
 
 #include "db/database.h"
+#include "shell/columnalign.h"
 
 #include <QSet>
 
@@ -11,18 +12,6 @@
 namespace {
 
 const QString Blank = QStringLiteral(" ");
-
-Qt::Alignment alignmentOf(int code)
-{
-    switch (code) {
-    case 1:
-        return Qt::AlignRight | Qt::AlignVCenter;
-    case 2:
-        return Qt::AlignHCenter | Qt::AlignVCenter;
-    default:
-        return Qt::AlignLeft | Qt::AlignVCenter;
-    }
-}
 
 bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
@@ -321,7 +310,7 @@ QVariant ListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return cell(index.row(), index.column());
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(alignmentOf(m_columns.at(index.column()).align));
+        return QVariant::fromValue(ColumnAlignment(m_columns.at(index.column()).align));
     case KeyRole:
         return rowKey(index.row());
     default:
@@ -336,6 +325,6 @@ QVariant ListModel::headerData(int section, Qt::Orientation orientation, int rol
     if (role == Qt::DisplayRole)
         return m_columns.at(section).caption;
     if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(alignmentOf(m_columns.at(section).align));
+        return QVariant::fromValue(ColumnAlignment(m_columns.at(section).align));
     return {};
 }

@@ -2,6 +2,7 @@
 target_sources(abitorium_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/listsource.h ${CMAKE_CURRENT_LIST_DIR}/listsource.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sortkeys.h ${CMAKE_CURRENT_LIST_DIR}/sortkeys.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/columnalign.h
   ${CMAKE_CURRENT_LIST_DIR}/valuehelpers.h ${CMAKE_CURRENT_LIST_DIR}/valuehelpers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/passcipher.h ${CMAKE_CURRENT_LIST_DIR}/passcipher.cpp
   ${CMAKE_CURRENT_LIST_DIR}/updatercopy.h ${CMAKE_CURRENT_LIST_DIR}/updatercopy.cpp

@@ -1,5 +1,7 @@
 #include "shell/lvhelpers.h"
 
+#include "shell/columnalign.h"
+
 #include <QHeaderView>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
@@ -28,18 +30,6 @@ protected:
     }
 };
 
-Qt::Alignment alignmentOf(int code)
-{
-    switch (code) {
-    case 1:
-        return Qt::AlignRight | Qt::AlignVCenter;
-    case 2:
-        return Qt::AlignHCenter | Qt::AlignVCenter;
-    default:
-        return Qt::AlignLeft | Qt::AlignVCenter;
-    }
-}
-
 struct Column
 {
     QString caption;
@@ -53,7 +43,7 @@ QList<Column> flatten(const QList<LvColumnGroup> &groups)
         for (qsizetype j = 0; j < g.captions.size(); ++j) {
             if (j >= g.alignments.size() || g.alignments[j] < 0 || g.alignments[j] > 2)
                 continue;
-            out.append({g.captions[j], alignmentOf(g.alignments[j])});
+            out.append({g.captions[j], ColumnAlignment(g.alignments[j])});
         }
     }
     return out;
