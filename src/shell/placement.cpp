@@ -2,8 +2,6 @@
 
 #include "shell/settings.h"
 
-#include <QRegularExpression>
-
 #include <cmath>
 #include <limits>
 
@@ -14,16 +12,11 @@ const QString SectionSettings = QStringLiteral("Settings");
 // Half goes to the even neighbour.
 qint64 roundEven(double v) { return qint64(std::nearbyint(v)); }
 
-// A stored number: an optional sign, digits and a decimal fraction (point or comma).
+// A stored number within the range of a 32-bit integer.
 std::optional<double> storedNumber(const QString &text)
 {
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
-    const QString t = text.trimmed();
-    if (!number.match(t).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double v = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok || std::fabs(v) > double(std::numeric_limits<qint32>::max()))
+    const auto v = SettingToNumber(text);
+    if (!v || std::fabs(*v) > double(std::numeric_limits<qint32>::max()))
         return std::nullopt;
     return v;
 }

@@ -2,6 +2,7 @@
 
 #include "db/dbcreate.h"
 
+#include <QRegularExpression>
 #include <QSettings>
 
 namespace {
@@ -46,6 +47,17 @@ int SettingToInt(const QString &value, int defaultValue)
     bool ok = false;
     const int n = value.trimmed().toInt(&ok);
     return ok ? n : defaultValue;
+}
+
+std::optional<double> SettingToNumber(const QString &value)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
+    const QString t = value.trimmed();
+    if (!number.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double v = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
 }
 
 QString DbPath()

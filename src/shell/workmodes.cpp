@@ -3,35 +3,18 @@
 #include "shell/globals.h"
 #include "shell/settings.h"
 
-#include <QRegularExpression>
-
 #include <limits>
 
 namespace {
 
 const QString SectionSetting = QStringLiteral("Setting");
 
-std::optional<double> parseNumber(const QString &text)
-{
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
-    const QString t = text.trimmed();
-    if (!number.match(t).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double v = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
-}
-
 } // namespace
 
 int ReadModeNumber(const QString &key, int defaultValue)
 {
-    const QString text = GetSetting(SectionSetting, key, QString::number(defaultValue)).trimmed();
-    bool ok = false;
-    const int v = text.toInt(&ok);
-    if (!ok || v < std::numeric_limits<qint16>::min() || v > std::numeric_limits<qint16>::max())
-        return defaultValue;
-    return v;
+    const int v = SettingToInt(GetSetting(SectionSetting, key, QString::number(defaultValue)), defaultValue);
+    return v < std::numeric_limits<qint16>::min() || v > std::numeric_limits<qint16>::max() ? defaultValue : v;
 }
 
 void ReadStartupModes()
@@ -70,7 +53,7 @@ std::optional<bool> ParseTruth(const QString &text)
         return true;
     if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
         return false;
-    if (const auto n = parseNumber(t))
+    if (const auto n = SettingToNumber(t))
         return *n != 0.0;
     return std::nullopt;
 }
