@@ -2,34 +2,18 @@
 // upgrade of a current file, the exclusive open, and the upgrade of a file from an earlier
 // release (appended fields and later tables missing, the applicants' sex to be guessed).
 #include "common/campaign.h"
+#include "common/timing.h"
 #include "db/database.h"
 #include "db/dbcheck.h"
 #include "db/dbcreate.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <cstdio>
-
-namespace {
-
-double timeMs(const std::function<void()> &f, int repeat = 5)
-{
-    double best = 1e18;
-    for (int i = 0; i < repeat; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -42,7 +26,7 @@ int main(int argc, char *argv[])
     const QString path = dir.filePath(QStringLiteral("vuz.db"));
     QFile::copy(source, path);
 
-    const double rawOpen = timeMs([&] {
+    const double rawOpen = BestMs([&] {
         auto db = OpenConnection(QStringLiteral("raw"), path, false, nullptr);
         QSqlQuery q(*db);
         q.exec(QStringLiteral("SELECT COUNT(*) FROM Abit"));
@@ -51,12 +35,12 @@ int main(int argc, char *argv[])
         db.reset();
         CloseConnection(QStringLiteral("raw"));
     });
-    const double check = timeMs([&] { DbCheck(path, false); });
-    const double open = timeMs([&] {
+    const double check = BestMs([&] { DbCheck(path, false); });
+    const double open = BestMs([&] {
         DbOpenWorking(path, nullptr);
         DbClose();
     });
-    const double startup = timeMs([&] {
+    const double startup = BestMs([&] {
         DbCreate(path);
         DbClose();
     });
@@ -76,7 +60,7 @@ int main(int argc, char *argv[])
     double upgrade = 1e18;
     for (int i = 0; i < 3; ++i) {
         makeOlder();
-        upgrade = std::min(upgrade, timeMs([&] { DbCheck(older, false); }, 1));
+        upgrade = std::min(upgrade, BestMs([&] { DbCheck(older, false); }, 1));
     }
 
     std::printf("raw open + count            %8.1f ms\n", rawOpen);

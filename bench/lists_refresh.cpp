@@ -2,6 +2,7 @@
 // campaign and fetching the same rows with the same query through SQLite's own interface,
 // every column read as text, on a connection of its own. Prints both and their ratio.
 #include "common/campaign.h"
+#include "common/timing.h"
 #include "db/database.h"
 #include "db/sqlfunctions.h"
 #include "lists/frmsprav.h"
@@ -11,7 +12,6 @@
 #include "shell/sprkinds.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -23,18 +23,6 @@
 #include <functional>
 
 namespace {
-
-double bestMs(const std::function<void()> &f, int repeat)
-{
-    double best = 1e18;
-    for (int i = 0; i < repeat; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
 
 // The rows of the query read with prepare, step and column_text; the count of rows read.
 long long rawFetch(sqlite3 *db, const QByteArray &sql, size_t *bytes)
@@ -109,8 +97,8 @@ int main(int argc, char *argv[])
     double rawMs = 1e18;
     double refreshMs = 1e18;
     for (int i = 0; i < repeat; ++i) {
-        rawMs = std::min(rawMs, bestMs([&] { rawRows = rawFetch(raw, sql, &bytes); }, 1));
-        refreshMs = std::min(refreshMs, bestMs(
+        rawMs = std::min(rawMs, BestMs([&] { rawRows = rawFetch(raw, sql, &bytes); }, 1));
+        refreshMs = std::min(refreshMs, BestMs(
                                             [&] {
                                                 window.Ref();
                                                 // Until the rows are on the screen.
@@ -122,8 +110,8 @@ int main(int argc, char *argv[])
     const int listed = window.mainModel()->rows();
 
     // A header click on a text column and on a date column of the whole list.
-    const double sortText = bestMs([&] { window.ColumnClick(window.mainList(), 3); }, repeat);
-    const double sortDate = bestMs([&] { window.ColumnClick(window.mainList(), 10); }, repeat);
+    const double sortText = BestMs([&] { window.ColumnClick(window.mainList(), 3); }, repeat);
+    const double sortDate = BestMs([&] { window.ColumnClick(window.mainList(), 10); }, repeat);
 
     std::printf("rows: %lld fetched raw, %d listed (%.1f MB of text)\n", rawRows, listed, bytes / 1e6);
     std::printf("raw sqlite3 fetch            %8.1f ms\n", rawMs);
