@@ -68,18 +68,16 @@ class TestPadegSave : public QObject
 {
     Q_OBJECT
 
-    TestDb *m_db = nullptr;
+    std::optional<TestDb> m_db;
 
 private slots:
     void init()
     {
-        m_db = new TestDb;
-        QVERIFY(m_db->ok());
+        QVERIFY(m_db.emplace().ok());
     }
     void cleanup()
     {
-        delete m_db;
-        m_db = nullptr;
+        m_db.reset();
     }
 
     void newApplicantGetsOneRowWithoutQuestions()

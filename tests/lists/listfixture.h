@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/database.h"
+#include "common/testdb.h"
 
 #include <QString>
 #include <QTest>
@@ -11,14 +11,7 @@
 // missing, an applicant with two applications to one direction, pass/fail results.
 namespace ListFixture {
 
-inline bool run(const QString &sql, const QVariantList &params = {})
-{
-    DbError e;
-    const bool ok = Exec(Db(), sql, params, &e);
-    if (!ok)
-        qWarning("%s: %s", qPrintable(sql), qPrintable(e.description));
-    return ok;
-}
+using TestSql::run;
 
 // Applicants: 1 "9" Иванов (male, two directions, documents, languages, certificates, a result),
 // 2 "10" иванова (female, direction 1 twice), 3 "11" Петрова (female, direction 2),

@@ -10,16 +10,8 @@
 
 namespace {
 
-bool run(const QString &sql, const QVariantList &params = {})
-{
-    DbError e;
-    const bool ok = Exec(Db(), sql, params, &e);
-    if (!ok)
-        qWarning("%s: %s", qPrintable(sql), qPrintable(e.description));
-    return ok;
-}
-
-qint64 count(const QString &sql, const QVariantList &params = {}) { return RowCount(sql, params); }
+using TestSql::count;
+using TestSql::run;
 
 // The rows of one applicant in a table, every column but the key and the applicant, in
 // ID order, as text.
@@ -54,8 +46,8 @@ class TestAbitCopy : public QObject
 {
     Q_OBJECT
 
-    TestDb *m_db = nullptr;
-    ScriptedMessages *m_msgs = nullptr;
+    std::optional<TestDb> m_db;
+    std::optional<ScriptedMessages> m_msgs;
 
     void fillSource()
     {
@@ -76,16 +68,13 @@ class TestAbitCopy : public QObject
 private slots:
     void init()
     {
-        m_db = new TestDb;
-        QVERIFY(m_db->ok());
-        m_msgs = new ScriptedMessages;
+        QVERIFY(m_db.emplace().ok());
+        m_msgs.emplace();
     }
     void cleanup()
     {
-        delete m_msgs;
-        m_msgs = nullptr;
-        delete m_db;
-        m_db = nullptr;
+        m_msgs.reset();
+        m_db.reset();
     }
 
     void question_data()

@@ -41,19 +41,17 @@ class TestListModel : public QObject
 {
     Q_OBJECT
 
-    TestDb *m_db = nullptr;
+    std::optional<TestDb> m_db;
 
 private slots:
     void initTestCase()
     {
-        m_db = new TestDb;
-        QVERIFY(m_db->ok());
+        QVERIFY(m_db.emplace().ok());
         QVERIFY(ListFixture::fill());
     }
     void cleanupTestCase()
     {
-        delete m_db;
-        m_db = nullptr;
+        m_db.reset();
     }
 
     // A view may ask for the header before any columns are given.

@@ -9,23 +9,8 @@
 
 namespace {
 
-bool run(const QString &sql, const QVariantList &params = {})
-{
-    DbError e;
-    const bool ok = Exec(Db(), sql, params, &e);
-    if (!ok)
-        qWarning("%s: %s", qPrintable(sql), qPrintable(e.description));
-    return ok;
-}
-
-qint64 count(const QString &sql, const QVariantList &params = {})
-{
-    bool ok = false;
-    const qint64 n = RowCount(sql, params, &ok);
-    if (!ok)
-        qWarning("count failed: %s", qPrintable(sql));
-    return n;
-}
+using TestSql::count;
+using TestSql::run;
 
 bool zach(qint64 abit) { return FieldVal("SELECT Zach FROM Abit WHERE ID=?", "Zach", {abit}).toBool(); }
 
@@ -45,23 +30,20 @@ class TestRowDelete : public QObject
 {
     Q_OBJECT
 
-    TestDb *m_db = nullptr;
-    ScriptedMessages *m_msgs = nullptr;
+    std::optional<TestDb> m_db;
+    std::optional<ScriptedMessages> m_msgs;
 
 private slots:
     void init()
     {
-        m_db = new TestDb;
-        QVERIFY(m_db->ok());
-        m_msgs = new ScriptedMessages;
+        QVERIFY(m_db.emplace().ok());
+        m_msgs.emplace();
         SetStatusText(QStringLiteral("-"));
     }
     void cleanup()
     {
-        delete m_msgs;
-        m_msgs = nullptr;
-        delete m_db;
-        m_db = nullptr;
+        m_msgs.reset();
+        m_db.reset();
     }
 
     void captions_data()

@@ -9,14 +9,7 @@
 
 namespace {
 
-bool run(const QString &sql, const QVariantList &params = {})
-{
-    DbError e;
-    const bool ok = Exec(Db(), sql, params, &e);
-    if (!ok)
-        qWarning("%s: %s", qPrintable(sql), qPrintable(e.description));
-    return ok;
-}
+using TestSql::run;
 
 // "id:sort" of every row of a table, by ID; an empty order number shows as "-".
 QString sorts(const QString &table)
@@ -40,25 +33,22 @@ class TestRowMove : public QObject
 {
     Q_OBJECT
 
-    TestDb *m_db = nullptr;
-    ScriptedMessages *m_msgs = nullptr;
+    std::optional<TestDb> m_db;
+    std::optional<ScriptedMessages> m_msgs;
 
 private slots:
     void init()
     {
-        m_db = new TestDb;
-        QVERIFY(m_db->ok());
-        m_msgs = new ScriptedMessages;
+        QVERIFY(m_db.emplace().ok());
+        m_msgs.emplace();
         // Kinds of financing 1..3 shown in the order of sort: 3 (10), 1 (20), 2 (30).
         QVERIFY(run("DELETE FROM Budget"));
         QVERIFY(run("INSERT INTO Budget (ID, Naim, sort) VALUES (1, 'Б', 20), (2, 'В', 30), (3, 'А', 10)"));
     }
     void cleanup()
     {
-        delete m_msgs;
-        m_msgs = nullptr;
-        delete m_db;
-        m_db = nullptr;
+        m_msgs.reset();
+        m_db.reset();
     }
 
     void moves_data()

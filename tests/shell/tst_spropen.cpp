@@ -43,22 +43,20 @@ class TestSprOpen : public QObject
 {
     Q_OBJECT
 
-    TestDb *m_db = nullptr;
+    std::optional<TestDb> m_db;
     frmMain *m_main = nullptr;
 
 private slots:
     // The commands read the working file but do not change it: one file serves all.
     void initTestCase()
     {
-        m_db = new TestDb;
-        QVERIFY(m_db->ok());
+        QVERIFY(m_db.emplace().ok());
         for (const char *t : {"SpPr", "Abit", "PriorSpec", "Svid", "Vedom", "Exam", "SpZach"})
             QVERIFY(Exec(Db(), QStringLiteral("DELETE FROM ") + QString::fromLatin1(t)));
     }
     void cleanupTestCase()
     {
-        delete m_db;
-        m_db = nullptr;
+        m_db.reset();
     }
     void init()
     {
