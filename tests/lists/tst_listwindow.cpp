@@ -1,4 +1,5 @@
 #include "common/scriptedmessages.h"
+#include "common/tempsettings.h"
 #include "common/testdb.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
@@ -13,7 +14,6 @@
 #include "shell/mainwindow.h"
 #include "shell/settings.h"
 #include "shell/sprkinds.h"
-#include "shell/tempsettings.h"
 
 #include <QAction>
 #include <QComboBox>

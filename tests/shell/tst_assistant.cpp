@@ -1,4 +1,6 @@
+#include "common/fakecommands.h"
 #include "common/scriptedmessages.h"
+#include "common/tempsettings.h"
 #include "shell/assistantlinks.h"
 #include "shell/frmbrowser.h"
 #include "shell/helpaids.h"
@@ -16,24 +18,12 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 
-namespace {
+static TempSettings settingsFolder;
 
-class FakeCommands final : public MainCommands
-{
-public:
-    QStringList calls;
-    void SprOpen(int code) override { calls << QStringLiteral("SprOpen %1").arg(code); }
-    void mnuVP_Click() override { calls << QStringLiteral("mnuVP_Click"); }
-    void mnuPP_Click() override { calls << QStringLiteral("mnuPP_Click"); }
-    void mnuReiting_Click() override { calls << QStringLiteral("mnuReiting_Click"); }
-    void mnuCourse_Click() override { calls << QStringLiteral("mnuCourse_Click"); }
-    void mnuFileCr_Click() override { calls << QStringLiteral("mnuFileCr_Click"); }
-    void mnuHelpManual_Click() override { calls << QStringLiteral("mnuHelpManual_Click"); }
-};
+namespace {
 
 // Takes what the assistant and the manual hand to the desktop.
 class DesktopCatcher : public QObject
@@ -66,7 +56,6 @@ class TestAssistant : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_config;
     QMdiArea *m_area = nullptr;
     FakeCommands m_commands;
     DesktopCatcher m_desktop;
@@ -105,8 +94,7 @@ class TestAssistant : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_config.isValid());
-        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+        QVERIFY(settingsFolder.ok());
         SetMainCommands(&m_commands);
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_desktop, "open");
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_desktop, "open");

@@ -1,40 +1,20 @@
+#include "common/fakecommands.h"
 #include "common/scriptedmessages.h"
+#include "common/tempsettings.h"
 #include "shell/assistantlinks.h"
 #include "shell/maincommands.h"
 #include "shell/settings.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-// Records the commands the links run.
-class FakeCommands final : public MainCommands
-{
-public:
-    QStringList calls;
-    void SprOpen(int code) override { calls << QStringLiteral("SprOpen %1").arg(code); }
-    void mnuVP_Click() override { calls << QStringLiteral("mnuVP_Click"); }
-    void mnuPP_Click() override { calls << QStringLiteral("mnuPP_Click"); }
-    void mnuReiting_Click() override { calls << QStringLiteral("mnuReiting_Click"); }
-    void mnuCourse_Click() override { calls << QStringLiteral("mnuCourse_Click"); }
-    void mnuFileCr_Click() override { calls << QStringLiteral("mnuFileCr_Click"); }
-    void mnuHelpManual_Click() override { calls << QStringLiteral("mnuHelpManual_Click"); }
-};
-
-} // namespace
+static TempSettings settingsFolder;
 
 class TestAssistantLinks : public QObject
 {
     Q_OBJECT
-    QTemporaryDir m_config;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_config.isValid());
-        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-    }
+    void initTestCase() { QVERIFY(settingsFolder.ok()); }
 
     void dispatch_data()
     {

@@ -1,11 +1,11 @@
 #include "common/scriptedmessages.h"
+#include "common/tempsettings.h"
 #include "common/testdb.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "db/dbcreate.h"
 #include "shell/dbfilecommands.h"
 #include "shell/settings.h"
-#include "tempsettings.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,5 @@
 #include "common/scriptedmessages.h"
+#include "common/tempsettings.h"
 #include "common/testdb.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
@@ -19,7 +20,6 @@
 #include "shell/password.h"
 #include "shell/settings.h"
 #include "shell/sprkinds.h"
-#include "tempsettings.h"
 
 #include <QDir>
 #include <QLabel>

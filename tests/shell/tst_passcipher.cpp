@@ -1,20 +1,17 @@
+#include "common/tempsettings.h"
 #include "shell/passcipher.h"
 #include "shell/settings.h"
 
-#include <QTemporaryDir>
 #include <QTest>
+
+static TempSettings settingsFolder;
 
 class TestPassCipher : public QObject
 {
     Q_OBJECT
-    QTemporaryDir m_config;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_config.isValid());
-        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-    }
+    void initTestCase() { QVERIFY(settingsFolder.ok()); }
 
     void roundTrip_data()
     {

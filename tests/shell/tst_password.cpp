@@ -1,7 +1,7 @@
+#include "common/tempsettings.h"
 #include "shell/password.h"
 #include "shell/passwordcli.h"
 #include "shell/settings.h"
-#include "tempsettings.h"
 
 #include <QTest>
 #include <QTextStream>

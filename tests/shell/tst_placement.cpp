@@ -1,6 +1,6 @@
+#include "common/tempsettings.h"
 #include "shell/placement.h"
 #include "shell/settings.h"
-#include "tempsettings.h"
 
 #include <QTest>
 

@@ -1,4 +1,5 @@
 #include "common/scriptedmessages.h"
+#include "common/tempsettings.h"
 #include "common/testdb.h"
 #include "db/database.h"
 #include "editor/layout/frmsd1.h"
@@ -13,7 +14,6 @@
 #include "shell/openers.h"
 #include "shell/settings.h"
 #include "shell/sprkinds.h"
-#include "tempsettings.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

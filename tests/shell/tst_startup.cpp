@@ -1,10 +1,10 @@
 #include "common/scriptedmessages.h"
+#include "common/tempsettings.h"
 #include "shell/globals.h"
 #include "shell/password.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/workmodes.h"
-#include "tempsettings.h"
 
 #include <QTest>
 

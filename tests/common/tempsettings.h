@@ -10,6 +10,9 @@ class TempSettings
 public:
     TempSettings() { qputenv("XDG_CONFIG_HOME", m_dir.path().toLocal8Bit()); }
 
+    // The folder was made (else the store would fall back to the user's own).
+    bool ok() const { return m_dir.isValid(); }
+
     // Forgets every stored setting.
     static void clear()
     {
