@@ -133,6 +133,16 @@ ListDef plain(int kind, QList<ListColumn> columns, const QString &sql, bool noSo
     return d;
 }
 
+// A list under a master filter: where (with one parameter) picks the master's rows, and
+// "<ВСЕ>" shows every row; both in one order.
+ListDef filtered(int kind, QList<ListColumn> columns, const QString &select, const QString &where,
+                 const QString &order, bool noSort = false)
+{
+    ListDef d = plain(kind, std::move(columns), select + where + order, noSort);
+    d.allSql = select + order;
+    return d;
+}
+
 QList<ListColumn> nameOnly() { return cols({col("Наименование", "Naim", 1.5, 100)}); }
 
 QList<ListColumn> nameAndShort(SortKind sort)
@@ -145,10 +155,8 @@ ListDef privList()
     const QString select = QStringLiteral("SELECT pv.*, pv.Naim AS prnaim, zg.Naim AS zNaim"
                                           " FROM Priv AS pv INNER JOIN ZachGr AS zg ON pv.idZachGr=zg.ID");
     const QString order = QStringLiteral(" ORDER BY zg.sort, pv.sort, pv.ID");
-    ListDef d = plain(KindPriv, cols({col("Основание зачисления", "zNaim", 3, 100), col("Наименование", "prnaim", 3, 100)}),
-                      select + QStringLiteral(" WHERE pv.idZachGr=?") + order, true);
-    d.allSql = select + order;
-    return d;
+    return filtered(KindPriv, cols({col("Основание зачисления", "zNaim", 3, 100), col("Наименование", "prnaim", 3, 100)}),
+                    select, QStringLiteral(" WHERE pv.idZachGr=?"), order, true);
 }
 
 // ---- lists with master filters ----
@@ -160,13 +168,11 @@ ListDef specList()
                                           " FROM Spec AS sp LEFT JOIN COURCE AS c ON sp.idCource=c.ID"
                                           " LEFT JOIN Fac AS f ON sp.idFac=f.ID");
     const QString order = QStringLiteral(" ORDER BY f.Naim COLLATE RU_NOCASE, sp.Naim COLLATE RU_NOCASE, sp.ID");
-    ListDef d = plain(KindSpec,
-                      cols({col("Факультет", "facnaim", 4, 100), col("Наименование", "Naim", 3, 100),
-                            col("Код", "Code", 8, 20), col("Сокращение", "Sokr", 8, 100),
-                            col("Курс", "CourNaim", 8, 50)}),
-                      select + QStringLiteral(" WHERE sp.idFac=?") + order);
-    d.allSql = select + order;
-    return d;
+    return filtered(KindSpec,
+                    cols({col("Факультет", "facnaim", 4, 100), col("Наименование", "Naim", 3, 100),
+                          col("Код", "Code", 8, 20), col("Сокращение", "Sokr", 8, 100),
+                          col("Курс", "CourNaim", 8, 50)}),
+                    select, QStringLiteral(" WHERE sp.idFac=?"), order);
 }
 
 ListDef spprList()
@@ -214,12 +220,10 @@ ListDef profileList()
                                           " LEFT JOIN COURCE AS c ON c.ID=sp.idCource")
                                .arg(specText("sp", "c"));
     const QString order = QStringLiteral(" ORDER BY sp.Naim COLLATE RU_NOCASE, pf.Naim COLLATE RU_NOCASE, pf.ID");
-    ListDef d = plain(KindProfile,
-                      cols({col("Направление подготовки (специальность)", "snaim", 4, 100),
-                            col("Наименование", "Naim", 3, 100), col("Сокращение", "Sokr", 8, 20)}),
-                      select + QStringLiteral(" WHERE pf.idSpec=?") + order);
-    d.allSql = select + order;
-    return d;
+    return filtered(KindProfile,
+                    cols({col("Направление подготовки (специальность)", "snaim", 4, 100),
+                          col("Наименование", "Naim", 3, 100), col("Сокращение", "Sokr", 8, 20)}),
+                    select, QStringLiteral(" WHERE pf.idSpec=?"), order);
 }
 
 // ---- documents and declined names ----
@@ -234,15 +238,13 @@ ListDef vedomList()
                        " LEFT JOIN OC AS oc ON v.idOC=oc.ID")
             .arg(timeText("v.tBegin"), timeText("v.tEnd"), predmText("p"));
     const QString order = QStringLiteral(" ORDER BY v.nVedom COLLATE RU_NOCASE, v.ID");
-    ListDef d = plain(KindVedom,
-                      cols({col("Номер", "nVedom", 22, 100, R, S::Number), dateCol("Дата", "dVedom", 15, 100, C),
-                            col("Время начала", "tb", 15, 100, C, S::Date), col("Время окончания", "te", 15, 100, C, S::Date),
-                            col("Дисциплина", "prNaim", 8, 100), col("Уровень образования", "bznaim", 6, 100),
-                            col("Система оценивания", "ocnaim", 10, 50), col("Форма экзамена", "tnaim", 7, 100),
-                            col("Вид испытания", "snaim", 12, 100), col("Примечание", "Prim", 9, 100)}),
-                      select + QStringLiteral(" WHERE v.idPredm=?") + order);
-    d.allSql = select + order;
-    return d;
+    return filtered(KindVedom,
+                    cols({col("Номер", "nVedom", 22, 100, R, S::Number), dateCol("Дата", "dVedom", 15, 100, C),
+                          col("Время начала", "tb", 15, 100, C, S::Date), col("Время окончания", "te", 15, 100, C, S::Date),
+                          col("Дисциплина", "prNaim", 8, 100), col("Уровень образования", "bznaim", 6, 100),
+                          col("Система оценивания", "ocnaim", 10, 50), col("Форма экзамена", "tnaim", 7, 100),
+                          col("Вид испытания", "snaim", 12, 100), col("Примечание", "Prim", 9, 100)}),
+                    select, QStringLiteral(" WHERE v.idPredm=?"), order);
 }
 
 ListDef przachList()
@@ -254,15 +256,13 @@ ListDef przachList()
                        " LEFT JOIN FO AS fo ON pz.idFO=fo.ID LEFT JOIN Profile AS pf ON pz.idProf=pf.ID"
                        " LEFT JOIN COURCE AS c ON sp.idCource=c.ID");
     const QString order = QStringLiteral(" ORDER BY pz.prikaz COLLATE RU_NOCASE, pz.ID");
-    ListDef d = plain(KindPrZach,
-                      cols({col("Номер", "prikaz", 15, 20, R, S::Number), dateCol("Дата", "dZach", 13, 100, C),
-                            col("Направление подготовки (специальность)", "special", 6, 100),
-                            col("Профиль подготовки", "pfnaim", 6, 100), col("Курс", "Cournaimm", 12, 50),
-                            col("Форма обучения", "fo", 8, 100), col("Квалификация (степень)", "stnaim", 8, 100),
-                            col("Примечание", "Prim", 8, 200)}),
-                      select + QStringLiteral(" WHERE pz.idSpec=?") + order);
-    d.allSql = select + order;
-    return d;
+    return filtered(KindPrZach,
+                    cols({col("Номер", "prikaz", 15, 20, R, S::Number), dateCol("Дата", "dZach", 13, 100, C),
+                          col("Направление подготовки (специальность)", "special", 6, 100),
+                          col("Профиль подготовки", "pfnaim", 6, 100), col("Курс", "Cournaimm", 12, 50),
+                          col("Форма обучения", "fo", 8, 100), col("Квалификация (степень)", "stnaim", 8, 100),
+                          col("Примечание", "Prim", 8, 200)}),
+                    select, QStringLiteral(" WHERE pz.idSpec=?"), order);
 }
 
 ListDef padegList()
