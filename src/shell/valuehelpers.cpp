@@ -31,22 +31,29 @@ double ValText(QStringView text)
         while (i < n && skippable(text[i]))
             ++i;
     };
+    auto sign = [&](std::string &out) {
+        if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+            out += char(text[i].unicode());
+            ++i;
+        }
+    };
+    // Whether any digit was read.
+    auto digits = [&](std::string &out) {
+        bool any = false;
+        for (skip(); i < n && digit(text[i]); ++i, skip()) {
+            out += char(text[i].unicode());
+            any = true;
+        }
+        return any;
+    };
     skip();
-    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
-        num += char(text[i].unicode());
-        ++i;
-    }
-    bool anyDigit = false;
-    for (skip(); i < n && digit(text[i]); ++i, skip()) {
-        num += char(text[i].unicode());
-        anyDigit = true;
-    }
+    sign(num);
+    bool anyDigit = digits(num);
     if (i < n && text[i] == QLatin1Char('.')) {
         num += '.';
-        for (++i, skip(); i < n && digit(text[i]); ++i, skip()) {
-            num += char(text[i].unicode());
+        ++i;
+        if (digits(num))
             anyDigit = true;
-        }
     }
     if (!anyDigit)
         return 0.0;
@@ -55,16 +62,8 @@ double ValText(QStringView text)
         std::string exp = "e";
         ++i;
         skip();
-        if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
-            exp += char(text[i].unicode());
-            ++i;
-        }
-        bool expDigit = false;
-        for (skip(); i < n && digit(text[i]); ++i, skip()) {
-            exp += char(text[i].unicode());
-            expDigit = true;
-        }
-        if (expDigit)
+        sign(exp);
+        if (digits(exp))
             num += exp;
     }
     // from_chars reads the C form whatever the process locale says the point is.
