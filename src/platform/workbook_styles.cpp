@@ -388,49 +388,43 @@ std::string Styles::toXml() const
     return std::move(w.out);
 }
 
-int Styles::findOrAddFont(pugi::xml_node font)
+namespace {
+
+// The index of a node equal to node among one kind of the styles part's nodes (pool, held
+// by parent and found by key); when there is none, a copy is appended, counted and added set.
+int findOrAppend(pugi::xml_node node, pugi::xml_node parent, std::vector<pugi::xml_node> &pool,
+                 std::unordered_map<std::string, int> &keys, bool &added)
 {
-    std::string key = NodeKey(font);
-    const auto it = fontKeys.find(key);
-    if (it != fontKeys.end())
+    std::string key = NodeKey(node);
+    const auto it = keys.find(key);
+    if (it != keys.end())
         return it->second;
-    auto n = fontsNode.append_copy(font);
-    const int id = int(fonts.size());
-    fonts.push_back(n);
-    fontKeys.emplace(std::move(key), id);
-    SetAttr(fontsNode, "count", int(fonts.size()));
-    changed = true;
+    auto n = parent.append_copy(node);
+    const int id = int(pool.size());
+    pool.push_back(n);
+    keys.emplace(std::move(key), id);
+    SetAttr(parent, "count", int(pool.size()));
+    added = true;
     return id;
 }
 
+} // namespace
+
+int Styles::findOrAddFont(pugi::xml_node font) { return findOrAppend(font, fontsNode, fonts, fontKeys, changed); }
+
 int Styles::findOrAddBorder(pugi::xml_node border)
 {
-    std::string key = NodeKey(border);
-    const auto it = borderKeys.find(key);
-    if (it != borderKeys.end())
-        return it->second;
-    auto n = bordersNode.append_copy(border);
-    const int id = int(borders.size());
-    borders.push_back(n);
-    borderKeys.emplace(std::move(key), id);
-    SetAttr(bordersNode, "count", int(borders.size()));
-    changed = true;
-    return id;
+    return findOrAppend(border, bordersNode, borders, borderKeys, changed);
 }
 
 int Styles::findOrAddXf(pugi::xml_node xf)
 {
-    std::string key = NodeKey(xf);
-    const auto it = xfKeys.find(key);
-    if (it != xfKeys.end())
-        return it->second;
-    auto n = xfsNode.append_copy(xf);
-    const int id = int(xfs.size());
-    xfs.push_back(n);
-    xfKeys.emplace(std::move(key), id);
-    dateXf.push_back(computeIsDate(n.attribute("numFmtId").as_int(0)));
-    SetAttr(xfsNode, "count", int(xfs.size()));
-    changed = true;
+    bool added = false;
+    const int id = findOrAppend(xf, xfsNode, xfs, xfKeys, added);
+    if (added) {
+        dateXf.push_back(computeIsDate(xfs.back().attribute("numFmtId").as_int(0)));
+        changed = true;
+    }
     return id;
 }
 
