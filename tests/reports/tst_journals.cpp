@@ -6,6 +6,7 @@
 #include "common/tempsettings.h"
 #include "journalfixture.h"
 #include "platform/status.h"
+#include "printoutsandbox.h"
 #include "readback.h"
 #include "reports/frmpfm.h"
 #include "reports/journalprint.h"
@@ -58,22 +59,12 @@ private slots:
     {
         QVERIFY(m_db.emplace().ok());
         QVERIFY(JournalFixture::load());
-        QVERIFY(m_out.emplace().isValid());
-        QDir(m_out->path()).mkdir(QStringLiteral("Документы"));
-        SetPrintoutProgramDir(m_out->path());
-        SetTemplatesDir(QStringLiteral(TEMPLATES_DIR));
-        m_shown.clear();
-        SetWorkbookOpener([this](const QString &path) { m_shown << path; return true; });
+        QVERIFY(m_out.emplace().ok());
         TempSettings::clear();
         Modes().JurnBrief = 0;
-        ResetReportDialogs();
     }
     void cleanup()
     {
-        ResetReportDialogs();
-        SetWorkbookOpener({});
-        SetPrintoutProgramDir({});
-        SetTemplatesDir({});
         m_out.reset();
         m_db.reset();
     }
@@ -254,7 +245,7 @@ private slots:
         QTest::keyClick(w.list(), Qt::Key_Return);
         QCOMPARE(msgs.count(), 1);
         QVERIFY(msgs.last().startsWith(QStringLiteral("Журнал учета документов пуст.")));
-        QVERIFY(m_shown.isEmpty());
+        QVERIFY(m_out->shown().isEmpty());
     }
 
     // All directions: rows from 11, five columns, newest first; year and form of study in
@@ -268,9 +259,9 @@ private slots:
         QCOMPARE(msgs.texts().first(), QStringLiteral("Печатать Журнал регистрации в Excel?"));
         QCOMPARE(msgs.last(), QStringLiteral("Печатная форма Журнала регистрации выполнена и сохранена в файле "
                                              "\"Журнал регистрации в 2012 - 2013 учебном году.xlsx\"."));
-        QCOMPARE(m_shown.size(), 1);
+        QCOMPARE(m_out->shown().size(), 1);
         QCOMPARE(Modes().PrintYear, QStringLiteral("2012"));
-        const ReadBack rb = ReadBack::of(m_shown.first());
+        const ReadBack rb = ReadBack::of(m_out->shown().first());
         QVERIFY(rb.ok);
         QCOMPARE(rb.cell(2, 1), QStringLiteral("ГОУ ВПО \"Университет\""));
         QCOMPARE(rb.cell(6, 3), QStringLiteral("2012"));
@@ -298,9 +289,9 @@ private slots:
         msgs.answer(MsgAnswer::Yes);
         ReportDialogs().chooseDirection = [] { Modes().DlgSpecId = 1; return true; };
         JournalPrint({1, 0, 2, QStringLiteral("Очная"), 0, false});
-        QCOMPARE(m_shown.size(), 1);
-        QCOMPARE(QFileInfo(m_shown.first()).fileName(), QStringLiteral("Журнал регистрации.xlsx"));
-        const ReadBack rb = ReadBack::of(m_shown.first());
+        QCOMPARE(m_out->shown().size(), 1);
+        QCOMPARE(QFileInfo(m_out->shown().first()).fileName(), QStringLiteral("Журнал регистрации.xlsx"));
+        const ReadBack rb = ReadBack::of(m_out->shown().first());
         QCOMPARE(rb.cell(6, 2), QStringLiteral("<ВСЕ>"));
         QCOMPARE(rb.cell(8, 2), QStringLiteral("080100 Экономика"));
         QCOMPARE(rb.rows.value(12).mid(1), (QStringList{"Иванов", "Иван", "Иванович"}));
@@ -331,7 +322,7 @@ private slots:
         ReportDialogs().chooseDirection = [confirmDirection] { Modes().DlgSpecId = 0; return confirmDirection; };
         JournalPrint({1, year, 2, QStringLiteral("Очная"), 0, false});
         QCOMPARE(msgs.last(), lastMessage);
-        QVERIFY(m_shown.isEmpty());
+        QVERIFY(m_out->shown().isEmpty());
         QVERIFY(QDir(PrintoutDir()).entryList(QDir::Files).isEmpty());
     }
 
@@ -344,10 +335,10 @@ private slots:
         msgs.answer(MsgAnswer::Yes);
         JournalPrint({2, 2012, 0, {}, 0, false});
         QCOMPARE(msgs.texts().first(), QStringLiteral("Печатать Журнал учета документов в Excel?"));
-        QCOMPARE(QFileInfo(m_shown.value(0)).fileName(), QStringLiteral("Журнал учета документов в 2012 - 2013 учебном году.xlsx"));
+        QCOMPARE(QFileInfo(m_out->shown().value(0)).fileName(), QStringLiteral("Журнал учета документов в 2012 - 2013 учебном году.xlsx"));
         QCOMPARE(msgs.last(), QStringLiteral("Печатная форма Журнала учета документов выполнена и сохранена в файле "
                                              "\"Журнал учета документов в 2012 - 2013 учебном году.xlsx\"."));
-        const ReadBack rb = ReadBack::of(m_shown.value(0));
+        const ReadBack rb = ReadBack::of(m_out->shown().value(0));
         QCOMPARE(rb.rows.value(7), (QStringList{"№ п/п", "Регистрационный номер", "Фамилия", "Имя", "Отчество",
                                                 "Аттестат об образовании", "Паспорт", "Фотография 3х4", "Зачислен"}));
         QCOMPARE(rb.rows.value(8), (QStringList{"1", "1", "Иванов", "Иван", "Иванович", "+копия", "45 01 123456", "", "Да"}));
@@ -356,8 +347,8 @@ private slots:
 
         msgs.answer(MsgAnswer::Yes);
         JournalPrint({2, 0, 0, {}, 0, true});
-        QCOMPARE(QFileInfo(m_shown.value(1)).fileName(), QStringLiteral("Журнал учета документов_подробно.xlsx"));
-        const ReadBack detailed = ReadBack::of(m_shown.value(1));
+        QCOMPARE(QFileInfo(m_out->shown().value(1)).fileName(), QStringLiteral("Журнал учета документов_подробно.xlsx"));
+        const ReadBack detailed = ReadBack::of(m_out->shown().value(1));
         QCOMPARE(detailed.rows.value(7).last(), QStringLiteral("Русский язык"));
         QCOMPARE(detailed.rows.value(8).last(), QStringLiteral("72"));
     }
@@ -371,7 +362,7 @@ private slots:
         JournalPrint({2, 0, 0, {}, 0, false});
         QCOMPARE(msgs.last(), QStringLiteral("Печатная форма Журнала учета документов выполнена, но не сохранена в файле."));
         QCOMPARE(CurrentStatusText(), QStringLiteral("Печатная форма Журнала учета документов выполнена, но не сохранена."));
-        QVERIFY(m_shown.isEmpty());
+        QVERIFY(m_out->shown().isEmpty());
     }
 
     void missingTemplate()
@@ -382,19 +373,18 @@ private slots:
         JournalPrint({2, 0, 0, {}, 0, false});
         QCOMPARE(msgs.count(), 1);
         QVERIFY(msgs.last().startsWith(QStringLiteral("Шаблон Журнал учета документов не найден! Он должен находиться в файле: ")));
-        QVERIFY(m_shown.isEmpty());
+        QVERIFY(m_out->shown().isEmpty());
         // Yes goes on with a blank workbook holding the same rows.
         msgs.answer(MsgAnswer::Yes);
         msgs.answer(MsgAnswer::Yes);
         JournalPrint({2, 0, 0, {}, 0, false});
-        QCOMPARE(m_shown.size(), 1);
-        QCOMPARE(ReadBack::of(m_shown.first()).cell(8, 3), QStringLiteral("Иванов"));
+        QCOMPARE(m_out->shown().size(), 1);
+        QCOMPARE(ReadBack::of(m_out->shown().first()).cell(8, 3), QStringLiteral("Иванов"));
     }
 
 private:
     std::optional<TestDb> m_db;
-    std::optional<QTemporaryDir> m_out;
-    QStringList m_shown;
+    std::optional<PrintoutSandbox> m_out;
 };
 
 QTEST_MAIN(TestJournals)
