@@ -43,9 +43,9 @@ private slots:
         QTest::newRow("plain, other case") << "qwerty" << "QWERTY" << false;
         QTest::newRow("plain, prefix") << "qwerty" << "qwert" << false;
         QTest::newRow("plain, empty") << "qwerty" << "" << false;
-        // A value that only looks like a hash is a plain password.
-        QTest::newRow("damaged hash is plain") << "$pbkdf2-sha256$x$y$z" << "$pbkdf2-sha256$x$y$z" << true;
-        QTest::newRow("absurd count is plain") << "$pbkdf2-sha256$999999999$c2FsdA==$Eg+2z/z4syxD5yJSVsT4N6hlSMkszDVICAWYfLcL4Xs="
+        // A damaged hash matches nothing, not even its own text.
+        QTest::newRow("damaged hash") << "$pbkdf2-sha256$x$y$z" << "$pbkdf2-sha256$x$y$z" << false;
+        QTest::newRow("absurd count") << "$pbkdf2-sha256$999999999$c2FsdA==$Eg+2z/z4syxD5yJSVsT4N6hlSMkszDVICAWYfLcL4Xs="
                                                 << "password" << false;
     }
     void matches()
