@@ -3,6 +3,8 @@
 #include "shell/passwordcli.h"
 #include "shell/settings.h"
 
+#include <QFile>
+#include <QSettings>
 #include <QTest>
 #include <QTextStream>
 
@@ -53,6 +55,18 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, typed);
         QTEST(PassMatches(typed, stored), "ok");
+    }
+
+    void settingsFileIsTheOwnersAlone()
+    {
+        QSettings probe(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("abitorium"), QStringLiteral("abitorium"));
+        QFile::remove(probe.fileName());
+        QVERIFY(StorePassword(QStringLiteral("секрет")));
+        QCOMPARE(QFile::permissions(probe.fileName()) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+        SaveSetting(QStringLiteral("Settings"), QStringLiteral("x"), QStringLiteral("1"));
+        QCOMPARE(QFile::permissions(probe.fileName()) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
     }
 
     void storeAndRemove()
