@@ -163,8 +163,15 @@ int main(int argc, char *argv[])
     docs.show();
     QCoreApplication::processEvents();
     const double docRef = BestMs([&] { docs.Ref(); docs.list()->viewport()->repaint(); }, 3);
+    Modes().JurnBrief = 1;
+    frmPFM brief;
+    brief.resize(1200, 650);
+    brief.show();
+    QCoreApplication::processEvents();
+    const double briefRef = BestMs([&] { brief.Ref(); brief.list()->viewport()->repaint(); }, 3);
     std::printf("registration journal refresh      %9.1f ms\n", regRef);
-    std::printf("document journal refresh (%s) %9.1f ms\n", Modes().JurnBrief ? "brief   " : "detailed", docRef);
+    std::printf("document journal refresh, detailed %8.1f ms\n", docRef);
+    std::printf("document journal refresh, brief   %9.1f ms\n", briefRef);
     if (!pictures.isEmpty()) {
         reg.grab().save(QDir(pictures).filePath(QStringLiteral("frmPFM_registration_50000.png")));
         docs.grab().save(QDir(pictures).filePath(QStringLiteral("frmPFM_documents_50000.png")));
