@@ -176,19 +176,19 @@ def frame(ws, ref):
                 bottom=MEDIUM if r == len(rows) - 1 else THIN)
 
 
-def make(spec, folder):
+def make(form, folder):
     wb = openpyxl.Workbook()
     ws = wb.active
     ws.title = "Лист1"
-    for col, width in spec["widths"].items():
+    for col, width in form["widths"].items():
         ws.column_dimensions[col].width = width
-    for row, height in spec.get("heights", {}).items():
+    for row, height in form.get("heights", {}).items():
         ws.row_dimensions[row].height = height
-    if "body" in spec:
-        for row in ws[spec["body"]]:
+    if "body" in form:
+        for row in ws[form["body"]]:
             for cell in row:
                 cell.font = REPORT_BODY_FONT
-    for ref, text, style in spec["cells"]:
+    for ref, text, style in form["cells"]:
         first = ref.split(":")[0]
         if ":" in ref:
             ws.merge_cells(ref)
@@ -199,26 +199,26 @@ def make(spec, folder):
             c.alignment = alignment
         if text:
             ws[first] = int(text) if text.isdigit() else text
-    for ref in spec.get("framed", []):
+    for ref in form.get("framed", []):
         frame(ws, ref)
     ws.page_setup.paperSize = ws.PAPERSIZE_A4
-    ws.page_setup.orientation = "landscape" if spec["landscape"] else "portrait"
+    ws.page_setup.orientation = "landscape" if form["landscape"] else "portrait"
     ws.sheet_properties.pageSetUpPr = PageSetupProperties(fitToPage=True)
     ws.page_setup.fitToWidth = 1
     ws.page_setup.fitToHeight = 0
     ws.page_margins.left = ws.page_margins.right = 0.4
     ws.page_margins.top = ws.page_margins.bottom = 0.5
     ws.print_options.horizontalCentered = True
-    ws.print_title_rows = spec["title_rows"]
+    ws.print_title_rows = form["title_rows"]
     ws.oddFooter.right.text = "Стр. &P из &N"
     wb.template = True
-    wb.save(os.path.join(folder, spec["name"] + ".xltx"))
+    wb.save(os.path.join(folder, form["name"] + ".xltx"))
 
 
 def main(folder):
     os.makedirs(folder, exist_ok=True)
-    for spec in TEMPLATES:
-        make(spec, folder)
+    for form in TEMPLATES:
+        make(form, folder)
 
 
 if __name__ == "__main__":
