@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QRegularExpression>
@@ -139,7 +140,11 @@ void frmPFM::Form_Activate()
     m_kind = windowTitle() == JournalCaption(DocumentJournal) ? DocumentJournal : RegistrationJournal;
     Modes().PfmKind = m_kind;
     m_check1->setVisible(m_kind == DocumentJournal);
-    Ref();
+    // Opening a window activates it more than once in a row: one refresh serves them all.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (m_lastActivation < 0 || now - m_lastActivation >= 1000 || now < m_lastActivation)
+        Ref();
+    m_lastActivation = now;
     m_list->setFocus();
 }
 

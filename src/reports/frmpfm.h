@@ -56,6 +56,7 @@ private:
     bool m_filtersReady = false;
     bool m_briefGuard = true;
     bool m_activeChild = false;
+    qint64 m_lastActivation = -1; // ms since the epoch; an activation within a second refreshes once
     int m_sortCol = 2;
     bool m_sortDesc = false;
     QWidget *m_strip;

@@ -132,7 +132,9 @@ JournalData documentJournal(const JournalFilter &f)
     // State-exam subjects (certificates of kind 1) and each applicant's highest point.
     QStringList subjects;
     QHash<QString, int> subjectIndex;
-    QHash<qint64, QHash<int, double>> points;
+    // Points by applicant: a run of one value per subject (NaN for none) in one array.
+    QHash<qint64, qsizetype> pointRun;
+    std::vector<double> points;
     if (f.detailed) {
         if (RunReportQuery(q, QStringLiteral("SELECT DISTINCT p.Naim FROM Predm AS p INNER JOIN Svid AS s ON p.ID = s.idPredm "
                                   "WHERE s.idTip = 1 ORDER BY p.Naim"),
@@ -146,8 +148,19 @@ JournalData documentJournal(const JournalFilter &f)
         if (RunReportQuery(q, QStringLiteral("SELECT s.idAb, p.Naim, MAX(s.point) FROM Svid AS s INNER JOIN Predm AS p ON p.ID = s.idPredm "
                                   "WHERE s.idTip = 1 AND s.point IS NOT NULL GROUP BY s.idAb, p.Naim"),
                 {})) {
-            while (q.next())
-                points[q.value(0).toLongLong()].insert(subjectIndex.value(q.value(1).toString(), -1), q.value(2).toDouble());
+            const qsizetype width = subjects.size();
+            while (q.next()) {
+                const int subject = subjectIndex.value(q.value(1).toString(), -1);
+                if (subject < 0)
+                    continue;
+                const qint64 id = q.value(0).toLongLong();
+                auto run = pointRun.constFind(id);
+                if (run == pointRun.constEnd()) {
+                    run = pointRun.insert(id, qsizetype(points.size()));
+                    points.resize(points.size() + size_t(width), std::nan(""));
+                }
+                points[size_t(*run + subject)] = q.value(2).toDouble();
+            }
         }
     }
 
@@ -186,9 +199,11 @@ JournalData documentJournal(const JournalFilter &f)
                 cells << cellText(q.value(i), i == 6 || i == 7);
         }
         if (f.detailed) {
-            const QHash<int, double> mine = points.value(id);
-            for (int s = 0; s < subjects.size(); ++s)
-                cells << (mine.contains(s) ? ExamPointText(mine.value(s)) : QString());
+            const auto run = pointRun.constFind(id);
+            for (int s = 0; s < subjects.size(); ++s) {
+                const double p = run == pointRun.constEnd() ? std::nan("") : points[size_t(*run + s)];
+                cells << (std::isnan(p) ? QString() : ExamPointText(p));
+            }
         }
         out.ids.push_back(id);
         out.rows.push_back(std::move(cells));
