@@ -66,14 +66,22 @@ QString SafeFileName(const QString &text)
             out += c;
     }
     // A name of dots alone, or one that starts with a dot, would be a folder step or hidden.
-    while (out.startsWith(QLatin1Char('.')))
-        out[0] = QLatin1Char('_');
+    for (int i = 0; i < out.size() && out.at(i) == QLatin1Char('.'); ++i)
+        out[i] = QLatin1Char('_');
     return out.trimmed();
 }
 
+static QString &documentsOverride()
+{
+    static QString dir;
+    return dir;
+}
+
+void SetDocumentsDirForTests(const QString &dir) { documentsOverride() = dir; }
+
 QString OutputFolder()
 {
-    const QString docs = DocumentsDir();
+    const QString docs = documentsOverride().isEmpty() ? DocumentsDir() : documentsOverride();
     if (QFileInfo(docs).isDir())
         return docs;
     return QFileInfo(docs).absolutePath();

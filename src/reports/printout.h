@@ -25,8 +25,9 @@ bool AskPrintWithoutTemplate(const QString &what, const QString &name);
 // characters and leading dots give way, so that a name never leaves its folder.
 QString SafeFileName(const QString &text);
 
-// "Документы" beside the program, or the program folder when "Документы" is missing.
+// "Документы" beside the program, or the folder that should hold it when it is missing.
 QString OutputFolder();
+void SetDocumentsDirForTests(const QString &dir); // "" restores the default
 
 // The first free name in the folder: base, then nothing or " (n)", then the extension
 // (with its dot). The base is made safe first.

@@ -3,7 +3,7 @@
 add_executable(maketemplate ${CMAKE_CURRENT_LIST_DIR}/templates/maketemplate.cpp)
 target_link_libraries(maketemplate PRIVATE abitorium_core PkgConfig::LIBZIP)
 
-set(ABITORIUM_TEMPLATES_DIR "${CMAKE_BINARY_DIR}/src/app/Шаблоны ВПО")
+set(ABITORIUM_TEMPLATES_DIR "${CMAKE_BINARY_DIR}/src/app/Шаблоны ВПО" CACHE INTERNAL "templates beside the program")
 set(_tpl_dir ${CMAKE_CURRENT_LIST_DIR}/templates)
 set(_tpl_parts
   ${_tpl_dir}/zayav_head.tpl ${_tpl_dir}/zayav_apps.tpl ${_tpl_dir}/zayav_certs.tpl
