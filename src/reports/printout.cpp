@@ -2,39 +2,15 @@
 
 #include "platform/messages.h"
 #include "platform/status.h"
-#include "platform/workbook.h"
-#include "shell/appfolders.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace {
-
-QString &templatesOverride()
-{
-    static QString dir;
-    return dir;
-}
-
-std::function<void()> &raiseMain()
-{
-    static std::function<void()> f;
-    return f;
-}
 
 QString quoted(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
 
 } // namespace
-
-QString TemplatesDir()
-{
-    if (!templatesOverride().isEmpty())
-        return templatesOverride();
-    return QDir(ProgramDir()).filePath(QStringLiteral("Шаблоны ВПО"));
-}
-
-void SetTemplatesDirForTests(const QString &dir) { templatesOverride() = dir; }
 
 QString FindTemplate(const QString &name)
 {
@@ -47,12 +23,17 @@ QString FindTemplate(const QString &name)
     return {};
 }
 
-bool AskPrintWithoutTemplate(const QString &what, const QString &name)
+QString FormMissingQuestion(const QString &what, const QString &name)
 {
-    const QString text = what + QStringLiteral(" Он должен находиться в файле ") + quoted(name + QStringLiteral(".xlt"))
-                         + QStringLiteral(" в папке ") + quoted(QStringLiteral("Шаблоны ВПО"))
-                         + QStringLiteral(". Выполнить печать без шаблона?");
-    return MsgQuestion(text, MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning) == MsgAnswer::Yes;
+    return what + QStringLiteral(" Он должен находиться в файле ") + quoted(name + QStringLiteral(".xlt"))
+           + QStringLiteral(" в папке ") + quoted(QStringLiteral("Шаблоны ВПО"))
+           + QStringLiteral(". Выполнить печать без шаблона?");
+}
+
+bool StartFormPrintout(Workbook &book, const QString &name, const QString &what)
+{
+    const QString found = FindTemplate(name);
+    return StartPrintout(book, found.isEmpty() ? TemplatePath(name) : found, FormMissingQuestion(what, name));
 }
 
 QString SafeFileName(const QString &text)
@@ -65,26 +46,10 @@ QString SafeFileName(const QString &text)
         else
             out += c;
     }
-    // A name of dots alone, or one that starts with a dot, would be a folder step or hidden.
+    // Leading dots would make a folder step or a hidden file.
     for (int i = 0; i < out.size() && out.at(i) == QLatin1Char('.'); ++i)
         out[i] = QLatin1Char('_');
     return out.trimmed();
-}
-
-static QString &documentsOverride()
-{
-    static QString dir;
-    return dir;
-}
-
-void SetDocumentsDirForTests(const QString &dir) { documentsOverride() = dir; }
-
-QString OutputFolder()
-{
-    const QString docs = documentsOverride().isEmpty() ? DocumentsDir() : documentsOverride();
-    if (QFileInfo(docs).isDir())
-        return docs;
-    return QFileInfo(docs).absolutePath();
 }
 
 QString FreeFileName(const QString &folder, const QString &base, const QString &extension)
@@ -98,41 +63,26 @@ QString FreeFileName(const QString &folder, const QString &base, const QString &
     }
 }
 
-PrintoutWords PrintoutWordsFor(const QString &genitive)
+QString FinishFilePrintout(const QString &base, const QString &extension,
+                           const std::function<bool(const QString &path)> &save, const PrintoutTexts &texts)
 {
-    const QString done = QStringLiteral("Печатная форма ") + genitive + QStringLiteral(" выполнена");
-    return {done + QStringLiteral(" и сохранена в файле "), done + QStringLiteral(", но не сохранена в файле."),
-            done + QLatin1Char('.'), done + QStringLiteral(", но не сохранена.")};
-}
-
-QString SaveAndShow(const QString &base, const QString &extension,
-                    const std::function<bool(const QString &path)> &save, const PrintoutWords &words)
-{
-    const QString folder = OutputFolder();
+    const QString folder = PrintoutDir();
     const QString name = FreeFileName(folder, base, extension);
     const QString path = QDir(folder).filePath(name);
     const bool saved = save(path) && QFileInfo(path).isFile();
-    if (raiseMain())
-        raiseMain()();
-    if (saved) {
-        MsgInfo(words.savedMessage + quoted(name) + QLatin1Char('.'));
-        SetStatusText(words.savedStatus);
-        ShowWorkbook(path);
-        return path;
+    BringMainWindowForward();
+    if (!saved) {
+        SetStatusText(texts.notSavedStatus());
+        MsgInfo(texts.notSavedMessage());
+        return {};
     }
-    MsgInfo(words.notSavedMessage);
-    SetStatusText(words.notSavedStatus);
-    // The form is not lost: the user gets it from the temporary folder to save elsewhere.
-    const QString tempDir = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-    const QString tempPath = QDir(tempDir).filePath(FreeFileName(tempDir, base, extension));
-    if (save(tempPath))
-        ShowWorkbook(tempPath);
-    return {};
+    SetStatusText(texts.doneStatus());
+    MsgInfo(texts.savedMessage(name));
+    ShowWorkbook(path);
+    return path;
 }
 
-QString SavePrintout(Workbook &book, const QString &base, const PrintoutWords &words)
+QString FinishFormPrintout(Workbook &book, const QString &base, const PrintoutTexts &texts)
 {
-    return SaveAndShow(base, QStringLiteral(".xlsx"), [&](const QString &p) { return book.SaveAs(p); }, words);
+    return FinishPrintout(book, SafeFileName(base), texts);
 }
-
-void SetBringMainWindowForward(std::function<void()> raise) { raiseMain() = std::move(raise); }

@@ -185,17 +185,11 @@ QString PrintZayav(qint64 abitId, int variant, qint64 applicationId)
     if (name.isEmpty())
         return {};
     SetStatusText(QStringLiteral("Идет создание печатной формы Заявления..."));
-    const QString path = FindTemplate(name);
-    if (path.isEmpty() && !AskPrintWithoutTemplate(QStringLiteral("Шаблон заявления не найден!"), name)) {
-        SetStatusText(QString());
-        return {};
-    }
     Workbook book;
-    if (path.isEmpty() || !book.Add(path)) {
-        if (!book.IsOpen())
-            book.AddBlank();
-    }
+    if (!StartFormPrintout(book, name, QStringLiteral("Шаблон заявления не найден!")))
+        return {};
     const ZayavData data = LoadZayavData(abitId, applicationId);
     const ZayavFillResult fill = ZayavTemplateFill(book.ActiveSheet(), data, variant);
-    return SavePrintout(book, name + QStringLiteral(" №") + fill.regN, PrintoutWordsFor(QStringLiteral("заявления")));
+    return FinishFormPrintout(book, name + QStringLiteral(" №") + fill.regN,
+                              PrintoutTexts{QStringLiteral("Печатная форма заявления")});
 }

@@ -4,6 +4,7 @@
 #include "db/dbcreate.h"
 #include "platform/messagebox.h"
 #include "platform/workbook_opener_gui.h"
+#include "reports/printoutforward.h"
 #include "platform/messages.h"
 #include "shell/appinfo.h"
 #include "shell/applogo.h"
@@ -136,6 +137,7 @@ int RunApplication(int argc, char *argv[])
     QMessageBoxSink messages;
     SetMessageSink(&messages);
     InstallDesktopWorkbookOpener();
+    InstallMainWindowForwarder();
     InstallQuitSignals(RequestQuit);
 
     WindowStartup steps;

@@ -5,6 +5,7 @@
 #include "reports/printout.h"
 #include "reports/zayavform.h"
 #include "reports/zayavtags.h"
+#include "readback.h"
 #include "zayavfixture.h"
 
 #include <QDir>
@@ -59,16 +60,16 @@ private slots:
         QVERIFY(ZayavFixture::fill());
         m_dir.emplace();
         QVERIFY(QDir().mkpath(docs()));
-        SetDocumentsDirForTests(docs());
-        SetTemplatesDirForTests(QStringLiteral(TEMPLATES_DIR));
+        SetPrintoutProgramDir(m_dir->path());
+        SetTemplatesDir(QStringLiteral(TEMPLATES_DIR));
         m_shown.clear();
         SetWorkbookOpener([this](const QString &p) { m_shown << p; return true; });
     }
     void cleanup()
     {
         SetWorkbookOpener(nullptr);
-        SetDocumentsDirForTests({});
-        SetTemplatesDirForTests({});
+        SetPrintoutProgramDir({});
+        SetTemplatesDir({});
         m_db.reset();
         m_dir.reset();
     }
@@ -316,14 +317,14 @@ private slots:
             QVERIFY(all.contains(QStringLiteral("Зачислен(а) приказом № 15-к от 05.08.2013, Бюджет субъектов РФ.")));
 
         // An independent reader sees the same.
-        QProcess p;
-        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(DUMP_SCRIPT), saved});
-        QVERIFY(p.waitForFinished(60000));
-        QCOMPARE(p.exitCode(), 0);
-        const QString dump = QString::fromUtf8(p.readAllStandardOutput());
-        QVERIFY(dump.contains(QStringLiteral("Иванова")));
-        QVERIFY(dump.contains(QStringLiteral("Обществознание")));
-        QVERIFY(!dump.contains(QStringLiteral("<ПРЕДМ>")));
+        const ReadBack rb = ReadBack::of(saved);
+        QVERIFY(rb.ok);
+        QStringList seen;
+        for (const QStringList &r : rb.rows)
+            seen += r;
+        QVERIFY(seen.contains(QStringLiteral("Иванова")));
+        QVERIFY(seen.contains(QStringLiteral("Обществознание")));
+        QVERIFY(!seen.join(QLatin1Char('|')).contains(QLatin1Char('<')));
     }
 
     void freeFileNames()
@@ -365,13 +366,13 @@ private slots:
     void outputFolderFallsBackWithoutDocuments()
     {
         QVERIFY(QDir(docs()).removeRecursively());
-        QCOMPARE(QFileInfo(OutputFolder()).absoluteFilePath(), QFileInfo(m_dir->path()).absoluteFilePath());
+        QCOMPARE(QFileInfo(PrintoutDir()).absoluteFilePath(), QFileInfo(m_dir->path()).absoluteFilePath());
     }
 
     void missingTemplate()
     {
         QTemporaryDir empty;
-        SetTemplatesDirForTests(empty.path());
+        SetTemplatesDir(empty.path());
         {
             ScriptedMessages msgs;
             msgs.answer(MsgAnswer::No);
@@ -394,9 +395,9 @@ private slots:
     void notSavedIsNotReportedSaved()
     {
         ScriptedMessages msgs;
-        const QString path = SaveAndShow(QStringLiteral("Карточка"), QStringLiteral(".xlsx"),
-                                         [](const QString &) { return false; },
-                                         PrintoutWordsFor(QStringLiteral("заявления")));
+        const QString path = FinishFilePrintout(QStringLiteral("Экзаменационный лист"), QStringLiteral(".docx"),
+                                                [](const QString &) { return false; },
+                                                PrintoutTexts{QStringLiteral("Печатная форма заявления")});
         QVERIFY(path.isEmpty());
         QCOMPARE(msgs.last(), QStringLiteral("Печатная форма заявления выполнена, но не сохранена в файле."));
         QCOMPARE(CurrentStatusText(), QStringLiteral("Печатная форма заявления выполнена, но не сохранена."));

@@ -1,0 +1,6 @@
+# The application form and the other printouts of applicants, lists and documents.
+abitorium_test(tst_zayav SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_zayav.cpp ${CMAKE_CURRENT_LIST_DIR}/zayavfixture.h)
+add_dependencies(tst_zayav abitorium_templates)
+target_compile_definitions(tst_zayav PRIVATE
+  TEMPLATES_DIR="$<TARGET_FILE_DIR:abitorium>/Шаблоны ВПО"
+  READBACK_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/readback.py")
