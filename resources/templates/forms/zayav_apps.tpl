@@ -13,22 +13,22 @@ cell F:G "<ВИДФИН>" line center wrap
 cell H:I "<ФОРМАОБУЧ>" line center wrap
 row 4
 row 18
-cell A:E "" line
-cell F:G "" line
-cell H:I "" line
+cell A:E "" line wrap
+cell F:G "" line center wrap
+cell H:I "" line center wrap
 row 4
 row 18
-cell A:E "" line
-cell F:G "" line
-cell H:I "" line
+cell A:E "" line wrap
+cell F:G "" line center wrap
+cell H:I "" line center wrap
 row 4
 row 18
-cell A:E "" line
-cell F:G "" line
-cell H:I "" line
+cell A:E "" line wrap
+cell F:G "" line center wrap
+cell H:I "" line center wrap
 row 4
 row 18
-cell A:E "" line
-cell F:G "" line
-cell H:I "" line
+cell A:E "" line wrap
+cell F:G "" line center wrap
+cell H:I "" line center wrap
 row 4

@@ -5,5 +5,8 @@ cell A:I "Прошу допустить меня к вступительным �
 row 16
 cell B:I "<ВСТУПИТИСПЫТ>"
 row 16
+cell B:I ""
 row 16
+cell B:I ""
 row 16
+cell B:I ""

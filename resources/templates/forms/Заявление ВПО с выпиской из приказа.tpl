@@ -21,10 +21,11 @@ cell C:I "<ЗАЯВПРОФИЛЬ>" line
 row 18
 cell A:B "Квалификация:"
 cell C:D "<ЗАЯВКВАЛ>" line
-cell E "Форма:" right
-cell F:G "<ЗАЯВФОРМА>" line
-cell H "Основа:" right
-cell I "<ЗАЯВФИН>" line wrap
+cell E:F "Форма обучения:" right
+cell G:I "<ЗАЯВФОРМА>" line
+row 18
+cell A:B "Основа обучения:"
+cell C:I "<ЗАЯВФИН>" line
 row 18
 cell A:B "Приказ №"
 cell C:D "<ПРИКАЗНОМЕР>" line center
