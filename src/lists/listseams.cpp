@@ -1,6 +1,8 @@
 #include "lists/listseams.h"
 
 #include "editor/layout/frmsd1.h"
+#include "reports/printcommands.h"
+#include "reports/printseams.h"
 #include "shell/mainwindow.h"
 
 #include <QMainWindow>
@@ -17,10 +19,10 @@ ListWindowSeams defaults()
     s.openDocumentWindow = [] {};
     s.openImport = [] {};
     s.chooseDocKinds = [] {};
-    s.printApplicant = [](PrintCall) {};
-    s.printSummarySheet = [] {};
-    s.printZachLists = [] {};
-    s.printList = [](frmSprav *) {};
+    s.printApplicant = PrintApplicantFromList;
+    s.printSummarySheet = [] { СводнВедомость(); };
+    s.printZachLists = [] { PrintZachList(); };
+    s.printList = PrintListShown;
     return s;
 }
 

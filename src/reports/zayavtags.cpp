@@ -12,7 +12,13 @@
 
 namespace {
 
-QList<QVariantMap> rows(const QString &sql, const QVariantList &params)
+QList<QVariantMap> rows(const QString &sql, const QVariantList &params) { return QueryRows(sql, params); }
+
+QString str(const QVariantMap &m, const char *field);
+
+} // namespace
+
+QList<QVariantMap> QueryRows(const QString &sql, const QVariantList &params)
 {
     QList<QVariantMap> out;
     QSqlQuery q(Db());
@@ -31,6 +37,8 @@ QList<QVariantMap> rows(const QString &sql, const QVariantList &params)
     }
     return out;
 }
+
+namespace {
 
 QString str(const QVariantMap &m, const char *field)
 {

@@ -10,6 +10,9 @@
 // The application form's tags: what the form reads for one applicant and the value each
 // tag of a template receives. Everything here is read only.
 
+// The rows of a parameterised query as maps of field to value; none when it fails.
+QList<QVariantMap> QueryRows(const QString &sql, const QVariantList &params = {});
+
 // The tag of a cell's text: between its first "<" and the first ">" after it, as written
 // (the caller upper-cases it); "" when the text carries none.
 QString TagName(const QString &text);

@@ -6,7 +6,7 @@
 #include "reports/zayavform.h"
 #include "reports/zayavtags.h"
 #include "readback.h"
-#include "zayavfixture.h"
+#include "printfixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,11 +23,10 @@ class TestZayav : public QObject
     Q_OBJECT
 
 private:
-    std::optional<TestDb> m_db;
-    std::optional<QTemporaryDir> m_dir;
-    QStringList m_shown;
+    PrintFixture m_fx;
+    QStringList &m_shown = m_fx.shown;
 
-    QString docs() const { return QDir(m_dir->path()).filePath(QStringLiteral("Документы")); }
+    QString docs() const { return m_fx.docs(); }
 
     // A small template: row 1 marks the width, column 1 the height.
     static void smallTemplate(Worksheet &s)
@@ -54,25 +53,8 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        QVERIFY(m_db.emplace().ok());
-        QVERIFY(ZayavFixture::fill());
-        m_dir.emplace();
-        QVERIFY(QDir().mkpath(docs()));
-        SetPrintoutProgramDir(m_dir->path());
-        SetTemplatesDir(QStringLiteral(TEMPLATES_DIR));
-        m_shown.clear();
-        SetWorkbookOpener([this](const QString &p) { m_shown << p; return true; });
-    }
-    void cleanup()
-    {
-        SetWorkbookOpener(nullptr);
-        SetPrintoutProgramDir({});
-        SetTemplatesDir({});
-        m_db.reset();
-        m_dir.reset();
-    }
+    void init() { QVERIFY(m_fx.setUp()); }
+    void cleanup() { m_fx.tearDown(); }
 
     void tagName_data()
     {
@@ -358,15 +340,15 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, safe);
         QCOMPARE(SafeFileName(text), safe);
-        QDir dir(m_dir->path());
-        const QString path = dir.filePath(FreeFileName(m_dir->path(), text, QStringLiteral(".xlsx")));
-        QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(m_dir->path()).absoluteFilePath());
+        QDir dir(m_fx.dir());
+        const QString path = dir.filePath(FreeFileName(m_fx.dir(), text, QStringLiteral(".xlsx")));
+        QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(m_fx.dir()).absoluteFilePath());
     }
 
     void outputFolderFallsBackWithoutDocuments()
     {
         QVERIFY(QDir(docs()).removeRecursively());
-        QCOMPARE(QFileInfo(PrintoutDir()).absoluteFilePath(), QFileInfo(m_dir->path()).absoluteFilePath());
+        QCOMPARE(QFileInfo(PrintoutDir()).absoluteFilePath(), QFileInfo(m_fx.dir()).absoluteFilePath());
     }
 
     void missingTemplate()

@@ -5,7 +5,8 @@
 // One applicant with everything the application form shows, on the seeded reference books:
 // applicant 1 "0125" Иванов Иван Иванович with a passport, two school certificates (2009,
 // 2011), two languages, two applications, three certificates (one olympiad), entrance tests
-// of 2013 and without a year; applicant 2 "12/2013" with nothing else.
+// of 2013 and without a year, a history exam (80) in sheet "3" and enrolment by order
+// "15-к"; applicant 2 "12/2013" with nothing else.
 namespace ZayavFixture {
 
 inline bool fill()
@@ -44,6 +45,13 @@ inline bool fill()
         " (4, 1, 1, 1, NULL, 0, 4), (5, 2, 3, 1, NULL, NULL, 1), (6, 1, 8, 2, NULL, NULL, 1)",
         "INSERT INTO PrZach (ID, prikaz, dZach, idFO, idStep, idSpec, idProf) VALUES (1, '15-к', '2013-08-05', 2, 1, 1, NULL)",
         "INSERT INTO SpZach (ID, idAb, idPrz, idBudget, Itogo, sort, Abzach) VALUES (1, 1, 1, 1, 237.5, 1, 1)",
+        // An exam sheet in history with its examiner, direction and one result.
+        "INSERT INTO Prepod (ID, Fam, Name, Otch) VALUES (1, 'Орлов', 'Олег', 'Олегович')",
+        "INSERT INTO Vedom (ID, nVedom, dVedom, tBegin, tEnd, idPredm, idStatus, idOC, idTip) VALUES"
+        " (1, '3', '2013-07-10', '1899-12-30 09:00:00', '1899-12-30 12:00:00', 9, 2, 2, 4)",
+        "INSERT INTO PrV (ID, idVedom, idPrepod) VALUES (1, 1, 1)",
+        "INSERT INTO PRNAPR (ID, idVedom, idSpec) VALUES (1, 1, 1)",
+        "INSERT INTO Exam (ID, Ocenka, zpoint, Bilet, idVedom, idAb) VALUES (1, 'хорошо', 80, 7, 1, 1)",
     };
     for (const char *s : statements)
         if (!TestSql::run(QString::fromUtf8(s)))

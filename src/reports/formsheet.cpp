@@ -1,0 +1,124 @@
+#include "reports/formsheet.h"
+
+#include "db/dbaccess.h"
+#include "reports/printout.h"
+#include "reports/zayavtags.h"
+
+FormSheet::FormSheet(Worksheet &sheet, const QList<double> &columnWidths)
+    : m_sheet(sheet)
+    , m_columns(int(columnWidths.size()))
+{
+    for (int c = 0; c < columnWidths.size(); ++c)
+        m_sheet.SetColumnWidth(c + 1, columnWidths.at(c));
+}
+
+void FormSheet::title(const QString &text, double size)
+{
+    centred(text, true, size);
+    m_sheet.SetRowHeight(m_row, size + 8);
+}
+
+void FormSheet::centred(const QString &text, bool bold, double size)
+{
+    ++m_row;
+    const CellRange r(m_row, 1, m_row, m_columns);
+    m_sheet.SetText(m_row, 1, text);
+    m_sheet.Merge(r);
+    m_sheet.SetHorizontalAlignment(r, xlHAlignCenter);
+    m_sheet.SetWrapText(r);
+    if (bold)
+        m_sheet.SetBold(r);
+    m_sheet.SetFontSize(r, size);
+}
+
+void FormSheet::line(const QString &label, const QString &value, int labelColumns)
+{
+    ++m_row;
+    m_sheet.SetText(m_row, 1, label);
+    if (labelColumns > 1)
+        m_sheet.Merge(CellRange(m_row, 1, m_row, labelColumns));
+    const CellRange v(m_row, labelColumns + 1, m_row, m_columns);
+    m_sheet.SetText(m_row, labelColumns + 1, value.isEmpty() ? QStringLiteral(" ") : value);
+    if (v.col2 > v.col1)
+        m_sheet.Merge(v);
+    m_sheet.SetBold(v);
+    m_sheet.SetWrapText(v);
+    m_sheet.SetBorder(v, xlEdgeBottom, xlContinuous, xlThin);
+}
+
+void FormSheet::table(const QStringList &headers, const QList<QStringList> &rows, const QList<int> &spans)
+{
+    auto span = [&](int i) { return i < spans.size() ? spans.at(i) : 1; };
+    auto writeRow = [&](const QStringList &cells) {
+        ++m_row;
+        int col = 1;
+        for (int i = 0; i < headers.size(); ++i) {
+            const int w = span(i);
+            m_sheet.SetText(m_row, col, cells.value(i));
+            if (w > 1)
+                m_sheet.Merge(CellRange(m_row, col, m_row, col + w - 1));
+            col += w;
+        }
+        return CellRange(m_row, 1, m_row, col - 1);
+    };
+    const CellRange head = writeRow(headers);
+    m_sheet.SetBold(head);
+    m_sheet.SetHorizontalAlignment(head, xlHAlignCenter);
+    m_sheet.SetVerticalAlignment(head, xlVAlignCenter);
+    const int first = head.row1;
+    int lastCol = head.col2;
+    for (const QStringList &r : rows)
+        writeRow(r);
+    const CellRange all(first, 1, m_row, lastCol);
+    m_sheet.SetWrapText(all);
+    m_sheet.Select(all);
+    XlBordersThin(m_sheet, false);
+}
+
+void FormSheet::signature(const QString &label, const QString &name)
+{
+    ++m_row;
+    const int half = std::max(1, m_columns / 2);
+    m_sheet.SetText(m_row, 1, label);
+    if (half > 1)
+        m_sheet.Merge(CellRange(m_row, 1, m_row, half));
+    const CellRange sign(m_row, half + 1, m_row, m_columns);
+    m_sheet.SetText(m_row, half + 1, name.isEmpty() ? QStringLiteral("_______________") : QStringLiteral("_______________ ") + name);
+    if (sign.col2 > sign.col1)
+        m_sheet.Merge(sign);
+    m_sheet.SetHorizontalAlignment(sign, xlHAlignRight);
+}
+
+QString FullName(const QString &fam, const QString &name, const QString &otch)
+{
+    QStringList parts;
+    for (const QString &p : {fam, name, otch})
+        if (!p.trimmed().isEmpty())
+            parts << p.trimmed();
+    return parts.join(QLatin1Char(' '));
+}
+
+void FormHeading(FormSheet &f, const QString &title, const QString &subtitle)
+{
+    const QString inst = InstitutionName();
+    if (!inst.isEmpty())
+        f.centred(inst, true, 11);
+    f.skip();
+    f.title(title);
+    if (!subtitle.isEmpty())
+        f.centred(subtitle);
+    f.skip();
+}
+
+QString FinishForm(Workbook &book, const QString &base, const QString &subject)
+{
+    book.ActiveSheet().Select(1, 1);
+    return FinishFormPrintout(book, base, PrintoutTexts{subject});
+}
+
+QString FieldText(const QVariantMap &row, const char *field) { return PrintText(row.value(QLatin1String(field))); }
+
+QString FieldDate(const QVariantMap &row, const char *field)
+{
+    return ShortDate(DateFromDb(row.value(QLatin1String(field))));
+}
