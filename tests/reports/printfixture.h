@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/workbook.h"
-#include "reports/xlhelpers.h"
 #include "zayavfixture.h"
 
 #include <QDir>
@@ -15,27 +13,10 @@
 class PrintFixture
 {
 public:
-    bool setUp()
-    {
-        if (!m_db.emplace().ok() || !ZayavFixture::fill())
-            return false;
-        m_dir.emplace();
-        if (!QDir().mkpath(docs()))
-            return false;
-        SetPrintoutProgramDir(m_dir->path());
-        SetTemplatesDir(QStringLiteral(TEMPLATES_DIR));
-        shown.clear();
-        SetWorkbookOpener([this](const QString &p) { shown << p; return true; });
-        return true;
-    }
-    void tearDown()
-    {
-        SetWorkbookOpener(nullptr);
-        SetPrintoutProgramDir({});
-        SetTemplatesDir({});
-        m_db.reset();
-        m_dir.reset();
-    }
+    // The list window's headers and the workbook layer's cannot meet in one file: the
+    // folders and the opener are set in printfixture.cpp.
+    bool setUp();
+    void tearDown();
 
     QString dir() const { return m_dir->path(); }
     QString docs() const { return QDir(m_dir->path()).filePath(QStringLiteral("Документы")); }
