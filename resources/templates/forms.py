@@ -26,6 +26,19 @@ FORMS = [
     "Заявление ВПО (2013 г.)",
 ]
 
+# The forms drawn by the program on an empty page: their templates give the page only
+# (A4, orientation, fitted to the width), the program the columns and the content.
+PAGES = [
+    ("Карточка абитуриента", False),
+    ("Расписка", False),
+    ("Индивидуальная ведомость", False),
+    ("Рейтинговая ведомость", True),
+    ("Списки рекомендованных к зачислению", False),
+    ("Печать списка", True),
+    ("Экзаменационная ведомость", False),
+    ("Приказ о зачислении", False),
+]
+
 THIN = Side(style="thin")
 FONT = "Times New Roman"
 
@@ -108,7 +121,24 @@ class Form:
             raise ValueError("unknown instruction " + op)
 
 
+def page(ws, landscape):
+    ws.page_setup.paperSize = ws.PAPERSIZE_A4
+    ws.page_setup.orientation = "landscape" if landscape else "portrait"
+    ws.sheet_properties.pageSetUpPr = PageSetupProperties(fitToPage=True)
+    ws.page_setup.fitToWidth = 1
+    ws.page_setup.fitToHeight = 0
+    ws.page_margins.left = ws.page_margins.right = 0.5
+    ws.page_margins.top = ws.page_margins.bottom = 0.5
+    ws.oddFooter.right.text = "Стр. &P из &N"
+
+
 def make_forms(folder, workbook_class):
+    for name, landscape in PAGES:
+        wb = workbook_class()
+        wb.active.title = "Лист1"
+        page(wb.active, landscape)
+        wb.template = True
+        wb.save(os.path.join(folder, name + ".xltx"))
     for name in FORMS:
         wb = workbook_class()
         ws = wb.active

@@ -67,7 +67,8 @@ QString PrintCard(qint64 abitId)
     SetStatusText(QStringLiteral("Идет создание печатной формы карточки абитуриента..."));
     const ZayavData d = LoadZayavData(abitId);
     Workbook book;
-    book.AddBlank();
+    if (!StartForm(book, QStringLiteral("Карточка абитуриента"), QStringLiteral("карточки абитуриента")))
+        return {};
     FormSheet f(book.ActiveSheet(), {5, 14, 14, 12, 12, 12, 12, 12});
     FormHeading(f, QStringLiteral("КАРТОЧКА АБИТУРИЕНТА"), QStringLiteral("Регистрационный № ") + regNumber(d));
     f.line(QStringLiteral("Фамилия, имя, отчество:"), applicantName(d), 3);
@@ -138,11 +139,12 @@ QString PrintReceipt(qint64 abitId)
     SetStatusText(QStringLiteral("Идет создание печатной формы расписки..."));
     const ZayavData d = LoadZayavData(abitId);
     Workbook book;
-    book.AddBlank();
+    if (!StartForm(book, QStringLiteral("Расписка"), QStringLiteral("расписки")))
+        return {};
     FormSheet f(book.ActiveSheet(), {5, 30, 16, 12, 14});
     FormHeading(f, QStringLiteral("РАСПИСКА"), QStringLiteral("в приеме документов"));
-    f.line(QStringLiteral("Получены от:"), applicantName(d), 1);
-    f.line(QStringLiteral("Рег. №:"), regNumber(d), 1);
+    f.line(QStringLiteral("Получены от:"), applicantName(d), 2);
+    f.line(QStringLiteral("Регистрационный №:"), regNumber(d), 2);
     f.skip();
     f.centred(QStringLiteral("следующие документы:"));
     QList<QStringList> docs;
@@ -157,7 +159,7 @@ QString PrintReceipt(qint64 abitId)
              QStringLiteral("Подлинник/копия")},
             docs);
     f.skip();
-    f.line(QStringLiteral("Всего:"), QStringLiteral("%1 (подлинников %2, копий %3)").arg(n).arg(originals).arg(n - originals), 1);
+    f.line(QStringLiteral("Всего документов:"), QStringLiteral("%1 (подлинников %2, копий %3)").arg(n).arg(originals).arg(n - originals), 2);
     f.skip();
     f.signature(QStringLiteral("Документы принял:"), secretary(d));
     f.signature(QStringLiteral("Дата: ") + ShortDate(QDate::currentDate()), QString());
@@ -169,7 +171,8 @@ QString PrintIndividualSheet(qint64 abitId)
     SetStatusText(QStringLiteral("Идет создание индивидуальной экзаменационной ведомости..."));
     const ZayavData d = LoadZayavData(abitId);
     Workbook book;
-    book.AddBlank();
+    if (!StartForm(book, QStringLiteral("Индивидуальная ведомость"), QStringLiteral("индивидуальной ведомости")))
+        return {};
     FormSheet f(book.ActiveSheet(), {5, 26, 14, 12, 12, 12, 10});
     FormHeading(f, QStringLiteral("ИНДИВИДУАЛЬНАЯ ЭКЗАМЕНАЦИОННАЯ ВЕДОМОСТЬ"));
     f.line(QStringLiteral("Абитуриент:"), applicantName(d), 2);

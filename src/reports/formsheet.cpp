@@ -6,6 +6,7 @@
 
 FormSheet::FormSheet(Worksheet &sheet, const QList<double> &columnWidths)
     : m_sheet(sheet)
+    , m_widths(columnWidths)
     , m_columns(int(columnWidths.size()))
 {
     for (int c = 0; c < columnWidths.size(); ++c)
@@ -43,22 +44,34 @@ void FormSheet::line(const QString &label, const QString &value, int labelColumn
         m_sheet.Merge(v);
     m_sheet.SetBold(v);
     m_sheet.SetWrapText(v);
+    double width = 0;
+    for (int c = v.col1; c <= v.col2; ++c)
+        width += m_widths.value(c - 1, 10);
+    fitHeight(m_row, {{int(width), value}}, 14, 0.85);
     m_sheet.SetBorder(v, xlEdgeBottom, xlContinuous, xlThin);
 }
 
 void FormSheet::table(const QStringList &headers, const QList<QStringList> &rows, const QList<int> &spans)
 {
     auto span = [&](int i) { return i < spans.size() ? spans.at(i) : 1; };
+    bool heading = true;
     auto writeRow = [&](const QStringList &cells) {
         ++m_row;
         int col = 1;
+        QList<QPair<int, QString>> placed;
         for (int i = 0; i < headers.size(); ++i) {
             const int w = span(i);
             m_sheet.SetText(m_row, col, cells.value(i));
             if (w > 1)
                 m_sheet.Merge(CellRange(m_row, col, m_row, col + w - 1));
+            double width = 0;
+            for (int c = col; c < col + w; ++c)
+                width += m_widths.value(c - 1, 10);
+            placed.append({int(width), cells.value(i)});
             col += w;
         }
+        fitHeight(m_row, placed, 13, heading ? 0.8 : 1.0);
+        heading = false;
         return CellRange(m_row, 1, m_row, col - 1);
     };
     const CellRange head = writeRow(headers);
@@ -73,6 +86,18 @@ void FormSheet::table(const QStringList &headers, const QList<QStringList> &rows
     m_sheet.SetWrapText(all);
     m_sheet.Select(all);
     XlBordersThin(m_sheet, false);
+}
+
+void FormSheet::fitHeight(int row, const QList<QPair<int, QString>> &cells, double lineHeight, double fill)
+{
+    int lines = 1;
+    for (const auto &[width, text] : cells) {
+        // Bold headings take more room than the width's characters (fill below 1).
+        const int perLine = std::max(1, int(width * fill));
+        lines = std::max(lines, int((text.size() + perLine - 1) / perLine));
+    }
+    if (lines > 1)
+        m_sheet.SetRowHeight(row, lines * lineHeight + 2);
 }
 
 void FormSheet::signature(const QString &label, const QString &name)
@@ -96,6 +121,11 @@ QString FullName(const QString &fam, const QString &name, const QString &otch)
         if (!p.trimmed().isEmpty())
             parts << p.trimmed();
     return parts.join(QLatin1Char(' '));
+}
+
+bool StartForm(Workbook &book, const QString &templateName, const QString &genitive)
+{
+    return StartFormPrintout(book, templateName, QStringLiteral("Шаблон ") + genitive + QStringLiteral(" не найден!"));
 }
 
 void FormHeading(FormSheet &f, const QString &title, const QString &subtitle)

@@ -28,10 +28,19 @@ public:
     void signature(const QString &label, const QString &name);
 
 private:
+    // Rows of wrapped text get the height of their longest cell's lines, as the reader
+    // would not grow them itself.
+    void fitHeight(int row, const QList<QPair<int, QString>> &cells, double lineHeight, double fill = 1.0);
+
     Worksheet &m_sheet;
+    QList<double> m_widths;
     int m_row = 0;
     int m_columns = 0;
 };
+
+// Starts a form from its template (the page set-up); a missing one asks "Шаблон <genitive>
+// не найден! …", No gives false.
+bool StartForm(Workbook &book, const QString &templateName, const QString &genitive);
 
 // The top of a printed form: the institution, the title and a subtitle.
 void FormHeading(FormSheet &f, const QString &title, const QString &subtitle = {});

@@ -143,7 +143,8 @@ QString PrintSummarySheet()
         widths << 12;
     widths << 10;
     Workbook book;
-    book.AddBlank();
+    if (!StartForm(book, QStringLiteral("Рейтинговая ведомость"), QStringLiteral("рейтинговой ведомости")))
+        return {};
     FormSheet f(book.ActiveSheet(), widths);
     FormHeading(f, QStringLiteral("РЕЙТИНГОВАЯ (СВОДНАЯ) ВЕДОМОСТЬ"), today());
     if (blocks.isEmpty())
@@ -172,7 +173,8 @@ QString PrintZachLists()
 {
     SetStatusText(QStringLiteral("Идет создание списков рекомендованных к зачислению..."));
     Workbook book;
-    book.AddBlank();
+    if (!StartForm(book, QStringLiteral("Списки рекомендованных к зачислению"), QStringLiteral("списков рекомендованных к зачислению")))
+        return {};
     FormSheet f(book.ActiveSheet(), orderWidths);
     FormHeading(f, QStringLiteral("СПИСКИ РЕКОМЕНДОВАННЫХ К ЗАЧИСЛЕНИЮ"), today());
     const QList<QVariantMap> orders = QueryRows(QString::fromLatin1(orderSql) + QStringLiteral(" ORDER BY z.dZach, z.ID"));
@@ -200,7 +202,8 @@ QString PrintListTable(const QString &caption, const QStringList &headers, const
     if (widths.isEmpty())
         widths << 20;
     Workbook book;
-    book.AddBlank();
+    if (!StartForm(book, QStringLiteral("Печать списка"), QStringLiteral("печати списка")))
+        return {};
     FormSheet f(book.ActiveSheet(), widths);
     FormHeading(f, caption, today());
     f.table(headers, rows);
@@ -216,7 +219,8 @@ QString PrintDocumentForm(int docKind, qint64 docId)
         if (o.isEmpty())
             return {};
         Workbook book;
-        book.AddBlank();
+        if (!StartForm(book, QStringLiteral("Приказ о зачислении"), QStringLiteral("приказа о зачислении")))
+            return {};
         FormSheet f(book.ActiveSheet(), orderWidths);
         const QString no = s(o.first(), "prikaz").trimmed();
         FormHeading(f, QStringLiteral("ПРИКАЗ № ") + no, QStringLiteral("от ") + dateOf(o.first(), "dZach") + QStringLiteral(" о зачислении"));
@@ -251,7 +255,8 @@ QString PrintDocumentForm(int docKind, qint64 docId)
         directions << directionOf(d);
 
     Workbook book;
-    book.AddBlank();
+    if (!StartForm(book, QStringLiteral("Экзаменационная ведомость"), QStringLiteral("экзаменационной ведомости")))
+        return {};
     FormSheet f(book.ActiveSheet(), {5, 9, 34, 10, 8, 14, 9, 14});
     const QString no = s(h, "nVedom").trimmed();
     FormHeading(f, QStringLiteral("ЭКЗАМЕНАЦИОННАЯ ВЕДОМОСТЬ № ") + no);

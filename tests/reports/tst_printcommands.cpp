@@ -146,6 +146,22 @@ private slots:
             QVERIFY2(text.contains(c), qPrintable(c + QStringLiteral(" in\n") + text));
     }
 
+    void missingTemplateAsks()
+    {
+        QTemporaryDir empty;
+        SetTemplatesDir(empty.path());
+        ScriptedMessages msgs;
+        msgs.answer(MsgAnswer::No);
+        QVERIFY(RunPrintMember(PrintMember::Kartochka, {3, 1, 0}).isEmpty());
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Шаблон карточки абитуриента не найден! Он должен находиться в "
+                                                          "файле \"Карточка абитуриента.xlt\" в папке \"Шаблоны ВПО\". "
+                                                          "Выполнить печать без шаблона?")});
+        QCOMPARE(saved(), 0);
+        msgs.answer(MsgAnswer::Yes);
+        QCOMPARE(QFileInfo(RunPrintMember(PrintMember::Kartochka, {3, 1, 0})).fileName(),
+                 QStringLiteral("Карточка абитуриента №0125.xlsx"));
+    }
+
     void examListIsAWordDocument()
     {
         ScriptedMessages msgs;
