@@ -2,6 +2,7 @@
 
 #include "platform/messages.h"
 #include "platform/status.h"
+#include "reports/reportseams.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -70,7 +71,7 @@ QString FinishFilePrintout(const QString &base, const QString &extension,
     const QString name = FreeFileName(folder, base, extension);
     const QString path = QDir(folder).filePath(name);
     const bool saved = save(path) && QFileInfo(path).isFile();
-    BringMainWindowForward();
+    ReportDialogs().bringMainWindowForward();
     if (!saved) {
         SetStatusText(texts.notSavedStatus());
         MsgInfo(texts.notSavedMessage());

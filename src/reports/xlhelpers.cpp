@@ -3,6 +3,7 @@
 #include "db/dbaccess.h"
 #include "platform/messages.h"
 #include "platform/status.h"
+#include "reports/reportseams.h"
 #include "shell/appfolders.h"
 
 #include <QDir>
@@ -20,12 +21,6 @@ QString &programOverride()
 {
     static QString dir;
     return dir;
-}
-
-std::function<void()> &forwarder()
-{
-    static std::function<void()> f;
-    return f;
 }
 
 } // namespace
@@ -139,7 +134,7 @@ QString FinishPrintout(Workbook &book, const QString &baseName, const PrintoutTe
 {
     const QString path = FreePrintoutPath(PrintoutDir(), baseName);
     const bool saved = book.SaveAs(path);
-    BringMainWindowForward();
+    ReportDialogs().bringMainWindowForward();
     if (!saved) {
         SetStatusText(texts.notSavedStatus());
         MsgInfo(texts.notSavedMessage());
@@ -149,12 +144,4 @@ QString FinishPrintout(Workbook &book, const QString &baseName, const PrintoutTe
     MsgInfo(texts.savedMessage(QFileInfo(path).fileName()));
     ShowWorkbook(path);
     return path;
-}
-
-void SetMainWindowForwarder(std::function<void()> forward) { forwarder() = std::move(forward); }
-
-void BringMainWindowForward()
-{
-    if (forwarder())
-        forwarder()();
 }

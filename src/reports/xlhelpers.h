@@ -5,7 +5,6 @@
 #include <QString>
 #include <QVariant>
 
-#include <functional>
 
 // What every printed form shares: its template in "Шаблоны ВПО" beside the program, the
 // question when the template is missing, cell texts on one line, the first free file name
@@ -61,11 +60,7 @@ struct PrintoutTexts
 };
 
 // Saves the workbook under the first free name of the base name in PrintoutDir(), brings
-// the main window forward, reports the outcome in the status line and a message, then
+// the main window forward (reports/reportseams.h), reports the outcome in the status line and a message, then
 // shows the saved workbook with the desktop's program. Returns the saved path, "" when
 // saving failed (the success words are then never used).
 QString FinishPrintout(Workbook &book, const QString &baseName, const PrintoutTexts &texts);
-
-// Bringing the main window forward at the end of a printout: the GUI installs it.
-void SetMainWindowForwarder(std::function<void()> forward);
-void BringMainWindowForward();

@@ -4,7 +4,7 @@
 #include "db/dbcreate.h"
 #include "platform/messagebox.h"
 #include "platform/workbook_opener_gui.h"
-#include "reports/printoutforward.h"
+#include "reports/printoutgui.h"
 #include "platform/messages.h"
 #include "shell/appfolders.h"
 #include "shell/appinfo.h"
@@ -146,7 +146,7 @@ int RunApplication(int argc, char *argv[])
     QMessageBoxSink messages;
     SetMessageSink(&messages);
     InstallDesktopWorkbookOpener();
-    InstallMainWindowForwarder();
+    InstallPrintoutGui();
     InstallQuitSignals(RequestQuit);
 
     WindowStartup steps;

@@ -36,6 +36,12 @@ struct AppModes
     int QueryCount = 0;     // query-result windows opened so far
     QStringList QuerySqls;  // and their queries
     int JurnBrief = 0;
+    // Printouts: the active journal window's kind, the year of a printout as text ("0" for
+    // all years), its form of study and direction (0 for none or all).
+    int PfmKind = 1;
+    QString PrintYear = QStringLiteral("0");
+    qint64 DlgFOId = 0;
+    qint64 DlgSpecId = 0;
 };
 
 HandOver &Hand();

@@ -20,6 +20,24 @@ struct ReadBack
         return col - 1 < r.size() ? r.at(col - 1) : QString();
     }
 
+    static QStringList unescaped(const QStringList &cells)
+    {
+        QStringList out;
+        for (const QString &c : cells) {
+            QString t;
+            for (qsizetype i = 0; i < c.size(); ++i) {
+                if (c.at(i) == QLatin1Char('\\') && i + 1 < c.size()) {
+                    const QChar n = c.at(++i);
+                    t += n == QLatin1Char('n') ? QChar(QLatin1Char('\n')) : n == QLatin1Char('t') ? QChar(QLatin1Char('\t')) : n;
+                } else {
+                    t += c.at(i);
+                }
+            }
+            out << t;
+        }
+        return out;
+    }
+
     static ReadBack of(const QString &path)
     {
         ReadBack rb;
@@ -38,7 +56,7 @@ struct ReadBack
             else if (head == QLatin1String("paper"))
                 rb.paper = parts.value(0);
             else
-                rb.rows.insert(head.toInt(), parts);
+                rb.rows.insert(head.toInt(), unescaped(parts));
         }
         rb.ok = true;
         return rb;

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Prints the values of a workbook's active sheet as openpyxl reads them, one row a line:
-the row number, a tab, and the row's cells joined by tabs (empty cells as "").
+the row number, a tab, and the row's cells joined by tabs (empty cells as ""; a backslash,
+a line break and a tab inside a cell written as \\, \n and \t).
 Merged ranges follow on lines "merged<TAB>A1:B2", print titles on "titles<TAB>...".
 
 Usage: readback.py FILE
@@ -15,7 +16,7 @@ def text(v):
         return ""
     if isinstance(v, float) and v.is_integer():
         return str(int(v))
-    return str(v)
+    return str(v).replace("\\", "\\\\").replace("\n", "\\n").replace("\t", "\\t")
 
 
 def main(path):

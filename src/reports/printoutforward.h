@@ -1,4 +1,0 @@
-#pragma once
-
-// Lets the printouts bring the main window forward when they end.
-void InstallMainWindowForwarder();
