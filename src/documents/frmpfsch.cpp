@@ -250,7 +250,8 @@ void frmPFSch::buildWindow()
             SetChanged();
     });
 
-    resize(TwipsToPixels(10830) + 60, TwipsToPixels(8355) + 120);
+    // Wider than first designed, so that an order's test columns fit on today's screens.
+    resize(TwipsToPixels(10830) * 4 / 3, TwipsToPixels(8355) * 5 / 4);
 }
 
 void frmPFSch::buildHeader(const QVariantMap &row)
@@ -704,6 +705,9 @@ void frmPFSch::layoutColumns()
         const GridColumn &col = cols[c];
         int w = col.divisor > 0 ? int(width / col.divisor) : 0;
         w = std::max(w, TwipsToPixels(col.minWidth));
+        // A shown column is never narrower than its caption.
+        if (w > 0)
+            w = std::max(w, m_grid->header()->fontMetrics().horizontalAdvance(col.caption) + 14);
         m_grid->setColumnHidden(c, w <= 0);
         if (w > 0)
             m_grid->setColumnWidth(c, w);
@@ -922,6 +926,9 @@ void frmPFSch::Toolbar1_ButtonClick(const QString &key)
 
 bool frmPFSch::eventFilter(QObject *watched, QEvent *event)
 {
+    // The columns follow the grid's own width.
+    if (event->type() == QEvent::Resize && watched == m_grid->viewport())
+        layoutColumns();
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         if (watched == m_grid)

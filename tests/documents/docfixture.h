@@ -36,8 +36,9 @@ inline void addPlan(qint64 spec, qint64 prof, qint64 budget, int places, const Q
 
 inline qint64 addApplicant(const QString &fam, double srball = 4.0, const QString &reg = QStringLiteral("2026-06-25"))
 {
+    static int regN = 0;
     TestSql::run(QStringLiteral("INSERT INTO Abit (RegN, dReg, Fam, Name, Otch, SrBall, Zach, idPriv) VALUES (?,?,?,?,?,?,0,12)"),
-                 {fam.left(5), reg, fam, QStringLiteral("Иван"), QStringLiteral("Петрович"), srball});
+                 {QStringLiteral("%1").arg(++regN, 5, 10, QLatin1Char('0')), reg, fam, QStringLiteral("Иван"), QStringLiteral("Петрович"), srball});
     return lastId(QStringLiteral("Abit"));
 }
 
