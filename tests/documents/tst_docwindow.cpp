@@ -412,6 +412,21 @@ private slots:
         QVERIFY(FieldVal("SELECT Prim FROM Vedom WHERE ID=?", "Prim", {sheet}).isNull());
     }
 
+    // Enter in a header field runs OK; an unchanged sheet with its grading system closes.
+    void enterRunsOk()
+    {
+        const qint64 sheet = addSheet("1", 1);
+        handOver(KindVedom, sheet);
+        frmPFSch w;
+        w.show();
+        QVERIFY(!w.docChanged());
+        QTest::keyClick(w.numberBox(), Qt::Key_Return);
+        QVERIFY(!w.isVisible());
+        QVERIFY(Hand().DlgOk);
+        QCOMPARE(Hand().CurId, sheet);
+        QCOMPARE(m_msgs->count(), 0);
+    }
+
     // Both kinds at the size they open with, with rows as an office has them.
     void renderBoth()
     {
