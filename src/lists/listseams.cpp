@@ -1,5 +1,6 @@
 #include "lists/listseams.h"
 
+#include "documents/frmpfsch.h"
 #include "editor/layout/frmsd1.h"
 #include "reports/printcommands.h"
 #include "reports/printseams.h"
@@ -16,7 +17,11 @@ ListWindowSeams defaults()
         frmSD1 editor(MainWindow());
         editor.exec();
     };
-    s.openDocumentWindow = [] {};
+    s.openDocumentWindow = [] {
+        frmPFSch window(MainWindow());
+        if (window.loaded())
+            window.exec();
+    };
     s.openImport = [] {};
     s.chooseDocKinds = [] {};
     s.printApplicant = PrintApplicantFromList;
