@@ -1,5 +1,7 @@
 #include "documents/docseams.h"
 
+#include "reports/applicantdocs.h"
+
 namespace {
 
 DocumentWindowSeams defaults()
@@ -9,7 +11,7 @@ DocumentWindowSeams defaults()
     s.zachListCheck = [](qint64) {};
     s.zachListEnrol = [](qint64) {};
     s.zachRowMove = [](qint64, qint64, int) {};
-    s.printDocument = [](int, qint64) {};
+    s.printDocument = [](int docKind, qint64 docId) { PrintDocumentForm(docKind, docId); };
     s.chooseMany = [](int, qint64) { return false; };
     return s;
 }

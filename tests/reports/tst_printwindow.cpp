@@ -3,6 +3,7 @@
 
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
+#include "documents/docseams.h"
 #include "lists/frmsprav.h"
 #include "lists/listmodel.h"
 #include "lists/listseams.h"
@@ -134,6 +135,19 @@ private slots:
         const QString text = rows(m_fx.shown.first());
         QVERIFY(text.contains(QStringLiteral("Паспорт")));
         QVERIFY(text.contains(QStringLiteral("Всего строк:|3")));
+    }
+
+    // The document window's print, after its checks and question, makes the document's form.
+    void documentWindowPrint()
+    {
+        ResetDocumentSeams();
+        ScriptedMessages msgs;
+        DocumentSeams().printDocument(KindVedom, 1);
+        DocumentSeams().printDocument(KindPrZach, 1);
+        QCOMPARE(m_fx.shown.size(), 2);
+        QCOMPARE(QFileInfo(m_fx.shown.at(0)).fileName(), QStringLiteral("Экзаменационная ведомость №3.xlsx"));
+        QCOMPARE(QFileInfo(m_fx.shown.at(1)).fileName(), QStringLiteral("Приказ о зачислении №15-к.xlsx"));
+        QVERIFY(rows(m_fx.shown.at(0)).contains(QStringLiteral("Иванов Иван Иванович")));
     }
 
     void summaryAndRecommendedButtons()
