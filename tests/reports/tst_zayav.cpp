@@ -108,6 +108,14 @@ private slots:
         row("genitive name", 2, 2, "ИМЯ", "Петра");
         row("genitive patronymic empty", 2, 2, "ОТЧЕСТВО", " ");
         row("address trimmed", 1, 2, "АДРЕС", "ул. Ленина, 1\r\nкв. 2");
+        row("place of birth", 1, 2, "МЕСТОРОЖД", "г. Тверь");
+        row("citizenship", 1, 2, "ГРАЖДАНСТВО", "РФ");
+        row("telephone", 1, 2, "ТЕЛЕФОН", "123-45-67");
+        row("telephone missing", 2, 2, "ТЕЛЕФОН", " ");
+        row("father's work", 1, 2, "РАБОТАОТЕЦ", "Завод");
+        row("mother", 1, 2, "ФИОМАТЬ", "Иванова М.С.");
+        row("no benefit kind", 2, 2, "ЛЬГОТА", " ");
+        row("secretary of no institution name", 2, 2, "ОТВЕТСЕКРЕТАРЬ", "Сидорова А.И.");
         row("year: later certificate", 1, 2, "ГОДОКОНЧ", "2011");
         row("year: none", 2, 2, "ГОДОКОНЧ", " ");
         row("level of education", 1, 2, "ВИДПО", "Среднее (полное) общее образование");
@@ -175,6 +183,15 @@ private slots:
         QCOMPARE(d.applications.size(), 2);
         QCOMPARE(d.applications.first().name, QStringLiteral("Экономика")); // priority 1 first
         QCOMPARE(ApplicationDirectionCell(d.applications.last()), QStringLiteral("' Юриспруденция"));
+    }
+
+    void headWithoutDativeName()
+    {
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Setting SET FamDat = NULL, ImDat = '', OthDat = NULL")));
+        QCOMPARE(ZayavTagValue(LoadZayavData(1), QStringLiteral("КОМУ"), 2).text, QStringLiteral("Ректору Университет    "));
+        QVERIFY(TestSql::run(QStringLiteral("DELETE FROM Setting")));
+        QCOMPARE(ZayavTagValue(LoadZayavData(1), QStringLiteral("КОМУ"), 2).text, QStringLiteral(" "));
+        QCOMPARE(ZayavTagValue(LoadZayavData(1), QStringLiteral("ОТВЕТСЕКРЕТАРЬ"), 2).text, QStringLiteral(" "));
     }
 
     void certificateCells()
