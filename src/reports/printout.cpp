@@ -6,10 +6,21 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 
 QString quoted(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
+
+// A form that could not be saved is still put before the user, from the temporary folder,
+// to be saved elsewhere by hand.
+void showUnsaved(const QString &base, const QString &extension, const std::function<bool(const QString &)> &save)
+{
+    const QString temp = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    const QString path = QDir(temp).filePath(FreeFileName(temp, base, extension));
+    if (save(path))
+        ShowWorkbook(path);
+}
 
 } // namespace
 
@@ -75,6 +86,7 @@ QString FinishFilePrintout(const QString &base, const QString &extension,
     if (!saved) {
         SetStatusText(texts.notSavedStatus());
         MsgInfo(texts.notSavedMessage());
+        showUnsaved(base, extension, save);
         return {};
     }
     SetStatusText(texts.doneStatus());
@@ -85,5 +97,8 @@ QString FinishFilePrintout(const QString &base, const QString &extension,
 
 QString FinishFormPrintout(Workbook &book, const QString &base, const PrintoutTexts &texts)
 {
-    return FinishPrintout(book, SafeFileName(base), texts);
+    const QString path = FinishPrintout(book, SafeFileName(base), texts);
+    if (path.isEmpty())
+        showUnsaved(base, PrintoutExtension(), [&](const QString &p) { return book.SaveAs(p); });
+    return path;
 }

@@ -33,9 +33,10 @@ QString FreeFileName(const QString &folder, const QString &base, const QString &
 
 // The end of a printout that another writer makes (save(path) writes it): saved under the
 // first free name in PrintoutDir(), reported, shown. Returns the saved path, "" when not
-// saved (and then never reported as saved).
+// saved (and then never reported as saved; a copy in the temporary folder is shown).
 QString FinishFilePrintout(const QString &base, const QString &extension,
                            const std::function<bool(const QString &path)> &save, const PrintoutTexts &texts);
 
-// The workbook's end with the base made safe first.
+// The workbook's end with the base made safe first; an unsaved form is shown from the
+// temporary folder.
 QString FinishFormPrintout(Workbook &book, const QString &base, const PrintoutTexts &texts);

@@ -394,13 +394,23 @@ private slots:
     void notSavedIsNotReportedSaved()
     {
         ScriptedMessages msgs;
+        const QString folder = docs();
         const QString path = FinishFilePrintout(QStringLiteral("Экзаменационный лист"), QStringLiteral(".docx"),
-                                                [](const QString &) { return false; },
+                                                [&](const QString &p) {
+                                                    if (p.startsWith(folder))
+                                                        return false;
+                                                    QFile f(p);
+                                                    return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
+                                                },
                                                 PrintoutTexts{QStringLiteral("Печатная форма заявления")});
         QVERIFY(path.isEmpty());
         QCOMPARE(msgs.last(), QStringLiteral("Печатная форма заявления выполнена, но не сохранена в файле."));
         QCOMPARE(CurrentStatusText(), QStringLiteral("Печатная форма заявления выполнена, но не сохранена."));
         QVERIFY(QDir(docs()).isEmpty());
+        // The form is still put before the user, from the temporary folder.
+        QCOMPARE(m_shown.size(), 1);
+        QVERIFY(!m_shown.first().startsWith(folder));
+        QFile::remove(m_shown.first());
     }
 };
 
