@@ -95,9 +95,6 @@ ZayavFillResult ZayavTemplateFill(Worksheet &sheet, const ZayavData &data, int v
                 break;
             case TagValue::Unknown: break;
             }
-            // A date, given or typed, reads the Russian way whatever the desktop's locale.
-            if (sheet.Value(r, c).kind == CellKind::Date)
-                sheet.SetNumberFormat(CellRange(r, c), QStringLiteral("dd.mm.yyyy"));
             if (tag == u"РЕГНОМЕР") {
                 result.hasRegTag = true;
                 result.regN = data.abit.value(QStringLiteral("RegN")).toString().trimmed();
