@@ -138,11 +138,15 @@ frmSprav::frmSprav(QWidget *parent)
                 menu->exec(list->viewport()->mapToGlobal(pos));
         });
     }
-    // Another applicant chosen, by mouse or keys, shows his details.
-    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-        if (!m_quiet && m_kind == KindAbitList && m_loaded)
+    // Another applicant chosen, by mouse, keys or a call, shows his details. A click moves the
+    // current row before it selects it, so both signals are heard; the second finds the
+    // details already shown.
+    const auto followSelection = [this] {
+        if (!m_quiet && m_kind == KindAbitList && m_loaded && selectedId(m_list) != m_detailFor)
             AbitDetailRef();
-    });
+    };
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, followSelection);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, followSelection);
 
     resize(800, 500);
 
@@ -639,9 +643,10 @@ void frmSprav::AbitDetailRef()
     if (m_kind != KindAbitList)
         return;
     m_model2->clear();
+    m_detailFor = selectedId(m_list);
     if (m_model->rows() == 0)
         return;
-    const qint64 applicant = DetailApplicant(selectedId(m_list));
+    const qint64 applicant = DetailApplicant(m_detailFor);
     if (applicant == 0)
         return;
     Hand().ParentId = applicant;

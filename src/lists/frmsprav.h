@@ -138,6 +138,7 @@ private:
     bool m_quiet = false;       // programmatic choices and selections raise no events
     bool m_activeChild = false; // the active child window of the main window
     qint64 m_copySrcId = 0;
+    qint64 m_detailFor = -1; // the main list's row whose details are shown
     std::function<QTime()> m_clock;
 
     QToolBar *m_toolbar = nullptr;

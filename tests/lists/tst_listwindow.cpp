@@ -388,6 +388,43 @@ private slots:
         QCOMPARE(w->detailModel()->rows(), 0);
     }
 
+    // Clicks through the list as a user does: each click shows the clicked applicant's rows,
+    // whichever tab is chosen, and the arrow keys follow as well.
+    void detailFollowsTheClickedRow()
+    {
+        frmSprav *w = open(0);
+        QTreeView *list = w->mainList();
+        const auto click = [&](qint64 id) {
+            const QModelIndex index = w->mainModel()->index(w->mainModel()->rowOfId(id), 2);
+            list->scrollTo(index);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+            QCoreApplication::processEvents();
+        };
+        for (int tab : {0, 1}) {
+            w->tab(tab)->click();
+            click(1);
+            QCOMPARE(Hand().ParentId, 1);
+            const int first = w->detailModel()->rows();
+            QVERIFY(first > 0);
+            click(3);
+            QCOMPARE(w->selectedId(list), 3);
+            QCOMPARE(Hand().ParentId, 3);
+            QCOMPARE(w->detailModel()->rows(), tab == 0 ? 0 : 1);
+            click(1);
+            QCOMPARE(Hand().ParentId, 1);
+            QCOMPARE(w->detailModel()->rows(), first);
+        }
+        // Keys move the current row one step: the details follow.
+        list->setFocus();
+        const int row = list->currentIndex().row();
+        QTest::keyClick(list, row + 1 < w->mainModel()->rows() ? Qt::Key_Down : Qt::Key_Up);
+        QCOMPARE(Hand().ParentId, w->selectedId(list));
+        // Ctrl-click adds a row to the selection: the details show the row clicked last.
+        const QModelIndex other = w->mainModel()->index(w->mainModel()->rowOfId(2), 2);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, list->visualRect(other).center());
+        QCOMPARE(Hand().ParentId, 2);
+    }
+
     void applicationsKeepTheirPriority()
     {
         frmSprav *w = open(0);
