@@ -161,6 +161,12 @@ frmSprav::~frmSprav()
         QTimer::singleShot(0, area, [] { SetActionsMenuVisible(qobject_cast<frmSprav *>(ActiveChild()) != nullptr); });
 }
 
+QSize frmSprav::sizeHint() const
+{
+    const int toolbar = m_toolbar ? m_toolbar->sizeHint().width() : 0;
+    return {std::clamp(toolbar + 16, 760, 1100), 560};
+}
+
 // ---- building the window ----
 
 void frmSprav::buildToolbar()

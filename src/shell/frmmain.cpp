@@ -25,6 +25,8 @@
 #include "shell/updatercopy.h"
 #include "shell/workmodes.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
@@ -79,6 +81,29 @@ void tileShown(QMdiArea *area, Qt::Orientation stacking)
             shown[i]->setGeometry(0, i * h, r.width(), h);
         else
             shown[i]->setGeometry(i * w, 0, w, r.height());
+    }
+}
+
+// The shown, not minimised windows one below and right of the other, each keeping its own
+// size as far as the area allows; a window that would leave the area starts again at the top.
+void cascadeShown(QMdiArea *area)
+{
+    const QRect r = area->viewport()->rect();
+    int place = 0;
+    for (QMdiSubWindow *s : area->subWindowList(QMdiArea::StackingOrder)) {
+        if (!s->isVisible() || s->isMinimized())
+            continue;
+        s->showNormal();
+        const int step = std::max(20, s->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, s) + 4);
+        QPoint at(place * step, place * step);
+        if (at.x() > r.width() / 2 || at.y() > r.height() / 2) {
+            place = 0;
+            at = QPoint(0, 0);
+        }
+        const QSize size = s->size().boundedTo(QSize(r.width() - at.x(), r.height() - at.y()));
+        s->setGeometry(QRect(at, size));
+        s->raise();
+        ++place;
     }
 }
 
@@ -494,9 +519,9 @@ bool frmMain::event(QEvent *e)
 Placement frmMain::currentPlacement() const
 {
     const ScreenLayout s = screenLayout();
-    // Maximised, the window's own rectangle is saved (the maximised one); minimised, the
-    // edges are not saved at all.
-    const QRect g = isMinimized() ? normalGeometry() : geometry();
+    // Maximised, the edges saved are the normal ones, so that un-maximising after a restart
+    // gives back the user's size; minimised, the edges are not saved at all.
+    const QRect g = isMinimized() || isMaximized() ? normalGeometry() : geometry();
     const Rect t = RectToTwips(toRect(g.isValid() ? g : geometry()), s.twipsPerPixelX, s.twipsPerPixelY);
     const int state = isMinimized() ? StateMinimized : isMaximized() ? StateMaximized : StateNormal;
     return {t.left, t.top, t.right - t.left, t.bottom - t.top, state};
@@ -720,7 +745,7 @@ void frmMain::mnuViewStatusBar_Click()
     statusBar()->setVisible(m_items.value(QStringLiteral("mnuViewStatusBar"))->isChecked());
 }
 
-void frmMain::mnuWindowCascade_Click() { m_area->cascadeSubWindows(); }
+void frmMain::mnuWindowCascade_Click() { cascadeShown(m_area); }
 
 void frmMain::mnuWindowTileHorizontal_Click() { tileShown(m_area, Qt::Vertical); }
 

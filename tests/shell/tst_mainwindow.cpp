@@ -353,6 +353,25 @@ private slots:
         QVERIFY(w->isMaximized());
     }
 
+    // Un-maximised after a restart, the window takes the size the user had given it.
+    void closedMaximisedKeepsItsNormalSize()
+    {
+        {
+            std::unique_ptr<frmMain> w(loaded());
+            w->setGeometry(QRect(100, 80, 400, 300));
+            w->showMaximized();
+            QTRY_VERIFY(w->isMaximized());
+            QTRY_VERIFY(w->geometry().width() > 400);
+            w->close();
+        }
+        QCOMPARE(setting("MainState"), QStringLiteral("2"));
+        std::unique_ptr<frmMain> w(loaded());
+        QTRY_VERIFY(w->isMaximized());
+        w->showNormal();
+        QTRY_VERIFY(!w->isMaximized());
+        QCOMPARE(w->geometry(), QRect(100, 80, 400, 300));
+    }
+
     void modeMenusFollowTheSetting()
     {
         std::unique_ptr<frmMain> w(loaded());
@@ -454,6 +473,36 @@ private slots:
         w->menuItem(QStringLiteral("mnuWindowTileHorizontal"))->trigger();
         QCOMPARE(subs[0]->geometry().left(), subs[1]->geometry().left());
         QVERIFY(subs[0]->geometry().bottom() < subs[1]->geometry().top());
+    }
+
+    // A child window opens showing its toolbar and lists, never larger than the area;
+    // cascading moves the windows and keeps each one's size within the area.
+    void childWindowsOpenAtAUsefulSizeAndCascadeKeepsIt()
+    {
+        std::unique_ptr<frmMain> w(loaded());
+        w->showNormal();
+        w->setGeometry(QRect(0, 0, 1024, 740));
+        QTRY_COMPARE(w->width(), 1024);
+        w->SprOpen(1);
+        w->SprOpen(0);
+        QMdiArea *area = w->mdiArea();
+        const QRect bounds = area->viewport()->rect();
+        const QList<QMdiSubWindow *> subs = area->subWindowList();
+        QCOMPARE(subs.size(), 2);
+        for (QMdiSubWindow *sub : subs) {
+            QVERIFY2(sub->width() >= 600 && sub->height() >= 350,
+                     qPrintable(QStringLiteral("%1x%2").arg(sub->width()).arg(sub->height())));
+            QVERIFY(bounds.contains(sub->geometry()));
+        }
+        subs[0]->resize(520, 330);
+        subs[1]->resize(bounds.width(), bounds.height());
+        w->menuItem(QStringLiteral("mnuWindowCascade"))->trigger();
+        QCOMPARE(subs[0]->size(), QSize(520, 330));
+        QVERIFY(subs[0]->geometry().topLeft() != subs[1]->geometry().topLeft());
+        for (QMdiSubWindow *sub : subs) {
+            QVERIFY(bounds.contains(sub->geometry()));
+            QVERIFY(sub->width() >= 500 && sub->height() >= 300);
+        }
     }
 
     void declinedNamesMadeAtLoad()
