@@ -89,6 +89,17 @@ QTreeView *makeList(QWidget *parent, const QString &name, ListModel *model)
     return v;
 }
 
+// What a column's caption needs, the sort mark included: no column is narrower.
+int captionWidth(const QTreeView *list, int section)
+{
+    const QHeaderView *header = list->header();
+    const QString caption = list->model()->headerData(section, Qt::Horizontal).toString();
+    const QStyle *style = header->style();
+    const int margin = style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int mark = style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+    return header->fontMetrics().horizontalAdvance(caption) + 4 * margin + mark;
+}
+
 // The rows a list has selected, in list order.
 QList<int> selectedRowsOf(const QTreeView *list)
 {
@@ -131,6 +142,12 @@ frmSprav::frmSprav(QWidget *parent)
         list->viewport()->installEventFilter(this);
         connect(list->header(), &QHeaderView::sectionClicked, this,
                 [this, list](int section) { ColumnClick(list, section + 1); });
+        // A column dragged narrower stops where its caption would be cut.
+        connect(list->header(), &QHeaderView::sectionResized, this, [list](int section, int, int size) {
+            const int need = captionWidth(list, section);
+            if (section > 0 && size < need && !list->isColumnHidden(section))
+                list->header()->resizeSection(section, need);
+        });
         connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint &pos) {
             if (!ContextMenuOffered(m_kind))
                 return;
@@ -241,8 +258,8 @@ void frmSprav::buildToolbar()
 void frmSprav::buildFilters(QWidget *holder)
 {
     auto *row = new QHBoxLayout(holder);
-    row->setContentsMargins(4, 0, 4, 0);
-    row->setSpacing(4);
+    row->setContentsMargins(2, 0, 2, 0);
+    row->setSpacing(2);
 
     m_filterFrame = new QWidget(holder);
     m_filterFrame->setObjectName(QStringLiteral("Рамка4"));
@@ -251,13 +268,22 @@ void frmSprav::buildFilters(QWidget *holder)
     m_filter = new QComboBox(m_filterFrame);
     m_filter->setObjectName(QStringLiteral("Cm1(0)"));
     frameLayout->addWidget(m_filter);
-    m_filterFrame->setFixedWidth(TwipsToPixels(m_def.filterWidth));
+    // In a narrow window the filters give way first, the tabs never: the pop-ups show the
+    // items whole however narrow the box.
+    const int filterWidth = TwipsToPixels(m_def.filterWidth);
+    m_filterFrame->setMinimumWidth(std::min(filterWidth, 100));
+    m_filterFrame->setMaximumWidth(filterWidth);
+    m_filter->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_filter->setMinimumContentsLength(40);
     row->addWidget(m_filterFrame);
 
     m_sex = new QComboBox(holder);
     m_sex->setObjectName(QStringLiteral("Cm1(3)"));
     m_sex->setToolTip(QStringLiteral("Пол абитуриента"));
-    m_sex->setFixedWidth(TwipsToPixels(1545));
+    m_sex->setMinimumWidth(std::min(TwipsToPixels(1545), 72));
+    m_sex->setMaximumWidth(TwipsToPixels(1545));
+    m_sex->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_sex->setMinimumContentsLength(12);
     row->addWidget(m_sex);
 
     for (QComboBox *combo : {m_filter, m_sex}) {
@@ -275,7 +301,7 @@ void frmSprav::buildFilters(QWidget *holder)
         const int i = TabOrder[place];
         auto *rb = new QRadioButton(QString::fromUtf8(TabCaptions[i]), holder);
         rb->setObjectName(QStringLiteral("rb(%1)").arg(i));
-        rb->setMinimumWidth(TwipsToPixels(TabWidths[i]) - 10);
+        rb->setMinimumWidth(std::max(TwipsToPixels(TabWidths[i]) - 10, rb->sizeHint().width()));
         rb->setFocusPolicy(Qt::NoFocus);
         rb->setVisible(false);
         m_tabs[i] = rb;
@@ -503,7 +529,7 @@ void frmSprav::setColumnWidths(QTreeView *list, const QList<ListColumn> &columns
     for (int i = 1; i < columns.size(); ++i) {
         const ListColumn &c = columns.at(i);
         int w = c.divisor > 0 ? int(width / c.divisor) : 0;
-        w = qMax(w, TwipsToPixels(c.minWidth));
+        w = std::max({w, TwipsToPixels(c.minWidth), captionWidth(list, i)});
         list->setColumnWidth(i, w);
     }
     if (!list->isColumnHidden(0))

@@ -17,10 +17,13 @@
 #include "shell/globals.h"
 #include "shell/mainwindow.h"
 #include "shell/openers.h"
+#include "exchange/frmprzayvab.h"
 #include "shell/password.h"
 #include "shell/settings.h"
 #include "shell/sprkinds.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -502,6 +505,21 @@ private slots:
         for (QMdiSubWindow *sub : subs) {
             QVERIFY(bounds.contains(sub->geometry()));
             QVERIFY(sub->width() >= 500 && sub->height() >= 300);
+        }
+    }
+
+    // The parameters dialog is as wide as its options and template names need.
+    void parametersDialogFitsItsContents()
+    {
+        frmPrZayvAb dialog;
+        dialog.show();
+        QCoreApplication::processEvents();
+        const QList<QWidget *> parts = dialog.findChildren<QWidget *>();
+        QVERIFY(!parts.isEmpty());
+        for (QWidget *part : parts) {
+            if (!part->isVisible() || (!qobject_cast<QCheckBox *>(part) && !qobject_cast<QComboBox *>(part)))
+                continue;
+            QVERIFY2(part->width() >= part->sizeHint().width(), qPrintable(part->objectName()));
         }
     }
 
