@@ -13,6 +13,7 @@
 #include "shell/comboauto.h"
 #include "shell/filllist.h"
 #include "shell/globals.h"
+#include "shell/toolicons.h"
 #include "shell/mainwindow.h"
 #include "shell/mdihost.h"
 #include "shell/settings.h"
@@ -45,28 +46,6 @@ const QString UserSection = QStringLiteral("User");
 const char *const TabCaptions[5] = {"Документы", "Специальности", "Испытания", "Ин.языки", "Свидетельства"};
 constexpr int TabOrder[5] = {0, 1, 3, 4, 2};
 constexpr int TabWidths[5] = {1335, 1575, 1215, 1095, 1575}; // twips, by index
-
-QIcon iconFor(QWidget *w, const QString &key)
-{
-    QStyle *s = w->style();
-    if (key == u"keyAdd")
-        return s->standardIcon(QStyle::SP_FileIcon);
-    if (key == u"keyEdit")
-        return s->standardIcon(QStyle::SP_FileDialogDetailedView);
-    if (key == u"keyCopy")
-        return s->standardIcon(QStyle::SP_FileDialogContentsView);
-    if (key == u"keyDel")
-        return s->standardIcon(QStyle::SP_TrashIcon);
-    if (key == u"keyImp")
-        return s->standardIcon(QStyle::SP_DialogOpenButton);
-    if (key == u"keyUp" || key == u"keyUp1")
-        return s->standardIcon(QStyle::SP_ArrowUp);
-    if (key == u"keyDown" || key == u"keyDown1")
-        return s->standardIcon(QStyle::SP_ArrowDown);
-    if (key == u"keyCopyTo")
-        return s->standardIcon(QStyle::SP_FileDialogToParent);
-    return QIcon::fromTheme(QStringLiteral("document-print"), s->standardIcon(QStyle::SP_DialogSaveButton));
-}
 
 QTreeView *makeList(QWidget *parent, const QString &name, ListModel *model)
 {
@@ -180,8 +159,11 @@ frmSprav::~frmSprav()
 
 QSize frmSprav::sizeHint() const
 {
+    // Before the load the filters and tabs are hidden and count for nothing: the applicants
+    // window needs the width of a 1024-pixel screen for them, a master filter its box.
     const int toolbar = m_toolbar ? m_toolbar->sizeHint().width() : 0;
-    return {std::clamp(toolbar + 16, 760, 1100), 560};
+    const int filters = m_loaded ? 0 : m_kind == KindAbitList ? 1000 : SprFilterKind(m_kind) != 0 ? 300 : 0;
+    return {std::clamp(toolbar + filters + 16, 760, 1100), m_kind == KindAbitList ? 640 : 560};
 }
 
 // ---- building the window ----
@@ -199,7 +181,7 @@ void frmSprav::buildToolbar()
         const QString key = item.key;
         switch (item.type) {
         case ToolItemType::Button: {
-            auto *a = new QAction(iconFor(this, key), ToolbarToolTip(key, m_kind), this);
+            auto *a = new QAction(ToolIcon(key), ToolbarToolTip(key, m_kind), this);
             a->setObjectName(key);
             a->setToolTip(ToolbarToolTip(key, m_kind));
             m_toolbar->addAction(a);
@@ -216,7 +198,7 @@ void frmSprav::buildToolbar()
             break;
         }
         case ToolItemType::DropDown: {
-            auto *a = new QAction(iconFor(this, key), ToolbarToolTip(key, m_kind), this);
+            auto *a = new QAction(ToolIcon(key), ToolbarToolTip(key, m_kind), this);
             a->setObjectName(key);
             a->setToolTip(ToolbarToolTip(key, m_kind));
             connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });

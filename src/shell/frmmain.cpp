@@ -23,6 +23,7 @@
 #include "shell/openers.h"
 #include "shell/settings.h"
 #include "shell/updatercopy.h"
+#include "shell/toolicons.h"
 #include "shell/workmodes.h"
 
 #include <algorithm>
@@ -333,39 +334,36 @@ void frmMain::buildToolbar()
     m_toolbar->setIconSize(QSize(24, 24));
     m_toolbar->toggleViewAction()->setVisible(false);
 
-    const auto stdIcon = [this](QStyle::StandardPixmap p) { return style()->standardIcon(p); };
     struct Button
     {
         const char *key;
         const char *tip;
-        QIcon icon;
     };
-    const QColor blue(0x1f, 0x4e, 0x8c), green(0x2e, 0x7d, 0x32), brown(0x8d, 0x5b, 0x2a), red(0xb7, 0x1c, 0x1c);
     const QList<Button> buttons = {
-        {"SpravStud", "Абитуриенты", GlyphIcon(QStringLiteral("Аб"), blue)},
-        {nullptr, nullptr, {}},
-        {"keyNew", "Создать базу данных", stdIcon(QStyle::SP_FileIcon)},
-        {"Open", "Открыть базу данных", stdIcon(QStyle::SP_DialogOpenButton)},
-        {"Save", "Сохранить базу данных как", stdIcon(QStyle::SP_DialogSaveButton)},
-        {nullptr, nullptr, {}},
-        {"Print", "Печать справочника", GlyphIcon(QStringLiteral("П"), QColor(0x45, 0x5a, 0x64))},
-        {"Search", "Выборка абитуриентов", GlyphIcon(QStringLiteral("?"), blue)},
-        {nullptr, nullptr, {}},
-        {"SpravMe", "Учреждение", stdIcon(QStyle::SP_DirHomeIcon)},
-        {"SpravSpec", "Направления подготовки", GlyphIcon(QStringLiteral("Нп"), green)},
-        {nullptr, nullptr, {}},
-        {"SpravDisc", "Дисциплины", GlyphIcon(QStringLiteral("Д"), green)},
-        {"SpravPrivel", "Виды льгот/преимуществ", GlyphIcon(QStringLiteral("Л"), green)},
-        {"SpravDoc", "Виды документов", GlyphIcon(QStringLiteral("Вд"), green)},
-        {nullptr, nullptr, {}},
-        {"Reg", "Журнал регистрации", GlyphIcon(QStringLiteral("Жр"), brown)},
-        {"UchDoc", "Журнал учета документов", GlyphIcon(QStringLiteral("Жд"), brown)},
-        {"keySP100", nullptr, {}},
-        {"keyKonkurs", "Отчет о количестве поданных заявлений и конкурсе", GlyphIcon(QStringLiteral("К"), red)},
-        {"keyOtchIsp", "Отчет о результатах вступительных испытаний", GlyphIcon(QStringLiteral("И"), red)},
-        {"keyObn", "Обновить программу", stdIcon(QStyle::SP_BrowserReload)},
-        {"keyStart", "Ваш Помощник", GlyphIcon(QStringLiteral("?"), QColor(0xf2, 0xa1, 0x2e))},
-        {"keyHelp", "Руководство пользователя", stdIcon(QStyle::SP_DialogHelpButton)},
+        {"SpravStud", "Абитуриенты"},
+        {nullptr, nullptr},
+        {"keyNew", "Создать базу данных"},
+        {"Open", "Открыть базу данных"},
+        {"Save", "Сохранить базу данных как"},
+        {nullptr, nullptr},
+        {"Print", "Печать справочника"},
+        {"Search", "Выборка абитуриентов"},
+        {nullptr, nullptr},
+        {"SpravMe", "Учреждение"},
+        {"SpravSpec", "Направления подготовки"},
+        {nullptr, nullptr},
+        {"SpravDisc", "Дисциплины"},
+        {"SpravPrivel", "Виды льгот/преимуществ"},
+        {"SpravDoc", "Виды документов"},
+        {nullptr, nullptr},
+        {"Reg", "Журнал регистрации"},
+        {"UchDoc", "Журнал учета документов"},
+        {"keySP100", nullptr},
+        {"keyKonkurs", "Отчет о количестве поданных заявлений и конкурсе"},
+        {"keyOtchIsp", "Отчет о результатах вступительных испытаний"},
+        {"keyObn", "Обновить программу"},
+        {"keyStart", "Ваш Помощник"},
+        {"keyHelp", "Руководство пользователя"},
     };
     for (const Button &b : buttons) {
         if (!b.tip) {
@@ -376,8 +374,8 @@ void frmMain::buildToolbar()
             }
             continue;
         }
-        QAction *a = m_toolbar->addAction(b.icon, QString());
         const QString key = QString::fromLatin1(b.key);
+        QAction *a = m_toolbar->addAction(ToolIcon(key), QString());
         a->setObjectName(key);
         a->setToolTip(QString::fromUtf8(b.tip));
         a->setText(QString::fromUtf8(b.tip));
