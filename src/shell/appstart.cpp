@@ -7,6 +7,7 @@
 #include "platform/messages.h"
 #include "shell/appinfo.h"
 #include "shell/applogo.h"
+#include "shell/filedialogs.h"
 #include "shell/frmlogin.h"
 #include "shell/frmmain.h"
 #include "shell/frmsplash.h"
@@ -18,10 +19,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QEventLoop>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QTextStream>
-#include <QTranslator>
 
 #include <cstdio>
 #include <cstring>
@@ -120,10 +119,7 @@ int RunApplication(int argc, char *argv[])
 
     // Russian whatever the machine: dates, numbers and Qt's own buttons.
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtTranslator);
+    InstallRussianTranslations(&app);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(MainCaption());

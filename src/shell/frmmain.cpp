@@ -23,6 +23,7 @@
 #include "shell/openers.h"
 #include "shell/settings.h"
 #include "shell/updatercopy.h"
+#include "shell/filedialogs.h"
 #include "shell/toolicons.h"
 #include "shell/workmodes.h"
 
@@ -805,6 +806,7 @@ QString frmMain::chooseFile(bool save, const QString &caption, const QString &fo
         dialog.setDefaultSuffix(QStringLiteral("db"));
     if (!confirmOverwrite)
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    MakeFileDialogRussian(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

@@ -11,6 +11,7 @@
 #include "lists/frmsprav.h"
 #include "lists/listmodel.h"
 #include "reports/frmpfm.h"
+#include "shell/filedialogs.h"
 #include "shell/frmabout.h"
 #include "shell/frmlogin.h"
 #include "shell/frmmain.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QImage>
 #include <QMdiArea>
@@ -72,6 +74,26 @@ QWidget *listWindow(int kind)
     return w;
 }
 
+// The file dialog as the database commands show it, on a folder with a few files.
+QWidget *fileDialog()
+{
+    static QTemporaryDir folder;
+    QDir dir(folder.path());
+    dir.mkpath(QStringLiteral("Архив"));
+    for (const char *name : {"vuz.db", "vuz 2025.db", "Отчет.xlsx"}) {
+        QFile f(dir.filePath(QString::fromUtf8(name)));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(QByteArray(150000, 'x'));
+    }
+    auto *dialog = new QFileDialog(nullptr, QStringLiteral("Открыть базу данных"), folder.path(),
+                                   QStringLiteral("База данных (*.db);;Все файлы (*)"));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setViewMode(QFileDialog::Detail);
+    MakeFileDialogRussian(dialog);
+    dialog->resize(760, 480);
+    return dialog;
+}
+
 QList<Screen> screens()
 {
     QList<Screen> out{
@@ -99,6 +121,7 @@ QList<Screen> screens()
                  m->menuItem(QStringLiteral("mnuWindowCascade"))->trigger();
              });
          }},
+        {QStringLiteral("file-open"), [] { return fileDialog(); }},
         {QStringLiteral("about"), [] { return new frmAbout; }},
         {QStringLiteral("login"), [] { return new frmLogin; }},
         {QStringLiteral("splash"), [] { return new frmSplash; }},

@@ -22,9 +22,14 @@
 #include "shell/settings.h"
 #include "shell/sprkinds.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QListView>
+#include <QRegularExpression>
+#include <QTreeView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -521,6 +526,56 @@ private slots:
                 continue;
             QVERIFY2(part->width() >= part->sizeHint().width(), qPrintable(part->objectName()));
         }
+    }
+
+    // The open and save dialogs show no English word: captions, buttons, the side bar, the
+    // column captions and the sizes, kinds and dates of the files.
+    void fileDialogsSpeakRussian_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("open") << "mnuFileOpen";
+        QTest::newRow("save as") << "mnuFileSaveAs";
+    }
+    void fileDialogsSpeakRussian()
+    {
+        QFETCH(QString, item);
+        std::unique_ptr<frmMain> w(loaded());
+        QStringList texts;
+        bool inspected = false;
+        ModalCatcher catcher([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            if (!dialog)
+                return;
+            inspected = true;
+            auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+            QVERIFY(view);
+            view->setFocus();
+            QTRY_VERIFY(view->model()->rowCount(view->rootIndex()) > 0);
+            QTest::qWait(50);
+            for (QLabel *l : dialog->findChildren<QLabel *>())
+                if (l->isVisible())
+                    texts << l->text();
+            for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
+                if (b->isVisible())
+                    texts << b->text() << b->toolTip();
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+                texts << view->model()->headerData(c, Qt::Horizontal).toString();
+            for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
+                for (int c = 1; c < view->model()->columnCount(); ++c)
+                    texts << view->model()->index(r, c, view->rootIndex()).data().toString();
+            // The side bar names folders by their own names; only its own words count.
+            if (auto *side = dialog->findChild<QListView *>(QStringLiteral("sidebar")))
+                for (int r = 0; r < side->model()->rowCount(); ++r)
+                    QVERIFY(!QStringList({"Computer", "My Computer", "Home", "Desktop", "Trash"})
+                                 .contains(side->model()->index(r, 0).data().toString()));
+        });
+        w->menuItem(item)->trigger();
+        QVERIFY(inspected);
+        const QRegularExpression english(QStringLiteral("\\b[A-Za-z]{3,}\\b"));
+        for (const QString &text : std::as_const(texts))
+            QVERIFY2(!english.match(QString(text).remove(QStringLiteral("*.db")).remove(QStringLiteral("DB")))
+                          .hasMatch(),
+                     qPrintable(text));
     }
 
     void declinedNamesMadeAtLoad()
