@@ -512,6 +512,9 @@ void frmSprav::setColumnWidths(QTreeView *list, const QList<ListColumn> &columns
         const ListColumn &c = columns.at(i);
         int w = c.divisor > 0 ? int(width / c.divisor) : 0;
         w = std::max({w, TwipsToPixels(c.minWidth), captionWidth(list, i)});
+        // A date is read whole or not at all.
+        if (c.sort == SortKind::Date)
+            w = std::max(w, list->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 12);
         list->setColumnWidth(i, w);
     }
     if (!list->isColumnHidden(0))

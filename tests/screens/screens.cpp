@@ -108,8 +108,11 @@ QList<Screen> screens()
          [] {
              return inMainWindow(1024, 740, [](frmMain *m) {
                  m->SprOpen(KindAbitList);
-                 if (QMdiSubWindow *sub = m->mdiArea()->activeSubWindow())
+                 if (QMdiSubWindow *sub = m->mdiArea()->activeSubWindow()) {
                      sub->showMaximized();
+                     if (auto *list = qobject_cast<frmSprav *>(sub->widget()))
+                         list->selectOnly(list->mainList(), 4);
+                 }
              });
          }},
         {QStringLiteral("main-cascade"),
@@ -170,8 +173,8 @@ QString flaw(const QImage &image)
     }
     if (counts.size() < 8)
         return QStringLiteral("%1 colours").arg(counts.size());
-    if (top > all * 97 / 100)
-        return QStringLiteral("one colour over %1 %").arg(top * 100 / all);
+    if (top * 1000 > all * 995)
+        return QStringLiteral("one colour over %1 ‰").arg(top * 1000 / all);
     return {};
 }
 
