@@ -11,6 +11,7 @@
 #include "lists/frmsprav.h"
 #include "lists/listmodel.h"
 #include "reports/frmpfm.h"
+#include "shell/applogo.h"
 #include "shell/filedialogs.h"
 #include "shell/frmabout.h"
 #include "shell/frmlogin.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFile>
+#include <QIcon>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -217,6 +219,7 @@ int main(int argc, char *argv[])
     qputenv("LC_ALL", "C.UTF-8");
     useOfficeScreen(work.path());
     QApplication app(argc, argv);
+    QApplication::setWindowIcon(QIcon(AppLogo(64))); // as the program starts
     ScriptedMessages messages; // a message on the way answers itself
     QDir().mkpath(folder);
 
