@@ -94,7 +94,8 @@ struct KindCross
 // The table of a KindCross: code, direction, then per kind its measures and a figure
 // derived from them, then the same for all kinds; a subtotal per form of study and a total.
 ReportTable kindTable(const QString &name, const QString &subtitle, const KindCross &cross, const QStringList &measureCaptions,
-                      const QString &derivedCaption, const std::function<QVariant(const QList<double> &)> &derived)
+                      const QString &derivedCaption, const QString &derivedFormat,
+                      const std::function<QVariant(const QList<double> &)> &derived)
 {
     ReportTable t;
     t.name = name;
@@ -106,7 +107,7 @@ ReportTable kindTable(const QString &name, const QString &subtitle, const KindCr
     for (const QString &g : groups) {
         for (const QString &m : measureCaptions)
             t.columns << ReportColumn{m, g, 10, false};
-        t.columns << ReportColumn{derivedCaption, g, 10, false};
+        t.columns << ReportColumn{derivedCaption, g, 10, false, derivedFormat};
     }
     const int perGroup = int(measureCaptions.size());
     auto figures = [&](const QList<QList<double>> &byKind) {
@@ -199,7 +200,7 @@ ReportTable categoryTable(const QString &name, const QString &subtitle, const QS
     for (const QString &c : categories)
         t.columns << ReportColumn{c, QStringLiteral("в том числе"), 9, false};
     if (!shareCaption.isEmpty())
-        t.columns << ReportColumn{shareCaption, {}, 10, false};
+        t.columns << ReportColumn{shareCaption, {}, 10, false, QStringLiteral("0.0")};
     auto figures = [&](const QList<qint64> &c) {
         qint64 total = 0;
         for (qint64 v : c)
@@ -290,7 +291,7 @@ ReportTable ColZayvReport(const QDate &asOf)
                    + DirJoins.arg(QStringLiteral("ps")) + QStringLiteral("GROUP BY ps.idFO, ps.idSpec, b.Naim"),
                1);
     return kindTable(QStringLiteral("Количество заявлений и конкурс"), asOfText(asOf), cross,
-                     {QStringLiteral("Мест по плану"), QStringLiteral("Подано заявлений")}, QStringLiteral("Конкурс, заявл. на место"),
+                     {QStringLiteral("Мест по плану"), QStringLiteral("Подано заявлений")}, QStringLiteral("Конкурс, заявл. на место"), QStringLiteral("0.00"),
                      [](const QList<double> &m) { return ratio(m.value(1), m.value(0), 1, 2); });
 }
 
@@ -306,7 +307,7 @@ ReportTable ItogiReport(const QDate &asOf)
                                     "GROUP BY pz.idFO, pz.idSpec, b.Naim"),
                1);
     return kindTable(QStringLiteral("Итоги приема"), asOfText(asOf), cross, {QStringLiteral("План"), QStringLiteral("Зачислено")},
-                     QStringLiteral("Выполнение плана, %"), [](const QList<double> &m) { return ratio(m.value(1), m.value(0), 100, 1); });
+                     QStringLiteral("Выполнение плана, %"), QStringLiteral("0.0"), [](const QList<double> &m) { return ratio(m.value(1), m.value(0), 100, 1); });
 }
 
 namespace {
@@ -321,7 +322,7 @@ ReportTable pointTable(const QString &name, const QString &subtitle, const QStri
     if (withEntries)
         t.columns << ReportColumn{QStringLiteral("Внесено в ведомости"), {}, 11, false}
                   << ReportColumn{QStringLiteral("Без результата (неявка)"), {}, 11, false};
-    t.columns << ReportColumn{countCaption, {}, 11, false} << ReportColumn{QStringLiteral("Средний балл"), {}, 10, false}
+    t.columns << ReportColumn{countCaption, {}, 11, false} << ReportColumn{QStringLiteral("Средний балл"), {}, 10, false, QStringLiteral("0.00")}
               << ReportColumn{QStringLiteral("Наименьший балл"), {}, 10, false}
               << ReportColumn{QStringLiteral("Наибольший балл"), {}, 10, false}
               << ReportColumn{QStringLiteral("Ниже минимального балла"), {}, 11, false};
@@ -417,7 +418,7 @@ ReportTable ReitingReport(const QDate &asOf)
     t.subtitle = asOfText(asOf);
     t.columns << ReportColumn{QStringLiteral("Место"), {}, 7, false} << ReportColumn{QStringLiteral("Рег. номер"), {}, 10, false}
               << ReportColumn{QStringLiteral("Фамилия, имя, отчество"), {}, 36, true}
-              << ReportColumn{QStringLiteral("Средний балл аттестата"), {}, 11, false}
+              << ReportColumn{QStringLiteral("Средний балл аттестата"), {}, 11, false, QStringLiteral("0.00")}
               << ReportColumn{QStringLiteral("Финансирование"), {}, 24, true} << ReportColumn{QStringLiteral("Зачислен"), {}, 10, true};
     QSqlQuery q(Db());
     const QString sql = QStringLiteral(

@@ -33,6 +33,9 @@ void WriteReportTable(Worksheet &sheet, const ReportTable &table)
         return;
     sheet.SetText(2, 1, InstitutionName());
     sheet.SetText(5, 1, table.subtitle);
+    // The titles stand centred over the whole table.
+    for (int row : {2, 4, 5})
+        sheet.Merge(CellRange(row, 1, row, qMax(columns, 8)));
 
     // Headings: a group over its columns in the upper row, the caption below it; a column
     // without a group has its caption over both rows.
@@ -84,10 +87,15 @@ void WriteReportTable(Worksheet &sheet, const ReportTable &table)
             sheet.SetBold(CellRange(r, 1, r, columns));
         ++r;
     }
-    // Figures centred, texts to the left; two decimals where a column holds fractions.
+    // Figures centred, texts to the left; averages and ratios with their decimals.
     for (int c = 1; c <= columns; ++c) {
-        if (r > ReportFirstRow && !table.columns.at(c - 1).text)
+        if (r <= ReportFirstRow)
+            break;
+        const ReportColumn &col = table.columns.at(c - 1);
+        if (!col.text)
             sheet.SetHorizontalAlignment(CellRange(ReportFirstRow, c, r - 1, c), xlHAlignCenter);
+        if (!col.numberFormat.isEmpty())
+            sheet.SetNumberFormat(CellRange(ReportFirstRow, c, r - 1, c), col.numberFormat);
     }
     sheet.Select(CellRange(ReportHeadRow, 1, qMax(ReportHeadRow + 1, r - 1), columns));
     XlBordersMedium(sheet, false);

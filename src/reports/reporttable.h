@@ -13,10 +13,15 @@ class Worksheet;
 // stays empty.
 struct ReportColumn
 {
+    ReportColumn(QString caption, QString group = {}, double width = 12, bool text = false, QString numberFormat = {})
+        : caption(std::move(caption)), group(std::move(group)), width(width), text(text), numberFormat(std::move(numberFormat))
+    {}
+
     QString caption;
     QString group;       // upper heading over neighbouring columns of the same group; "" for none
     double width = 12;   // characters
     bool text = false;   // left-aligned text rather than a centred figure
+    QString numberFormat; // "0.00" for averages and ratios; "" keeps the general format
 };
 
 struct ReportRow
