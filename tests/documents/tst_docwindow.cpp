@@ -5,6 +5,8 @@
 #include "documents/docgridmodel.h"
 #include "documents/docseams.h"
 #include "documents/frmpfsch.h"
+#include "lists/frmsprav.h"
+#include "lists/listmodel.h"
 #include "lists/listseams.h"
 #include "platform/status.h"
 #include "shell/globals.h"
@@ -13,6 +15,8 @@
 #include "shell/sprkinds.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QColor>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -425,6 +429,37 @@ private slots:
         QVERIFY(Hand().DlgOk);
         QCOMPARE(Hand().CurId, sheet);
         QCOMPARE(m_msgs->count(), 0);
+    }
+
+    // From the list of exam sheets: "keyAdd" opens the window modally; the sheet saved there
+    // is listed and selected when it closes.
+    void fromTheListWindow()
+    {
+        addSheet("3", 2);
+        ResetListSeams(); // the real document window
+        Hand().TipSpr = KindVedom;
+        frmSprav list;
+        list.resize(900, 500);
+        list.show();
+        list.Form_Load();
+        QString title;
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto *w = qobject_cast<frmPFSch *>(QApplication::activeModalWidget());
+            QVERIFY(w);
+            seen = true;
+            title = w->windowTitle();
+            choose(w->combo("Дисциплина"), "Математика");
+            choose(w->combo("Система оценивания"), "Стобалльная");
+            QTest::mouseClick(w->okButton(), Qt::LeftButton);
+        });
+        list.Toolbar1_ButtonClick("keyAdd");
+        QVERIFY(seen);
+        QCOMPARE(title, QString("Экзаменационная ведомость: Новое"));
+        const qint64 saved = lastId("Vedom");
+        QCOMPARE(FieldVal("SELECT nVedom FROM Vedom WHERE ID=?", "nVedom", {saved}).toString(), QString("4"));
+        QVERIFY(list.mainModel()->rowOfId(saved) >= 0);
+        QCOMPARE(list.selectedId(list.mainList()), saved);
     }
 
     // Both kinds at the size they open with, with rows as an office has them.
