@@ -396,6 +396,47 @@ private slots:
         QCOMPARE(TestSql::count("SELECT * FROM PrZach"), qint64(1));
     }
 
+    // Empty lists are refused by print, check and enrolment; a change to an order with a
+    // list asks before it is saved, and No keeps it unsaved.
+    void orderQuestions()
+    {
+        addPlan(m_spec, m_prof, 1, 5);
+        const qint64 empty = addOrder("1", m_spec, m_prof);
+        handOver(KindPrZach, empty);
+        {
+            frmPFSch w;
+            w.show();
+            w.Toolbar1_ButtonClick("keyPrint");
+            QCOMPARE(m_msgs->last(), QString("Список абитуриентов не заполнен."));
+            m_msgs->answer(MsgAnswer::Ok);
+            w.Toolbar1_ButtonClick("keyVerify");
+            QCOMPARE(m_msgs->last(), QString("Список абитуриентов пуст. Для проверки заполните список."));
+            m_msgs->answer(MsgAnswer::Ok);
+            w.Toolbar1_ButtonClick("keySaveZach");
+            QCOMPARE(m_msgs->last(), QString("Список абитуриентов пуст. Для зачисления заполните список."));
+            QVERIFY(m_calls.isEmpty());
+        }
+        const qint64 full = addOrder("2", m_spec, m_prof, "2025-08-03");
+        addPlan(m_spec, m_prof, 1, 5, "2025-07-30");
+        addListRow(full, addApplicant("Иванов"), 1, 100);
+        handOver(KindPrZach, full);
+        frmPFSch w;
+        w.show();
+        QTest::keyClicks(w.noteBox(), "x");
+        m_msgs->clear();
+        m_msgs->answer(MsgAnswer::No);
+        QTest::mouseClick(w.okButton(), Qt::LeftButton);
+        QCOMPARE(m_msgs->last(), QString("Вы изменили данные по документу зачисления! В этом случае рекомендуется заново "
+                                         "провести процесс зачисления. Продолжить сохранение?"));
+        QVERIFY(w.isVisible());
+        QVERIFY(w.docChanged());
+        m_msgs->answer(MsgAnswer::Yes);
+        QTest::mouseClick(w.okButton(), Qt::LeftButton);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(FieldVal("SELECT Prim FROM PrZach WHERE ID=?", "Prim", {full}).toString(), QString("x"));
+        QCOMPARE(TestSql::count("SELECT * FROM SpZach WHERE idPrz=?", {full}), qint64(1));
+    }
+
     // Escape asks before a changed document is left; Cancel stays, No leaves unsaved.
     void escapeAsks()
     {
