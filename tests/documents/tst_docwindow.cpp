@@ -516,6 +516,12 @@ private slots:
         QVERIFY(Hand().DlgOk);
         QCOMPARE(Hand().CurId, sheet);
         QCOMPARE(m_msgs->count(), 0);
+
+        handOver(KindVedom, sheet); // and in a reference combo
+        frmPFSch again;
+        again.show();
+        QTest::keyClick(again.combo("Дисциплина")->lineEdit(), Qt::Key_Return);
+        QVERIFY(!again.isVisible());
     }
 
     // From the list of exam sheets: "keyAdd" opens the window modally; the sheet saved there
