@@ -1,17 +1,17 @@
 # Education, languages, benefits, work, parents, hostel, the applicant's acknowledgements.
-row 30
+row 24
 cell A:B "Образование:"
 cell C:E "<ВИДПО>" line wrap
 cell F:G "Год окончания:" right
 cell H:I "<ГОДОКОНЧ>" line center
-row 30
+row 24
 cell A:B "Документ об образовании:" wrap
 cell C:D "<ДОКУМЕНТОБР>" line wrap
 cell E "серия" right
 cell F "<СЕРИЯДО>" line center
 cell G "№" right
 cell H:I "<НОМЕРДО>" line center
-row 30
+row 24
 cell A:B "Кем выдан:"
 cell C:I "<КЕМВЫДАН>" line wrap
 row 18
@@ -22,7 +22,7 @@ cell H:I "<ЛЬГОТА>" line wrap
 row 18
 cell A:B "Документ на льготу:"
 cell C:I "<ДОКНАЛЬГОТЫ>" line
-row 30
+row 24
 cell A:B "Место работы, должность:" wrap
 cell C:I "<РАБОТА>" line wrap
 row 18
@@ -31,11 +31,11 @@ cell C "<СТАЖЛЕТ>" line center
 cell D "лет" left
 cell E "<СТАЖМЕС>" line center
 cell F "мес." left
-row 30
+row 24
 cell A:B "Отец (Ф.И.О., место работы):" wrap
 cell C:E "<ФИООТЕЦ>" line wrap
 cell F:I "<РАБОТАОТЕЦ>" line wrap
-row 30
+row 24
 cell A:B "Мать (Ф.И.О., место работы):" wrap
 cell C:E "<ФИОМАТЬ>" line wrap
 cell F:I "<РАБОТАМАТЬ>" line wrap
@@ -53,12 +53,12 @@ cell G "<ВПЕРВЫЕДА>" box center bold
 cell H "нет" right
 cell I "<ВПЕРВЫЕНЕТ>" box center bold
 row 8
-row 30
+row 24
 cell A:G "С лицензией на право ведения образовательной деятельности, свидетельством о государственной аккредитации, уставом и правилами приема ознакомлен(а):" wrap size=9
 cell H:I "<УСТАВЛИЦОЗНАК>" line center
-row 30
+row 24
 cell A:G "С датой представления подлинника документа об образовании ознакомлен(а):" wrap size=9
 cell H:I "<ДАТАОРИГОЗНАК>" line center
-row 30
+row 24
 cell A:G "Согласен(на) на обработку моих персональных данных:" wrap size=9
 cell H:I "<СОГЛОБРДАННЫХ>" line center

@@ -1,9 +1,9 @@
 # Directions applied for, by priority: each application takes a row, the row below it
 # stays empty; five applications have their rows, more get rows copied in.
 row 8
-row 30
+row 24
 cell A:I "Прошу допустить меня к участию в конкурсе по следующим направлениям подготовки (специальностям):" wrap
-row 30
+row 24
 cell A:E "Направление подготовки (специальность)" bold center box wrap
 cell F:G "Основа обучения" bold center box wrap
 cell H:I "Форма обучения" bold center box wrap

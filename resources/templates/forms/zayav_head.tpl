@@ -1,6 +1,6 @@
 # Heading of the application: to whom, registration number, the applicant, identity document.
 columns A=9 B:I=10.5
-row 48
+row 40
 cell A:I "<КОМУ>" right wrap top
 row 18
 cell F:G "Регистрационный №" right
@@ -27,17 +27,17 @@ cell A:B "Гражданство:"
 cell C:D "<ГРАЖДАНСТВО>" line
 cell E:F "Телефон:" right
 cell G:I "<ТЕЛЕФОН>" line
-row 30
+row 24
 cell A:B "Адрес проживания:"
 cell C:I "<АДРЕС>" line wrap
-row 30
+row 24
 cell A:B "Документ, удостоверяющий личность:" wrap
 cell C:D "<УДОСТЛИЧН>" line wrap
 cell E "серия" right
 cell F "<СЕРИЯУЛ>" line center
 cell G "№" right
 cell H:I "<НОМЕРУЛ>" line center
-row 30
+row 24
 cell A:B "Дата выдачи:"
 cell C:D "<ДАТАУЛ>" line left
 cell E "кем выдан:" right
