@@ -39,11 +39,13 @@ void PrintListShown(frmSprav *window)
                 caption += QStringLiteral(": ") + window->tab(i)->text().remove(QLatin1Char('&'));
         const int row = window->selectedRow(window->mainList());
         if (row >= 0) {
+            // The applicant's name from the columns that hold it, in their order.
+            static const QStringList nameColumns{QStringLiteral("Фамилия"), QStringLiteral("Имя"), QStringLiteral("Отчество")};
             QStringList name;
             for (int c = 1; c < window->mainModel()->columnCount(); ++c)
-                if (!window->mainList()->isColumnHidden(c) && window->mainList()->columnWidth(c) > 0
-                    && window->mainModel()->headerData(c, Qt::Horizontal).toString().contains(QStringLiteral("Фамилия")))
-                    name << window->mainModel()->cell(row, c);
+                if (nameColumns.contains(window->mainModel()->headerData(c, Qt::Horizontal).toString()))
+                    name << window->mainModel()->cell(row, c).trimmed();
+            name.removeAll(QString());
             if (!name.isEmpty())
                 caption += QStringLiteral(" — ") + name.join(QLatin1Char(' '));
         }

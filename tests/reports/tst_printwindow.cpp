@@ -135,6 +135,7 @@ private slots:
         const QString text = rows(m_fx.shown.first());
         QVERIFY(text.contains(QStringLiteral("Паспорт")));
         QVERIFY(text.contains(QStringLiteral("Всего строк:|3")));
+        QVERIFY2(text.contains(QStringLiteral("Документы — Иванов Иван Иванович")), qPrintable(text.left(300)));
     }
 
     // The document window's print, after its checks and question, makes the document's form.
