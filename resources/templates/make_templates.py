@@ -109,10 +109,11 @@ TEMPLATES = [
         "name": "План приема и вступит испытания ВПО",
         "landscape": True,
         "widths": {"A": 16, "B": 14, "C": 8, "D": 22, "E": 8, "F": 14, "G": 8, "H": 6, "I": 25},
+        "heights": {11: 120},
         "cells": [
-            ("A2", "", "inst"),
+            ("A2:I2", "", "inst"),
             ("A4:I4", "ПЛАН ПРИЕМА И ВСТУПИТЕЛЬНЫЕ ИСПЫТАНИЯ", "title"),
-            ("A6", "", "sub"),
+            ("A6:I6", "", "sub"),
             ("E8:F8", "Форма обучения:", "label"),
             ("A10:A11", "Квалификация", "head"),
             ("B10:C11", "Факультет (отделение)", "head"),
@@ -128,6 +129,7 @@ TEMPLATES = [
         "name": "План приема ВПО",
         "landscape": True,
         "widths": {"A": 16, "B": 14, "C": 8, "D": 24, "E": 8, "F": 16, "G": 8, "H": 10},
+        "heights": {11: 30},
         "cells": [
             ("A2", "", "inst"),
             ("A4:H4", "ПЛАН ПРИЕМА", "title"),
@@ -184,6 +186,8 @@ def make(spec, folder):
     ws.title = "Лист1"
     for col, width in spec["widths"].items():
         ws.column_dimensions[col].width = width
+    for row, height in spec.get("heights", {}).items():
+        ws.row_dimensions[row].height = height
     if "body" in spec:
         for row in ws[spec["body"]]:
             for cell in row:
