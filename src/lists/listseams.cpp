@@ -1,6 +1,8 @@
 #include "lists/listseams.h"
 
 #include "editor/layout/frmsd1.h"
+#include "exchange/impcar.h"
+#include "shell/globals.h"
 #include "shell/mainwindow.h"
 
 #include <QMainWindow>
@@ -16,7 +18,7 @@ ListWindowSeams defaults()
     };
     s.openDocumentWindow = [] {};
     s.openImport = [] {};
-    s.chooseDocKinds = [] {};
+    s.chooseDocKinds = [] { ImpCarShow(ImpCarDocs, Hand().ParentId); };
     s.printApplicant = [](PrintCall) {};
     s.printSummarySheet = [] {};
     s.printZachLists = [] {};
