@@ -19,6 +19,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -160,7 +161,7 @@ frmSelectStud::frmSelectStud(QWidget *parent)
     connect(m_search, &QPushButton::clicked, this, &frmSelectStud::Poisk_Click);
 
     setFocusProxy(m_list);
-    resize(TwipsToPixels(9000), TwipsToPixels(7800));
+    resize(TwipsToPixels(9000), TwipsToPixels(6300));
     Ref();
 }
 
@@ -272,9 +273,14 @@ void frmSelectStud::layoutControls()
     const int listH = H - TwipsToPixels(1110);
     if (listW > 0 && listH > 0) {
         m_list->setGeometry(px50, TwipsToPixels(410), listW, listH);
-        const int inner = m_list->viewport()->width();
-        m_list->setColumnWidth(0, int(inner / 4.2 > 150 ? inner / 4.2 : 150));
-        m_list->setColumnWidth(1, std::max(inner - m_list->columnWidth(0), inner * 3 / 4));
+        // The captions stay readable however narrow the list; the condition takes the rest.
+        const int inner = listW - 2 * m_list->frameWidth() - m_list->verticalScrollBar()->sizeHint().width();
+        int captions = 0;
+        for (const QueryAttrDef &a : AttrTable())
+            captions = std::max(captions, m_list->fontMetrics().horizontalAdvance(QString::fromUtf8(a.caption)));
+        const int first = std::max(int(inner / 4.2), captions + 16);
+        m_list->setColumnWidth(0, first);
+        m_list->setColumnWidth(1, std::max(inner - first, inner * 3 / 4));
     }
     if (listW > 0) {
         m_search->setGeometry(px50, H - TwipsToPixels(425), listW, TwipsToPixels(315));

@@ -14,6 +14,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -52,11 +54,19 @@ frmPrZayvAb::frmPrZayvAb(QWidget *parent)
     } else {
         setWindowTitle(QStringLiteral("Параметры"));
         auto *modeFrame = new QGroupBox(this);
-        m_check2 = new QCheckBox(
+        // The long caption wraps beside its box; a click on it toggles the box as well.
+        m_check2 = new QCheckBox(modeFrame);
+        m_check2->setObjectName(QStringLiteral("Check2"));
+        auto *caption = new QLabel(
             QStringLiteral("Не использовать свидетельства и вступительные испытания (зачислять по среднему баллу)"),
             modeFrame);
-        m_check2->setObjectName(QStringLiteral("Check2"));
-        (new QVBoxLayout(modeFrame))->addWidget(m_check2);
+        caption->setWordWrap(true);
+        caption->setBuddy(m_check2);
+        caption->installEventFilter(this);
+        m_check2Caption = caption;
+        auto *row = new QHBoxLayout(modeFrame);
+        row->addWidget(m_check2, 0, Qt::AlignTop);
+        row->addWidget(caption, 1);
 
         auto *templateFrame = new QGroupBox(QStringLiteral("Выберите шаблон заявления для печати"), this);
         m_template = new QComboBox(templateFrame);
@@ -99,7 +109,8 @@ frmPrZayvAb::frmPrZayvAb(QWidget *parent)
     buttons->addWidget(help);
     layout->addStretch();
     layout->addLayout(buttons);
-    setFixedWidth(TwipsToPixels(4455));
+    // The parameters page is wider than the year page so that the form variants show whole.
+    setFixedWidth(TwipsToPixels(m_yearPage ? 4455 : 6300));
     setFixedHeight(TwipsToPixels(m_yearPage ? 1800 : 3200));
 }
 
@@ -153,6 +164,14 @@ void frmPrZayvAb::keyPressEvent(QKeyEvent *event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+bool frmPrZayvAb::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_check2Caption && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+        m_check2->toggle();
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmPrZayvAb::closeEvent(QCloseEvent *event)

@@ -27,6 +27,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void clearModes();
@@ -34,6 +35,7 @@ private:
     bool m_yearPage = false;
     bool m_ok = false;
     QCheckBox *m_check2 = nullptr;
+    QObject *m_check2Caption = nullptr;
     QComboBox *m_template = nullptr;
     QComboBox *m_year = nullptr;
 };

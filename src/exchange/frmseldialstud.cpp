@@ -123,6 +123,10 @@ void frmSelDialStud::buildList()
     m_list1->setObjectName(QStringLiteral("List1"));
     m_list1->setGeometry(twips(0, 240, 3855, 3765));
     m_list1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Long names wrap rather than hide behind a scroll bar in the narrow dialog.
+    m_list1->setWordWrap(true);
+    m_list1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list1->setResizeMode(QListView::Adjust);
     Hand().SelMode = true;
     ListGlobals().QueryAttr = m_attr;
     FillList(m_list1, m_def->lenOrList);
@@ -237,11 +241,14 @@ void frmSelDialStud::OKButton_Click()
     accept();
 }
 
-void frmSelDialStud::CancelButton_Click()
+void frmSelDialStud::CancelButton_Click() { reject(); }
+
+void frmSelDialStud::reject()
 {
+    // Esc and the close button cancel as "Отмена" does.
     m_cond = {};
     Hand().DlgOk = false;
-    reject();
+    QDialog::reject();
 }
 
 void frmSelDialStud::Komm2_Click() { ManualOpen(); }

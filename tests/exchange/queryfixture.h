@@ -30,7 +30,7 @@ inline bool fill()
         "INSERT INTO PriorSpec (ID, Sort, idSpec, idAb) VALUES (1, 1, 301, 1), (2, 2, 301, 1), (3, 1, 301, 2),"
         " (4, 1, 301, 3), (5, 1, 301, 4), (6, 1, 302, 4)",
         "INSERT INTO Vedom (ID, nVedom, dVedom) VALUES (401, '1', '2024-06-25')",
-        "INSERT INTO Predm (ID, Naim, zachet) VALUES (5000, 'Физика', 0), (5001, 'Физкультура', 1)",
+        "INSERT INTO Predm (ID, Naim, zachet) VALUES (5000, 'Астрофизика', 0), (5001, 'Физкультура', 1)",
     };
     for (const char *s : statements)
         if (!TestSql::run(QString::fromUtf8(s)))

@@ -327,7 +327,7 @@ private slots:
             if (i.id == 5000) {
                 physics = true;
                 QVERIFY(!i.all);
-                QCOMPARE(i.text, QStringLiteral("Физика"));
+                QCOMPARE(i.text, QStringLiteral("Астрофизика"));
             }
             if (i.id == 5001)
                 QCOMPARE(i.text, QStringLiteral("Физкультура (зачетная система)"));
