@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -276,6 +277,19 @@ private slots:
                                       : 0);
     }
 
+    // Kinds that cannot be read show "Нет данных" and OK writes nothing.
+    void unreadableKinds()
+    {
+        QVERIFY(TestSql::run("DROP TABLE Doc"));
+        Hand().ParentId = 1;
+        ImpCar dlg(ImpCarDocs);
+        QCOMPARE(dlg.itemCount(), 0);
+        QVERIFY(dlg.findChild<QWidget *>(QStringLiteral("NoData")));
+        const qint64 before = TestSql::count("SELECT * FROM SdDoc");
+        dlg.Ok_Click();
+        QCOMPARE(TestSql::count("SELECT * FROM SdDoc"), before);
+    }
+
     void cancelLeavesFlags()
     {
         Hand().ChoiceOk = true;
@@ -388,6 +402,19 @@ private slots:
         QCOMPARE(GetSetting(QStringLiteral("Setting"), QStringLiteral("Заявление")), saved);
         QCOMPARE(GetSetting(QStringLiteral("Setting"), QStringLiteral("Галка2")), QStringLiteral("0"));
         QCOMPARE(Modes().ParamMode, 0);
+    }
+
+    // The check box's long caption wraps beside it; a click on the caption ticks the box.
+    void captionTicksTheBox()
+    {
+        Modes().ParamMode = 1;
+        frmPrZayvAb dlg;
+        dlg.show();
+        const bool before = dlg.check2()->isChecked();
+        auto *caption = qobject_cast<QWidget *>(dlg.check2()->parentWidget()->findChild<QLabel *>());
+        QVERIFY(caption);
+        QTest::mouseClick(caption, Qt::LeftButton);
+        QCOMPARE(dlg.check2()->isChecked(), !before);
     }
 
     void escapeOpensHelp()
