@@ -1,5 +1,6 @@
 #include "lists/listseams.h"
 
+#include "documents/frmpfsch.h"
 #include "editor/layout/frmsd1.h"
 #include "exchange/impcar.h"
 #include "shell/globals.h"
@@ -16,7 +17,11 @@ ListWindowSeams defaults()
         frmSD1 editor(MainWindow());
         editor.exec();
     };
-    s.openDocumentWindow = [] {};
+    s.openDocumentWindow = [] {
+        frmPFSch window(MainWindow());
+        if (window.loaded())
+            window.exec();
+    };
     s.openImport = [] {};
     s.chooseDocKinds = [] { ImpCarShow(ImpCarDocs, Hand().ParentId); };
     s.printApplicant = [](PrintCall) {};
