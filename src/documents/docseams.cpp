@@ -1,5 +1,7 @@
 #include "documents/docseams.h"
 
+#include "exchange/impcar.h"
+
 namespace {
 
 DocumentWindowSeams defaults()
@@ -10,7 +12,7 @@ DocumentWindowSeams defaults()
     s.zachListEnrol = [](qint64) {};
     s.zachRowMove = [](qint64, qint64, int) {};
     s.printDocument = [](int, qint64) {};
-    s.chooseMany = [](int, qint64) { return false; };
+    s.chooseMany = [](int kind, qint64 owner) { return ImpCarShow(kind, owner); };
     return s;
 }
 

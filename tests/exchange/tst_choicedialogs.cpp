@@ -3,12 +3,14 @@
 #include "common/testdb.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "documents/docseams.h"
 #include "exchange/findshow.h"
 #include "exchange/frminput.h"
 #include "exchange/frmprzayvab.h"
 #include "exchange/frmseldialstud.h"
 #include "exchange/impcar.h"
 #include "lists/frmsprav.h"
+#include "lists/listseams.h"
 #include "queryfixture.h"
 #include "shell/globals.h"
 #include "shell/settings.h"
@@ -24,6 +26,7 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 static TempSettings settingsFolder;
 
@@ -288,6 +291,49 @@ private slots:
         const qint64 before = TestSql::count("SELECT * FROM SdDoc");
         dlg.Ok_Click();
         QCOMPARE(TestSql::count("SELECT * FROM SdDoc"), before);
+    }
+
+    // The exam-sheet window's two "Изменить" buttons and the list window's copy of document
+    // kinds reach the dialog through their seams, with the owner in hand.
+    void callersReachTheDialog_data()
+    {
+        QTest::addColumn<int>("caller"); // 0 list window, 1 sheet examiners, 2 sheet directions
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("documents") << 0 << int(ImpCarDocs) << "Документы";
+        QTest::newRow("examiners") << 1 << int(ImpCarPrepods) << "Экзаменаторы";
+        QTest::newRow("directions") << 2 << int(ImpCarSpecs) << "Направление";
+    }
+    void callersReachTheDialog()
+    {
+        QFETCH(int, caller);
+        QFETCH(int, kind);
+        QFETCH(QString, caption);
+        ResetListSeams();
+        ResetDocumentSeams();
+        int seenKind = -1;
+        QString seenCaption;
+        qint64 owner = 0;
+        QTimer::singleShot(0, [&] {
+            if (auto *dlg = qobject_cast<ImpCar *>(QApplication::activeModalWidget())) {
+                seenKind = dlg->kind();
+                seenCaption = dlg->windowTitle();
+                owner = kind == ImpCarDocs ? Hand().ParentId : Hand().FilterId;
+                dlg->Ok_Click();
+            }
+        });
+        bool ok = false;
+        if (caller == 0) {
+            Hand().ParentId = 2;
+            ListSeams().chooseDocKinds();
+            ok = Hand().ChoiceOk;
+        } else {
+            ok = DocumentSeams().chooseMany(caller == 1 ? 19 : 2, 401);
+        }
+        QVERIFY(ok);
+        QCOMPARE(seenKind, kind);
+        QCOMPARE(seenCaption, caption);
+        QCOMPARE(owner, qint64(caller == 0 ? 2 : 401));
     }
 
     void cancelLeavesFlags()
