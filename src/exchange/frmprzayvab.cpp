@@ -109,9 +109,12 @@ frmPrZayvAb::frmPrZayvAb(QWidget *parent)
     buttons->addWidget(help);
     layout->addStretch();
     layout->addLayout(buttons);
-    // The parameters page is wider than the year page so that the form variants show whole.
-    setFixedWidth(TwipsToPixels(m_yearPage ? 4455 : 6300));
-    setFixedHeight(TwipsToPixels(m_yearPage ? 1800 : 3200));
+    // The parameters page is wider than the year page so that the form variants show whole;
+    // neither is smaller than its contents need.
+    const int width = std::max(TwipsToPixels(m_yearPage ? 4455 : 6300), layout->sizeHint().width());
+    setFixedWidth(width);
+    const int needed = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->sizeHint().height();
+    setFixedHeight(std::max(TwipsToPixels(m_yearPage ? 1800 : 3200), needed));
 }
 
 void frmPrZayvAb::clearModes()
