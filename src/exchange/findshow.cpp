@@ -280,7 +280,7 @@ void frmSelectStud::layoutControls()
             captions = std::max(captions, m_list->fontMetrics().horizontalAdvance(QString::fromUtf8(a.caption)));
         const int first = std::max(int(inner / 4.2), captions + 16);
         m_list->setColumnWidth(0, first);
-        m_list->setColumnWidth(1, std::max(inner - first, inner * 3 / 4));
+        m_list->setColumnWidth(1, std::max(inner - first, 50));
     }
     if (listW > 0) {
         m_search->setGeometry(px50, H - TwipsToPixels(425), listW, TwipsToPixels(315));
