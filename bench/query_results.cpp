@@ -110,11 +110,14 @@ int main(int argc, char *argv[])
                 qPrintable(first.addDays(20).toString(QStringLiteral("dd.MM.yyyy"))));
 
     sqlite3 *raw = nullptr;
-    if (sqlite3_open_v2(rawPath.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(rawPath.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(rawPath));
         return 1;
     }
-    RegisterSqlFunctions(raw);
+    RegisterSqlFunctions(raw); // the statement compares and sorts with the Russian functions
+    // The program's own connection settings (DbOpenWorking), so both read on equal terms.
+    for (const char *pragma : {"PRAGMA locking_mode=EXCLUSIVE", "BEGIN EXCLUSIVE", "COMMIT", "PRAGMA cache_size=-32768"})
+        sqlite3_exec(raw, pragma, nullptr, nullptr, nullptr);
 
     // Each opening is a new window: load, list, first paint; it is closed afterwards.
     int listed = 0;
