@@ -1,5 +1,6 @@
 #include "documents/docseams.h"
 
+#include "exchange/impcar.h"
 #include "reports/applicantdocs.h"
 
 namespace {
@@ -12,7 +13,7 @@ DocumentWindowSeams defaults()
     s.zachListEnrol = [](qint64) {};
     s.zachRowMove = [](qint64, qint64, int) {};
     s.printDocument = [](int docKind, qint64 docId) { PrintDocumentForm(docKind, docId); };
-    s.chooseMany = [](int, qint64) { return false; };
+    s.chooseMany = [](int kind, qint64 owner) { return ImpCarShow(kind, owner); };
     return s;
 }
 

@@ -2,8 +2,10 @@
 
 #include "documents/frmpfsch.h"
 #include "editor/layout/frmsd1.h"
+#include "exchange/impcar.h"
 #include "reports/printcommands.h"
 #include "reports/printseams.h"
+#include "shell/globals.h"
 #include "shell/mainwindow.h"
 
 #include <QMainWindow>
@@ -23,7 +25,7 @@ ListWindowSeams defaults()
             window.exec();
     };
     s.openImport = [] {};
-    s.chooseDocKinds = [] {};
+    s.chooseDocKinds = [] { ImpCarShow(ImpCarDocs, Hand().ParentId); };
     s.printApplicant = PrintApplicantFromList;
     s.printSummarySheet = [] { СводнВедомость(); };
     s.printZachLists = [] { PrintZachList(); };
