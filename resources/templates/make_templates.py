@@ -12,6 +12,10 @@ import os
 import sys
 
 import openpyxl
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import forms  # noqa: E402  (the forms drawn row by row)
 from openpyxl.styles import Alignment, Border, Font, Side
 from openpyxl.worksheet.properties import PageSetupProperties
 
@@ -219,6 +223,7 @@ def main(folder):
     os.makedirs(folder, exist_ok=True)
     for form in TEMPLATES:
         make(form, folder)
+    forms.make_forms(folder, openpyxl.Workbook)
 
 
 if __name__ == "__main__":

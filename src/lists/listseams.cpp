@@ -1,6 +1,11 @@
 #include "lists/listseams.h"
 
+#include "documents/frmpfsch.h"
 #include "editor/layout/frmsd1.h"
+#include "exchange/impcar.h"
+#include "reports/printcommands.h"
+#include "reports/printseams.h"
+#include "shell/globals.h"
 #include "shell/mainwindow.h"
 
 #include <QMainWindow>
@@ -14,13 +19,17 @@ ListWindowSeams defaults()
         frmSD1 editor(MainWindow());
         editor.exec();
     };
-    s.openDocumentWindow = [] {};
+    s.openDocumentWindow = [] {
+        frmPFSch window(MainWindow());
+        if (window.loaded())
+            window.exec();
+    };
     s.openImport = [] {};
-    s.chooseDocKinds = [] {};
-    s.printApplicant = [](PrintCall) {};
-    s.printSummarySheet = [] {};
-    s.printZachLists = [] {};
-    s.printList = [](frmSprav *) {};
+    s.chooseDocKinds = [] { ImpCarShow(ImpCarDocs, Hand().ParentId); };
+    s.printApplicant = PrintApplicantFromList;
+    s.printSummarySheet = [] { СводнВедомость(); };
+    s.printZachLists = [] { PrintZachList(); };
+    s.printList = PrintListShown;
     return s;
 }
 
