@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "exchange/frmprzayvab.h"
+#include "exchange/impcar.h"
 #include "reports/reportseams.h"
 #include "shell/globals.h"
 
@@ -73,22 +74,13 @@ void InstallPrintoutGui()
         dialog.exec();
         return Hand().DlgOk;
     };
-    // Until the multiple-choice dialog is there, a list of the same rows is offered.
     s.chooseOne = [](int kind, qint64 *id, bool *all) {
-        *all = false;
-        int index = -1;
-        if (kind == 9)
-            return chooseFrom(QStringLiteral("Выберите форму обучения"), QStringLiteral("Форма обучения"),
-                              itemsOf(QStringLiteral("SELECT ID, Naim FROM FO ORDER BY Naim")), id, &index);
-        QList<Item> items{{QStringLiteral("Все дисциплины"), 5000}};
-        items << itemsOf(QStringLiteral("SELECT ID, Naim FROM Predm ORDER BY Naim"));
-        if (!chooseFrom(QStringLiteral("Выберите дисциплину"), QStringLiteral("Дисциплина"), items, id, &index))
-            return false;
-        if (index == 0) {
-            *all = true;
-            *id = 0;
-        }
-        return true;
+        Modes().AllPredm = false;
+        Hand().ParentId = 0;
+        const bool ok = ImpCarShow(kind);
+        *id = Hand().ParentId;
+        *all = Modes().AllPredm;
+        return ok;
     };
     s.chooseDirection = [] {
         QList<Item> items{{QStringLiteral("<ВСЕ>"), 0}};
