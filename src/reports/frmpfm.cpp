@@ -15,7 +15,6 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QFontMetrics>
-#include <QRegularExpression>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -242,10 +241,10 @@ void frmPFM::applyWidths()
     const QFontMetrics metrics(m_list->header()->font());
     for (int i = 0; i < widths.size(); ++i) {
         int px = TwipsToPixels(widths.at(i));
-        // A visible column is never narrower than the longest word of its heading.
+        // A visible column is never narrower than the longest line of its heading.
         if (px > 0) {
-            for (const QString &word : m_model->headerData(i, Qt::Horizontal).toString().split(QRegularExpression(QStringLiteral("\\s"))))
-                px = qMax(px, metrics.horizontalAdvance(word) + 12);
+            for (const QString &line : m_model->headerData(i, Qt::Horizontal).toString().split(QLatin1Char('\n')))
+                px = qMax(px, metrics.horizontalAdvance(line) + 12);
         }
         m_list->setColumnHidden(i, px == 0);
         if (px > 0)
