@@ -202,3 +202,14 @@ int PadegSaveMissing()
     ins.finish();
     return tx.commit() ? made : -1;
 }
+
+bool PadegSaveNew(QSqlDatabase db, qint64 idAb, const QString &fam, const QString &name,
+                  const QString &otch)
+{
+    QSqlQuery ins(db);
+    if (!ins.prepare(insertSql()))
+        return false;
+    ins.addBindValue(idAb);
+    bindRow(ins, proposedRow(fam, name, otch));
+    return ins.exec();
+}

@@ -1,6 +1,7 @@
 #include "lists/listseams.h"
 
 #include "editor/layout/frmsd1.h"
+#include "exchange/frmimport.h"
 #include "shell/mainwindow.h"
 
 #include <QMainWindow>
@@ -15,7 +16,7 @@ ListWindowSeams defaults()
         editor.exec();
     };
     s.openDocumentWindow = [] {};
-    s.openImport = [] {};
+    s.openImport = [] { ImportShow(); };
     s.chooseDocKinds = [] {};
     s.printApplicant = [](PrintCall) {};
     s.printSummarySheet = [] {};
