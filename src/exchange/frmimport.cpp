@@ -83,6 +83,7 @@ frmImport::frmImport(QWidget *parent)
     m_list->header()->setSectionsClickable(true);
     m_list->header()->setSortIndicatorShown(false);
     connect(m_list->header(), &QHeaderView::sectionClicked, this, &frmImport::headerClicked);
+    m_list->header()->setSectionsClickable(true);
 
     m_label = new QLabel(this);
     m_label->setObjectName(QStringLiteral("Label1"));
@@ -154,12 +155,15 @@ void frmImport::fillColumns()
         alignments << c.alignment;
     }
     LvColumns(m_list, captions, alignments);
-    layout()->activate();
-    const int listWidth = std::max(m_list->viewport()->width(), m_list->width() - 4);
+    // The list's width as the window lays it out, known before the window is shown.
+    const QMargins m = layout()->contentsMargins();
+    const int listWidth = width() - m.left() - m.right() - 2 * m_list->frameWidth();
     m_list->setColumnWidth(0, 0);
     m_list->header()->setSectionResizeMode(0, QHeaderView::Fixed);
     m_list->header()->resizeSection(0, 0);
     m_list->setColumnHidden(0, true);
+    // Turning sorting off makes the headers unclickable; the window sorts on their clicks.
+    m_list->header()->setSectionsClickable(true);
     for (int i = 0; i < int(m_def->columns.size()); ++i) {
         const double d = m_def->columns[std::size_t(i)].widthDivisor;
         m_list->setColumnWidth(i + 1, d > 0 ? int(listWidth / d) : 0);
@@ -212,6 +216,7 @@ void frmImport::headerClicked(int section)
     if (section == m_sortColumn)
         m_descending = !m_descending;
     LvSort(m_list, section + 1, m_descending, SortKind::Text);
+    m_list->header()->setSectionsClickable(true);
     m_sortColumn = section;
 }
 
