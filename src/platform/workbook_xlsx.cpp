@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <unordered_set>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -388,7 +389,8 @@ std::vector<Relationship> ReadRels(const pugi::xml_document &doc, const std::str
 class SheetReadStream
 {
 public:
-    explicit SheetReadStream(std::function<bool(pugi::xml_node)> rows) : rows(std::move(rows)) {}
+    SheetReadStream(std::string container, std::string item, std::function<bool(pugi::xml_node)> rows)
+        : container(std::move(container)), item(std::move(item)), rows(std::move(rows)) {}
 
     std::string rest;
 
@@ -410,7 +412,7 @@ public:
         if (!step(true, why))
             return false;
         if (phase == Inside) {
-            *why = QStringLiteral("данные листа оборваны");
+            *why = QStringLiteral("данные оборваны");
             return false;
         }
         rest += buf;
@@ -446,8 +448,9 @@ private:
         if (phase == Before) {
             std::size_t at = 0;
             for (;;) {
-                const std::size_t pos = buf.find("sheetData", at);
-                if (pos == std::string::npos || pos + 9 >= buf.size()) {
+                const std::size_t pos = buf.find(container, at);
+                const std::size_t len = container.size();
+                if (pos == std::string::npos || pos + len >= buf.size()) {
                     // Keep only what may hold the beginning of the start tag.
                     const std::size_t lt = buf.rfind('<');
                     const std::size_t keep = last ? buf.size() : lt == std::string::npos ? buf.size() : lt;
@@ -458,8 +461,8 @@ private:
                 std::size_t lt = pos;
                 while (lt > 0 && (isNameChar(buf[lt - 1]) || buf[lt - 1] == ':'))
                     --lt;
-                if (lt == 0 || buf[lt - 1] != '<' || !isTagEnd(buf[pos + 9])) {
-                    at = pos + 9;
+                if (lt == 0 || buf[lt - 1] != '<' || !isTagEnd(buf[pos + len])) {
+                    at = pos + len;
                     continue;
                 }
                 --lt;
@@ -474,8 +477,8 @@ private:
                 rest.append(buf, 0, gt + 1);
                 buf.erase(0, gt + 1);
                 phase = empty ? After : Inside;
-                rowTag = '<' + prefix + "row";
-                endTag = "</" + prefix + "sheetData";
+                rowTag = '<' + prefix + item;
+                endTag = "</" + prefix + container;
                 break;
             }
         }
@@ -506,11 +509,13 @@ private:
         text.reserve(n + 2 * prefix.size() + 24);
         text += '<';
         text += prefix;
-        text += "sheetData>";
+        text += container;
+        text += '>';
         text.append(buf, 0, n);
         text += "</";
         text += prefix;
-        text += "sheetData>";
+        text += container;
+        text += '>';
         buf.erase(0, n);
         pugi::xml_document doc;
         QString perr;
@@ -529,7 +534,8 @@ private:
             *why = QStringLiteral("данные листа: %1").arg(perr);
             return false;
         }
-        pugi::xml_node data = Child(FirstElement(full), "sheetData");
+        pugi::xml_node root = FirstElement(full);
+        pugi::xml_node data = LocalName(root) == container ? root : Child(root, container);
         if (data && !rows(data))
             return false;
         while (data && data.first_child())
@@ -539,6 +545,7 @@ private:
         return true;
     }
 
+    std::string container, item;
     std::function<bool(pugi::xml_node)> rows;
     std::string buf, prefix, rowTag, endTag;
     Phase phase = Before;
@@ -573,6 +580,37 @@ bool WorkbookData::openXlsx(const QString &filePath, const QByteArray &bytes, bo
         return fail(1004, QStringLiteral("Файл %1 не читается: в архиве книги слишком много "
                                          "частей.")
                               .arg(label));
+
+    // Part names are unique (letter case ignored) and stay inside the package: a repeated name
+    // could not be written back, and "../x" or "/x" must never travel into a saved workbook.
+    {
+        const zip_int64_t count = zip_get_num_entries(package, 0);
+        std::unordered_set<std::string> seen;
+        seen.reserve(std::size_t(std::max<zip_int64_t>(count, 0)));
+        for (zip_int64_t i = 0; i < count; ++i) {
+            const char *raw = zip_get_name(package, zip_uint64_t(i), ZIP_FL_ENC_RAW);
+            const std::string name = raw ? raw : "";
+            const QString shown = QString::fromUtf8(name.c_str());
+            bool outside = name.empty() || name[0] == '/' || name[0] == '\\';
+            for (std::size_t at = 0; !outside && at <= name.size();) {
+                const std::size_t slash = std::min(name.find_first_of("/\\", at), name.size());
+                const std::string_view piece(name.data() + at, slash - at);
+                outside = piece == ".." || piece == ".";
+                at = slash + 1;
+            }
+            if (outside)
+                return fail(1004, QStringLiteral("Файл %1 не является книгой Excel или повреждён: "
+                                                 "часть архива «%2» названа недопустимо.")
+                                      .arg(label, shown));
+            std::string key = name;
+            std::transform(key.begin(), key.end(), key.begin(),
+                           [](unsigned char c) { return char(std::tolower(c)); });
+            if (!seen.insert(std::move(key)).second)
+                return fail(1004, QStringLiteral("Файл %1 не является книгой Excel или повреждён: "
+                                                 "часть «%2» повторяется в архиве книги.")
+                                      .arg(label, shown));
+        }
+    }
 
     PartReader reader(package, limits);
     QString why;
@@ -679,17 +717,40 @@ bool WorkbookData::openXlsx(const QString &filePath, const QByteArray &bytes, bo
 
     // Shared strings.
     if (!sharedStringsPart.empty()) {
-        std::string bytes;
-        if (!reader.read(sharedStringsPart, &bytes, &why, &missing)) {
+        // Streamed like the sheet: the strings are taken a batch at a time.
+        auto addStrings = [&](pugi::xml_node sst) {
+            for (auto si : sst.children()) {
+                if (si.type() != pugi::node_element || LocalName(si) != "si")
+                    continue;
+                bool rich = false;
+                for (auto c : si.children())
+                    if (c.type() == pugi::node_element && LocalName(c) != "t")
+                        rich = true;
+                strings.addLoaded(ElementText(si), rich ? NodeKey(si) : std::string());
+                if (qint64(strings.size()) > limits.maxCells) {
+                    reader.oversized = true;
+                    why = QStringLiteral("в таблице строк слишком много строк");
+                    return false;
+                }
+            }
+            return true;
+        };
+        SheetReadStream sst("sst", "si", addStrings);
+        if (!reader.stream(sharedStringsPart,
+                           [&](const char *p, std::size_t n) { return sst.feed(p, n, &why); }, &why,
+                           &missing)) {
             if (!missing)
                 return broken(why);
             sharedStringsPart.clear();
         } else {
-            pugi::xml_document sst;
+            if (!sst.finish(&why))
+                return broken(QStringLiteral("таблица строк: %1").arg(why));
+            pugi::xml_document head;
             QString perr;
-            if (!ParseXml(sst, bytes.data(), bytes.size(), &perr, true))
+            std::string rest = std::move(sst.rest);
+            if (!ParseXml(head, rest.data(), rest.size(), &perr, true))
                 return broken(QStringLiteral("таблица строк: %1").arg(perr));
-            for (auto a : FirstElement(sst).attributes()) {
+            for (auto a : FirstElement(head).attributes()) {
                 const std::string_view n = a.name();
                 if (n.substr(0, 6) == "xmlns:") {
                     strings.namespaces += ' ';
@@ -698,17 +759,6 @@ bool WorkbookData::openXlsx(const QString &filePath, const QByteArray &bytes, bo
                     AppendEscaped(strings.namespaces, a.value(), true);
                     strings.namespaces += '"';
                 }
-            }
-            for (auto si : FirstElement(sst).children()) {
-                if (si.type() != pugi::node_element || LocalName(si) != "si")
-                    continue;
-                bool rich = false;
-                for (auto c : si.children())
-                    if (c.type() == pugi::node_element && LocalName(c) != "t")
-                        rich = true;
-                strings.addLoaded(ElementText(si), rich ? NodeKey(si) : std::string());
-                if (qint64(strings.size()) > limits.maxCells)
-                    return broken(QStringLiteral("в таблице строк слишком много строк"));
             }
         }
     }
@@ -789,6 +839,13 @@ bool WorkbookData::openXlsx(const QString &filePath, const QByteArray &bytes, bo
                 row->flags |= RowCustomHeight; // a height without the flag is still a height
             row->flags |= RowPresent;
             int lastCol = 0;
+            {
+                // Room for the row's cells at once: growing by doubling wastes a third.
+                std::size_t n = 0;
+                for (auto c = rowNode.first_child(); c; c = c.next_sibling())
+                    ++n;
+                row->cells.reserve(row->cells.size() + n);
+            }
             for (auto c : rowNode.children()) {
                 if (c.type() != pugi::node_element || LocalName(c) != "c")
                     continue;
@@ -879,7 +936,7 @@ bool WorkbookData::openXlsx(const QString &filePath, const QByteArray &bytes, bo
         }
         return true;
     };
-    SheetReadStream streamer(addRows);
+    SheetReadStream streamer("sheetData", "row", addRows);
     if (!reader.stream(sheet.partPath, [&](const char *p, std::size_t n) { return streamer.feed(p, n, &why); },
                        &why, &missing))
         return broken(why.isEmpty() ? QStringLiteral("лист «%1» не читается").arg(sheet.name) : why);
