@@ -207,9 +207,17 @@ bool PadegSaveNew(QSqlDatabase db, qint64 idAb, const QString &fam, const QStrin
                   const QString &otch)
 {
     QSqlQuery ins(db);
-    if (!ins.prepare(insertSql()))
-        return false;
-    ins.addBindValue(idAb);
-    bindRow(ins, proposedRow(fam, name, otch));
-    return ins.exec();
+    return ins.prepare(insertSql()) && PadegSaveNew(ins, idAb, fam, name, otch);
+}
+
+QString PadegNewSql() { return insertSql(); }
+
+bool PadegSaveNew(QSqlQuery &prepared, qint64 idAb, const QString &fam, const QString &name,
+                  const QString &otch)
+{
+    prepared.addBindValue(idAb);
+    bindRow(prepared, proposedRow(fam, name, otch));
+    const bool ok = prepared.exec();
+    prepared.finish();
+    return ok;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QtGlobal>
 
@@ -20,4 +21,8 @@ int PadegSaveMissing();
 
 // The row of an applicant just added with these names, who has none yet (nothing to ask).
 bool PadegSaveNew(QSqlDatabase db, qint64 idAb, const QString &fam, const QString &name,
+                  const QString &otch);
+// The same through a statement prepared once with PadegNewSql(), for many applicants.
+QString PadegNewSql();
+bool PadegSaveNew(QSqlQuery &prepared, qint64 idAb, const QString &fam, const QString &name,
                   const QString &otch);

@@ -38,26 +38,52 @@ std::optional<double> readNumber(QString t)
     return v;
 }
 
+// d.M.yyyy (also with "/" or two-digit years) or yyyy-M-d; an invalid date when it is neither.
+QDate readDatePart(const QString &t)
+{
+    qsizetype sepAt = 0;
+    while (sepAt < t.size() && t.at(sepAt) != QLatin1Char('.') && t.at(sepAt) != QLatin1Char('/')
+           && t.at(sepAt) != QLatin1Char('-'))
+        ++sepAt;
+    if (sepAt >= t.size())
+        return {};
+    const QChar sep = t.at(sepAt);
+    const QStringList parts = t.split(sep);
+    if (parts.size() != 3)
+        return {};
+    int n[3];
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        n[i] = parts[i].toInt(&ok);
+        if (!ok || parts[i].isEmpty() || parts[i].size() > 4 || !parts[i].at(0).isDigit())
+            return {};
+    }
+    if (sep == QLatin1Char('-'))
+        return parts[0].size() == 4 ? QDate(n[0], n[1], n[2]) : QDate();
+    int year = n[2];
+    if (parts[2].size() == 2) // two-digit years: 30..99 are the last century
+        year = year < 30 ? 2000 + year : 1900 + year;
+    else if (parts[2].size() != 4)
+        return {};
+    return QDate(year, n[1], n[0]);
+}
+
 QVariant readDate(const QString &text)
 {
     const QString t = text.simplified();
-    static const char *const dateForms[] = {"d.M.yyyy", "d.M.yy", "yyyy-M-d", "d/M/yyyy"};
-    static const char *const timeForms[] = {"", " H:mm:ss", " H:mm"};
-    for (const char *tf : timeForms)
-        for (const char *df : dateForms) {
-            const QString form = QLatin1String(df) + QLatin1String(tf);
-            QDateTime dt = QDateTime::fromString(t, form);
-            if (!dt.isValid())
-                continue;
-            QDate d = dt.date();
-            // Two-digit years: 30..99 are the last century, as the office's spreadsheets read them.
-            if (QString::fromLatin1(df).endsWith(QLatin1String(".yy")))
-                d = QDate(d.year() % 100 < 30 ? 2000 + d.year() % 100 : 1900 + d.year() % 100, d.month(), d.day());
-            if (*tf == 0)
-                return DbDateValue(d);
-            return DbDateTimeValue(QDateTime(d, dt.time()));
-        }
-    return {};
+    const qsizetype space = t.indexOf(QLatin1Char(' '));
+    const QDate d = readDatePart(space < 0 ? t : t.left(space));
+    if (!d.isValid())
+        return {};
+    if (space < 0)
+        return DbDateValue(d);
+    const QString timeText = t.mid(space + 1);
+    QTime time = QTime::fromString(timeText, QStringLiteral("H:mm:ss"));
+    if (!time.isValid())
+        time = QTime::fromString(timeText, QStringLiteral("H:mm"));
+    if (!time.isValid())
+        return {};
+    return DbDateTimeValue(QDateTime(d, time, Qt::UTC));
 }
 
 } // namespace
@@ -306,6 +332,19 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
     }
 
     QHash<quint64, QSqlQuery> inserts; // by the set of fields a row writes
+    // Each row is a savepoint of its own inside the run's transaction; the statements are
+    // prepared once, as the rows are many.
+    QSqlQuery savepoint(db), release(db), rollbackRow(db), padeg(db);
+    if (!savepoint.prepare(QStringLiteral("SAVEPOINT import_row"))
+        || !release.prepare(QStringLiteral("RELEASE import_row"))
+        || !rollbackRow.prepare(QStringLiteral("ROLLBACK TO import_row"))
+        || (applicants && !padeg.prepare(PadegNewSql())))
+        return stop(QStringLiteral("Не удалось подготовить запись в файл данных: %1")
+                        .arg(ErrorOf(db).description));
+    auto undoRow = [&] {
+        rollbackRow.exec();
+        release.exec();
+    };
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (progress && !progress(int(i)))
             return stop(QStringLiteral("Импорт прерван."));
@@ -345,15 +384,16 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
                                 .arg(def.table, ErrorOf(q).description));
             it = inserts.insert(mask, q);
         }
-        DbTransaction one(db);
-        if (!one.isActive())
+        if (!savepoint.exec())
             return stop(QStringLiteral("Не удалось записать строку в файл данных: %1")
-                            .arg(ErrorOf(db).description));
+                            .arg(ErrorOf(savepoint).description));
         QSqlQuery &q = *it;
         for (int p = 0; p < params.size(); ++p)
             q.bindValue(p, params[p]);
-        if (!q.exec())
-            continue; // the row is left out; the savepoint rolls back
+        if (!q.exec()) {
+            undoRow(); // the row is left out
+            continue;
+        }
         const qint64 id = q.lastInsertId().toLongLong();
         q.finish();
         if (applicants) {
@@ -361,11 +401,15 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
             for (int k = 0; k < 3; ++k)
                 if (nameCol[k] >= 0)
                     names3[k] = v.values[std::size_t(nameCol[k])].toString();
-            if (!PadegSaveNew(db, id, names3[0], names3[1], names3[2]))
+            if (!PadegSaveNew(padeg, id, names3[0], names3[1], names3[2])) {
+                undoRow();
                 continue;
+            }
         }
-        if (!one.commit())
+        if (!release.exec()) {
+            undoRow();
             continue;
+        }
         for (std::size_t c = 0; c < def.columns.size(); ++c)
             if (def.columns[c].flag == ImportUnique && v.values[c].isValid())
                 lookups.remember(def.columns[c].field, v.values[c].toString());
