@@ -203,6 +203,9 @@ bool frmImport::LoadFile(const QString &path)
     }
     m_list->addTopLevelItems(items);
     m_list->show();
+    const QString notes = ImportSheetNotes(*m_def, sheet);
+    m_cells->setText(notes);
+    m_cells->setVisible(!notes.isEmpty());
     m_label->setText(QStringLiteral("Строк: %1. Требуется проверка качества данных. Нажмите кнопку \"Проверка\".")
                          .arg(m_list->topLevelItemCount()));
     SetStatusText(QStringLiteral("Данные загружены в окно диалога."));

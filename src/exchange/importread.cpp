@@ -66,3 +66,33 @@ bool ImportReadWorkbook(const QString &path, const ImportKindDef &def,
     }
     return ImportReadSheet(book.ActiveSheet(), def, fields, out, error);
 }
+
+QString ImportSheetNotes(const ImportKindDef &def, const ImportSheet &sheet)
+{
+    QStringList notes;
+    QStringList all, missing;
+    for (std::size_t i = 0; i < def.columns.size(); ++i) {
+        const QString caption = QStringLiteral("«%1»").arg(def.columns[i].caption);
+        if (!all.contains(caption))
+            all << caption;
+        if (def.columns[i].flag != ImportOptional && sheet.sourceColumns[i] == 0 && !missing.contains(caption))
+            missing << caption;
+    }
+    if (sheet.rows.empty() && sheet.headerRow == 0) {
+        notes << QStringLiteral("Лист книги пуст.");
+    } else if (sheet.headerRow == 0) {
+        notes << QStringLiteral("На листе нет ни одного заголовка столбцов; ожидаются: %1.")
+                     .arg(all.join(QLatin1String(", ")));
+    } else if (!missing.isEmpty()) {
+        notes << QStringLiteral("На листе нет обязательных столбцов: %1 — без них ни одна строка "
+                                "не будет добавлена.")
+                     .arg(missing.join(QLatin1String(", ")));
+    }
+    int cut = 0;
+    for (const ImportRow &row : sheet.rows)
+        for (quint32 m = row.cutCells; m; m &= m - 1)
+            ++cut;
+    if (cut > 0)
+        notes << QStringLiteral("Тексты длиннее своих полей обрезаны: %1.").arg(cut);
+    return notes.join(QLatin1Char(' '));
+}

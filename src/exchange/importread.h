@@ -34,3 +34,7 @@ bool ImportReadSheet(const Worksheet &sheet, const ImportKindDef &def,
 bool ImportReadWorkbook(const QString &path, const ImportKindDef &def,
                         const std::vector<ImportFieldInfo> &fields, ImportSheet *out,
                         WorkbookError *error);
+
+// What the user should know of a sheet just read, in a line or two: an empty sheet, no
+// caption found, required columns missing, texts cut to their fields. Empty when all is well.
+QString ImportSheetNotes(const ImportKindDef &def, const ImportSheet &sheet);

@@ -188,6 +188,39 @@ private slots:
         QCOMPARE(scalar("SELECT COUNT(*) FROM Abit"), 0);
     }
 
+    void sheetNotes_data()
+    {
+        QTest::addColumn<QStringList>("header");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("all there") << QStringList{"Регистрационный номер", "№ экз.листа", "Фамилия"} << "";
+        QTest::newRow("required missing") << QStringList{"Регистрационный номер", "Фамилия", "Имя"}
+                                          << "На листе нет обязательных столбцов: «№ экз.листа» — без них ни одна строка не будет добавлена.";
+        QTest::newRow("no caption") << QStringList{"Рег. номер", "ФИО"} << "На листе нет ни одного заголовка столбцов; ожидаются: «Регистрационный номер», «Дата регистрации»";
+        QTest::newRow("empty sheet") << QStringList{} << "Лист книги пуст.";
+    }
+    void sheetNotes()
+    {
+        QFETCH(QStringList, header);
+        QFETCH(QString, note);
+        Workbook book;
+        book.AddBlank();
+        for (int c = 0; c < header.size(); ++c) {
+            book.ActiveSheet().SetText(1, c + 1, header[c]);
+            book.ActiveSheet().SetText(2, c + 1, QStringLiteral("1%1").arg(c));
+        }
+        const QString path = m_db->dir() + "/notes.xlsx";
+        QVERIFY(book.SaveAs(path));
+        ScriptedMessages messages;
+        stubDialog(chose(path));
+        frmImport w;
+        QVERIFY(w.Load());
+        if (note.isEmpty())
+            QVERIFY2(w.cellsText().isEmpty(), qPrintable(w.cellsText()));
+        else
+            QVERIFY2(w.cellsText().startsWith(note), qPrintable(w.cellsText()));
+        QCOMPARE(messages.count(), 0);
+    }
+
     void checkThenImportTheSelectedRows()
     {
         ScriptedMessages messages;

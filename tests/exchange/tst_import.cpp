@@ -5,9 +5,11 @@
 #include "exchange/importdefs.h"
 #include "exchange/importread.h"
 #include "exchange/importrows.h"
+#include "platform/minimalxlsx.h"
 #include "platform/workbook.h"
 #include "shell/sprkinds.h"
 
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -165,6 +167,42 @@ private slots:
         QVERIFY(error.description.contains("не является книгой"));
         QVERIFY(!ImportReadWorkbook(dir + "/нет.xlsx", *abit, fields(abit), &out, &error));
         QVERIFY(error.description.contains("не найден"));
+
+        // A damaged workbook: the end of the file is missing.
+        Workbook book;
+        book.AddBlank();
+        book.ActiveSheet().SetText(1, 1, "Фамилия");
+        book.ActiveSheet().SetText(2, 1, "Иванов");
+        QVERIFY(book.SaveAs(dir + "/cut.xlsx"));
+        QFile cut(dir + "/cut.xlsx");
+        QVERIFY(cut.open(QIODevice::ReadWrite));
+        QVERIFY(cut.resize(cut.size() / 2));
+        cut.close();
+        QVERIFY(!ImportReadWorkbook(cut.fileName(), *abit, fields(abit), &out, &error));
+        QCOMPARE(error.number, 1004);
+        QVERIFY2(error.description.contains("повреждён"), qPrintable(error.description));
+
+        // An error value in a cell read: the whole reading fails, as the text cannot be had.
+        QTemporaryDir parts;
+        const QByteArray sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                                 "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Фамилия</t></is></c></row>"
+                                 "<row r=\"2\"><c r=\"A2\" t=\"e\"><v>#N/A</v></c></row></sheetData></worksheet>";
+        const QList<QPair<QString, QByteArray>> files{{"[Content_Types].xml", ContentTypes}, {"_rels/.rels", RootRels},
+                                                      {"xl/workbook.xml", WorkbookXml}, {"xl/_rels/workbook.xml.rels", WorkbookRels},
+                                                      {"xl/worksheets/sheet1.xml", sheet}};
+        QStringList args{ZIPPARTS_SCRIPT, dir + "/error.xlsx"};
+        for (int i = 0; i < files.size(); ++i) {
+            QFile f(parts.filePath(QString::number(i)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(files[i].second);
+            args << files[i].first << f.fileName();
+        }
+        QProcess py;
+        py.start("/usr/bin/python3", args);
+        QVERIFY(py.waitForFinished(60000) && py.exitCode() == 0);
+        QVERIFY(!ImportReadWorkbook(dir + "/error.xlsx", *abit, fields(abit), &out, &error));
+        QCOMPARE(error.number, 13);
+        QVERIFY2(error.description.contains("A2"), qPrintable(error.description));
         QCOMPARE(scalar("SELECT COUNT(*) FROM Abit"), 0);
     }
 
