@@ -95,6 +95,37 @@ private slots:
                 QVERIFY2(i.type != 0, qPrintable(def.table));
     }
 
+    void everyKindAppends()
+    {
+        QVERIFY(TestSql::run("INSERT INTO Fac (Naim) VALUES ('Физический')"));
+        QVERIFY(TestSql::run("INSERT INTO COURCE (CourNaim) VALUES ('1 курс')"));
+        QVERIFY(TestSql::run("INSERT INTO Spec (Naim, idCource, idFac) VALUES ('Физика', 1, 1)"));
+        const QHash<QString, QString> names{{"Priv", "Нет льгот"}, {"BZ", "Среднее профессиональное образование"},
+                                            {"ZachGr", "Зачисление на конкурсной основе"}, {"Fac", "Физический"},
+                                            {"COURCE", "1 курс"}, {"Spec", "Физика"}};
+        for (const ImportKindDef &def : ImportKinds()) {
+            const auto f = fields(&def);
+            ImportRow r;
+            for (std::size_t i = 0; i < def.columns.size(); ++i) {
+                const ImportColumn &c = def.columns[i];
+                if (c.isReference())
+                    r.cells << names.value(c.lookupTable);
+                else if (f[i].isNumber())
+                    r.cells << "40";
+                else if (f[i].isDate())
+                    r.cells << "01.02.2003";
+                else if (f[i].isBoolean())
+                    r.cells << "Ж";
+                else
+                    r.cells << QStringLiteral("Н%1-%2").arg(def.kind).arg(i);
+            }
+            const qint64 before = scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(def.table));
+            const ImportResult res = ImportAppend(Db(), def, f, {r});
+            QVERIFY2(res.count == 1 && res.badCells == 0, qPrintable(def.table));
+            QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(def.table)), before + 1);
+        }
+    }
+
     void headerSearch_data()
     {
         QTest::addColumn<QList<QStringList>>("sheet");
