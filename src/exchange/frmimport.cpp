@@ -262,9 +262,17 @@ void frmImport::ImportRows(int mode)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (check) {
         const ImportResult r = ImportCheck(Db(), *m_def, m_fields, rows);
-        for (std::size_t i = chosen.size(); i-- > 0;)
-            if (!r.keep[i])
-                delete chosen[i];
+        // The check judges every row, in the list's order: the rows are taken out at once and
+        // those that stay put back, so a long list does not shift on every removal.
+        const QList<QTreeWidgetItem *> all = m_list->invisibleRootItem()->takeChildren();
+        QList<QTreeWidgetItem *> kept;
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            if (r.keep[std::size_t(i)])
+                kept.append(all[i]);
+            else
+                delete all[i];
+        }
+        m_list->invisibleRootItem()->addChildren(kept);
         QApplication::restoreOverrideCursor();
         m_label->setText(QStringLiteral("Строк к добавлению: %1").arg(r.count));
         const QString cells = ImportBadCellsText(*m_def, r);
