@@ -59,8 +59,8 @@ struct AppModes
     QDate PeriodStart;      // the start of the registration period asked by the date prompt
     bool PeriodAsked = false; // asked during the current OK of the multiple-choice dialog
     int JurnBrief = 0;
-    // Printouts: the active journal window's kind, the form of study and direction of a
-    // journal printout (0 for none or all).
+    // Printouts: the active journal window's kind, its form of study and direction (0 for
+    // none or all); the year of a printout is PrintYear above.
     int PfmKind = 1;
     qint64 DlgFOId = 0;
     qint64 DlgSpecId = 0;
