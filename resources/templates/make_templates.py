@@ -213,7 +213,9 @@ def make(form, folder):
     ws.page_margins.left = ws.page_margins.right = 0.4
     ws.page_margins.top = ws.page_margins.bottom = 0.5
     ws.print_options.horizontalCentered = True
-    ws.print_title_rows = form["title_rows"]
+    # Absolute rows ("$9:$10"): the form other spreadsheet programs read the repeated rows in.
+    first, last = form["title_rows"].split(":")
+    ws.print_title_rows = "$%s:$%s" % (first, last)
     ws.oddFooter.right.text = "Стр. &P из &N"
     wb.template = True
     wb.save(os.path.join(folder, form["name"] + ".xltx"))

@@ -114,6 +114,7 @@ void printRegistration(const JournalPrintInput &in)
         }
         ++r;
     }
+    sheet.SetNumberFormat(CellRange(first, 1, r - 1, 1), QStringLiteral("dd.mm.yyyy"));
     sheet.Select(CellRange(first, 1, r - 1, one ? 4 : 5));
     XlBordersMedium(sheet, false);
     sheet.Select(1, 1);

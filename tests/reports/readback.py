@@ -32,7 +32,7 @@ def main(path):
     for m in ws.merged_cells.ranges:
         out.append("merged\t" + str(m))
     if ws.print_title_rows:
-        out.append("titles\t" + ws.print_title_rows)
+        out.append("titles\t" + ws.print_title_rows.replace("$", ""))
     out.append("paper\t" + str(ws.page_setup.paperSize))
     sys.stdout.write("\n".join(out) + "\n")
 
