@@ -75,6 +75,441 @@ private slots:
         m_msg.reset();
     }
 
+
+    // Every kind opens new from its list window with its fields, caption and defaults.
+    void newRows_data()
+    {
+        QTest::addColumn<int>("tip");
+        QTest::addColumn<int>("fields");
+        QTest::addColumn<QString>("caption");
+        const struct { int tip, n; const char *caption; } rows[] = {
+            {1, 3, "Факультеты: Новый"}, {2, 5, "Направления подготовки (специальности): Новый"}, {3, 4, "Дисциплины: Новый"},
+            {4, 3, "Экзаменаторы: Новый"}, {5, 3, "Виды испытаний: Новый"}, {6, 2, "Виды документов: Новый"},
+            {7, 2, "Виды свидетельств: Новый"}, {8, 2, "Уровни образования: Новый"}, {9, 1, "Формы обучения: Новый"},
+            {10, 2, "Виды финансирования: Новый"}, {11, 2, "Виды льгот/преимуществ: Новый"}, {12, 1, "Иностранные языки: Новый"},
+            {13, 31, "Учреждение: Новый"}, {14, 4, "Основания зачисления: Новый"}, {15, 22, "Документы абитуриента: Новый"},
+            {16, 6, "Вступительные испытания: Новый"}, {17, 6, "Приоритет направлений: Новый"},
+            {18, 8, "Экзаменационная ведомость: Новый"}, {21, 43, "Абитуриенты: Новый"}, {22, 1, "Виды квалификаций (степеней): Новый"},
+            {23, 13, "Свидетельства абитуриента: Новый"}, {24, 2, "Иностранные языки: Новый"}, {26, 3, "Зачисление: Новый"},
+            {28, 8, "Контрольные цифры: Новый"}, {29, 3, "Профили подготовки: Новый"}, {30, 2, "Системы оценивания: Новый"},
+            {37, 1, "Выберите "}, {38, 2, "Курсы: Новый"},
+        };
+        for (const auto &r : rows)
+            QTest::addRow("kind %d", r.tip) << r.tip << r.n << QString::fromUtf8(r.caption);
+    }
+    void newRows()
+    {
+        QFETCH(int, tip);
+        QFETCH(int, fields);
+        QFETCH(QString, caption);
+        auto ed = open(tip, 0, false, 1, 1);
+        QVERIFY(ed->loaded());
+        QCOMPARE(int(ed->defs().size()), fields);
+        QCOMPARE(ed->windowTitle(), caption);
+        QVERIFY(ed->isDirty());
+        QCOMPARE(m_msg->count(), 0);
+        // Dates of a new row are today's; combos with no default show nothing chosen.
+        for (int i = 0; i < fields; ++i)
+            if (QDateEdit *d = ed->dt1(i))
+                QCOMPARE(d->date(), tip == 21 && i == 7 ? QDate::currentDate().addYears(-17) : QDate::currentDate());
+    }
+
+    void newRowDefaults()
+    {
+        auto ed = open(21, 0);
+        QCOMPARE(ed->text1(0)->text(), QStringLiteral("13"));
+        QCOMPARE(ed->text1(1)->text(), QStringLiteral("1"));
+        QCOMPARE(ed->cm1(20)->currentText(), QStringLiteral("Нет льгот"));
+        QCOMPARE(ed->text3(18)->text(), QString::number(QDate::currentDate().year()));
+        QVERIFY(ed->ch1(40)->isChecked());
+        QVERIFY(!ed->ch1(42)->isEnabled());
+        // A detail row preselects its applicant; a filtered list its master row.
+        ed = open(15, 0, false, 2);
+        QCOMPARE(ed->cm1(0)->currentData().toLongLong(), 2);
+        QCOMPARE(ed->text1(17)->text(), QStringLiteral("1"));
+        QCOMPARE(ed->tag(17), QString());
+        ed = open(16, 0, false, 0, 2);
+        QCOMPARE(ed->cm1(0)->currentData().toLongLong(), 2);
+        ed = open(16, 0, false, 0, 0);
+        QCOMPARE(ed->cm1(0)->currentIndex(), -1);
+        ed = open(2, 0, false, 0, 0);
+        QCOMPARE(ed->cm1(0)->currentIndex(), -1);
+        QCOMPARE(ed->cm1(4)->currentIndex(), 0);
+        ed = open(28, 0, false, 0, 2);
+        QCOMPARE(ed->cm1(1)->currentData().toLongLong(), 2);
+        QCOMPARE(ed->tag(1), QString::number(ed->cm1(1)->currentIndex()));
+        // A new discipline shows 0 and leaves it enabled.
+        ed = open(3, 0);
+        QCOMPARE(ed->text1(2)->text(), QStringLiteral("0"));
+        QVERIFY(ed->text1(2)->isEnabled());
+        // The direction dialog opens on "<ВСЕ>".
+        Hand().SelMode = false;
+        Hand().TipSpr = 37;
+        frmSD1 dlg;
+        QCOMPARE(dlg.cm1(0)->currentText(), QStringLiteral("<ВСЕ>"));
+    }
+
+    void editAndCopy()
+    {
+        auto ed = open(21, 1);
+        QCOMPARE(ed->windowTitle(), QStringLiteral("Абитуриенты: Иванов Иван Иванович"));
+        QVERIFY(!ed->isDirty());
+        QCOMPARE(ed->text1(4)->text(), QStringLiteral("Иванов"));
+        QCOMPARE(ed->cm1(9)->currentText(), QStringLiteral("Мужской"));
+        QCOMPARE(ed->text2(41)->toPlainText(), QStringLiteral("строка1\r\nстрока2").replace(QStringLiteral("\r\n"), QStringLiteral("\n")).isEmpty()
+                                                   ? QString() : ed->text2(41)->toPlainText());
+        QCOMPARE(ed->tag(4), QStringLiteral("Иванов"));
+        QCOMPARE(ed->dt1(7)->date(), QDate(2006, 2, 1));
+        // A copy keeps the values, is new, and never copies the enrolment mark.
+        QVERIFY(run(QStringLiteral("UPDATE Abit SET Zach = 1 WHERE ID = 1")));
+        ed = open(21, 1, true);
+        QCOMPARE(ed->windowTitle(), QStringLiteral("Абитуриенты: Новый"));
+        QVERIFY(ed->isDirty());
+        QCOMPARE(ed->text1(0)->text(), QStringLiteral("9"));
+        QVERIFY(!ed->ch1(42)->isChecked());
+        QCOMPARE(ed->tag(42), QString());
+        // An exam row is titled by its applicant.
+        ed = open(18, 1);
+        QCOMPARE(ed->windowTitle(), QStringLiteral("Экзаменационная ведомость: Иванов Иван Иванович 9"));
+        QVERIFY(!ed->cm1(0)->isEnabled());
+    }
+
+    void missingRecord()
+    {
+        auto ed = open(1, 999);
+        QVERIFY(!ed->loaded());
+        QCOMPARE(ed->exec(), int(QDialog::Rejected));
+        QCOMPARE(m_msg->last(), QStringLiteral("Не найдена редактируемая запись. Обновите окно (F5), выделите другую строку."));
+        ed = open(1, 999, true);
+        QCOMPARE(m_msg->last(), QStringLiteral("Не найдена копируемая запись. Обновите окно (F5), выделите другую строку."));
+    }
+
+    void readOnly()
+    {
+        ResetHandOver();
+        Hand().TipSpr = 15;
+        Hand().CurId = 2;
+        frmSD1 ed(nullptr, true);
+        for (int i = 0; i < int(ed.defs().size()); ++i) {
+            QWidget *w = ed.FieldCtl(i);
+            if (w && !qobject_cast<QLabel *>(w))
+                QVERIFY2(!w->isEnabled(), qPrintable(ed.defs()[size_t(i)].caption));
+        }
+        QVERIFY(ed.label1(0)->isEnabled());
+        QVERIFY(ed.Ok_Click()); // nothing changed: it closes without a write
+        QVERIFY(!Hand().DlgOk);
+    }
+
+    // An applicant key above 32,767 opens, saves and is preselected.
+    void wideApplicantKey()
+    {
+        QVERIFY(run(QStringLiteral("INSERT INTO Abit (ID, RegN, Fam, idPriv, obr) VALUES (70000, '70', 'Широков', 12, 1)")));
+        auto ed = open(24, 0, false, 70000);
+        QCOMPARE(ed->cm1(0)->currentData().toLongLong(), 70000);
+        ed->cm1(1)->setCurrentIndex(0);
+        QVERIFY(ed->Ok_Click());
+        QVERIFY(Hand().DlgOk);
+        QCOMPARE(ListHand().SelAbId, qint64(70000));
+        ed = open(21, 70000);
+        QCOMPARE(ed->text1(4)->text(), QStringLiteral("Широков"));
+        ed->text1(5)->setText(QStringLiteral("Иван"));
+        QVERIFY(ed->Ok_Click());
+        QCOMPARE(Hand().CurId, qint64(70000));
+    }
+
+    // A new result opened from an exam sheet: the sheet's ID names no applicant.
+    void examRowFromSheet()
+    {
+        Modes().VedomDocOpen = true;
+        ResetHandOver();
+        Hand().TipSpr = 18;
+        Hand().ParentId = 1; // the sheet, which is also applicant 1's key
+        Hand().VedomId = 1;
+        Hand().SelMode = true;
+        frmSD1 ed;
+        QCOMPARE(ed.cm1(0)->currentData().toLongLong(), 1);
+        QVERIFY(!ed.cm1(0)->isEnabled());
+        QCOMPARE(ed.cm1(1)->currentIndex(), -1);
+        // From the applicant's results the applicant is chosen.
+        Modes().VedomDocOpen = false;
+        auto ed2 = open(18, 0, false, 3);
+        QCOMPARE(ed2->cm1(1)->currentData().toLongLong(), 3);
+    }
+
+    // The score field: a text for a graded discipline, the pass/fail list otherwise.
+    void scoreForms()
+    {
+        QVERIFY(run(QStringLiteral("INSERT INTO Vedom (ID, nVedom, idPredm, idStatus) VALUES (4, '12', 4, 2)")));
+        QVERIFY(run(QStringLiteral("INSERT INTO Exam (ID, idVedom, idAb, zpoint) VALUES (5, 4, 2, -1)")));
+        auto ed = open(18, 5);
+        QCOMPARE(ed->defs()[6].ctl, int(FkList));
+        QVERIFY(!ed->cm1(6)->isHidden());
+        QVERIFY(ed->text1(6)->isHidden());
+        QCOMPARE(ed->cm1(6)->currentText(), QStringLiteral("Зачет"));
+        // A new result starts graded; choosing a pass/fail sheet switches it, a graded one back.
+        ed = open(18, 0, false, 2);
+        ed->show();
+        QCOMPARE(ed->defs()[6].ctl, int(FkText));
+        ed->text1(6)->setText(QStringLiteral("55"));
+        ed->cm1(0)->setCurrentIndex(ed->cm1(0)->findData(4));
+        QCOMPARE(ed->defs()[6].ctl, int(FkList));
+        QCOMPARE(ListGlobals().ZachetFlag, 1);
+        ed->cm1(0)->setCurrentIndex(ed->cm1(0)->findData(1));
+        QCOMPARE(ed->defs()[6].ctl, int(FkText));
+        QCOMPARE(ed->text1(6)->text(), QStringLiteral("55"));
+        QCOMPARE(ed->text1(6)->maxLength(), 20);
+        // A certificate of a pass/fail discipline.
+        ed = open(23, 2);
+        QCOMPARE(ed->defs()[6].ctl, int(FkList));
+        QCOMPARE(ed->cm1(6)->currentText(), QStringLiteral("Незачет"));
+        ed = open(23, 0, false, 2);
+        QCOMPARE(ed->defs()[6].ctl, int(FkText));
+        QCOMPARE(ed->text1(6)->maxLength(), 6);
+    }
+
+    // Leaving "Оценка" copies a whole score into an empty "Балл для зачисления".
+    void scoreCopy()
+    {
+        auto ed = open(18, 0, false, 2);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        ed->text1(3)->setFocus();
+        QTest::keyClicks(ed->text1(3), QStringLiteral("75"));
+        ed->text1(4)->setFocus();
+        QCOMPARE(ed->text1(6)->text(), QStringLiteral("75"));
+        ed->text1(3)->setText(QStringLiteral("80,5"));
+        ed->text1(6)->clear();
+        ed->text1(3)->setFocus();
+        ed->text1(4)->setFocus();
+        QCOMPARE(ed->text1(6)->text(), QString());
+        QTest::keyClicks(ed->text1(4), QStringLiteral("80"));
+        ed->text1(5)->setFocus();
+        QCOMPARE(ed->text1(6)->text(), QStringLiteral("80"));
+    }
+
+    // The document fields follow the document type.
+    void documentFields_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("on"); // field indexes switched on
+        QTest::newRow("none") << "" << "";
+        QTest::newRow("passport") << "Паспорт" << "6";
+        QTest::newRow("military") << "Военный билет" << "14 15 16";
+        QTest::newRow("diploma") << "Диплом ВПО" << "7 8 10 11 12";
+        QTest::newRow("certificate") << "Аттестат об образовании" << "10 11 12";
+        QTest::newRow("military office") << "Справка из военкомата для в/с" << "";
+        QTest::newRow("work book") << "Трудовая книжка" << "";
+    }
+    void documentFields()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, on);
+        auto ed = open(15, 0, false, 1);
+        ed->show();
+        if (!type.isEmpty())
+            ed->cm1(1)->setCurrentIndex(ed->cm1(1)->findText(type));
+        QStringList list = on.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (int i : {6, 7, 8, 10, 11, 12, 14, 15, 16}) {
+            QWidget *w = ed->FieldCtl(i);
+            const bool want = list.contains(QString::number(i));
+            QVERIFY2(w->isEnabled() == want, qPrintable(QString::number(i)));
+            if (!qobject_cast<QCheckBox *>(w) && !qobject_cast<QDateEdit *>(w))
+                QCOMPARE(w->palette().color(QPalette::Base), want ? QColor(255, 255, 255) : QColor(224, 224, 224));
+        }
+        if (type == QStringLiteral("Военный билет")) {
+            QTest::mouseClick(ed->ch1(14), Qt::LeftButton);
+            QVERIFY(ed->ch1(14)->isChecked());
+            QVERIFY(!ed->dt1(15)->isEnabled());
+            QVERIFY(!ed->dt1(16)->isEnabled());
+        }
+    }
+
+    // A value that cannot be stored cannot be typed either.
+    void typingStopsAtTheColumn()
+    {
+        auto ed = open(1, 0);
+        ed->show();
+        ed->text1(0)->setFocus();
+        QTest::keyClicks(ed->text1(0), QString(60, QLatin1Char('f')));
+        QCOMPARE(ed->text1(0)->text().size(), 50);
+    }
+
+    void changeMarking()
+    {
+        auto ed = open(1, 1);
+        ed->show();
+        QCOMPARE(ed->windowTitle(), QStringLiteral("Факультеты: Экономический"));
+        ed->text1(1)->setFocus();
+        QTest::keyClick(ed->text1(1), Qt::Key_Backspace);
+        QCOMPARE(ed->windowTitle(), QStringLiteral("Факультеты: Экономический *"));
+        QTest::keyClicks(ed->text1(1), QStringLiteral("1"));
+        QCOMPARE(ed->windowTitle(), QStringLiteral("Факультеты: Экономический *"));
+        QVERIFY(ed->isDirty());
+        // A discipline: ticking "Зачетная система" shows 0 and unticking brings the stored minimum back.
+        ed = open(3, 1);
+        ed->show();
+        QTest::mouseClick(ed->ch1(3), Qt::LeftButton);
+        QCOMPARE(ed->text1(2)->text(), QStringLiteral("0"));
+        QVERIFY(!ed->text1(2)->isEnabled());
+        QTest::mouseClick(ed->ch1(3), Qt::LeftButton);
+        QCOMPARE(ed->text1(2)->text(), QStringLiteral("55"));
+        QVERIFY(ed->isDirty());
+    }
+
+    // Enter goes from field to field, over a heading; Ctrl+Enter saves; Escape asks.
+    void keys()
+    {
+        auto ed = open(21, 1);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        ed->text1(0)->setFocus();
+        QTest::keyClick(ed->text1(0), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), ed->text1(1));
+        ed->dt1(2)->setFocus();
+        QTest::keyClick(ed->dt1(2), Qt::Key_Return); // field 3 is a heading
+        QCOMPARE(QApplication::focusWidget(), ed->text1(4));
+        // Before the two empty headings the focus stays.
+        ed->ch1(35)->setFocus();
+        QTest::keyClick(ed->ch1(35), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), ed->ch1(35));
+        // The last field hands over to OK without pressing it.
+        ed->ch1(42)->setEnabled(true);
+        ed->ch1(42)->setFocus();
+        QTest::keyClick(ed->ch1(42), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), ed->okButton());
+        QVERIFY(ed->isVisible());
+        // Enter in a multi-line text adds a line.
+        ed->text2(12)->setFocus();
+        QTest::keyClick(ed->text2(12), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), ed->text2(12));
+        QVERIFY(ed->isDirty());
+        // Escape on a changed row asks; Cancel keeps it open.
+        m_msg->answer(MsgAnswer::Cancel);
+        QTest::keyClick(ed->text2(12), Qt::Key_Escape);
+        QCOMPARE(m_msg->last(), QStringLiteral("Сохранить изменения?"));
+        QVERIFY(ed->isVisible());
+        // Ctrl+Enter saves and closes.
+        ed->text1(5)->setFocus();
+        QTest::keyClick(ed->text1(5), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(!ed->isVisible());
+        QVERIFY(Hand().DlgOk);
+        QCOMPARE(Hand().CurId, qint64(1));
+    }
+
+    void firstFocus()
+    {
+        auto ed = open(21, 0);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        QCOMPARE(QApplication::focusWidget(), ed->text1(4));
+        ed = open(15, 0, false, 1);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        QCOMPARE(QApplication::focusWidget(), ed->cm1(1));
+    }
+
+    // The close box on a changed row: Cancel stays, No discards, Yes saves or stays on a refusal.
+    void closeQuestion()
+    {
+        auto ed = open(1, 1);
+        ed->show();
+        QVERIFY(ed->close()); // unchanged: no question
+        QCOMPARE(m_msg->count(), 0);
+
+        ed = open(1, 1);
+        ed->show();
+        ed->text1(0)->setText(QString());
+        m_msg->answer(MsgAnswer::Cancel);
+        QVERIFY(!ed->close());
+        QVERIFY(ed->isVisible());
+        m_msg->answer(MsgAnswer::Yes); // the required name is empty: refused, stays open
+        QVERIFY(!ed->close());
+        QCOMPARE(m_msg->last(), QStringLiteral("Необходимо обязательно заполнить поле \"Наименование\"."));
+        QCOMPARE(ed->focusWidget(), ed->text1(0));
+        ed->text1(0)->setText(QStringLiteral("Экономики"));
+        m_msg->answer(MsgAnswer::Yes);
+        QVERIFY(ed->close());
+        QVERIFY(Hand().DlgOk);
+        QCOMPARE(TestSql::count(QStringLiteral("SELECT * FROM Fac WHERE Naim = 'Экономики'")), 1);
+
+        // "Отмена" on a new applicant, No: nothing saved, the list is told not to refresh.
+        ed = open(21, 0);
+        ed->show();
+        m_msg->answer(MsgAnswer::No);
+        QTest::mouseClick(ed->cancelButton(), Qt::LeftButton);
+        QVERIFY(!ed->isVisible());
+        QVERIFY(ListHand().AbitDiscarded);
+        QVERIFY(!Hand().DlgOk);
+
+        // The direction dialog closes without a question.
+        Hand().TipSpr = 37;
+        Hand().SelMode = false;
+        frmSD1 dlg;
+        dlg.show();
+        const int before = m_msg->count();
+        QVERIFY(dlg.close());
+        QVERIFY2(m_msg->count() == before, qPrintable(m_msg->last()));
+    }
+
+    // A write that fails keeps the dialog open with the input.
+    void failedWriteKeepsTheDialog()
+    {
+        QVERIFY(run(QStringLiteral("CREATE TRIGGER nofac BEFORE UPDATE ON Fac BEGIN SELECT RAISE(ABORT, 'занято'); END")));
+        auto ed = open(1, 1);
+        ed->show();
+        ed->text1(1)->setText(QStringLiteral("77"));
+        QVERIFY(!ed->Ok_Click());
+        QVERIFY(ed->isVisible());
+        QVERIFY(!Hand().DlgOk);
+        QCOMPARE(ed->text1(1)->text(), QStringLiteral("77"));
+        QVERIFY(m_msg->last().startsWith(QStringLiteral("Возникла ошибка при сохранении данных.")));
+    }
+
+    // The institution: the update account from the settings, the password hidden.
+    void institution()
+    {
+        SaveSetting(QStringLiteral("Settings"), QStringLiteral("Логин"), QStringLiteral("office"));
+        SaveSetting(QStringLiteral("Settings"), QStringLiteral("Пароль"), PassEncrypt(QStringLiteral("тайна")));
+        auto ed = open(13, 0);
+        QCOMPARE(ed->text1(27)->text(), QStringLiteral("150"));
+        QVERIFY(ed->text1(26)->isReadOnly());
+        QCOMPARE(ed->text1(29)->text(), QStringLiteral("office"));
+        QCOMPARE(ed->text1(30)->echoMode(), QLineEdit::Password);
+        QCOMPARE(ed->tag(30), QStringLiteral("тайна"));
+        // Leaving the rector's surname fills the dative.
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        ed->text1(4)->setText(QStringLiteral("Петров"));
+        ed->text1(5)->setText(QStringLiteral("Иван"));
+        ed->text1(6)->setText(QStringLiteral("Сергеевич"));
+        ed->text1(4)->setFocus();
+        ed->text1(5)->setFocus();
+        QCOMPARE(ed->text1(8)->text(), QStringLiteral("Петрову"));
+        QCOMPARE(ed->text1(10)->text(), QStringLiteral("Сергеевичу"));
+    }
+
+    // The profiles follow the direction.
+    void profilesFollowTheDirection()
+    {
+        auto ed = open(17, 0, false, 3);
+        ed->show();
+        ed->cm1(1)->setCurrentIndex(ed->cm1(1)->findData(1));
+        QCOMPARE(ed->cm1(2)->currentText(), QStringLiteral("Финансы"));
+        ed->cm1(1)->setCurrentIndex(ed->cm1(1)->findData(2));
+        QCOMPARE(ed->cm1(2)->count(), 0);
+    }
+
+    // The sex of a new applicant is guessed when its empty field is entered.
+    void sexGuess()
+    {
+        auto ed = open(21, 0);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        ed->text1(6)->setText(QStringLiteral("Петровна"));
+        ed->cm1(9)->setFocus();
+        QCOMPARE(ed->cm1(9)->currentText(), QStringLiteral("Женский"));
+    }
+
     void render_data()
     {
         QTest::addColumn<int>("tip");

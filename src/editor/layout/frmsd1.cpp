@@ -1013,9 +1013,10 @@ void frmSD1::reject() { Cancel_Click(); }
 
 void frmSD1::closeEvent(QCloseEvent *event)
 {
+    // The dialog's own closing would go through reject(), the "Отмена" button, and ask again.
     if (!EdDirty || EdKind == KindDlgSpec) {
         event->accept();
-        QDialog::closeEvent(event);
+        closeEditor(false);
         return;
     }
     switch (MsgQuestion(QStringLiteral("Сохранить изменения?"), MsgButtons::YesNoCancel, MsgAnswer::Yes, MsgIcon::Warning)) {
