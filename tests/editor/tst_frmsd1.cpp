@@ -475,7 +475,10 @@ private slots:
         QVERIFY(ed->text1(26)->isReadOnly());
         QCOMPARE(ed->text1(29)->text(), QStringLiteral("office"));
         QCOMPARE(ed->text1(30)->echoMode(), QLineEdit::Password);
-        QCOMPARE(ed->tag(30), QStringLiteral("тайна"));
+        // The stored password is not deciphered into the box, and saving keeps it.
+        QCOMPARE(ed->text1(30)->text(), QString());
+        QVERIFY(!ed->text1(30)->placeholderText().isEmpty());
+        ed->text2(0)->setPlainText(QStringLiteral("Институт"));
         // Leaving the rector's surname fills the dative.
         ed->show();
         QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
@@ -486,6 +489,35 @@ private slots:
         ed->text1(5)->setFocus();
         QCOMPARE(ed->text1(8)->text(), QStringLiteral("Петрову"));
         QCOMPARE(ed->text1(10)->text(), QStringLiteral("Сергеевичу"));
+        QVERIFY(ed->Ok_Click());
+        QCOMPARE(PassDecrypt(GetSetting(QStringLiteral("Settings"), QStringLiteral("Пароль"))), QStringLiteral("тайна"));
+        // A password typed anew replaces it, enciphered.
+        ed = open(13, Hand().CurId);
+        ed->show();
+        ed->text1(30)->setFocus();
+        QTest::keyClicks(ed->text1(30), QStringLiteral("new-secret"));
+        QVERIFY(ed->Ok_Click());
+        const QString stored = GetSetting(QStringLiteral("Settings"), QStringLiteral("Пароль"));
+        QVERIFY(!stored.contains(QStringLiteral("new-secret")));
+        QCOMPARE(PassDecrypt(stored), QStringLiteral("new-secret"));
+    }
+
+    // The direction dialog: the choice is handed back only when OK goes through.
+    void directionDialogResult()
+    {
+        ResetHandOver();
+        Hand().TipSpr = 37;
+        frmSD1 dlg;
+        dlg.show();
+        dlg.cm1(0)->setCurrentIndex(-1);
+        QVERIFY(!dlg.Ok_Click());
+        QCOMPARE(m_msg->last(), QStringLiteral("Необходимо обязательно выбрать строку в списке \"Направление подготовки\"."));
+        QVERIFY(!Hand().ChoiceOk);
+        dlg.cm1(0)->setCurrentIndex(dlg.cm1(0)->findData(2));
+        QVERIFY(dlg.Ok_Click());
+        QVERIFY(Hand().ChoiceOk);
+        QCOMPARE(Hand().DlgSpecId, qint64(2));
+        QVERIFY(!Hand().DlgOk);
     }
 
     // The profiles follow the direction.

@@ -197,9 +197,7 @@ void frmSD1::buildField(int i)
     switch (d.ctl) {
     case FkText:
     case FkTextBrowse: {
-        auto *e = makeText1(EdTextLimit(EdKind, d));
-        if (EdKind == KindSetting && d.caption == QStringLiteral("Пароль"))
-            e->setEchoMode(QLineEdit::Password);
+        makeText1(EdTextLimit(EdKind, d));
         if (isScore) {
             QComboBox *c = makeCm1(ListPassFail);
             c->hide();
@@ -461,7 +459,14 @@ void frmSD1::applyDefaults()
         put(server, EdUpdateServer());
         if (text1(server))
             text1(server)->setReadOnly(true);
-        put(idx("Пароль"), PassDecrypt(GetSetting(QStringLiteral("Settings"), QStringLiteral("Пароль"))));
+        // The stored password is never deciphered into the box: it stays as stored unless
+        // a new one is typed.
+        if (QLineEdit *pass = text1(idx("Пароль"))) {
+            pass->setEchoMode(QLineEdit::Password);
+            if (!PassDecrypt(GetSetting(QStringLiteral("Settings"), QStringLiteral("Пароль"))).isEmpty())
+                pass->setPlaceholderText(QStringLiteral("сохранён; введите новый, чтобы заменить"));
+            connect(pass, &QLineEdit::textEdited, this, [this] { m_passwordTyped = true; });
+        }
         put(idx("Логин"), GetSetting(QStringLiteral("Settings"), QStringLiteral("Логин")));
         const QVariant t = m_rec ? EdRecordValue(*m_rec, QStringLiteral("TaimOut")) : QVariant();
         put(idx("Таймаут"), (m_curId < 1 || t.isNull()) ? QStringLiteral("150") : t.toString());
@@ -954,8 +959,6 @@ void frmSD1::closeEditor(bool saved)
 bool frmSD1::Ok_Click()
 {
     HandOver &h = Hand();
-    if (EdKind == KindDlgSpec)
-        h.ChoiceOk = true;
     EdSaveContext ctx;
     ctx.kind = EdKind;
     ctx.defs = m_defs;
@@ -966,11 +969,14 @@ bool frmSD1::Ok_Click()
     ctx.parentId = h.ParentId;
     ctx.zachetFlag = ListGlobals().ZachetFlag;
     ctx.dirty = EdDirty;
+    ctx.keepPassword = EdKind == KindSetting && !m_passwordTyped;
     const EdSaveOutcome out = EdSave(ctx, *this);
     switch (out.result) {
     case EdSaveResult::Refused:
         return false;
     case EdSaveResult::Chosen:
+        // The choice counts only once OK has gone through: a refusal leaves no stale choice.
+        h.ChoiceOk = true;
         h.DlgSpecId = out.dlgSpecId;
         break;
     case EdSaveResult::Saved:

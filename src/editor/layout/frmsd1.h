@@ -122,6 +122,7 @@ private:
     QString AbitText;
     bool m_loadFailed = false;
     bool m_activated = false;
+    bool m_passwordTyped = false;
     double m_tpp = 15; // twips per pixel
 
     qint64 m_curId = 0;

@@ -730,7 +730,9 @@ EdSaveOutcome EdSave(const EdSaveContext &ctx, EdForm &form)
     }
     if (ctx.kind == KindSetting) {
         SaveSetting(QStringLiteral("Settings"), QStringLiteral("Логин"), form.text(FieldIdx(ctx.defs, QStringLiteral("Логин"))));
-        SaveSetting(QStringLiteral("Settings"), QStringLiteral("Пароль"), PassEncrypt(form.text(FieldIdx(ctx.defs, QStringLiteral("Пароль")))));
+        if (!ctx.keepPassword)
+            SaveSetting(QStringLiteral("Settings"), QStringLiteral("Пароль"),
+                        PassEncrypt(form.text(FieldIdx(ctx.defs, QStringLiteral("Пароль")))));
     }
     out.savedId = id;
     out.result = EdSaveResult::Saved;

@@ -22,6 +22,7 @@ struct EdSaveContext
     qint64 parentId = 0;   // the applicant of a detail row, the open document
     int zachetFlag = 0;    // 0 while the discipline in hand is graded
     bool dirty = true;     // EdDirty
+    bool keepPassword = false; // the institution's stored password was not retyped: it stays as stored
 };
 
 enum class EdSaveResult {
