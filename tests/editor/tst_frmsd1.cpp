@@ -6,7 +6,10 @@
 #include "common/testdb.h"
 #include "editor/layout/frmsd1.h"
 #include "lists/listfixture.h"
+#include "lists/frmsprav.h"
 #include "lists/listhandover.h"
+#include "lists/listseams.h"
+#include "db/dbaccess.h"
 #include "shell/globals.h"
 #include "shell/listsource.h"
 #include "shell/passcipher.h"
@@ -23,6 +26,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -54,10 +61,31 @@ private:
         auto ed = std::make_unique<frmSD1>();
         return ed;
     }
-    static void type(QWidget *w, const QString &text)
+    // Acts on the editor once the list window has shown it modally.
+    static void whenEditorOpens(std::function<void(frmSD1 *)> act)
     {
-        w->setFocus();
-        QTest::keyClicks(w, text);
+        auto *timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [timer, act] {
+            auto *ed = qobject_cast<frmSD1 *>(QApplication::activeModalWidget());
+            if (!ed)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            act(ed);
+            if (ed->isVisible()) // the test went wrong: do not leave it waiting
+                ed->done(QDialog::Rejected);
+        });
+        timer->start();
+    }
+    std::unique_ptr<frmSprav> listWindow(int kind)
+    {
+        Hand().TipSpr = kind;
+        auto w = std::make_unique<frmSprav>();
+        w->resize(1200, 700);
+        w->show();
+        w->Form_Load();
+        return w;
     }
 
 private slots:
@@ -540,6 +568,41 @@ private slots:
         ed->text1(6)->setText(QStringLiteral("Петровна"));
         ed->cm1(9)->setFocus();
         QCOMPARE(ed->cm1(9)->currentText(), QStringLiteral("Женский"));
+    }
+
+
+    // From the list window: a new faculty is added and selected, an applicant edited.
+    void fromTheListWindow()
+    {
+        ResetListSeams();
+        auto w = listWindow(1);
+        whenEditorOpens([](frmSD1 *ed) {
+            QCOMPARE(ed->windowTitle(), QStringLiteral("Факультеты: Новый"));
+            QTest::keyClicks(ed->text1(0), QStringLiteral("Filologicheskiy"));
+            ed->text1(2)->setFocus();
+            QTest::keyClicks(ed->text1(2), QStringLiteral("FF"));
+            QTest::mouseClick(ed->okButton(), Qt::LeftButton);
+        });
+        w->mainList()->setFocus();
+        w->Toolbar1_ButtonClick(QStringLiteral("keyAdd"));
+        const qint64 id = FieldVal(QStringLiteral("SELECT ID FROM Fac WHERE Naim = 'Filologicheskiy'"), QStringLiteral("ID")).toLongLong();
+        QVERIFY(id > 0);
+        QCOMPARE(w->selectedId(w->mainList()), id);
+
+        auto a = listWindow(0);
+        a->selectId(a->mainList(), 2);
+        whenEditorOpens([](frmSD1 *ed) {
+            QCOMPARE(ed->kind(), 21);
+            QCOMPARE(ed->text1(4)->text(), QStringLiteral("иванова"));
+            ed->text1(4)->setText(QStringLiteral("Иванова"));
+            ed->cm1(20)->setCurrentIndex(ed->cm1(20)->findData(12)); // "Льгота" is required
+            QTest::keyClick(ed->text1(4), Qt::Key_Return, Qt::ControlModifier);
+        });
+        a->mainList()->setFocus();
+        a->Toolbar1_ButtonClick(QStringLiteral("keyEdit"));
+        QCOMPARE(FieldVal(QStringLiteral("SELECT Fam FROM Abit WHERE ID = 2"), QStringLiteral("Fam")).toString(), QStringLiteral("Иванова"));
+        QCOMPARE(FieldVal(QStringLiteral("SELECT FamAIm FROM PADEG WHERE idab = 2"), QStringLiteral("FamAIm")).toString(), QStringLiteral("Иванова"));
+        QCOMPARE(a->selectedId(a->mainList()), qint64(2));
     }
 
     void render_data()
