@@ -123,7 +123,20 @@ void frmSD1::load()
         m_tpp = std::min(m_tpp, double(plain.fields[i].label.width) / need);
     }
     m_tpp = std::max(m_tpp, 10.0);
-    m_layout = EdComputeLayout(EdKind, m_defs, [&fm, this](const QString &c) { return int((fm.horizontalAdvance(c) + 4) * m_tpp); });
+    // Two-line labels must hold their caption in the height they are given.
+    for (;;) {
+        m_layout = EdComputeLayout(EdKind, m_defs, [&fm, this](const QString &c) { return int((fm.horizontalAdvance(c) + 4) * m_tpp); });
+        bool fits = true;
+        for (size_t i = 0; i < m_defs.size() && fits; ++i) {
+            const EdFieldPlace &p = m_layout.fields[i];
+            if (p.twoLine)
+                fits = fm.boundingRect(QRect(0, 0, px(p.label.width), 10000), Qt::TextWordWrap, m_defs[i].caption).height()
+                       <= px(p.label.height) + 1;
+        }
+        if (fits || m_tpp <= 10.0)
+            break;
+        m_tpp = std::max(10.0, m_tpp - 0.25);
+    }
 
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
