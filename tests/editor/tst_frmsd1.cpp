@@ -258,6 +258,11 @@ private slots:
         QCOMPARE(ed.cm1(0)->currentData().toLongLong(), 1);
         QVERIFY(!ed.cm1(0)->isEnabled());
         QCOMPARE(ed.cm1(1)->currentIndex(), -1);
+        // The sheet handed over as the master row alone is chosen too.
+        Hand().VedomId = 0;
+        frmSD1 ed3;
+        QCOMPARE(ed3.cm1(0)->currentData().toLongLong(), 1);
+        QCOMPARE(ed3.cm1(1)->currentIndex(), -1);
         // From the applicant's results the applicant is chosen.
         Modes().VedomDocOpen = false;
         auto ed2 = open(18, 0, false, 3);

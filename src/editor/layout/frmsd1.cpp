@@ -524,7 +524,8 @@ void frmSD1::applyDefaults()
         if (m_rec && !m_copy) {
             sheet->setEnabled(false);
         } else if (fresh) {
-            selectById(0, h.VedomId);
+            // The open sheet; the document window also hands it over as the master row.
+            selectById(0, h.VedomId > 0 || !vedomOpen ? h.VedomId : h.ParentId);
             if (vedomOpen)
                 sheet->setEnabled(false);
             // The row of an open sheet: the sheet's own ID names no applicant.
