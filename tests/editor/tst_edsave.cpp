@@ -336,6 +336,18 @@ private slots:
         QCOMPARE(m_msg->count(), 0);
     }
 
+    // A duplicate check that cannot be run refuses the save instead of letting it pass.
+    void failedUniquenessQueryRefuses()
+    {
+        QVERIFY(run(QStringLiteral("ALTER TABLE Fac RENAME COLUMN Sokr TO Sokr2")));
+        FakeForm f(KindFac);
+        f.set("Наименование", QStringLiteral("Новый")).set("Сокращение", QStringLiteral("Н"));
+        QCOMPARE(EdSave(contextOf(f, KindFac), f).result, EdSaveResult::Refused);
+        QCOMPARE(m_msg->last(), QStringLiteral("Не удалось проверить, нет ли такой же записи в справочнике. Запись не сохранена."));
+        QCOMPARE(f.focused, 2);
+        QCOMPARE(count(QStringLiteral("SELECT * FROM Fac WHERE Naim = 'Новый'")), 0);
+    }
+
     void unchangedWritesNothing()
     {
         FakeForm f(KindFac);
