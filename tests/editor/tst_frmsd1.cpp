@@ -610,6 +610,54 @@ private slots:
         QCOMPARE(a->selectedId(a->mainList()), qint64(2));
     }
 
+
+    // An enrolment row: choosing the applicant brings the financing of the application.
+    void enrolmentRowFinancing()
+    {
+        ListFilterGlobals &g = ListGlobals();
+        g.OrderSpecId = 1;
+        g.OrderStepId = 1;
+        g.OrderFOId = 2;
+        g.OrderProfId = 1;
+        g.AdmYear = 2024;
+        QVERIFY(run(QStringLiteral("INSERT INTO Colm (idSpec, idFO, idBudget, idStep, cmest, dateColm, idProf) VALUES (1, 2, 2, 1, 3, '2024-07-01', 1)")));
+        auto ed = open(26, 0, false, 1);
+        ed->show();
+        QCOMPARE(ed->kind(), 27);
+        QCOMPARE(ed->cm1(0)->count(), 1); // only the applicant who applied in the order's year
+        QCOMPARE(ed->cm1(1)->count(), 2);
+        ed->cm1(1)->setCurrentIndex(ed->cm1(1)->findData(2));
+        ed->cm1(0)->setCurrentIndex(0);
+        QCOMPARE(ed->cm1(1)->currentData().toLongLong(), 1);
+        // The same applicant again keeps a financing changed by hand.
+        ed->cm1(1)->setCurrentIndex(ed->cm1(1)->findData(2));
+        ed->cm1(0)->setCurrentIndex(0);
+        QCOMPARE(ed->cm1(1)->currentData().toLongLong(), 2);
+    }
+
+    // An entrance test of a pass/fail discipline opens with its minimum locked and empty.
+    void passFailMinimum()
+    {
+        QVERIFY(run(QStringLiteral("UPDATE SpPr SET minb = 30 WHERE ID = 2")));
+        auto ed = open(16, 2);
+        QVERIFY(ed->text1(5)->isReadOnly());
+        QCOMPARE(ed->text1(5)->text(), QString());
+        QVERIFY(!ed->label1(5)->isEnabled());
+        QVERIFY(!ed->isDirty());
+        ed->show();
+        ed->cm1(1)->setCurrentIndex(ed->cm1(1)->findData(1));
+        QVERIFY(!ed->text1(5)->isReadOnly());
+        QVERIFY(ed->label1(5)->isEnabled());
+        // A discipline stored pass/fail shows 0, disabled.
+        QVERIFY(run(QStringLiteral("UPDATE Predm SET zachet = 1, min = 44 WHERE ID = 2")));
+        ed = open(3, 2);
+        QCOMPARE(ed->text1(2)->text(), QStringLiteral("0"));
+        QVERIFY(!ed->text1(2)->isEnabled());
+        ed->show();
+        QTest::mouseClick(ed->ch1(3), Qt::LeftButton);
+        QCOMPARE(ed->text1(2)->text(), QStringLiteral("44"));
+    }
+
     void render_data()
     {
         QTest::addColumn<int>("tip");
