@@ -4,6 +4,7 @@
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
 #include "common/testdb.h"
+#include "editor/layout/edfields.h"
 #include "editor/layout/frmsd1.h"
 #include "lists/listfixture.h"
 #include "lists/frmsprav.h"
@@ -656,6 +657,41 @@ private slots:
         ed->show();
         QTest::mouseClick(ed->ch1(3), Qt::LeftButton);
         QCOMPARE(ed->text1(2)->text(), QStringLiteral("44"));
+    }
+
+
+    // Every kind opens a stored row for editing and as the template of a copy.
+    void editAndCopyEveryKind()
+    {
+        QVERIFY(run(QStringLiteral("INSERT INTO SpZach (ID, idAb, idPrz, idBudget, Abzach) VALUES (1, 1, 1, 1, 1)")));
+        ListGlobals().OrderSpecId = 1;
+        ListGlobals().OrderStepId = 1;
+        ListGlobals().OrderFOId = 2;
+        ListGlobals().OrderProfId = 1;
+        ListGlobals().AdmYear = 2024;
+        int opened = 0;
+        for (int tip : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 21, 22, 23, 24, 26, 28, 29, 30, 34, 38}) {
+            const int kind = EdKindOf(tip);
+            const qint64 id = FieldVal(QStringLiteral("SELECT ID FROM %1 ORDER BY ID").arg(EdTable(kind)), QStringLiteral("ID")).toLongLong();
+            QVERIFY2(id > 0, qPrintable(EdTable(kind)));
+            auto ed = open(tip, id);
+            QVERIFY2(ed->loaded(), qPrintable(EdTable(kind)));
+            QVERIFY(!ed->isDirty());
+            QVERIFY2(ed->windowTitle().startsWith(SprEdCaption(kind) + QStringLiteral(": ")), qPrintable(ed->windowTitle()));
+            QVERIFY(!ed->windowTitle().endsWith(QStringLiteral("Новый")));
+            if (tip == 26) {
+                QCOMPARE(ed->cm1(0)->currentData().toLongLong(), 1);
+                QVERIFY(ed->ch1(2)->isChecked());
+            }
+            QVERIFY(ed->Ok_Click()); // unchanged: closes without a write
+            QVERIFY(!Hand().DlgOk);
+            ed = open(tip, id, true);
+            QVERIFY(ed->isDirty());
+            QCOMPARE(ed->windowTitle(), SprEdCaption(kind) + QStringLiteral(": Новый"));
+            ++opened;
+        }
+        QCOMPARE(opened, 28);
+        QCOMPARE(m_msg->count(), 0);
     }
 
     void render_data()
