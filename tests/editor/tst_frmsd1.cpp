@@ -171,9 +171,18 @@ private slots:
         ed = open(3, 0);
         QCOMPARE(ed->text1(2)->text(), QStringLiteral("0"));
         QVERIFY(ed->text1(2)->isEnabled());
+        // A record's lists never offer "<ВСЕ>", whatever the opener left in SelMode.
+        ResetHandOver();
+        Hand().TipSpr = 21;
+        Hand().CurId = 1;
+        frmSD1 abit;
+        QCOMPARE(abit.cm1(9)->count(), 2);
+        QCOMPARE(abit.cm1(9)->currentText(), QStringLiteral("Мужской"));
+        QVERIFY(!Hand().SelMode);
         // The direction dialog opens on "<ВСЕ>".
         Hand().SelMode = false;
         Hand().TipSpr = 37;
+        Hand().CurId = 0;
         frmSD1 dlg;
         QCOMPARE(dlg.cm1(0)->currentText(), QStringLiteral("<ВСЕ>"));
     }
@@ -185,8 +194,7 @@ private slots:
         QVERIFY(!ed->isDirty());
         QCOMPARE(ed->text1(4)->text(), QStringLiteral("Иванов"));
         QCOMPARE(ed->cm1(9)->currentText(), QStringLiteral("Мужской"));
-        QCOMPARE(ed->text2(41)->toPlainText(), QStringLiteral("строка1\r\nстрока2").replace(QStringLiteral("\r\n"), QStringLiteral("\n")).isEmpty()
-                                                   ? QString() : ed->text2(41)->toPlainText());
+        QVERIFY(ed->text2(41)->toPlainText().contains(QStringLiteral("строка2")));
         QCOMPARE(ed->tag(4), QStringLiteral("Иванов"));
         QCOMPARE(ed->dt1(7)->date(), QDate(2006, 2, 1));
         // A copy keeps the values, is new, and never copies the enrolment mark.

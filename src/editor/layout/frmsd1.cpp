@@ -108,6 +108,10 @@ void frmSD1::load()
         }
     }
 
+    // "<ВСЕ>" never belongs in a record's field: only the direction dialog offers it.
+    const bool selMode = h.SelMode;
+    if (EdKind != KindDlgSpec)
+        h.SelMode = true;
     m_defs = EdFieldDefs(EdKind, g.ZachetFlag);
     // The layout is in twips; a pixel takes fewer of them when the font is wider than the
     // layout was made for, so that headings and the applicant's one-line labels still fit.
@@ -164,6 +168,7 @@ void frmSD1::load()
     }
     placeButtons();
     applyDefaults();
+    h.SelMode = selMode;
 }
 
 int frmSD1::px(int twips) const { return int(twips / m_tpp + 0.5); }
