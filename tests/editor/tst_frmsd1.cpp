@@ -374,6 +374,16 @@ private slots:
         ed->text1(0)->setFocus();
         QTest::keyClicks(ed->text1(0), QString(60, QLatin1Char('f')));
         QCOMPARE(ed->text1(0)->text().size(), 50);
+        // A stored value longer than that is shown whole, and the save asks to shorten it.
+        QVERIFY(run(QStringLiteral("UPDATE Fac SET Naim = ? WHERE ID = 1"), {QString(60, QLatin1Char('x'))}));
+        QVERIFY(run(QStringLiteral("UPDATE Doc SET Prim = ? WHERE ID = 1"), {QString(300, QLatin1Char('y'))}));
+        ed = open(1, 1);
+        QCOMPARE(ed->text1(0)->text().size(), 60);
+        ed->text1(1)->setText(QStringLiteral("9"));
+        QVERIFY(!ed->Ok_Click());
+        QCOMPARE(m_msg->last(), QStringLiteral("Значение в поле \"Наименование\" не может быть длиннее 50 символов."));
+        ed = open(6, 1);
+        QCOMPARE(ed->text2(1)->toPlainText().size(), 300);
     }
 
     void changeMarking()

@@ -278,9 +278,10 @@ void frmSD1::buildField(int i)
         t->setObjectName(QStringLiteral("Text2_%1").arg(i));
         t->setTabChangesFocus(true);
         prepare(t);
-        const int limit = EdTextLimit(EdKind, d);
-        connect(t, &QPlainTextEdit::textChanged, this, [this, i, t, limit] {
+        t->setProperty("maxChars", EdTextLimit(EdKind, d));
+        connect(t, &QPlainTextEdit::textChanged, this, [this, i, t] {
             QString now = t->toPlainText();
+            const int limit = t->property("maxChars").toInt();
             if (limit > 0 && now.size() > limit) {
                 const QSignalBlocker quiet(t);
                 const int pos = t->textCursor().position();
@@ -368,13 +369,19 @@ void frmSD1::loadValue(int i, const QVariant &v)
                         || d.caption == QStringLiteral("Логин") || d.caption == QStringLiteral("Пароль")))
             return; // the update account is loaded with the defaults
         const QString t = v.isNull() ? QString() : v.toString();
+        // A stored value longer than the limit is shown whole; the save asks to shorten it.
+        if (Text1[size_t(i)]->maxLength() < t.size())
+            Text1[size_t(i)]->setMaxLength(int(t.size()));
         Text1[size_t(i)]->setText(t);
         m_tagText1[size_t(i)] = t;
         break;
     }
     case FkMemo: {
         const QString t = v.isNull() ? QString() : v.toString();
-        Text2[size_t(i)]->setPlainText(t);
+        QPlainTextEdit *box = Text2[size_t(i)];
+        if (box->property("maxChars").toInt() > 0 && box->property("maxChars").toInt() < t.size())
+            box->setProperty("maxChars", int(t.size()));
+        box->setPlainText(t);
         m_tagText2[size_t(i)] = t;
         break;
     }
