@@ -201,6 +201,8 @@ void frmSD1::buildField(int i)
         c->setObjectName(QStringLiteral("Cm1_%1").arg(i));
         InstallComboAutoComplete(c);
         c->setMaxVisibleItems(20);
+        // The place is fixed: no measuring of every item (a list may hold 50,000 applicants).
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         prepare(c);
         m_tagCm1[size_t(i)] = QStringLiteral("-1");
         FillList(c, listKind);
