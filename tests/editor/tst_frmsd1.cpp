@@ -6,6 +6,7 @@
 #include "common/testdb.h"
 #include "editor/layout/edfields.h"
 #include "editor/layout/frmsd1.h"
+#include "documents/frmpfsch.h"
 #include "lists/listfixture.h"
 #include "lists/frmsprav.h"
 #include "lists/listhandover.h"
@@ -710,6 +711,37 @@ private slots:
         }
         QCOMPARE(opened, 28);
         QCOMPARE(m_msg->count(), 0);
+    }
+
+
+    // From the document window: a new result of the open sheet has the sheet chosen and
+    // locked and no applicant; OK writes the row into the sheet.
+    void fromTheDocumentWindow()
+    {
+        ResetListSeams();
+        ResetHandOver();
+        Hand().TipSpr = KindVedom;
+        Hand().CurId = 1;
+        Hand().SelMode = true;
+        frmPFSch w;
+        QVERIFY(w.loaded());
+        w.show();
+        bool seen = false;
+        whenEditorOpens([&seen](frmSD1 *ed) {
+            seen = true;
+            QCOMPARE(ed->kind(), 18);
+            QCOMPARE(ed->cm1(0)->currentData().toLongLong(), 1);
+            QVERIFY(!ed->cm1(0)->isEnabled());
+            QCOMPARE(ed->cm1(1)->currentIndex(), -1);
+            ed->cm1(1)->setCurrentIndex(ed->cm1(1)->findData(3));
+            ed->text1(3)->setText(QStringLiteral("60"));
+            ed->text1(6)->setText(QStringLiteral("60"));
+            QTest::mouseClick(ed->okButton(), Qt::LeftButton);
+        });
+        w.Toolbar1_ButtonClick(QStringLiteral("keyAdd"));
+        QVERIFY(seen);
+        QCOMPARE(TestSql::count(QStringLiteral("SELECT * FROM Exam WHERE idVedom = 1 AND idAb = 3 AND zpoint = 60")), 1);
+        w.bCancel_Click();
     }
 
     void render_data()
