@@ -1,5 +1,8 @@
 #include "documents/docseams.h"
 
+#include "exchange/impcar.h"
+#include "reports/applicantdocs.h"
+
 namespace {
 
 DocumentWindowSeams defaults()
@@ -9,8 +12,8 @@ DocumentWindowSeams defaults()
     s.zachListCheck = [](qint64) {};
     s.zachListEnrol = [](qint64) {};
     s.zachRowMove = [](qint64, qint64, int) {};
-    s.printDocument = [](int, qint64) {};
-    s.chooseMany = [](int, qint64) { return false; };
+    s.printDocument = [](int docKind, qint64 docId) { PrintDocumentForm(docKind, docId); };
+    s.chooseMany = [](int kind, qint64 owner) { return ImpCarShow(kind, owner); };
     return s;
 }
 

@@ -2,6 +2,10 @@
 
 #include "documents/frmpfsch.h"
 #include "editor/layout/frmsd1.h"
+#include "exchange/impcar.h"
+#include "reports/printcommands.h"
+#include "reports/printseams.h"
+#include "shell/globals.h"
 #include "shell/mainwindow.h"
 
 #include <QMainWindow>
@@ -22,11 +26,11 @@ ListWindowSeams defaults()
             window.exec();
     };
     s.openImport = [] {};
-    s.chooseDocKinds = [] {};
-    s.printApplicant = [](PrintCall) {};
-    s.printSummarySheet = [] {};
-    s.printZachLists = [] {};
-    s.printList = [](frmSprav *) {};
+    s.chooseDocKinds = [] { ImpCarShow(ImpCarDocs, Hand().ParentId); };
+    s.printApplicant = PrintApplicantFromList;
+    s.printSummarySheet = [] { СводнВедомость(); };
+    s.printZachLists = [] { PrintZachList(); };
+    s.printList = PrintListShown;
     return s;
 }
 
