@@ -61,10 +61,9 @@ struct AppModes
     QDate PeriodStart;      // the start of the registration period asked by the date prompt
     bool PeriodAsked = false; // asked during the current OK of the multiple-choice dialog
     int JurnBrief = 0;
-    // Printouts: the active journal window's kind, the year of a printout as text ("0" for
-    // all years), its form of study and direction (0 for none or all).
+    // Printouts: the active journal window's kind, its form of study and direction (0 for
+    // none or all); the year of a printout is PrintYear above.
     int PfmKind = 1;
-    QString PrintYear = QStringLiteral("0");
     qint64 DlgFOId = 0;
     qint64 DlgSpecId = 0;
 };
