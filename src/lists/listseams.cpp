@@ -2,6 +2,7 @@
 
 #include "documents/frmpfsch.h"
 #include "editor/layout/frmsd1.h"
+#include "exchange/frmimport.h"
 #include "exchange/impcar.h"
 #include "reports/printcommands.h"
 #include "reports/printseams.h"
@@ -25,7 +26,7 @@ ListWindowSeams defaults()
         if (window.loaded())
             window.exec();
     };
-    s.openImport = [] {};
+    s.openImport = [] { ImportShow(); };
     s.chooseDocKinds = [] { ImpCarShow(ImpCarDocs, Hand().ParentId); };
     s.printApplicant = PrintApplicantFromList;
     s.printSummarySheet = [] { СводнВедомость(); };

@@ -3,12 +3,14 @@
 // screen. With --check it writes into a folder of its own and fails when a picture is
 // empty or flat. A new window is one more entry in the table below.
 #include "common/campaign.h"
+#include "importsample.h"
 #include "common/scriptedmessages.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "editor/layout/edfields.h"
 #include "editor/layout/frmsd1.h"
 #include "exchange/findshow.h"
+#include "exchange/frmimport.h"
 #include "exchange/frminput.h"
 #include "exchange/frmprzayvab.h"
 #include "exchange/frmseldialstud.h"
@@ -161,6 +163,14 @@ QList<Screen> screens()
         {QStringLiteral("login"), [] { return new frmLogin; }},
         {QStringLiteral("splash"), [] { return new frmSplash; }},
         {QStringLiteral("parameters"), [] { return new frmPrZayvAb; }},
+        {QStringLiteral("import"),
+         [] {
+             static QTemporaryDir folder;
+             Hand().TipSpr = KindAbitList;
+             auto *w = new frmImport;
+             w->LoadFile(ImportSampleWorkbook(folder.path()));
+             return w;
+         }},
         {QStringLiteral("query"), [] { return new frmSelectStud; }},
         {QStringLiteral("query-conditions"), [] { return queryWithConditions(); }},
         {QStringLiteral("query-result"),
