@@ -6,7 +6,6 @@
 #include "documents/docheader.h"
 #include "documents/docnumber.h"
 #include "documents/docseams.h"
-#include "documents/docstate.h"
 #include "lists/listdefs.h"
 #include "lists/listseams.h"
 #include "platform/messages.h"
@@ -817,7 +816,6 @@ bool frmPFSch::SaveDoc()
         return false;
     }
     m_docId = id;
-    DocState().VedomId = id;
     m_changed = false;
     m_copy = false;
     Hand().CopyMode = false;
@@ -1037,7 +1035,7 @@ void frmPFSch::RowOpen()
     // Rows belong to a stored document only.
     if (m_docId <= 0)
         return;
-    DocState().VedomId = m_docId;
+    Hand().VedomId = m_docId;
     Hand().ParentId = m_docId;
     if (m_kind == KindPrZach) {
         const PlanKey k = planKey();

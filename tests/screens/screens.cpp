@@ -6,6 +6,8 @@
 #include "importsample.h"
 #include "common/scriptedmessages.h"
 #include "db/database.h"
+#include "db/dbaccess.h"
+#include "editor/layout/edfields.h"
 #include "editor/layout/frmsd1.h"
 #include "exchange/findshow.h"
 #include "exchange/frmimport.h"
@@ -229,6 +231,18 @@ QList<Screen> screens()
              return new frmSD1;
          }},
     };
+    // The record editor of a few kinds: a new applicant, and the first stored row of others.
+    for (int kind : {int(KindAbit), int(KindFac), int(KindSdDoc), int(KindColm), int(KindExam), int(KindSetting)})
+        out.append({QStringLiteral("editor-%1").arg(kind, 2, 10, QLatin1Char('0')), [kind] {
+                        ResetHandOver();
+                        Hand().TipSpr = kind;
+                        Hand().SelMode = true;
+                        if (kind != KindAbit)
+                            Hand().CurId = FieldVal(QStringLiteral("SELECT ID FROM %1 ORDER BY ID").arg(EdTable(kind)),
+                                                    QStringLiteral("ID"))
+                                               .toLongLong();
+                        return new frmSD1;
+                    }});
     for (int kind : ListKinds)
         out.append({QStringLiteral("list-%1").arg(kind, 2, 10, QLatin1Char('0')), [kind] { return listWindow(kind); }});
     return out;
