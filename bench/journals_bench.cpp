@@ -147,7 +147,7 @@ int main(int argc, char *argv[])
     SetTemplatesDir(QStringLiteral(TEMPLATES_DIR));
     Shown shown;
     SetWorkbookOpener([&shown](const QString &path) { shown.last = path; return true; });
-    ReportDialogs().chooseDirection = [] { Modes().DlgSpecId = 0; return true; };
+    ReportDialogs().chooseDirection = [] { Hand().DlgSpecId = 0; return true; };
 
     // The journals window on the whole campaign.
     std::printf("campaign: %d applicants\n", n);

@@ -37,11 +37,11 @@ void printRegistration(const JournalPrintInput &in)
         return;
     Hand().TipSpr = 37;
     Hand().SelMode = false;
-    Modes().DlgSpecId = 0;
+    Hand().DlgSpecId = 0;
     if (!ReportDialogs().chooseDirection())
         return;
     Hand().ChoiceOk = true;
-    const qint64 specId = Modes().DlgSpecId;
+    const qint64 specId = Hand().DlgSpecId;
 
     QString title;
     if (specId != 0) {

@@ -1,68 +1,14 @@
 #include "reports/printoutgui.h"
 
-#include "db/database.h"
 #include "exchange/frmprzayvab.h"
 #include "exchange/impcar.h"
+#include "lists/listseams.h"
 #include "reports/reportseams.h"
 #include "shell/globals.h"
+#include "shell/sprkinds.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QLabel>
 #include <QMainWindow>
-#include <QSqlQuery>
-#include <QVBoxLayout>
-
-namespace {
-
-struct Item
-{
-    QString text;
-    qint64 id;
-};
-
-QList<Item> itemsOf(const QString &sql)
-{
-    QList<Item> items;
-    QSqlQuery q(Db());
-    q.setForwardOnly(true);
-    if (q.exec(sql))
-        while (q.next())
-            items << Item{q.value(1).toString(), q.value(0).toLongLong()};
-    return items;
-}
-
-// One required list in a small modal dialog; the chosen item's ID, or nothing on Cancel.
-bool chooseFrom(const QString &caption, const QString &label, const QList<Item> &items, qint64 *id, int *index)
-{
-    QDialog dialog(QApplication::activeWindow());
-    dialog.setWindowTitle(caption);
-    auto *combo = new QComboBox(&dialog);
-    combo->setObjectName(QStringLiteral("Choice"));
-    combo->setMinimumWidth(320);
-    for (const Item &item : items)
-        combo->addItem(item.text, item.id);
-    auto *form = new QFormLayout;
-    form->addRow(label, combo);
-    auto *buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    auto *layout = new QVBoxLayout(&dialog);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted || combo->currentIndex() < 0)
-        return false;
-    *id = combo->currentData().toLongLong();
-    *index = combo->currentIndex();
-    return true;
-}
-
-} // namespace
 
 void InstallPrintoutGui()
 {
@@ -82,15 +28,15 @@ void InstallPrintoutGui()
         *all = Modes().AllPredm;
         return ok;
     };
+    // The record editor as the direction dialog: its OK hands the choice over.
     s.chooseDirection = [] {
-        QList<Item> items{{QStringLiteral("<ВСЕ>"), 0}};
-        items << itemsOf(QStringLiteral("SELECT ID, TRIM(COALESCE(Code, '') || ' ' || COALESCE(Naim, '')) FROM Spec ORDER BY Naim"));
-        qint64 id = 0;
-        int index = -1;
-        if (!chooseFrom(QStringLiteral("Выберите "), QStringLiteral("Направление подготовки"), items, &id, &index))
-            return false;
-        Modes().DlgSpecId = id;
-        return true;
+        Hand().TipSpr = KindDlgSpec;
+        Hand().SelMode = false;
+        Hand().ChoiceOk = false;
+        Hand().CurId = 0;
+        if (ListSeams().openRecordEditor)
+            ListSeams().openRecordEditor();
+        return Hand().ChoiceOk;
     };
     s.bringMainWindowForward = [] {
         for (QWidget *w : QApplication::topLevelWidgets()) {

@@ -15,7 +15,7 @@ struct ReportDialogSeams
     // (*all true). True when confirmed.
     std::function<bool(int choiceKind, qint64 *id, bool *all)> chooseOne;
     // The direction of the registration journal, "<ВСЕ>" (0) first: true when confirmed,
-    // Modes().DlgSpecId then holds the choice.
+    // Hand().DlgSpecId then holds the choice.
     std::function<bool()> chooseDirection;
     // Brings the main window forward at the end of a printout.
     std::function<void()> bringMainWindowForward;

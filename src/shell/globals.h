@@ -65,7 +65,6 @@ struct AppModes
     // none or all); the year of a printout is PrintYear above.
     int PfmKind = 1;
     qint64 DlgFOId = 0;
-    qint64 DlgSpecId = 0;
 };
 
 HandOver &Hand();

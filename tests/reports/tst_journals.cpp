@@ -254,7 +254,7 @@ private slots:
     {
         ScriptedMessages msgs;
         msgs.answer(MsgAnswer::Yes);
-        ReportDialogs().chooseDirection = [] { Modes().DlgSpecId = 0; return true; };
+        ReportDialogs().chooseDirection = [] { Hand().DlgSpecId = 0; return true; };
         JournalPrint({1, 2012, 2, QStringLiteral("Очная"), 0, false});
         QCOMPARE(msgs.texts().first(), QStringLiteral("Печатать Журнал регистрации в Excel?"));
         QCOMPARE(msgs.last(), QStringLiteral("Печатная форма Журнала регистрации выполнена и сохранена в файле "
@@ -287,7 +287,7 @@ private slots:
     {
         ScriptedMessages msgs;
         msgs.answer(MsgAnswer::Yes);
-        ReportDialogs().chooseDirection = [] { Modes().DlgSpecId = 1; return true; };
+        ReportDialogs().chooseDirection = [] { Hand().DlgSpecId = 1; return true; };
         JournalPrint({1, 0, 2, QStringLiteral("Очная"), 0, false});
         QCOMPARE(m_out->shown().size(), 1);
         QCOMPARE(QFileInfo(m_out->shown().first()).fileName(), QStringLiteral("Журнал регистрации.xlsx"));
@@ -319,7 +319,7 @@ private slots:
         QFETCH(QString, lastMessage);
         ScriptedMessages msgs;
         msgs.answer(answerYes ? MsgAnswer::Yes : MsgAnswer::No);
-        ReportDialogs().chooseDirection = [confirmDirection] { Modes().DlgSpecId = 0; return confirmDirection; };
+        ReportDialogs().chooseDirection = [confirmDirection] { Hand().DlgSpecId = 0; return confirmDirection; };
         JournalPrint({1, year, 2, QStringLiteral("Очная"), 0, false});
         QCOMPARE(msgs.last(), lastMessage);
         QVERIFY(m_out->shown().isEmpty());
