@@ -13,6 +13,7 @@
 #include "shell/comboauto.h"
 #include "shell/filllist.h"
 #include "shell/globals.h"
+#include "shell/toolicons.h"
 #include "shell/listsource.h"
 #include "shell/settings.h"
 #include "shell/sprkinds.h"
@@ -66,32 +67,6 @@ const ToolKey ToolKeys[] = {
     {"keySaveZach", "Зачисление"},
 };
 
-QIcon iconFor(QWidget *w, const QString &key)
-{
-    QStyle *s = w->style();
-    if (key == u"keyAdd")
-        return s->standardIcon(QStyle::SP_FileIcon);
-    if (key == u"keyEdit")
-        return s->standardIcon(QStyle::SP_FileDialogDetailedView);
-    if (key == u"keyCopy")
-        return s->standardIcon(QStyle::SP_FileDialogContentsView);
-    if (key == u"keyDel")
-        return s->standardIcon(QStyle::SP_TrashIcon);
-    if (key == u"keyAllDay")
-        return s->standardIcon(QStyle::SP_DialogDiscardButton);
-    if (key == u"keyUp")
-        return s->standardIcon(QStyle::SP_ArrowUp);
-    if (key == u"keyDown")
-        return s->standardIcon(QStyle::SP_ArrowDown);
-    if (key == u"keyFormZach")
-        return s->standardIcon(QStyle::SP_FileDialogListView);
-    if (key == u"keyVerify")
-        return s->standardIcon(QStyle::SP_DialogApplyButton);
-    if (key == u"keySaveZach")
-        return s->standardIcon(QStyle::SP_DialogYesButton);
-    return QIcon::fromTheme(QStringLiteral("document-print"), s->standardIcon(QStyle::SP_DialogSaveButton));
-}
-
 const QString TagProperty = QStringLiteral("tag");
 const QString SaveQuestion = QStringLiteral("Для продолжения необходимо сохранить документ. Сохранить?");
 
@@ -136,7 +111,7 @@ void frmPFSch::buildWindow()
         if (!k.tip) {
             a = m_toolbar->addSeparator();
         } else {
-            a = new QAction(iconFor(this, key), QString::fromUtf8(k.tip), this);
+            a = new QAction(ToolIcon(key), QString::fromUtf8(k.tip), this);
             a->setToolTip(QString::fromUtf8(k.tip));
             m_toolbar->addAction(a);
             connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
