@@ -83,6 +83,7 @@ struct ListState
     IdSet withOriginal;
     std::set<std::pair<qint64, qint64>> applications; // applicant, kind of financing
     std::unordered_map<qint64, std::vector<PointsRow>> points; // by list row, by ID
+    bool pointsRead = false;
     std::unordered_map<qint64, bool> exemptByPriv; // benefit -> its ground is without exams
     PlanFigures plan;
     std::map<qint64, QString> budgetNames;
@@ -101,18 +102,20 @@ struct ListState
     }
 };
 
-enum LoadPart { Basic = 0, Checks = 1 };
+// What a command needs besides the rows and their applicants: the points per test (exam
+// mode), and what the checks judge.
+enum LoadPart { Basic = 0, Points = 1, Checks = 2 };
+
+int PartsFor(ZachMode mode, int parts) { return mode == ZachMode::Exams ? parts | Points : parts; }
 
 // Reads the order's list and what the checks and the ranking judge it by: one query per
 // table, each bounded by the order.
 bool LoadList(Work &w, const OrderKey &key, int parts, ListState *s)
 {
     s->key = key;
-    const QVariant order = key.orderId;
-    const QString listAb = QStringLiteral("(SELECT idAb FROM SpZach WHERE idPrz=?)");
     QSqlQuery q(w.db());
     if (w.select(q, QStringLiteral("SELECT ID, idAb, idBudget, Itogo, sort, Abzach FROM SpZach WHERE idPrz=? ORDER BY ID"),
-                 {order}))
+                 {key.orderId}))
         while (q.next()) {
             ListRow r;
             r.id = q.value(0).toLongLong();
@@ -123,17 +126,27 @@ bool LoadList(Work &w, const OrderKey &key, int parts, ListState *s)
             r.abzach = DbBool(q.value(5));
             s->rows.push_back(r);
         }
-    if (w.select(q, QStringLiteral("SELECT ID, Zach, SrBall, dReg, idPriv FROM Abit WHERE ID IN ") + listAb, {order}))
+    // The list's applicants and rows bound the other reads.
+    std::set<qint64> applicantIds;
+    std::vector<qint64> rowIds;
+    for (const ListRow &r : s->rows) {
+        applicantIds.insert(r.idAb);
+        rowIds.push_back(r.id);
+    }
+    const QString applicants = IdJson(applicantIds);
+    if (w.select(q, QStringLiteral("SELECT ID, Zach, SrBall, dReg, idPriv FROM Abit WHERE ID IN ") + InJson, {applicants}))
         while (q.next())
             s->applicants[q.value(0).toLongLong()] = {DbBool(q.value(1)), q.value(2).toDouble(), DateFromDb(q.value(3)),
                                                       q.value(4).toLongLong()};
-    if (w.select(q, QStringLiteral("SELECT DISTINCT idAb FROM SpZach WHERE Abzach<>0 AND idPrz IS NOT ? AND idAb IN ") + listAb,
-                 {order, order}))
+    if (w.select(q, QStringLiteral("SELECT DISTINCT idAb FROM SpZach WHERE Abzach<>0 AND idPrz IS NOT ? AND idAb IN ") + InJson,
+                 {key.orderId, applicants}))
         while (q.next())
             s->enrolledElsewhere.insert(q.value(0).toLongLong());
-    if (w.select(q, QStringLiteral("SELECT b.IdSpZach, b.ID, b.IDPredm, b.sort, b.zp FROM SPZACHBALLS b "
-                                   "WHERE b.IdSpZach IN (SELECT ID FROM SpZach WHERE idPrz=?) ORDER BY b.ID"),
-                 {order}))
+    s->pointsRead = (parts & Points) != 0;
+    if (s->pointsRead
+        && w.select(q, QStringLiteral("SELECT b.IdSpZach, b.ID, b.IDPredm, b.sort, b.zp FROM SPZACHBALLS b "
+                                   "WHERE b.IdSpZach IN ") + InJson + QStringLiteral(" ORDER BY b.ID"),
+                 {IdJson(rowIds)}))
         while (q.next())
             s->points[q.value(0).toLongLong()].push_back({q.value(1).toLongLong(), q.value(2).toLongLong(),
                                                            q.value(3).toLongLong(), !q.value(4).isNull(),
@@ -150,14 +163,14 @@ bool LoadList(Work &w, const OrderKey &key, int parts, ListState *s)
                 educationKinds << q.value(0).toLongLong();
         }
     if (w.select(q, QStringLiteral("SELECT DISTINCT idAb FROM SdDoc WHERE IFNULL(Copy,0)=0 AND idDoc IN ") + InJson
-                        + QStringLiteral(" AND idAb IN ") + listAb,
-                 {IdJson(educationKinds), order}))
+                        + QStringLiteral(" AND idAb IN ") + InJson,
+                 {IdJson(educationKinds), applicants}))
         while (q.next())
             s->withOriginal.insert(q.value(0).toLongLong());
     if (w.select(q, QStringLiteral("SELECT DISTINCT idAb, idBudget FROM PriorSpec p WHERE p.idSpec=? AND p.idStep=? "
                                    "AND p.idFO=? AND IFNULL(p.idProf,0)=? AND idBudget IS NOT NULL AND idAb IN ")
-                        + listAb,
-                 {key.spec, key.step, key.fo, key.prof, order}))
+                        + InJson,
+                 {key.spec, key.step, key.fo, key.prof, applicants}))
         while (q.next())
             s->applications.insert({q.value(0).toLongLong(), q.value(1).toLongLong()});
     std::unordered_map<qint64, bool> groundWithoutExam;
@@ -482,11 +495,21 @@ private:
                     if (auto it = m_s.applicants.find(a); it != m_s.applicants.end())
                         it->second.zach = false;
                 }
-            m_w.exec(QStringLiteral("UPDATE Abit SET Zach=0 WHERE ID IN ") + InJson, {IdJson(unmark)});
+            m_w.exec(QStringLiteral("UPDATE Abit SET Zach=0 WHERE Zach<>0 AND ID IN ") + InJson, {IdJson(unmark)});
         }
-        const QString json = IdJson(rows);
-        m_w.exec(QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach IN ") + InJson, {json});
-        m_w.exec(QStringLiteral("DELETE FROM SpZach WHERE ID IN ") + InJson, {json});
+        // Points read with the list go by their own IDs; otherwise they are looked for.
+        if (m_s.pointsRead) {
+            std::vector<qint64> points;
+            for (qint64 row : rows)
+                if (const auto p = m_s.points.find(row); p != m_s.points.end())
+                    for (const PointsRow &b : p->second)
+                        points.push_back(b.id);
+            if (!points.empty())
+                m_w.exec(QStringLiteral("DELETE FROM SPZACHBALLS WHERE ID IN ") + InJson, {IdJson(points)});
+        } else {
+            m_w.exec(QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach IN ") + InJson, {IdJson(rows)});
+        }
+        m_w.exec(QStringLiteral("DELETE FROM SpZach WHERE ID IN ") + InJson, {IdJson(rows)});
         return m_w.ok();
     }
 
@@ -508,7 +531,7 @@ struct CheckedList
     {
         if (!tx.isActive())
             w.fail(ErrorOf(db));
-        LoadList(w, key, Basic | Checks, &s);
+        LoadList(w, key, PartsFor(mode, Checks), &s);
         if (w.ok())
             end = check.run(&report);
         if (!w.ok()) {
@@ -590,6 +613,7 @@ bool WriteExamRows(Work &w, qint64 orderId, const std::vector<EntranceTest> &tes
         w.fail(ErrorOf(points));
         return false;
     }
+    QVariant firstPoints; // the new points rows are those from here on
     for (const Kept &k : kept) {
         row.bindValue(0, k.idAb);
         row.bindValue(1, k.priority);
@@ -609,11 +633,12 @@ bool WriteExamRows(Work &w, qint64 orderId, const std::vector<EntranceTest> &tes
                 w.fail(ErrorOf(points));
                 return false;
             }
+            if (firstPoints.isNull())
+                firstPoints = points.lastInsertId();
         }
     }
     // A points row takes its own ID as its place.
-    return w.exec(QStringLiteral("UPDATE SPZACHBALLS SET sort=ID WHERE IdSpZach IN (SELECT ID FROM SpZach WHERE idPrz=?)"),
-                  {orderId});
+    return firstPoints.isNull() || w.exec(QStringLiteral("UPDATE SPZACHBALLS SET sort=ID WHERE ID>=?"), {firstPoints});
 }
 
 } // namespace
@@ -624,12 +649,20 @@ bool ZachListClear(QSqlDatabase db, qint64 orderId)
 {
     DbTransaction tx(db);
     Work w(db);
-    w.exec(QStringLiteral(
-               "UPDATE Abit SET Zach=0 WHERE ID IN (SELECT idAb FROM SpZach WHERE idPrz=? AND Abzach<>0) "
-               "AND ID NOT IN (SELECT idAb FROM SpZach WHERE Abzach<>0 AND idPrz IS NOT ? AND idAb IS NOT NULL)"),
-           {orderId, orderId});
-    w.exec(QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach IN (SELECT ID FROM SpZach WHERE idPrz=?)"), {orderId});
-    w.exec(QStringLiteral("DELETE FROM SpZach WHERE idPrz=?"), {orderId});
+    QSqlQuery q(db);
+    std::vector<qint64> rows;
+    if (w.select(q, QStringLiteral("SELECT ID FROM SpZach WHERE idPrz=?"), {orderId}))
+        while (q.next())
+            rows.push_back(q.value(0).toLongLong());
+    if (!rows.empty()) {
+        const QString json = IdJson(rows);
+        w.exec(QStringLiteral(
+                   "UPDATE Abit SET Zach=0 WHERE ID IN (SELECT idAb FROM SpZach WHERE idPrz=? AND Abzach<>0) "
+                   "AND ID NOT IN (SELECT idAb FROM SpZach WHERE Abzach<>0 AND idPrz IS NOT ? AND idAb IS NOT NULL)"),
+               {orderId, orderId});
+        w.exec(QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach IN ") + InJson, {json});
+        w.exec(QStringLiteral("DELETE FROM SpZach WHERE ID IN ") + InJson, {json});
+    }
     return w.ok() && tx.commit();
 }
 
@@ -897,7 +930,7 @@ EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode)
         applicants.push_back(r.idAb);
     }
     w.exec(QStringLiteral("UPDATE SpZach SET Abzach=1 WHERE ID IN ") + InJson, {IdJson(rows)});
-    w.exec(QStringLiteral("UPDATE Abit SET Zach=1 WHERE ID IN ") + InJson, {IdJson(applicants)});
+    w.exec(QStringLiteral("UPDATE Abit SET Zach=1 WHERE IFNULL(Zach,0)=0 AND ID IN ") + InJson, {IdJson(applicants)});
     if (!w.ok() || !tx.commit()) {
         tx.rollback();
         w.fail(ErrorOf(db));
@@ -923,7 +956,7 @@ std::vector<qint64> ZachListOrder(QSqlDatabase db, qint64 orderId, ZachMode mode
         return ids;
     Work w(db);
     ListState s;
-    if (!LoadList(w, *key, Basic, &s))
+    if (!LoadList(w, *key, PartsFor(mode, Basic), &s))
         return ids;
     for (const ListRow *r : Ranked(db, s, mode, order))
         ids.push_back(r->id);

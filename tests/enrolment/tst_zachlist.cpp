@@ -345,13 +345,23 @@ private slots:
         QVERIFY(test(4, 2));
         ready(1, 4, 1, priv);
         row(1, 1, 1, {}, {}, false, points);
+        ready(2);
+        row(2, 1, 1, {}, {}, false, {"1:90", "4:-1"});
         msgs().answer(MsgAnswer::Cancel);
-        const CheckResult r = ZachListCheck(Db(), 1, ZachMode::Exams, false);
+        CheckResult r = ZachListCheck(Db(), 1, ZachMode::Exams, false);
         QCOMPARE(r.outcome, CheckResult::Reported);
         QCOMPARE(r.report.split('\n').value(3), fails ? Line4Fail : Line4Pass);
         QCOMPARE(msgs().count(), fails ? 2 : 1);
-        if (fails)
-            QCOMPARE(msgs().texts().first(), QStringLiteral("Не прошли вступительные испытания 1 человек(a). Удалить их из списка?"));
+        if (!fails)
+            return;
+        QCOMPARE(msgs().texts().first(), QStringLiteral("Не прошли вступительные испытания 1 человек(a). Удалить их из списка?"));
+        // Confirmed, the row goes with its points and the line reports a pass.
+        msgs().clear();
+        msgs().answer(MsgAnswer::Ok);
+        r = ZachListCheck(Db(), 1, ZachMode::Exams, false);
+        QCOMPARE(r.report.split('\n').value(3), Line4Pass);
+        QCOMPARE(listOf(), QStringLiteral("2:1"));
+        QCOMPARE(rows("SELECT COUNT(*) FROM SPZACHBALLS"), QStringLiteral("2"));
     }
 
     void checkWithoutTests()
