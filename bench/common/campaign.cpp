@@ -266,7 +266,7 @@ QString CampaignFile(int applicants)
     QDir().mkpath(dir);
     // The name changes with what the generator writes, so that a cached file of an older
     // generator is never taken for the present one.
-    const QString path = QDir(dir).filePath(QStringLiteral("campaign-%1-r2.db").arg(applicants));
+    const QString path = QDir(dir).filePath(QStringLiteral("campaign-%1-r3.db").arg(applicants));
     if (!QFileInfo::exists(path))
         GenerateCampaign(path, CampaignSize{applicants, 20260701});
     return path;

@@ -80,16 +80,33 @@ void CloseConnection(const QString &name)
 
 bool TakeExclusive(QSqlDatabase &db, DbError *error)
 {
-    QSqlQuery q(db);
-    for (const char *sql : {"PRAGMA locking_mode=EXCLUSIVE", "BEGIN EXCLUSIVE", "COMMIT"}) {
-        if (!q.exec(QString::fromLatin1(sql))) {
-            if (error)
-                *error = ErrorOf(q);
-            q.exec(QStringLiteral("ROLLBACK"));
-            return false;
-        }
+    // SQLite opens a file it may not write read-only without a word, and a folder it may not
+    // write leaves it no journal: a header write that is rolled back proves both, and the
+    // rollback (not a commit) leaves even an empty file exactly as it was.
+    sqlite3 *handle = SqliteHandle(db);
+    if (handle && sqlite3_db_readonly(handle, "main") == 1) {
+        if (error)
+            *error = {SQLITE_READONLY, QString::fromUtf8(sqlite3_errstr(SQLITE_READONLY))};
+        return false;
     }
-    return true;
+    QSqlQuery q(db);
+    auto run = [&](const QString &sql) {
+        if (q.exec(sql))
+            return true;
+        if (error)
+            *error = ErrorOf(q);
+        q.exec(QStringLiteral("ROLLBACK"));
+        return false;
+    };
+    // The probe runs before the exclusive mode, which would keep its journal file for the
+    // whole run; the exclusive lock then outlives the empty transaction that takes it.
+    if (!run(QStringLiteral("BEGIN IMMEDIATE")) || !run(QStringLiteral("PRAGMA user_version")))
+        return false;
+    const qint64 version = q.next() ? q.value(0).toLongLong() : 0;
+    q.finish();
+    return run(QStringLiteral("PRAGMA user_version=%1").arg(version)) && run(QStringLiteral("ROLLBACK"))
+           && run(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")) && run(QStringLiteral("BEGIN EXCLUSIVE"))
+           && run(QStringLiteral("ROLLBACK"));
 }
 
 QSqlDatabase Db() { return QSqlDatabase::database(WorkingConnection, false); }

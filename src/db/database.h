@@ -35,7 +35,8 @@ std::optional<QSqlDatabase> OpenConnection(const QString &connectionName, const 
 void CloseConnection(const QString &connectionName);
 
 // Takes the file exclusively for as long as the connection lives: another connection
-// can neither read nor write it until then.
+// can neither read nor write it until then. Fails when the file or its folder cannot be
+// written, so a file that could only be read is refused at once, not at its first save.
 bool TakeExclusive(QSqlDatabase &db, DbError *error);
 
 // Opens the working connection exclusively on path; the caller has checked the file.

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QUuid>
@@ -141,13 +142,43 @@ bool DbCreate(const QString &path)
     return true;
 }
 
+QString ChooseDbPath(const QString &programDir, bool programDirWritable, const QString &dataDir)
+{
+    const QString beside = QDir(programDir).filePath(QStringLiteral("vuz.db"));
+    // The office's file beside the program is theirs whatever the folder allows; the check
+    // refuses it with its message when it cannot be written.
+    if (!programDir.isEmpty() && (QFileInfo(beside).isFile() || programDirWritable))
+        return beside;
+    return QDir(dataDir).filePath(QStringLiteral("vuz.db"));
+}
+
+void RemoveDbLeftovers(const QString &dbPath, const QString &archiveDir)
+{
+    const QFileInfo db(dbPath);
+    const QString tail = QStringLiteral("-[0-9a-f]{8}(-journal)?$");
+    auto sweep = [](const QString &folder, const QRegularExpression &own) {
+        if (folder.isEmpty())
+            return;
+        const QDir dir(folder);
+        for (const QFileInfo &f : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+            if (own.match(f.fileName()).hasMatch())
+                QFile::remove(f.absoluteFilePath());
+    };
+    sweep(db.absolutePath(), QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(db.fileName())
+                                                + QStringLiteral("\\.(new|part)") + tail));
+    const QString suffix = db.suffix().isEmpty() ? QString() : QLatin1Char('.') + db.suffix();
+    sweep(archiveDir, QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(db.completeBaseName())
+                                         + QStringLiteral(" \\d{4}-\\d{2}-\\d{2} \\d{2}-\\d{2}-\\d{2}")
+                                         + QRegularExpression::escape(suffix) + QStringLiteral("\\.part") + tail));
+}
+
 QString DefaultDbPath()
 {
     const QString programDir = QCoreApplication::applicationDirPath();
     const QFileInfo dirInfo(programDir);
-    if (!programDir.isEmpty() && dirInfo.isDir() && dirInfo.isWritable())
-        return QDir(programDir).filePath(QStringLiteral("vuz.db"));
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    QDir().mkpath(data);
-    return QDir(data).filePath(QStringLiteral("vuz.db"));
+    const QString path = ChooseDbPath(programDir, dirInfo.isDir() && dirInfo.isWritable(), data);
+    if (path.startsWith(data))
+        QDir().mkpath(data);
+    return path;
 }

@@ -18,6 +18,13 @@ bool DbMakeNew(const QString &path, const std::vector<SeedSet> &seed = Reference
 class QSqlDatabase;
 bool DbSeed(QSqlDatabase db, const std::vector<SeedSet> &seed = ReferenceSeed());
 
-// "vuz.db" in the program's folder, or in the per-user data folder when the program's
-// folder cannot be written to.
+// "vuz.db" in the program's folder (see ChooseDbPath).
 QString DefaultDbPath();
+
+// Removes what a killed run of ours left beside the working file at dbPath: its unfinished
+// new file ("<name>.new-xxxxxxxx") and unfinished copies ("<name>.part-xxxxxxxx"), with
+// their journals; and in archiveDir, unfinished dated copies of that file. Nothing else.
+void RemoveDbLeftovers(const QString &dbPath, const QString &archiveDir);
+// The choice behind it: an existing "vuz.db" beside the program, else a new one there when
+// the folder can be written, else the one in the per-user data folder.
+QString ChooseDbPath(const QString &programDir, bool programDirWritable, const QString &dataDir);

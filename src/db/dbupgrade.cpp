@@ -7,6 +7,7 @@
 #include "platform/messages.h"
 #include "shell/appinfo.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -336,6 +337,31 @@ bool WidenSvidPoint(QSqlDatabase db)
     return RebuildTableWithColumnType(db, *svid, point->name, QStringLiteral("DOUBLE"));
 }
 
+bool CreateLinkIndexes(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_schema WHERE type='index'")))
+        return false;
+    QSet<QString> present;
+    while (q.next())
+        present.insert(q.value(0).toString().toLower());
+    q.finish();
+    std::vector<LinkIndex> missing;
+    for (const LinkIndex &ix : LinkIndexes())
+        if (!present.contains(ix.name.toLower()))
+            missing.push_back(ix);
+    if (missing.empty())
+        return true; // an unchanged file stays untouched
+    DbTransaction tx(db);
+    if (!tx.isActive())
+        return false;
+    for (const LinkIndex &ix : missing)
+        if (!Exec(db, QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                          .arg(QuoteIdent(ix.name), QuoteIdent(ix.table), QuoteIdent(ix.field))))
+            return false;
+    return tx.commit();
+}
+
 UpgradeResult UpgradeStructure(QSqlDatabase db)
 {
     UpgradeResult r = createLaterTables(db);
@@ -344,7 +370,12 @@ UpgradeResult UpgradeStructure(QSqlDatabase db)
     r = appendFields(db);
     if (r != UpgradeResult::Done)
         return r;
-    return widenPadegKey(db);
+    r = widenPadegKey(db);
+    if (r != UpgradeResult::Done)
+        return r;
+    // Only speed depends on them: a file whose indexes cannot be made is still worked with.
+    CreateLinkIndexes(db);
+    return r;
 }
 
 void WriteVersionStamp(QSqlDatabase db)

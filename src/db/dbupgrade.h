@@ -14,6 +14,8 @@ bool WidenSvidPoint(QSqlDatabase db);
 // Adds the later tables, the appended fields with their one-time fills and the 4-byte
 // applicant key of PADEG, each only where the file lacks it. Shows its own messages.
 UpgradeResult UpgradeStructure(QSqlDatabase db);
+// Makes the link indexes the file lacks, all in one transaction; false when they could not be made.
+bool CreateLinkIndexes(QSqlDatabase db);
 
 // Records the program's version in the first row of Setting; failures are ignored.
 void WriteVersionStamp(QSqlDatabase db);

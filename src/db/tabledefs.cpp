@@ -102,6 +102,24 @@ const FieldSpec &PadegKey()
     return key;
 }
 
+std::vector<LinkIndex> LinkIndexes()
+{
+    std::vector<LinkIndex> out;
+    auto add = [&](const QString &table) {
+        for (const FieldSpec &f : FinalLayout(table)) {
+            const bool link = f.name.size() > 2 && f.name.startsWith(QLatin1String("id"), Qt::CaseInsensitive)
+                              && f.name.at(2).isLetter() && f.type == TypeLong;
+            if (link)
+                out.push_back({QStringLiteral("ix_%1_%2").arg(table, f.name), table, f.name});
+        }
+    };
+    for (const auto &t : BaseTables())
+        add(t.name);
+    for (const auto &t : LaterTables())
+        add(t.name);
+    return out;
+}
+
 std::vector<FieldSpec> FinalLayout(const QString &table)
 {
     std::vector<FieldSpec> fields;

@@ -59,3 +59,14 @@ const FieldSpec &PadegKey();
 // The full final layout of one table: its defined fields followed by the appended ones
 // (PADEG with its widened key last). nullptr for an unknown table; names ignore case.
 std::vector<FieldSpec> FinalLayout(const QString &table);
+
+// A secondary index on a link field ("id" + table): deletions, detail lists, enrolment and
+// reports look rows up by these. The structure check compares no indexes, so they change
+// what a query costs, never what it finds.
+struct LinkIndex
+{
+    QString name; // "ix_<table>_<field>": SQLite index names are global to the file
+    QString table;
+    QString field;
+};
+std::vector<LinkIndex> LinkIndexes();

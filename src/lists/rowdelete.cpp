@@ -7,6 +7,10 @@
 #include "platform/status.h"
 #include "shell/sprkinds.h"
 
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+
 namespace {
 
 struct Statement
@@ -17,9 +21,24 @@ struct Statement
 
 QList<Statement> refs(std::initializer_list<Statement> list) { return QList<Statement>(list); }
 
+// The rows in hand travel as one bound JSON array, so a whole selection is judged and
+// deleted by one statement per table instead of one per row.
+const QString InIds = QStringLiteral(" IN (SELECT value FROM json_each(?))");
+
+QString idArray(const QList<qint64> &ids)
+{
+    QString text = QStringLiteral("[");
+    for (int i = 0; i < ids.size(); ++i) {
+        if (i)
+            text += QLatin1Char(',');
+        text += QString::number(ids[i]);
+    }
+    return text + QLatin1Char(']');
+}
+
 QString deleteSql(const Statement &s)
 {
-    return QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(QuoteIdent(s.table), QuoteIdent(s.field));
+    return QStringLiteral("DELETE FROM %1 WHERE %2").arg(QuoteIdent(s.table), QuoteIdent(s.field)) + InIds;
 }
 
 QString failureText(const DbError &e)
@@ -39,8 +58,8 @@ Statement rowTable(int winKind, int detailKind)
     return {SprTable(winKind), SprIdField(winKind)};
 }
 
-// Deletes one row with what belongs to it, all or nothing.
-bool deleteRow(int winKind, int detailKind, qint64 id, DbError *error)
+// Deletes the rows with what belongs to them, all or nothing.
+bool deleteRows(int winKind, int detailKind, const QList<qint64> &ids, DbError *error)
 {
     QSqlDatabase db = Db();
     const Statement own = rowTable(winKind, detailKind);
@@ -57,7 +76,8 @@ bool deleteRow(int winKind, int detailKind, qint64 id, DbError *error)
         before = refs({{"Exam", "idVedom"}, {"PRNAPR", "idVedom"}, {"PrV", "idVedom"}});
     } else if (detailKind == 0 && winKind == KindPrZach) {
         // The per-subject points go first, while their list rows still tell which they are.
-        extraSql = QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach IN (SELECT ID FROM SpZach WHERE idPrz=?)");
+        extraSql = QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach IN (SELECT ID FROM SpZach WHERE idPrz")
+                   + InIds + QLatin1Char(')');
         before = refs({{"SpZach", "idPrz"}});
         syncMarks = true;
     } else if (detailKind == 0 && winKind == KindAbitList) {
@@ -74,15 +94,16 @@ bool deleteRow(int winKind, int detailKind, qint64 id, DbError *error)
             *error = {-1, QStringLiteral("не удалось начать транзакцию")};
         return false;
     }
-    if (!extraSql.isEmpty() && !Exec(db, extraSql, {id}, error))
+    const QVariantList param{idArray(ids)};
+    if (!extraSql.isEmpty() && !Exec(db, extraSql, param, error))
         return false;
     for (const Statement &s : before)
-        if (!Exec(db, deleteSql(s), {id}, error))
+        if (!Exec(db, deleteSql(s), param, error))
             return false;
-    if (!Exec(db, deleteSql(own), {id}, error))
+    if (!Exec(db, deleteSql(own), param, error))
         return false;
     for (const Statement &s : after)
-        if (!Exec(db, deleteSql(s), {id}, error))
+        if (!Exec(db, deleteSql(s), param, error))
             return false;
     // An applicant stays enrolled while another order enrols him.
     if (syncMarks && !AbitZachSync(db)) {
@@ -100,23 +121,37 @@ bool deleteRow(int winKind, int detailKind, qint64 id, DbError *error)
 
 enum class RefCheck { Free, Referenced, Failed };
 
-RefCheck checkRefs(int winKind, qint64 id, ChildRef *decidedBy)
+struct Verdict
 {
+    RefCheck check = RefCheck::Free;
+    ChildRef decidedBy; // the first table, in the kind's order, that holds the row or could not be read
+};
+
+// Judges all the rows at once: one query per referencing table over the rows still free.
+QHash<qint64, Verdict> checkRefs(int winKind, const QList<qint64> &ids)
+{
+    QHash<qint64, Verdict> verdicts;
+    QSet<qint64> open(ids.begin(), ids.end());
     for (const ChildRef &ref : DeleteChildRefs(winKind)) {
-        if (ref.table.isEmpty())
+        if (ref.table.isEmpty() || open.isEmpty())
             continue;
-        bool ok = false;
-        const qint64 n = RowCount(
-            QStringLiteral("SELECT 1 FROM %1 WHERE %2=? LIMIT 1").arg(QuoteIdent(ref.table), QuoteIdent(ref.field)),
-            {id}, &ok);
-        *decidedBy = ref;
+        QSqlQuery q(Db());
+        const bool ok = q.prepare(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1").arg(QuoteIdent(ref.field), QuoteIdent(ref.table))
+                                  + InIds)
+                        && (q.addBindValue(idArray(QList<qint64>(open.begin(), open.end()))), q.exec());
         // A count that cannot be made must not pass for "not referenced".
-        if (!ok)
-            return RefCheck::Failed;
-        if (n > 0)
-            return RefCheck::Referenced;
+        if (!ok) {
+            for (qint64 id : std::as_const(open))
+                verdicts.insert(id, {RefCheck::Failed, ref});
+            return verdicts;
+        }
+        while (q.next()) {
+            const qint64 id = q.value(0).toLongLong();
+            if (open.remove(id))
+                verdicts.insert(id, {RefCheck::Referenced, ref});
+        }
     }
-    return RefCheck::Free;
+    return verdicts;
 }
 
 } // namespace
@@ -200,6 +235,18 @@ DeleteOutcome SprDelRows(int winKind, int detailKind, const QList<ShownRow> &row
     SetStatusText(QStringLiteral("Идет удаление строк..."));
 
     const bool document = mainList && (winKind == KindVedom || winKind == KindPrZach);
+    QHash<qint64, Verdict> verdicts;
+    if (mainList) {
+        QList<qint64> selectedIds;
+        for (const ShownRow &r : rows)
+            if (r.selected)
+                selectedIds.append(r.id);
+        verdicts = checkRefs(winKind, selectedIds);
+    }
+
+    // Every question is asked first, in list order; the rows agreed to go are deleted
+    // together afterwards, which leaves the same rows as deleting them one by one.
+    QList<qint64> doomed;
     for (int pos = 0; pos < rows.size(); ++pos) {
         const ShownRow &row = rows.at(pos);
         if (!row.selected)
@@ -208,17 +255,16 @@ DeleteOutcome SprDelRows(int winKind, int detailKind, const QList<ShownRow> &row
             out.firstSelected = pos + 1;
 
         if (mainList) {
-            ChildRef ref;
-            const RefCheck check = checkRefs(winKind, row.id, &ref);
-            if (check == RefCheck::Referenced && document) {
+            const Verdict v = verdicts.value(row.id);
+            if (v.check == RefCheck::Referenced && document) {
                 const QString q = QStringLiteral("Документ №") + row.text
                                   + QStringLiteral(" содержит строки. Удалить документ со строками?");
                 if (MsgQuestion(q, MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning) != MsgAnswer::Yes)
                     break;
                 --n;
-            } else if (check != RefCheck::Free) {
-                const QString caption = ReferencingCaption(ref.table, winKind);
-                QString text = check == RefCheck::Referenced
+            } else if (v.check != RefCheck::Free) {
+                const QString caption = ReferencingCaption(v.decidedBy.table, winKind);
+                QString text = v.check == RefCheck::Referenced
                                    ? QStringLiteral("Невозможно удалить строку \"") + row.text
                                          + QStringLiteral("\", так как она используется в справочнике \"") + caption
                                          + QStringLiteral("\".")
@@ -236,15 +282,25 @@ DeleteOutcome SprDelRows(int winKind, int detailKind, const QList<ShownRow> &row
                 continue;
             }
         }
-
-        DbError error;
-        if (!deleteRow(winKind, detailKind, row.id, &error)) {
-            // Nothing of the row was deleted; the rows after it would fail alike.
-            MsgError(failureText(error));
-            break;
-        }
-        ++out.deleted;
+        doomed.append(row.id);
     }
+
+    // In slices, each one transaction, so a long deletion shows its progress.
+    constexpr int Slice = 2000;
+    DbError error;
+    {
+        BusyScope busy;
+        for (int from = 0; from < doomed.size(); from += Slice) {
+            // A slice that fails leaves nothing of itself deleted; the rows after it would fail alike.
+            if (!deleteRows(winKind, detailKind, doomed.mid(from, Slice), &error))
+                break;
+            out.deleted += int(qMin<qsizetype>(Slice, doomed.size() - from));
+            if (out.deleted < doomed.size())
+                SetStatusText(QStringLiteral("Идет удаление строк... %1 из %2").arg(out.deleted).arg(doomed.size()));
+        }
+    }
+    if (error.isSet())
+        MsgError(failureText(error));
 
     SetStatusText(QStringLiteral("Удалено строк: ") + QString::number(out.deleted));
     return out;

@@ -15,3 +15,21 @@ void SetStatusText(const QString &text)
 QString CurrentStatusText() { return g_text; }
 
 void SetStatusHandler(std::function<void(const QString &)> handler) { g_handler = std::move(handler); }
+
+namespace {
+std::function<void(bool)> g_busy;
+} // namespace
+
+BusyScope::BusyScope()
+{
+    if (g_busy)
+        g_busy(true);
+}
+
+BusyScope::~BusyScope()
+{
+    if (g_busy)
+        g_busy(false);
+}
+
+void SetBusyHandler(std::function<void(bool)> handler) { g_busy = std::move(handler); }

@@ -5,6 +5,7 @@
 #include "platform/messagebox.h"
 #include "platform/workbook_opener_gui.h"
 #include "platform/messages.h"
+#include "shell/appfolders.h"
 #include "shell/appinfo.h"
 #include "shell/applogo.h"
 #include "shell/frmlogin.h"
@@ -77,7 +78,15 @@ bool WindowStartup::askPassword()
     return login.Ok;
 }
 
-bool WindowStartup::prepareDatabase() { return DbCreate(DbPath()); }
+bool WindowStartup::prepareDatabase()
+{
+    const QString path = DbPath();
+    if (!DbCreate(path))
+        return false;
+    // Held exclusively now, so no other run of ours can still be writing these.
+    RemoveDbLeftovers(path, ArchiveDir());
+    return true;
+}
 
 bool WindowStartup::showMainWindow()
 {

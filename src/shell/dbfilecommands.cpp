@@ -1,6 +1,7 @@
 #include "shell/dbfilecommands.h"
 
 #include "db/database.h"
+#include "db/dbcheck.h"
 #include "db/dbcreate.h"
 #include "shell/settings.h"
 
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QStorageInfo>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <sqlite3.h>
@@ -63,6 +65,69 @@ bool copyWhole(const QString &from, const QString &to, QString *error)
     return replaceFile(part, to, error);
 }
 
+// Copies the database at from into a new file at to through SQLite's backup, so what lands
+// there is what a connection reads, not the bytes on disk.
+bool backupFile(sqlite3 *source, const QString &to, QString *error)
+{
+    sqlite3 *target = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(to).constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_backup *backup = sqlite3_backup_init(target, "main", source, "main");
+        if (backup) {
+            rc = sqlite3_backup_step(backup, -1);
+            sqlite3_backup_finish(backup);
+        } else {
+            rc = sqlite3_errcode(target);
+        }
+    }
+    if (rc == SQLITE_DONE)
+        rc = sqlite3_exec(target, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    const QString message = target ? QString::fromUtf8(sqlite3_errmsg(target)) : QString();
+    sqlite3_close(target);
+    if (rc != SQLITE_DONE && rc != SQLITE_OK) {
+        setError(error, message.isEmpty() ? QString::fromUtf8(sqlite3_errstr(rc)) : message);
+        QFile::remove(to);
+        QFile::remove(to + QStringLiteral("-journal"));
+        return false;
+    }
+    return true;
+}
+
+// Reads a database file that another program may have left mid-transaction: the file and
+// its journal or write-ahead log are copied aside, SQLite recovers the copy as it would the
+// original, and the result is backed up into to. The chosen file itself is never changed.
+bool readWholeDatabase(const QString &from, const QString &to, QString *error)
+{
+    QTemporaryDir aside;
+    if (!aside.isValid()) {
+        setError(error, aside.errorString());
+        return false;
+    }
+    const QString copy = aside.filePath(QStringLiteral("source.db"));
+    for (const QString &ext : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal")}) {
+        if (!QFileInfo::exists(from + ext))
+            continue;
+        QFile f(from + ext);
+        if (!f.copy(copy + ext)) {
+            setError(error, f.errorString());
+            return false;
+        }
+    }
+    sqlite3 *source = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(copy).constData(), &source, SQLITE_OPEN_READWRITE, nullptr);
+    // Recovery of a journal happens at the first read.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(source, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    bool ok = rc == SQLITE_OK;
+    if (!ok)
+        setError(error, QStringLiteral("Выбранный файл не удалось прочитать как базу данных (%1).")
+                            .arg(source ? QString::fromUtf8(sqlite3_errmsg(source)) : QString::fromUtf8(sqlite3_errstr(rc))));
+    else
+        ok = backupFile(source, to, error);
+    sqlite3_close(source);
+    return ok;
+}
+
 } // namespace
 
 QString WorkingDbPath() { return DbIsOpen() ? Db().databaseName() : QString(); }
@@ -79,27 +144,7 @@ bool DbBackupTo(const QString &dest, QString *error)
         return false;
     }
     const QString part = partName(dest);
-    sqlite3 *target = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(part).constData(), &target,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_backup *backup = sqlite3_backup_init(target, "main", source, "main");
-        if (backup) {
-            rc = sqlite3_backup_step(backup, -1);
-            sqlite3_backup_finish(backup);
-        } else {
-            rc = sqlite3_errcode(target);
-        }
-    }
-    const QString message = target ? QString::fromUtf8(sqlite3_errmsg(target)) : QString();
-    sqlite3_close(target);
-    if (rc != SQLITE_DONE) {
-        setError(error, message.isEmpty() ? QString::fromUtf8(sqlite3_errstr(rc)) : message);
-        QFile::remove(part);
-        QFile::remove(part + QStringLiteral("-journal"));
-        return false;
-    }
-    return replaceFile(part, dest, error);
+    return backupFile(source, part, error) && replaceFile(part, dest, error);
 }
 
 bool DbCompact(QString *error)
@@ -177,9 +222,23 @@ bool DbRestoreFrom(const QString &source, const QString &archiveFolder, QString 
     const QString archived = DbArchiveCopy(archiveFolder, error);
     if (archived.isEmpty())
         return false;
+    // The copy is read and checked as a working file beside the working file; only a copy
+    // that passes takes its place, so a refused one changes nothing.
+    const QString part = partName(working);
+    auto dropPart = [&] {
+        QFile::remove(part);
+        QFile::remove(part + QStringLiteral("-journal"));
+    };
+    if (!readWholeDatabase(source, part, error) || !DbCheck(part, false)) {
+        dropPart();
+        if (error && error->isEmpty())
+            *error = QStringLiteral("Выбранный файл не удалось открыть как базу данных.");
+        return false;
+    }
     DbClose();
-    if (copyWhole(source, working, error) && DbCreate(working))
+    if (replaceFile(part, working, error) && DbCreate(working))
         return true;
+    dropPart();
     if (error && error->isEmpty())
         *error = QStringLiteral("Выбранный файл не удалось открыть как базу данных.");
     QString ignored;

@@ -44,7 +44,16 @@ frmLogin::frmLogin(QWidget *parent)
 
 void frmLogin::cmdOK_Click()
 {
-    if (PassMatches(m_text->text(), StoredPassword())) {
+    const QString stored = StoredPassword();
+    if (PassIsDamaged(stored)) {
+        MsgWarning(QStringLiteral("Сохраненный пароль поврежден, войти с ним невозможно. Чтобы задать пароль "
+                                  "заново, запустите программу из терминала с ключом --set-password."));
+        return;
+    }
+    if (PassMatches(m_text->text(), stored)) {
+        // A plain password kept from earlier versions is replaced by its hash once it is known.
+        if (!PassIsHashed(stored))
+            StorePassword(m_text->text());
         Ok = true;
         accept();
         return;

@@ -147,8 +147,16 @@ frmMain::frmMain(QWidget *parent)
     SetMdiHost(m_area);
     SetMainCommands(this);
     SetStatusHandler([this](const QString &text) {
-        if (m_status)
+        if (m_status) {
             m_status->setText(text);
+            m_status->repaint(); // progress of work that keeps the event loop waiting
+        }
+    });
+    SetBusyHandler([](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
     });
     m_status->setText(CurrentStatusText());
     SetManualStateHandler([this](bool available) {
@@ -164,6 +172,7 @@ frmMain::~frmMain()
     if (MdiHost() == m_area)
         SetMdiHost(nullptr);
     SetStatusHandler(nullptr);
+    SetBusyHandler(nullptr);
     SetManualStateHandler(nullptr);
 }
 

@@ -84,12 +84,17 @@ bool PassIsHashed(const QString &stored)
     return parse(stored, &p);
 }
 
+bool PassIsDamaged(const QString &stored) { return stored.startsWith(Prefix) && !PassIsHashed(stored); }
+
 bool PassMatches(const QString &typed, const QString &stored)
 {
     const QString text = typed.trimmed();
     Parsed p;
     if (parse(stored, &p))
         return sameBytes(derive(text, p.salt, p.iterations), p.hash);
+    // A damaged hash is no password: typing its text must not open the program.
+    if (stored.startsWith(Prefix))
+        return false;
     // A plain value from earlier versions: compare digests so the time does not tell
     // how much of it was right.
     const auto digest = [](const QString &s) {

@@ -12,6 +12,8 @@ inline constexpr int PassIterations = 200000;
 QString PassHash(const QString &password);
 QString PassHash(const QString &password, const QByteArray &salt, int iterations);
 bool PassIsHashed(const QString &stored);
+// In the hash's form but unreadable: it matches nothing, not even its own text.
+bool PassIsDamaged(const QString &stored);
 
 // The typed text, blanks around it removed, against the stored value; exact, letter case
 // included, compared in constant time.

@@ -2,6 +2,9 @@
 
 #include "db/dbcreate.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
 
@@ -16,6 +19,21 @@ QSettings &store()
 
 QString path(const QString &section, const QString &key) { return section + QLatin1Char('/') + key; }
 
+// The file holds the password hash and the update account: its owner alone reads it.
+void syncPrivately()
+{
+    // Made private before its first write, so the text is never readable by others.
+    const QString file = store().fileName();
+    if (!QFileInfo::exists(file)) {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly))
+            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    store().sync();
+    QFile::setPermissions(store().fileName(), QFile::ReadOwner | QFile::WriteOwner);
+}
+
 } // namespace
 
 QString GetSetting(const QString &section, const QString &key, const QString &defaultValue)
@@ -27,13 +45,13 @@ QString GetSetting(const QString &section, const QString &key, const QString &de
 void SaveSetting(const QString &section, const QString &key, const QString &value)
 {
     store().setValue(path(section, key), value);
-    store().sync();
+    syncPrivately();
 }
 
 void DeleteSetting(const QString &section, const QString &key)
 {
     store().remove(path(section, key));
-    store().sync();
+    syncPrivately();
 }
 
 bool SettingIsTrue(const QString &value)

@@ -383,6 +383,63 @@ private slots:
         QVERIFY(ResortAfterDelete(0, 0, true));  // the applicants' lists re-sort whatever NoSort holds
         QVERIFY(ResortAfterDelete(0, 17, true));
     }
+
+    // A selection larger than one slice is judged and deleted whole: the referenced
+    // applicants are refused in list order, everyone else goes with their documents and
+    // declined names, under the busy cursor.
+    void manyApplicantsAtOnce()
+    {
+        QVERIFY(run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<4500) "
+                    "INSERT INTO Abit (ID, Fam) SELECT i, 'Фамилия' || i FROM n"));
+        QVERIFY(run("INSERT INTO SdDoc (idAb, idDoc) SELECT ID, 2 FROM Abit"));
+        QVERIFY(run("INSERT INTO PADEG (idab, FamAIm) SELECT ID, Fam FROM Abit"));
+        const QList<qint64> kept{7, 2001, 4400};
+        QVERIFY(run("INSERT INTO PriorSpec (idAb) VALUES (2001)"));
+        QVERIFY(run("INSERT INTO Svid (idAb) VALUES (7)"));
+        QVERIFY(run("INSERT INTO YazAb (idAb) VALUES (4400)"));
+        QList<ShownRow> rows;
+        for (qint64 id = 1; id <= 4500; ++id)
+            rows.append({id, QStringLiteral("Фамилия%1").arg(id), id != 3});
+
+        int busy = 0, busyPeak = 0;
+        SetBusyHandler([&](bool on) { busy += on ? 1 : -1; busyPeak = qMax(busyPeak, busy); });
+        m_msgs->answer(MsgAnswer::Yes); // delete the selected rows
+        for (int i = 0; i < kept.size(); ++i)
+            m_msgs->answer(MsgAnswer::Yes); // and the rest after each refusal
+        const DeleteOutcome o = SprDelRows(0, 0, rows);
+        SetBusyHandler(nullptr);
+
+        QCOMPARE(o.deleted, 4500 - 1 - int(kept.size()));
+        QCOMPARE(o.firstSelected, 1);
+        const QStringList texts = m_msgs->texts();
+        QCOMPARE(texts.size(), 4);
+        QVERIFY(texts[1].startsWith(refusal("Фамилия7", "Свидетельства абитуриента")));
+        QVERIFY(texts[2].startsWith(refusal("Фамилия2001", "Приоритет направлений")));
+        QVERIFY(texts[3].startsWith(refusal("Фамилия4400", "Иностранные языки")));
+        QCOMPARE(count("SELECT * FROM Abit"), qint64(1 + kept.size()));
+        QCOMPARE(count("SELECT * FROM Abit WHERE ID IN (3, 7, 2001, 4400)"), qint64(4));
+        QCOMPARE(count("SELECT * FROM SdDoc"), qint64(4));
+        QCOMPARE(count("SELECT * FROM PADEG"), qint64(4));
+        QCOMPARE(busyPeak, 1);
+        QCOMPARE(busy, 0);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Удалено строк: 4496"));
+    }
+
+    // "No" after a refusal keeps the rows after it, and those before it are deleted.
+    void noAfterARefusalStopsThere()
+    {
+        QVERIFY(run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<10) "
+                    "INSERT INTO Abit (ID, Fam) SELECT i, 'Ф' || i FROM n"));
+        QVERIFY(run("INSERT INTO Exam (idAb) VALUES (5)"));
+        QList<ShownRow> rows;
+        for (qint64 id = 1; id <= 10; ++id)
+            rows.append({id, QStringLiteral("Ф%1").arg(id), true});
+        m_msgs->answer(MsgAnswer::Yes);
+        m_msgs->answer(MsgAnswer::No);
+        QCOMPARE(SprDelRows(0, 0, rows).deleted, 4);
+        QCOMPARE(count("SELECT * FROM Abit WHERE ID>=5"), qint64(6));
+        QCOMPARE(count("SELECT * FROM Abit WHERE ID<5"), qint64(0));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRowDelete)

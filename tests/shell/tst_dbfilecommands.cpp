@@ -14,6 +14,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 static TempSettings settingsFolder;
 
 namespace {
@@ -34,6 +38,35 @@ qint64 countIn(const QString &path, const QString &sql)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("probe"));
     return n;
+}
+
+// Leaves at path a database that another program was writing when it died: "journal" a
+// rollback journal of an unfinished transaction (pages of it already in the file), "wal"
+// committed rows still in the write-ahead log. 1,000 committed rows in "t" either way.
+bool leaveInterrupted(const QString &path, const QString &how)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        sqlite3 *db = nullptr;
+        auto run = [&](const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
+        bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK;
+        if (how == QLatin1String("wal")) {
+            ok = ok && run("PRAGMA journal_mode=WAL") && run("PRAGMA wal_autocheckpoint=0")
+                 && run("CREATE TABLE t(a, b)") && run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<1000) "
+                                                      "INSERT INTO t SELECT i, randomblob(200) FROM n");
+        } else {
+            ok = ok && run("CREATE TABLE t(a, b)")
+                 && run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<1000) "
+                        "INSERT INTO t SELECT i, randomblob(200) FROM n")
+                 // A small cache spills the unfinished change into the file itself.
+                 && run("PRAGMA cache_size=5") && run("BEGIN") && run("UPDATE t SET b=randomblob(300)")
+                 && run("DELETE FROM t WHERE a>100");
+        }
+        _exit(ok ? 0 : 1); // dies without closing, as a killed program would
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace
@@ -146,6 +179,42 @@ private slots:
         const QStringList kept = QDir(archive).entryList(QDir::Files);
         QCOMPARE(kept.size(), 1);
         QCOMPARE(countIn(QDir(archive).filePath(kept.first()), QStringLiteral("SELECT COUNT(*) FROM Fac")), 0);
+    }
+
+    void restoreReadsWhatWasCommitted_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("hot journal") << "journal";
+        QTest::newRow("write-ahead log") << "wal";
+    }
+    void restoreReadsWhatWasCommitted()
+    {
+        QFETCH(QString, how);
+        QTemporaryDir elsewhere;
+        const QString source = elsewhere.filePath(QStringLiteral("копия.db"));
+        QString error;
+        QVERIFY(DbBackupTo(source, &error));
+        QVERIFY(leaveInterrupted(source, how));
+        QVERIFY(QFile::exists(source + (how == QLatin1String("wal") ? QStringLiteral("-wal") : QStringLiteral("-journal"))));
+        QByteArray before;
+        {
+            QFile f(source);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            before = f.readAll();
+        }
+
+        ScriptedMessages messages;
+        QVERIFY2(DbRestoreFrom(source, QDir(m_db->dir()).filePath(QStringLiteral("Архив")), &error), qPrintable(error));
+        QCOMPARE(RowCount(QStringLiteral("SELECT * FROM t")), 1000);
+        QCOMPARE(RowCount(QStringLiteral("SELECT * FROM t WHERE length(b)=200")), 1000);
+        QCOMPARE(RowCount(QStringLiteral("SELECT * FROM Fac WHERE Naim='Физический'")), 1);
+        // The chosen file was read, not repaired in place.
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll() == before);
+        // Nothing of the copy is left beside the working file.
+        const QStringList beside = QDir(m_db->dir()).entryList({QStringLiteral("vuz.db*")}, QDir::Files);
+        QVERIFY2(beside.size() <= 2, qPrintable(beside.join(QLatin1Char(' '))));
     }
 
     void restoreFromABadFilePutsTheWorkingOneBack()

@@ -565,6 +565,35 @@ private slots:
         QVERIFY(!declined.isVisible());
     }
 
+    void loginReplacesAPlainPasswordAndRefusesADamagedHash()
+    {
+        // A password kept in the clear by earlier versions becomes a hash once it is typed right.
+        SaveSetting(QStringLiteral("User"), QStringLiteral("Passw"), QStringLiteral("старый"));
+        {
+            frmLogin login;
+            login.show();
+            login.findChild<QLineEdit *>(QStringLiteral("txtPassword"))->setText(QStringLiteral("старый"));
+            login.cmdOK_Click();
+            QVERIFY(login.Ok);
+        }
+        QVERIFY(PassIsHashed(StoredPassword()));
+        QVERIFY(PassMatches(QStringLiteral("старый"), StoredPassword()));
+
+        // A damaged hash lets nobody in, not even with its own text, and says how to reset it.
+        const QString damaged = QStringLiteral("$pbkdf2-sha256$200000$c2FsdA==$xx");
+        SaveSetting(QStringLiteral("User"), QStringLiteral("Passw"), damaged);
+        frmLogin login;
+        login.show();
+        login.findChild<QLineEdit *>(QStringLiteral("txtPassword"))->setText(damaged);
+        ScriptedMessages messages;
+        login.cmdOK_Click();
+        QVERIFY(!login.Ok);
+        QCOMPARE(messages.count(), 1);
+        QVERIFY(messages.texts().first().contains(QStringLiteral("--set-password")));
+        QCOMPARE(StoredPassword(), damaged);
+        DeleteSetting(QStringLiteral("User"), QStringLiteral("Passw"));
+    }
+
     void aboutFromTheMenuIsModal()
     {
         std::unique_ptr<frmMain> w(loaded());

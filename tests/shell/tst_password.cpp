@@ -3,6 +3,8 @@
 #include "shell/passwordcli.h"
 #include "shell/settings.h"
 
+#include <QFile>
+#include <QSettings>
 #include <QTest>
 #include <QTextStream>
 
@@ -43,9 +45,9 @@ private slots:
         QTest::newRow("plain, other case") << "qwerty" << "QWERTY" << false;
         QTest::newRow("plain, prefix") << "qwerty" << "qwert" << false;
         QTest::newRow("plain, empty") << "qwerty" << "" << false;
-        // A value that only looks like a hash is a plain password.
-        QTest::newRow("damaged hash is plain") << "$pbkdf2-sha256$x$y$z" << "$pbkdf2-sha256$x$y$z" << true;
-        QTest::newRow("absurd count is plain") << "$pbkdf2-sha256$999999999$c2FsdA==$Eg+2z/z4syxD5yJSVsT4N6hlSMkszDVICAWYfLcL4Xs="
+        // A damaged hash matches nothing, not even its own text.
+        QTest::newRow("damaged hash") << "$pbkdf2-sha256$x$y$z" << "$pbkdf2-sha256$x$y$z" << false;
+        QTest::newRow("absurd count") << "$pbkdf2-sha256$999999999$c2FsdA==$Eg+2z/z4syxD5yJSVsT4N6hlSMkszDVICAWYfLcL4Xs="
                                                 << "password" << false;
     }
     void matches()
@@ -53,6 +55,18 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, typed);
         QTEST(PassMatches(typed, stored), "ok");
+    }
+
+    void settingsFileIsTheOwnersAlone()
+    {
+        QSettings probe(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("abitorium"), QStringLiteral("abitorium"));
+        QFile::remove(probe.fileName());
+        QVERIFY(StorePassword(QStringLiteral("секрет")));
+        QCOMPARE(QFile::permissions(probe.fileName()) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+        SaveSetting(QStringLiteral("Settings"), QStringLiteral("x"), QStringLiteral("1"));
+        QCOMPARE(QFile::permissions(probe.fileName()) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
     }
 
     void storeAndRemove()

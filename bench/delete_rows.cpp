@@ -1,0 +1,149 @@
+// Deletes 5,000 of the 50,000 applicants of a generated campaign through the list window's
+// deletion (reference checks, documents, declined names) and, on an identical copy, the same
+// rows by plain set-based DELETE statements in one transaction. The applicants chosen have
+// had their applications, certificates, languages, results and list rows removed first (not
+// timed), so that the window deletes them all. Prints both and their ratio.
+#include "common/campaign.h"
+#include "common/timing.h"
+#include "db/database.h"
+#include "db/dbcreate.h"
+#include "lists/rowdelete.h"
+#include "platform/messages.h"
+#include "shell/sprkinds.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int Applicants = 50000;
+constexpr int Chosen = 5000;
+
+class AnswerYes : public MessageSink
+{
+public:
+    MsgAnswer show(MsgIcon, const QString &, MsgButtons, MsgAnswer) override { return MsgAnswer::Yes; }
+};
+
+bool runAll(sqlite3 *db, const QString &sql)
+{
+    char *err = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(80)), err);
+        sqlite3_free(err);
+        return false;
+    }
+    return true;
+}
+
+// A copy of the campaign, opened and upgraded as the program opens it, with the chosen
+// applicants freed of everything that would refuse their deletion.
+bool prepareCopy(const QString &campaign, const QString &path, const QString &idList)
+{
+    QFile::remove(path);
+    if (!QFile::copy(campaign, path) || !DbCreate(path))
+        return false;
+    DbClose();
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK;
+    const QString in = QStringLiteral(" IN (") + idList + QLatin1Char(')');
+    ok = ok && runAll(db, QStringLiteral("BEGIN"))
+         && runAll(db, QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach IN (SELECT ID FROM SpZach WHERE idAb") + in + ")");
+    for (const char *t : {"Exam", "PriorSpec", "Svid", "YazAb", "SpZach"})
+        ok = ok && runAll(db, QStringLiteral("DELETE FROM %1 WHERE idAb").arg(QLatin1String(t)) + in);
+    ok = ok && runAll(db, QStringLiteral("COMMIT"));
+    sqlite3_close(db);
+    return ok;
+}
+
+double ours(const QString &path, const QList<ShownRow> &rows)
+{
+    if (!DbCreate(path))
+        return -1;
+    QElapsedTimer t;
+    t.start();
+    const DeleteOutcome out = SprDelRows(KindAbitList, 0, rows);
+    const double ms = t.nsecsElapsed() / 1e6;
+    DbClose();
+    return out.deleted == Chosen ? ms : -1;
+}
+
+double raw(const QString &path, const QString &idList)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK)
+        return -1;
+    // The program's own connection settings.
+    runAll(db, QStringLiteral("PRAGMA cache_size=-32768; PRAGMA locking_mode=EXCLUSIVE"));
+    const QString in = QStringLiteral(" IN (") + idList + QLatin1Char(')');
+    QElapsedTimer t;
+    t.start();
+    const bool ok = runAll(db, QStringLiteral("BEGIN; DELETE FROM SdDoc WHERE idAb%1; DELETE FROM Abit WHERE ID%1; "
+                                              "DELETE FROM PADEG WHERE idab%1; COMMIT")
+                                   .arg(in));
+    const double ms = t.nsecsElapsed() / 1e6;
+    sqlite3_close(db);
+    return ok ? ms : -1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QString campaign = CampaignFile(Applicants);
+    if (campaign.isEmpty())
+        return 1;
+    QTemporaryDir dir;
+    AnswerYes yes;
+    SetMessageSink(&yes);
+
+    // Every tenth applicant, as a clerk would select a whole group.
+    QList<ShownRow> rows;
+    QStringList ids;
+    {
+        if (!DbCreate(campaign))
+            return 1;
+        QSqlQuery q(Db());
+        q.exec(QStringLiteral("SELECT ID, Fam FROM Abit ORDER BY Fam, ID"));
+        int n = 0;
+        while (q.next()) {
+            const bool pick = (n++ % 10) == 0 && ids.size() < Chosen;
+            rows.append({q.value(0).toLongLong(), q.value(1).toString(), pick});
+            if (pick)
+                ids << q.value(0).toString();
+        }
+        DbClose();
+    }
+    const QString idList = ids.join(QLatin1Char(','));
+
+    double best = 1e300, bestRaw = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        const QString a = dir.filePath(QStringLiteral("ours.db")), b = dir.filePath(QStringLiteral("raw.db"));
+        if (!prepareCopy(campaign, a, idList) || !prepareCopy(campaign, b, idList))
+            return 1;
+        const double o = ours(a, rows);
+        const double r = raw(b, idList);
+        if (o < 0 || r < 0) {
+            std::fprintf(stderr, "a deletion failed\n");
+            return 1;
+        }
+        best = std::min(best, o);
+        bestRaw = std::min(bestRaw, r);
+    }
+    SetMessageSink(nullptr);
+    std::printf("applicants in the list: %lld, deleted: %d\n", static_cast<long long>(rows.size()), Chosen);
+    std::printf("list window deletion: %.1f ms\n", best);
+    std::printf("raw set-based DELETE: %.1f ms\n", bestRaw);
+    std::printf("ratio %.2f (goal <= 3)\n", best / bestRaw);
+    return 0;
+}
