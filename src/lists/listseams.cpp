@@ -1,5 +1,6 @@
 #include "lists/listseams.h"
 
+#include "documents/frmpfsch.h"
 #include "editor/layout/frmsd1.h"
 #include "shell/mainwindow.h"
 
@@ -14,7 +15,11 @@ ListWindowSeams defaults()
         frmSD1 editor(MainWindow());
         editor.exec();
     };
-    s.openDocumentWindow = [] {};
+    s.openDocumentWindow = [] {
+        frmPFSch window(MainWindow());
+        if (window.loaded())
+            window.exec();
+    };
     s.openImport = [] {};
     s.chooseDocKinds = [] {};
     s.printApplicant = [](PrintCall) {};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <QtGlobal>
+
+#include <vector>
+
+// The rows of a document's grid as texts: one buffer holds every cell one after another,
+// each cell a start and a length, so that a list of ten thousand rows is filled without a
+// string per cell.
+
+// One element of the grid's column arrays. Column 0 is the empty item-text column and
+// the last three hold the IDs of the document, the applicant and the row (hidden).
+struct GridColumn
+{
+    QString caption;
+    double divisor = 0; // the column is the grid's width divided by it; 0 gives width 0
+    int minWidth = 0;   // twips
+    int align = 0;      // 0 left, 1 right, 2 centre
+};
+
+class GridData
+{
+public:
+    void setColumns(QList<GridColumn> columns);
+    const QList<GridColumn> &columns() const { return m_columns; }
+    int columnCount() const { return int(m_columns.size()); }
+
+    void reserve(int rows);
+    // A row is begun, then given its cells from column 1 on; missing cells stay blank.
+    void beginRow(qint64 rowId, qint64 kind = 0);
+    void addCell(QStringView text);
+    void setMarked(int row, bool marked) { m_marked[size_t(row)] = marked; }
+
+    int rows() const { return int(m_rowIds.size()); }
+    qint64 rowId(int row) const { return m_rowIds[size_t(row)]; }
+    qint64 rowKind(int row) const { return m_kinds[size_t(row)]; }
+    bool marked(int row) const { return m_marked[size_t(row)]; }
+    // Column 0 is always empty; a cell never filled reads as one blank.
+    QStringView cell(int row, int column) const;
+    int rowOfId(qint64 id) const; // -1 when not listed
+
+private:
+    QList<GridColumn> m_columns;
+    QString m_text;
+    std::vector<quint32> m_start; // (columnCount - 1) per row
+    std::vector<quint32> m_length;
+    std::vector<qint64> m_rowIds;
+    std::vector<qint64> m_kinds;
+    std::vector<bool> m_marked;
+    int m_filled = 0; // cells given to the last row
+};
+
+// The text a grid cell shows for a value: line breaks as blanks, an empty value as one blank.
+QString GridCellText(const QString &value);

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+#include <vector>
+
+// The admission plan of an enrolment order: direction, qualification, form of study,
+// profile (0 for none) and the year of the order's date.
+struct PlanKey
+{
+    qint64 spec = 0;
+    qint64 step = 0;
+    qint64 fo = 0;
+    qint64 prof = 0;
+    int year = 0;
+};
+
+// The places of the plan for the key (a plan row without a date holds for every year),
+// over every kind of financing or for one kind (budget >= 0); 0 when nothing matches.
+qint64 ColmSum(const PlanKey &key, qint64 budget = -1);
+
+// The plan of each kind of financing, in the kinds' own order.
+struct KindPlan
+{
+    qint64 budget = 0;
+    qint64 plan = 0;
+};
+QList<KindPlan> KindPlans(const PlanKey &key);
+
+// "Контрольные цифры: " and the order's figure (never below 0).
+QString PlanCaption(qint64 places);
+
+// Which rows lie beyond the plan of their kind of financing. kinds holds each row's kind
+// in ranking order (the order in which enrolment fills the plan); the first places rows
+// of a kind keep their place and the later ones are marked. A row whose kind has no entry
+// in plans (0 or unknown) takes no place and is never marked.
+std::vector<bool> OverPlanMarks(const std::vector<qint64> &kinds, const QList<KindPlan> &plans);

@@ -1,0 +1,16 @@
+#pragma once
+#include <QtGlobal>
+#include <functional>
+// What the document window hands to other parts of the system. Defaults do nothing visible
+// until their part is there; tests put their own in place.
+struct DocumentWindowSeams
+{
+    std::function<void(qint64 orderId)> zachListFill;   // build the recommended list of order PrZach.ID
+    std::function<void(qint64 orderId)> zachListCheck;  // check it
+    std::function<void(qint64 orderId)> zachListEnrol;  // enrol within the plan
+    std::function<void(qint64 orderId, qint64 rowId, int step)> zachRowMove; // SpZach.ID, step -1 up / +1 down
+    std::function<void(int docKind, qint64 docId)> printDocument; // the document window's print (19 sheet, 26 order)
+    std::function<bool(int impCarKind, qint64 parentId)> chooseMany; // multiple-choice dialog ImpCar; true when confirmed
+};
+DocumentWindowSeams &DocumentSeams();
+void ResetDocumentSeams(); // puts the default entries back

@@ -1,0 +1,7 @@
+#include "documents/docstate.h"
+
+DocWindowState &DocState()
+{
+    static DocWindowState s;
+    return s;
+}

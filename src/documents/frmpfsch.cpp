@@ -1,0 +1,1236 @@
+#include "documents/frmpfsch.h"
+
+#include "db/database.h"
+#include "db/dbaccess.h"
+#include "documents/docgridmodel.h"
+#include "documents/docheader.h"
+#include "documents/docnumber.h"
+#include "documents/docseams.h"
+#include "documents/docstate.h"
+#include "lists/listdefs.h"
+#include "lists/listseams.h"
+#include "platform/messages.h"
+#include "platform/status.h"
+#include "shell/comboauto.h"
+#include "shell/filllist.h"
+#include "shell/globals.h"
+#include "shell/listsource.h"
+#include "shell/settings.h"
+#include "shell/sprkinds.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStyle>
+#include <QToolBar>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+struct ToolKey
+{
+    const char *key;
+    const char *tip; // nullptr: a separator
+};
+
+const ToolKey ToolKeys[] = {
+    {"keyAdd", "Новая строка (Insert)"},
+    {"keyEdit", "Изменить (открыть) (Enter)"},
+    {"keyCopy", "Копировать строку (F9)"},
+    {"keyDel", "Удалить строку (Delete)"},
+    {"keyAllDay", "Удалить все строки"},
+    {"keySep", nullptr},
+    {"keyPrint", "Печать"},
+    {"keySP", nullptr},
+    {"keyUp", "Вверх"},
+    {"keyDown", "Вниз"},
+    {"keySP1", nullptr},
+    {"keyFormZach", "Формирование списка рекомендуемых к зачислению"},
+    {"keyVerify", "Проверка"},
+    {"keySaveZach", "Зачисление"},
+};
+
+QIcon iconFor(QWidget *w, const QString &key)
+{
+    QStyle *s = w->style();
+    if (key == u"keyAdd")
+        return s->standardIcon(QStyle::SP_FileIcon);
+    if (key == u"keyEdit")
+        return s->standardIcon(QStyle::SP_FileDialogDetailedView);
+    if (key == u"keyCopy")
+        return s->standardIcon(QStyle::SP_FileDialogContentsView);
+    if (key == u"keyDel")
+        return s->standardIcon(QStyle::SP_TrashIcon);
+    if (key == u"keyAllDay")
+        return s->standardIcon(QStyle::SP_DialogDiscardButton);
+    if (key == u"keyUp")
+        return s->standardIcon(QStyle::SP_ArrowUp);
+    if (key == u"keyDown")
+        return s->standardIcon(QStyle::SP_ArrowDown);
+    if (key == u"keyFormZach")
+        return s->standardIcon(QStyle::SP_FileDialogListView);
+    if (key == u"keyVerify")
+        return s->standardIcon(QStyle::SP_DialogApplyButton);
+    if (key == u"keySaveZach")
+        return s->standardIcon(QStyle::SP_DialogYesButton);
+    return QIcon::fromTheme(QStringLiteral("document-print"), s->standardIcon(QStyle::SP_DialogSaveButton));
+}
+
+const QString TagProperty = QStringLiteral("tag");
+const QString SaveQuestion = QStringLiteral("Для продолжения необходимо сохранить документ. Сохранить?");
+
+QString quoted(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
+
+QString chooseText(const QString &caption)
+{
+    return QStringLiteral("Необходимо обязательно выбрать строку в списке ") + quoted(caption) + QLatin1Char('.');
+}
+
+QString errorText(const DbError &e) { return QString::number(e.number) + QLatin1Char(' ') + e.description; }
+
+} // namespace
+
+frmPFSch::frmPFSch(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmPFSch"));
+    setModal(true);
+    setSizeGripEnabled(true);
+    buildWindow();
+    Form_Load();
+}
+
+frmPFSch::~frmPFSch() = default;
+
+// ---- the window's parts ----
+
+void frmPFSch::buildWindow()
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 2, 4, 6);
+    outer->setSpacing(4);
+
+    m_toolbar = new QToolBar(this);
+    m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    m_toolbar->setIconSize(QSize(16, 16));
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (const ToolKey &k : ToolKeys) {
+        const QString key = QString::fromLatin1(k.key);
+        QAction *a = nullptr;
+        if (!k.tip) {
+            a = m_toolbar->addSeparator();
+        } else {
+            a = new QAction(iconFor(this, key), QString::fromUtf8(k.tip), this);
+            a->setToolTip(QString::fromUtf8(k.tip));
+            m_toolbar->addAction(a);
+            connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
+        }
+        a->setObjectName(key);
+        m_buttons.insert(key, a);
+    }
+    for (QWidget *b : m_toolbar->findChildren<QWidget *>())
+        b->setFocusPolicy(Qt::NoFocus);
+    outer->addWidget(m_toolbar);
+
+    m_frame1 = new QGroupBox(QStringLiteral("Данные по документу:"), this);
+    m_frame1->setObjectName(QStringLiteral("Frame1"));
+    auto *inner = new QVBoxLayout(m_frame1);
+    inner->setContentsMargins(6, 6, 6, 6);
+    inner->setSpacing(6);
+
+    m_frame3 = new QWidget(m_frame1);
+    m_frame3->setObjectName(QStringLiteral("Frame3"));
+    inner->addWidget(m_frame3);
+
+    m_frame5 = new QWidget(m_frame1);
+    m_frame5->setObjectName(QStringLiteral("Frame5"));
+    auto *sides = new QHBoxLayout(m_frame5);
+    sides->setContentsMargins(0, 0, 0, 0);
+    auto makeSide = [&](const QString &caption, QPushButton **button, QTreeWidget **list, const QString &listName) {
+        auto *box = new QVBoxLayout;
+        auto *head = new QHBoxLayout;
+        head->addWidget(new QLabel(caption, m_frame5));
+        head->addStretch();
+        *button = new QPushButton(QStringLiteral("Изменить"), m_frame5);
+        (*button)->setAutoDefault(false);
+        head->addWidget(*button);
+        box->addLayout(head);
+        *list = new QTreeWidget(m_frame5);
+        (*list)->setObjectName(listName);
+        (*list)->setColumnCount(2);
+        (*list)->setHeaderHidden(true);
+        (*list)->setRootIsDecorated(false);
+        (*list)->setColumnHidden(0, true);
+        (*list)->setFixedHeight(64);
+        box->addWidget(*list);
+        sides->addLayout(box, 1);
+    };
+    makeSide(QStringLiteral("Экзаменаторы:"), &m_cmdEx, &m_lvEx, QStringLiteral("lvEx"));
+    makeSide(QStringLiteral("Направления подготовки:"), &m_cmdNapr, &m_listNapr, QStringLiteral("ListNapr"));
+    m_cmdEx->setObjectName(QStringLiteral("cmdEx"));
+    m_cmdNapr->setObjectName(QStringLiteral("CmdNapr"));
+    connect(m_cmdEx, &QPushButton::clicked, this, &frmPFSch::cmdEx_Click);
+    connect(m_cmdNapr, &QPushButton::clicked, this, &frmPFSch::CmdNapr_Click);
+    inner->addWidget(m_frame5);
+
+    m_model = new DocGridModel(this);
+    m_grid = new QTreeView(m_frame1);
+    m_grid->setObjectName(QStringLiteral("Спр"));
+    m_grid->setModel(m_model);
+    m_grid->setRootIsDecorated(false);
+    m_grid->setItemsExpandable(false);
+    m_grid->setUniformRowHeights(true);
+    m_grid->setAllColumnsShowFocus(true);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSortingEnabled(false);
+    m_grid->header()->setStretchLastSection(false);
+    m_grid->header()->setSectionsMovable(false);
+    m_grid->installEventFilter(this);
+    m_grid->viewport()->installEventFilter(this);
+    connect(m_grid, &QTreeView::doubleClicked, this, [this] { gridDoubleClick(); });
+    inner->addWidget(m_grid, 1);
+
+    m_summa = new QLabel(m_frame1);
+    m_summa->setObjectName(QStringLiteral("Summa"));
+    QFont bold = m_summa->font();
+    bold.setBold(true);
+    m_summa->setFont(bold);
+    m_summa->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    inner->addWidget(m_summa);
+
+    auto *frame4 = new QHBoxLayout;
+    frame4->addWidget(new QLabel(QStringLiteral("Примечание:"), m_frame1));
+    m_note = new QLineEdit(m_frame1);
+    m_note->setObjectName(QStringLiteral("Text4"));
+    m_note->installEventFilter(this);
+    frame4->addWidget(m_note, 1);
+    inner->addLayout(frame4);
+    outer->addWidget(m_frame1, 1);
+
+    auto *frame2 = new QHBoxLayout;
+    frame2->addStretch();
+    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok->setObjectName(QStringLiteral("OKButton"));
+    m_ok->setDefault(true);
+    m_cancel = new QPushButton(QStringLiteral("Отмена"), this);
+    m_cancel->setObjectName(QStringLiteral("bCancel"));
+    m_cancel->setAutoDefault(false);
+    m_print = new QPushButton(QStringLiteral("Печать"), this);
+    m_print->setObjectName(QStringLiteral("bPrint"));
+    m_print->setAutoDefault(false);
+    for (QPushButton *b : {m_ok, m_cancel, m_print}) {
+        b->setMinimumWidth(TwipsToPixels(1215));
+        frame2->addWidget(b);
+    }
+    outer->addLayout(frame2);
+    connect(m_ok, &QPushButton::clicked, this, &frmPFSch::OKButton_Click);
+    connect(m_cancel, &QPushButton::clicked, this, &frmPFSch::bCancel_Click);
+    connect(m_print, &QPushButton::clicked, this, &frmPFSch::bPrint_Click);
+    connect(m_note, &QLineEdit::textChanged, this, [this] {
+        if (!m_loading && m_note->text() != tagOf(m_note))
+            SetChanged();
+    });
+
+    // Wider than first designed, so that an order's test columns fit on today's screens.
+    resize(TwipsToPixels(10830) * 4 / 3, TwipsToPixels(8355) * 5 / 4);
+}
+
+void frmPFSch::buildHeader(const QVariantMap &row)
+{
+    const QList<HdrField> &def = HeaderDef(m_kind);
+    auto *grid = new QGridLayout(m_frame3);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(3);
+    const bool fromRow = Hand().CurId > 0;
+    const int labelWidth = TwipsToPixels(2275);
+    QWidget *previous = nullptr;
+    for (int i = 0; i < def.size(); ++i) {
+        const HdrField &f = def[i];
+        const QVariant stored = row.value(f.name.toLower());
+        auto *label = new QLabel(f.caption, m_frame3);
+        label->setObjectName(QStringLiteral("Label1(%1)").arg(i));
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setWordWrap(true);
+        label->setFixedWidth(labelWidth);
+        m_labels.insert(i, label);
+        QWidget *control = nullptr;
+        const int width = TwipsToPixels(f.width * 3200);
+        switch (f.ctl) {
+        case HdrText: {
+            auto *e = new QLineEdit(m_frame3);
+            e->setObjectName(QStringLiteral("Text1(%1)").arg(i));
+            e->setMaxLength(f.list);
+            if (fromRow) {
+                e->setText(stored.toString());
+                e->setProperty("tag", stored.toString());
+            }
+            if (f.caption == u"Номер" && (Hand().CurId == 0 || m_copy))
+                e->setText(NextDocNum(m_kind));
+            e->installEventFilter(this);
+            connect(e, &QLineEdit::textChanged, this, [this, i] { textChange(i); });
+            control = e;
+            break;
+        }
+        case HdrCombo: {
+            auto *c = new QComboBox(m_frame3);
+            c->setObjectName(QStringLiteral("Cm1(%1)").arg(i));
+            c->setEditable(true);
+            InstallComboAutoComplete(c);
+            c->setMaxVisibleItems(20);
+            if (m_kind == KindPrZach && fromRow)
+                ListGlobals().ProfSpecId = row.value(QStringLiteral("idspec")).toLongLong();
+            FillList(c, f.list);
+            c->setCurrentIndex(-1);
+            if (fromRow) {
+                c->setProperty("tag", QStringLiteral("-1"));
+                const qint64 id = stored.toLongLong();
+                if (id > 0) {
+                    const int at = c->findData(QVariant(id));
+                    if (at >= 0) {
+                        c->setCurrentIndex(at);
+                        c->setProperty("tag", QString::number(at));
+                    }
+                }
+            }
+            if (c->currentIndex() < 0)
+                c->setEditText(QString());
+            connect(c, &QComboBox::currentIndexChanged, this, [this, i] { cmClick(i); });
+            connect(c->lineEdit(), &QLineEdit::textEdited, this, [this, i] { cmTyped(i); });
+            control = c;
+            break;
+        }
+        default: {
+            auto *d = new QDateTimeEdit(m_frame3);
+            d->setObjectName(QStringLiteral("DT1(%1)").arg(i));
+            d->setCalendarPopup(f.ctl == HdrDate);
+            d->setDisplayFormat(f.ctl == HdrDate ? QStringLiteral("dd.MM.yyyy") : QStringLiteral("HH:mm"));
+            d->setDateTime(QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+            if (fromRow) {
+                const QDateTime v = DateTimeFromDb(stored);
+                if (v.isValid())
+                    d->setDateTime(v);
+                d->setProperty("tag", d->dateTime().toString(Qt::ISODate));
+            } else if (f.ctl == HdrDate) {
+                d->setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+            } else if (m_kind == KindVedom) {
+                const QDate day = QDate::currentDate();
+                d->setDateTime(QDateTime(day, f.name == u"tBegin" ? QTime(10, 0) : QTime(14, 0)));
+            }
+            connect(d, &QDateTimeEdit::dateTimeChanged, this, [this, i] { dtChange(i); });
+            control = d;
+            break;
+        }
+        }
+        control->setFixedWidth(width);
+        m_controls.insert(i, control);
+        grid->addWidget(label, i, 0);
+        grid->addWidget(control, i, 1);
+        if (previous)
+            setTabOrder(previous, control);
+        previous = control;
+    }
+    grid->setColumnStretch(2, 1);
+}
+
+// ---- opening ----
+
+void frmPFSch::Form_Load()
+{
+    HandOver &h = Hand();
+    Modes().VedomDocOpen = true;
+    h.EditExisting = false;
+    m_loading = true;
+    h.DlgOk = false;
+    h.SelMode = true;
+    m_copy = h.CopyMode;
+    m_changed = h.CopyMode || h.CurId == 0;
+    m_noExams = SettingToInt(GetSetting(QStringLiteral("Setting"), QStringLiteral("Галка2"), QStringLiteral("0"))) != 0;
+    Modes().NoExams = m_noExams;
+    m_kind = h.TipSpr == KindPrZach ? KindPrZach : KindVedom;
+    m_print->hide();
+    m_docId = h.CurId;
+
+    QVariantMap row;
+    if (h.CurId > 0) {
+        QSqlQuery q(Db());
+        q.prepare(QStringLiteral("SELECT * FROM %1 WHERE ID=?").arg(DocTable(m_kind)));
+        q.addBindValue(h.CurId);
+        if (!q.exec() || !q.next()) {
+            MsgWarning(QStringLiteral("Не найдена ") + (h.CopyMode ? QStringLiteral("копируемая") : QStringLiteral("редактируемая"))
+                       + QStringLiteral(" запись. Обновите окно (F5), выделите другую строку."));
+            m_loaded = false;
+            m_loading = false;
+            Modes().VedomDocOpen = false;
+            return;
+        }
+        const QSqlRecord rec = q.record();
+        for (int c = 0; c < rec.count(); ++c)
+            row.insert(rec.fieldName(c).toLower(), q.value(c));
+    }
+    m_caption = m_kind == KindVedom ? QStringLiteral("Экзаменационная ведомость") : QStringLiteral("Зачисление");
+    if (m_kind == KindVedom)
+        ListGlobals().ZachetFlag = 3;
+    buildHeader(row);
+
+    // The list's filter chooses the discipline of a new sheet, the direction of a new order.
+    if (h.CurId == 0) {
+        const int at = fieldOf(m_kind == KindVedom ? QStringLiteral("Дисциплина")
+                                                   : QStringLiteral("Направление подготовки (специальность)"));
+        if (auto *c = qobject_cast<QComboBox *>(m_controls.value(at))) {
+            const int i = c->findData(QVariant(h.FilterId));
+            if (h.FilterId > 0 && i >= 0) {
+                c->setCurrentIndex(i);
+                c->setProperty("tag", QString::number(i));
+            }
+        }
+    }
+    if (m_kind == KindPrZach)
+        AbitZachSync();
+    if (m_copy || m_docId == 0)
+        ProfFill();
+    if (h.CurId > 0) {
+        m_note->setText(row.value(QStringLiteral("prim")).toString());
+        m_note->setProperty("tag", m_note->text());
+    }
+    if (m_copy && m_kind == KindVedom)
+        copySheetLists();
+    m_title = numberBox() ? numberBox()->text() : QString();
+    setCaption();
+    VedomZachet();
+    m_loading = false;
+
+    const bool order = m_kind == KindPrZach;
+    m_buttons.value(QStringLiteral("keyFormZach"))->setVisible(order);
+    m_buttons.value(QStringLiteral("keyVerify"))->setVisible(order);
+    m_buttons.value(QStringLiteral("keySaveZach"))->setVisible(order);
+    m_buttons.value(QStringLiteral("keySP1"))->setVisible(order);
+    m_buttons.value(QStringLiteral("keyCopy"))->setVisible(!order);
+    m_buttons.value(QStringLiteral("keyUp"))->setVisible(order);
+    m_buttons.value(QStringLiteral("keyDown"))->setVisible(order);
+    m_frame5->setVisible(!order);
+    m_summa->setVisible(order);
+    if (order)
+        ColmTotalShow();
+    RefList();
+    if (m_docId != 0 && !m_copy)
+        m_grid->setFocus();
+    else if (QWidget *w = m_controls.value(fieldOf(QStringLiteral("Дата"))))
+        w->setFocus();
+}
+
+void frmPFSch::copySheetLists()
+{
+    const qint64 source = m_docId;
+    struct Offer
+    {
+        const char *probe;
+        const char *question;
+        bool (*copy)(qint64, qint64, DbError *);
+    };
+    const Offer offers[] = {
+        {"SELECT ID FROM Exam WHERE idVedom=? LIMIT 1",
+         "У копируемого документа уже был заполнен список абитуриентов. Копировать список абитуриентов?", CopySheetResults},
+        {"SELECT ID FROM PrV WHERE idVedom=? LIMIT 1",
+         "У копируемого документа уже был заполнен список экзаменаторов. Копировать список экзаменаторов?", CopySheetExaminers},
+        {"SELECT ID FROM PRNAPR WHERE idVedom=? LIMIT 1",
+         "У копируемого документа уже был заполнен список направлений подготовки. Копировать список этот список?",
+         CopySheetDirections},
+    };
+    for (const Offer &o : offers) {
+        if (FieldVal(QString::fromLatin1(o.probe), QStringLiteral("ID"), {source}).toLongLong() <= 0)
+            continue;
+        const bool yes = MsgQuestion(QString::fromUtf8(o.question)) == MsgAnswer::Yes;
+        // The copy gets its own row first, so that the rows copied belong to it.
+        m_loading = false;
+        const bool saved = SaveDoc();
+        m_loading = true;
+        if (!saved || !yes || m_docId == source || m_docId <= 0)
+            continue;
+        DbError error;
+        if (!o.copy(source, m_docId, &error))
+            MsgWarning(QStringLiteral("Произошла непредвиденная ошибка: ") + errorText(error));
+        m_copy = false;
+        Hand().CopyMode = false;
+        Hand().DlgOk = true;
+    }
+}
+
+void frmPFSch::setCaption()
+{
+    const bool isNew = m_docId == 0 || m_copy;
+    setWindowTitle(m_caption + QStringLiteral(": ") + (isNew ? QStringLiteral("Новое") : QStringLiteral("№ ") + m_title));
+}
+
+// ---- header fields ----
+
+QLineEdit *frmPFSch::numberBox() const { return qobject_cast<QLineEdit *>(m_controls.value(fieldOf(QStringLiteral("Номер")))); }
+
+QComboBox *frmPFSch::combo(const QString &caption) const { return qobject_cast<QComboBox *>(m_controls.value(fieldOf(caption))); }
+
+QDateTimeEdit *frmPFSch::datePicker(const QString &caption) const
+{
+    return qobject_cast<QDateTimeEdit *>(m_controls.value(fieldOf(caption)));
+}
+
+int frmPFSch::fieldOf(const QString &caption) const { return FieldIndex(m_kind, caption); }
+
+QString frmPFSch::tagOf(QWidget *w) const { return w ? w->property("tag").toString() : QString(); }
+
+qint64 frmPFSch::comboId(int field) const
+{
+    const auto *c = qobject_cast<QComboBox *>(m_controls.value(field));
+    return c && c->currentIndex() >= 0 ? c->currentData().toLongLong() : 0;
+}
+
+QVariant frmPFSch::fieldValue(int field) const
+{
+    const HdrField &f = HeaderDef(m_kind)[field];
+    QWidget *w = m_controls.value(field);
+    switch (f.ctl) {
+    case HdrText: {
+        const QString t = static_cast<QLineEdit *>(w)->text().trimmed();
+        return t.isEmpty() ? QVariant() : QVariant(t);
+    }
+    case HdrCombo: {
+        const auto *c = static_cast<QComboBox *>(w);
+        return c->currentIndex() >= 0 ? c->currentData() : QVariant();
+    }
+    case HdrDate:
+        return DbDateValue(static_cast<QDateTimeEdit *>(w)->date());
+    default:
+        return DbDateTimeValue(static_cast<QDateTimeEdit *>(w)->dateTime());
+    }
+}
+
+PlanKey frmPFSch::planKey() const
+{
+    PlanKey k;
+    k.spec = comboId(fieldOf(QStringLiteral("Направление подготовки (специальность)")));
+    k.fo = comboId(fieldOf(QStringLiteral("Форма обучения")));
+    k.step = comboId(fieldOf(QStringLiteral("Квалификация (степень)")));
+    k.prof = comboId(fieldOf(QStringLiteral("Профиль подготовки")));
+    if (const QDateTimeEdit *d = datePicker(QStringLiteral("Дата")))
+        k.year = d->date().year();
+    return k;
+}
+
+void frmPFSch::SetChanged()
+{
+    if (!windowTitle().contains(u'*') || !m_changed)
+        setWindowTitle(windowTitle() + QStringLiteral(" *"));
+    m_changed = true;
+}
+
+void frmPFSch::textChange(int field)
+{
+    if (m_loading)
+        return;
+    auto *e = qobject_cast<QLineEdit *>(m_controls.value(field));
+    if (e && e->text() != tagOf(e))
+        SetChanged();
+}
+
+void frmPFSch::cmClick(int field)
+{
+    if (m_loading)
+        return;
+    auto *c = qobject_cast<QComboBox *>(m_controls.value(field));
+    if (!c)
+        return;
+    const QString tag = tagOf(c);
+    if (c->currentIndex() != (tag.isEmpty() ? 0 : tag.toInt()))
+        SetChanged();
+    if (m_kind == KindPrZach) {
+        if (field == fieldOf(QStringLiteral("Направление подготовки (специальность)")) && c->currentIndex() >= 0)
+            ProfFill();
+        if (field >= 2 && field <= 5) {
+            ColmOverMark();
+            ColmTotalShow();
+        }
+    } else if (field == fieldOf(QStringLiteral("Дисциплина"))) {
+        VedomZachet();
+    }
+}
+
+void frmPFSch::cmTyped(int field)
+{
+    if (m_loading)
+        return;
+    SetChanged();
+    if (m_kind == KindPrZach && field >= 2 && field <= 5) {
+        ColmOverMark();
+        ColmTotalShow();
+    }
+}
+
+void frmPFSch::dtChange(int field)
+{
+    if (m_loading)
+        return;
+    auto *d = qobject_cast<QDateTimeEdit *>(m_controls.value(field));
+    if (d && d->dateTime().toString(Qt::ISODate) != tagOf(d))
+        SetChanged();
+    if (m_kind == KindPrZach && field == fieldOf(QStringLiteral("Дата"))) {
+        ColmOverMark();
+        ColmTotalShow();
+    }
+}
+
+void frmPFSch::VedomZachet()
+{
+    if (m_kind != KindVedom)
+        return;
+    QComboBox *discipline = combo(QStringLiteral("Дисциплина"));
+    QComboBox *system = combo(QStringLiteral("Система оценивания"));
+    if (!discipline || !system)
+        return;
+    const qint64 chosen = system->currentIndex() >= 0 ? system->currentData().toLongLong() : -1;
+    if (discipline->currentIndex() < 0)
+        return;
+    const bool passFail = FieldVal(QStringLiteral("SELECT zachet FROM Predm WHERE ID=?"), QStringLiteral("zachet"),
+                                   {discipline->currentData()})
+                              .toBool();
+    int &flag = ListGlobals().ZachetFlag;
+    if (flag == (passFail ? 1 : 0))
+        return;
+    flag = passFail ? 1 : 0;
+    FillList(system, ListOC);
+    system->setCurrentIndex(-1);
+    system->setEditText(QString());
+    RefList();
+    if (chosen >= 0) {
+        const int at = system->findData(QVariant(chosen));
+        if (at >= 0)
+            system->setCurrentIndex(at);
+    }
+}
+
+void frmPFSch::ProfFill()
+{
+    if (m_kind != KindPrZach)
+        return;
+    QComboBox *direction = combo(QStringLiteral("Направление подготовки (специальность)"));
+    QComboBox *profile = combo(QStringLiteral("Профиль подготовки"));
+    if (!direction || !profile || direction->currentIndex() < 0)
+        return;
+    ListGlobals().ProfSpecId = direction->currentData().toLongLong();
+    FillList(profile, ListProfile);
+    profile->setCurrentIndex(-1);
+    profile->setEditText(QString());
+    if (profile->count() > 0)
+        profile->setCurrentIndex(0);
+}
+
+// ---- the plan ----
+
+bool frmPFSch::ColmTotalShow()
+{
+    const qint64 n = ColmSum(planKey());
+    m_summa->setText(PlanCaption(n));
+    return n > 0;
+}
+
+void frmPFSch::ColmOverMark()
+{
+    if (m_kind != KindPrZach)
+        return;
+    showMarks(true);
+}
+
+void frmPFSch::showMarks(bool always)
+{
+    const qint64 order = (m_docId < 1 || m_copy) ? 0 : m_docId;
+    const QList<KindPlan> plans = order > 0 ? KindPlans(planKey()) : QList<KindPlan>();
+    std::vector<qint64> selected;
+    for (int r : selectedRows())
+        selected.push_back(m_model->grid().rowId(r));
+    m_model->setGrid(OrderGrid(m_orderList, order, m_noExams, plans, always || m_planSum > 0));
+    layoutColumns();
+    for (qint64 id : selected)
+        if (const int r = m_model->grid().rowOfId(id); r >= 0)
+            m_grid->selectionModel()->select(m_model->index(r, 0),
+                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+// ---- rows ----
+
+void frmPFSch::RefList()
+{
+    if (m_kind == KindPrZach) {
+        const qint64 order = (m_docId < 1 || m_copy) ? 0 : m_docId;
+        m_orderList = ReadOrderList(order);
+        m_planSum = order > 0 ? ColmSum(planKey()) : 0;
+        m_grid->selectionModel()->clearSelection();
+        showMarks(false);
+    } else {
+        const qint64 sheet = m_docId < 1 ? 0 : m_docId;
+        const int flag = ListGlobals().ZachetFlag;
+        m_grid->selectionModel()->clearSelection();
+        m_model->setGrid(ExamSheetGrid(sheet, flag));
+        m_lvEx->clear();
+        for (const auto &e : SheetExaminers(sheet))
+            m_lvEx->addTopLevelItem(new QTreeWidgetItem({QString(), e.second}));
+        m_listNapr->clear();
+        for (const auto &d : SheetDirections(sheet))
+            m_listNapr->addTopLevelItem(new QTreeWidgetItem({QString(), d.second}));
+        layoutColumns();
+    }
+}
+
+void frmPFSch::layoutColumns()
+{
+    const int width = m_grid->viewport()->width();
+    const QList<GridColumn> &cols = m_model->grid().columns();
+    for (int c = 0; c < cols.size(); ++c) {
+        const GridColumn &col = cols[c];
+        int w = col.divisor > 0 ? int(width / col.divisor) : 0;
+        w = std::max(w, TwipsToPixels(col.minWidth));
+        // A shown column is never narrower than its caption.
+        if (w > 0)
+            w = std::max(w, m_grid->header()->fontMetrics().horizontalAdvance(col.caption) + 14);
+        m_grid->setColumnHidden(c, w <= 0);
+        if (w > 0)
+            m_grid->setColumnWidth(c, w);
+    }
+    for (QTreeWidget *side : {m_lvEx, m_listNapr})
+        side->setColumnWidth(1, std::max(side->viewport()->width() / 2, TwipsToPixels(3650)));
+}
+
+void frmPFSch::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    layoutColumns();
+}
+
+QList<int> frmPFSch::selectedRows() const
+{
+    QList<int> rows;
+    if (const QItemSelectionModel *sm = m_grid->selectionModel())
+        for (const QModelIndex &i : sm->selectedRows())
+            rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void frmPFSch::selectOnly(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const QModelIndex i = m_model->index(row, 1);
+    m_grid->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_grid->scrollTo(i);
+}
+
+// ---- saving ----
+
+bool frmPFSch::SaveDoc()
+{
+    if (!m_changed)
+        return true;
+    const QList<HdrField> &def = HeaderDef(m_kind);
+    for (int i = 0; i < def.size(); ++i) {
+        const HdrField &f = def[i];
+        if (f.check == HdrOptional)
+            continue;
+        QWidget *w = m_controls.value(i);
+        if (f.ctl == HdrCombo) {
+            auto *c = static_cast<QComboBox *>(w);
+            if (c->currentIndex() < 0 || c->currentText().trimmed().isEmpty()) {
+                MsgWarning(chooseText(f.caption));
+                c->setFocus();
+                return false;
+            }
+        } else if (f.ctl == HdrText) {
+            auto *e = static_cast<QLineEdit *>(w);
+            if (e->text().trimmed().isEmpty()) {
+                MsgWarning(QStringLiteral("Необходимо обязательно заполнить поле ") + quoted(f.caption) + QLatin1Char('.'));
+                e->setFocus();
+                return false;
+            }
+            if (f.check == HdrUnique) {
+                const qint64 except = m_copy ? 0 : m_docId;
+                auto taken = [&](const QString &n) { return DocNumberTaken(m_kind, n, except); };
+                const QString number = e->text().trimmed();
+                std::optional<QString> free = m_copy ? CopyDocNum(number, taken, f.list)
+                                                     : (taken(number) ? std::nullopt : std::optional<QString>(number));
+                if (!free) {
+                    MsgWarning(QStringLiteral("Значение ") + quoted(number) + QStringLiteral(" поля ") + quoted(f.caption)
+                               + QStringLiteral(" уже имеется в другом документе. Измените введенное значение."));
+                    e->setFocus();
+                    return false;
+                }
+                if (*free != number)
+                    e->setText(*free);
+            }
+        }
+    }
+    if (m_kind == KindPrZach) {
+        if (!ColmTotalShow()) {
+            MsgWarning(QStringLiteral("Невозможно сохранить документ зачисления, т.к. не введены контрольные цифры!"));
+            return false;
+        }
+        if (OrderDuplicate(planKey(), m_copy ? 0 : m_docId)) {
+            MsgWarning(QStringLiteral("Невозможно выполнить сохранение, так как документ зачисления с такими данными по "
+                                      "документу уже имеется! Измените введенные данные."));
+            return false;
+        }
+        if (!m_copy && m_docId > 0 && OrderHasList(m_docId)
+            && MsgQuestion(QStringLiteral("Вы изменили данные по документу зачисления! В этом случае рекомендуется заново "
+                                          "провести процесс зачисления. Продолжить сохранение?"))
+                   != MsgAnswer::Yes)
+            return false;
+    }
+    QVariantList values;
+    for (int i = 0; i < def.size(); ++i)
+        values << fieldValue(i);
+    const QString prim = m_note->text().trimmed();
+    DbError error;
+    const qint64 id = WriteHeader(m_kind, m_copy ? 0 : m_docId, values, prim.isEmpty() ? QVariant() : QVariant(prim), &error);
+    if (id <= 0) {
+        // Nothing was stored: the window keeps its changes and the caller does not go on.
+        MsgWarning(QStringLiteral("Возникла ошибка при сохранении данных. Проверьте, изменились ли данные в документе. "
+                                  "Ошибка: ")
+                   + errorText(error));
+        return false;
+    }
+    m_docId = id;
+    DocState().VedomId = id;
+    m_changed = false;
+    m_copy = false;
+    Hand().CopyMode = false;
+    Hand().DlgOk = true;
+    m_saved = true;
+    return true;
+}
+
+void frmPFSch::OKButton_Click()
+{
+    m_saveFailed = false;
+    if (m_kind == KindVedom && !m_changed) {
+        QComboBox *system = combo(QStringLiteral("Система оценивания"));
+        if (system && (system->currentIndex() < 0 || system->currentText().trimmed().isEmpty())) {
+            MsgWarning(chooseText(QStringLiteral("Система оценивания")));
+            system->setFocus();
+            m_saveFailed = true;
+            return;
+        }
+    }
+    if (m_changed && !SaveDoc()) {
+        m_saveFailed = true;
+        return;
+    }
+    Hand().DlgOk = true;
+    m_changed = false;
+    Hand().CurId = m_docId;
+    done(QDialog::Accepted);
+}
+
+void frmPFSch::bCancel_Click() { close(); }
+
+void frmPFSch::reject() { bCancel_Click(); }
+
+void frmPFSch::closeEvent(QCloseEvent *event)
+{
+    if (m_changed) {
+        const MsgAnswer a = MsgQuestion(QStringLiteral("Сохранить изменения?"), MsgButtons::YesNoCancel, MsgAnswer::Yes,
+                                        MsgIcon::Warning);
+        if (a == MsgAnswer::Yes) {
+            OKButton_Click();
+            if (m_saveFailed)
+                event->ignore();
+            else
+                event->accept();
+            return;
+        }
+        if (a != MsgAnswer::No) {
+            event->ignore();
+            return;
+        }
+        m_changed = false;
+    }
+    event->accept();
+    done(QDialog::Rejected);
+}
+
+void frmPFSch::done(int result)
+{
+    Modes().VedomDocOpen = false;
+    if (m_kind == KindVedom)
+        ListGlobals().ZachetFlag = 3;
+    Hand().CurId = m_docId;
+    // A document stored by this window is reported, even when a row editor opened later
+    // cleared the flag.
+    if (m_saved)
+        Hand().DlgOk = true;
+    QDialog::done(result);
+}
+
+bool frmPFSch::SaveFirst()
+{
+    if (!m_changed)
+        return true;
+    if (MsgQuestion(SaveQuestion, MsgButtons::OkCancel, MsgAnswer::Ok) != MsgAnswer::Ok)
+        return false;
+    return SaveDoc() && m_docId > 0;
+}
+
+// ---- commands ----
+
+void frmPFSch::Toolbar1_ButtonClick(const QString &key)
+{
+    if (!SaveFirst())
+        return;
+    if (key == u"keyAdd")
+        RowAdd();
+    else if (key == u"keyEdit")
+        RowEdit();
+    else if (key == u"keyCopy")
+        RowCopy();
+    else if (key == u"keyDel")
+        RowDel();
+    else if (key == u"keyAllDay")
+        DelAllRows();
+    else if (key == u"keyPrint")
+        bPrint_Click();
+    else if (key == u"keyUp")
+        RowMove(-1);
+    else if (key == u"keyDown")
+        RowMove(1);
+    else if (key == u"keyFormZach")
+        FormZach();
+    else if (key == u"keyVerify")
+        VerifyZach();
+    else if (key == u"keySaveZach")
+        SaveZach();
+}
+
+bool frmPFSch::eventFilter(QObject *watched, QEvent *event)
+{
+    // The columns follow the grid's own width.
+    if (event->type() == QEvent::Resize && watched == m_grid->viewport())
+        layoutColumns();
+    if (event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (watched == m_grid)
+            return gridKey(k->key(), k->modifiers() & ~Qt::KeypadModifier);
+        if ((k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete) && !m_loading) {
+            if (watched == m_note) {
+                if (m_note->text() != tagOf(m_note))
+                    SetChanged();
+            } else if (auto *e = qobject_cast<QLineEdit *>(watched)) {
+                if (e->text() != tagOf(e))
+                    SetChanged();
+            }
+        }
+    } else if (event->type() == QEvent::FocusIn) {
+        if (auto *e = qobject_cast<QLineEdit *>(watched))
+            QMetaObject::invokeMethod(e, &QLineEdit::selectAll, Qt::QueuedConnection);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool frmPFSch::gridKey(int key, Qt::KeyboardModifiers mods)
+{
+    if (mods != Qt::NoModifier)
+        return false;
+    switch (key) {
+    case Qt::Key_Insert:
+        RowAdd();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        RowEdit();
+        return true;
+    case Qt::Key_F9:
+        RowCopy();
+        return true;
+    case Qt::Key_Delete:
+        RowDel();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void frmPFSch::gridDoubleClick()
+{
+    if (!SaveFirst())
+        return;
+    if (m_model->rowCount() > 0)
+        RowEdit();
+    else
+        RowAdd();
+}
+
+void frmPFSch::RowAdd()
+{
+    if (!SaveFirst())
+        return;
+    Hand().CurId = 0;
+    Hand().CopyMode = false;
+    Hand().EditExisting = false;
+    RowOpen();
+}
+
+void frmPFSch::RowEdit()
+{
+    const QList<int> rows = selectedRows();
+    const QModelIndex current = m_grid->currentIndex();
+    if (m_model->rowCount() == 0 || (rows.isEmpty() && !current.isValid()))
+        return;
+    const int row = current.isValid() && m_grid->selectionModel()->isRowSelected(current.row()) ? current.row()
+                                                                                              : rows.value(0, -1);
+    if (row < 0)
+        return;
+    Hand().CurId = m_model->grid().rowId(row);
+    if (Hand().CurId <= 0)
+        return;
+    Hand().CopyMode = false;
+    Hand().EditExisting = true;
+    RowOpen();
+    Hand().CopyMode = false;
+}
+
+void frmPFSch::RowCopy()
+{
+    const QList<int> rows = selectedRows();
+    if (m_model->rowCount() == 0 || rows.isEmpty())
+        return;
+    const QModelIndex current = m_grid->currentIndex();
+    const int row = current.isValid() && rows.contains(current.row()) ? current.row() : rows.first();
+    Hand().CurId = m_model->grid().rowId(row);
+    if (Hand().CurId <= 0)
+        return;
+    Hand().CopyMode = true;
+    Hand().EditExisting = false;
+    RowOpen();
+    Hand().CopyMode = false;
+}
+
+void frmPFSch::RowOpen()
+{
+    if (!SaveFirst())
+        return;
+    // Rows belong to a stored document only.
+    if (m_docId <= 0)
+        return;
+    DocState().VedomId = m_docId;
+    Hand().ParentId = m_docId;
+    if (m_kind == KindPrZach) {
+        const PlanKey k = planKey();
+        ListFilterGlobals &g = ListGlobals();
+        g.OrderSpecId = k.spec;
+        g.OrderFOId = k.fo;
+        g.OrderStepId = k.step;
+        g.OrderProfId = k.prof;
+        g.AdmYear = k.year;
+        if (OrderApplications(k) == 0) {
+            MsgWarning(QStringLiteral("На данную профессию ни одно заявление не подано. Формирование списка невозможно."));
+            return;
+        }
+    } else {
+        Hand().TipSpr = KindExam;
+    }
+    QPointer<frmPFSch> self(this);
+    ListSeams().openRecordEditor();
+    if (!self)
+        return;
+    Hand().TipSpr = m_kind;
+    RefList();
+    const int row = m_model->grid().rowOfId(Hand().CurId);
+    if (row >= 0)
+        selectOnly(row);
+}
+
+void frmPFSch::RowDel()
+{
+    const QList<int> rows = selectedRows();
+    if (MsgQuestion(QStringLiteral("Удалить выделенн") + (rows.size() < 2 ? QStringLiteral("ую строку?") : QStringLiteral("ые строки?")),
+                    MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning)
+        != MsgAnswer::Yes) {
+        m_grid->setFocus();
+        return;
+    }
+    SetStatusText(QStringLiteral("Идет удаление строк..."));
+    QList<qint64> ids;
+    for (int r : rows)
+        if (m_model->grid().rowId(r) > 0)
+            ids << m_model->grid().rowId(r);
+    const int first = rows.isEmpty() ? 0 : rows.first();
+    DbError error;
+    const int deleted = DeleteDocRows(m_kind, ids, &error);
+    m_grid->setFocus();
+    if (deleted < 0) {
+        SetStatusText(QStringLiteral("Строка не удалена."));
+        MsgPlain(QStringLiteral("Произошла непредвиденная ошибка: ") + errorText(error) + QStringLiteral(" Строка не удалена."));
+        return;
+    }
+    if (deleted > 0) {
+        RefList();
+        const int row = std::min(first, m_model->rowCount() - 1);
+        if (row >= 0)
+            selectOnly(row);
+    }
+    SetStatusText(QStringLiteral("Удалено строк: ") + QString::number(deleted));
+}
+
+void frmPFSch::DelAllRows()
+{
+    if (m_docId == 0)
+        return;
+    if (MsgQuestion(QStringLiteral("Удалить все строки?"), MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning) != MsgAnswer::Yes)
+        return;
+    DbError error;
+    if (!DeleteAllDocRows(m_kind, m_docId, &error)) {
+        MsgPlain(QStringLiteral("Произошла непредвиденная ошибка: ") + errorText(error) + QStringLiteral(" Строка не удалена."));
+        return;
+    }
+    m_model->clearRows();
+    m_orderList.rows.clear();
+    m_grid->setFocus();
+}
+
+void frmPFSch::RowMove(int step)
+{
+    if (m_kind != KindPrZach)
+        return;
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty())
+        return;
+    const qint64 id = m_model->grid().rowId(rows.first());
+    DocumentSeams().zachRowMove(m_docId, id, step);
+    RefList();
+    const int row = m_model->grid().rowOfId(id);
+    if (row >= 0)
+        selectOnly(row);
+}
+
+void frmPFSch::cmdEx_Click()
+{
+    if (!SaveFirst() || m_kind != KindVedom)
+        return;
+    Hand().FilterId = m_docId;
+    DocumentSeams().chooseMany(KindVedom, m_docId);
+    RefList();
+}
+
+void frmPFSch::CmdNapr_Click()
+{
+    if (!SaveFirst() || m_kind != KindVedom)
+        return;
+    Hand().FilterId = m_docId;
+    DocumentSeams().chooseMany(KindSpec, m_docId);
+    RefList();
+}
+
+void frmPFSch::bPrint_Click()
+{
+    if (m_model->rowCount() == 0) {
+        MsgWarning(QStringLiteral("Список абитуриентов не заполнен."));
+        return;
+    }
+    if (m_kind == KindVedom && !m_changed) {
+        QComboBox *system = combo(QStringLiteral("Система оценивания"));
+        if (system && (system->currentIndex() < 0 || system->currentText().trimmed().isEmpty())) {
+            MsgWarning(chooseText(HeaderDef(m_kind)[fieldOf(QStringLiteral("Система оценивания"))].caption));
+            system->setFocus();
+            return;
+        }
+    }
+    const QString what = m_kind == KindVedom ? QStringLiteral("ведомости") : QStringLiteral("зачисления");
+    if (MsgQuestion(QStringLiteral("Печатать документ ") + what + QStringLiteral(" в Excel?")) != MsgAnswer::Yes)
+        return;
+    DocumentSeams().printDocument(m_kind, m_docId);
+}
+
+// ---- enrolment ----
+
+void frmPFSch::FormZach()
+{
+    if (m_kind != KindPrZach || m_docId <= 0)
+        return;
+    const bool hasList = OrderHasList(m_docId);
+    if (!hasList) {
+        if (MsgQuestion(QStringLiteral("Сформировать список рекомендуемых к зачислению абитуриентов?"), MsgButtons::OkCancel,
+                        MsgAnswer::Ok)
+            != MsgAnswer::Ok)
+            return;
+    } else if (MsgQuestion(QStringLiteral("Список абитуриентов, рекомендованных к зачислению на данное направление подготовки, "
+                                          "уже сформирован. Сформировать список заново?"),
+                           MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning)
+               != MsgAnswer::Yes) {
+        return;
+    }
+    Hand().CurId = 0;
+    Hand().ParentId = 0;
+    Hand().CopyMode = false;
+    {
+        // The old list goes only when the new one is built: a build that its own checks
+        // refuse leaves the old list and its enrolment marks as they were.
+        DbTransaction t;
+        DbError error;
+        if (hasList && !ClearOrderList(m_docId, &error)) {
+            MsgWarning(QStringLiteral("Произошла непредвиденная ошибка: ") + errorText(error));
+            return;
+        }
+        DocumentSeams().zachListFill(m_docId);
+        if (!hasList || OrderHasList(m_docId))
+            t.commit();
+    }
+    RefList();
+}
+
+void frmPFSch::VerifyZach()
+{
+    if (m_kind != KindPrZach)
+        return;
+    const QString tail = m_noExams ? QStringLiteral(" и совпадения контрольных цифр?")
+                                   : QStringLiteral(", совпадения контрольных цифр и вступительных испытаний?");
+    if (MsgQuestion(QStringLiteral("Провести проверку оригиналов документа об образовании") + tail, MsgButtons::OkCancel,
+                    MsgAnswer::Ok)
+        != MsgAnswer::Ok) {
+        RefList();
+        return;
+    }
+    if (m_model->rowCount() == 0) {
+        MsgWarning(QStringLiteral("Список абитуриентов пуст. Для проверки заполните список."));
+        return;
+    }
+    DocumentSeams().zachListCheck(m_docId);
+    RefList();
+}
+
+void frmPFSch::SaveZach()
+{
+    if (m_kind != KindPrZach)
+        return;
+    if (MsgQuestion(QStringLiteral("Провести зачисление данного списка абитуриентов?"), MsgButtons::OkCancel, MsgAnswer::Ok)
+        != MsgAnswer::Ok)
+        return;
+    if (m_model->rowCount() == 0) {
+        MsgWarning(QStringLiteral("Список абитуриентов пуст. Для зачисления заполните список."));
+        return;
+    }
+    DocumentSeams().zachListEnrol(m_docId);
+    RefList();
+}

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "documents/docplan.h"
+#include "documents/orderlist.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QList>
+
+class DocGridModel;
+class QAction;
+class QComboBox;
+class QDateTimeEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolBar;
+class QTreeView;
+class QTreeWidget;
+class QWidget;
+
+// The document window: an exam sheet (kind 19) or an enrolment order (kind 26) with its
+// header, its rows and their commands. Opened modally for Hand().TipSpr, Hand().CurId and
+// Hand().CopyMode; leaves Hand().DlgOk and Hand().CurId (the document) when it closes.
+class frmPFSch : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmPFSch(QWidget *parent = nullptr);
+    ~frmPFSch() override;
+
+    // False when the document to open was not found: the window is not to be shown.
+    bool loaded() const { return m_loaded; }
+
+    int docKind() const { return m_kind; }
+    qint64 docId() const { return m_docId; }
+    bool docChanged() const { return m_changed; }
+
+    // Commands, as the buttons and keys run them.
+    void Toolbar1_ButtonClick(const QString &key);
+    void OKButton_Click();
+    void bCancel_Click();
+    void bPrint_Click();
+    void cmdEx_Click();
+    void CmdNapr_Click();
+    bool SaveDoc();
+    bool SaveFirst();
+    void RefList();
+    bool ColmTotalShow();
+    void ColmOverMark();
+
+    // The window's parts.
+    QToolBar *toolbar() const { return m_toolbar; }
+    QAction *button(const QString &key) const { return m_buttons.value(key); }
+    QTreeView *grid() const { return m_grid; }
+    DocGridModel *gridModel() const { return m_model; }
+    QWidget *headerControl(int field) const { return m_controls.value(field); }
+    QLineEdit *numberBox() const;
+    QComboBox *combo(const QString &caption) const;
+    QDateTimeEdit *datePicker(const QString &caption) const;
+    QLineEdit *noteBox() const { return m_note; }
+    QLabel *summa() const { return m_summa; }
+    QTreeWidget *examiners() const { return m_lvEx; }
+    QTreeWidget *directions() const { return m_listNapr; }
+    QPushButton *okButton() const { return m_ok; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    const OrderList &orderList() const { return m_orderList; }
+    PlanKey planKey() const;
+    QList<int> selectedRows() const;
+    void selectOnly(int row);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void done(int result) override;
+    void reject() override;
+
+private:
+    void Form_Load();
+    void buildWindow();
+    void buildHeader(const QVariantMap &row);
+    void copySheetLists();
+    void layoutColumns();
+    void setCaption();
+    void SetChanged();
+    void textChange(int field);
+    void cmClick(int field);
+    void cmTyped(int field);
+    void dtChange(int field);
+    void VedomZachet();
+    void ProfFill();
+    bool gridKey(int key, Qt::KeyboardModifiers mods);
+    void gridDoubleClick();
+    void RowAdd();
+    void RowEdit();
+    void RowCopy();
+    void RowOpen();
+    void RowDel();
+    void DelAllRows();
+    void RowMove(int step);
+    void FormZach();
+    void VerifyZach();
+    void SaveZach();
+    qint64 comboId(int field) const; // 0 when nothing is chosen
+    QVariant fieldValue(int field) const;
+    QString tagOf(QWidget *w) const;
+    int fieldOf(const QString &caption) const;
+    void showMarks(bool always);
+
+    int m_kind = 0;
+    qint64 m_docId = 0;
+    bool m_copy = false;
+    bool m_changed = false;
+    bool m_loading = false;
+    bool m_saveFailed = false;
+    bool m_loaded = true;
+    bool m_saved = false; // a save of this window stored something
+    bool m_noExams = false;
+    QString m_caption;
+    QString m_title;
+
+    QToolBar *m_toolbar = nullptr;
+    QHash<QString, QAction *> m_buttons;
+    QGroupBox *m_frame1 = nullptr;
+    QWidget *m_frame3 = nullptr;
+    QWidget *m_frame5 = nullptr;
+    QTreeWidget *m_lvEx = nullptr;
+    QTreeWidget *m_listNapr = nullptr;
+    QPushButton *m_cmdEx = nullptr;
+    QPushButton *m_cmdNapr = nullptr;
+    QTreeView *m_grid = nullptr;
+    DocGridModel *m_model = nullptr;
+    QLabel *m_summa = nullptr;
+    QLineEdit *m_note = nullptr;
+    QPushButton *m_ok = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_print = nullptr;
+    QHash<int, QWidget *> m_controls;
+    QHash<int, QLabel *> m_labels;
+    OrderList m_orderList;
+    qint64 m_planSum = 0;
+};

@@ -1,0 +1,415 @@
+#include "documents/orderlist.h"
+
+#include "db/database.h"
+#include "db/sqlfunctions.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool open(QSqlQuery &q, const QString &sql, const QVariantList &params)
+{
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant &v : params)
+        q.addBindValue(v);
+    return q.exec();
+}
+
+QString numberText(double v) { return QString::number(v, 'g', 15).replace(u'.', u','); }
+QString numberText(const QVariant &v) { return v.isNull() ? QString() : numberText(v.toDouble()); }
+
+qint64 roundedTotal(double v) { return std::llround(v); }
+
+// The rank of a test cell: the points, a pass above a fail, a missing score 0.
+qint64 testRank(const OrderTest &t, const OrderRow &r, int i)
+{
+    if (!r.has[size_t(i)] || !r.scored[size_t(i)])
+        return 0;
+    const qint64 p = r.points[size_t(i)];
+    return t.passFail ? (p != 0 ? 1 : 0) : p;
+}
+
+// -1, 0, 1 as a compares before, with or after b by the tests, each descending.
+int compareTests(const OrderList &l, const OrderRow &a, const OrderRow &b)
+{
+    for (int i = 0; i < l.tests.size(); ++i) {
+        const qint64 x = testRank(l.tests[i], a, i), y = testRank(l.tests[i], b, i);
+        if (x != y)
+            return x > y ? -1 : 1;
+    }
+    return 0;
+}
+
+template<typename T>
+int cmp(const T &a, const T &b) { return a < b ? -1 : (b < a ? 1 : 0); }
+
+} // namespace
+
+OrderList ReadOrderList(qint64 orderId)
+{
+    OrderList out;
+    QSqlDatabase db = Db();
+    QSqlQuery q(db);
+    if (!open(q, QStringLiteral(
+                     "SELECT sz.ID, sz.idAb, sz.idBudget, sz.Abzach, sz.sort, sz.Itogo, a.Fam, a.Name, a.Otch, a.RegN,"
+                     " a.SrBall, a.dReg, b.Naim, zg.Naim FROM SpZach sz JOIN Abit a ON a.ID=sz.idAb"
+                     " LEFT JOIN Budget b ON b.ID=sz.idBudget LEFT JOIN Priv pv ON pv.ID=a.idPriv"
+                     " LEFT JOIN ZachGr zg ON zg.ID=pv.idZachGr WHERE sz.idPrz=?"),
+              {orderId}))
+        return out;
+    QHash<qint64, int> rowOf;
+    QHash<qint64, QList<int>> rowsOfApplicant;
+    while (q.next()) {
+        OrderRow r;
+        r.id = q.value(0).toLongLong();
+        r.abitId = q.value(1).toLongLong();
+        r.budget = q.value(2).toLongLong();
+        r.abzach = q.value(3).toLongLong() != 0;
+        r.sort = q.value(4).toLongLong();
+        r.itogo = q.value(5).toDouble();
+        r.fam = q.value(6).toString();
+        r.name = q.value(7).toString();
+        r.otch = q.value(8).toString();
+        r.regN = q.value(9).toString();
+        r.srball = q.value(10).toDouble();
+        r.dReg = q.value(11).toString();
+        r.budgetName = q.value(12).toString();
+        r.groundName = q.value(13).toString();
+        rowOf.insert(r.id, int(out.rows.size()));
+        rowsOfApplicant[r.abitId].append(int(out.rows.size()));
+        out.rows.push_back(std::move(r));
+    }
+    out.ok = true;
+    if (out.rows.empty())
+        return out;
+
+    // The state of each applicant's education document: an original wins over a copy.
+    QSet<qint64> educationDocs;
+    if (open(q, QStringLiteral("SELECT ID, Naim FROM Doc"), {}))
+        while (q.next()) {
+            const QString naim = q.value(1).toString().toLower();
+            if (naim.contains(QStringLiteral("аттестат")) || naim.contains(QStringLiteral("диплом")))
+                educationDocs.insert(q.value(0).toLongLong());
+        }
+    if (!educationDocs.isEmpty()
+        && open(q, QStringLiteral("SELECT idAb, idDoc, Copy FROM SdDoc WHERE idAb IN (SELECT idAb FROM SpZach WHERE idPrz=?)"),
+                {orderId}))
+        while (q.next()) {
+            if (!educationDocs.contains(q.value(1).toLongLong()))
+                continue;
+            const bool copy = q.value(2).toLongLong() != 0;
+            for (int i : rowsOfApplicant.value(q.value(0).toLongLong())) {
+                QString &o = out.rows[size_t(i)].original;
+                if (!copy)
+                    o = QStringLiteral("оригинал");
+                else if (o.isEmpty())
+                    o = QStringLiteral("копия");
+            }
+        }
+
+    // Applicants enrolled by another order lend no test to this list.
+    QSet<qint64> enrolledElsewhere;
+    if (open(q, QStringLiteral("SELECT DISTINCT idAb FROM SpZach WHERE idPrz<>? AND Abzach<>0"), {orderId}))
+        while (q.next())
+            enrolledElsewhere.insert(q.value(0).toLongLong());
+
+    struct Discipline
+    {
+        QString naim;
+        bool passFail = false;
+    };
+    QHash<qint64, Discipline> disciplines;
+    if (open(q, QStringLiteral("SELECT ID, Naim, zachet FROM Predm"), {}))
+        while (q.next())
+            disciplines.insert(q.value(0).toLongLong(), {q.value(1).toString(), q.value(2).toLongLong() != 0});
+
+    struct Point
+    {
+        qint64 id, predm, row, zp, sort;
+        bool scored;
+    };
+    std::vector<Point> points;
+    if (open(q, QStringLiteral("SELECT b.ID, b.IDPredm, b.IdSpZach, b.zp, b.sort FROM SPZACHBALLS b"
+                               " JOIN SpZach sz ON sz.ID=b.IdSpZach WHERE sz.idPrz=?"),
+             {orderId}))
+        while (q.next())
+            points.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(),
+                              q.value(3).toLongLong(), q.value(4).toLongLong(), !q.value(3).isNull()});
+    std::sort(points.begin(), points.end(), [](const Point &a, const Point &b) { return a.id < b.id; });
+
+    // Each discipline is represented by its first points row; the tests follow their order.
+    struct Rep
+    {
+        qint64 predm, sort, id;
+    };
+    std::vector<Rep> reps;
+    QSet<qint64> seen;
+    for (const Point &p : points) {
+        if (seen.contains(p.predm) || !disciplines.contains(p.predm))
+            continue;
+        const auto it = rowOf.constFind(p.row);
+        if (it == rowOf.cend() || enrolledElsewhere.contains(out.rows[size_t(*it)].abitId))
+            continue;
+        seen.insert(p.predm);
+        reps.push_back({p.predm, p.sort, p.id});
+    }
+    std::stable_sort(reps.begin(), reps.end(), [](const Rep &a, const Rep &b) { return a.sort < b.sort; });
+    QHash<qint64, int> testOf;
+    for (const Rep &r : reps) {
+        const Discipline d = disciplines.value(r.predm);
+        testOf.insert(r.predm, int(out.tests.size()));
+        out.tests.append({r.predm, d.passFail ? d.naim + QStringLiteral(" (зачетная система)") : d.naim, d.passFail});
+    }
+    const size_t n = size_t(out.tests.size());
+    for (OrderRow &r : out.rows) {
+        r.points.assign(n, 0);
+        r.has.assign(n, false);
+        r.scored.assign(n, false);
+    }
+    for (const Point &p : points) {
+        const auto t = testOf.constFind(p.predm);
+        const auto row = rowOf.constFind(p.row);
+        if (t == testOf.cend() || row == rowOf.cend())
+            continue;
+        OrderRow &r = out.rows[size_t(*row)];
+        if (r.has[size_t(*t)]) // the first points row of a test counts
+            continue;
+        r.has[size_t(*t)] = true;
+        r.scored[size_t(*t)] = p.scored;
+        r.points[size_t(*t)] = p.zp;
+    }
+    return out;
+}
+
+std::vector<int> RankOrder(const OrderList &list, bool noExams, OrderForm form)
+{
+    std::vector<int> order(list.rows.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    auto compare = [&](const OrderRow &a, const OrderRow &b) -> int {
+        // enrolled rows first
+        const int enrolled = cmp(b.abzach, a.abzach);
+        if (noExams) {
+            int c = cmp(b.srball, a.srball);
+            if (form == OrderForm::Display) {
+                if (!c) c = cmp(a.dReg, b.dReg);
+                if (!c) c = RuCompare(a.fam, b.fam) < 0 ? -1 : (RuCompare(b.fam, a.fam) < 0 ? 1 : 0);
+                if (!c) c = cmp(a.budget, b.budget);
+                if (!c) c = enrolled;
+                if (!c) c = cmp(a.sort, b.sort);
+            } else {
+                if (!c) c = cmp(a.budget, b.budget);
+                if (!c) c = enrolled;
+                if (!c) c = cmp(a.sort, b.sort);
+                if (!c) c = cmp(a.dReg, b.dReg);
+            }
+            return c;
+        }
+        int c = cmp(a.budget, b.budget);
+        if (form == OrderForm::Display) {
+            if (!c) c = cmp(roundedTotal(b.itogo), roundedTotal(a.itogo));
+            if (!c) c = enrolled;
+            if (!c) c = cmp(a.sort, b.sort);
+        } else {
+            if (!c) c = enrolled;
+            if (!c) c = cmp(a.sort, b.sort);
+            if (!c) c = cmp(roundedTotal(b.itogo), roundedTotal(a.itogo));
+        }
+        if (!c) c = compareTests(list, a, b);
+        return c;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+        const OrderRow &a = list.rows[size_t(x)], &b = list.rows[size_t(y)];
+        const int c = compare(a, b);
+        return c ? c < 0 : a.id < b.id;
+    });
+    return order;
+}
+
+QString PointText(const OrderTest &test, bool scored, qint64 points, OrderForm form)
+{
+    if (!scored)
+        return form == OrderForm::Display ? QStringLiteral("Не сдано/нет данных!") : QStringLiteral("Не сдано!");
+    if (test.passFail)
+        return points == 0 ? QStringLiteral("Незачет") : QStringLiteral("Зачет");
+    return QString::number(points);
+}
+
+std::vector<bool> OrderOverPlan(const OrderList &list, bool noExams, const QList<KindPlan> &plans)
+{
+    const std::vector<int> ranked = RankOrder(list, noExams, OrderForm::Enrolment);
+    std::vector<qint64> kinds;
+    kinds.reserve(ranked.size());
+    for (int i : ranked)
+        kinds.push_back(list.rows[size_t(i)].budget);
+    const std::vector<bool> rankedMarks = OverPlanMarks(kinds, plans);
+    std::vector<bool> marks(list.rows.size(), false);
+    for (size_t k = 0; k < ranked.size(); ++k)
+        marks[size_t(ranked[k])] = rankedMarks[k];
+    return marks;
+}
+
+GridData OrderGrid(const OrderList &list, qint64 orderId, bool noExams, const QList<KindPlan> &plans, bool markPlan)
+{
+    GridData g;
+    QList<GridColumn> cols;
+    if (noExams) {
+        cols = {{QString(), 0, 0, 0},
+                {QStringLiteral("Зачислен"), 14, 0, 0},
+                {QStringLiteral("Регистр.номер"), 12, 20, 1},
+                {QStringLiteral("Фамилия"), 8, 100, 0},
+                {QStringLiteral("Имя"), 10, 100, 0},
+                {QStringLiteral("Отчество"), 8, 100, 0},
+                {QStringLiteral("Средний балл аттестата"), 11, 20, 1},
+                {QStringLiteral("Основание зачисления"), 7, 50, 0},
+                {QStringLiteral("Вид финансирования"), 8, 100, 0},
+                {QStringLiteral("Документ об образовании"), 8, 20, 0},
+                {QStringLiteral("idbudget"), 0, 0, 0}};
+    } else {
+        cols = {{QString(), 0, 0, 0},
+                {QStringLiteral("Зачислен"), 15, 0, 0},
+                {QStringLiteral("Регистр.номер"), 13, 20, 1},
+                {QStringLiteral("Фамилия"), 8, 100, 0},
+                {QStringLiteral("Имя"), 10, 100, 0},
+                {QStringLiteral("Отчество"), 10, 100, 0},
+                {QStringLiteral("Общий балл"), 10, 20, 1}};
+        if (list.tests.isEmpty())
+            cols.append({NoTestCaption, 20, 300, 2});
+        for (const OrderTest &t : list.tests)
+            cols.append({t.name, 15, 300, 2});
+        cols.append({QStringLiteral("Основание зачисления"), 7, 50, 0});
+        cols.append({QStringLiteral("Вид финансирования"), 9, 100, 0});
+        cols.append({QStringLiteral("Документ об образовании"), 9, 20, 0});
+    }
+    cols.append({QStringLiteral("id"), 0, 0, 0});
+    cols.append({QStringLiteral("id"), 0, 0, 0});
+    cols.append({QStringLiteral("id"), 0, 0, 0});
+    g.setColumns(cols);
+    g.reserve(int(list.rows.size()));
+
+    const std::vector<bool> over = markPlan ? OrderOverPlan(list, noExams, plans) : std::vector<bool>();
+    const QString order = QString::number(orderId);
+    QString buf;
+    for (int i : RankOrder(list, noExams, OrderForm::Display)) {
+        const OrderRow &r = list.rows[size_t(i)];
+        g.beginRow(r.id, r.budget);
+        g.addCell(r.abzach ? u"Да" : u"Нет");
+        g.addCell(GridCellText(r.regN));
+        g.addCell(GridCellText(r.fam));
+        g.addCell(GridCellText(r.name));
+        g.addCell(GridCellText(r.otch));
+        if (noExams) {
+            g.addCell(GridCellText(numberText(r.srball)));
+        } else {
+            g.addCell(GridCellText(numberText(r.itogo)));
+            if (list.tests.isEmpty())
+                g.addCell(u" Не сдано/нет данных!");
+            for (int t = 0; t < list.tests.size(); ++t) {
+                buf = QStringLiteral(" ");
+                if (r.has[size_t(t)])
+                    buf += PointText(list.tests[t], r.scored[size_t(t)], r.points[size_t(t)], OrderForm::Display);
+                g.addCell(buf);
+            }
+        }
+        g.addCell(GridCellText(r.groundName));
+        g.addCell(GridCellText(r.budgetName));
+        g.addCell(GridCellText(r.original));
+        if (noExams)
+            g.addCell(QString::number(r.budget));
+        g.addCell(order);
+        g.addCell(QString::number(r.abitId));
+        g.addCell(QString::number(r.id));
+        if (markPlan)
+            g.setMarked(g.rows() - 1, over[size_t(i)]);
+    }
+    return g;
+}
+
+QList<GridColumn> ExamSheetColumns()
+{
+    return {{QString(), 0, 0, 0},
+            {QStringLiteral("Фамилия"), 8, 100, 0},
+            {QStringLiteral("Имя"), 11, 100, 0},
+            {QStringLiteral("Отчество"), 11, 100, 0},
+            {QStringLiteral("№ экз.листа"), 10, 20, 1},
+            {QStringLiteral("№ билета"), 13, 20, 1},
+            {QStringLiteral("Оценка"), 13, 20, 1},
+            {QStringLiteral("Балл апелляции"), 10, 20, 1},
+            {QStringLiteral("№ протокола апелляции"), 10, 20, 1},
+            {QStringLiteral("Балл для зачисления"), 10, 20, 1},
+            {QStringLiteral("Примечание"), 8, 50, 0},
+            {QStringLiteral("id"), 0, 0, 0},
+            {QStringLiteral("id"), 0, 0, 0},
+            {QStringLiteral("id"), 0, 0, 0}};
+}
+
+GridData ExamSheetGrid(qint64 vedomId, int zachetFlag)
+{
+    GridData g;
+    g.setColumns(ExamSheetColumns());
+    if (vedomId < 1)
+        return g;
+    QSqlQuery q(Db());
+    if (!open(q, QStringLiteral("SELECT e.ID, e.idAb, a.Fam, a.Name, a.Otch, a.nExlist, e.Bilet, e.Ocenka, e.OcenkaAp,"
+                                " e.ProtocolAp, e.zpoint, e.Prim FROM Exam e JOIN Abit a ON a.ID=e.idAb"
+                                " JOIN Vedom v ON v.ID=e.idVedom WHERE e.idVedom=?"
+                                " ORDER BY a.Fam COLLATE %1, a.Name COLLATE %1, e.ID")
+                      .arg(QLatin1String(RuCollation)),
+              {vedomId}))
+        return g;
+    const QString sheet = QString::number(vedomId);
+    while (q.next()) {
+        g.beginRow(q.value(0).toLongLong());
+        for (int c = 2; c <= 9; ++c)
+            g.addCell(GridCellText(q.value(c).typeId() == QMetaType::Double ? numberText(q.value(c)) : q.value(c).toString()));
+        const QVariant score = q.value(10);
+        if (zachetFlag == 1)
+            g.addCell(score.isNull() || score.toString() == u"0" || score.toDouble() == 0 ? u"Незачет" : u"Зачет");
+        else
+            g.addCell(GridCellText(numberText(score)));
+        g.addCell(GridCellText(q.value(11).toString()));
+        g.addCell(sheet);
+        g.addCell(q.value(1).toString());
+        g.addCell(q.value(0).toString());
+    }
+    return g;
+}
+
+namespace {
+
+QList<QPair<qint64, QString>> sideList(const QString &sql, qint64 vedomId)
+{
+    QList<QPair<qint64, QString>> out;
+    QSqlQuery q(Db());
+    if (vedomId < 1 || !open(q, sql, {vedomId}))
+        return out;
+    while (q.next())
+        out.append({q.value(0).toLongLong(), q.value(1).toString()});
+    return out;
+}
+
+} // namespace
+
+QList<QPair<qint64, QString>> SheetExaminers(qint64 vedomId)
+{
+    return sideList(QStringLiteral("SELECT DISTINCT p.ID, trim(coalesce(p.Fam,'')||' '||coalesce(p.Name,'')||' '||"
+                                   "coalesce(p.Otch,'')) FROM Prepod p JOIN PrV ON PrV.idPrepod=p.ID WHERE PrV.idVedom=?"
+                                   " ORDER BY p.Fam COLLATE %1, p.ID")
+                        .arg(QLatin1String(RuCollation)),
+                    vedomId);
+}
+
+QList<QPair<qint64, QString>> SheetDirections(qint64 vedomId)
+{
+    return sideList(QStringLiteral("SELECT DISTINCT s.ID, s.Naim FROM Spec s JOIN PRNAPR n ON n.idSpec=s.ID"
+                                   " WHERE n.idVedom=? ORDER BY s.Naim COLLATE %1, s.ID")
+                        .arg(QLatin1String(RuCollation)),
+                    vedomId);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "documents/docgrid.h"
+#include "documents/docplan.h"
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+#include <vector>
+
+// The recommended list of an enrolment order with the points of its rows per entrance
+// test, read by two parameterised queries and turned into one column per test here,
+// keyed by the discipline's ID: a discipline's name is header text only.
+
+struct OrderTest
+{
+    qint64 predm = 0;
+    QString name;          // the discipline's name, " (зачетная система)" added for pass/fail
+    bool passFail = false;
+};
+
+struct OrderRow
+{
+    qint64 id = 0;      // SpZach.ID
+    qint64 abitId = 0;
+    qint64 budget = 0;  // kind of financing, 0 for none
+    bool abzach = false;
+    qint64 sort = 0;
+    double itogo = 0;
+    double srball = 0;
+    QString dReg;       // ISO text, orders as a date
+    QString fam, name, otch, regN, budgetName, groundName;
+    QString original;   // "оригинал", "копия" or empty
+    std::vector<qint64> points; // per test; only where has[] is set
+    std::vector<bool> has;      // a points row exists for the test
+    std::vector<bool> scored;   // and it holds a score
+};
+
+struct OrderList
+{
+    bool ok = false; // the rows could be read
+    QList<OrderTest> tests;
+    std::vector<OrderRow> rows; // in no particular order
+};
+
+inline const QString NoTestCaption = QStringLiteral("Вступительное испытание");
+
+// The order's rows, tests and points (orderId 0: an empty list).
+OrderList ReadOrderList(qint64 orderId);
+
+// Display form: the order in which the window lists the rows. Enrolment form: the order in
+// which enrolment fills the plan. A missing score counts as 0; a pass/fail test ranks
+// passed above failed. Returns indexes into list.rows.
+enum class OrderForm { Display, Enrolment };
+std::vector<int> RankOrder(const OrderList &list, bool noExams, OrderForm form);
+
+// The cell of a test: "Не сдано/нет данных!" (display) or "Не сдано!" (enrolment) without a
+// score, "Зачет"/"Незачет" for pass/fail, else the points.
+QString PointText(const OrderTest &test, bool scored, qint64 points, OrderForm form);
+
+// The rows beyond the plan of their kind, marked in the enrolment ranking; indexes into
+// list.rows.
+std::vector<bool> OrderOverPlan(const OrderList &list, bool noExams, const QList<KindPlan> &plans);
+
+// The grid of an order: columns for the mode (one per test in exam mode, or the single
+// "Вступительное испытание"), rows in display order, each row's kind of financing kept
+// for the plan marking; rows beyond the plan are marked when markPlan is set.
+GridData OrderGrid(const OrderList &list, qint64 orderId, bool noExams, const QList<KindPlan> &plans, bool markPlan);
+
+// The grid of an exam sheet (0: no rows). zachetFlag 1 shows the score for enrolment as
+// "Зачет"/"Незачет".
+QList<GridColumn> ExamSheetColumns();
+GridData ExamSheetGrid(qint64 vedomId, int zachetFlag);
+
+// The side lists of an exam sheet: its examiners and its directions, as (ID, text).
+QList<QPair<qint64, QString>> SheetExaminers(qint64 vedomId);
+QList<QPair<qint64, QString>> SheetDirections(qint64 vedomId);

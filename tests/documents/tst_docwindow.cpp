@@ -1,0 +1,454 @@
+#include "common/scriptedmessages.h"
+#include "common/tempsettings.h"
+#include "common/testdb.h"
+#include "docfixture.h"
+#include "documents/docgridmodel.h"
+#include "documents/docseams.h"
+#include "documents/frmpfsch.h"
+#include "lists/listseams.h"
+#include "platform/status.h"
+#include "shell/globals.h"
+#include "shell/listsource.h"
+#include "shell/settings.h"
+#include "shell/sprkinds.h"
+
+#include <QAction>
+#include <QColor>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <memory>
+#include <optional>
+
+static TempSettings settingsFolder;
+
+using namespace DocFixture;
+
+namespace {
+
+void handOver(int kind, qint64 id, bool copy = false, qint64 filter = 0)
+{
+    ResetHandOver();
+    Hand().TipSpr = kind;
+    Hand().CurId = id;
+    Hand().CopyMode = copy;
+    Hand().FilterId = filter;
+    Hand().SelMode = true;
+}
+
+QStringList gridColumn(const frmPFSch &w, const QString &caption)
+{
+    const DocGridModel *m = w.gridModel();
+    int col = -1;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == caption)
+            col = c;
+    QStringList out;
+    for (int r = 0; r < m->rowCount(); ++r)
+        out << m->index(r, col).data().toString();
+    return out;
+}
+
+bool grey(const frmPFSch &w, int row) { return w.gridModel()->index(row, 3).data(Qt::ForegroundRole).value<QColor>() == QColor(128, 128, 128); }
+
+void key(frmPFSch &w, int k) { QTest::keyClick(w.grid(), Qt::Key(k)); }
+
+void choose(QComboBox *c, const QString &text)
+{
+    const int i = c->findText(text);
+    QVERIFY2(i >= 0, qPrintable(text));
+    c->setCurrentIndex(i);
+}
+
+} // namespace
+
+class TestDocWindow : public QObject
+{
+    Q_OBJECT
+    std::optional<TestDb> m_db;
+    std::unique_ptr<ScriptedMessages> m_msgs;
+    qint64 m_spec = 0, m_prof = 0;
+    struct Call
+    {
+        QString what;
+        int kind = 0;
+        qint64 id = 0, row = 0;
+        int step = 0;
+    };
+    QList<Call> m_calls;
+
+    void render(frmPFSch &w, const QString &name)
+    {
+        const QString dir = QDir::temp().filePath("abitorium-screens");
+        QDir().mkpath(dir);
+        QVERIFY(w.grab().save(QDir(dir).filePath(name)));
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_db.emplace().ok());
+        m_msgs = std::make_unique<ScriptedMessages>();
+        ResetListSeams();
+        ResetDocumentSeams();
+        m_calls.clear();
+        SaveSetting("Setting", "Галка2", "0");
+        m_spec = addSpec("Прикладная информатика");
+        m_prof = addProfile(m_spec, "Информатика в экономике");
+        addProfile(m_spec, "Информационные системы");
+        DocumentSeams().zachListFill = [this](qint64 id) { m_calls.append({"fill", 0, id}); };
+        DocumentSeams().zachListCheck = [this](qint64 id) { m_calls.append({"check", 0, id}); };
+        DocumentSeams().zachListEnrol = [this](qint64 id) { m_calls.append({"enrol", 0, id}); };
+        DocumentSeams().zachRowMove = [this](qint64 id, qint64 row, int step) { m_calls.append({"move", 0, id, row, step}); };
+        DocumentSeams().printDocument = [this](int kind, qint64 id) { m_calls.append({"print", kind, id}); };
+        DocumentSeams().chooseMany = [this](int kind, qint64 id) { m_calls.append({"choose", kind, id}); return true; };
+    }
+    void cleanup()
+    {
+        m_msgs.reset();
+        m_db.reset();
+    }
+
+    // A new sheet from a list filtered by a discipline, saved by the first row command, its
+    // rows added, edited and deleted through the record editor, closed with OK.
+    void sheetLifeCycle()
+    {
+        addSheet("7", 2);
+        handOver(KindVedom, 0, false, 1);
+        frmPFSch w;
+        w.show();
+        QVERIFY(w.loaded());
+        QCOMPARE(w.windowTitle(), QString("Экзаменационная ведомость: Новое"));
+        QCOMPARE(w.numberBox()->text(), QString("8"));
+        QCOMPARE(w.combo("Дисциплина")->currentText(), QString("Математика"));
+        QCOMPARE(w.datePicker("Время начала")->time(), QTime(10, 0));
+        QCOMPARE(w.datePicker("Время окончания")->time(), QTime(14, 0));
+        QVERIFY(!w.button("keyFormZach")->isVisible());
+        QVERIFY(w.button("keyCopy")->isVisible());
+        QVERIFY(w.examiners()->isVisible());
+        QVERIFY(!w.summa()->isVisible());
+        QVERIFY(!w.findChild<QPushButton *>("bPrint")->isVisible());
+
+        QTest::keyClicks(w.numberBox(), "a");
+        QCOMPARE(w.windowTitle(), QString("Экзаменационная ведомость: Новое *"));
+        QTest::keyClick(w.numberBox(), Qt::Key_Backspace);
+        QCOMPARE(w.windowTitle(), QString("Экзаменационная ведомость: Новое *"));
+        choose(w.combo("Система оценивания"), "Стобалльная");
+
+        const qint64 abit = addApplicant("Смирнов");
+        int editorKind = -1;
+        ListSeams().openRecordEditor = [&] {
+            editorKind = Hand().TipSpr;
+            if (Hand().CurId == 0) {
+                addResult(Hand().ParentId, abit, 77);
+                Hand().CurId = lastId("Exam");
+            } else {
+                TestSql::run("UPDATE Exam SET zpoint=91 WHERE ID=?", {Hand().CurId});
+            }
+            Hand().DlgOk = true;
+        };
+        m_msgs->answer(MsgAnswer::Ok); // save first
+        key(w, Qt::Key_Insert);
+        QCOMPARE(m_msgs->texts(), QStringList({"Для продолжения необходимо сохранить документ. Сохранить?"}));
+        QVERIFY(w.docId() > 0);
+        QCOMPARE(editorKind, int(KindExam));
+        QCOMPARE(Hand().TipSpr, int(KindVedom));
+        QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Смирнов"}));
+        QCOMPARE(gridColumn(w, "Балл для зачисления"), QStringList({"77"}));
+        QCOMPARE(w.selectedRows(), QList<int>({0}));
+
+        key(w, Qt::Key_Return);
+        QVERIFY(Hand().EditExisting);
+        QCOMPARE(gridColumn(w, "Балл для зачисления"), QStringList({"91"}));
+
+        m_msgs->clear();
+        m_msgs->answer(MsgAnswer::Yes);
+        key(w, Qt::Key_Delete);
+        QCOMPARE(m_msgs->texts(), QStringList({"Удалить выделенную строку?"}));
+        QCOMPARE(w.gridModel()->rowCount(), 0);
+        QCOMPARE(CurrentStatusText(), QString("Удалено строк: 1"));
+
+        QTest::mouseClick(w.okButton(), Qt::LeftButton);
+        QVERIFY(!w.isVisible());
+        QVERIFY(Hand().DlgOk);
+        QCOMPARE(Hand().CurId, w.docId());
+        QCOMPARE(FieldVal("SELECT nVedom FROM Vedom WHERE ID=?", "nVedom", {w.docId()}).toString(), QString("8"));
+        QCOMPARE(FieldVal("SELECT idOC FROM Vedom WHERE ID=?", "idOC", {w.docId()}).toLongLong(), qint64(2));
+    }
+
+    void sheetChecks_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("blank") << "  " << "Необходимо обязательно заполнить поле \"Номер\".";
+        QTest::newRow("taken, other case") << "ab-1" << "Значение \"ab-1\" поля \"Номер\" уже имеется в другом документе. Измените введенное значение.";
+        QTest::newRow("no grading system") << "5" << "Необходимо обязательно выбрать строку в списке \"Система оценивания\".";
+    }
+    void sheetChecks()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, message);
+        addSheet("AB-1", 1);
+        handOver(KindVedom, 0, false, 1);
+        frmPFSch w;
+        w.show();
+        w.numberBox()->setText(number);
+        QTest::mouseClick(w.okButton(), Qt::LeftButton);
+        QCOMPARE(m_msgs->last(), message);
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.docId(), qint64(0));
+        QCOMPARE(TestSql::count("SELECT * FROM Vedom"), qint64(1));
+    }
+
+    // A header that cannot be stored is not taken for saved: the window stays open and no
+    // row is added to a document that does not exist.
+    void failedSaveIsNoSuccess()
+    {
+        TestSql::run("CREATE TRIGGER refuse BEFORE INSERT ON Vedom BEGIN SELECT RAISE(ABORT, 'диск полон'); END");
+        handOver(KindVedom, 0, false, 1);
+        frmPFSch w;
+        w.show();
+        choose(w.combo("Система оценивания"), "Стобалльная");
+        bool opened = false;
+        ListSeams().openRecordEditor = [&] { opened = true; };
+        m_msgs->answer(MsgAnswer::Ok);
+        key(w, Qt::Key_Insert);
+        QVERIFY(!opened);
+        QVERIFY(m_msgs->last().startsWith("Возникла ошибка при сохранении данных. Проверьте, изменились ли данные в документе. Ошибка: "));
+        QVERIFY(m_msgs->last().contains("диск полон"));
+        QCOMPARE(w.docId(), qint64(0));
+        QVERIFY(w.docChanged());
+        QTest::mouseClick(w.okButton(), Qt::LeftButton);
+        QVERIFY(w.isVisible());
+        QVERIFY(!Hand().DlgOk);
+    }
+
+    // Copying a sheet with results, examiners and directions, answered No, Yes, No.
+    void copySheet()
+    {
+        const qint64 source = addSheet("1", 1);
+        addResult(source, addApplicant("Иванов"), 70);
+        TestSql::run("INSERT INTO Prepod (Fam, Name, Otch) VALUES ('Петров', 'Пётр', 'Петрович')");
+        TestSql::run("INSERT INTO PrV (idVedom, idPrepod) VALUES (?, ?)", {source, lastId("Prepod")});
+        TestSql::run("INSERT INTO PRNAPR (idVedom, idSpec) VALUES (?, ?)", {source, m_spec});
+        m_msgs->answer(MsgAnswer::No);
+        m_msgs->answer(MsgAnswer::Yes);
+        m_msgs->answer(MsgAnswer::No);
+        handOver(KindVedom, source, true);
+        frmPFSch w;
+        w.show();
+        QCOMPARE(m_msgs->count(), 3);
+        QVERIFY(w.docId() != source);
+        QCOMPARE(w.windowTitle(), QString("Экзаменационная ведомость: № 2"));
+        QCOMPARE(TestSql::count("SELECT * FROM Vedom"), qint64(2));
+        QCOMPARE(TestSql::count("SELECT * FROM Exam WHERE idVedom=?", {w.docId()}), qint64(0));
+        QCOMPARE(TestSql::count("SELECT * FROM PrV WHERE idVedom=?", {w.docId()}), qint64(1));
+        QCOMPARE(TestSql::count("SELECT * FROM PRNAPR WHERE idVedom=?", {w.docId()}), qint64(0));
+        QCOMPARE(w.examiners()->topLevelItemCount(), 1);
+        QCOMPARE(TestSql::count("SELECT * FROM PrV WHERE idVedom=?", {source}), qint64(1));
+
+        // the two "Изменить" buttons hand the sheet to the multiple-choice dialog
+        QTest::mouseClick(w.findChild<QPushButton *>("cmdEx"), Qt::LeftButton);
+        QTest::mouseClick(w.findChild<QPushButton *>("CmdNapr"), Qt::LeftButton);
+        QCOMPARE(m_calls.size(), 2);
+        QCOMPARE(m_calls[0].kind, int(KindVedom));
+        QCOMPARE(m_calls[1].kind, int(KindSpec));
+        QCOMPARE(m_calls[1].id, w.docId());
+    }
+
+    void missingDocument()
+    {
+        handOver(KindPrZach, 999, true);
+        frmPFSch w;
+        QVERIFY(!w.loaded());
+        QCOMPARE(m_msgs->last(), QString("Не найдена копируемая запись. Обновите окно (F5), выделите другую строку."));
+    }
+
+    // A new order from a list filtered by its direction: plan figure, save, list building
+    // through the enrolment part, greyed rows, print, enrolment, row deletion.
+    void orderLifeCycle()
+    {
+        addPlan(m_spec, m_prof, 1, 2);
+        addPlan(m_spec, m_prof, 2, 1);
+        QList<qint64> abits;
+        for (const char *fam : {"Андреев", "Борисов", "Васильев", "Григорьев"}) {
+            abits << addApplicant(fam);
+            addApplication(abits.last(), m_spec, m_prof);
+        }
+        handOver(KindPrZach, 0, false, m_spec);
+        frmPFSch w;
+        w.show();
+        QCOMPARE(w.windowTitle(), QString("Зачисление: Новое"));
+        QCOMPARE(w.combo("Профиль подготовки")->currentText(), QString("Информатика в экономике"));
+        QCOMPARE(w.summa()->text(), QString("Контрольные цифры: 0"));
+        w.datePicker("Дата")->setDate(QDate(2026, 8, 3));
+        choose(w.combo("Квалификация (степень)"), "Бакалавр");
+        choose(w.combo("Форма обучения"), "Очная");
+        QCOMPARE(w.summa()->text(), QString("Контрольные цифры: 3"));
+        QVERIFY(!w.button("keyCopy")->isVisible());
+        QVERIFY(w.button("keyVerify")->isVisible());
+        QVERIFY(!w.examiners()->isVisible());
+
+        DocumentSeams().zachListFill = [&](qint64 id) {
+            m_calls.append({"fill", 0, id});
+            int sort = 0;
+            for (qint64 a : abits) {
+                ++sort;
+                addPoints(addListRow(id, a, 1, 300 - 10 * sort, sort), 1, 90 - sort, 1);
+            }
+        };
+        m_msgs->answer(MsgAnswer::Ok); // save first
+        m_msgs->answer(MsgAnswer::Ok); // build
+        w.Toolbar1_ButtonClick("keyFormZach");
+        QCOMPARE(m_msgs->texts(), QStringList({"Для продолжения необходимо сохранить документ. Сохранить?",
+                                               "Сформировать список рекомендуемых к зачислению абитуриентов?"}));
+        QVERIFY(w.docId() > 0);
+        QCOMPARE(m_calls.last().id, w.docId());
+        QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Андреев", "Борисов", "Васильев", "Григорьев"}));
+        QCOMPARE(gridColumn(w, "Математика"), QStringList({" 89", " 88", " 87", " 86"}));
+        QVERIFY(!grey(w, 0) && !grey(w, 1) && grey(w, 2) && grey(w, 3));
+
+        // a rebuild that builds nothing leaves the old list and its marks
+        TestSql::run("UPDATE SpZach SET Abzach=1 WHERE idAb=?", {abits[0]});
+        TestSql::run("UPDATE Abit SET Zach=1 WHERE ID=?", {abits[0]});
+        DocumentSeams().zachListFill = [&](qint64) {};
+        m_msgs->clear();
+        m_msgs->answer(MsgAnswer::Yes);
+        w.Toolbar1_ButtonClick("keyFormZach");
+        QCOMPARE(m_msgs->shown().first().defaultButton, MsgAnswer::No);
+        QCOMPARE(w.gridModel()->rowCount(), 4);
+        QVERIFY(zach(abits[0]));
+
+        m_msgs->clear();
+        m_msgs->answer(MsgAnswer::Yes);
+        w.Toolbar1_ButtonClick("keyPrint");
+        QCOMPARE(m_msgs->texts(), QStringList({"Печатать документ зачисления в Excel?"}));
+        QCOMPARE(m_calls.last().what, QString("print"));
+        QCOMPARE(m_calls.last().kind, int(KindPrZach));
+
+        m_msgs->clear();
+        m_msgs->answer(MsgAnswer::Ok);
+        w.Toolbar1_ButtonClick("keyVerify");
+        QCOMPARE(m_msgs->last(), QString("Провести проверку оригиналов документа об образовании, совпадения контрольных цифр и "
+                                         "вступительных испытаний?"));
+        QCOMPARE(m_calls.last().what, QString("check"));
+        m_msgs->answer(MsgAnswer::Ok);
+        w.Toolbar1_ButtonClick("keySaveZach");
+        QCOMPARE(m_calls.last().what, QString("enrol"));
+
+        w.selectOnly(1);
+        w.Toolbar1_ButtonClick("keyDown");
+        QCOMPARE(m_calls.last().what, QString("move"));
+        QCOMPARE(m_calls.last().step, 1);
+        QCOMPARE(m_calls.last().row, w.gridModel()->grid().rowId(1));
+
+        // a row of an applicant whom another order enrols keeps his mark when deleted here
+        const qint64 other = addOrder("99", m_spec, 0);
+        addListRow(other, abits[0], 1, 1, 1, true);
+        w.selectOnly(0);
+        m_msgs->answer(MsgAnswer::Yes);
+        key(w, Qt::Key_Delete);
+        QCOMPARE(w.gridModel()->rowCount(), 3);
+        QVERIFY(zach(abits[0]));
+        QCOMPARE(w.selectedRows(), QList<int>({0}));
+
+        // the row editor gets the order's key
+        ListSeams().openRecordEditor = [] { Hand().DlgOk = false; };
+        key(w, Qt::Key_Insert);
+        QCOMPARE(ListGlobals().OrderSpecId, m_spec);
+        QCOMPARE(ListGlobals().OrderProfId, m_prof);
+        QCOMPARE(ListGlobals().AdmYear, 2026);
+        QCOMPARE(Hand().ParentId, w.docId());
+
+        w.close();
+        QVERIFY(!w.isVisible());
+        QVERIFY(Hand().DlgOk);
+        QCOMPARE(Hand().CurId, w.docId());
+    }
+
+    void orderRefusals()
+    {
+        addPlan(m_spec, m_prof, 1, 5);
+        const qint64 existing = addOrder("1", m_spec, m_prof);
+        handOver(KindPrZach, existing, true);
+        frmPFSch w;
+        w.show();
+        QCOMPARE(w.numberBox()->text(), QString("2"));
+        QCOMPARE(w.gridModel()->rowCount(), 0);
+        QTest::mouseClick(w.okButton(), Qt::LeftButton);
+        QVERIFY(m_msgs->last().startsWith("Невозможно выполнить сохранение, так как документ зачисления с такими данными"));
+        choose(w.combo("Профиль подготовки"), "Информационные системы");
+        QTest::mouseClick(w.okButton(), Qt::LeftButton);
+        QCOMPARE(m_msgs->last(), QString("Невозможно сохранить документ зачисления, т.к. не введены контрольные цифры!"));
+        QVERIFY(w.isVisible());
+        QCOMPARE(TestSql::count("SELECT * FROM PrZach"), qint64(1));
+    }
+
+    // Escape asks before a changed document is left; Cancel stays, No leaves unsaved.
+    void escapeAsks()
+    {
+        const qint64 sheet = addSheet("1", 1);
+        handOver(KindVedom, sheet);
+        frmPFSch w;
+        w.show();
+        QCOMPARE(w.windowTitle(), QString("Экзаменационная ведомость: № 1"));
+        QTest::keyClicks(w.noteBox(), "note");
+        m_msgs->answer(MsgAnswer::Cancel);
+        QTest::keyClick(w.noteBox(), Qt::Key_Escape);
+        QCOMPARE(m_msgs->last(), QString("Сохранить изменения?"));
+        QVERIFY(w.isVisible());
+        m_msgs->answer(MsgAnswer::No);
+        QTest::keyClick(w.noteBox(), Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+        QVERIFY(!Hand().DlgOk);
+        QVERIFY(FieldVal("SELECT Prim FROM Vedom WHERE ID=?", "Prim", {sheet}).isNull());
+    }
+
+    // Both kinds at the size they open with, with rows as an office has them.
+    void renderBoth()
+    {
+        const qint64 sheet = addSheet("12", 1);
+        TestSql::run("INSERT INTO Prepod (Fam, Name, Otch) VALUES ('Кузнецова', 'Анна', 'Сергеевна')");
+        TestSql::run("INSERT INTO PrV (idVedom, idPrepod) VALUES (?, ?)", {sheet, lastId("Prepod")});
+        TestSql::run("INSERT INTO PRNAPR (idVedom, idSpec) VALUES (?, ?)", {sheet, m_spec});
+        const QStringList fams{"Соколова", "Михайлов", "Новиков", "Фёдорова", "Морозов", "Волкова", "Алексеев", "Лебедев",
+                               "Семенова", "Егоров", "Павлова", "Козлов", "Степанов", "Николаева", "Орлов", "Андреева"};
+        addPlan(m_spec, m_prof, 1, 10);
+        addPlan(m_spec, m_prof, 3, 2);
+        addPlan(m_spec, m_prof, 2, 3);
+        const qint64 order = addOrder("15-к", m_spec, m_prof);
+        int n = 0;
+        for (const QString &f : fams) {
+            const qint64 a = addApplicant(f, 3.5 + n % 5 * 0.3);
+            addResult(sheet, a, 40 + (n * 7) % 60);
+            const qint64 row = addListRow(order, a, n % 4 == 3 ? 2 : (n % 7 == 5 ? 3 : 1), 260 - n * 6, 12, n < 3);
+            addPoints(row, 1, 90 - n * 2, 1);
+            addPoints(row, 2, 85 - n, 2);
+            addPoints(row, 4, n == 9 ? 0 : -1, 3);
+            TestSql::run("INSERT INTO SdDoc (idAb, idDoc, Copy) VALUES (?, 2, ?)", {a, n % 3 == 0 ? 1 : 0});
+            ++n;
+        }
+        handOver(KindVedom, sheet);
+        frmPFSch s;
+        s.show();
+        QTest::qWait(20);
+        render(s, "frmPFSch-vedom.png");
+        handOver(KindPrZach, order);
+        frmPFSch o;
+        o.show();
+        QTest::qWait(20);
+        QCOMPARE(o.summa()->text(), QString("Контрольные цифры: 15"));
+        render(o, "frmPFSch-przach.png");
+    }
+};
+
+QTEST_MAIN(TestDocWindow)
+#include "tst_docwindow.moc"

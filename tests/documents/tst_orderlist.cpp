@@ -1,0 +1,290 @@
+#include "common/testdb.h"
+#include "docfixture.h"
+#include "documents/docheader.h"
+#include "documents/docplan.h"
+#include "documents/orderlist.h"
+#include "shell/sprkinds.h"
+
+#include <QTest>
+
+#include <optional>
+
+using namespace DocFixture;
+
+namespace {
+
+QStringList captions(const GridData &g)
+{
+    QStringList out;
+    for (const GridColumn &c : g.columns())
+        out << c.caption;
+    return out;
+}
+
+QStringList column(const GridData &g, const QString &caption)
+{
+    const int c = int(captions(g).indexOf(caption));
+    QStringList out;
+    for (int r = 0; r < g.rows(); ++r)
+        out << g.cell(r, c).toString();
+    return out;
+}
+
+QStringList surnames(const OrderList &l, const std::vector<int> &order)
+{
+    QStringList out;
+    for (int i : order)
+        out << l.rows[size_t(i)].fam;
+    return out;
+}
+
+} // namespace
+
+class TestOrderList : public QObject
+{
+    Q_OBJECT
+    std::optional<TestDb> m_db;
+    qint64 m_spec = 0, m_prof = 0;
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_db.emplace().ok());
+        m_spec = addSpec("Прикладная информатика");
+        m_prof = addProfile(m_spec, "Информатика в экономике");
+    }
+    void cleanup() { m_db.reset(); }
+
+    // Tests become columns in their order, keyed by discipline: names that no SQL column
+    // could carry work like any other, pass/fail tests are named so, a missing score shows.
+    void pivot()
+    {
+        TestSql::run("INSERT INTO Predm (Naim, zachet) VALUES ('Физика [углубл.] \"А\"', 0)");
+        const qint64 odd = lastId("Predm");
+        const qint64 order = addOrder("1", m_spec, m_prof);
+        const qint64 a = addListRow(order, addApplicant("Антонов"), 1, 200);
+        const qint64 b = addListRow(order, addApplicant("Борисов"), 1, 150);
+        addPoints(a, odd, 90, 1);
+        addPoints(a, 4, -1, 2); // pass/fail, passed
+        addPoints(a, 1, 60, 3);
+        addPoints(b, odd, QVariant(), 1);
+        addPoints(b, 4, 0, 2);
+        // the points of an applicant enrolled by another order lend no test
+        const qint64 other = addOrder("2", m_spec, 0);
+        const qint64 elsewhere = addApplicant("Вадимов");
+        addListRow(other, elsewhere, 1, 100, 1, true);
+        addPoints(addListRow(order, elsewhere, 1, 100), 9, 50, 0);
+
+        const OrderList l = ReadOrderList(order);
+        QVERIFY(l.ok);
+        QCOMPARE(int(l.rows.size()), 3);
+        QCOMPARE(l.tests.size(), 3);
+        QCOMPARE(l.tests[0].name, QString("Физика [углубл.] \"А\""));
+        QCOMPARE(l.tests[1].name, QString("Иностранный язык (зачетная система)"));
+        QVERIFY(l.tests[1].passFail);
+        QCOMPARE(l.tests[2].name, QString("Математика"));
+
+        const GridData g = OrderGrid(l, order, false, {}, false);
+        QCOMPARE(captions(g).mid(6, 4), QStringList({"Общий балл", "Физика [углубл.] \"А\"", "Иностранный язык (зачетная система)", "Математика"}));
+        QCOMPARE(g.columnCount(), 14 + 3 - 1);
+        QCOMPARE(column(g, "Фамилия"), QStringList({"Антонов", "Вадимов", "Борисов"}).mid(0, 1) + QStringList({"Борисов", "Вадимов"}));
+        QCOMPARE(column(g, "Физика [углубл.] \"А\""), QStringList({" 90", " Не сдано/нет данных!", " "}));
+        QCOMPARE(column(g, "Иностранный язык (зачетная система)"), QStringList({" Зачет", " Незачет", " "}));
+        QCOMPARE(g.rowId(0), a);
+        QCOMPARE(g.cell(0, g.columnCount() - 1).toString(), QString::number(a));
+    }
+
+    void noTests()
+    {
+        const qint64 order = addOrder("1", m_spec, m_prof);
+        addListRow(order, addApplicant("Антонов"), 1, 200);
+        const GridData g = OrderGrid(ReadOrderList(order), order, false, {}, false);
+        QCOMPARE(captions(g).at(7), NoTestCaption);
+        QCOMPARE(column(g, NoTestCaption), QStringList({" Не сдано/нет данных!"}));
+        const GridData empty = OrderGrid(ReadOrderList(0), 0, false, {}, false);
+        QCOMPARE(empty.rows(), 0);
+        QCOMPARE(captions(empty).at(7), NoTestCaption);
+    }
+
+    // Ranking keys: totals tie when rounded, a missing score ranks as 0, a pass above a fail,
+    // and enrolment fills by kind, enrolled first, priority, total.
+    void ranking()
+    {
+        const qint64 order = addOrder("1", m_spec, m_prof);
+        auto row = [&](const char *fam, qint64 budget, double total, int sort, bool enrolled, QVariant math, QVariant lang) {
+            const qint64 r = addListRow(order, addApplicant(fam), budget, total, sort, enrolled);
+            addPoints(r, 1, math, 1);
+            addPoints(r, 4, lang, 2);
+        };
+        row("А", 1, 85.4, 5, false, 70, 0);         // fails the pass/fail test
+        row("Б", 1, 85.0, 5, false, 70, -1);        // same total when rounded, passes
+        row("В", 1, 85.0, 5, false, QVariant(), -1); // no math score: ranks as 0
+        row("Г", 1, 60.0, 1, true, 50, -1);
+        row("Д", 2, 99.0, 1, false, 99, -1);
+        const OrderList l = ReadOrderList(order);
+        QCOMPARE(surnames(l, RankOrder(l, false, OrderForm::Display)), QStringList({"Б", "А", "В", "Г", "Д"}));
+        QCOMPARE(surnames(l, RankOrder(l, false, OrderForm::Enrolment)), QStringList({"Г", "Б", "А", "В", "Д"}));
+        QCOMPARE(PointText(l.tests[0], false, 0, OrderForm::Enrolment), QString("Не сдано!"));
+    }
+
+    void averageScoreMode()
+    {
+        const qint64 order = addOrder("1", m_spec, m_prof);
+        addListRow(order, addApplicant("Яковлев", 4.5, "2026-06-21"), 1, 0);
+        addListRow(order, addApplicant("Борисов", 4.5, "2026-06-20"), 1, 0);
+        addListRow(order, addApplicant("Андреев", 4.9, "2026-06-29"), 2, 0);
+        const OrderList l = ReadOrderList(order);
+        QCOMPARE(surnames(l, RankOrder(l, true, OrderForm::Display)), QStringList({"Андреев", "Борисов", "Яковлев"}));
+        const GridData g = OrderGrid(l, order, true, {}, false);
+        QCOMPARE(captions(g).at(6), QString("Средний балл аттестата"));
+        QCOMPARE(column(g, "Средний балл аттестата"), QStringList({"4,9", "4,5", "4,5"}));
+        QCOMPARE(column(g, "idbudget"), QStringList({"2", "1", "1"}));
+    }
+
+    void educationDocument()
+    {
+        const qint64 order = addOrder("1", m_spec, m_prof);
+        const qint64 both = addApplicant("Оба"), copy = addApplicant("Копия"), none = addApplicant("Нет");
+        for (qint64 a : {both, copy, none})
+            addListRow(order, a, 1, 100);
+        TestSql::run("INSERT INTO SdDoc (idAb, idDoc, Copy) VALUES (?, 2, 1), (?, 2, 0), (?, 1, 1), (?, 5, 0)", {both, both, copy, none});
+        const GridData g = OrderGrid(ReadOrderList(order), order, false, {}, false);
+        QCOMPARE(column(g, "Документ об образовании"), QStringList({"оригинал", "копия", " "}));
+    }
+
+    // Plan rows of one key: dated ones count in their year, undated ones in every year.
+    void planSums()
+    {
+        addPlan(m_spec, m_prof, 1, 10, "2015-07-30");
+        addPlan(m_spec, m_prof, 1, 5, QVariant());
+        addPlan(m_spec, m_prof, 2, 3, "2015-07-30");
+        addPlan(m_spec, 0, 1, 100, QVariant()); // the direction without a profile
+        const PlanKey k{m_spec, 1, 2, m_prof, 2015};
+        QCOMPARE(ColmSum(k), qint64(18));
+        QCOMPARE(ColmSum(k, 1), qint64(15));
+        QCOMPARE(ColmSum(k, 2), qint64(3));
+        QCOMPARE(ColmSum(PlanKey{m_spec, 1, 2, m_prof, 2014}), qint64(5));
+        QCOMPARE(ColmSum(PlanKey{m_spec, 1, 2, 0, 2015}), qint64(100));
+        const QList<KindPlan> plans = KindPlans(k);
+        QCOMPARE(plans.size(), 3); // every kind of financing, in its own order
+        QCOMPARE(plans[0].budget, qint64(1));
+        QCOMPARE(plans[0].plan, qint64(15));
+        QCOMPARE(plans[1].budget, qint64(3));
+        QCOMPARE(plans[1].plan, qint64(0));
+        QCOMPARE(PlanCaption(18), QString("Контрольные цифры: 18"));
+        QCOMPARE(PlanCaption(-4), QString("Контрольные цифры: 0"));
+    }
+
+    void overPlanMarks_data()
+    {
+        QTest::addColumn<QList<qint64>>("kinds");
+        QTest::addColumn<QList<bool>>("marks");
+        // plans: kind 1 has 3 places, kind 2 none, kind 5 is not a kind of financing
+        QTest::newRow("beyond the plan") << QList<qint64>{1, 1, 1, 1, 1, 2, 2} << QList<bool>{0, 0, 0, 1, 1, 1, 1};
+        QTest::newRow("kinds mixed") << QList<qint64>{2, 1, 0, 1, 5, 1, 1} << QList<bool>{1, 0, 0, 0, 0, 0, 1};
+        QTest::newRow("empty") << QList<qint64>{} << QList<bool>{};
+    }
+    void overPlanMarks()
+    {
+        QFETCH(QList<qint64>, kinds);
+        QFETCH(QList<bool>, marks);
+        const std::vector<bool> got = OverPlanMarks(std::vector<qint64>(kinds.begin(), kinds.end()), {{1, 3}, {2, 0}});
+        QCOMPARE(QList<bool>(got.begin(), got.end()), marks);
+    }
+
+    // The rows beyond the plan are those that enrolment leaves out: enrolled rows and better
+    // priorities first, whatever the order shown.
+    void marksFollowTheRanking()
+    {
+        const qint64 order = addOrder("1", m_spec, m_prof);
+        addListRow(order, addApplicant("Высокий"), 1, 290, 12);
+        addListRow(order, addApplicant("Льготник"), 1, 150, 2);
+        addListRow(order, addApplicant("Зачисленный"), 1, 100, 12, true);
+        const OrderList l = ReadOrderList(order);
+        const GridData g = OrderGrid(l, order, false, {{1, 2}}, true);
+        QCOMPARE(column(g, "Фамилия"), QStringList({"Высокий", "Льготник", "Зачисленный"}));
+        QCOMPARE(QList<bool>({g.marked(0), g.marked(1), g.marked(2)}), QList<bool>({true, false, false}));
+    }
+
+    // Deleting a row keeps the enrolment mark of an applicant whom another order enrols.
+    void deletionKeepsOtherEnrolment()
+    {
+        const qint64 order = addOrder("1", m_spec, m_prof);
+        const qint64 other = addOrder("2", m_spec, 0);
+        const qint64 only = addApplicant("Один"), twice = addApplicant("Дважды");
+        const qint64 r1 = addListRow(order, only, 1, 100, 1, true);
+        const qint64 r2 = addListRow(order, twice, 1, 100, 1, true);
+        addListRow(other, twice, 1, 100, 1, true);
+        addPoints(r1, 1, 50, 1);
+        TestSql::run("UPDATE Abit SET Zach=1");
+        QCOMPARE(DeleteDocRows(KindPrZach, {r1, r2, 999}), 2);
+        QVERIFY(!zach(only));
+        QVERIFY(zach(twice));
+        QCOMPARE(TestSql::count("SELECT * FROM SPZACHBALLS"), qint64(0));
+        QCOMPARE(TestSql::count("SELECT * FROM SpZach"), qint64(1));
+    }
+
+    void clearList()
+    {
+        const qint64 order = addOrder("1", m_spec, m_prof);
+        const qint64 other = addOrder("2", m_spec, 0);
+        const qint64 only = addApplicant("Один"), twice = addApplicant("Дважды");
+        addPoints(addListRow(order, only, 1, 100, 1, true), 1, 50, 1);
+        addListRow(order, twice, 1, 100, 1, true);
+        addListRow(other, twice, 1, 100, 1, true);
+        TestSql::run("UPDATE Abit SET Zach=1");
+        QVERIFY(DeleteAllDocRows(KindPrZach, order));
+        QVERIFY(!zach(only));
+        QVERIFY(zach(twice));
+        QVERIFY(!OrderHasList(order));
+        QVERIFY(OrderHasList(other));
+        QCOMPARE(TestSql::count("SELECT * FROM SPZACHBALLS"), qint64(0));
+    }
+
+    // A failed write stores nothing and says why.
+    void writeFailure()
+    {
+        TestSql::run("CREATE TRIGGER refuse BEFORE INSERT ON Vedom BEGIN SELECT RAISE(ABORT, 'заблокировано'); END");
+        DbError error;
+        QCOMPARE(WriteHeader(KindVedom, 0, {"1"}, QVariant(), &error), qint64(0));
+        QVERIFY(error.description.contains("заблокировано"));
+        QCOMPARE(TestSql::count("SELECT * FROM Vedom"), qint64(0));
+        error = {};
+        QCOMPARE(WriteHeader(KindVedom, 777, {"1"}, QVariant(), &error), qint64(0)); // a row that is gone
+        QVERIFY(error.isSet());
+    }
+
+    void sheetGrid()
+    {
+        const qint64 sheet = addSheet("1", 4, 1);
+        TestSql::run("UPDATE Abit SET nExlist='x'");
+        addResult(sheet, addApplicant("Яшин"), 1);
+        addResult(sheet, addApplicant("Акулов"), 0);
+        addResult(sheet, addApplicant("Быков"), QVariant());
+        TestSql::run("UPDATE Exam SET Prim=? WHERE ID=?", {"две\r\nстроки", lastId("Exam")});
+        QCOMPARE(column(ExamSheetGrid(sheet, 1), "Фамилия"), QStringList({"Акулов", "Быков", "Яшин"}));
+        QCOMPARE(column(ExamSheetGrid(sheet, 1), "Балл для зачисления"), QStringList({"Незачет", "Незачет", "Зачет"}));
+        QCOMPARE(column(ExamSheetGrid(sheet, 0), "Балл для зачисления"), QStringList({"0", " ", "1"}));
+        QCOMPARE(column(ExamSheetGrid(sheet, 0), "Примечание"), QStringList({" ", "две строки", " "}));
+        QCOMPARE(ExamSheetGrid(0, 0).rows(), 0);
+    }
+
+    void copySheetLists()
+    {
+        const qint64 from = addSheet("1", 1), to = addSheet("2", 1);
+        addResult(from, addApplicant("Иванов"), 70);
+        TestSql::run("INSERT INTO Prepod (Fam, Name, Otch) VALUES ('Петров', 'Пётр', 'Петрович')");
+        TestSql::run("INSERT INTO PrV (idVedom, idPrepod) VALUES (?, ?), (?, ?)", {from, lastId("Prepod"), from, lastId("Prepod")});
+        TestSql::run("INSERT INTO PRNAPR (idVedom, idSpec) VALUES (?, ?)", {from, m_spec});
+        QVERIFY(CopySheetResults(from, to));
+        QVERIFY(CopySheetExaminers(from, to));
+        QVERIFY(CopySheetDirections(from, to));
+        QCOMPARE(TestSql::count("SELECT * FROM Exam WHERE idVedom=? AND zpoint IS NULL AND Bilet=7", {to}), qint64(1));
+        QCOMPARE(SheetExaminers(to).size(), 1);
+        QCOMPARE(SheetExaminers(to).first().second, QString("Петров Пётр Петрович"));
+        QCOMPARE(SheetDirections(to).size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOrderList)
+#include "tst_orderlist.moc"
