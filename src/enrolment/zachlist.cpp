@@ -199,6 +199,12 @@ bool LoadList(Work &w, const OrderKey &key, int parts, ListState *s)
 // (applicants enrolled by another order left out), in the order of their first points row.
 std::vector<std::pair<qint64, bool>> TestColumns(QSqlDatabase db, const ListState &s)
 {
+    std::unordered_map<qint64, bool> passFail; // the disciplines there are
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (q.exec(QStringLiteral("SELECT ID, zachet FROM Predm")))
+        while (q.next())
+            passFail[q.value(0).toLongLong()] = DbBool(q.value(1));
     std::map<qint64, const PointsRow *> first; // discipline -> its points row of least ID
     for (const ListRow &r : s.rows) {
         if (r.removed || s.enrolledElsewhere.count(r.idAb))
@@ -207,7 +213,7 @@ std::vector<std::pair<qint64, bool>> TestColumns(QSqlDatabase db, const ListStat
         if (p == s.points.end())
             continue;
         for (const PointsRow &b : p->second)
-            if (b.predm > 0 && (!first.count(b.predm) || b.id < first[b.predm]->id))
+            if (passFail.count(b.predm) && (!first.count(b.predm) || b.id < first[b.predm]->id))
                 first[b.predm] = &b;
     }
     std::vector<const PointsRow *> reps;
@@ -216,12 +222,6 @@ std::vector<std::pair<qint64, bool>> TestColumns(QSqlDatabase db, const ListStat
     std::sort(reps.begin(), reps.end(), [](const PointsRow *a, const PointsRow *b) {
         return a->sort != b->sort ? a->sort < b->sort : a->id < b->id;
     });
-    std::unordered_map<qint64, bool> passFail;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("SELECT ID, zachet FROM Predm")))
-        while (q.next())
-            passFail[q.value(0).toLongLong()] = DbBool(q.value(1));
     std::vector<std::pair<qint64, bool>> cols;
     for (const PointsRow *r : reps)
         cols.push_back({r->predm, passFail[r->predm]});

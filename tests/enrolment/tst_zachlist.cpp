@@ -1,5 +1,6 @@
 #include "campaignfixture.h"
 #include "common/scriptedmessages.h"
+#include "documents/orderlist.h"
 #include "enrolment/zachlist.h"
 #include "platform/status.h"
 #include "shell/globals.h"
@@ -597,6 +598,41 @@ private slots:
         msgs().answer(MsgAnswer::Yes);
         ZachListEnrol(Db(), 1, ZachMode::AverageScore);
         QCOMPARE(marked(), QStringLiteral("3"));
+    }
+
+    // The document window lists and greys the rows in the order the enrolment takes them.
+    void windowAgrees_data()
+    {
+        QTest::addColumn<bool>("averageScore");
+        QTest::newRow("exams") << false;
+        QTest::newRow("average score") << true;
+    }
+    void windowAgrees()
+    {
+        QFETCH(bool, averageScore);
+        QVERIFY(order(2, 5));
+        const char *regs[] = {"2026-07-02", "2026-07-01", "2026-07-02", "2026-07-01", "", "2026-07-02"};
+        for (qint64 id = 1; id <= 6; ++id) {
+            QVERIFY(abit(id, id % 2 ? 4.0 : 4.5, 12, regs[id - 1]));
+            QVERIFY(app(id));
+        }
+        QVERIFY(run("UPDATE Abit SET dReg=NULL WHERE ID=5"));
+        row(1, 2, 1, 7, 80.4, false, {"1:40", "4:-1"});
+        row(2, 1, 1, 7, 80, true, {"1:-", "4:0"});
+        row(3, 1, 1, 3, 80, false, {"1:40", "4:-1"});
+        row(4, 1, 1, 3, 79.6, false, {"1:30", "4:-"});
+        row(5, 1, 1, 3, 80, false, {"1:40", "4:-1"});
+        row(6, 1, 1, 3, 80, false, {"1:40", "4:0"});
+        row(6, 2, 1, 1, 12, false, {"4:-1"});
+        row(3, 1, 2, 1, 99, true, {"2:99"}); // enrolled elsewhere: lends no test column
+        const OrderList list = ReadOrderList(1);
+        for (OrderForm form : {OrderForm::Display, OrderForm::Enrolment}) {
+            std::vector<qint64> window;
+            for (int i : RankOrder(list, averageScore, form))
+                window.push_back(list.rows[size_t(i)].id);
+            const ListOrder order = form == OrderForm::Display ? ListOrder::Display : ListOrder::Enrolment;
+            QCOMPARE(ZachListOrder(Db(), 1, averageScore ? ZachMode::AverageScore : ZachMode::Exams, order), window);
+        }
     }
 
     // ---- moving rows ------------------------------------------------------------------
