@@ -1,5 +1,7 @@
 #include "documents/docgrid.h"
 
+#include <charconv>
+
 void GridData::setColumns(QList<GridColumn> columns)
 {
     m_columns = std::move(columns);
@@ -10,6 +12,7 @@ void GridData::setColumns(QList<GridColumn> columns)
     m_kinds.clear();
     m_marked.clear();
     m_filled = 0;
+    m_source = nullptr;
 }
 
 void GridData::reserve(int rows)
@@ -26,7 +29,7 @@ void GridData::reserve(int rows)
 void GridData::beginRow(qint64 rowId, qint64 kind)
 {
     const int perRow = std::max(0, columnCount() - 1);
-    if (!m_rowIds.empty()) // the previous row's missing cells
+    if (!m_source && !m_rowIds.empty()) // the previous row's missing cells
         for (; m_filled < perRow; ++m_filled) {
             m_start.push_back(0);
             m_length.push_back(0);
@@ -47,15 +50,39 @@ void GridData::addCell(QStringView text)
     ++m_filled;
 }
 
-QStringView GridData::cell(int row, int column) const
+void GridData::addText(QStringView text)
+{
+    if (text.contains(u'\r') || text.contains(u'\n'))
+        addCell(GridCellText(text.toString()));
+    else
+        addCell(text);
+}
+
+void GridData::addNumber(qint64 value)
+{
+    if (m_rowIds.empty() || m_filled >= columnCount() - 1)
+        return;
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    m_start.push_back(quint32(m_text.size()));
+    m_length.push_back(quint32(end - digits));
+    m_text.append(QLatin1StringView(digits, end - digits));
+    ++m_filled;
+}
+
+QString GridData::cell(int row, int column) const
 {
     static const QString blank = QStringLiteral(" ");
     if (column <= 0 || column >= columnCount() || row < 0 || row >= rows())
         return {};
+    if (m_source) {
+        const QString t = m_source(row, column);
+        return t.isEmpty() ? blank : t;
+    }
     const size_t i = size_t(row) * size_t(columnCount() - 1) + size_t(column - 1);
     if (i >= m_start.size() || m_length[i] == 0)
         return blank;
-    return QStringView(m_text).mid(m_start[i], m_length[i]);
+    return m_text.mid(m_start[i], m_length[i]);
 }
 
 int GridData::rowOfId(qint64 id) const

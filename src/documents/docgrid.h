@@ -5,6 +5,7 @@
 #include <QStringView>
 #include <QtGlobal>
 
+#include <functional>
 #include <vector>
 
 // The rows of a document's grid as texts: one buffer holds every cell one after another,
@@ -32,6 +33,9 @@ public:
     // A row is begun, then given its cells from column 1 on; missing cells stay blank.
     void beginRow(qint64 rowId, qint64 kind = 0);
     void addCell(QStringView text);
+    // The same for a stored value's text: line breaks become blanks.
+    void addText(QStringView text);
+    void addNumber(qint64 value);
     void setMarked(int row, bool marked) { m_marked[size_t(row)] = marked; }
 
     int rows() const { return int(m_rowIds.size()); }
@@ -39,7 +43,10 @@ public:
     qint64 rowKind(int row) const { return m_kinds[size_t(row)]; }
     bool marked(int row) const { return m_marked[size_t(row)]; }
     // Column 0 is always empty; a cell never filled reads as one blank.
-    QStringView cell(int row, int column) const;
+    QString cell(int row, int column) const;
+    // Cells made when they are shown, from the row (counted as the rows were begun) and
+    // the column: a long list then keeps only its IDs and its source.
+    void setCellSource(std::function<QString(int row, int column)> source) { m_source = std::move(source); }
     int rowOfId(qint64 id) const; // -1 when not listed
 
 private:
@@ -51,6 +58,7 @@ private:
     std::vector<qint64> m_kinds;
     std::vector<bool> m_marked;
     int m_filled = 0; // cells given to the last row
+    std::function<QString(int, int)> m_source;
 };
 
 // The text a grid cell shows for a value: line breaks as blanks, an empty value as one blank.

@@ -37,7 +37,7 @@ QVariant DocGridModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return m_grid.cell(index.row(), index.column()).toString();
+        return m_grid.cell(index.row(), index.column());
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(alignOf(m_grid.columns().value(index.column()).align));
     case Qt::ForegroundRole:

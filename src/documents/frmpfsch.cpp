@@ -678,7 +678,7 @@ void frmPFSch::RefList()
 {
     if (m_kind == KindPrZach) {
         const qint64 order = (m_docId < 1 || m_copy) ? 0 : m_docId;
-        m_orderList = ReadOrderList(order);
+        m_orderList = std::make_shared<const OrderList>(ReadOrderList(order));
         m_planSum = order > 0 ? ColmSum(planKey()) : 0;
         m_grid->selectionModel()->clearSelection();
         showMarks(false);
@@ -1106,7 +1106,7 @@ void frmPFSch::DelAllRows()
         return;
     }
     m_model->clearRows();
-    m_orderList.rows.clear();
+    m_orderList = std::make_shared<const OrderList>();
     m_grid->setFocus();
 }
 

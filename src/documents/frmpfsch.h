@@ -65,7 +65,7 @@ public:
     QTreeWidget *directions() const { return m_listNapr; }
     QPushButton *okButton() const { return m_ok; }
     QPushButton *cancelButton() const { return m_cancel; }
-    const OrderList &orderList() const { return m_orderList; }
+    const OrderList &orderList() const { return *m_orderList; }
     PlanKey planKey() const;
     QList<int> selectedRows() const;
     void selectOnly(int row);
@@ -139,6 +139,6 @@ private:
     QPushButton *m_print = nullptr;
     QHash<int, QWidget *> m_controls;
     QHash<int, QLabel *> m_labels;
-    OrderList m_orderList;
+    std::shared_ptr<const OrderList> m_orderList = std::make_shared<const OrderList>();
     qint64 m_planSum = 0;
 };

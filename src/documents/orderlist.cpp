@@ -1,6 +1,7 @@
 #include "documents/orderlist.h"
 
 #include "db/database.h"
+#include "db/dbaccess.h"
 #include "db/sqlfunctions.h"
 
 #include <QHash>
@@ -8,6 +9,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -27,20 +29,21 @@ QString numberText(const QVariant &v) { return v.isNull() ? QString() : numberTe
 
 qint64 roundedTotal(double v) { return std::llround(v); }
 
+
 // The rank of a test cell: the points, a pass above a fail, a missing score 0.
-qint64 testRank(const OrderTest &t, const OrderRow &r, int i)
+qint64 testRank(const OrderList &l, size_t r, int i)
 {
-    if (!r.has[size_t(i)] || !r.scored[size_t(i)])
+    if (l.cell(r, i) != OrderList::Scored)
         return 0;
-    const qint64 p = r.points[size_t(i)];
-    return t.passFail ? (p != 0 ? 1 : 0) : p;
+    const qint64 p = l.point(r, i);
+    return l.tests[i].passFail ? (p != 0 ? 1 : 0) : p;
 }
 
-// -1, 0, 1 as a compares before, with or after b by the tests, each descending.
-int compareTests(const OrderList &l, const OrderRow &a, const OrderRow &b)
+// -1, 0, 1 as row a compares before, with or after row b by the tests, each descending.
+int compareTests(const OrderList &l, size_t a, size_t b)
 {
     for (int i = 0; i < l.tests.size(); ++i) {
-        const qint64 x = testRank(l.tests[i], a, i), y = testRank(l.tests[i], b, i);
+        const qint64 x = testRank(l, a, i), y = testRank(l, b, i);
         if (x != y)
             return x > y ? -1 : 1;
     }
@@ -64,6 +67,8 @@ OrderList ReadOrderList(qint64 orderId)
                      " LEFT JOIN ZachGr zg ON zg.ID=pv.idZachGr WHERE sz.idPrz=?"),
               {orderId}))
         return out;
+    out.rows.reserve(size_t(FieldVal(QStringLiteral("SELECT count(*) AS n FROM SpZach WHERE idPrz=?"), QStringLiteral("n"), {orderId})
+                                .toLongLong()));
     QHash<qint64, int> rowOf;
     QHash<qint64, QList<int>> rowsOfApplicant;
     while (q.next()) {
@@ -98,13 +103,16 @@ OrderList ReadOrderList(qint64 orderId)
             if (naim.contains(QStringLiteral("аттестат")) || naim.contains(QStringLiteral("диплом")))
                 educationDocs.insert(q.value(0).toLongLong());
         }
+    QVariantList docParams{orderId};
+    for (qint64 d : std::as_const(educationDocs))
+        docParams << d;
     if (!educationDocs.isEmpty()
-        && open(q, QStringLiteral("SELECT idAb, idDoc, Copy FROM SdDoc WHERE idAb IN (SELECT idAb FROM SpZach WHERE idPrz=?)"),
-                {orderId}))
+        && open(q, QStringLiteral("SELECT idAb, Copy FROM SdDoc WHERE idAb IN (SELECT idAb FROM SpZach WHERE idPrz=?)"
+                                  " AND idDoc IN (%1)")
+                       .arg(QStringList(educationDocs.size(), QStringLiteral("?")).join(u',')),
+                docParams))
         while (q.next()) {
-            if (!educationDocs.contains(q.value(1).toLongLong()))
-                continue;
-            const bool copy = q.value(2).toLongLong() != 0;
+            const bool copy = q.value(1).toLongLong() != 0;
             for (int i : rowsOfApplicant.value(q.value(0).toLongLong())) {
                 QString &o = out.rows[size_t(i)].original;
                 if (!copy)
@@ -116,7 +124,9 @@ OrderList ReadOrderList(qint64 orderId)
 
     // Applicants enrolled by another order lend no test to this list.
     QSet<qint64> enrolledElsewhere;
-    if (open(q, QStringLiteral("SELECT DISTINCT idAb FROM SpZach WHERE idPrz<>? AND Abzach<>0"), {orderId}))
+    if (open(q, QStringLiteral("SELECT DISTINCT idAb FROM SpZach WHERE idPrz<>? AND Abzach<>0"
+                               " AND idAb IN (SELECT idAb FROM SpZach WHERE idPrz=?)"),
+             {orderId, orderId}))
         while (q.next())
             enrolledElsewhere.insert(q.value(0).toLongLong());
 
@@ -140,8 +150,11 @@ OrderList ReadOrderList(qint64 orderId)
                                " JOIN SpZach sz ON sz.ID=b.IdSpZach WHERE sz.idPrz=?"),
              {orderId}))
         while (q.next())
-            points.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(),
-                              q.value(3).toLongLong(), q.value(4).toLongLong(), !q.value(3).isNull()});
+        {
+            const QVariant zp = q.value(3);
+            points.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(), zp.toLongLong(),
+                              q.value(4).toLongLong(), !zp.isNull()});
+        }
     std::sort(points.begin(), points.end(), [](const Point &a, const Point &b) { return a.id < b.id; });
 
     // Each discipline is represented by its first points row; the tests follow their order.
@@ -168,22 +181,18 @@ OrderList ReadOrderList(qint64 orderId)
         out.tests.append({r.predm, d.passFail ? d.naim + QStringLiteral(" (зачетная система)") : d.naim, d.passFail});
     }
     const size_t n = size_t(out.tests.size());
-    for (OrderRow &r : out.rows) {
-        r.points.assign(n, 0);
-        r.has.assign(n, false);
-        r.scored.assign(n, false);
-    }
+    out.cells.assign(out.rows.size() * n, OrderList::NoPoints);
+    out.points.assign(out.rows.size() * n, 0);
     for (const Point &p : points) {
         const auto t = testOf.constFind(p.predm);
         const auto row = rowOf.constFind(p.row);
         if (t == testOf.cend() || row == rowOf.cend())
             continue;
-        OrderRow &r = out.rows[size_t(*row)];
-        if (r.has[size_t(*t)]) // the first points row of a test counts
+        const size_t at = size_t(*row) * n + size_t(*t);
+        if (out.cells[at] != OrderList::NoPoints) // the first points row of a test counts
             continue;
-        r.has[size_t(*t)] = true;
-        r.scored[size_t(*t)] = p.scored;
-        r.points[size_t(*t)] = p.zp;
+        out.cells[at] = p.scored ? OrderList::Scored : OrderList::NoScore;
+        out.points[at] = p.zp;
     }
     return out;
 }
@@ -193,7 +202,8 @@ std::vector<int> RankOrder(const OrderList &list, bool noExams, OrderForm form)
     std::vector<int> order(list.rows.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
-    auto compare = [&](const OrderRow &a, const OrderRow &b) -> int {
+    auto compare = [&](size_t ia, size_t ib) -> int {
+        const OrderRow &a = list.rows[ia], &b = list.rows[ib];
         // enrolled rows first
         const int enrolled = cmp(b.abzach, a.abzach);
         if (noExams) {
@@ -218,13 +228,12 @@ std::vector<int> RankOrder(const OrderList &list, bool noExams, OrderForm form)
             if (!c) c = cmp(a.sort, b.sort);
             if (!c) c = cmp(roundedTotal(b.itogo), roundedTotal(a.itogo));
         }
-        if (!c) c = compareTests(list, a, b);
+        if (!c) c = compareTests(list, ia, ib);
         return c;
     };
     std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
-        const OrderRow &a = list.rows[size_t(x)], &b = list.rows[size_t(y)];
-        const int c = compare(a, b);
-        return c ? c < 0 : a.id < b.id;
+        const int c = compare(size_t(x), size_t(y));
+        return c ? c < 0 : list.rows[size_t(x)].id < list.rows[size_t(y)].id;
     });
     return order;
 }
@@ -252,7 +261,65 @@ std::vector<bool> OrderOverPlan(const OrderList &list, bool noExams, const QList
     return marks;
 }
 
-GridData OrderGrid(const OrderList &list, qint64 orderId, bool noExams, const QList<KindPlan> &plans, bool markPlan)
+namespace {
+
+// The text of one cell of an order's grid: row idx of the list, column col of the grid.
+QString orderCell(const OrderList &l, size_t idx, int col, bool noExams, qint64 orderId)
+{
+    const OrderRow &r = l.rows[idx];
+    switch (col) {
+    case 1:
+        return r.abzach ? QStringLiteral("Да") : QStringLiteral("Нет");
+    case 2:
+        return GridCellText(r.regN);
+    case 3:
+        return GridCellText(r.fam);
+    case 4:
+        return GridCellText(r.name);
+    case 5:
+        return GridCellText(r.otch);
+    case 6:
+        return numberText(noExams ? r.srball : r.itogo);
+    default:
+        break;
+    }
+    const int tests = noExams ? 0 : std::max<int>(1, int(l.tests.size()));
+    const int t = col - 7;
+    if (t < tests) {
+        if (l.tests.isEmpty())
+            return QStringLiteral(" Не сдано/нет данных!");
+        const OrderList::Cell c = l.cell(idx, t);
+        if (c == OrderList::NoPoints)
+            return QStringLiteral(" ");
+        return QLatin1Char(' ') + PointText(l.tests[t], c == OrderList::Scored, l.point(idx, t), OrderForm::Display);
+    }
+    switch (col - 7 - tests) {
+    case 0:
+        return GridCellText(r.groundName);
+    case 1:
+        return GridCellText(r.budgetName);
+    case 2:
+        return GridCellText(r.original);
+    default:
+        break;
+    }
+    const int ids = col - 10 - tests - (noExams ? 1 : 0);
+    if (ids < 0)
+        return QString::number(r.budget); // average-score mode's hidden kind of financing
+    switch (ids) {
+    case 0:
+        return QString::number(orderId);
+    case 1:
+        return QString::number(r.abitId);
+    default:
+        return QString::number(r.id);
+    }
+}
+
+} // namespace
+
+GridData OrderGrid(std::shared_ptr<const OrderList> list, qint64 orderId, bool noExams, const QList<KindPlan> &plans,
+                   bool markPlan)
 {
     GridData g;
     QList<GridColumn> cols;
@@ -276,9 +343,9 @@ GridData OrderGrid(const OrderList &list, qint64 orderId, bool noExams, const QL
                 {QStringLiteral("Имя"), 10, 100, 0},
                 {QStringLiteral("Отчество"), 10, 100, 0},
                 {QStringLiteral("Общий балл"), 10, 20, 1}};
-        if (list.tests.isEmpty())
+        if (list->tests.isEmpty())
             cols.append({NoTestCaption, 20, 300, 2});
-        for (const OrderTest &t : list.tests)
+        for (const OrderTest &t : list->tests)
             cols.append({t.name, 15, 300, 2});
         cols.append({QStringLiteral("Основание зачисления"), 7, 50, 0});
         cols.append({QStringLiteral("Вид финансирования"), 9, 100, 0});
@@ -288,40 +355,15 @@ GridData OrderGrid(const OrderList &list, qint64 orderId, bool noExams, const QL
     cols.append({QStringLiteral("id"), 0, 0, 0});
     cols.append({QStringLiteral("id"), 0, 0, 0});
     g.setColumns(cols);
-    g.reserve(int(list.rows.size()));
 
-    const std::vector<bool> over = markPlan ? OrderOverPlan(list, noExams, plans) : std::vector<bool>();
-    const QString order = QString::number(orderId);
-    QString buf;
-    for (int i : RankOrder(list, noExams, OrderForm::Display)) {
-        const OrderRow &r = list.rows[size_t(i)];
+    const std::vector<bool> over = markPlan ? OrderOverPlan(*list, noExams, plans) : std::vector<bool>();
+    auto shown = std::make_shared<std::vector<int>>(RankOrder(*list, noExams, OrderForm::Display));
+    g.setCellSource([list, shown, noExams, orderId](int row, int col) {
+        return orderCell(*list, size_t((*shown)[size_t(row)]), col, noExams, orderId);
+    });
+    for (int i : *shown) {
+        const OrderRow &r = list->rows[size_t(i)];
         g.beginRow(r.id, r.budget);
-        g.addCell(r.abzach ? u"Да" : u"Нет");
-        g.addCell(GridCellText(r.regN));
-        g.addCell(GridCellText(r.fam));
-        g.addCell(GridCellText(r.name));
-        g.addCell(GridCellText(r.otch));
-        if (noExams) {
-            g.addCell(GridCellText(numberText(r.srball)));
-        } else {
-            g.addCell(GridCellText(numberText(r.itogo)));
-            if (list.tests.isEmpty())
-                g.addCell(u" Не сдано/нет данных!");
-            for (int t = 0; t < list.tests.size(); ++t) {
-                buf = QStringLiteral(" ");
-                if (r.has[size_t(t)])
-                    buf += PointText(list.tests[t], r.scored[size_t(t)], r.points[size_t(t)], OrderForm::Display);
-                g.addCell(buf);
-            }
-        }
-        g.addCell(GridCellText(r.groundName));
-        g.addCell(GridCellText(r.budgetName));
-        g.addCell(GridCellText(r.original));
-        if (noExams)
-            g.addCell(QString::number(r.budget));
-        g.addCell(order);
-        g.addCell(QString::number(r.abitId));
-        g.addCell(QString::number(r.id));
         if (markPlan)
             g.setMarked(g.rows() - 1, over[size_t(i)]);
     }

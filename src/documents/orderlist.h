@@ -7,6 +7,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
 #include <vector>
 
 // The recommended list of an enrolment order with the points of its rows per entrance
@@ -32,9 +33,6 @@ struct OrderRow
     QString dReg;       // ISO text, orders as a date
     QString fam, name, otch, regN, budgetName, groundName;
     QString original;   // "оригинал", "копия" or empty
-    std::vector<qint64> points; // per test; only where has[] is set
-    std::vector<bool> has;      // a points row exists for the test
-    std::vector<bool> scored;   // and it holds a score
 };
 
 struct OrderList
@@ -42,6 +40,13 @@ struct OrderList
     bool ok = false; // the rows could be read
     QList<OrderTest> tests;
     std::vector<OrderRow> rows; // in no particular order
+
+    // The points of row r (an index into rows) in test t, one cell per row and test.
+    enum Cell : quint8 { NoPoints, NoScore, Scored };
+    std::vector<quint8> cells;
+    std::vector<qint64> points;
+    Cell cell(size_t r, int t) const { return Cell(cells[r * size_t(tests.size()) + size_t(t)]); }
+    qint64 point(size_t r, int t) const { return points[r * size_t(tests.size()) + size_t(t)]; }
 };
 
 inline const QString NoTestCaption = QStringLiteral("Вступительное испытание");
@@ -66,7 +71,13 @@ std::vector<bool> OrderOverPlan(const OrderList &list, bool noExams, const QList
 // The grid of an order: columns for the mode (one per test in exam mode, or the single
 // "Вступительное испытание"), rows in display order, each row's kind of financing kept
 // for the plan marking; rows beyond the plan are marked when markPlan is set.
-GridData OrderGrid(const OrderList &list, qint64 orderId, bool noExams, const QList<KindPlan> &plans, bool markPlan);
+// The cells are made from the list as they are shown.
+GridData OrderGrid(std::shared_ptr<const OrderList> list, qint64 orderId, bool noExams, const QList<KindPlan> &plans,
+                   bool markPlan);
+inline GridData OrderGrid(OrderList list, qint64 orderId, bool noExams, const QList<KindPlan> &plans, bool markPlan)
+{
+    return OrderGrid(std::make_shared<const OrderList>(std::move(list)), orderId, noExams, plans, markPlan);
+}
 
 // The grid of an exam sheet (0: no rows). zachetFlag 1 shows the score for enrolment as
 // "Зачет"/"Незачет".

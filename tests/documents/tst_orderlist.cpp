@@ -26,7 +26,7 @@ QStringList column(const GridData &g, const QString &caption)
     const int c = int(captions(g).indexOf(caption));
     QStringList out;
     for (int r = 0; r < g.rows(); ++r)
-        out << g.cell(r, c).toString();
+        out << g.cell(r, c);
     return out;
 }
 
@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(column(g, "Физика [углубл.] \"А\""), QStringList({" 90", " Не сдано/нет данных!", " "}));
         QCOMPARE(column(g, "Иностранный язык (зачетная система)"), QStringList({" Зачет", " Незачет", " "}));
         QCOMPARE(g.rowId(0), a);
-        QCOMPARE(g.cell(0, g.columnCount() - 1).toString(), QString::number(a));
+        QCOMPARE(g.cell(0, g.columnCount() - 1), QString::number(a));
     }
 
     void noTests()

@@ -1,0 +1,170 @@
+// Times opening an enrolment order of 10,000 applications (three tests each) in the
+// document window on a generated campaign, until its rows are on the screen, against
+// fetching the same rows, points and documents through SQLite's own interface, every column read as
+// text, on a connection of its own. Prints both and their ratio.
+#include "common/campaign.h"
+#include "common/timing.h"
+#include "db/database.h"
+#include "db/dbaccess.h"
+#include "db/sqlfunctions.h"
+#include "documents/docgridmodel.h"
+#include "documents/frmpfsch.h"
+#include "shell/globals.h"
+#include "shell/sprkinds.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+namespace {
+
+long long rawFetch(sqlite3 *db, const QByteArray &sql, long long order)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "prepare: %s\n", sqlite3_errmsg(db));
+        return -1;
+    }
+    sqlite3_bind_int64(stmt, 1, order);
+    long long rows = 0;
+    size_t total = 0;
+    const int columns = sqlite3_column_count(stmt);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c)
+            if (sqlite3_column_text(stmt, c))
+                total += size_t(sqlite3_column_bytes(stmt, c));
+        ++rows;
+    }
+    sqlite3_finalize(stmt);
+    (void)total;
+    return rows;
+}
+
+// An order of n applications of the campaign's first direction, with three tests each.
+qint64 addLargeOrder(int n)
+{
+    QSqlDatabase db = Db();
+    DbTransaction t(db);
+    const qint64 spec = FieldVal(QStringLiteral("SELECT min(ID) AS m FROM Spec"), QStringLiteral("m")).toLongLong();
+    const qint64 prof = FieldVal(QStringLiteral("SELECT min(ID) AS m FROM Profile WHERE idSpec=?"), QStringLiteral("m"), {spec}).toLongLong();
+    Exec(db, QStringLiteral("INSERT INTO PrZach (prikaz, dZach, idFO, idStep, idSpec, idProf) VALUES ('10000-к', '2026-08-04', 2, 1, ?, ?)"),
+         {spec, prof});
+    const qint64 order = FieldVal(QStringLiteral("SELECT max(ID) AS m FROM PrZach"), QStringLiteral("m")).toLongLong();
+    QSqlQuery row(db), points(db);
+    row.prepare(QStringLiteral("INSERT INTO SpZach (idAb, idPrz, idBudget, Itogo, sort, Abzach) VALUES (?,?,?,?,?,0)"));
+    points.prepare(QStringLiteral("INSERT INTO SPZACHBALLS (IDPredm, IdSpZach, zp, sort) VALUES (?,?,?,?)"));
+    for (int i = 1; i <= n; ++i) {
+        row.addBindValue(i);
+        row.addBindValue(order);
+        row.addBindValue(i % 5 == 0 ? 2 : 1);
+        row.addBindValue(90 + (i * 37) % 210);
+        row.addBindValue(12);
+        row.exec();
+        const qint64 id = row.lastInsertId().toLongLong();
+        int k = 0;
+        for (int predm : {2, 1, 3}) {
+            points.addBindValue(predm);
+            points.addBindValue(id);
+            points.addBindValue(30 + (i * (7 + predm)) % 70);
+            points.addBindValue(++k);
+            points.exec();
+        }
+    }
+    t.commit();
+    return order;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+    QApplication app(argc, argv);
+
+    const int applications = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
+    const int repeat = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 7;
+    const QString source = CampaignFile(50000);
+    std::printf("campaign file: %s (%.1f MB)\n", qPrintable(source), QFileInfo(source).size() / 1e6);
+
+    QTemporaryDir dir;
+    const QString workPath = dir.filePath(QStringLiteral("vuz.db"));
+    const QString rawPath = dir.filePath(QStringLiteral("raw.db"));
+    QFile::copy(source, workPath);
+    DbError error;
+    if (!DbOpenWorking(workPath, &error)) {
+        std::fprintf(stderr, "cannot open the working file: %s\n", qPrintable(error.description));
+        return 1;
+    }
+    const qint64 order = addLargeOrder(applications);
+    DbClose();
+    QFile::copy(workPath, rawPath);
+    if (!DbOpenWorking(workPath, &error))
+        return 1;
+
+    sqlite3 *raw = nullptr;
+    if (sqlite3_open_v2(rawPath.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return 1;
+    RegisterSqlFunctions(raw);
+    // The same rows the window shows: the list rows with applicant, kind and ground, and their points.
+    const QByteArray rowsSql =
+        "SELECT sz.ID, sz.idAb, sz.idBudget, sz.Abzach, sz.sort, sz.Itogo, a.Fam, a.Name, a.Otch, a.RegN, a.SrBall, a.dReg,"
+        " b.Naim, zg.Naim FROM SpZach sz JOIN Abit a ON a.ID=sz.idAb LEFT JOIN Budget b ON b.ID=sz.idBudget"
+        " LEFT JOIN Priv pv ON pv.ID=a.idPriv LEFT JOIN ZachGr zg ON zg.ID=pv.idZachGr WHERE sz.idPrz=?";
+    const QByteArray pointsSql = "SELECT b.ID, b.IDPredm, b.IdSpZach, b.zp, b.sort FROM SPZACHBALLS b"
+                                 " JOIN SpZach sz ON sz.ID=b.IdSpZach WHERE sz.idPrz=?";
+    // and the applicants' documents, whose education document the list shows
+    const QByteArray docsSql = "SELECT idAb, idDoc, Copy FROM SdDoc WHERE idAb IN (SELECT idAb FROM SpZach WHERE idPrz=?)";
+
+    double rawMs = 1e18, openMs = 1e18;
+    long long rawRows = 0;
+    int shown = 0;
+    for (int i = 0; i < repeat; ++i) {
+        rawMs = std::min(rawMs, BestMs([&] { rawRows = rawFetch(raw, rowsSql, order) + rawFetch(raw, pointsSql, order) + rawFetch(raw, docsSql, order); }, 1));
+        openMs = std::min(openMs, BestMs(
+                                      [&] {
+                                          ResetHandOver();
+                                          Hand().TipSpr = KindPrZach;
+                                          Hand().CurId = order;
+                                          Hand().SelMode = true;
+                                          frmPFSch w;
+                                          w.show();
+                                          w.grab(); // until the rows are drawn
+                                          shown = w.gridModel()->rowCount();
+                                      },
+                                      1));
+    }
+    sqlite3_close(raw);
+
+    // Scrolling through the whole list a page at a time.
+    ResetHandOver();
+    Hand().TipSpr = KindPrZach;
+    Hand().CurId = order;
+    frmPFSch w;
+    w.show();
+    const double scrollMs = BestMs(
+        [&] {
+            QTreeView *g = w.grid();
+            for (int r = 0; r < shown; r += 40) {
+                g->scrollTo(w.gridModel()->index(r, 1));
+                g->viewport()->grab();
+            }
+        },
+        1);
+
+    std::printf("rows: %lld fetched raw (list rows, points, documents), %d shown\n", rawRows, shown);
+    std::printf("raw sqlite3 fetch              %8.1f ms\n", rawMs);
+    std::printf("open the order in the window   %8.1f ms\n", openMs);
+    std::printf("scroll the whole list by pages %8.1f ms (%d pages)\n", scrollMs, shown / 40 + 1);
+    std::printf("ratio %.2f (goal <= 3)\n", openMs / rawMs);
+    return 0;
+}
