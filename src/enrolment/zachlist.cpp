@@ -6,6 +6,7 @@
 #include "platform/messages.h"
 #include "platform/status.h"
 #include "shell/globals.h"
+#include "shell/listsource.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -34,6 +35,7 @@ bool LoadKey(qint64 orderId, QSqlDatabase db, OrderKey *key)
         return false;
     }
     *key = *k;
+    ListGlobals().AdmYear = k->year; // the year the record editor lists an order's rows by
     return true;
 }
 
