@@ -677,6 +677,28 @@ private slots:
         QCOMPARE(marked(), QStringLiteral("2"));
     }
 
+    // IDs beyond 32 bits go through every command unchanged.
+    void wideIds()
+    {
+        const qint64 orderId = 3000000001LL, a = 5000000001LL, b = 5000000002LL;
+        QVERIFY(order(orderId));
+        QVERIFY(test(1, 1));
+        QVERIFY(plan(1, 1));
+        ready(a);
+        QVERIFY(cert(a, 1, 90));
+        ready(b);
+        QVERIFY(cert(b, 1, 80));
+        QCOMPARE(ZachListFill(Db(), orderId, ZachMode::Exams).rows, 2);
+        QCOMPARE(listOf(orderId), QStringLiteral("5000000001:1 5000000002:1"));
+        const std::vector<qint64> ids = ZachListOrder(Db(), orderId, ZachMode::Exams);
+        QCOMPARE(ids.size(), size_t(2));
+        QCOMPARE(ZachRowMove(Db(), orderId, ids[1], -1, ZachMode::Exams), ids[0]);
+        msgs().answer(MsgAnswer::Yes);
+        QCOMPARE(ZachListEnrol(Db(), orderId, ZachMode::Exams).enrolled, 1);
+        QCOMPARE(marked(orderId), QStringLiteral("5000000001")); // equal places: the higher total
+        QCOMPARE(Hand().ParentId, orderId);
+    }
+
     // ---- the whole road ---------------------------------------------------------------
 
     void buildCheckEnrol()
