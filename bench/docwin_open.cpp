@@ -138,7 +138,8 @@ int main(int argc, char *argv[])
                                           Hand().SelMode = true;
                                           frmPFSch w;
                                           w.show();
-                                          w.grab(); // until the rows are drawn
+                                          // Until the rows are on the screen, as the list benchmark counts it.
+                                          w.grid()->viewport()->repaint();
                                           shown = w.gridModel()->rowCount();
                                       },
                                       1));

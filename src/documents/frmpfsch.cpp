@@ -417,6 +417,9 @@ void frmPFSch::Form_Load()
     m_title = numberBox() ? numberBox()->text() : QString();
     setCaption();
     VedomZachet();
+    // The grading systems may have been refilled: the loaded choice keeps its new position.
+    if (QComboBox *system = combo(QStringLiteral("Система оценивания")); system && h.CurId > 0)
+        system->setProperty("tag", QString::number(system->currentIndex()));
     m_loading = false;
 
     const bool order = m_kind == KindPrZach;

@@ -60,17 +60,29 @@ OrderList ReadOrderList(qint64 orderId)
     OrderList out;
     QSqlDatabase db = Db();
     QSqlQuery q(db);
-    if (!open(q, QStringLiteral(
-                     "SELECT sz.ID, sz.idAb, sz.idBudget, sz.Abzach, sz.sort, sz.Itogo, a.Fam, a.Name, a.Otch, a.RegN,"
-                     " a.SrBall, a.dReg, b.Naim, zg.Naim FROM SpZach sz JOIN Abit a ON a.ID=sz.idAb"
-                     " LEFT JOIN Budget b ON b.ID=sz.idBudget LEFT JOIN Priv pv ON pv.ID=a.idPriv"
-                     " LEFT JOIN ZachGr zg ON zg.ID=pv.idZachGr WHERE sz.idPrz=?"),
-              {orderId}))
+    // The few names of the kinds of financing and of the grounds are looked up here, not
+    // read again for every row.
+    auto names = [&q](const QString &table) {
+        QHash<qint64, QString> out;
+        if (open(q, QStringLiteral("SELECT ID, Naim FROM ") + table, {}))
+            while (q.next())
+                out.insert(q.value(0).toLongLong(), q.value(1).toString());
         return out;
+    };
+    const QHash<qint64, QString> budgets = names(QStringLiteral("Budget"));
+    const QHash<qint64, QString> grounds = names(QStringLiteral("ZachGr"));
     out.rows.reserve(size_t(FieldVal(QStringLiteral("SELECT count(*) AS n FROM SpZach WHERE idPrz=?"), QStringLiteral("n"), {orderId})
                                 .toLongLong()));
+    if (!open(q, QStringLiteral(
+                     "SELECT sz.ID, sz.idAb, sz.idBudget, sz.Abzach, sz.sort, sz.Itogo, a.Fam, a.Name, a.Otch, a.RegN,"
+                     " a.SrBall, a.dReg, pv.idZachGr FROM SpZach sz JOIN Abit a ON a.ID=sz.idAb"
+                     " LEFT JOIN Priv pv ON pv.ID=a.idPriv WHERE sz.idPrz=?"),
+              {orderId}))
+        return out;
     QHash<qint64, int> rowOf;
-    QHash<qint64, QList<int>> rowsOfApplicant;
+    QMultiHash<qint64, int> rowsOfApplicant;
+    rowOf.reserve(qsizetype(out.rows.capacity()));
+    rowsOfApplicant.reserve(qsizetype(out.rows.capacity()));
     while (q.next()) {
         OrderRow r;
         r.id = q.value(0).toLongLong();
@@ -85,10 +97,10 @@ OrderList ReadOrderList(qint64 orderId)
         r.regN = q.value(9).toString();
         r.srball = q.value(10).toDouble();
         r.dReg = q.value(11).toString();
-        r.budgetName = q.value(12).toString();
-        r.groundName = q.value(13).toString();
+        r.budgetName = budgets.value(r.budget);
+        r.groundName = grounds.value(q.value(12).toLongLong());
         rowOf.insert(r.id, int(out.rows.size()));
-        rowsOfApplicant[r.abitId].append(int(out.rows.size()));
+        rowsOfApplicant.insert(r.abitId, int(out.rows.size()));
         out.rows.push_back(std::move(r));
     }
     out.ok = true;
@@ -108,13 +120,14 @@ OrderList ReadOrderList(qint64 orderId)
         docParams << d;
     if (!educationDocs.isEmpty()
         && open(q, QStringLiteral("SELECT idAb, Copy FROM SdDoc WHERE idAb IN (SELECT idAb FROM SpZach WHERE idPrz=?)"
-                                  " AND idDoc IN (%1)")
+                                  " AND +idDoc IN (%1)")
                        .arg(QStringList(educationDocs.size(), QStringLiteral("?")).join(u',')),
                 docParams))
         while (q.next()) {
             const bool copy = q.value(1).toLongLong() != 0;
-            for (int i : rowsOfApplicant.value(q.value(0).toLongLong())) {
-                QString &o = out.rows[size_t(i)].original;
+            const qint64 abit = q.value(0).toLongLong();
+            for (auto it = rowsOfApplicant.constFind(abit); it != rowsOfApplicant.cend() && it.key() == abit; ++it) {
+                QString &o = out.rows[size_t(*it)].original;
                 if (!copy)
                     o = QStringLiteral("оригинал");
                 else if (o.isEmpty())
@@ -146,6 +159,7 @@ OrderList ReadOrderList(qint64 orderId)
         bool scored;
     };
     std::vector<Point> points;
+    points.reserve(out.rows.size() * 4);
     if (open(q, QStringLiteral("SELECT b.ID, b.IDPredm, b.IdSpZach, b.zp, b.sort FROM SPZACHBALLS b"
                                " JOIN SpZach sz ON sz.ID=b.IdSpZach WHERE sz.idPrz=?"),
              {orderId}))

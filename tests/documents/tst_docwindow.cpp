@@ -5,6 +5,8 @@
 #include "documents/docgridmodel.h"
 #include "documents/docseams.h"
 #include "documents/frmpfsch.h"
+#include "lists/frmsprav.h"
+#include "lists/listmodel.h"
 #include "lists/listseams.h"
 #include "platform/status.h"
 #include "shell/globals.h"
@@ -13,6 +15,8 @@
 #include "shell/sprkinds.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QColor>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -392,6 +396,47 @@ private slots:
         QCOMPARE(TestSql::count("SELECT * FROM PrZach"), qint64(1));
     }
 
+    // Empty lists are refused by print, check and enrolment; a change to an order with a
+    // list asks before it is saved, and No keeps it unsaved.
+    void orderQuestions()
+    {
+        addPlan(m_spec, m_prof, 1, 5);
+        const qint64 empty = addOrder("1", m_spec, m_prof);
+        handOver(KindPrZach, empty);
+        {
+            frmPFSch w;
+            w.show();
+            w.Toolbar1_ButtonClick("keyPrint");
+            QCOMPARE(m_msgs->last(), QString("Список абитуриентов не заполнен."));
+            m_msgs->answer(MsgAnswer::Ok);
+            w.Toolbar1_ButtonClick("keyVerify");
+            QCOMPARE(m_msgs->last(), QString("Список абитуриентов пуст. Для проверки заполните список."));
+            m_msgs->answer(MsgAnswer::Ok);
+            w.Toolbar1_ButtonClick("keySaveZach");
+            QCOMPARE(m_msgs->last(), QString("Список абитуриентов пуст. Для зачисления заполните список."));
+            QVERIFY(m_calls.isEmpty());
+        }
+        const qint64 full = addOrder("2", m_spec, m_prof, "2025-08-03");
+        addPlan(m_spec, m_prof, 1, 5, "2025-07-30");
+        addListRow(full, addApplicant("Иванов"), 1, 100);
+        handOver(KindPrZach, full);
+        frmPFSch w;
+        w.show();
+        QTest::keyClicks(w.noteBox(), "x");
+        m_msgs->clear();
+        m_msgs->answer(MsgAnswer::No);
+        QTest::mouseClick(w.okButton(), Qt::LeftButton);
+        QCOMPARE(m_msgs->last(), QString("Вы изменили данные по документу зачисления! В этом случае рекомендуется заново "
+                                         "провести процесс зачисления. Продолжить сохранение?"));
+        QVERIFY(w.isVisible());
+        QVERIFY(w.docChanged());
+        m_msgs->answer(MsgAnswer::Yes);
+        QTest::mouseClick(w.okButton(), Qt::LeftButton);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(FieldVal("SELECT Prim FROM PrZach WHERE ID=?", "Prim", {full}).toString(), QString("x"));
+        QCOMPARE(TestSql::count("SELECT * FROM SpZach WHERE idPrz=?", {full}), qint64(1));
+    }
+
     // Escape asks before a changed document is left; Cancel stays, No leaves unsaved.
     void escapeAsks()
     {
@@ -410,6 +455,52 @@ private slots:
         QVERIFY(!w.isVisible());
         QVERIFY(!Hand().DlgOk);
         QVERIFY(FieldVal("SELECT Prim FROM Vedom WHERE ID=?", "Prim", {sheet}).isNull());
+    }
+
+    // Enter in a header field runs OK; an unchanged sheet with its grading system closes.
+    void enterRunsOk()
+    {
+        const qint64 sheet = addSheet("1", 1);
+        handOver(KindVedom, sheet);
+        frmPFSch w;
+        w.show();
+        QVERIFY(!w.docChanged());
+        QTest::keyClick(w.numberBox(), Qt::Key_Return);
+        QVERIFY(!w.isVisible());
+        QVERIFY(Hand().DlgOk);
+        QCOMPARE(Hand().CurId, sheet);
+        QCOMPARE(m_msgs->count(), 0);
+    }
+
+    // From the list of exam sheets: "keyAdd" opens the window modally; the sheet saved there
+    // is listed and selected when it closes.
+    void fromTheListWindow()
+    {
+        addSheet("3", 2);
+        ResetListSeams(); // the real document window
+        Hand().TipSpr = KindVedom;
+        frmSprav list;
+        list.resize(900, 500);
+        list.show();
+        list.Form_Load();
+        QString title;
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto *w = qobject_cast<frmPFSch *>(QApplication::activeModalWidget());
+            QVERIFY(w);
+            seen = true;
+            title = w->windowTitle();
+            choose(w->combo("Дисциплина"), "Математика");
+            choose(w->combo("Система оценивания"), "Стобалльная");
+            QTest::mouseClick(w->okButton(), Qt::LeftButton);
+        });
+        list.Toolbar1_ButtonClick("keyAdd");
+        QVERIFY(seen);
+        QCOMPARE(title, QString("Экзаменационная ведомость: Новое"));
+        const qint64 saved = lastId("Vedom");
+        QCOMPARE(FieldVal("SELECT nVedom FROM Vedom WHERE ID=?", "nVedom", {saved}).toString(), QString("4"));
+        QVERIFY(list.mainModel()->rowOfId(saved) >= 0);
+        QCOMPARE(list.selectedId(list.mainList()), saved);
     }
 
     // Both kinds at the size they open with, with rows as an office has them.
