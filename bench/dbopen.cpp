@@ -1,6 +1,8 @@
 // Times preparing the working file at start-up on a generated campaign: the check and
 // upgrade of a current file, the exclusive open, and the upgrade of a file from an earlier
 // release (appended fields and later tables missing, the applicants' sex to be guessed).
+// The reference is work of the same kind done plainly: open the file, read the columns of
+// every table and the version row, close.
 #include "common/campaign.h"
 #include "common/timing.h"
 #include "db/database.h"
@@ -11,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -28,10 +32,24 @@ int main(int argc, char *argv[])
 
     const double rawOpen = BestMs([&] {
         auto db = OpenConnection(QStringLiteral("raw"), path, false, nullptr);
-        QSqlQuery q(*db);
-        q.exec(QStringLiteral("SELECT COUNT(*) FROM Abit"));
-        q.next();
-        q.finish();
+        {
+            QSqlQuery q(*db);
+            QStringList tables;
+            q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
+            while (q.next())
+                tables << q.value(0).toString();
+            int columns = 0;
+            for (const QString &table : std::as_const(tables)) {
+                q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table));
+                while (q.next())
+                    columns += q.value(1).toString().isEmpty() ? 0 : 1;
+            }
+            q.exec(QStringLiteral("SELECT * FROM \"Setting\" ORDER BY rowid LIMIT 1"));
+            q.next();
+            q.finish();
+            if (columns == 0)
+                std::fprintf(stderr, "no columns read\n");
+        }
         db.reset();
         CloseConnection(QStringLiteral("raw"));
     });
@@ -63,10 +81,11 @@ int main(int argc, char *argv[])
         upgrade = std::min(upgrade, BestMs([&] { DbCheck(older, false); }, 1));
     }
 
-    std::printf("raw open + count            %8.1f ms\n", rawOpen);
+    std::printf("raw open + schema + version %8.1f ms\n", rawOpen);
     std::printf("check of a current file     %8.1f ms  (%.1fx raw)\n", check, check / rawOpen);
     std::printf("exclusive open              %8.1f ms\n", open);
     std::printf("whole start-up preparation  %8.1f ms  (%.1fx raw)\n", startup, startup / rawOpen);
     std::printf("upgrade of an older file    %8.1f ms  (sex of %d applicants guessed)\n", upgrade, n);
+    std::printf("ratio %.2f (goal <= 3)\n", startup / rawOpen);
     return 0;
 }

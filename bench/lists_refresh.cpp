@@ -1,6 +1,8 @@
 // Times the refresh of the applicants window (all directions, both sexes) on a generated
-// campaign and fetching the same rows with the same query through SQLite's own interface,
-// every column read as text, on a connection of its own. Prints both and their ratio.
+// campaign, in the stored order and with a column sorted, and fetching the same rows with the
+// same query through SQLite's own interface, every column read as text, on a connection of
+// its own set up as the program sets up its own (cache size, exclusive locking). Prints the
+// figures and, last, the worse of the two ratios.
 #include "common/campaign.h"
 #include "common/timing.h"
 #include "db/database.h"
@@ -73,11 +75,14 @@ int main(int argc, char *argv[])
 
     // The baseline: the same statement on a connection of its own.
     sqlite3 *raw = nullptr;
-    if (sqlite3_open_v2(rawPath.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(rawPath.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(rawPath));
         return 1;
     }
     RegisterSqlFunctions(raw); // the statement sorts with the Russian collation
+    // The program's own connection settings (DbOpenWorking).
+    for (const char *pragma : {"PRAGMA locking_mode=EXCLUSIVE", "BEGIN EXCLUSIVE", "COMMIT", "PRAGMA cache_size=-32768"})
+        sqlite3_exec(raw, pragma, nullptr, nullptr, nullptr);
     size_t bytes = 0;
     long long rawRows = 0;
     const QByteArray sql = rows.sql.toUtf8();
@@ -106,18 +111,34 @@ int main(int argc, char *argv[])
                                             },
                                             1));
     }
-    sqlite3_close(raw);
     const int listed = window.mainModel()->rows();
 
     // A header click on a text column and on a date column of the whole list.
     const double sortText = BestMs([&] { window.ColumnClick(window.mainList(), 3); }, repeat);
     const double sortDate = BestMs([&] { window.ColumnClick(window.mainList(), 10); }, repeat);
 
+    // The refresh while the list is sorted by surname: the rows are fetched and sorted again.
+    window.ColumnClick(window.mainList(), 3);
+    double sortedMs = 1e18;
+    double raw2Ms = 1e18;
+    for (int i = 0; i < repeat; ++i) {
+        raw2Ms = std::min(raw2Ms, BestMs([&] { rawRows = rawFetch(raw, sql, &bytes); }, 1));
+        sortedMs = std::min(sortedMs, BestMs(
+                                          [&] {
+                                              window.Ref();
+                                              window.mainList()->viewport()->repaint();
+                                          },
+                                          1));
+    }
+    sqlite3_close(raw);
+    rawMs = std::min(rawMs, raw2Ms);
+
     std::printf("rows: %lld fetched raw, %d listed (%.1f MB of text)\n", rawRows, listed, bytes / 1e6);
     std::printf("raw sqlite3 fetch            %8.1f ms\n", rawMs);
-    std::printf("applicants window refresh    %8.1f ms\n", refreshMs);
-    std::printf("ratio                        %8.2f (goal: no more than 3)\n", refreshMs / rawMs);
+    std::printf("applicants window refresh    %8.1f ms  (%.2fx raw)\n", refreshMs, refreshMs / rawMs);
+    std::printf("refresh sorted by surname    %8.1f ms  (%.2fx raw)\n", sortedMs, sortedMs / rawMs);
     std::printf("sort by surname (header)     %8.1f ms\n", sortText);
     std::printf("sort by date of birth        %8.1f ms\n", sortDate);
+    std::printf("ratio %.2f (goal <= 3)\n", std::max(refreshMs, sortedMs) / rawMs);
     return 0;
 }

@@ -2,13 +2,25 @@
 """Writes the benchmark sheet with python3-xlsxwriter and prints the seconds it took.
 
 Usage: workbook_xlsxwriter.py OUT ROWS
-The cells are the same as bench_workbook writes (see WriteWithLayer there).
+The cells are the same as bench_workbook writes (see WriteWithLayer there); the package is
+deflated at level 1 and the file is flushed to the disk, as the workbook layer does.
 """
 import datetime
+import os
 import sys
 import time
+import zipfile
 
 import xlsxwriter
+
+_compressor = zipfile._get_compressor
+
+
+def _level_one(compress_type, compresslevel=None):
+    return _compressor(compress_type, 1 if compresslevel is None else compresslevel)
+
+
+zipfile._get_compressor = _level_one
 
 NAMES = ["Иван", "Пётр", "Анна", "Мария", "Сергей", "Ольга", "Дмитрий", "Елена", "Алексей",
          "Наталья"]
@@ -36,6 +48,9 @@ def main():
         ws.write_string(i, 8, "Примечание %d" % (r % 1000))
         ws.write_datetime(i, 9, base + datetime.timedelta(days=(r * 7) % 3650), date_fmt)
     wb.close()
+    fd = os.open(out, os.O_RDONLY)
+    os.fsync(fd)
+    os.close(fd)
     print("%.6f" % (time.perf_counter() - start))
 
 

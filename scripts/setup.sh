@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n
+  adwaita-icon-theme libqt6svg6
   libsqlite3-dev sqlite3
   libssl-dev
   libzip-dev libpugixml-dev libfreexl-dev

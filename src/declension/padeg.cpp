@@ -9,10 +9,15 @@ namespace {
 // One row of a rule table: the ending found and what it becomes in each case.
 struct Rule
 {
+    Rule(const char *f, const char *g, const char *d, bool stemVowel = false, const char *a = "")
+        : found(QString::fromUtf8(f)), genitive(QString::fromUtf8(g)), dative(QString::fromUtf8(d)),
+          needsStemVowel(stemVowel), after(QString::fromUtf8(a))
+    {
+    }
     QString found;
     QString genitive;
     QString dative;
-    bool needsStemVowel = false;
+    bool needsStemVowel;
     QString after;
 };
 
@@ -162,23 +167,78 @@ QString declinePart(const QString &text, int part, bool female, PadegCase padegC
     return head + pieces.join(QLatin1Char('-'));
 }
 
-// Capital at the start, after a blank and after a hyphen; every other letter lower case.
-QString properCase(const QString &text)
+// The last word of a part, in lower case: the word that carries the ending.
+QString lastWord(const QString &text)
 {
-    QString out = text;
-    bool wordStart = true;
-    for (QChar &c : out) {
-        if (isBlank(c) || c == QLatin1Char('-')) {
-            wordStart = true;
-            continue;
-        }
-        c = wordStart ? c.toUpper() : c.toLower();
-        wordStart = false;
-    }
-    return out;
+    const QString t = text.trimmed().toLower();
+    qsizetype i = t.size();
+    while (i > 0 && !isBlank(t.at(i - 1)))
+        --i;
+    return t.mid(i);
+}
+
+bool oneOf(const QString &word, std::initializer_list<const char *> words)
+{
+    for (const char *w : words)
+        if (word == QString::fromUtf8(w))
+            return true;
+    return false;
+}
+
+// The sex a patronymic states: -ич, оглы, улы are a man's; -вна, -чна, кызы a woman's.
+int patronymicSex(const QString &patronymic)
+{
+    const QString w = lastWord(patronymic);
+    if (w.size() < 2)
+        return -1;
+    if (w.endsWith(u"ич") || oneOf(w, {"оглы", "огли", "улы", "уулу"}))
+        return 0;
+    if (w.endsWith(u"вна") || w.endsWith(u"чна") || oneOf(w, {"кызы", "гызы", "кизи", "кыз"}))
+        return 1;
+    return -1;
+}
+
+// The sex a given name states. Names in а/я are a woman's and names in a consonant or й a
+// man's, save the names listed; names in ь, short forms shared by both and foreign names in
+// other vowels state nothing.
+int givenNameSex(const QString &name)
+{
+    const QString w = lastWord(name);
+    if (w.size() < 2)
+        return -1;
+    if (oneOf(w, {"саша", "женя", "валя", "шура", "слава", "тоша", "паша", "сима", "стася", "мика"}))
+        return -1;
+    if (oneOf(w, {"никита", "илья", "фома", "кузьма", "савва", "лука", "фока", "гаврила", "данила",
+                  "михайла", "ерёма", "емеля", "добрыня", "муса", "иса", "абдулла", "габдулла", "мирза",
+                  "хамза", "исаия", "иеремия", "захария", "илия", "товия", "миша", "гоша", "ваня", "петя",
+                  "коля", "вася", "федя", "дима", "лёша", "алёша", "серёжа", "юра", "витя", "володя"}))
+        return 0;
+    if (oneOf(w, {"кармен", "гульназ", "гульнар", "наргиз", "эстер", "ирен", "элизабет", "мерседес",
+                  "любовь", "нинель", "рахиль", "адель", "айгуль", "гузель", "юдифь", "эсфирь", "руфь",
+                  "асель", "жизель", "ассоль", "гюзель", "мадлен", "николь", "лилиан", "суламифь"}))
+        return 1;
+    if (oneOf(w, {"игорь", "лазарь", "шамиль", "эмиль", "рафаэль", "израиль", "мигель", "ярославь",
+                  "даниэль", "габриэль", "михаэль", "ариэль"}))
+        return 0;
+    const QChar last = w.back();
+    if (last == u'а' || last == u'я')
+        return 1;
+    if (last == u'ь' || isVowel(last) || !last.isLetter())
+        return -1;
+    return 0;
 }
 
 } // namespace
+
+bool PadegIsFemale(const QString &surname, const QString &name, const QString &patronymic)
+{
+    int sex = patronymicSex(patronymic);
+    if (sex < 0)
+        sex = givenNameSex(name);
+    if (sex < 0)
+        sex = PadegFemale(surname, name, patronymic);
+    return sex == 1;
+}
 
 QString PadegSuffix(const QString &word, const QList<PadegPair> &pairs, const QString &defaultEnding)
 {
@@ -207,12 +267,8 @@ PadegParts PadegDecline(const QString &surname, const QString &name, const QStri
 {
     const QString in[3] = {surname.trimmed(), name.trimmed(), patronymic.trimmed()};
     QString out[3];
-    for (int i = 0; i < 3; ++i) {
-        if (padegCase == PadegCase::Genitive)
-            out[i] = declinePart(in[i], i, female, padegCase);
-        else
-            out[i] = properCase(declinePart(in[i].toLower(), i, female, padegCase));
-    }
+    for (int i = 0; i < 3; ++i)
+        out[i] = declinePart(in[i], i, female, padegCase);
     return {out[0], out[1], out[2]};
 }
 
@@ -224,7 +280,7 @@ QString PadegRod(const QString &surname, const QString &name, const QString &pat
 
 QString PadegRod(const QString &surname, const QString &name, const QString &patronymic)
 {
-    return PadegRod(surname, name, patronymic, PadegFemale(surname, name, patronymic) == 1);
+    return PadegRod(surname, name, patronymic, PadegIsFemale(surname, name, patronymic));
 }
 
 QString PadegDat(const QString &surname, const QString &name, const QString &patronymic, bool female)
@@ -235,5 +291,5 @@ QString PadegDat(const QString &surname, const QString &name, const QString &pat
 
 QString PadegDat(const QString &surname, const QString &name, const QString &patronymic)
 {
-    return PadegDat(surname, name, patronymic, PadegFemale(surname, name, patronymic) == 1);
+    return PadegDat(surname, name, patronymic, PadegIsFemale(surname, name, patronymic));
 }

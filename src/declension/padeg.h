@@ -3,16 +3,22 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 // The genitive and dative of a full name by ending rules chosen by the person's sex, with
 // no dictionary. Pure text functions: they read no data and show nothing.
 
 // One ending rule: the ending found is replaced by the ending written.
 struct PadegPair
 {
+    PadegPair(QString f, QString w, bool stemVowel = false, QString a = {})
+        : found(std::move(f)), written(std::move(w)), needsStemVowel(stemVowel), after(std::move(a))
+    {
+    }
     QString found;
     QString written;
     // The letters before the ending must hold a vowel: Толстой is adjectival, Цой is not.
-    bool needsStemVowel = false;
+    bool needsStemVowel;
     // When not empty, the letter before the ending must be one of these: Ия → Ии, Зоя → Зое.
     QString after;
 };
@@ -31,14 +37,18 @@ struct PadegParts
     QString patronymic;
 };
 
-// The three parts declined one by one, each trimmed. The genitive keeps the letter case as
-// typed; the dative is in proper case, with a capital after a blank or a hyphen. Each part
+// The three parts declined one by one, each trimmed; each word keeps its letter case as typed
+// and an ending takes the case of the word's last letter. Each part
 // of a double surname is declined; in a part of several words only the last one is.
 PadegParts PadegDecline(const QString &surname, const QString &name, const QString &patronymic,
                         PadegCase padegCase, bool female);
 
+// The sex a full name declines by: what the patronymic or, failing it, the given name states
+// (Дюма Александр is a man), else the guess from the whole name (PadegFemale).
+bool PadegIsFemale(const QString &surname, const QString &name, const QString &patronymic);
+
 // The genitive: the declined parts joined by single spaces, trimmed as a whole. Without the
-// sex argument the sex is guessed from the name (PadegFemale).
+// sex argument the sex is PadegIsFemale's.
 QString PadegRod(const QString &surname, const QString &name, const QString &patronymic);
 QString PadegRod(const QString &surname, const QString &name, const QString &patronymic, bool female);
 

@@ -1,7 +1,6 @@
 #include "declension/padegsave.h"
 
 #include "db/database.h"
-#include "db/padegfemale.h"
 #include "declension/padeg.h"
 #include "platform/messages.h"
 #include "shell/globals.h"
@@ -56,7 +55,7 @@ PadegRow proposedRow(const QString &fam, const QString &name, const QString &otc
     const QString in[3] = {fam.trimmed(), name.trimmed(), otch.trimmed()};
     for (int i = 0; i < 3; ++i)
         r.nominative[i] = textOrNull(in[i]);
-    const bool female = PadegFemale(in[0], in[1], in[2]) == 1;
+    const bool female = PadegIsFemale(in[0], in[1], in[2]);
     const PadegParts rod = PadegDecline(in[0], in[1], in[2], PadegCase::Genitive, female);
     const PadegParts dat = PadegDecline(in[0], in[1], in[2], PadegCase::Dative, female);
     const QString forms[FormCount] = {rod.surname, rod.name, rod.patronymic, dat.surname, dat.name, dat.patronymic};

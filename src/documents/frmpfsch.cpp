@@ -1187,19 +1187,9 @@ void frmPFSch::FormZach()
     Hand().CurId = 0;
     Hand().ParentId = 0;
     Hand().CopyMode = false;
-    {
-        // The old list goes only when the new one is built: a build that its own checks
-        // refuse leaves the old list and its enrolment marks as they were.
-        DbTransaction t;
-        DbError error;
-        if (hasList && !ClearOrderList(m_docId, &error)) {
-            MsgWarning(QStringLiteral("Произошла непредвиденная ошибка: ") + errorText(error));
-            return;
-        }
-        DocumentSeams().zachListFill(m_docId);
-        if (!hasList || OrderHasList(m_docId))
-            t.commit();
-    }
+    // The build removes the old list itself, once its own checks have passed and in the
+    // same transaction as the new rows: a refused build leaves the old list and its marks.
+    DocumentSeams().zachListFill(m_docId);
     RefList();
 }
 

@@ -81,7 +81,8 @@ frmPrZayvAb::frmPrZayvAb(QWidget *parent)
     layout->addWidget(modeFrame);
     layout->addWidget(templateFrame);
     layout->addLayout(buttons);
-    setFixedWidth(297);
+    // As wide as the options and the template names need.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void frmPrZayvAb::clearModes()

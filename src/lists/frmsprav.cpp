@@ -13,6 +13,7 @@
 #include "shell/comboauto.h"
 #include "shell/filllist.h"
 #include "shell/globals.h"
+#include "shell/toolicons.h"
 #include "shell/mainwindow.h"
 #include "shell/mdihost.h"
 #include "shell/settings.h"
@@ -46,28 +47,6 @@ const char *const TabCaptions[5] = {"Документы", "Специально�
 constexpr int TabOrder[5] = {0, 1, 3, 4, 2};
 constexpr int TabWidths[5] = {1335, 1575, 1215, 1095, 1575}; // twips, by index
 
-QIcon iconFor(QWidget *w, const QString &key)
-{
-    QStyle *s = w->style();
-    if (key == u"keyAdd")
-        return s->standardIcon(QStyle::SP_FileIcon);
-    if (key == u"keyEdit")
-        return s->standardIcon(QStyle::SP_FileDialogDetailedView);
-    if (key == u"keyCopy")
-        return s->standardIcon(QStyle::SP_FileDialogContentsView);
-    if (key == u"keyDel")
-        return s->standardIcon(QStyle::SP_TrashIcon);
-    if (key == u"keyImp")
-        return s->standardIcon(QStyle::SP_DialogOpenButton);
-    if (key == u"keyUp" || key == u"keyUp1")
-        return s->standardIcon(QStyle::SP_ArrowUp);
-    if (key == u"keyDown" || key == u"keyDown1")
-        return s->standardIcon(QStyle::SP_ArrowDown);
-    if (key == u"keyCopyTo")
-        return s->standardIcon(QStyle::SP_FileDialogToParent);
-    return QIcon::fromTheme(QStringLiteral("document-print"), s->standardIcon(QStyle::SP_DialogSaveButton));
-}
-
 QTreeView *makeList(QWidget *parent, const QString &name, ListModel *model)
 {
     auto *v = new QTreeView(parent);
@@ -87,6 +66,17 @@ QTreeView *makeList(QWidget *parent, const QString &name, ListModel *model)
     v->header()->setStretchLastSection(false);
     v->header()->setSortIndicatorShown(false);
     return v;
+}
+
+// What a column's caption needs, the sort mark included: no column is narrower.
+int captionWidth(const QTreeView *list, int section)
+{
+    const QHeaderView *header = list->header();
+    const QString caption = list->model()->headerData(section, Qt::Horizontal).toString();
+    const QStyle *style = header->style();
+    const int margin = style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int mark = style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+    return header->fontMetrics().horizontalAdvance(caption) + 4 * margin + mark;
 }
 
 // The rows a list has selected, in list order.
@@ -131,6 +121,12 @@ frmSprav::frmSprav(QWidget *parent)
         list->viewport()->installEventFilter(this);
         connect(list->header(), &QHeaderView::sectionClicked, this,
                 [this, list](int section) { ColumnClick(list, section + 1); });
+        // A column dragged narrower stops where its caption would be cut.
+        connect(list->header(), &QHeaderView::sectionResized, this, [list](int section, int, int size) {
+            const int need = captionWidth(list, section);
+            if (section > 0 && size < need && !list->isColumnHidden(section))
+                list->header()->resizeSection(section, need);
+        });
         connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint &pos) {
             if (!ContextMenuOffered(m_kind))
                 return;
@@ -138,11 +134,15 @@ frmSprav::frmSprav(QWidget *parent)
                 menu->exec(list->viewport()->mapToGlobal(pos));
         });
     }
-    // Another applicant chosen, by mouse or keys, shows his details.
-    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-        if (!m_quiet && m_kind == KindAbitList && m_loaded)
+    // Another applicant chosen, by mouse, keys or a call, shows his details. A click moves the
+    // current row before it selects it, so both signals are heard; the second finds the
+    // details already shown.
+    const auto followSelection = [this] {
+        if (!m_quiet && m_kind == KindAbitList && m_loaded && selectedId(m_list) != m_detailFor)
             AbitDetailRef();
-    });
+    };
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, followSelection);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, followSelection);
 
     resize(800, 500);
 
@@ -155,6 +155,15 @@ frmSprav::~frmSprav()
     // Once the window has gone, the menu stays only if another list window is active.
     if (QMdiArea *area = MdiHost())
         QTimer::singleShot(0, area, [] { SetActionsMenuVisible(qobject_cast<frmSprav *>(ActiveChild()) != nullptr); });
+}
+
+QSize frmSprav::sizeHint() const
+{
+    // Before the load the filters and tabs are hidden and count for nothing: the applicants
+    // window needs the width of a 1024-pixel screen for them, a master filter its box.
+    const int toolbar = m_toolbar ? m_toolbar->sizeHint().width() : 0;
+    const int filters = m_loaded ? 0 : m_kind == KindAbitList ? 1000 : SprFilterKind(m_kind) != 0 ? 300 : 0;
+    return {std::clamp(toolbar + filters + 16, 760, 1100), m_kind == KindAbitList ? 640 : 560};
 }
 
 // ---- building the window ----
@@ -172,7 +181,7 @@ void frmSprav::buildToolbar()
         const QString key = item.key;
         switch (item.type) {
         case ToolItemType::Button: {
-            auto *a = new QAction(iconFor(this, key), ToolbarToolTip(key, m_kind), this);
+            auto *a = new QAction(ToolIcon(key), ToolbarToolTip(key, m_kind), this);
             a->setObjectName(key);
             a->setToolTip(ToolbarToolTip(key, m_kind));
             m_toolbar->addAction(a);
@@ -189,7 +198,7 @@ void frmSprav::buildToolbar()
             break;
         }
         case ToolItemType::DropDown: {
-            auto *a = new QAction(iconFor(this, key), ToolbarToolTip(key, m_kind), this);
+            auto *a = new QAction(ToolIcon(key), ToolbarToolTip(key, m_kind), this);
             a->setObjectName(key);
             a->setToolTip(ToolbarToolTip(key, m_kind));
             connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
@@ -231,8 +240,8 @@ void frmSprav::buildToolbar()
 void frmSprav::buildFilters(QWidget *holder)
 {
     auto *row = new QHBoxLayout(holder);
-    row->setContentsMargins(4, 0, 4, 0);
-    row->setSpacing(4);
+    row->setContentsMargins(2, 0, 2, 0);
+    row->setSpacing(2);
 
     m_filterFrame = new QWidget(holder);
     m_filterFrame->setObjectName(QStringLiteral("Рамка4"));
@@ -241,13 +250,22 @@ void frmSprav::buildFilters(QWidget *holder)
     m_filter = new QComboBox(m_filterFrame);
     m_filter->setObjectName(QStringLiteral("Cm1(0)"));
     frameLayout->addWidget(m_filter);
-    m_filterFrame->setFixedWidth(TwipsToPixels(m_def.filterWidth));
+    // In a narrow window the filters give way first, the tabs never: the pop-ups show the
+    // items whole however narrow the box.
+    const int filterWidth = TwipsToPixels(m_def.filterWidth);
+    m_filterFrame->setMinimumWidth(std::min(filterWidth, 100));
+    m_filterFrame->setMaximumWidth(filterWidth);
+    m_filter->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_filter->setMinimumContentsLength(40);
     row->addWidget(m_filterFrame);
 
     m_sex = new QComboBox(holder);
     m_sex->setObjectName(QStringLiteral("Cm1(3)"));
     m_sex->setToolTip(QStringLiteral("Пол абитуриента"));
-    m_sex->setFixedWidth(TwipsToPixels(1545));
+    m_sex->setMinimumWidth(std::min(TwipsToPixels(1545), 72));
+    m_sex->setMaximumWidth(TwipsToPixels(1545));
+    m_sex->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_sex->setMinimumContentsLength(12);
     row->addWidget(m_sex);
 
     for (QComboBox *combo : {m_filter, m_sex}) {
@@ -265,7 +283,7 @@ void frmSprav::buildFilters(QWidget *holder)
         const int i = TabOrder[place];
         auto *rb = new QRadioButton(QString::fromUtf8(TabCaptions[i]), holder);
         rb->setObjectName(QStringLiteral("rb(%1)").arg(i));
-        rb->setMinimumWidth(TwipsToPixels(TabWidths[i]) - 10);
+        rb->setMinimumWidth(std::max(TwipsToPixels(TabWidths[i]) - 10, rb->sizeHint().width()));
         rb->setFocusPolicy(Qt::NoFocus);
         rb->setVisible(false);
         m_tabs[i] = rb;
@@ -493,7 +511,10 @@ void frmSprav::setColumnWidths(QTreeView *list, const QList<ListColumn> &columns
     for (int i = 1; i < columns.size(); ++i) {
         const ListColumn &c = columns.at(i);
         int w = c.divisor > 0 ? int(width / c.divisor) : 0;
-        w = qMax(w, TwipsToPixels(c.minWidth));
+        w = std::max({w, TwipsToPixels(c.minWidth), captionWidth(list, i)});
+        // A date is read whole or not at all.
+        if (c.sort == SortKind::Date)
+            w = std::max(w, list->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 12);
         list->setColumnWidth(i, w);
     }
     if (!list->isColumnHidden(0))
@@ -639,9 +660,10 @@ void frmSprav::AbitDetailRef()
     if (m_kind != KindAbitList)
         return;
     m_model2->clear();
+    m_detailFor = selectedId(m_list);
     if (m_model->rows() == 0)
         return;
-    const qint64 applicant = DetailApplicant(selectedId(m_list));
+    const qint64 applicant = DetailApplicant(m_detailFor);
     if (applicant == 0)
         return;
     Hand().ParentId = applicant;

@@ -92,6 +92,9 @@ public:
     // The time of day the activation compares with the last one (tests set their own).
     void setClock(std::function<QTime()> clock) { m_clock = std::move(clock); }
 
+    // Wide enough for the toolbar and its filters, high enough for a screenful of rows.
+    QSize sizeHint() const override;
+
     // The key under which the sex filter's choice is kept in section "User".
     static QString sexSettingKey() { return QStringLiteral("DG0Pol"); }
 
@@ -138,6 +141,7 @@ private:
     bool m_quiet = false;       // programmatic choices and selections raise no events
     bool m_activeChild = false; // the active child window of the main window
     qint64 m_copySrcId = 0;
+    qint64 m_detailFor = -1; // the main list's row whose details are shown
     std::function<QTime()> m_clock;
 
     QToolBar *m_toolbar = nullptr;

@@ -8,6 +8,7 @@
 #include "shell/appfolders.h"
 #include "shell/appinfo.h"
 #include "shell/applogo.h"
+#include "shell/filedialogs.h"
 #include "shell/frmlogin.h"
 #include "shell/frmmain.h"
 #include "shell/frmsplash.h"
@@ -19,10 +20,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QEventLoop>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QTextStream>
-#include <QTranslator>
 
 #include <cstdio>
 #include <cstring>
@@ -129,10 +128,7 @@ int RunApplication(int argc, char *argv[])
 
     // Russian whatever the machine: dates, numbers and Qt's own buttons.
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtTranslator);
+    InstallRussianTranslations(&app);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(MainCaption());

@@ -2,11 +2,16 @@
 
 #include "shell/globals.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -119,4 +124,23 @@ void InstallComboAutoComplete(QComboBox *combo)
     QLineEdit *edit = combo->lineEdit();
     combo->installEventFilter(new ComboWatcher(combo));
     QObject::connect(edit, &QLineEdit::textEdited, combo, [combo](const QString &) { CmbAutoComplete(combo); });
+}
+
+void FitPopupToItems(QComboBox *combo)
+{
+    if (!combo)
+        return;
+    QAbstractItemView *view = combo->view();
+    const QFontMetrics metrics(view->font());
+    // A list of all applicants is measured by its first rows: enough to size the list.
+    const int count = std::min(combo->count(), 5000);
+    int widest = 0;
+    for (int i = 0; i < count; ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(combo->itemText(i)));
+    const QStyle *style = view->style();
+    const int extra = style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view)
+        + 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, view) + 2 * metrics.averageCharWidth() + 8;
+    const QScreen *screen = combo->screen();
+    const int limit = screen ? screen->availableGeometry().width() : 1920;
+    view->setMinimumWidth(std::min(widest + extra, limit));
 }

@@ -19,3 +19,7 @@ void CmbMatch(QComboBox *combo, int mode = 0);
 // match on losing the focus. It drops the combo's own completer and stops Enter from
 // adding the typed text as an item.
 void InstallComboAutoComplete(QComboBox *combo);
+
+// Makes the drop-down list as wide as its longest item (within the screen), however narrow
+// the box: directions that differ only at their end read apart.
+void FitPopupToItems(QComboBox *combo);

@@ -1,5 +1,7 @@
 #include "shell/filllist.h"
 
+#include "shell/comboauto.h"
+
 #include <QComboBox>
 #include <QListWidget>
 #include <QSignalBlocker>
@@ -31,6 +33,7 @@ void FillList(QComboBox *combo, int kind, bool retainItems, qint64 filterValue)
     combo->setCurrentIndex(-1);
     if (combo->isEditable())
         combo->clearEditText();
+    FitPopupToItems(combo);
 }
 
 void FillList(QListWidget *list, int kind, bool retainItems, qint64 filterValue)

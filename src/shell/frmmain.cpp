@@ -23,7 +23,11 @@
 #include "shell/openers.h"
 #include "shell/settings.h"
 #include "shell/updatercopy.h"
+#include "shell/filedialogs.h"
+#include "shell/toolicons.h"
 #include "shell/workmodes.h"
+
+#include <algorithm>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -79,6 +83,29 @@ void tileShown(QMdiArea *area, Qt::Orientation stacking)
             shown[i]->setGeometry(0, i * h, r.width(), h);
         else
             shown[i]->setGeometry(i * w, 0, w, r.height());
+    }
+}
+
+// The shown, not minimised windows one below and right of the other, each keeping its own
+// size as far as the area allows; a window that would leave the area starts again at the top.
+void cascadeShown(QMdiArea *area)
+{
+    const QRect r = area->viewport()->rect();
+    int place = 0;
+    for (QMdiSubWindow *s : area->subWindowList(QMdiArea::StackingOrder)) {
+        if (!s->isVisible() || s->isMinimized())
+            continue;
+        s->showNormal();
+        const int step = std::max(20, s->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, s) + 4);
+        QPoint at(place * step, place * step);
+        if (at.x() > r.width() / 2 || at.y() > r.height() / 2) {
+            place = 0;
+            at = QPoint(0, 0);
+        }
+        const QSize size = s->size().boundedTo(QSize(r.width() - at.x(), r.height() - at.y()));
+        s->setGeometry(QRect(at, size));
+        s->raise();
+        ++place;
     }
 }
 
@@ -317,39 +344,36 @@ void frmMain::buildToolbar()
     m_toolbar->setIconSize(QSize(24, 24));
     m_toolbar->toggleViewAction()->setVisible(false);
 
-    const auto stdIcon = [this](QStyle::StandardPixmap p) { return style()->standardIcon(p); };
     struct Button
     {
         const char *key;
         const char *tip;
-        QIcon icon;
     };
-    const QColor blue(0x1f, 0x4e, 0x8c), green(0x2e, 0x7d, 0x32), brown(0x8d, 0x5b, 0x2a), red(0xb7, 0x1c, 0x1c);
     const QList<Button> buttons = {
-        {"SpravStud", "Абитуриенты", GlyphIcon(QStringLiteral("Аб"), blue)},
-        {nullptr, nullptr, {}},
-        {"keyNew", "Создать базу данных", stdIcon(QStyle::SP_FileIcon)},
-        {"Open", "Открыть базу данных", stdIcon(QStyle::SP_DialogOpenButton)},
-        {"Save", "Сохранить базу данных как", stdIcon(QStyle::SP_DialogSaveButton)},
-        {nullptr, nullptr, {}},
-        {"Print", "Печать справочника", GlyphIcon(QStringLiteral("П"), QColor(0x45, 0x5a, 0x64))},
-        {"Search", "Выборка абитуриентов", GlyphIcon(QStringLiteral("?"), blue)},
-        {nullptr, nullptr, {}},
-        {"SpravMe", "Учреждение", stdIcon(QStyle::SP_DirHomeIcon)},
-        {"SpravSpec", "Направления подготовки", GlyphIcon(QStringLiteral("Нп"), green)},
-        {nullptr, nullptr, {}},
-        {"SpravDisc", "Дисциплины", GlyphIcon(QStringLiteral("Д"), green)},
-        {"SpravPrivel", "Виды льгот/преимуществ", GlyphIcon(QStringLiteral("Л"), green)},
-        {"SpravDoc", "Виды документов", GlyphIcon(QStringLiteral("Вд"), green)},
-        {nullptr, nullptr, {}},
-        {"Reg", "Журнал регистрации", GlyphIcon(QStringLiteral("Жр"), brown)},
-        {"UchDoc", "Журнал учета документов", GlyphIcon(QStringLiteral("Жд"), brown)},
-        {"keySP100", nullptr, {}},
-        {"keyKonkurs", "Отчет о количестве поданных заявлений и конкурсе", GlyphIcon(QStringLiteral("К"), red)},
-        {"keyOtchIsp", "Отчет о результатах вступительных испытаний", GlyphIcon(QStringLiteral("И"), red)},
-        {"keyObn", "Обновить программу", stdIcon(QStyle::SP_BrowserReload)},
-        {"keyStart", "Ваш Помощник", GlyphIcon(QStringLiteral("?"), QColor(0xf2, 0xa1, 0x2e))},
-        {"keyHelp", "Руководство пользователя", stdIcon(QStyle::SP_DialogHelpButton)},
+        {"SpravStud", "Абитуриенты"},
+        {nullptr, nullptr},
+        {"keyNew", "Создать базу данных"},
+        {"Open", "Открыть базу данных"},
+        {"Save", "Сохранить базу данных как"},
+        {nullptr, nullptr},
+        {"Print", "Печать справочника"},
+        {"Search", "Выборка абитуриентов"},
+        {nullptr, nullptr},
+        {"SpravMe", "Учреждение"},
+        {"SpravSpec", "Направления подготовки"},
+        {nullptr, nullptr},
+        {"SpravDisc", "Дисциплины"},
+        {"SpravPrivel", "Виды льгот/преимуществ"},
+        {"SpravDoc", "Виды документов"},
+        {nullptr, nullptr},
+        {"Reg", "Журнал регистрации"},
+        {"UchDoc", "Журнал учета документов"},
+        {"keySP100", nullptr},
+        {"keyKonkurs", "Отчет о количестве поданных заявлений и конкурсе"},
+        {"keyOtchIsp", "Отчет о результатах вступительных испытаний"},
+        {"keyObn", "Обновить программу"},
+        {"keyStart", "Ваш Помощник"},
+        {"keyHelp", "Руководство пользователя"},
     };
     for (const Button &b : buttons) {
         if (!b.tip) {
@@ -360,8 +384,8 @@ void frmMain::buildToolbar()
             }
             continue;
         }
-        QAction *a = m_toolbar->addAction(b.icon, QString());
         const QString key = QString::fromLatin1(b.key);
+        QAction *a = m_toolbar->addAction(ToolIcon(key), QString());
         a->setObjectName(key);
         a->setToolTip(QString::fromUtf8(b.tip));
         a->setText(QString::fromUtf8(b.tip));
@@ -503,9 +527,9 @@ bool frmMain::event(QEvent *e)
 Placement frmMain::currentPlacement() const
 {
     const ScreenLayout s = screenLayout();
-    // Maximised, the window's own rectangle is saved (the maximised one); minimised, the
-    // edges are not saved at all.
-    const QRect g = isMinimized() ? normalGeometry() : geometry();
+    // Maximised, the edges saved are the normal ones, so that un-maximising after a restart
+    // gives back the user's size; minimised, the edges are not saved at all.
+    const QRect g = isMinimized() || isMaximized() ? normalGeometry() : geometry();
     const Rect t = RectToTwips(toRect(g.isValid() ? g : geometry()), s.twipsPerPixelX, s.twipsPerPixelY);
     const int state = isMinimized() ? StateMinimized : isMaximized() ? StateMaximized : StateNormal;
     return {t.left, t.top, t.right - t.left, t.bottom - t.top, state};
@@ -729,7 +753,7 @@ void frmMain::mnuViewStatusBar_Click()
     statusBar()->setVisible(m_items.value(QStringLiteral("mnuViewStatusBar"))->isChecked());
 }
 
-void frmMain::mnuWindowCascade_Click() { m_area->cascadeSubWindows(); }
+void frmMain::mnuWindowCascade_Click() { cascadeShown(m_area); }
 
 void frmMain::mnuWindowTileHorizontal_Click() { tileShown(m_area, Qt::Vertical); }
 
@@ -791,6 +815,7 @@ QString frmMain::chooseFile(bool save, const QString &caption, const QString &fo
         dialog.setDefaultSuffix(QStringLiteral("db"));
     if (!confirmOverwrite)
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    MakeFileDialogRussian(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

@@ -47,6 +47,11 @@ void ShowChild(QWidget *window)
     if (QMdiArea *area = MdiHost()) {
         QMdiSubWindow *sub = area->addSubWindow(window);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        // The size the window asks for, or a size that shows a list, within the area.
+        QSize size = sub->sizeHint();
+        if (!window->sizeHint().isValid())
+            size = size.expandedTo(QSize(800, 500));
+        sub->resize(size.boundedTo(area->viewport()->size()));
         sub->show();
         area->setActiveSubWindow(sub);
         window->setFocus();

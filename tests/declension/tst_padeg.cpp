@@ -138,9 +138,9 @@ private slots:
         QTest::newRow("ж к+а") << "Сорока" << true << "Сороки" << "Сороке";
         QTest::newRow("м -ава") << "Окуджава" << false << "Окуджавы" << "Окуджаве";
         QTest::newRow("ж -уда") << "Дуда" << true << "Дуды" << "Дуде";
-        // Letter case as typed in the genitive, proper case in the dative.
-        QTest::newRow("upper case") << "СМИРНОВА" << true << "СМИРНОВОЙ" << "Смирновой";
-        QTest::newRow("lower case") << "толстой" << false << "толстого" << "Толстому";
+        // Letter case as typed in both cases; the ending follows the last letter.
+        QTest::newRow("upper case") << "СМИРНОВА" << true << "СМИРНОВОЙ" << "СМИРНОВОЙ";
+        QTest::newRow("lower case") << "толстой" << false << "толстого" << "толстому";
         QTest::newRow("blanks") << "  Смирнов  " << false << "Смирнова" << "Смирнову";
         QTest::newRow("one letter") << "О" << false << "О" << "О";
         QTest::newRow("empty") << "" << true << "" << "";
@@ -153,8 +153,9 @@ private slots:
         QTest::newRow("ж double") << "Смирнова-Лебедева" << true << "Смирновой-Лебедевой" << "Смирновой-Лебедевой";
         QTest::newRow("м double") << "Римский-Корсаков" << false << "Римского-Корсакова" << "Римскому-Корсакову";
         QTest::newRow("ж double, consonant part") << "Кузнецова-Ким" << true << "Кузнецовой-Ким" << "Кузнецовой-Ким";
-        QTest::newRow("lower case double") << "салтыков-щедрин" << false << "салтыкова-щедрина" << "Салтыкову-Щедрину";
-        QTest::newRow("particle") << "де Голль" << false << "де Голля" << "Де Голлю";
+        QTest::newRow("lower case double") << "салтыков-щедрин" << false << "салтыкова-щедрина" << "салтыкову-щедрину";
+        QTest::newRow("particle") << "де Голль" << false << "де Голля" << "де Голлю";
+        QTest::newRow("particle fon") << "фон Визин" << false << "фон Визина" << "фон Визину";
     }
     void doubleAndCompoundSurnames() { checkPart(Surname); }
 
@@ -172,7 +173,7 @@ private slots:
         QTest::newRow("Пётр") << "Пётр" << false << "Петра" << "Петру";
         QTest::newRow("Петр") << "Петр" << false << "Петра" << "Петру";
         QTest::newRow("Лев") << "Лев" << false << "Льва" << "Льву";
-        QTest::newRow("ЛЕВ") << "ЛЕВ" << false << "ЛЬВА" << "Льву";
+        QTest::newRow("ЛЕВ") << "ЛЕВ" << false << "ЛЬВА" << "ЛЬВУ";
         QTest::newRow("Самвел keeps е") << "Самвел" << false << "Самвела" << "Самвелу";
         QTest::newRow("Даниел keeps е") << "Даниел" << false << "Даниела" << "Даниелу";
         // Men's names in -а/-я.
@@ -208,8 +209,8 @@ private slots:
         QTest::newRow("м -евич") << "Сергеевич" << false << "Сергеевича" << "Сергеевичу";
         QTest::newRow("ж -чна") << "Ильинична" << true << "Ильиничны" << "Ильиничне";
         QTest::newRow("ж -инична") << "Кузьминична" << true << "Кузьминичны" << "Кузьминичне";
-        QTest::newRow("оглы") << "Рашид оглы" << false << "Рашид оглы" << "Рашид Оглы";
-        QTest::newRow("кызы") << "Рашид кызы" << true << "Рашид кызы" << "Рашид Кызы";
+        QTest::newRow("оглы") << "Ильхам оглы" << false << "Ильхам оглы" << "Ильхам оглы";
+        QTest::newRow("кызы") << "Рашид кызы" << true << "Рашид кызы" << "Рашид кызы";
     }
     void patronymics() { checkPart(Patronymic); }
 
@@ -241,7 +242,24 @@ private slots:
         QTest::newRow("no patronymic, guessed male") << QStringList{"Толстая", "Зоя", ""}
                                                         << "Толстой Зои" << "Толстой Зое ";
         QTest::newRow("upper case") << QStringList{"СМИРНОВА", "АННА", "ОЛЕГОВНА"}
-                                    << "СМИРНОВОЙ АННЫ ОЛЕГОВНЫ" << "Смирновой Анне Олеговне";
+                                    << "СМИРНОВОЙ АННЫ ОЛЕГОВНЫ" << "СМИРНОВОЙ АННЕ ОЛЕГОВНЕ";
+        QTest::newRow("mixed case") << QStringList{"де Голль", "Шарль", "ибн Али"}
+                                    << "де Голля Шарля ибн Али" << "де Голлю Шарлю ибн Али";
+        // A given name or patronymic that states the sex outweighs the guess from the surname.
+        QTest::newRow("Дюма Александр") << QStringList{"Дюма", "Александр", ""}
+                                        << "Дюмы Александра" << "Дюме Александру ";
+        QTest::newRow("man, surname in -а, patronymic") << QStringList{"Окуджава", "Булат", "Шалвович"}
+                                                        << "Окуджавы Булата Шалвовича" << "Окуджаве Булату Шалвовичу";
+        QTest::newRow("Мамедов Ильхам оглы") << QStringList{"Мамедов", "Рашид", "Ильхам оглы"}
+                                             << "Мамедова Рашида Ильхам оглы" << "Мамедову Рашиду Ильхам оглы";
+        QTest::newRow("Алиева Рашид кызы") << QStringList{"Алиева", "Лейла", "Рашид кызы"}
+                                           << "Алиевой Лейлы Рашид кызы" << "Алиевой Лейле Рашид кызы";
+        QTest::newRow("woman's name, no patronymic") << QStringList{"Ким", "Анна", ""} << "Ким Анны" << "Ким Анне ";
+        QTest::newRow("man's name in -а") << QStringList{"Сорока", "Никита", ""} << "Сороки Никиты" << "Сороке Никите ";
+        QTest::newRow("woman's name, consonant") << QStringList{"Кузнец", "Кармен", ""} << "Кузнец Кармен"
+                                                 << "Кузнец Кармен ";
+        QTest::newRow("short form, guess fills in") << QStringList{"Ковалёва", "Саша", ""} << "Ковалёвой Саши"
+                                                    << "Ковалёвой Саше ";
         QTest::newRow("one-letter name") << QStringList{"Смирнов", "Я", "Олегович"}
                                          << "Смирнова Я Олеговича" << "Смирнову Я Олеговичу";
         QTest::newRow("no surname") << QStringList{"", "Анна", "Олеговна"} << "Анны Олеговны" << " Анне Олеговне";

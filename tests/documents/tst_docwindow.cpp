@@ -437,6 +437,52 @@ private slots:
         QCOMPARE(TestSql::count("SELECT * FROM SpZach WHERE idPrz=?", {full}), qint64(1));
     }
 
+    // A pass/fail discipline switches the sheet: grading systems of its kind, scores as
+    // "Зачет"/"Незачет"; a graded one switches back.
+    void passFailSheet()
+    {
+        const qint64 sheet = addSheet("1", 1);
+        addResult(sheet, addApplicant("Иванов"), 1);
+        addResult(sheet, addApplicant("Петров"), 0);
+        handOver(KindVedom, sheet);
+        frmPFSch w;
+        w.show();
+        QComboBox *system = w.combo("Система оценивания");
+        QCOMPARE(system->count(), 1);
+        QCOMPARE(gridColumn(w, "Балл для зачисления"), QStringList({"1", "0"}));
+        choose(w.combo("Дисциплина"), "Иностранный язык (зачетная система)");
+        QCOMPARE(ListGlobals().ZachetFlag, 1);
+        QCOMPARE(system->count(), 1);
+        QCOMPARE(system->itemText(0), QString("Зачет/незачет"));
+        QCOMPARE(system->currentIndex(), -1);
+        QCOMPARE(gridColumn(w, "Балл для зачисления"), QStringList({"Зачет", "Незачет"}));
+        QVERIFY(w.windowTitle().endsWith(" *"));
+        w.close(); // "Сохранить изменения?" Yes: the save wants a grading system and the window stays
+        QVERIFY(w.isVisible());
+        QCOMPARE(m_msgs->last(), QString("Необходимо обязательно выбрать строку в списке \"Система оценивания\"."));
+        m_msgs->answer(MsgAnswer::No);
+        w.close();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(ListGlobals().ZachetFlag, 3);
+    }
+
+    // Average-score mode: the certificate average instead of the tests, and the check's wording.
+    void averageScoreOrder()
+    {
+        SaveSetting("Setting", "Галка2", "1");
+        addPlan(m_spec, m_prof, 1, 5);
+        const qint64 order = addOrder("1", m_spec, m_prof);
+        addListRow(order, addApplicant("Иванов", 4.25), 1, 0);
+        handOver(KindPrZach, order);
+        frmPFSch w;
+        w.show();
+        QCOMPARE(gridColumn(w, "Средний балл аттестата"), QStringList({"4,25"}));
+        m_msgs->answer(MsgAnswer::Cancel);
+        w.Toolbar1_ButtonClick("keyVerify");
+        QCOMPARE(m_msgs->last(), QString("Провести проверку оригиналов документа об образовании и совпадения контрольных цифр?"));
+        QVERIFY(m_calls.isEmpty());
+    }
+
     // Escape asks before a changed document is left; Cancel stays, No leaves unsaved.
     void escapeAsks()
     {
@@ -470,6 +516,12 @@ private slots:
         QVERIFY(Hand().DlgOk);
         QCOMPARE(Hand().CurId, sheet);
         QCOMPARE(m_msgs->count(), 0);
+
+        handOver(KindVedom, sheet); // and in a reference combo
+        frmPFSch again;
+        again.show();
+        QTest::keyClick(again.combo("Дисциплина")->lineEdit(), Qt::Key_Return);
+        QVERIFY(!again.isVisible());
     }
 
     // From the list of exam sheets: "keyAdd" opens the window modally; the sheet saved there

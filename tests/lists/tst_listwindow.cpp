@@ -9,12 +9,14 @@
 #include "lists/listmodel.h"
 #include "lists/listseams.h"
 #include "platform/status.h"
+#include "shell/comboauto.h"
 #include "shell/frmmain.h"
 #include "shell/globals.h"
 #include "shell/mainwindow.h"
 #include "shell/settings.h"
 #include "shell/sprkinds.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
@@ -24,6 +26,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeView>
 
 #include <memory>
@@ -386,6 +389,102 @@ private slots:
         // Another applicant: his rows; none selected in an empty list.
         w->selectOnly(w->mainList(), w->mainModel()->rowOfId(4));
         QCOMPARE(w->detailModel()->rows(), 0);
+    }
+
+    // Clicks through the list as a user does: each click shows the clicked applicant's rows,
+    // whichever tab is chosen, and the arrow keys follow as well.
+    void detailFollowsTheClickedRow()
+    {
+        frmSprav *w = open(0);
+        QTreeView *list = w->mainList();
+        const auto click = [&](qint64 id) {
+            const QModelIndex index = w->mainModel()->index(w->mainModel()->rowOfId(id), 2);
+            list->scrollTo(index);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+            QCoreApplication::processEvents();
+        };
+        for (int tab : {0, 1}) {
+            w->tab(tab)->click();
+            click(1);
+            QCOMPARE(Hand().ParentId, 1);
+            const int first = w->detailModel()->rows();
+            QVERIFY(first > 0);
+            click(3);
+            QCOMPARE(w->selectedId(list), 3);
+            QCOMPARE(Hand().ParentId, 3);
+            QCOMPARE(w->detailModel()->rows(), tab == 0 ? 0 : 1);
+            click(1);
+            QCOMPARE(Hand().ParentId, 1);
+            QCOMPARE(w->detailModel()->rows(), first);
+        }
+        // Keys move the current row one step: the details follow.
+        list->setFocus();
+        const int row = list->currentIndex().row();
+        QTest::keyClick(list, row + 1 < w->mainModel()->rows() ? Qt::Key_Down : Qt::Key_Up);
+        QCOMPARE(Hand().ParentId, w->selectedId(list));
+        // Ctrl-click adds a row to the selection: the details show the row clicked last.
+        const QModelIndex other = w->mainModel()->index(w->mainModel()->rowOfId(2), 2);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, list->visualRect(other).center());
+        QCOMPARE(Hand().ParentId, 2);
+    }
+
+    // Column captions are never cut: each column is at least as wide as its caption, also
+    // when dragged narrower.
+    void columnsShowTheirCaptions_data()
+    {
+        QTest::addColumn<int>("kind");
+        for (int kind : {0, 19, 26, 28, 34})
+            QTest::addRow("%d", kind) << kind;
+    }
+    void columnsShowTheirCaptions()
+    {
+        QFETCH(int, kind);
+        frmSprav *w = open(kind);
+        for (QTreeView *list : {w->mainList(), w->detailList()}) {
+            if (list->isHidden())
+                continue;
+            const QFontMetrics fm = list->header()->fontMetrics();
+            for (int c = 1; c < list->model()->columnCount(); ++c) {
+                const QString caption = list->model()->headerData(c, Qt::Horizontal).toString();
+                QVERIFY2(list->columnWidth(c) > fm.horizontalAdvance(caption), qPrintable(caption));
+            }
+            list->header()->resizeSection(1, 5);
+            QVERIFY(list->columnWidth(1) > fm.horizontalAdvance(list->model()->headerData(1, Qt::Horizontal).toString()));
+        }
+    }
+
+    // In the applicants window as wide as a 1024-pixel main window allows, the filters and the
+    // tabs stay on the toolbar, each tab wide enough for its caption; the direction filter's
+    // drop-down is as wide as its longest item.
+    void filtersAndTabsAt1024()
+    {
+        frmSprav *w = open(0);
+        w->resize(1010, 600);
+        QCoreApplication::processEvents();
+        const QRect bar = w->toolbar()->rect();
+        for (int i = 0; i < 5; ++i) {
+            QRadioButton *rb = w->tab(i);
+            QVERIFY2(rb->isVisible(), qPrintable(rb->text()));
+            QVERIFY2(rb->width() >= rb->sizeHint().width(), qPrintable(rb->text()));
+            QVERIFY(bar.contains(QRect(rb->mapTo(w->toolbar(), QPoint(0, 0)), rb->size())));
+        }
+        for (QComboBox *combo : {w->filterCombo(), w->sexCombo()}) {
+            QVERIFY(combo->isVisible());
+            QVERIFY(combo->width() >= 70);
+        }
+        // Nothing is pushed off the toolbar into its overflow menu.
+        for (const char *key : {"keyUp", "keyDown", "keyAdd", "keyDel"}) {
+            QWidget *button = w->toolbar()->widgetForAction(w->button(QString::fromLatin1(key)));
+            QVERIFY2(button && button->isVisible(), key);
+        }
+        QComboBox *filter = w->filterCombo();
+        const QString longest = QStringLiteral("Направление подготовки с очень длинным наименованием - 080100 1 курс");
+        filter->addItem(longest);
+        FitPopupToItems(filter);
+        filter->showPopup();
+        QTRY_VERIFY(filter->view()->isVisible());
+        QVERIFY(filter->view()->width() > filter->view()->fontMetrics().horizontalAdvance(longest));
+        filter->hidePopup();
     }
 
     void applicationsKeepTheirPriority()

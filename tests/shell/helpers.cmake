@@ -10,3 +10,4 @@ abitorium_test(tst_comboauto SOURCES tst_comboauto.cpp GUI)
 abitorium_test(tst_assistant SOURCES tst_assistant.cpp GUI)
 target_compile_definitions(tst_assistant PRIVATE
   ABITORIUM_ASSISTANT_SOURCE="${PROJECT_SOURCE_DIR}/resources/Помощник ВПО")
+abitorium_test(tst_toolicons SOURCES tst_toolicons.cpp GUI)

@@ -17,11 +17,19 @@
 #include "shell/globals.h"
 #include "shell/mainwindow.h"
 #include "shell/openers.h"
+#include "exchange/frmprzayvab.h"
 #include "shell/password.h"
 #include "shell/settings.h"
 #include "shell/sprkinds.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QListView>
+#include <QRegularExpression>
+#include <QTreeView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -353,6 +361,25 @@ private slots:
         QVERIFY(w->isMaximized());
     }
 
+    // Un-maximised after a restart, the window takes the size the user had given it.
+    void closedMaximisedKeepsItsNormalSize()
+    {
+        {
+            std::unique_ptr<frmMain> w(loaded());
+            w->setGeometry(QRect(100, 80, 400, 300));
+            w->showMaximized();
+            QTRY_VERIFY(w->isMaximized());
+            QTRY_VERIFY(w->geometry().width() > 400);
+            w->close();
+        }
+        QCOMPARE(setting("MainState"), QStringLiteral("2"));
+        std::unique_ptr<frmMain> w(loaded());
+        QTRY_VERIFY(w->isMaximized());
+        w->showNormal();
+        QTRY_VERIFY(!w->isMaximized());
+        QCOMPARE(w->geometry(), QRect(100, 80, 400, 300));
+    }
+
     void modeMenusFollowTheSetting()
     {
         std::unique_ptr<frmMain> w(loaded());
@@ -454,6 +481,101 @@ private slots:
         w->menuItem(QStringLiteral("mnuWindowTileHorizontal"))->trigger();
         QCOMPARE(subs[0]->geometry().left(), subs[1]->geometry().left());
         QVERIFY(subs[0]->geometry().bottom() < subs[1]->geometry().top());
+    }
+
+    // A child window opens showing its toolbar and lists, never larger than the area;
+    // cascading moves the windows and keeps each one's size within the area.
+    void childWindowsOpenAtAUsefulSizeAndCascadeKeepsIt()
+    {
+        std::unique_ptr<frmMain> w(loaded());
+        w->showNormal();
+        w->setGeometry(QRect(0, 0, 1024, 740));
+        QTRY_COMPARE(w->width(), 1024);
+        w->SprOpen(1);
+        w->SprOpen(0);
+        QMdiArea *area = w->mdiArea();
+        const QRect bounds = area->viewport()->rect();
+        const QList<QMdiSubWindow *> subs = area->subWindowList();
+        QCOMPARE(subs.size(), 2);
+        for (QMdiSubWindow *sub : subs) {
+            QVERIFY2(sub->width() >= 600 && sub->height() >= 350,
+                     qPrintable(QStringLiteral("%1x%2").arg(sub->width()).arg(sub->height())));
+            QVERIFY(bounds.contains(sub->geometry()));
+        }
+        subs[0]->resize(520, 330);
+        subs[1]->resize(bounds.width(), bounds.height());
+        w->menuItem(QStringLiteral("mnuWindowCascade"))->trigger();
+        QCOMPARE(subs[0]->size(), QSize(520, 330));
+        QVERIFY(subs[0]->geometry().topLeft() != subs[1]->geometry().topLeft());
+        for (QMdiSubWindow *sub : subs) {
+            QVERIFY(bounds.contains(sub->geometry()));
+            QVERIFY(sub->width() >= 500 && sub->height() >= 300);
+        }
+    }
+
+    // The parameters dialog is as wide as its options and template names need.
+    void parametersDialogFitsItsContents()
+    {
+        frmPrZayvAb dialog;
+        dialog.show();
+        QCoreApplication::processEvents();
+        const QList<QWidget *> parts = dialog.findChildren<QWidget *>();
+        QVERIFY(!parts.isEmpty());
+        for (QWidget *part : parts) {
+            if (!part->isVisible() || (!qobject_cast<QCheckBox *>(part) && !qobject_cast<QComboBox *>(part)))
+                continue;
+            QVERIFY2(part->width() >= part->sizeHint().width(), qPrintable(part->objectName()));
+        }
+    }
+
+    // The open and save dialogs show no English word: captions, buttons, the side bar, the
+    // column captions and the sizes, kinds and dates of the files.
+    void fileDialogsSpeakRussian_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("open") << "mnuFileOpen";
+        QTest::newRow("save as") << "mnuFileSaveAs";
+    }
+    void fileDialogsSpeakRussian()
+    {
+        QFETCH(QString, item);
+        std::unique_ptr<frmMain> w(loaded());
+        QStringList texts;
+        bool inspected = false;
+        ModalCatcher catcher([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            if (!dialog)
+                return;
+            inspected = true;
+            auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+            QVERIFY(view);
+            view->setFocus();
+            QTRY_VERIFY(view->model()->rowCount(view->rootIndex()) > 0);
+            QTest::qWait(50);
+            for (QLabel *l : dialog->findChildren<QLabel *>())
+                if (l->isVisible())
+                    texts << l->text();
+            for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
+                if (b->isVisible())
+                    texts << b->text() << b->toolTip();
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+                texts << view->model()->headerData(c, Qt::Horizontal).toString();
+            for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
+                for (int c = 1; c < view->model()->columnCount(); ++c)
+                    texts << view->model()->index(r, c, view->rootIndex()).data().toString();
+            // The side bar names folders by their own names; only its own words count.
+            if (auto *side = dialog->findChild<QListView *>(QStringLiteral("sidebar")))
+                for (int r = 0; r < side->model()->rowCount(); ++r)
+                    QVERIFY(!QStringList({"Computer", "My Computer", "Home", "Desktop", "Trash"})
+                                 .contains(side->model()->index(r, 0).data().toString()));
+        });
+        w->menuItem(item)->trigger();
+        QVERIFY(inspected);
+        const QRegularExpression english(QStringLiteral("\\b[A-Za-z]{3,}\\b"));
+        for (const QString &text : std::as_const(texts))
+            QVERIFY2(!english.match(QString(text).remove(QStringLiteral("*.db")).remove(QStringLiteral("DB")))
+                          .hasMatch(),
+                     qPrintable(text));
     }
 
     void declinedNamesMadeAtLoad()

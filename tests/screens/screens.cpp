@@ -1,0 +1,256 @@
+// Writes a picture of every window into a folder, for a person to look at: each window
+// rendered offscreen at the size it opens with, on a generated campaign, on a 1280×1024
+// screen. With --check it writes into a folder of its own and fails when a picture is
+// empty or flat. A new window is one more entry in the table below.
+#include "common/campaign.h"
+#include "common/scriptedmessages.h"
+#include "db/database.h"
+#include "editor/layout/frmsd1.h"
+#include "exchange/findshow.h"
+#include "exchange/frmprzayvab.h"
+#include "lists/frmsprav.h"
+#include "lists/listmodel.h"
+#include "reports/frmpfm.h"
+#include "shell/applogo.h"
+#include "shell/filedialogs.h"
+#include "shell/frmabout.h"
+#include "shell/frmlogin.h"
+#include "shell/frmmain.h"
+#include "shell/frmsplash.h"
+#include "shell/globals.h"
+#include "shell/sprkinds.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPixmap>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// One picture: its file name and what makes the window, shown at the size it opens with.
+// The window made is deleted after the picture is taken.
+struct Screen
+{
+    QString name;
+    std::function<QWidget *()> make;
+};
+
+// The list windows of the reference kinds that have one.
+const int ListKinds[] = {KindAbitList, KindFac,  KindSpec,   KindPredm,   KindPrepod,  KindStatus, KindDoc,
+                         KindTipsEx,   KindBZ,   KindFO,     KindBudget,  KindPriv,    KindInYaz,  KindZachGr,
+                         KindSpPr,     KindVedom, KindStep,  KindPrZach,  KindColm,    KindProfile, KindOC,
+                         KindPadegList, KindCource};
+
+// A child window as the main window opens it: in the main window's area.
+QWidget *inMainWindow(int width, int height, const std::function<void(frmMain *)> &open)
+{
+    auto *main = new frmMain;
+    main->MDIForm_Load();
+    main->setGeometry(QRect(0, 0, width, height));
+    main->show();
+    open(main);
+    return main;
+}
+
+QWidget *listWindow(int kind)
+{
+    // As it opens in the main window: the size it asks for within the area.
+    Hand().TipSpr = kind;
+    auto *w = new frmSprav;
+    w->resize(w->sizeHint());
+    w->show();
+    if (kind == KindAbitList && w->mainModel()->rows() > 2)
+        w->selectOnly(w->mainList(), 2);
+    return w;
+}
+
+// The file dialog as the database commands show it, on a folder with a few files.
+QWidget *fileDialog()
+{
+    static QTemporaryDir folder;
+    QDir dir(folder.path());
+    dir.mkpath(QStringLiteral("Архив"));
+    for (const char *name : {"vuz.db", "vuz 2025.db", "Отчет.xlsx"}) {
+        QFile f(dir.filePath(QString::fromUtf8(name)));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(QByteArray(150000, 'x'));
+    }
+    auto *dialog = new QFileDialog(nullptr, QStringLiteral("Открыть базу данных"), folder.path(),
+                                   QStringLiteral("База данных (*.db);;Все файлы (*)"));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setViewMode(QFileDialog::Detail);
+    MakeFileDialogRussian(dialog);
+    dialog->resize(760, 480);
+    return dialog;
+}
+
+QList<Screen> screens()
+{
+    QList<Screen> out{
+        {QStringLiteral("main"),
+         [] {
+             auto *w = new frmMain;
+             w->MDIForm_Load();
+             w->showPlaced();
+             return w;
+         }},
+        {QStringLiteral("main-1024-applicants"),
+         [] {
+             return inMainWindow(1024, 740, [](frmMain *m) {
+                 m->SprOpen(KindAbitList);
+                 if (QMdiSubWindow *sub = m->mdiArea()->activeSubWindow()) {
+                     sub->showMaximized();
+                     if (auto *list = qobject_cast<frmSprav *>(sub->widget()))
+                         list->selectOnly(list->mainList(), 4);
+                 }
+             });
+         }},
+        {QStringLiteral("main-cascade"),
+         [] {
+             return inMainWindow(1280, 960, [](frmMain *m) {
+                 m->SprOpen(KindFac);
+                 m->SprOpen(KindSpec);
+                 m->SprOpen(KindAbitList);
+                 m->menuItem(QStringLiteral("mnuWindowCascade"))->trigger();
+             });
+         }},
+        {QStringLiteral("file-open"), [] { return fileDialog(); }},
+        {QStringLiteral("about"), [] { return new frmAbout; }},
+        {QStringLiteral("login"), [] { return new frmLogin; }},
+        {QStringLiteral("splash"), [] { return new frmSplash; }},
+        {QStringLiteral("parameters"), [] { return new frmPrZayvAb; }},
+        {QStringLiteral("query"), [] { return new frmSelectStud; }},
+        {QStringLiteral("journal-registration"),
+         [] {
+             Modes().JurnKind = 1;
+             return new frmPFM;
+         }},
+        {QStringLiteral("journal-documents"),
+         [] {
+             Modes().JurnKind = 2;
+             return new frmPFM;
+         }},
+        {QStringLiteral("editor-applicant"),
+         [] {
+             Hand().TipSpr = KindAbit;
+             Hand().CurId = 3;
+             return new frmSD1;
+         }},
+    };
+    for (int kind : ListKinds)
+        out.append({QStringLiteral("list-%1").arg(kind, 2, 10, QLatin1Char('0')), [kind] { return listWindow(kind); }});
+    return out;
+}
+
+// A picture a person can learn something from: of some size, of more than a few colours,
+// not one colour nearly all over.
+QString flaw(const QImage &image)
+{
+    if (image.isNull())
+        return QStringLiteral("no picture");
+    if (image.width() < 120 || image.height() < 60)
+        return QStringLiteral("only %1×%2").arg(image.width()).arg(image.height());
+    const QImage small = image.convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < small.height(); y += 2)
+        for (int x = 0; x < small.width(); x += 2)
+            ++counts[small.pixel(x, y)];
+    int top = 0;
+    qint64 all = 0;
+    for (int c : counts) {
+        top = std::max(top, c);
+        all += c;
+    }
+    if (counts.size() < 8)
+        return QStringLiteral("%1 colours").arg(counts.size());
+    if (top * 1000 > all * 995)
+        return QStringLiteral("one colour over %1 ‰").arg(top * 1000 / all);
+    return {};
+}
+
+// The offscreen screen of an office monitor.
+void useOfficeScreen(const QString &folder)
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && platform != "offscreen")
+        return;
+    const QString config = QDir(folder).filePath(QStringLiteral("screen.json"));
+    QFile f(config);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(R"({"screens":[{"name":"office","x":0,"y":0,"width":1280,"height":1024,"logicalDpi":96,)"
+                R"("logicalBaseDpi":96,"dpr":1}]})");
+    f.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const QStringList args = [&] {
+        QStringList a;
+        for (int i = 1; i < argc; ++i)
+            a << QString::fromLocal8Bit(argv[i]);
+        return a;
+    }();
+    const bool check = args.contains(QStringLiteral("--check"));
+    QStringList rest = args;
+    rest.removeAll(QStringLiteral("--check"));
+    QTemporaryDir work; // the settings, the screen and the campaign
+    QTemporaryDir own;  // the pictures, when checked only
+    if (!work.isValid() || (rest.isEmpty() && !check)) {
+        std::fprintf(stderr, "usage: screens <folder> | screens --check [<folder>]\n");
+        return 2;
+    }
+    const QString folder = rest.isEmpty() ? own.path() : rest.first();
+    qputenv("XDG_CONFIG_HOME", work.filePath(QStringLiteral("settings")).toLocal8Bit());
+    qputenv("LC_ALL", "C.UTF-8");
+    useOfficeScreen(work.path());
+    QApplication app(argc, argv);
+    QApplication::setWindowIcon(QIcon(AppLogo(64))); // as the program starts
+    ScriptedMessages messages; // a message on the way answers itself
+    QDir().mkpath(folder);
+
+    const QString campaign = work.filePath(QStringLiteral("vuz.db"));
+    CampaignSize size;
+    size.applicants = 3000;
+    DbError error;
+    if (!GenerateCampaign(campaign, size) || !DbOpenWorking(campaign, &error)) {
+        std::fprintf(stderr, "cannot make the campaign: %s\n", qPrintable(error.description));
+        return 1;
+    }
+
+    int bad = 0;
+    for (const Screen &s : screens()) {
+        std::unique_ptr<QWidget> w(s.make());
+        w->show();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        const QString path = QDir(folder).filePath(s.name + QStringLiteral(".png"));
+        const QPixmap picture = w->grab();
+        if (!picture.save(path)) {
+            std::fprintf(stderr, "%s: cannot write\n", qPrintable(path));
+            ++bad;
+            continue;
+        }
+        const QString why = check ? flaw(QImage(path)) : QString();
+        std::printf("%-28s %4d×%-4d %s\n", qPrintable(s.name), picture.width(), picture.height(),
+                    why.isEmpty() ? "" : qPrintable(QStringLiteral("FLAWED: ") + why));
+        bad += why.isEmpty() ? 0 : 1;
+        w->close();
+    }
+    std::printf("%s: %s\n", qPrintable(folder), bad ? "flawed pictures" : "all pictures written");
+    return bad ? 1 : 0;
+}

@@ -1,0 +1,97 @@
+#include "common/tempsettings.h"
+#include "common/testdb.h"
+#include "lists/frmsprav.h"
+#include "shell/frmmain.h"
+#include "shell/globals.h"
+#include "shell/toolicons.h"
+
+#include <QAction>
+#include <QImage>
+#include <QTest>
+
+#include <memory>
+
+static TempSettings settingsFolder;
+
+namespace {
+
+QImage pictureOf(const QIcon &icon) { return icon.pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32); }
+
+// Pixels that are not transparent.
+int inked(const QImage &image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+    return n;
+}
+
+const char *const Keys[] = {"SpravStud", "keyNew",  "Open",     "Save",   "Print",     "Search",   "SpravMe",
+                            "SpravSpec", "SpravDisc", "SpravPrivel", "SpravDoc", "Reg",   "UchDoc",   "keyKonkurs",
+                            "keyOtchIsp", "keyObn", "keyStart", "keyHelp", "keyAdd",   "keyEdit",  "keyCopy",
+                            "keyDel",    "keyImp",  "keyUp",    "keyDown", "keyCopyTo", "PrintV",  "keySved"};
+
+} // namespace
+
+class TestToolIcons : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The installed theme gives the pictures: a printer prints, a magnifier searches.
+    void themePictures_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("main print") << "Print" << "document-print";
+        QTest::newRow("list print") << "PrintV" << "document-print";
+        QTest::newRow("search") << "Search" << "system-search";
+        QTest::newRow("new row") << "keyAdd" << "document-new";
+        QTest::newRow("delete") << "keyDel" << "edit-delete";
+        QTest::newRow("up") << "keyUp" << "go-up";
+        QTest::newRow("down") << "keyDown1" << "go-down";
+    }
+    void themePictures()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, name);
+        QVERIFY2(!ToolIconTheme().isEmpty(), "no icon theme installed (scripts/setup.sh)");
+        const QIcon icon = ToolIcon(key);
+        QCOMPARE(icon.name(), name);
+        QVERIFY(inked(pictureOf(icon)) > 20);
+    }
+
+    // Without a theme every key still has a picture of its own.
+    void drawnPictures()
+    {
+        QList<QImage> seen;
+        for (const char *key : Keys) {
+            const QImage image = pictureOf(DrawnToolIcon(QString::fromLatin1(key)));
+            QVERIFY2(inked(image) > 30, key);
+            seen << image;
+        }
+        const auto of = [](const char *key) { return pictureOf(DrawnToolIcon(QString::fromLatin1(key))); };
+        QVERIFY(of("Print") != of("Save"));
+        QVERIFY(of("keyUp") != of("keyDown"));
+        QVERIFY(of("Search") != of("keyStart"));
+        QVERIFY(DrawnToolIcon(QStringLiteral("noSuchKey")).isNull());
+    }
+
+    // The windows' toolbars show the theme's pictures: the print button is a printer.
+    void windowsUseThem()
+    {
+        TestDb db;
+        QVERIFY(db.ok());
+        std::unique_ptr<frmMain> main(new frmMain);
+        QCOMPARE(main->toolButton(QStringLiteral("Print"))->icon().name(), QStringLiteral("document-print"));
+        QCOMPARE(main->toolButton(QStringLiteral("Search"))->icon().name(), QStringLiteral("system-search"));
+        Hand().TipSpr = 0;
+        frmSprav list;
+        QCOMPARE(list.button(QStringLiteral("PrintV"))->icon().name(), QStringLiteral("document-print"));
+        QCOMPARE(list.button(QStringLiteral("keyUp"))->icon().name(), QStringLiteral("go-up"));
+    }
+};
+
+QTEST_MAIN(TestToolIcons)
+#include "tst_toolicons.moc"
