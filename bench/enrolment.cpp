@@ -2,7 +2,8 @@
 // applications in the full campaign) in both modes, each run on a fresh copy of the file,
 // with every question answered "OK"/"Да". The reference reads the rows those commands judge
 // (the order's applications with their applicants, and those applicants' certificates, exam
-// results and documents) once through SQLite's own interface. Prints both and their ratio.
+// results and documents) once through SQLite's own interface, on a connection set up as the
+// program sets up its own. Prints both and, last, their ratio.
 #include "common/campaign.h"
 #include "db/database.h"
 #include "db/sqlfunctions.h"
@@ -13,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -94,11 +94,14 @@ int main(int argc, char *argv[])
     const QString rawPath = dir.filePath(QStringLiteral("raw.db"));
     QFile::copy(source, rawPath);
     sqlite3 *raw = nullptr;
-    if (sqlite3_open_v2(rawPath.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(rawPath.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(rawPath));
         return 1;
     }
     RegisterSqlFunctions(raw);
+    // The program's own connection settings (DbOpenWorking).
+    for (const char *pragma : {"PRAGMA locking_mode=EXCLUSIVE", "BEGIN EXCLUSIVE", "COMMIT", "PRAGMA cache_size=-32768"})
+        sqlite3_exec(raw, pragma, nullptr, nullptr, nullptr);
 
     qint64 orderId = 0, spec = 0;
     {
@@ -146,22 +149,22 @@ int main(int argc, char *argv[])
             const QString path = dir.filePath(QStringLiteral("work%1.db").arg(m));
             QFile::remove(path);
             QFile::copy(source, path);
-            const QString conn = QStringLiteral("bench.enrolment");
             {
+                // The working connection as the program opens it.
                 DbError error;
-                auto db = OpenConnection(conn, path, false, &error);
-                if (!db) {
+                if (!DbOpenWorking(path, &error)) {
                     std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path), qPrintable(error.description));
                     return 1;
                 }
+                QSqlDatabase db = Db();
                 Run &r = modes[m];
                 QElapsedTimer t;
                 t.start();
-                const FillResult fill = ZachListFill(*db, orderId, mode);
+                const FillResult fill = ZachListFill(db, orderId, mode);
                 const double fillMs = elapsedMs(t);
-                ZachListCheck(*db, orderId, mode, false);
+                ZachListCheck(db, orderId, mode, false);
                 const double checkMs = elapsedMs(t);
-                const EnrolResult enrol = ZachListEnrol(*db, orderId, mode);
+                const EnrolResult enrol = ZachListEnrol(db, orderId, mode);
                 const double enrolMs = elapsedMs(t);
                 r.fill = std::min(r.fill, fillMs);
                 r.check = std::min(r.check, checkMs);
@@ -170,7 +173,7 @@ int main(int argc, char *argv[])
                 r.rows = fill.rows;
                 r.enrolled = enrol.enrolled;
             }
-            CloseConnection(conn);
+            DbClose();
         }
     }
     SetMessageSink(nullptr);
