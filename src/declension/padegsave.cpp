@@ -201,3 +201,22 @@ int PadegSaveMissing()
     ins.finish();
     return tx.commit() ? made : -1;
 }
+
+bool PadegSaveNew(QSqlDatabase db, qint64 idAb, const QString &fam, const QString &name,
+                  const QString &otch)
+{
+    QSqlQuery ins(db);
+    return ins.prepare(insertSql()) && PadegSaveNew(ins, idAb, fam, name, otch);
+}
+
+QString PadegNewSql() { return insertSql(); }
+
+bool PadegSaveNew(QSqlQuery &prepared, qint64 idAb, const QString &fam, const QString &name,
+                  const QString &otch)
+{
+    prepared.addBindValue(idAb);
+    bindRow(prepared, proposedRow(fam, name, otch));
+    const bool ok = prepared.exec();
+    prepared.finish();
+    return ok;
+}

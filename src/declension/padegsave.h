@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
 #include <QtGlobal>
 
 // The declined-name row of an applicant in PADEG: the nominative as stored in Abit and the
@@ -15,3 +18,11 @@ bool PadegSave(qint64 idAb);
 // and without a question (a new row holds nothing to replace). Returns the number of rows
 // made, or -1 when the applicants could not be read or the transaction failed.
 int PadegSaveMissing();
+
+// The row of an applicant just added with these names, who has none yet (nothing to ask).
+bool PadegSaveNew(QSqlDatabase db, qint64 idAb, const QString &fam, const QString &name,
+                  const QString &otch);
+// The same through a statement prepared once with PadegNewSql(), for many applicants.
+QString PadegNewSql();
+bool PadegSaveNew(QSqlQuery &prepared, qint64 idAb, const QString &fam, const QString &name,
+                  const QString &otch);

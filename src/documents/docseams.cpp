@@ -2,6 +2,8 @@
 
 #include "db/database.h"
 #include "enrolment/zachlist.h"
+#include "exchange/impcar.h"
+#include "reports/applicantdocs.h"
 
 namespace {
 
@@ -16,8 +18,8 @@ DocumentWindowSeams defaults()
     s.zachRowMove = [](qint64 orderId, qint64 rowId, int step) {
         ZachRowMove(Db(), orderId, rowId, step, CurrentZachMode());
     };
-    s.printDocument = [](int, qint64) {};
-    s.chooseMany = [](int, qint64) { return false; };
+    s.printDocument = [](int docKind, qint64 docId) { PrintDocumentForm(docKind, docId); };
+    s.chooseMany = [](int kind, qint64 owner) { return ImpCarShow(kind, owner); };
     return s;
 }
 

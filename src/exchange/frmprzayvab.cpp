@@ -1,8 +1,11 @@
 #include "exchange/frmprzayvab.h"
 
+#include "lists/listdefs.h"
 #include "platform/messages.h"
+#include "shell/filllist.h"
 #include "shell/globals.h"
 #include "shell/helpaids.h"
+#include "shell/listsource.h"
 #include "shell/settings.h"
 
 #include <QCheckBox>
@@ -11,63 +14,90 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 
-// The form variants: item text, item data, the stored "Заявление".
+// The form variants: item data and the stored "Заявление", in the order of list kind 500.
 struct Variant
 {
-    const char *text;
     int data;
     int stored;
 };
-constexpr Variant Variants[] = {
-    {"Заявление с выпиской из приказа о зачислении", -1, 3},
-    {"Заявление (2013 г.)", 0, 4},
-    {"Заявление (2010 г.)", 1, 2},
-    {"Заявление (2008 г.)", 2, 1},
-};
+constexpr Variant Variants[] = {{-1, 3}, {0, 4}, {1, 2}, {2, 1}};
 
 } // namespace
 
 frmPrZayvAb::frmPrZayvAb(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_yearPage(Modes().YearMode == 1)
 {
     setObjectName(QStringLiteral("frmPrZayvAb"));
-    setWindowTitle(QStringLiteral("Параметры"));
+    auto *layout = new QVBoxLayout(this);
 
-    auto *modeFrame = new QGroupBox(this);
-    m_check2 = new QCheckBox(
-        QStringLiteral("Не использовать свидетельства и вступительные испытания (зачислять по среднему баллу)"), modeFrame);
-    m_check2->setObjectName(QStringLiteral("Check2"));
-    (new QVBoxLayout(modeFrame))->addWidget(m_check2);
+    if (m_yearPage) {
+        setWindowTitle(Modes().ReportTitle);
+        auto *frame = new QGroupBox(QStringLiteral("Выберите год набора для печати отчета"), this);
+        m_year = new QComboBox(frame);
+        m_year->setObjectName(QStringLiteral("Combo1"));
+        // The distinct registration years, newest first, without "<ВСЕ>".
+        const bool sel = Hand().SelMode;
+        Hand().SelMode = true;
+        FillList(m_year, ListRegYears);
+        Hand().SelMode = sel;
+        m_year->setCurrentIndex(m_year->count() > 0 ? 0 : -1);
+        (new QVBoxLayout(frame))->addWidget(m_year);
+        layout->addWidget(frame);
+    } else {
+        setWindowTitle(QStringLiteral("Параметры"));
+        auto *modeFrame = new QGroupBox(this);
+        // The long caption wraps beside its box; a click on it toggles the box as well.
+        m_check2 = new QCheckBox(modeFrame);
+        m_check2->setObjectName(QStringLiteral("Check2"));
+        auto *caption = new QLabel(
+            QStringLiteral("Не использовать свидетельства и вступительные испытания (зачислять по среднему баллу)"),
+            modeFrame);
+        caption->setWordWrap(true);
+        caption->setBuddy(m_check2);
+        caption->installEventFilter(this);
+        m_check2Caption = caption;
+        auto *row = new QHBoxLayout(modeFrame);
+        row->addWidget(m_check2, 0, Qt::AlignTop);
+        row->addWidget(caption, 1);
 
-    auto *templateFrame = new QGroupBox(QStringLiteral("Выберите шаблон заявления для печати"), this);
-    m_template = new QComboBox(templateFrame);
-    m_template->setObjectName(QStringLiteral("Combo1"));
-    for (const Variant &v : Variants)
-        m_template->addItem(QString::fromUtf8(v.text), v.data);
-    (new QVBoxLayout(templateFrame))->addWidget(m_template);
+        auto *templateFrame = new QGroupBox(QStringLiteral("Выберите шаблон заявления для печати"), this);
+        m_template = new QComboBox(templateFrame);
+        m_template->setObjectName(QStringLiteral("Combo2"));
+        FillList(m_template, ListZayavForm);
+        (new QVBoxLayout(templateFrame))->addWidget(m_template);
 
-    const int noExams = SettingToInt(GetSetting(QStringLiteral("Setting"), QStringLiteral("Галка2"), QStringLiteral("0")));
-    Modes().NoExams = noExams != 0;
-    m_check2->setChecked(noExams == 1);
-    const int form = SettingToInt(GetSetting(QStringLiteral("Setting"), QStringLiteral("Заявление"), QStringLiteral("3")), -100);
-    Modes().ZayavForm = form;
-    m_template->setCurrentIndex(-1);
-    for (int i = 0; i < int(std::size(Variants)); ++i)
-        if (Variants[i].stored == (form == 0 ? 3 : form))
-            m_template->setCurrentIndex(i);
+        const int noExams =
+            SettingToInt(GetSetting(QStringLiteral("Setting"), QStringLiteral("Галка2"), QStringLiteral("0")));
+        Modes().NoExams = noExams != 0;
+        m_check2->setChecked(noExams == 1);
+        const int form =
+            SettingToInt(GetSetting(QStringLiteral("Setting"), QStringLiteral("Заявление"), QStringLiteral("3")), -100);
+        Modes().ZayavForm = form == 0 ? 3 : form;
+        m_template->setCurrentIndex(-1);
+        for (int i = 0; i < m_template->count() && i < int(std::size(Variants)); ++i)
+            if (Variants[i].stored == (form == 0 ? 3 : form))
+                m_template->setCurrentIndex(i);
+        layout->addWidget(modeFrame);
+        layout->addWidget(templateFrame);
+    }
 
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("OKButton"));
     ok->setDefault(true);
     auto *cancel = new QPushButton(QStringLiteral("Отмена"), this);
     cancel->setObjectName(QStringLiteral("CancelButton"));
+    cancel->setAutoDefault(false);
     auto *help = new QPushButton(QStringLiteral("Помощь"), this);
     help->setObjectName(QStringLiteral("Command1"));
+    help->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, &frmPrZayvAb::OKButton_Click);
     connect(cancel, &QPushButton::clicked, this, &frmPrZayvAb::CancelButton_Click);
     connect(help, &QPushButton::clicked, this, &frmPrZayvAb::Command1_Click);
@@ -77,12 +107,14 @@ frmPrZayvAb::frmPrZayvAb(QWidget *parent)
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     buttons->addWidget(help);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(modeFrame);
-    layout->addWidget(templateFrame);
+    layout->addStretch();
     layout->addLayout(buttons);
-    // As wide as the options and the template names need.
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The parameters page is wider than the year page so that the form variants show whole;
+    // neither is smaller than its contents need.
+    const int width = std::max(TwipsToPixels(m_yearPage ? 4455 : 6300), layout->sizeHint().width());
+    setFixedWidth(width);
+    const int needed = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->sizeHint().height();
+    setFixedHeight(std::max(TwipsToPixels(m_yearPage ? 1800 : 3200), needed));
 }
 
 void frmPrZayvAb::clearModes()
@@ -93,14 +125,26 @@ void frmPrZayvAb::clearModes()
 
 void frmPrZayvAb::OKButton_Click()
 {
-    SaveSetting(QStringLiteral("Setting"), QStringLiteral("Галка2"), m_check2->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    const int i = m_template->currentIndex();
-    if (i < 0) {
-        MsgInfo(QStringLiteral("Выберите из списка нужный шаблон!"));
-        return;
+    if (m_yearPage) {
+        Modes().PrintYear = QStringLiteral("0");
+        const int i = m_year->currentIndex();
+        if (i < 0) {
+            MsgInfo(QStringLiteral("Выберите из списка год набора для печати отчета!"));
+            return;
+        }
+        Modes().PrintYear = QString::number(m_year->itemData(i).toLongLong());
+    } else {
+        SaveSetting(QStringLiteral("Setting"), QStringLiteral("Галка2"),
+                    m_check2->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        const int i = m_template->currentIndex();
+        if (i < 0 || i >= int(std::size(Variants))) {
+            MsgInfo(QStringLiteral("Выберите из списка нужный шаблон!"));
+            return;
+        }
+        SaveSetting(QStringLiteral("Setting"), QStringLiteral("Заявление"), QString::number(Variants[i].stored));
     }
-    SaveSetting(QStringLiteral("Setting"), QStringLiteral("Заявление"), QString::number(Variants[i].stored));
     clearModes();
+    m_ok = true;
     Hand().DlgOk = true;
     accept();
 }
@@ -108,6 +152,7 @@ void frmPrZayvAb::OKButton_Click()
 void frmPrZayvAb::CancelButton_Click()
 {
     Hand().DlgOk = false;
+    Modes().PrintYear = QStringLiteral("0");
     clearModes();
     reject();
 }
@@ -124,10 +169,19 @@ void frmPrZayvAb::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
+bool frmPrZayvAb::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_check2Caption && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+        m_check2->toggle();
+    return QDialog::eventFilter(watched, event);
+}
+
 void frmPrZayvAb::closeEvent(QCloseEvent *event)
 {
-    if (result() != QDialog::Accepted) {
+    if (!m_ok) {
         Hand().DlgOk = false;
+        Modes().PrintYear = QStringLiteral("0");
         clearModes();
     }
     QDialog::closeEvent(event);

@@ -874,7 +874,7 @@ void frmSprav::Toolbar1_ButtonMenuClick(const QString &key)
         return;
     const PrintCall call = PrintMenuCall(key, Modes().ZayavForm, Modes().RaspForm);
     if (call.member != PrintMember::None)
-        ListSeams().printApplicant(call);
+        ListSeams().printApplicant(this, call);
 }
 
 void frmSprav::bPrint_Click()

@@ -31,8 +31,8 @@ public:
     explicit frmSprav(QWidget *parent = nullptr); // takes Hand().TipSpr as its kind
     ~frmSprav() override;
 
-    // The query of a query-result window, set before it is shown.
-    QString sql2;
+    // The query of a query-result window with its bound values, set before it is shown.
+    BoundSql sql2;
     int WinKind() const { return m_kind; }
 
     // ChildWindow: refresh, print of the list, a toolbar command by key.

@@ -442,10 +442,10 @@ const ListDef &DetailDefOf(int detailKind)
     return it == m.end() ? invalidDef() : it->second;
 }
 
-RowSource ListRowSource(int kind, const QString &sql2, const FilterChoice &filter, const FilterChoice &sex)
+RowSource ListRowSource(int kind, const BoundSql &sql2, const FilterChoice &filter, const FilterChoice &sex)
 {
     if (!sql2.isEmpty())
-        return {sql2, {}};
+        return {sql2.sql, sql2.params};
     const ListDef &d = ListDefOf(kind);
     if (!d.isValid())
         return {};

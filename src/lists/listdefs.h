@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/globals.h"
 #include "shell/sortkeys.h"
 
 #include <QList>
@@ -75,7 +76,7 @@ struct RowSource
 // rows, the rows of the chosen master row, or those under "<ВСЕ>"; none when the filter's
 // text matches no item. sex is the applicants window's second filter (item data 0 male,
 // 1 female).
-RowSource ListRowSource(int kind, const QString &sql2, const FilterChoice &filter, const FilterChoice &sex = {});
+RowSource ListRowSource(int kind, const BoundSql &sql2, const FilterChoice &filter, const FilterChoice &sex = {});
 
 // The rows of one applicant on a detail tab.
 RowSource DetailRowSource(int detailKind, qint64 applicantId);

@@ -226,6 +226,29 @@ bool ListModel::fill(const RowSource &source, const QString &idField)
     return ok;
 }
 
+void ListModel::fillRows(const std::function<bool(qint64 &id, QStringList &cells)> &next)
+{
+    beginResetModel();
+    reset();
+    const size_t cells = size_t(m_columnCount - 1);
+    qint64 id = 0;
+    QStringList texts;
+    while (next(id, texts)) {
+        m_ids.push_back(id);
+        m_keys.push_back(Blank);
+        for (size_t i = 0; i < cells; ++i) {
+            const qsizetype start = m_text.size();
+            if (qsizetype(i) < texts.size())
+                m_text.append(texts.at(qsizetype(i)));
+            m_start.push_back(quint32(start));
+            m_length.push_back(quint32(m_text.size() - start));
+        }
+        texts.clear();
+    }
+    m_rowCount = int(m_ids.size());
+    endResetModel();
+}
+
 void ListModel::sortByColumn(int listColumn, bool descending, SortKind kind)
 {
     if (listColumn < 2)

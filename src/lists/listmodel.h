@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // The rows of one list window's list: a compact store of cell texts behind a table model,
@@ -27,6 +28,9 @@ public:
     // listed is left out. False when the source could not be run (the list is then empty).
     bool fill(const RowSource &source, const QString &idField = QStringLiteral("ID"));
     void clear();
+    // Replaces the rows by rows made elsewhere (a crosstab): next() gives one row's ID and
+    // the texts of its columns 1 onward as shown, and false after the last row.
+    void fillRows(const std::function<bool(qint64 &id, QStringList &cells)> &next);
 
     // Sorts by a list column counted from 1 as the headers count: below 2 does nothing.
     // Each row's key column gets the key of its cell (a cell that cannot be read as the

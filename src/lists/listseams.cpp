@@ -2,6 +2,11 @@
 
 #include "documents/frmpfsch.h"
 #include "editor/layout/frmsd1.h"
+#include "exchange/frmimport.h"
+#include "exchange/impcar.h"
+#include "reports/printcommands.h"
+#include "reports/printseams.h"
+#include "shell/globals.h"
 #include "shell/mainwindow.h"
 
 #include <QMainWindow>
@@ -20,12 +25,12 @@ ListWindowSeams defaults()
         if (window.loaded())
             window.exec();
     };
-    s.openImport = [] {};
-    s.chooseDocKinds = [] {};
-    s.printApplicant = [](PrintCall) {};
-    s.printSummarySheet = [] {};
-    s.printZachLists = [] {};
-    s.printList = [](frmSprav *) {};
+    s.openImport = [] { ImportShow(); };
+    s.chooseDocKinds = [] { ImpCarShow(ImpCarDocs, Hand().ParentId); };
+    s.printApplicant = PrintApplicantFromList;
+    s.printSummarySheet = [] { СводнВедомость(); };
+    s.printZachLists = [] { PrintZachList(); };
+    s.printList = PrintListShown;
     return s;
 }
 

@@ -17,7 +17,7 @@ struct ListWindowSeams
     std::function<void()> openDocumentWindow; // frmPFSch for an exam sheet or an enrolment order
     std::function<void()> openImport;         // frmImport for Hand().TipSpr
     std::function<void()> chooseDocKinds;     // the choice of document kinds for Hand().ParentId
-    std::function<void(PrintCall)> printApplicant; // a print member for the applicant selected
+    std::function<void(frmSprav *, PrintCall)> printApplicant; // a print member for the applicant selected
     std::function<void()> printSummarySheet;  // the rating sheet of the exam sheets
     std::function<void()> printZachLists;     // the recommended lists of the enrolment orders
     std::function<void(frmSprav *)> printList; // the list shown

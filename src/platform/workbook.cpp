@@ -13,6 +13,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 namespace wbk {
 
@@ -46,6 +48,7 @@ void WorkbookData::reset()
     sheet.index = 0;
     sheet.doc.reset();
     std::vector<Row>().swap(sheet.rows);
+    sheet.extentChanged();
     sheet.cols.clear();
     sheet.merges.clear();
     sheet.formulas.clear();
@@ -163,11 +166,35 @@ bool OpenAny(WorkbookData *d, const QString &path, bool readOnly)
 
 using namespace wbk;
 
+namespace {
+
+// Reading a file from anywhere must not end the program: an allocation that fails on the way
+// (a workbook too large for the memory there is) becomes a refusal of the file.
+template<typename F>
+bool Guarded(WorkbookData *d, const QString &path, F &&f)
+{
+    try {
+        return f();
+    } catch (const std::bad_alloc &) {
+    } catch (const std::length_error &) {
+    }
+    d->reset();
+    return d->fail(1004, QStringLiteral("Файл %1 слишком велик для чтения: не хватает памяти.")
+                             .arg(FileLabel(path)));
+}
+
+} // namespace
+
 Workbook::Workbook() : d(std::make_unique<WorkbookData>()), sheet(new Worksheet(d.get())) {}
 
 Workbook::~Workbook() = default;
 
 bool Workbook::Open(const QString &path)
+{
+    return Guarded(d.get(), path, [&] { return OpenUnguarded(path); });
+}
+
+bool Workbook::OpenUnguarded(const QString &path)
 {
     d->error.clear();
     d->reset();
@@ -190,6 +217,17 @@ bool Workbook::Open(const QString &path)
 
 bool Workbook::Add(const QString &templatePath)
 {
+    const bool ok = Guarded(d.get(), templatePath, [&] { return AddUnguarded(templatePath); });
+    if (!ok && !d->open) { // a template too large for memory: a blank workbook, as for a missing one
+        const WorkbookError e = d->error;
+        d->makeBlank();
+        d->error = e;
+    }
+    return ok;
+}
+
+bool Workbook::AddUnguarded(const QString &templatePath)
+{
     d->error.clear();
     d->reset();
     if (OpenAny(d.get(), templatePath, false))
@@ -211,7 +249,12 @@ bool Workbook::SaveAs(const QString &path)
     d->error.clear();
     if (!d->open)
         return d->fail(1004, QStringLiteral("Книга не открыта: сохранять нечего."));
-    return d->saveXlsx(path);
+    try {
+        return d->saveXlsx(path);
+    } catch (const std::bad_alloc &) {
+        return d->fail(1004, QStringLiteral("Книга не сохранена в файл %1: не хватает памяти.")
+                                 .arg(FileLabel(path)));
+    }
 }
 
 bool Workbook::IsOpen() const { return d->open; }

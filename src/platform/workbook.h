@@ -277,6 +277,9 @@ public:
     static void SetLimits(const WorkbookLimits &limits); // tests lower them
 
 private:
+    bool OpenUnguarded(const QString &path);
+    bool AddUnguarded(const QString &templatePath);
+
     std::unique_ptr<wbk::WorkbookData> d;
     std::unique_ptr<Worksheet> sheet;
 };

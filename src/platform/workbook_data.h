@@ -101,7 +101,9 @@ public:
 private:
     std::deque<std::string> texts;
     std::unordered_map<std::uint32_t, std::string> rich;
+    // Built at the first add: a workbook only read never needs it.
     std::unordered_map<std::string_view, std::uint32_t> lookup;
+    bool lookupBuilt = false;
     std::size_t loadedCount = 0;
     bool changed = false;
 };
@@ -178,6 +180,18 @@ struct SheetData
     bool structureChanged = false; // rows or columns inserted or deleted
     bool hasFormulas = false;
     double dateOffset = 0; // 1462 in workbooks counting dates from 1904
+
+    // The last used cell, kept between calls: a cell written beyond it is noted and looked
+    // at on the next question; anything that may empty or move cells makes it found again.
+    mutable bool extentKnown = false;
+    mutable int extentRow = 0, extentCol = 0;
+    mutable std::vector<std::pair<int, int>> extentNew;
+    void extentChanged() const
+    {
+        extentKnown = false;
+        extentNew.clear();
+    }
+    void extentUpdate() const;
 
     Row *row(int r); // grows the table
     const Row *rowIfAny(int r) const

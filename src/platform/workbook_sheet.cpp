@@ -18,6 +18,7 @@ using namespace wbk;
 
 Row *SheetData::row(int r)
 {
+    extentChanged();
     if (r < 1 || r > CellRange::MaxRows)
         return nullptr;
     if (r > int(rows.size()))
@@ -43,11 +44,16 @@ std::vector<Cell>::const_iterator FindCell(const std::vector<Cell> &cells, int c
 
 Cell *SheetData::cell(int r, int c)
 {
-    if (c < 1 || c > CellRange::MaxColumns)
+    if (c < 1 || c > CellRange::MaxColumns || r < 1 || r > CellRange::MaxRows)
         return nullptr;
-    Row *rw = row(r);
-    if (!rw)
-        return nullptr;
+    if (r > int(rows.size()))
+        rows.resize(std::size_t(r));
+    Row *rw = &rows[std::size_t(r - 1)];
+    if (extentKnown && (r > extentRow || c > extentCol)) {
+        extentNew.emplace_back(r, c);
+        if (extentNew.size() > rows.size() + 1024)
+            extentChanged(); // written far more than asked: a fresh look is cheaper
+    }
     auto &cells = rw->cells;
     if (!cells.empty() && cells.back().col < c) { // the common case: filling left to right
         cells.emplace_back();
@@ -177,26 +183,46 @@ bool InRange(int row, int col)
 
 QString Worksheet::Name() const { return d->sheet.name; }
 
+namespace {
+
+bool IsUsed(const Cell &c) { return c.type != CtBlank || c.style != 0 || c.formula >= 0; }
+
+} // namespace
+
+void SheetData::extentUpdate() const
+{
+    if (extentKnown) {
+        for (const auto &[r, c] : extentNew)
+            if (const Cell *cell = cellIfAny(r, c); cell && IsUsed(*cell)) {
+                extentRow = std::max(extentRow, r);
+                extentCol = std::max(extentCol, c);
+            }
+        extentNew.clear();
+        return;
+    }
+    extentRow = extentCol = 0;
+    for (int r = int(rows.size()); r >= 1; --r)
+        for (auto it = rows[std::size_t(r - 1)].cells.rbegin(); it != rows[std::size_t(r - 1)].cells.rend(); ++it)
+            if (IsUsed(*it)) {
+                if (extentRow == 0)
+                    extentRow = r;
+                extentCol = std::max(extentCol, it->col);
+                break;
+            }
+    extentNew.clear();
+    extentKnown = true;
+}
+
 int Worksheet::LastRow() const
 {
-    const auto &rows = d->sheet.rows;
-    for (int r = int(rows.size()); r >= 1; --r)
-        for (const Cell &c : rows[std::size_t(r - 1)].cells)
-            if (c.type != CtBlank || c.style != 0 || c.formula >= 0)
-                return r;
-    return 0;
+    d->sheet.extentUpdate();
+    return d->sheet.extentRow;
 }
 
 int Worksheet::LastColumn() const
 {
-    int last = 0;
-    for (const auto &r : d->sheet.rows)
-        for (auto it = r.cells.rbegin(); it != r.cells.rend(); ++it)
-            if (it->type != CtBlank || it->style != 0 || it->formula >= 0) {
-                last = std::max(last, it->col);
-                break;
-            }
-    return last;
+    d->sheet.extentUpdate();
+    return d->sheet.extentCol;
 }
 
 CellValue Worksheet::Value(int row, int col) const
@@ -461,6 +487,7 @@ void Worksheet::SetDateTime(int row, int col, const QDateTime &dateTime)
 
 void Worksheet::ClearContents(const CellRange &range)
 {
+    d->sheet.extentChanged();
     if (!range.isValid())
         return;
     auto &rows = d->sheet.rows;
@@ -506,6 +533,7 @@ void ApplyToRange(WorkbookData *d, const CellRange &range, ChangeFor changeFor)
     if (!range.isValid())
         return;
     SheetData &s = d->sheet;
+    s.extentChanged();
     std::unordered_map<std::string, int> memo;
     auto derived = [&](int style, int row, int col) {
         const StyleChange ch = changeFor(row, col);
@@ -674,6 +702,7 @@ void Worksheet::SetBorders(const CellRange &range, const QList<BorderItem> &item
 
 void Worksheet::Merge(const CellRange &range)
 {
+    d->sheet.extentChanged();
     if (!range.isValid() || range.isSingleCell())
         return;
     auto &merges = d->sheet.merges;
@@ -910,6 +939,7 @@ void ShiftAround(WorkbookData *d, bool rows, int at, int count)
 
 void Worksheet::CopyInsertRow(int row)
 {
+    d->sheet.extentChanged();
     SheetData &s = d->sheet;
     if (row < 1 || row > CellRange::MaxRows)
         return;
@@ -948,6 +978,7 @@ void Worksheet::CopyInsertRow(int row)
 
 void Worksheet::DeleteRow(int row)
 {
+    d->sheet.extentChanged();
     SheetData &s = d->sheet;
     if (row < 1 || row > CellRange::MaxRows)
         return;
@@ -958,6 +989,7 @@ void Worksheet::DeleteRow(int row)
 
 void Worksheet::InsertColumn(int col)
 {
+    d->sheet.extentChanged();
     SheetData &s = d->sheet;
     if (col < 1 || col > CellRange::MaxColumns)
         return;

@@ -12,6 +12,13 @@ namespace wbk {
 
 std::uint32_t SharedStrings::add(std::string_view utf8)
 {
+    if (!lookupBuilt) {
+        lookup.reserve(texts.size());
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            if (!rich.count(std::uint32_t(i)))
+                lookup.emplace(std::string_view(texts[i]), std::uint32_t(i)); // first of equal texts wins
+        lookupBuilt = true;
+    }
     const auto it = lookup.find(utf8);
     if (it != lookup.end())
         return it->second;
@@ -27,14 +34,14 @@ void SharedStrings::addLoaded(std::string text, std::string richXml)
     texts.push_back(std::move(text));
     if (!richXml.empty())
         rich.emplace(index, std::move(richXml));
-    else
-        lookup.emplace(std::string_view(texts.back()), index); // first of equal texts wins
+    lookupBuilt = false;
     loadedCount = texts.size();
 }
 
 void SharedStrings::clear()
 {
     lookup.clear();
+    lookupBuilt = false;
     rich.clear();
     texts.clear();
     loadedCount = 0;

@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
+#include <unordered_set>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -222,6 +224,36 @@ public:
     // The part's bytes; false with a reason. A missing part sets *missing.
     bool read(const std::string &name, std::string *out, QString *why, bool *missing = nullptr)
     {
+        out->clear();
+        if (!stream(name, [out](const char *p, std::size_t n) { out->append(p, n); return true; },
+                    why, missing, out))
+            return false;
+        // The parsed tree takes many times the memory of the text: what it can grow to is
+        // bounded before parsing by the elements and attributes the text can hold, summed
+        // over the parts (a cell needs about two elements and three attributes).
+        return checkMarkup(name, *out, why);
+    }
+
+    bool checkMarkup(const std::string &name, const std::string &text, QString *why)
+    {
+        countMarkup(text);
+        const qint64 slack = 100000;
+        if (elements > 3 * limits.maxCells + slack || attributes > 4 * limits.maxCells + slack) {
+            oversized = true;
+            *why = QStringLiteral("часть «%1» содержит слишком много элементов")
+                       .arg(QString::fromStdString(name));
+            return false;
+        }
+        return true;
+    }
+
+    // The part's bytes in pieces, handed to sink as they are unpacked; false with a reason
+    // (sink's false stops the reading, its reason already in *why). `reserve`, when given,
+    // gets room for the declared size before any byte is read.
+    template<typename Sink>
+    bool stream(const std::string &name, Sink &&sink, QString *why, bool *missing = nullptr,
+                std::string *reserve = nullptr)
+    {
         if (missing)
             *missing = false;
         const zip_int64_t idx = zip_name_locate(z, name.c_str(), ZIP_FL_NOCASE);
@@ -277,17 +309,26 @@ public:
                                         ZipReason(zip_get_error(z)));
             return false;
         }
-        out->clear();
+        if (reserve)
+            reserve->reserve(std::size_t(size)); // bounded above by the limits
         // Never trust the declared size: read in pieces, never more than declared.
         zip_int64_t got = 0;
-        char chunk[1 << 16];
+        std::vector<char> chunk(std::size_t(1) << 18);
+        bool stopped = false;
         while (got < size) {
-            const zip_int64_t n =
-                zip_fread(f, chunk, zip_uint64_t(std::min<qint64>(sizeof chunk, size - got)));
+            const zip_int64_t n = zip_fread(
+                f, chunk.data(), zip_uint64_t(std::min<qint64>(qint64(chunk.size()), size - got)));
             if (n <= 0)
                 break;
-            out->append(chunk, std::size_t(n));
             got += n;
+            if (!sink(static_cast<const char *>(chunk.data()), std::size_t(n))) {
+                stopped = true;
+                break;
+            }
+        }
+        if (stopped) {
+            zip_fclose(f);
+            return false;
         }
         char extra;
         const zip_int64_t more = got == size ? zip_fread(f, &extra, 1) : 0;
@@ -300,17 +341,6 @@ public:
             return false;
         }
         total += size;
-        // The parsed tree takes many times the memory of the text: what it can grow to is
-        // bounded before parsing by the elements and attributes the text can hold, summed
-        // over the parts (a cell needs about two elements and three attributes).
-        countMarkup(*out);
-        const qint64 slack = 100000;
-        if (elements > 3 * limits.maxCells + slack || attributes > 4 * limits.maxCells + slack) {
-            oversized = true;
-            *why = QStringLiteral("часть «%1» содержит слишком много элементов")
-                       .arg(QString::fromStdString(name));
-            return false;
-        }
         return true;
     }
 
@@ -353,6 +383,176 @@ std::vector<Relationship> ReadRels(const pugi::xml_document &doc, const std::str
     return out;
 }
 
+// Splits a worksheet part, fed in pieces, into the rows of its sheetData, handed on in batches
+// of whole rows, and the rest of the part, kept as text. A part that is not UTF-8 (UTF-16
+// from some writers) is kept whole and taken apart at the end.
+class SheetReadStream
+{
+public:
+    SheetReadStream(std::string container, std::string item, std::function<bool(pugi::xml_node)> rows)
+        : container(std::move(container)), item(std::move(item)), rows(std::move(rows)) {}
+
+    std::string rest;
+
+    bool feed(const char *p, std::size_t n, QString *why)
+    {
+        if (first) {
+            first = false;
+            whole = n >= 2 && (static_cast<unsigned char>(p[0]) == 0xFE || static_cast<unsigned char>(p[0]) == 0xFF
+                               || p[0] == 0 || p[1] == 0);
+        }
+        buf.append(p, n);
+        return whole || step(false, why);
+    }
+
+    bool finish(QString *why)
+    {
+        if (whole)
+            return takeApartWhole(why);
+        if (!step(true, why))
+            return false;
+        if (phase == Inside) {
+            *why = QStringLiteral("данные оборваны");
+            return false;
+        }
+        rest += buf;
+        buf.clear();
+        return true;
+    }
+
+private:
+    enum Phase { Before, Inside, After };
+
+    static bool isNameChar(char c)
+    {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+    }
+    static bool isTagEnd(char c) { return c == ' ' || c == '>' || c == '/' || c == '\t' || c == '\r' || c == '\n'; }
+
+    // The start of the element `name` (with this part's prefix) at or before `from`; npos if none.
+    std::size_t lastStart(const std::string &tag, std::size_t from) const
+    {
+        std::size_t pos = buf.rfind(tag, from);
+        while (pos != std::string::npos) {
+            if (pos + tag.size() < buf.size() && isTagEnd(buf[pos + tag.size()]))
+                return pos;
+            if (pos == 0)
+                break;
+            pos = buf.rfind(tag, pos - 1);
+        }
+        return std::string::npos;
+    }
+
+    bool step(bool last, QString *why)
+    {
+        if (phase == Before) {
+            std::size_t at = 0;
+            for (;;) {
+                const std::size_t pos = buf.find(container, at);
+                const std::size_t len = container.size();
+                if (pos == std::string::npos || pos + len >= buf.size()) {
+                    // Keep only what may hold the beginning of the start tag.
+                    const std::size_t lt = buf.rfind('<');
+                    const std::size_t keep = last ? buf.size() : lt == std::string::npos ? buf.size() : lt;
+                    rest.append(buf, 0, keep);
+                    buf.erase(0, keep);
+                    return true;
+                }
+                std::size_t lt = pos;
+                while (lt > 0 && (isNameChar(buf[lt - 1]) || buf[lt - 1] == ':'))
+                    --lt;
+                if (lt == 0 || buf[lt - 1] != '<' || !isTagEnd(buf[pos + len])) {
+                    at = pos + len;
+                    continue;
+                }
+                --lt;
+                const std::size_t gt = buf.find('>', pos);
+                if (gt == std::string::npos) {
+                    rest.append(buf, 0, lt);
+                    buf.erase(0, lt);
+                    return true;
+                }
+                prefix = buf.substr(lt + 1, pos - lt - 1);
+                const bool empty = buf[gt - 1] == '/';
+                rest.append(buf, 0, gt + 1);
+                buf.erase(0, gt + 1);
+                phase = empty ? After : Inside;
+                rowTag = '<' + prefix + item;
+                endTag = "</" + prefix + container;
+                break;
+            }
+        }
+        if (phase == Inside) {
+            const std::size_t end = buf.find(endTag);
+            if (end != std::string::npos) {
+                if (!parse(end, why))
+                    return false;
+                phase = After;
+            } else if (!buf.empty() && (buf.size() >= (std::size_t(1) << 20) || last)) {
+                // Whole rows only: everything before the last row that has begun.
+                const std::size_t cut = last ? std::string::npos : lastStart(rowTag, buf.size() - 1);
+                if (cut != std::string::npos && cut > 0 && !parse(cut, why))
+                    return false;
+            }
+        }
+        if (phase == After) {
+            rest += buf;
+            buf.clear();
+        }
+        return true;
+    }
+
+    // Parses buf[0, n) as rows of sheetData and drops it from the buffer.
+    bool parse(std::size_t n, QString *why)
+    {
+        std::string text;
+        text.reserve(n + 2 * prefix.size() + 24);
+        text += '<';
+        text += prefix;
+        text += container;
+        text += '>';
+        text.append(buf, 0, n);
+        text += "</";
+        text += prefix;
+        text += container;
+        text += '>';
+        buf.erase(0, n);
+        pugi::xml_document doc;
+        QString perr;
+        if (!ParseXml(doc, text.data(), text.size(), &perr, true)) {
+            *why = QStringLiteral("данные листа: %1").arg(perr);
+            return false;
+        }
+        return rows(FirstElement(doc));
+    }
+
+    bool takeApartWhole(QString *why)
+    {
+        pugi::xml_document full;
+        QString perr;
+        if (!ParseXml(full, buf.data(), buf.size(), &perr, true)) {
+            *why = QStringLiteral("данные листа: %1").arg(perr);
+            return false;
+        }
+        pugi::xml_node root = FirstElement(full);
+        pugi::xml_node data = LocalName(root) == container ? root : Child(root, container);
+        if (data && !rows(data))
+            return false;
+        while (data && data.first_child())
+            data.remove_child(data.first_child());
+        rest = Serialize(full);
+        buf.clear();
+        return true;
+    }
+
+    std::string container, item;
+    std::function<bool(pugi::xml_node)> rows;
+    std::string buf, prefix, rowTag, endTag;
+    Phase phase = Before;
+    bool first = true;
+    bool whole = false;
+};
+
 } // namespace
 
 bool WorkbookData::openXlsx(const QString &filePath, const QByteArray &bytes, bool ro)
@@ -380,6 +580,37 @@ bool WorkbookData::openXlsx(const QString &filePath, const QByteArray &bytes, bo
         return fail(1004, QStringLiteral("Файл %1 не читается: в архиве книги слишком много "
                                          "частей.")
                               .arg(label));
+
+    // Part names are unique (letter case ignored) and stay inside the package: a repeated name
+    // could not be written back, and "../x" or "/x" must never travel into a saved workbook.
+    {
+        const zip_int64_t count = zip_get_num_entries(package, 0);
+        std::unordered_set<std::string> seen;
+        seen.reserve(std::size_t(std::max<zip_int64_t>(count, 0)));
+        for (zip_int64_t i = 0; i < count; ++i) {
+            const char *raw = zip_get_name(package, zip_uint64_t(i), ZIP_FL_ENC_RAW);
+            const std::string name = raw ? raw : "";
+            const QString shown = QString::fromUtf8(name.c_str());
+            bool outside = name.empty() || name[0] == '/' || name[0] == '\\';
+            for (std::size_t at = 0; !outside && at <= name.size();) {
+                const std::size_t slash = std::min(name.find_first_of("/\\", at), name.size());
+                const std::string_view piece(name.data() + at, slash - at);
+                outside = piece == ".." || piece == ".";
+                at = slash + 1;
+            }
+            if (outside)
+                return fail(1004, QStringLiteral("Файл %1 не является книгой Excel или повреждён: "
+                                                 "часть архива «%2» названа недопустимо.")
+                                      .arg(label, shown));
+            std::string key = name;
+            std::transform(key.begin(), key.end(), key.begin(),
+                           [](unsigned char c) { return char(std::tolower(c)); });
+            if (!seen.insert(std::move(key)).second)
+                return fail(1004, QStringLiteral("Файл %1 не является книгой Excel или повреждён: "
+                                                 "часть «%2» повторяется в архиве книги.")
+                                      .arg(label, shown));
+        }
+    }
 
     PartReader reader(package, limits);
     QString why;
@@ -486,17 +717,40 @@ bool WorkbookData::openXlsx(const QString &filePath, const QByteArray &bytes, bo
 
     // Shared strings.
     if (!sharedStringsPart.empty()) {
-        std::string bytes;
-        if (!reader.read(sharedStringsPart, &bytes, &why, &missing)) {
+        // Streamed like the sheet: the strings are taken a batch at a time.
+        auto addStrings = [&](pugi::xml_node sst) {
+            for (auto si : sst.children()) {
+                if (si.type() != pugi::node_element || LocalName(si) != "si")
+                    continue;
+                bool rich = false;
+                for (auto c : si.children())
+                    if (c.type() == pugi::node_element && LocalName(c) != "t")
+                        rich = true;
+                strings.addLoaded(ElementText(si), rich ? NodeKey(si) : std::string());
+                if (qint64(strings.size()) > limits.maxCells) {
+                    reader.oversized = true;
+                    why = QStringLiteral("в таблице строк слишком много строк");
+                    return false;
+                }
+            }
+            return true;
+        };
+        SheetReadStream sst("sst", "si", addStrings);
+        if (!reader.stream(sharedStringsPart,
+                           [&](const char *p, std::size_t n) { return sst.feed(p, n, &why); }, &why,
+                           &missing)) {
             if (!missing)
                 return broken(why);
             sharedStringsPart.clear();
         } else {
-            pugi::xml_document sst;
+            if (!sst.finish(&why))
+                return broken(QStringLiteral("таблица строк: %1").arg(why));
+            pugi::xml_document head;
             QString perr;
-            if (!ParseXml(sst, bytes.data(), bytes.size(), &perr, true))
+            std::string rest = std::move(sst.rest);
+            if (!ParseXml(head, rest.data(), rest.size(), &perr, true))
                 return broken(QStringLiteral("таблица строк: %1").arg(perr));
-            for (auto a : FirstElement(sst).attributes()) {
+            for (auto a : FirstElement(head).attributes()) {
                 const std::string_view n = a.name();
                 if (n.substr(0, 6) == "xmlns:") {
                     strings.namespaces += ' ';
@@ -505,17 +759,6 @@ bool WorkbookData::openXlsx(const QString &filePath, const QByteArray &bytes, bo
                     AppendEscaped(strings.namespaces, a.value(), true);
                     strings.namespaces += '"';
                 }
-            }
-            for (auto si : FirstElement(sst).children()) {
-                if (si.type() != pugi::node_element || LocalName(si) != "si")
-                    continue;
-                bool rich = false;
-                for (auto c : si.children())
-                    if (c.type() == pugi::node_element && LocalName(c) != "t")
-                        rich = true;
-                strings.addLoaded(ElementText(si), rich ? NodeKey(si) : std::string());
-                if (qint64(strings.size()) > limits.maxCells)
-                    return broken(QStringLiteral("в таблице строк слишком много строк"));
             }
         }
     }
@@ -537,25 +780,180 @@ bool WorkbookData::openXlsx(const QString &filePath, const QByteArray &bytes, bo
         styles.makeDefault();
     }
 
-    // The sheet itself.
-    std::string sheetBytes;
-    if (!reader.read(sheet.partPath, &sheetBytes, &why, &missing))
-        return broken(why);
-    pugi::xml_document full;
-    {
-        QString perr;
-        if (!ParseXml(full, sheetBytes.data(), sheetBytes.size(), &perr, true))
-            return broken(QStringLiteral("лист «%1»: %2").arg(sheet.name, perr));
-    }
-    const pugi::xml_node ws = FirstElement(full);
-    if (LocalName(ws) != "worksheet")
-        return broken(QStringLiteral("лист «%1» не описывает ячейки").arg(sheet.name));
-
     const int xfCount = styles.xfCount();
     auto styleOf = [&](pugi::xml_node n) {
         const int s = n.attribute("s").as_int(0);
         return s >= 0 && s < xfCount ? s : 0;
     };
+    // The sheet itself, streamed: its rows are parsed a batch at a time as they are unpacked,
+    // so neither the whole text nor the whole tree of a large sheet is ever held.
+    std::int64_t cells = 0;
+    int lastRow = 0;
+    bool unordered = false;
+    auto refuse = [&](const QString &reason) {
+        why = reason;
+        return false;
+    };
+    auto addRows = [&](pugi::xml_node data) -> bool {
+        for (auto rowNode : data.children()) {
+            if (rowNode.type() != pugi::node_element || LocalName(rowNode) != "row")
+                continue;
+            int r = rowNode.attribute("r").as_int(lastRow + 1);
+            if (r < 1 || r > CellRange::MaxRows)
+                return refuse(QStringLiteral("лист «%1»: неверный номер строки").arg(sheet.name));
+            if (r <= lastRow)
+                unordered = true;
+            lastRow = r;
+            Row *row = sheet.row(r);
+            for (auto a : rowNode.attributes()) {
+                const std::string_view n = a.name();
+                if (n == "r" || n == "spans")
+                    continue;
+                if (n == "ht") {
+                    row->ht = a.as_double(0);
+                } else if (n == "customHeight") {
+                    if (a.as_bool())
+                        row->flags |= RowCustomHeight;
+                } else if (n == "s") {
+                    row->style = styleOf(rowNode);
+                } else if (n == "customFormat") {
+                    if (a.as_bool())
+                        row->flags |= RowCustomFormat;
+                } else if (n == "hidden") {
+                    if (a.as_bool())
+                        row->flags |= RowHidden;
+                } else {
+                    if (row->extra < 0) {
+                        row->extra = int(sheet.rowExtras.size());
+                        sheet.rowExtras.emplace_back();
+                    }
+                    std::string &x = sheet.rowExtras[std::size_t(row->extra)];
+                    x += ' ';
+                    x += a.name();
+                    x += "=\"";
+                    AppendEscaped(x, a.value(), true);
+                    x += '"';
+                }
+            }
+            if (row->ht > 0 && !(row->flags & RowCustomHeight))
+                row->flags |= RowCustomHeight; // a height without the flag is still a height
+            row->flags |= RowPresent;
+            int lastCol = 0;
+            {
+                // Room for the row's cells at once: growing by doubling wastes a third.
+                std::size_t n = 0;
+                for (auto c = rowNode.first_child(); c; c = c.next_sibling())
+                    ++n;
+                row->cells.reserve(row->cells.size() + n);
+            }
+            for (auto c : rowNode.children()) {
+                if (c.type() != pugi::node_element || LocalName(c) != "c")
+                    continue;
+                int cr = r, cc = lastCol + 1;
+                if (auto ra = c.attribute("r")) {
+                    if (!ParseCellRef(ra.value(), &cr, &cc))
+                        return refuse(QStringLiteral("лист «%1»: неверный адрес ячейки «%2»")
+                                          .arg(sheet.name, QString::fromUtf8(ra.value())));
+                }
+                if (cc > CellRange::MaxColumns)
+                    return refuse(QStringLiteral("лист «%1»: слишком много столбцов").arg(sheet.name));
+                if (++cells > limits.maxCells) {
+                    reader.oversized = true;
+                    return refuse(QStringLiteral("на листе больше %1 ячеек").arg(limits.maxCells));
+                }
+                // Looked up afresh: a cell that names a later row grows the table, which may move
+                // every row, this one included.
+                Row *target = sheet.row(cr);
+                if (cc <= lastCol || cr != r)
+                    unordered = true;
+                lastCol = cc;
+                target->cells.emplace_back();
+                Cell &cell = target->cells.back();
+                cell.col = cc;
+                cell.style = styleOf(c);
+                const std::string_view t = c.attribute("t").value();
+                const pugi::xml_node v = Child(c, "v");
+                const char *vtext = v.child_value();
+                if (auto f = Child(c, "f")) {
+                    Formula fm;
+                    for (auto a : f.attributes()) {
+                        fm.attrs += a.name();
+                        fm.attrs += "=\"";
+                        AppendEscaped(fm.attrs, a.value(), true);
+                        fm.attrs += "\" ";
+                    }
+                    fm.text = f.child_value();
+                    cell.formula = int(sheet.formulas.size());
+                    sheet.formulas.push_back(std::move(fm));
+                    sheet.hasFormulas = true;
+                }
+                if (t == "s") {
+                    char *end = nullptr;
+                    const unsigned long idx = std::strtoul(vtext, &end, 10);
+                    if (v && end != vtext && idx < strings.size()) {
+                        cell.type = CtString;
+                        cell.idx = std::uint32_t(idx);
+                    }
+                } else if (t == "inlineStr") {
+                    const std::string text = ElementText(Child(c, "is"));
+                    cell.type = CtString;
+                    cell.idx = strings.add(text);
+                } else if (t == "str") {
+                    if (v) {
+                        cell.type = CtFormulaText;
+                        cell.idx = std::uint32_t(sheet.texts.size());
+                        sheet.texts.push_back(DecodeEscapes(vtext));
+                    }
+                } else if (t == "b") {
+                    if (v) {
+                        cell.type = CtBool;
+                        cell.num = std::strtol(vtext, nullptr, 10) != 0 ? 1 : 0;
+                    }
+                } else if (t == "e") {
+                    cell.type = CtError;
+                    cell.idx = std::uint32_t(sheet.texts.size());
+                    sheet.texts.emplace_back(vtext);
+                } else if (t == "d") {
+                    double serial;
+                    if (v && ParseIsoDate(vtext, &serial)) {
+                        cell.type = CtNumber;
+                        cell.num = serial - sheet.dateOffset;
+                        if (!styles.isDate(cell.style))
+                            cell.style = styles.dateStyle(cell.style);
+                    }
+                } else if (v) {
+                    double num;
+                    if (ParseDouble(vtext, &num)) {
+                        cell.type = CtNumber;
+                        cell.num = num;
+                    } else if (*vtext) {
+                        // Another program's text in a number cell: keep it as text.
+                        cell.type = CtString;
+                        cell.idx = strings.add(vtext);
+                    }
+                }
+            }
+        }
+        return true;
+    };
+    SheetReadStream streamer("sheetData", "row", addRows);
+    if (!reader.stream(sheet.partPath, [&](const char *p, std::size_t n) { return streamer.feed(p, n, &why); },
+                       &why, &missing))
+        return broken(why.isEmpty() ? QStringLiteral("лист «%1» не читается").arg(sheet.name) : why);
+    if (!streamer.finish(&why))
+        return broken(why);
+    {
+        std::string rest = std::move(streamer.rest);
+        QString perr;
+        if (!reader.checkMarkup(sheet.partPath, rest, &why))
+            return broken(why);
+        if (!ParseXml(sheet.doc, rest.data(), rest.size(), &perr))
+            return broken(QStringLiteral("лист «%1»: %2").arg(sheet.name, perr));
+    }
+    const pugi::xml_node ws = FirstElement(sheet.doc);
+    if (LocalName(ws) != "worksheet")
+        return broken(QStringLiteral("лист «%1» не описывает ячейки").arg(sheet.name));
+
     if (auto fmt = Child(ws, "sheetFormatPr")) {
         if (auto a = fmt.attribute("defaultColWidth"))
             sheet.defaultColWidth = a.as_double(8.43);
@@ -608,143 +1006,6 @@ bool WorkbookData::openXlsx(const QString &filePath, const QByteArray &bytes, bo
         sheet.cols.push_back(std::move(span));
     }
 
-    // Cells.
-    std::int64_t cells = 0;
-    int lastRow = 0;
-    bool unordered = false;
-    const pugi::xml_node data = Child(ws, "sheetData");
-    for (auto rowNode : data.children()) {
-        if (rowNode.type() != pugi::node_element || LocalName(rowNode) != "row")
-            continue;
-        int r = rowNode.attribute("r").as_int(lastRow + 1);
-        if (r < 1 || r > CellRange::MaxRows)
-            return broken(QStringLiteral("лист «%1»: неверный номер строки").arg(sheet.name));
-        if (r <= lastRow)
-            unordered = true;
-        lastRow = r;
-        Row *row = sheet.row(r);
-        for (auto a : rowNode.attributes()) {
-            const std::string_view n = a.name();
-            if (n == "r" || n == "spans")
-                continue;
-            if (n == "ht") {
-                row->ht = a.as_double(0);
-            } else if (n == "customHeight") {
-                if (a.as_bool())
-                    row->flags |= RowCustomHeight;
-            } else if (n == "s") {
-                row->style = styleOf(rowNode);
-            } else if (n == "customFormat") {
-                if (a.as_bool())
-                    row->flags |= RowCustomFormat;
-            } else if (n == "hidden") {
-                if (a.as_bool())
-                    row->flags |= RowHidden;
-            } else {
-                if (row->extra < 0) {
-                    row->extra = int(sheet.rowExtras.size());
-                    sheet.rowExtras.emplace_back();
-                }
-                std::string &x = sheet.rowExtras[std::size_t(row->extra)];
-                x += ' ';
-                x += a.name();
-                x += "=\"";
-                AppendEscaped(x, a.value(), true);
-                x += '"';
-            }
-        }
-        if (row->ht > 0 && !(row->flags & RowCustomHeight))
-            row->flags |= RowCustomHeight; // a height without the flag is still a height
-        row->flags |= RowPresent;
-        int lastCol = 0;
-        for (auto c : rowNode.children()) {
-            if (c.type() != pugi::node_element || LocalName(c) != "c")
-                continue;
-            int cr = r, cc = lastCol + 1;
-            if (auto ra = c.attribute("r")) {
-                if (!ParseCellRef(ra.value(), &cr, &cc))
-                    return broken(QStringLiteral("лист «%1»: неверный адрес ячейки «%2»")
-                                      .arg(sheet.name, QString::fromUtf8(ra.value())));
-            }
-            if (cc > CellRange::MaxColumns)
-                return broken(QStringLiteral("лист «%1»: слишком много столбцов").arg(sheet.name));
-            if (++cells > limits.maxCells) {
-                reader.oversized = true;
-                return broken(QStringLiteral("на листе больше %1 ячеек").arg(limits.maxCells));
-            }
-            // Looked up afresh: a cell that names a later row grows the table, which may move
-            // every row, this one included.
-            Row *target = sheet.row(cr);
-            if (cc <= lastCol || cr != r)
-                unordered = true;
-            lastCol = cc;
-            target->cells.emplace_back();
-            Cell &cell = target->cells.back();
-            cell.col = cc;
-            cell.style = styleOf(c);
-            const std::string_view t = c.attribute("t").value();
-            const pugi::xml_node v = Child(c, "v");
-            const char *vtext = v.child_value();
-            if (auto f = Child(c, "f")) {
-                Formula fm;
-                for (auto a : f.attributes()) {
-                    fm.attrs += a.name();
-                    fm.attrs += "=\"";
-                    AppendEscaped(fm.attrs, a.value(), true);
-                    fm.attrs += "\" ";
-                }
-                fm.text = f.child_value();
-                cell.formula = int(sheet.formulas.size());
-                sheet.formulas.push_back(std::move(fm));
-                sheet.hasFormulas = true;
-            }
-            if (t == "s") {
-                char *end = nullptr;
-                const unsigned long idx = std::strtoul(vtext, &end, 10);
-                if (v && end != vtext && idx < strings.size()) {
-                    cell.type = CtString;
-                    cell.idx = std::uint32_t(idx);
-                }
-            } else if (t == "inlineStr") {
-                const std::string text = ElementText(Child(c, "is"));
-                cell.type = CtString;
-                cell.idx = strings.add(text);
-            } else if (t == "str") {
-                if (v) {
-                    cell.type = CtFormulaText;
-                    cell.idx = std::uint32_t(sheet.texts.size());
-                    sheet.texts.push_back(DecodeEscapes(vtext));
-                }
-            } else if (t == "b") {
-                if (v) {
-                    cell.type = CtBool;
-                    cell.num = std::strtol(vtext, nullptr, 10) != 0 ? 1 : 0;
-                }
-            } else if (t == "e") {
-                cell.type = CtError;
-                cell.idx = std::uint32_t(sheet.texts.size());
-                sheet.texts.emplace_back(vtext);
-            } else if (t == "d") {
-                double serial;
-                if (v && ParseIsoDate(vtext, &serial)) {
-                    cell.type = CtNumber;
-                    cell.num = serial - sheet.dateOffset;
-                    if (!styles.isDate(cell.style))
-                        cell.style = styles.dateStyle(cell.style);
-                }
-            } else if (v) {
-                double num;
-                if (ParseDouble(vtext, &num)) {
-                    cell.type = CtNumber;
-                    cell.num = num;
-                } else if (*vtext) {
-                    // Another program's text in a number cell: keep it as text.
-                    cell.type = CtString;
-                    cell.idx = strings.add(vtext);
-                }
-            }
-        }
-    }
     if (unordered) {
         for (Row &row : sheet.rows) {
             std::stable_sort(row.cells.begin(), row.cells.end(),
@@ -785,20 +1046,6 @@ bool WorkbookData::openXlsx(const QString &filePath, const QByteArray &bytes, bo
         }
     }
 
-    // Keep the rest of the sheet part, without its cells, as a document of its own.
-    {
-        pugi::xml_node sd = data;
-        while (sd && sd.first_child())
-            sd.remove_child(sd.first_child());
-        const std::string rest = Serialize(full);
-        full.reset();
-        sheetBytes.clear();
-        sheetBytes.shrink_to_fit();
-        QString perr;
-        std::string copy = rest;
-        if (!ParseXml(sheet.doc, copy.data(), copy.size(), &perr))
-            return broken(perr);
-    }
     if (!Child(FirstElement(sheet.doc), "sheetData"))
         FirstElement(sheet.doc).append_child((Prefix(FirstElement(sheet.doc)) + "sheetData").c_str());
 

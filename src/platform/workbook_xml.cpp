@@ -1,5 +1,7 @@
 #include "platform/workbook_xml.h"
 
+#include <new>
+
 #include <cstdio>
 
 namespace wbk {
@@ -12,6 +14,8 @@ bool ParseXml(pugi::xml_document &doc, char *data, std::size_t size, QString *er
     const pugi::xml_parse_result r =
         inplace ? doc.load_buffer_inplace(data, size, flags, pugi::encoding_auto)
                 : doc.load_buffer(data, size, flags, pugi::encoding_auto);
+    if (r.status == pugi::status_out_of_memory)
+        throw std::bad_alloc(); // too large for the memory there is, not broken
     if (!r) {
         *error = QStringLiteral("нарушена разметка XML (позиция %1)").arg(qint64(r.offset));
         return false;

@@ -4,6 +4,7 @@
 #include "db/dbcreate.h"
 #include "platform/messagebox.h"
 #include "platform/workbook_opener_gui.h"
+#include "reports/printoutgui.h"
 #include "platform/messages.h"
 #include "shell/appfolders.h"
 #include "shell/appinfo.h"
@@ -141,6 +142,7 @@ int RunApplication(int argc, char *argv[])
     QMessageBoxSink messages;
     SetMessageSink(&messages);
     InstallDesktopWorkbookOpener();
+    InstallPrintoutGui();
     InstallQuitSignals(RequestQuit);
 
     WindowStartup steps;

@@ -1,8 +1,27 @@
 #pragma once
 
+#include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QtGlobal>
+
+// A statement with the values of its "?" parameters in order: what a query-result window
+// lists, kept whole so that a refresh runs exactly the same selection.
+struct BoundSql
+{
+    QString sql;
+    QVariantList params;
+
+    BoundSql() = default;
+    BoundSql(QString text, QVariantList values = {})
+        : sql(std::move(text))
+        , params(std::move(values))
+    {}
+    bool isEmpty() const { return sql.isEmpty(); }
+    friend bool operator==(const BoundSql &, const BoundSql &) = default;
+};
 
 // The state windows hand to each other: set by the caller before it shows a window and
 // read back after a modal window closes. The hand-over part is reset before each command.
@@ -34,8 +53,17 @@ struct AppModes
     QString ReportTitle;    // the year page's caption
     bool VedomDocOpen = false; // the document window is open
     int QueryCount = 0;     // query-result windows opened so far
-    QStringList QuerySqls;  // and their queries
+    QList<BoundSql> QuerySqls; // and their queries, window n at n - 1
+    QString PrintYear = QStringLiteral("0"); // the year page's choice, "0" for none
+    bool AllPredm = false;  // the single choice of a discipline returned "Все дисциплины"
+    QDate PeriodStart;      // the start of the registration period asked by the date prompt
+    bool PeriodAsked = false; // asked during the current OK of the multiple-choice dialog
     int JurnBrief = 0;
+    // Printouts: the active journal window's kind, its form of study and direction (0 for
+    // none or all); the year of a printout is PrintYear above.
+    int PfmKind = 1;
+    qint64 DlgFOId = 0;
+    qint64 DlgSpecId = 0;
 };
 
 HandOver &Hand();

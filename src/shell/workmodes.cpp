@@ -40,6 +40,9 @@ void InitSharedState()
     m.VedomDocOpen = false;
     m.QueryCount = 0;
     m.QuerySqls.clear();
+    m.PrintYear = QStringLiteral("0");
+    m.AllPredm = false;
+    m.PeriodAsked = false;
     m.JurnBrief = 0;
     m.AutoComplete = true;
     Hand().NewMode = false;

@@ -757,7 +757,7 @@ private slots:
     void printCommands()
     {
         QList<PrintMember> printed;
-        ListSeams().printApplicant = [&](PrintCall c) { printed << c.member; };
+        ListSeams().printApplicant = [&](frmSprav *, PrintCall c) { printed << c.member; };
         int summaries = 0, zachLists = 0;
         ListSeams().printSummarySheet = [&] { ++summaries; };
         ListSeams().printZachLists = [&] { ++zachLists; };

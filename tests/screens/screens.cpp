@@ -3,11 +3,18 @@
 // screen. With --check it writes into a folder of its own and fails when a picture is
 // empty or flat. A new window is one more entry in the table below.
 #include "common/campaign.h"
+#include "importsample.h"
 #include "common/scriptedmessages.h"
 #include "db/database.h"
 #include "editor/layout/frmsd1.h"
 #include "exchange/findshow.h"
+#include "exchange/frmimport.h"
+#include "exchange/frminput.h"
 #include "exchange/frmprzayvab.h"
+#include "exchange/frmseldialstud.h"
+#include "exchange/impcar.h"
+#include "exchange/queryattrs.h"
+#include "db/dbaccess.h"
 #include "lists/frmsprav.h"
 #include "lists/listmodel.h"
 #include "reports/frmpfm.h"
@@ -76,6 +83,29 @@ QWidget *listWindow(int kind)
     return w;
 }
 
+// Three conditions of the applicant query: a surname part, the sex and the last month's
+// registrations.
+QList<QueryCond> sampleConditions()
+{
+    QList<QueryCond> rows(20);
+    rows[3] = TextCond(4, QStringLiteral("ов"));
+    rows[6] = ListCond(7, {{QStringLiteral("Женский"), 1}});
+    const QDate first = DateFromDb(FieldVal(QStringLiteral("SELECT min(dReg) AS d FROM Abit"), QStringLiteral("d")).value());
+    rows[1] = DateCond(2, DateOp::Range, first, first.addDays(20));
+    return rows;
+}
+
+QWidget *queryWithConditions()
+{
+    auto *q = new frmSelectStud;
+    const QList<QueryCond> rows = sampleConditions();
+    for (int r = 1; r <= 20; ++r)
+        if (!rows.at(r - 1).isEmpty())
+            q->setCondition(r, rows.at(r - 1));
+    q->Ref();
+    return q;
+}
+
 // The file dialog as the database commands show it, on a folder with a few files.
 QWidget *fileDialog()
 {
@@ -131,7 +161,57 @@ QList<Screen> screens()
         {QStringLiteral("login"), [] { return new frmLogin; }},
         {QStringLiteral("splash"), [] { return new frmSplash; }},
         {QStringLiteral("parameters"), [] { return new frmPrZayvAb; }},
+        {QStringLiteral("import"),
+         [] {
+             static QTemporaryDir folder;
+             Hand().TipSpr = KindAbitList;
+             auto *w = new frmImport;
+             w->LoadFile(ImportSampleWorkbook(folder.path()));
+             return w;
+         }},
         {QStringLiteral("query"), [] { return new frmSelectStud; }},
+        {QStringLiteral("query-conditions"), [] { return queryWithConditions(); }},
+        {QStringLiteral("query-result"),
+         [] {
+             Hand().TipSpr = KindAbitList;
+             auto *w = new frmSprav;
+             w->sql2 = QuerySelectSql(sampleConditions());
+             w->resize(w->sizeHint());
+             return w;
+         }},
+        {QStringLiteral("condition-text"), [] { return new frmSelDialStud(4, TextCond(4, QStringLiteral("Иван"))); }},
+        {QStringLiteral("condition-list"),
+         [] { return new frmSelDialStud(14, ListCond(14, {{QStringLiteral("Среднее общее"), 1}})); }},
+        {QStringLiteral("condition-date"),
+         [] {
+             return new frmSelDialStud(2, DateCond(2, DateOp::Range, QDate::currentDate().addDays(-30), QDate::currentDate()));
+         }},
+        {QStringLiteral("choice-documents"),
+         [] {
+             Hand().ParentId = FieldVal(QStringLiteral("SELECT min(ID) AS id FROM Abit"), QStringLiteral("id")).toLongLong();
+             return new ImpCar(ImpCarDocs);
+         }},
+        {QStringLiteral("choice-examiners"),
+         [] {
+             Hand().FilterId = FieldVal(QStringLiteral("SELECT min(ID) AS id FROM Vedom"), QStringLiteral("id")).toLongLong();
+             return new ImpCar(ImpCarPrepodsAs);
+         }},
+        {QStringLiteral("choice-directions"),
+         [] {
+             Hand().FilterId = FieldVal(QStringLiteral("SELECT min(ID) AS id FROM Vedom"), QStringLiteral("id")).toLongLong();
+             return new ImpCar(ImpCarSpecs);
+         }},
+        {QStringLiteral("choice-discipline"), [] { return new ImpCar(ImpCarPredm); }},
+        {QStringLiteral("choice-form-of-study"), [] { return new ImpCar(ImpCarFO); }},
+        {QStringLiteral("period-start"), [] { return new frmInput(QDate::currentDate()); }},
+        {QStringLiteral("report-year"),
+         [] {
+             Modes().YearMode = 1;
+             Modes().ReportTitle = QStringLiteral("План приема и вступительные испытания");
+             auto *w = new frmPrZayvAb;
+             Modes().YearMode = 0;
+             return w;
+         }},
         {QStringLiteral("journal-registration"),
          [] {
              Modes().JurnKind = 1;

@@ -3,8 +3,10 @@
 #include "db/database.h"
 #include "platform/status.h"
 #include "reports/reportcommands.h"
+#include "reports/xlhelpers.h"
 #include "shell/globals.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -122,13 +124,20 @@ private slots:
         QCOMPARE(messages.texts(), (QStringList{"Печатать отчет \"План приема и вступительные испытания\"?", M1}));
     }
 
-    void yesGoesOnWithoutMore()
+    // Yes goes on to the report itself and asks nothing more of the command's own: here its
+    // template is missing, and the report's question about it comes next.
+    void yesGoesOnToTheReport()
     {
         fill({"SpPr", "Abit", "PriorSpec"});
+        QTemporaryDir noTemplates;
+        SetTemplatesDir(noTemplates.path());
         ScriptedMessages messages;
         messages.answer(MsgAnswer::Yes);
+        messages.answer(MsgAnswer::No);
         ReportColZayv();
-        QCOMPARE(messages.count(), 1);
+        SetTemplatesDir({});
+        QCOMPARE(messages.count(), 2);
+        QVERIFY(messages.last().startsWith(QStringLiteral("Шаблон отчета \"Количество заявлений и конкурс\" не найден!")));
         QCOMPARE(CurrentStatusText(), QString());
     }
 };

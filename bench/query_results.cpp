@@ -1,0 +1,167 @@
+// Times opening the result window of an applicant query of three conditions (a surname
+// part, the sex and a range of registration dates) on a generated campaign, against
+// fetching the same rows with the same statement and values through SQLite's own
+// interface, every column read as text, on a connection of its own. Prints both and
+// their ratio.
+#include "common/campaign.h"
+#include "common/timing.h"
+#include "db/database.h"
+#include "db/dbaccess.h"
+#include "db/sqlfunctions.h"
+#include "exchange/queryattrs.h"
+#include "lists/frmsprav.h"
+#include "lists/listmodel.h"
+#include "shell/globals.h"
+#include "shell/sprkinds.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+namespace {
+
+bool bind(sqlite3_stmt *stmt, const QVariantList &params)
+{
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant &v = params.at(i);
+        int rc = SQLITE_OK;
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+            break;
+        case QMetaType::Double:
+            rc = sqlite3_bind_double(stmt, i + 1, v.toDouble());
+            break;
+        default: {
+            const QByteArray text = v.toString().toUtf8();
+            rc = sqlite3_bind_text(stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        }
+        }
+        if (rc != SQLITE_OK)
+            return false;
+    }
+    return true;
+}
+
+long long rawFetch(sqlite3 *db, const BoundSql &s, size_t *bytes)
+{
+    const QByteArray sql = s.sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK || !bind(stmt, s.params)) {
+        std::fprintf(stderr, "prepare: %s\n", sqlite3_errmsg(db));
+        sqlite3_finalize(stmt);
+        return -1;
+    }
+    long long rows = 0;
+    size_t total = 0;
+    const int columns = sqlite3_column_count(stmt);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c)
+            if (sqlite3_column_text(stmt, c))
+                total += size_t(sqlite3_column_bytes(stmt, c));
+        ++rows;
+    }
+    sqlite3_finalize(stmt);
+    *bytes = total;
+    return rows;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir settings; // the window's filter choices go here, not into the user's settings
+    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+    QApplication app(argc, argv);
+
+    const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
+    const int repeat = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 11;
+    const QString source = CampaignFile(n);
+    std::printf("campaign file: %s (%.1f MB, %d applicants)\n", qPrintable(source), QFileInfo(source).size() / 1e6, n);
+
+    QTemporaryDir dir;
+    const QString rawPath = dir.filePath(QStringLiteral("raw.db"));
+    const QString workPath = dir.filePath(QStringLiteral("vuz.db"));
+    QFile::copy(source, rawPath);
+    QFile::copy(source, workPath);
+
+    DbError error;
+    if (!DbOpenWorking(workPath, &error)) {
+        std::fprintf(stderr, "cannot open the working file: %s\n", qPrintable(error.description));
+        return 1;
+    }
+    const QDate first = DateFromDb(FieldVal(QStringLiteral("SELECT min(dReg) AS d FROM Abit"), QStringLiteral("d")).value());
+    QList<QueryCond> rows(20);
+    rows[3] = TextCond(4, QStringLiteral("ов"));
+    rows[6] = ListCond(7, {{QStringLiteral("Женский"), 1}});
+    rows[1] = DateCond(2, DateOp::Range, first, first.addDays(20));
+    const BoundSql select = QuerySelectSql(rows);
+    std::printf("conditions: surname contains \"ов\", female, registered %s to %s\n",
+                qPrintable(first.toString(QStringLiteral("dd.MM.yyyy"))),
+                qPrintable(first.addDays(20).toString(QStringLiteral("dd.MM.yyyy"))));
+
+    sqlite3 *raw = nullptr;
+    if (sqlite3_open_v2(rawPath.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(rawPath));
+        return 1;
+    }
+    RegisterSqlFunctions(raw); // the statement compares and sorts with the Russian functions
+    // The program's own connection settings (DbOpenWorking), so both read on equal terms.
+    for (const char *pragma : {"PRAGMA locking_mode=EXCLUSIVE", "BEGIN EXCLUSIVE", "COMMIT", "PRAGMA cache_size=-32768"})
+        sqlite3_exec(raw, pragma, nullptr, nullptr, nullptr);
+
+    // Each opening is a new window: load, list, first paint; it is closed afterwards.
+    int listed = 0;
+    auto openWindow = [&] {
+        Hand().TipSpr = KindAbitList;
+        auto *w = new frmSprav;
+        w->sql2 = select;
+        w->resize(1280, 800);
+        w->show();
+        w->mainList()->viewport()->repaint();
+        listed = w->mainModel()->rows();
+        delete w;
+    };
+    openWindow(); // warm both caches alike
+    size_t bytes = 0;
+    long long rawRows = rawFetch(raw, select, &bytes);
+
+    double rawMs = 1e18;
+    double openMs = 1e18;
+    double refreshMs = 1e18;
+    for (int i = 0; i < repeat; ++i) {
+        rawMs = std::min(rawMs, BestMs([&] { rawRows = rawFetch(raw, select, &bytes); }, 1));
+        openMs = std::min(openMs, BestMs(openWindow, 1));
+    }
+    {
+        Hand().TipSpr = KindAbitList;
+        frmSprav w;
+        w.sql2 = select;
+        w.resize(1280, 800);
+        w.show();
+        QCoreApplication::processEvents();
+        refreshMs = BestMs(
+            [&] {
+                w.Ref();
+                w.mainList()->viewport()->repaint();
+            },
+            repeat);
+    }
+    sqlite3_close(raw);
+
+    std::printf("rows: %lld fetched raw, %d listed (%.1f MB of text)\n", rawRows, listed, bytes / 1e6);
+    std::printf("raw sqlite3 fetch            %8.1f ms\n", rawMs);
+    std::printf("result window opened         %8.1f ms\n", openMs);
+    std::printf("result window refresh (F5)   %8.1f ms\n", refreshMs);
+    std::printf("ratio %.2f (goal <= 3)\n", openMs / rawMs);
+    return rawRows == listed ? 0 : 1;
+}

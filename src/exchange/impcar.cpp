@@ -1,0 +1,248 @@
+#include "exchange/impcar.h"
+
+#include "exchange/frminput.h"
+#include "lists/listdefs.h"
+#include "platform/messages.h"
+#include "shell/globals.h"
+#include "shell/mainwindow.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+ImpCar::PeriodPrompt &periodPrompt()
+{
+    static ImpCar::PeriodPrompt p;
+    return p;
+}
+
+bool askPeriod(QWidget *owner, QDate &date)
+{
+    if (periodPrompt())
+        return periodPrompt()(date);
+    frmInput prompt(date, owner);
+    prompt.exec();
+    if (!Hand().DlgOk)
+        return false;
+    date = Modes().PeriodStart;
+    return true;
+}
+
+QRect twips(int left, int top, int width, int height)
+{
+    return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
+}
+
+} // namespace
+
+bool ImpCarShow(int kind, qint64 owner)
+{
+    const int k = ImpCarEffectiveKind(kind);
+    if (k == ImpCarDocs)
+        Hand().ParentId = owner;
+    else if (k == ImpCarSpecs || k == ImpCarPrepods)
+        Hand().FilterId = owner;
+    ImpCar dialog(kind, MainWindow());
+    dialog.exec();
+    return Hand().ChoiceOk;
+}
+
+void ImpCar::setPeriodPrompt(PeriodPrompt prompt) { periodPrompt() = std::move(prompt); }
+
+ImpCar::ImpCar(int kind, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_kind(ImpCarEffectiveKind(kind))
+    , m_def(ImpCarKindOf(kind))
+{
+    Hand().ChoiceOk = false;
+    setObjectName(QStringLiteral("ImpCar"));
+    setFixedSize(TwipsToPixels(9075), TwipsToPixels(6555));
+    setWindowTitle(QString::fromUtf8(m_def.caption));
+
+    m_frame = new QGroupBox(QString::fromUtf8(m_def.frameCaption), this);
+    m_frame->setObjectName(QStringLiteral("Frame1"));
+    m_frame->setGeometry(twips(0, 0, 9075, 5775));
+
+    const auto items = ImpCarItems(m_kind);
+    if (!items) {
+        auto *none = new QLabel(QStringLiteral("Нет данных"), m_frame);
+        none->setObjectName(QStringLiteral("NoData"));
+        none->setGeometry(twips(240, 240, 4300, 315));
+    } else {
+        m_items = *items;
+    }
+    if (!m_def.multiple) {
+        m_group = new QButtonGroup(this);
+        m_group->setExclusive(true);
+    }
+    const qint64 owner = m_kind == ImpCarDocs ? Hand().ParentId : Hand().FilterId;
+    for (int i = 0; i < m_items.size(); ++i) {
+        QAbstractButton *b = nullptr;
+        if (m_def.multiple) {
+            auto *box = new QCheckBox(m_items.at(i).text, m_frame);
+            box->setObjectName(QStringLiteral("Ch1_%1").arg(i));
+            box->setChecked(LinkCount(m_kind, owner, m_items.at(i).id) > 0);
+            b = box;
+        } else {
+            b = new QRadioButton(m_items.at(i).text, m_frame);
+            b->setObjectName(QStringLiteral("Op_%1").arg(i));
+            m_group->addButton(b, i);
+        }
+        const ChoiceSlot s = ChoicePlace(i);
+        b->setGeometry(twips(s.left, s.top, 4300, 315));
+        b->setToolTip(m_items.at(i).text);
+        m_boxes << b;
+    }
+
+    auto button = [this](const QString &text, const QString &name, int left, int top, int width) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        b->setGeometry(twips(left, top, width, 315));
+        return b;
+    };
+    m_cmd[0] = button(QStringLiteral("<"), QStringLiteral("Cmd1_0"), 0, 5800, 375);
+    m_cmd[1] = button(QStringLiteral(">"), QStringLiteral("Cmd1_1"), 8640, 5800, 375);
+    m_mark[1] = button(QStringLiteral("+"), QStringLiteral("Отметить_1"), 480, 5800, 375);
+    m_mark[1]->setToolTip(QStringLiteral("Отметить все"));
+    m_mark[0] = button(QStringLiteral("--"), QStringLiteral("Отметить_0"), 945, 5800, 375);
+    QPushButton *ok = button(QStringLiteral("OK"), QStringLiteral("Ok"), 6480, 6200, 1215);
+    ok->setDefault(true);
+    QPushButton *cancel = button(QStringLiteral("Отмена"), QStringLiteral("Cancel"), 7800, 6200, 1215);
+    for (int i = 0; i < 2; ++i) {
+        connect(m_cmd[i], &QPushButton::clicked, this, [this, i] { Cmd1_Click(i); });
+        connect(m_mark[i], &QPushButton::clicked, this, [this, i] { Otmetit_Click(i); });
+    }
+    connect(ok, &QPushButton::clicked, this, &ImpCar::Ok_Click);
+    connect(cancel, &QPushButton::clicked, this, &ImpCar::Cancel_Click);
+    if (!m_def.multiple) {
+        m_mark[0]->hide();
+        m_mark[1]->hide();
+    }
+    // The page buttons stand only where there is more than one page.
+    const bool paged = ChoicePages(int(m_items.size())) > 1;
+    m_cmd[0]->setVisible(paged);
+    m_cmd[1]->setVisible(paged);
+    showPage();
+}
+
+void ImpCar::showPage()
+{
+    for (int i = 0; i < m_boxes.size(); ++i)
+        m_boxes.at(i)->setVisible(ChoicePlace(i).page == m_page);
+}
+
+void ImpCar::Cmd1_Click(int index)
+{
+    m_page = index == 0 ? ChoicePageBefore(m_page) : ChoicePageAfter(m_page, int(m_items.size()));
+    showPage();
+}
+
+void ImpCar::Otmetit_Click(int index)
+{
+    if (!m_def.multiple)
+        return;
+    for (QAbstractButton *b : m_boxes)
+        b->setChecked(index == 1);
+}
+
+void ImpCar::Ok_Click()
+{
+    if (!m_def.isValid()) {
+        reject();
+        return;
+    }
+    if (m_def.multiple)
+        okMultiple();
+    else
+        okSingle();
+}
+
+void ImpCar::linkAdd(qint64 owner, qint64 item)
+{
+    if (!LinkAdd(m_kind, owner, item) || m_kind != ImpCarSpecs)
+        return;
+    const QDate sheetDate = SheetDate(owner);
+    if (!Modes().PeriodAsked) {
+        Hand().DlgOk = false;
+        Modes().PeriodStart = sheetDate;
+        QDate d = sheetDate;
+        if (askPeriod(this, d)) {
+            Hand().DlgOk = true;
+            Modes().PeriodStart = d;
+        }
+        Modes().PeriodAsked = true;
+    }
+    const std::optional<QDate> from = Hand().DlgOk ? std::optional<QDate>(Modes().PeriodStart) : std::nullopt;
+    AddDirectionExams(owner, item, sheetDate, from);
+}
+
+void ImpCar::okMultiple()
+{
+    Modes().PeriodAsked = false;
+    const qint64 owner = m_kind == ImpCarDocs ? Hand().ParentId : Hand().FilterId;
+    for (int i = 0; i < m_items.size(); ++i) {
+        const QString text = m_items.at(i).text.trimmed();
+        const qint64 item = m_items.at(i).id;
+        const qint64 n = LinkCount(m_kind, owner, item);
+        const bool ticked = m_boxes.at(i)->isChecked();
+        if (ticked && n == 0) {
+            linkAdd(owner, item);
+        } else if (ticked && n > 0) {
+            if (m_kind == ImpCarDocs
+                && MsgQuestion(QStringLiteral("Для данного абитуриента документ ") + text
+                                   + QStringLiteral(" уже был внесен. Все равно скопировать выбранный документ данному "
+                                                    "абитуриенту (документ будет добавлен к существующим)?"),
+                               MsgButtons::YesNo, MsgAnswer::No)
+                       == MsgAnswer::Yes)
+                linkAdd(owner, item);
+        } else if (!ticked && n > 0) {
+            if (m_kind != ImpCarDocs
+                || MsgQuestion(QStringLiteral("Для данного абитуриента документ ") + text
+                                   + QStringLiteral(" не выделен, но существует в списке документов данного абитуриента. "
+                                                    "Удалить выбранный документ из списка?"),
+                               MsgButtons::YesNo, MsgAnswer::No)
+                       == MsgAnswer::Yes)
+                LinkDel(m_kind, owner, item);
+        }
+    }
+    m_ok = true;
+    Hand().ChoiceOk = true;
+    accept();
+}
+
+void ImpCar::okSingle()
+{
+    const int chosen = m_group ? m_group->checkedId() : -1;
+    if (chosen < 0) {
+        MsgInfo(m_kind == ImpCarPredm
+                    ? QStringLiteral("Не выбрана ни одна дисциплина для печати. Пожалуйста, выберите дисциплину в списке "
+                                     "и повторите операцию.")
+                    : QStringLiteral("Не выбрана форма обучения для печати. Пожалуйста, выберите форму обучения в списке "
+                                     "и повторите операцию."));
+        return;
+    }
+    const ChoiceItem &item = m_items.at(chosen);
+    Hand().ParentId = item.id;
+    if (m_kind == ImpCarPredm)
+        Modes().AllPredm = item.all;
+    m_ok = true;
+    Hand().ChoiceOk = true;
+    accept();
+}
+
+void ImpCar::Cancel_Click() { reject(); }
+
+void ImpCar::closeEvent(QCloseEvent *event)
+{
+    if (!m_ok)
+        Hand().ChoiceOk = false;
+    QDialog::closeEvent(event);
+}

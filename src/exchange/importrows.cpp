@@ -1,0 +1,445 @@
+#include "exchange/importrows.h"
+
+#include "db/database.h"
+#include "db/dbaccess.h"
+#include "db/sqltypes.h"
+#include "db/tabledefs.h"
+#include "declension/padegsave.h"
+#include "shell/sprkinds.h"
+
+#include <QDate>
+#include <QSqlQuery>
+#include <QTime>
+
+#include <cmath>
+
+namespace {
+
+constexpr int NotedCells = 3;
+
+bool isField(const ImportColumn &c, const char *name)
+{
+    return c.field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+std::optional<double> readNumber(QString t)
+{
+    t.remove(QChar(0x00A0)).remove(QChar(0x202F)).remove(QLatin1Char(' '));
+    if (t.isEmpty())
+        return std::nullopt;
+    // One decimal separator, comma or point; no group separators other than blanks.
+    if (t.count(QLatin1Char(',')) + t.count(QLatin1Char('.')) > 1)
+        return std::nullopt;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+// d.M.yyyy (also with "/" or two-digit years) or yyyy-M-d; an invalid date when it is neither.
+QDate readDatePart(const QString &t)
+{
+    qsizetype sepAt = 0;
+    while (sepAt < t.size() && t.at(sepAt) != QLatin1Char('.') && t.at(sepAt) != QLatin1Char('/')
+           && t.at(sepAt) != QLatin1Char('-'))
+        ++sepAt;
+    if (sepAt >= t.size())
+        return {};
+    const QChar sep = t.at(sepAt);
+    const QStringList parts = t.split(sep);
+    if (parts.size() != 3)
+        return {};
+    int n[3];
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        n[i] = parts[i].toInt(&ok);
+        if (!ok || parts[i].isEmpty() || parts[i].size() > 4 || !parts[i].at(0).isDigit())
+            return {};
+    }
+    if (sep == QLatin1Char('-'))
+        return parts[0].size() == 4 ? QDate(n[0], n[1], n[2]) : QDate();
+    int year = n[2];
+    if (parts[2].size() == 2) // two-digit years: 30..99 are the last century
+        year = year < 30 ? 2000 + year : 1900 + year;
+    else if (parts[2].size() != 4)
+        return {};
+    return QDate(year, n[1], n[0]);
+}
+
+QVariant readDate(const QString &text)
+{
+    const QString t = text.simplified();
+    const qsizetype space = t.indexOf(QLatin1Char(' '));
+    const QDate d = readDatePart(space < 0 ? t : t.left(space));
+    if (!d.isValid())
+        return {};
+    if (space < 0)
+        return DbDateValue(d);
+    const QString timeText = t.mid(space + 1);
+    QTime time = QTime::fromString(timeText, QStringLiteral("H:mm:ss"));
+    if (!time.isValid())
+        time = QTime::fromString(timeText, QStringLiteral("H:mm"));
+    if (!time.isValid())
+        return {};
+    return DbDateTimeValue(QDateTime(d, time, Qt::UTC));
+}
+
+} // namespace
+
+QVariant ImportFieldValue(const ImportFieldInfo &field, const QString &text)
+{
+    if (field.isDate())
+        return readDate(text);
+    if (field.isNumber()) {
+        const std::optional<double> v = readNumber(text);
+        if (!v)
+            return {};
+        if (field.type == TypeDouble || field.type == TypeSingle || field.type == TypeCurrency)
+            return *v;
+        const double r = std::nearbyint(*v);
+        const double lo = field.type == TypeByte ? 0 : field.type == TypeInteger ? -32768 : -2147483648.0;
+        const double hi = field.type == TypeByte ? 255 : field.type == TypeInteger ? 32767 : 2147483647.0;
+        if (r < lo || r > hi)
+            return {};
+        return qint64(r);
+    }
+    if (field.isBoolean()) {
+        const QString t = text.toLower();
+        if (t == QLatin1String("да") || t == QLatin1String("истина") || t == QLatin1String("1"))
+            return DbBoolValue(true);
+        if (t == QLatin1String("нет") || t == QLatin1String("ложь") || t == QLatin1String("0"))
+            return DbBoolValue(false);
+        return {};
+    }
+    if (field.isText() && field.size > 0 && text.size() > field.size)
+        return {};
+    return text;
+}
+
+ImportVerdict ImportJudgeRow(const ImportKindDef &def, const std::vector<ImportFieldInfo> &fields,
+                             const QStringList &cells, ImportLookups &lookups)
+{
+    ImportVerdict v;
+    const int n = int(def.columns.size());
+    v.values.resize(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const ImportColumn &col = def.columns[std::size_t(i)];
+        const ImportFieldInfo &field = fields[std::size_t(i)];
+        const QString text = TrimBlanks(i < cells.size() ? cells[i] : QString());
+        QVariant &value = v.values[std::size_t(i)];
+        if (text.isEmpty()) {
+            if (col.flag != ImportOptional)
+                v.accepted = false;
+            continue;
+        }
+        if (col.isReference()) {
+            qint64 id = lookups.findId(col.lookupTable, col.lookupField, text, false);
+            if (id != 0 && def.kind == KindSpec && isField(col, "idFac"))
+                id = lookups.findId(QStringLiteral("Fac"), QStringLiteral("Naim"), text, true);
+            else if (id != 0 && def.kind == KindSpec && isField(col, "idCource") && v.accepted)
+                id = lookups.findId(QStringLiteral("COURCE"), QStringLiteral("CourNaim"), text, true);
+            value = id;
+            if (id == 0)
+                v.accepted = false;
+        } else if (def.kind == KindAbit && isField(col, "pol")) {
+            // "М" (Cyrillic) in any case is male; every other text female.
+            value = DbBoolValue(text.at(0).toUpper() != QChar(0x041C));
+        } else {
+            value = ImportFieldValue(field, text);
+            if (!value.isValid()) {
+                v.badCells.push_back(i);
+                if (field.isText() && field.size > 0)
+                    value = text.left(field.size);
+            }
+        }
+        if (col.flag == ImportUnique && v.accepted && lookups.holds(col.field, text)) {
+            if (def.kind == KindAbit && (isField(col, "RegN") || isField(col, "nExlist")))
+                v.renumber.push_back(i);
+            else
+                v.accepted = false;
+        }
+    }
+    if (def.kind == KindSpec && v.accepted) {
+        QString name;
+        QVariant course;
+        for (int i = 0; i < n; ++i) {
+            if (isField(def.columns[std::size_t(i)], "Naim"))
+                name = v.values[std::size_t(i)].toString();
+            if (isField(def.columns[std::size_t(i)], "idCource"))
+                course = v.values[std::size_t(i)];
+        }
+        const std::optional<bool> exists = lookups.directionExists(name, course);
+        if (!exists || *exists)
+            v.accepted = false;
+    }
+    return v;
+}
+
+// --- The lookups on the working file ---------------------------------------------------------
+
+ImportDbLookups::ImportDbLookups(QSqlDatabase db, const ImportKindDef &def)
+    : m_db(db)
+    , m_table(def.table)
+{}
+
+qint64 ImportDbLookups::findId(const QString &table, const QString &field, const QString &text,
+                               bool exactCase)
+{
+    const QString key = table + QChar(1) + field + QChar(exactCase ? '1' : '0') + text;
+    const auto it = m_ids.constFind(key);
+    if (it != m_ids.constEnd())
+        return *it;
+    const QString sql = QStringLiteral("SELECT ID FROM %1 WHERE %2 = ?%3 ORDER BY ID LIMIT 1")
+                            .arg(QuoteIdent(table), QuoteIdent(field),
+                                 exactCase ? QString() : QStringLiteral(" COLLATE RU_NOCASE"));
+    const qint64 id = FieldVal(m_db, sql, QStringLiteral("ID"), {text}).toLongLong();
+    m_ids.insert(key, id);
+    return id;
+}
+
+bool ImportDbLookups::holds(const QString &field, const QString &text)
+{
+    auto it = m_values.find(field);
+    if (it == m_values.end()) {
+        QSet<QString> values;
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        if (q.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL")
+                       .arg(QuoteIdent(field), QuoteIdent(m_table))))
+            while (q.next())
+                values.insert(q.value(0).toString());
+        it = m_values.insert(field, values);
+    }
+    return it->contains(text);
+}
+
+void ImportDbLookups::remember(const QString &field, const QString &text)
+{
+    holds(field, text);
+    m_values[field].insert(text);
+}
+
+std::optional<bool> ImportDbLookups::directionExists(const QString &name, const QVariant &course)
+{
+    const FieldResult r = FieldVal(m_db,
+                                   QStringLiteral("SELECT ID FROM Spec WHERE Naim = ? COLLATE RU_NOCASE "
+                                                  "AND idCource = ? LIMIT 1"),
+                                   QStringLiteral("ID"), {name, course});
+    if (r.failed())
+        return std::nullopt;
+    return !r.noRow();
+}
+
+// --- Check and append ------------------------------------------------------------------------
+
+namespace {
+
+void noteBad(ImportResult &r, const ImportRow &row, const std::vector<int> &bad)
+{
+    std::vector<int> all = bad;
+    for (int i = 0; i < 32; ++i)
+        if ((row.cutCells >> i) & 1u)
+            all.push_back(i);
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    for (int c : all) {
+        ++r.badCells;
+        if (int(r.firstBad.size()) < NotedCells)
+            r.firstBad.push_back({row.sheetRow, c});
+    }
+}
+
+bool hasField(QSqlDatabase db, const QString &table, const QString &field)
+{
+    const auto cols = TableColumns(db, table);
+    return cols && FindColumn(*cols, field);
+}
+
+} // namespace
+
+ImportResult ImportCheck(QSqlDatabase db, const ImportKindDef &def,
+                         const std::vector<ImportFieldInfo> &fields,
+                         const std::vector<ImportRow> &rows)
+{
+    ImportResult r;
+    ImportDbLookups lookups(db, def);
+    r.keep.assign(rows.size(), false);
+    std::vector<std::vector<int>> bad(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        ImportVerdict v = ImportJudgeRow(def, fields, rows[i].cells, lookups);
+        r.keep[i] = v.accepted;
+        bad[i] = std::move(v.badCells);
+    }
+    // A later row that repeats a unique text of an earlier row that stays is removed.
+    std::vector<QSet<QString>> seen(def.columns.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!r.keep[i])
+            continue;
+        bool repeated = false;
+        for (std::size_t c = 0; c < def.columns.size(); ++c)
+            if (def.columns[c].flag == ImportUnique
+                && seen[c].contains(TrimBlanks(rows[i].cells.value(int(c)))))
+                repeated = true;
+        if (repeated) {
+            r.keep[i] = false;
+            continue;
+        }
+        for (std::size_t c = 0; c < def.columns.size(); ++c)
+            if (def.columns[c].flag == ImportUnique)
+                seen[c].insert(TrimBlanks(rows[i].cells.value(int(c))));
+        ++r.count;
+        noteBad(r, rows[i], bad[i]);
+    }
+    return r;
+}
+
+ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
+                          const std::vector<ImportFieldInfo> &fields,
+                          const std::vector<ImportRow> &rows,
+                          const std::function<bool(int done)> &progress)
+{
+    ImportResult r;
+    auto stop = [&r](const QString &why) {
+        r.failed = true;
+        r.error = why;
+        r.count = 0;
+        r.badCells = 0;
+        r.firstBad.clear();
+        r.lastId = 0;
+        return r;
+    };
+    DbTransaction all(db);
+    if (!all.isActive())
+        return stop(QStringLiteral("Не удалось начать запись в файл данных: %1")
+                        .arg(ErrorOf(db).description));
+    ImportDbLookups lookups(db, def);
+    const bool applicants = def.kind == KindAbit;
+    const bool sorted = hasField(db, def.table, QStringLiteral("sort"));
+    qint64 nextSort = 0;
+    if (sorted)
+        nextSort = FieldVal(db, QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 AS n FROM %2")
+                                    .arg(QuoteIdent(QStringLiteral("sort")), QuoteIdent(def.table)),
+                            QStringLiteral("n"))
+                       .toLongLong();
+    int nameCol[3] = {-1, -1, -1};
+    for (int i = 0; i < int(def.columns.size()); ++i) {
+        const ImportColumn &c = def.columns[std::size_t(i)];
+        if (isField(c, "Fam")) nameCol[0] = i;
+        if (isField(c, "Name")) nameCol[1] = i;
+        if (isField(c, "Otch")) nameCol[2] = i;
+    }
+
+    QHash<quint64, QSqlQuery> inserts; // by the set of fields a row writes
+    // Each row is a savepoint of its own inside the run's transaction; the statements are
+    // prepared once, as the rows are many.
+    QSqlQuery savepoint(db), release(db), rollbackRow(db), padeg(db);
+    if (!savepoint.prepare(QStringLiteral("SAVEPOINT import_row"))
+        || !release.prepare(QStringLiteral("RELEASE import_row"))
+        || !rollbackRow.prepare(QStringLiteral("ROLLBACK TO import_row"))
+        || (applicants && !padeg.prepare(PadegNewSql())))
+        return stop(QStringLiteral("Не удалось подготовить запись в файл данных: %1")
+                        .arg(ErrorOf(db).description));
+    auto undoRow = [&] {
+        rollbackRow.exec();
+        release.exec();
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (progress && !progress(int(i)))
+            return stop(QStringLiteral("Импорт прерван."));
+        ImportVerdict v = ImportJudgeRow(def, fields, rows[i].cells, lookups);
+        if (!v.accepted)
+            continue;
+        for (int c : v.renumber) {
+            const ImportColumn &col = def.columns[std::size_t(c)];
+            // The next number, passed over while the table or this run already has it.
+            QString number = NextNum(db, KindAbit, isField(col, "nExlist") ? 1 : 0);
+            for (int guard = 0; guard < 1000000 && lookups.holds(col.field, number); ++guard)
+                number = NumInc(number);
+            v.values[std::size_t(c)] = number;
+        }
+        quint64 mask = 0;
+        QVariantList params;
+        QStringList names;
+        for (std::size_t c = 0; c < v.values.size(); ++c)
+            if (v.values[c].isValid()) {
+                mask |= quint64(1) << c;
+                names << QuoteIdent(def.columns[c].field);
+                params << v.values[c];
+            }
+        if (sorted) {
+            mask |= quint64(1) << 63;
+            names << QuoteIdent(QStringLiteral("sort"));
+            params << nextSort;
+        }
+        auto it = inserts.find(mask);
+        if (it == inserts.end()) {
+            QSqlQuery q(db);
+            const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                    .arg(QuoteIdent(def.table), names.join(QLatin1String(", ")),
+                                         QStringList(names.size(), QStringLiteral("?")).join(QLatin1String(", ")));
+            if (!q.prepare(sql))
+                return stop(QStringLiteral("Не удалось подготовить запись в таблицу %1: %2")
+                                .arg(def.table, ErrorOf(q).description));
+            it = inserts.insert(mask, q);
+        }
+        if (!savepoint.exec())
+            return stop(QStringLiteral("Не удалось записать строку в файл данных: %1")
+                            .arg(ErrorOf(savepoint).description));
+        QSqlQuery &q = *it;
+        for (int p = 0; p < params.size(); ++p)
+            q.bindValue(p, params[p]);
+        if (!q.exec()) {
+            undoRow(); // the row is left out
+            continue;
+        }
+        const qint64 id = q.lastInsertId().toLongLong();
+        q.finish();
+        if (applicants) {
+            QString names3[3];
+            for (int k = 0; k < 3; ++k)
+                if (nameCol[k] >= 0)
+                    names3[k] = v.values[std::size_t(nameCol[k])].toString();
+            if (!PadegSaveNew(padeg, id, names3[0], names3[1], names3[2])) {
+                undoRow();
+                continue;
+            }
+        }
+        if (!release.exec()) {
+            undoRow();
+            continue;
+        }
+        for (std::size_t c = 0; c < def.columns.size(); ++c)
+            if (def.columns[c].flag == ImportUnique && v.values[c].isValid())
+                lookups.remember(def.columns[c].field, v.values[c].toString());
+        if (sorted)
+            ++nextSort;
+        ++r.count;
+        r.lastId = id;
+        noteBad(r, rows[i], v.badCells);
+    }
+    if (progress && !progress(int(rows.size())))
+        return stop(QStringLiteral("Импорт прерван."));
+    if (!all.commit())
+        return stop(QStringLiteral("Не удалось сохранить добавленные строки в файле данных: %1")
+                        .arg(ErrorOf(db).description));
+    return r;
+}
+
+QString ImportBadCellsText(const ImportKindDef &def, const ImportResult &result)
+{
+    if (result.badCells == 0)
+        return QString();
+    QStringList where;
+    for (const ImportCellNote &n : result.firstBad)
+        where << QStringLiteral("строка %1, «%2»")
+                     .arg(n.sheetRow)
+                     .arg(def.columns[std::size_t(n.column)].caption);
+    if (result.badCells > int(result.firstBad.size()))
+        where << QStringLiteral("…");
+    return QStringLiteral("Ячеек, значения которых не подходят для полей (поле оставлено пустым "
+                          "или текст обрезан): %1 (%2).")
+        .arg(result.badCells)
+        .arg(where.join(QLatin1String("; ")));
+}

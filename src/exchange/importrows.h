@@ -1,0 +1,102 @@
+#pragma once
+
+#include "exchange/importdefs.h"
+#include "exchange/importread.h"
+
+#include <QSqlDatabase>
+#include <QHash>
+#include <QSet>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+// The check and the append of the rows read from a workbook.
+
+// What the rules of a row ask of the database.
+class ImportLookups
+{
+public:
+    virtual ~ImportLookups() = default;
+    // The ID of a row of table whose field equals text, letter case ignored unless
+    // exactCase; 0 when there is none or the query fails.
+    virtual qint64 findId(const QString &table, const QString &field, const QString &text,
+                          bool exactCase) = 0;
+    // The target table holds a row whose field equals text exactly.
+    virtual bool holds(const QString &field, const QString &text) = 0;
+    // A direction of this name (case ignored) and course exists; nullopt when the query fails.
+    virtual std::optional<bool> directionExists(const QString &name, const QVariant &course) = 0;
+};
+
+// The judgement of one row.
+struct ImportVerdict
+{
+    bool accepted = true;
+    std::vector<QVariant> values; // per column; an invalid value: the field is not written
+    std::vector<int> badCells;    // columns whose text the field cannot take (left empty)
+    std::vector<int> renumber;    // columns whose number the import replaces by the next one
+};
+
+// The rules of a row: required and unique columns, lookups, conversions, renumbering.
+ImportVerdict ImportJudgeRow(const ImportKindDef &def, const std::vector<ImportFieldInfo> &fields,
+                             const QStringList &cells, ImportLookups &lookups);
+
+// The value a field takes from a text (already without its blanks); an invalid value when
+// the field cannot take it. Numbers take a decimal comma or point, dates the Russian form.
+QVariant ImportFieldValue(const ImportFieldInfo &field, const QString &text);
+
+// The lookups on a working file. Values are read once per run and the rows appended by the
+// run are remembered, so a long import does not scan the table for every row.
+class ImportDbLookups final : public ImportLookups
+{
+public:
+    ImportDbLookups(QSqlDatabase db, const ImportKindDef &def);
+    qint64 findId(const QString &table, const QString &field, const QString &text,
+                  bool exactCase) override;
+    bool holds(const QString &field, const QString &text) override;
+    std::optional<bool> directionExists(const QString &name, const QVariant &course) override;
+    void remember(const QString &field, const QString &text);
+
+private:
+    QSqlDatabase m_db;
+    QString m_table;
+    QHash<QString, qint64> m_ids;
+    QHash<QString, QSet<QString>> m_values;
+};
+
+// A cell that did not go whole into its field: the workbook row and the column definition.
+struct ImportCellNote
+{
+    int sheetRow = 0;
+    int column = 0;
+};
+
+struct ImportResult
+{
+    int count = 0;            // rows that stay (check) or were appended (import)
+    std::vector<bool> keep;   // check: per row handed in, whether it stays in the list
+    int badCells = 0;         // cells of those rows left empty or cut
+    std::vector<ImportCellNote> firstBad; // the first few of them
+    qint64 lastId = 0;        // import: the last row appended
+    bool failed = false;      // import: stopped; nothing was written
+    QString error;
+};
+
+// Judges every row; appends nothing. Rows rejected and later duplicates within the list
+// (equal texts in a unique column) are not kept.
+ImportResult ImportCheck(QSqlDatabase db, const ImportKindDef &def,
+                         const std::vector<ImportFieldInfo> &fields,
+                         const std::vector<ImportRow> &rows);
+
+// Appends the accepted rows, each with what belongs to it (the declension row of an
+// applicant, the next sort place), in one transaction: a row whose append fails is left out,
+// and anything that stops the run leaves the file as it was. progress is called before each
+// row with the rows done so far; false stops the run.
+ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
+                          const std::vector<ImportFieldInfo> &fields,
+                          const std::vector<ImportRow> &rows,
+                          const std::function<bool(int done)> &progress = {});
+
+// "Ячеек, не вошедших в поля: 2 (строка 5, «Дата рождения»; …)." — empty when there are none.
+QString ImportBadCellsText(const ImportKindDef &def, const ImportResult &result);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+// The printouts about one applicant besides the application form, and those over the
+// exam sheets, the enrolment orders, a list window and an open document. Each saves into
+// "Документы" under the first free name, reports and shows its file; each returns the
+// saved path, "" when nothing was saved.
+
+QString PrintCard(qint64 abitId);             // "Карточка абитуриента №<рег. номер>"
+QString PrintReceipt(qint64 abitId);          // "Расписка №<рег. номер>"
+QString PrintExamList(qint64 abitId);         // "Экзаменационный лист №<номер>" (.docx)
+QString PrintIndividualSheet(qint64 abitId);  // "Индивидуальная ведомость №<рег. номер>"
+
+// The rating (summary) sheet: per direction with entrance tests, its applicants ranked by
+// the sum of their best points per test (exam result or state-exam certificate).
+QString PrintSummarySheet();
+// The recommended lists of every enrolment order, one block per order.
+QString PrintZachLists();
+// A list as a window shows it: its caption, headings and rows.
+QString PrintListTable(const QString &caption, const QStringList &headers, const QList<QStringList> &rows);
+// The open document of the document window: an exam sheet (19) or an enrolment order (26).
+QString PrintDocumentForm(int docKind, qint64 docId);
+
+// What the summary sheet ranks: the rows of one direction (tests as columns), best first.
+struct RatingBlock
+{
+    QString direction;
+    QStringList subjects;
+    struct Row
+    {
+        QString regN, name;
+        QList<double> points; // per subject; -1 for none
+        double total = 0;
+    };
+    QList<Row> rows;
+};
+QList<RatingBlock> SummaryRating();

@@ -1,0 +1,154 @@
+#include "reports/formsheet.h"
+
+#include "db/dbaccess.h"
+#include "reports/printout.h"
+#include "reports/zayavtags.h"
+
+FormSheet::FormSheet(Worksheet &sheet, const QList<double> &columnWidths)
+    : m_sheet(sheet)
+    , m_widths(columnWidths)
+    , m_columns(int(columnWidths.size()))
+{
+    for (int c = 0; c < columnWidths.size(); ++c)
+        m_sheet.SetColumnWidth(c + 1, columnWidths.at(c));
+}
+
+void FormSheet::title(const QString &text, double size)
+{
+    centred(text, true, size);
+    m_sheet.SetRowHeight(m_row, size + 8);
+}
+
+void FormSheet::centred(const QString &text, bool bold, double size)
+{
+    ++m_row;
+    const CellRange r(m_row, 1, m_row, m_columns);
+    m_sheet.SetText(m_row, 1, text);
+    m_sheet.Merge(r);
+    m_sheet.SetHorizontalAlignment(r, xlHAlignCenter);
+    m_sheet.SetWrapText(r);
+    if (bold)
+        m_sheet.SetBold(r);
+    m_sheet.SetFontSize(r, size);
+}
+
+void FormSheet::line(const QString &label, const QString &value, int labelColumns)
+{
+    ++m_row;
+    m_sheet.SetText(m_row, 1, label);
+    if (labelColumns > 1)
+        m_sheet.Merge(CellRange(m_row, 1, m_row, labelColumns));
+    const CellRange v(m_row, labelColumns + 1, m_row, m_columns);
+    m_sheet.SetText(m_row, labelColumns + 1, value.isEmpty() ? QStringLiteral(" ") : value);
+    if (v.col2 > v.col1)
+        m_sheet.Merge(v);
+    m_sheet.SetBold(v);
+    m_sheet.SetWrapText(v);
+    double width = 0;
+    for (int c = v.col1; c <= v.col2; ++c)
+        width += m_widths.value(c - 1, 10);
+    fitHeight(m_row, {{int(width), value}}, 14, 0.85);
+    m_sheet.SetBorder(v, xlEdgeBottom, xlContinuous, xlThin);
+}
+
+void FormSheet::table(const QStringList &headers, const QList<QStringList> &rows, const QList<int> &spans)
+{
+    auto span = [&](int i) { return i < spans.size() ? spans.at(i) : 1; };
+    bool heading = true;
+    auto writeRow = [&](const QStringList &cells) {
+        ++m_row;
+        int col = 1;
+        QList<QPair<int, QString>> placed;
+        for (int i = 0; i < headers.size(); ++i) {
+            const int w = span(i);
+            m_sheet.SetText(m_row, col, cells.value(i));
+            if (w > 1)
+                m_sheet.Merge(CellRange(m_row, col, m_row, col + w - 1));
+            double width = 0;
+            for (int c = col; c < col + w; ++c)
+                width += m_widths.value(c - 1, 10);
+            placed.append({int(width), cells.value(i)});
+            col += w;
+        }
+        fitHeight(m_row, placed, 13, heading ? 0.8 : 1.0);
+        heading = false;
+        return CellRange(m_row, 1, m_row, col - 1);
+    };
+    const CellRange head = writeRow(headers);
+    m_sheet.SetBold(head);
+    m_sheet.SetHorizontalAlignment(head, xlHAlignCenter);
+    m_sheet.SetVerticalAlignment(head, xlVAlignCenter);
+    const int first = head.row1;
+    int lastCol = head.col2;
+    for (const QStringList &r : rows)
+        writeRow(r);
+    const CellRange all(first, 1, m_row, lastCol);
+    m_sheet.SetWrapText(all);
+    m_sheet.Select(all);
+    XlBordersThin(m_sheet, false);
+}
+
+void FormSheet::fitHeight(int row, const QList<QPair<int, QString>> &cells, double lineHeight, double fill)
+{
+    int lines = 1;
+    for (const auto &[width, text] : cells) {
+        // Bold headings take more room than the width's characters (fill below 1).
+        const int perLine = std::max(1, int(width * fill));
+        lines = std::max(lines, int((text.size() + perLine - 1) / perLine));
+    }
+    if (lines > 1)
+        m_sheet.SetRowHeight(row, lines * lineHeight + 2);
+}
+
+void FormSheet::signature(const QString &label, const QString &name)
+{
+    ++m_row;
+    const int half = std::max(1, m_columns / 2);
+    m_sheet.SetText(m_row, 1, label);
+    if (half > 1)
+        m_sheet.Merge(CellRange(m_row, 1, m_row, half));
+    const CellRange sign(m_row, half + 1, m_row, m_columns);
+    m_sheet.SetText(m_row, half + 1, name.isEmpty() ? QStringLiteral("_______________") : QStringLiteral("_______________ ") + name);
+    if (sign.col2 > sign.col1)
+        m_sheet.Merge(sign);
+    m_sheet.SetHorizontalAlignment(sign, xlHAlignRight);
+}
+
+QString FullName(const QString &fam, const QString &name, const QString &otch)
+{
+    QStringList parts;
+    for (const QString &p : {fam, name, otch})
+        if (!p.trimmed().isEmpty())
+            parts << p.trimmed();
+    return parts.join(QLatin1Char(' '));
+}
+
+bool StartForm(Workbook &book, const QString &templateName, const QString &genitive)
+{
+    return StartFormPrintout(book, templateName, QStringLiteral("Шаблон ") + genitive + QStringLiteral(" не найден!"));
+}
+
+void FormHeading(FormSheet &f, const QString &title, const QString &subtitle)
+{
+    const QString inst = InstitutionName();
+    if (!inst.isEmpty())
+        f.centred(inst, true, 11);
+    f.skip();
+    f.title(title);
+    if (!subtitle.isEmpty())
+        f.centred(subtitle);
+    f.skip();
+}
+
+QString FinishForm(Workbook &book, const QString &base, const QString &subject)
+{
+    book.ActiveSheet().Select(1, 1);
+    return FinishFormPrintout(book, base, PrintoutTexts{subject});
+}
+
+QString FieldText(const QVariantMap &row, const char *field) { return PrintText(row.value(QLatin1String(field))); }
+
+QString FieldDate(const QVariantMap &row, const char *field)
+{
+    return ShortDate(DateFromDb(row.value(QLatin1String(field))));
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/workbook.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+// A printed form drawn row by row on a workbook's sheet: titles, labelled lines and framed
+// tables, over a fixed number of columns.
+class FormSheet
+{
+public:
+    FormSheet(Worksheet &sheet, const QList<double> &columnWidths);
+
+    int row() const { return m_row; }   // the last row written
+    int columns() const { return m_columns; }
+    void skip(int rows = 1) { m_row += rows; }
+
+    void title(const QString &text, double size = 14);
+    void centred(const QString &text, bool bold = false, double size = 11);
+    // "label value" across the width: the label in the first labelColumns columns.
+    void line(const QString &label, const QString &value, int labelColumns = 2);
+    // A framed table: a bold heading row, then the rows; every cell is text as given.
+    // spans: how many sheet columns each table column takes (1 each when empty).
+    void table(const QStringList &headers, const QList<QStringList> &rows, const QList<int> &spans = {});
+    void signature(const QString &label, const QString &name);
+
+private:
+    // Rows of wrapped text get the height of their longest cell's lines, as the reader
+    // would not grow them itself.
+    void fitHeight(int row, const QList<QPair<int, QString>> &cells, double lineHeight, double fill = 1.0);
+
+    Worksheet &m_sheet;
+    QList<double> m_widths;
+    int m_row = 0;
+    int m_columns = 0;
+};
+
+// Starts a form from its template (the page set-up); a missing one asks "Шаблон <genitive>
+// не найден! …", No gives false.
+bool StartForm(Workbook &book, const QString &templateName, const QString &genitive);
+
+// The top of a printed form: the institution, the title and a subtitle.
+void FormHeading(FormSheet &f, const QString &title, const QString &subtitle = {});
+// Saves, reports and shows a form drawn on a blank workbook, seen from its first cell.
+QString FinishForm(Workbook &book, const QString &base, const QString &subject);
+// A field of a query row as a cell shows it; a stored date as dd.MM.yyyy.
+QString FieldText(const QVariantMap &row, const char *field);
+QString FieldDate(const QVariantMap &row, const char *field);
+
+// The applicant's name as "Фамилия Имя Отчество" (trimmed parts, one blank between).
+QString FullName(const QString &fam, const QString &name, const QString &otch);

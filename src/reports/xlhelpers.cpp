@@ -1,0 +1,147 @@
+#include "reports/xlhelpers.h"
+
+#include "db/dbaccess.h"
+#include "platform/messages.h"
+#include "platform/status.h"
+#include "reports/reportseams.h"
+#include "shell/appfolders.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString &templatesOverride()
+{
+    static QString dir;
+    return dir;
+}
+
+QString &programOverride()
+{
+    static QString dir;
+    return dir;
+}
+
+} // namespace
+
+QString TemplatesDir()
+{
+    if (!templatesOverride().isEmpty())
+        return templatesOverride();
+    return QDir(ProgramDir()).filePath(QStringLiteral("Шаблоны ВПО"));
+}
+
+void SetTemplatesDir(const QString &dir) { templatesOverride() = dir; }
+
+QString PrintoutExtension() { return QStringLiteral(".xlsx"); }
+QString TemplateExtension() { return QStringLiteral(".xltx"); }
+
+QString TemplatePath(const QString &baseName)
+{
+    return QDir(TemplatesDir()).filePath(baseName + TemplateExtension());
+}
+
+QString PrintoutDir()
+{
+    if (!programOverride().isEmpty()) {
+        const QString documents = QDir(programOverride()).filePath(QStringLiteral("Документы"));
+        return QFileInfo(documents).isDir() ? documents : programOverride();
+    }
+    const QString documents = DocumentsDir();
+    return QFileInfo(documents).isDir() ? documents : ProgramDir();
+}
+
+void SetPrintoutProgramDir(const QString &dir) { programOverride() = dir; }
+
+QString FreePrintoutPath(const QString &folder, const QString &baseName)
+{
+    const QDir dir(folder);
+    QString path = dir.filePath(baseName + PrintoutExtension());
+    for (int n = 1; QFileInfo::exists(path); ++n)
+        path = dir.filePath(baseName + QStringLiteral(" (%1)").arg(n) + PrintoutExtension());
+    return path;
+}
+
+QString PrintText(const QVariant &value, bool asDate)
+{
+    if (value.isNull())
+        return {};
+    QString text;
+    if (asDate) {
+        const QDateTime moment = DateTimeFromDb(value);
+        if (moment.isValid()) {
+            text = moment.date().toString(QStringLiteral("dd.MM.yyyy"));
+            if (moment.time() != QTime(0, 0))
+                text += QLatin1Char(' ') + moment.time().toString(QStringLiteral("H:mm:ss"));
+            return text;
+        }
+    }
+    if (value.typeId() == QMetaType::Double)
+        text = QString::number(value.toDouble(), 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+    else
+        text = value.toString();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+QString AcademicYearText(int year)
+{
+    return QStringLiteral("в %1 - %2 учебном году").arg(year).arg(year + 1);
+}
+
+QString InstitutionName()
+{
+    return PrintText(FieldVal(QStringLiteral("SELECT Name FROM Setting ORDER BY ID LIMIT 1"), QStringLiteral("Name")).value());
+}
+
+QString MissingTemplateQuestion(const QString &what, const QString &templatePath)
+{
+    return QStringLiteral("Шаблон ") + what + QStringLiteral(" не найден! Он должен находиться в файле: ")
+        + QDir::toNativeSeparators(templatePath) + QStringLiteral(". Выполнить печать без шаблона?");
+}
+
+bool StartPrintout(Workbook &book, const QString &templatePath, const QString &missingQuestion)
+{
+    if (!QFileInfo::exists(templatePath)) {
+        if (MsgQuestion(missingQuestion, MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning) != MsgAnswer::Yes)
+            return false;
+        book.AddBlank();
+        return true;
+    }
+    // A template that cannot be read gives a blank workbook, as the spreadsheet program does.
+    book.Add(templatePath);
+    return true;
+}
+
+QString PrintoutTexts::doneStatus() const { return subject + QStringLiteral(" выполнена."); }
+
+QString PrintoutTexts::savedMessage(const QString &fileName) const
+{
+    return subject + QStringLiteral(" выполнена и сохранена в файле \"") + fileName + QStringLiteral("\".");
+}
+
+QString PrintoutTexts::notSavedStatus() const { return subject + QStringLiteral(" выполнена, но не сохранена."); }
+
+QString PrintoutTexts::notSavedMessage() const
+{
+    return subject + QStringLiteral(" выполнена, но не сохранена в файле.");
+}
+
+QString FinishPrintout(Workbook &book, const QString &baseName, const PrintoutTexts &texts)
+{
+    const QString path = FreePrintoutPath(PrintoutDir(), baseName);
+    const bool saved = book.SaveAs(path);
+    ReportDialogs().bringMainWindowForward();
+    if (!saved) {
+        SetStatusText(texts.notSavedStatus());
+        MsgInfo(texts.notSavedMessage());
+        return {};
+    }
+    SetStatusText(texts.doneStatus());
+    MsgInfo(texts.savedMessage(QFileInfo(path).fileName()));
+    ShowWorkbook(path);
+    return path;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/workbook.h"
+
+#include <QString>
+#include <QVariant>
+
+
+// What every printed form shares: its template in "Шаблоны ВПО" beside the program, the
+// question when the template is missing, cell texts on one line, the first free file name
+// in "Документы", and the end of a printout (saved, reported, shown). The border helpers
+// and the genitive month names live with the workbook layer (platform/workbook.h).
+
+// The templates' folder: "Шаблоны ВПО" beside the program. Tests point it elsewhere;
+// an empty folder restores the default.
+QString TemplatesDir();
+void SetTemplatesDir(const QString &dir);
+// The template's full path: the folder, then the base name with ".xltx".
+QString TemplatePath(const QString &baseName);
+// The extension of saved printouts and of templates, with its dot.
+QString PrintoutExtension();
+QString TemplateExtension();
+
+// Where printouts are saved: "Документы" beside the program; the program's folder when
+// that folder is missing.
+QString PrintoutDir();
+// Tests put the program's folder elsewhere for printouts; an empty folder restores it.
+void SetPrintoutProgramDir(const QString &dir);
+// The first free name in the folder: the base name, then nothing or " (n)" for n from 1
+// upward, then the printout extension. Returns the full path.
+QString FreePrintoutPath(const QString &folder, const QString &baseName);
+
+// A value as a cell receives it: its text, each line break as one blank; null gives "".
+// A stored date (asDate) is written dd.MM.yyyy, with H:mm:ss when it holds a time.
+QString PrintText(const QVariant &value, bool asDate = false);
+// "в 2012 - 2013 учебном году" for 2012.
+QString AcademicYearText(int year);
+// The institution's name: Name of the first row of Setting, on one line.
+QString InstitutionName();
+
+// Starts a workbook from the template. A missing template asks the question (warning,
+// Yes/No, No the default); No gives false and leaves the workbook untouched. Yes, or a
+// template that cannot be read, gives a blank workbook.
+bool StartPrintout(Workbook &book, const QString &templatePath, const QString &missingQuestion);
+// The usual question: "Шаблон <what> не найден! Он должен находиться в файле: <path>.
+// Выполнить печать без шаблона?"
+QString MissingTemplateQuestion(const QString &what, const QString &templatePath);
+
+// The texts that end a printout, made from its subject ("Печатная форма отчета"):
+// "<subject> выполнена." and "<subject> выполнена и сохранена в файле "<file>"." when
+// saved; "<subject> выполнена, но не сохранена." and "<subject> выполнена, но не
+// сохранена в файле." when not.
+struct PrintoutTexts
+{
+    QString subject;
+    QString doneStatus() const;
+    QString savedMessage(const QString &fileName) const;
+    QString notSavedStatus() const;
+    QString notSavedMessage() const;
+};
+
+// Saves the workbook under the first free name of the base name in PrintoutDir(), brings
+// the main window forward (reports/reportseams.h), reports the outcome in the status line and a message, then
+// shows the saved workbook with the desktop's program. Returns the saved path, "" when
+// saving failed (the success words are then never used).
+QString FinishPrintout(Workbook &book, const QString &baseName, const PrintoutTexts &texts);

@@ -1,0 +1,329 @@
+// The import window driven as a user drives it: file choice, check, selection, import.
+
+#include "common/scriptedmessages.h"
+#include "common/tempsettings.h"
+#include "common/testdb.h"
+#include "db/database.h"
+#include "exchange/frmimport.h"
+#include "lists/listseams.h"
+#include "platform/status.h"
+#include "platform/workbook.h"
+#include "shell/globals.h"
+#include "shell/settings.h"
+#include "shell/sprkinds.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <optional>
+
+static TempSettings settingsFolder;
+
+namespace {
+
+QString setting(const QString &key) { return GetSetting(QStringLiteral("User"), key); }
+
+qint64 scalar(const QString &sql)
+{
+    QSqlQuery q(Db());
+    return q.exec(sql) && q.next() ? q.value(0).toLongLong() : -1;
+}
+
+// An applicants workbook as an office keeps one: a title, an empty row, the captions in
+// their own order, then the applicants.
+QString applicantsBook(const QString &dir, int count = 4)
+{
+    Workbook book;
+    book.AddBlank();
+    Worksheet &ws = book.ActiveSheet();
+    ws.SetText(1, 1, "Список поступающих 2026 года");
+    const QStringList head{"Фамилия", "Имя", "Отчество", "Регистрационный номер", "№ экз.листа",
+                           "Пол", "Дата рождения", "Льгота", "Телефон", "Примечание"};
+    for (int c = 0; c < head.size(); ++c)
+        ws.SetText(3, c + 1, head[c]);
+    const QStringList fam{"Смирнова", "Кузнецов", "Попов", "Васильева", "Петров", "Соколова",
+                          "Михайлов", "Новикова", "Фёдоров", "Морозова", "Волков", "Алексеева"};
+    const QStringList name{"Анна", "Иван", "Сергей", "Мария", "Алексей", "Елена",
+                           "Дмитрий", "Ольга", "Николай", "Татьяна", "Андрей", "Юлия"};
+    for (int i = 0; i < count; ++i) {
+        const int r = 4 + i;
+        const bool female = fam[i % 12].endsWith(QChar(0x0430));
+        ws.SetText(r, 1, fam[i % 12]);
+        ws.SetText(r, 2, name[i % 12]);
+        ws.SetText(r, 3, female ? "Сергеевна" : "Петрович");
+        ws.SetText(r, 4, i == 2 ? QString() : QStringLiteral("%1").arg(101 + i)); // one without a number
+        ws.SetText(r, 5, QStringLiteral("Э-%1").arg(101 + i));
+        ws.SetText(r, 6, female ? "Ж" : "М");
+        ws.SetDate(r, 7, QDate(2008, 1 + i % 12, 1 + i));
+        ws.SetText(r, 8, i % 3 == 0 ? "Нет льгот" : "");
+        ws.SetText(r, 9, QStringLiteral("+7 912 555-%1").arg(1000 + i));
+        ws.SetText(r, 10, i % 4 == 1 ? "Копии документов, оригинал аттестата донесёт" : "");
+    }
+    const QString path = dir + "/абитуриенты.xlsx";
+    return book.SaveAs(path) ? path : QString();
+}
+
+frmImport::FileChoice chose(const QString &file, int filter = 1)
+{
+    frmImport::FileChoice c;
+    c.accepted = true;
+    c.file = file;
+    c.filterIndex = filter;
+    return c;
+}
+
+void clickRow(QTreeWidget *list, int row, Qt::KeyboardModifiers mods = {})
+{
+    const QModelIndex cell = list->model()->index(row, 1); // column 0 is hidden
+    list->scrollTo(cell);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, mods, list->visualRect(cell).center());
+}
+
+void clickHeader(QTreeWidget *list, int section)
+{
+    QHeaderView *h = list->header();
+    list->scrollTo(list->model()->index(0, section));
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                      QPoint(h->sectionViewportPosition(section) + 5, h->height() / 2));
+}
+
+QStringList columnTexts(QTreeWidget *list, int col)
+{
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        out << list->topLevelItem(i)->text(col);
+    return out;
+}
+
+} // namespace
+
+class TestFrmImport : public QObject
+{
+    Q_OBJECT
+
+    std::optional<TestDb> m_db;
+    QString m_dialogFolder;
+    int m_dialogFilter = 0;
+
+    void stubDialog(const frmImport::FileChoice &choice)
+    {
+        frmImport::FileDialog() = [this, choice](QWidget *, const QString &folder, int filter) {
+            m_dialogFolder = folder;
+            m_dialogFilter = filter;
+            return choice;
+        };
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_db.emplace().ok());
+        TempSettings::clear();
+        ResetHandOver();
+        Hand().TipSpr = KindAbitList;
+        QVERIFY(TestSql::run("DELETE FROM Abit"));
+    }
+    void cleanup() { m_db.reset(); }
+
+    void choiceKeepsFolderAndFilter()
+    {
+        ScriptedMessages messages;
+        const QString file = applicantsBook(m_db->dir());
+        stubDialog(chose(file, 2));
+        frmImport w;
+        QVERIFY(w.Load());
+        QCOMPARE(m_dialogFilter, 1);
+        QCOMPARE(setting("frmImpFile"), QFileInfo(file).absolutePath());
+        QCOMPARE(setting("frmImpFltr"), QStringLiteral("2"));
+        QCOMPARE(w.countText(), QStringLiteral("Строк: 4. Требуется проверка качества данных. Нажмите кнопку \"Проверка\"."));
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Данные загружены в окно диалога."));
+        QCOMPARE(messages.count(), 0);
+        // Columns in the table's order, whatever the workbook's.
+        QCOMPARE(w.list()->headerItem()->text(1), QStringLiteral("Регистрационный номер"));
+        QCOMPARE(w.list()->headerItem()->text(5), QStringLiteral("Фамилия"));
+        QCOMPARE(w.list()->topLevelItem(0)->text(5), QStringLiteral("Смирнова"));
+        QCOMPARE(w.list()->topLevelItem(0)->text(9), QStringLiteral("01.01.2008"));
+        QVERIFY(w.list()->isColumnHidden(0));
+
+        frmImport again;
+        QVERIFY(again.Load());
+        QCOMPARE(m_dialogFolder, QFileInfo(file).absolutePath());
+        QCOMPARE(m_dialogFilter, 2);
+    }
+
+    void cancelledOrEmptyChoice()
+    {
+        ScriptedMessages messages;
+        stubDialog(frmImport::FileChoice());
+        frmImport w;
+        QVERIFY(!w.Load());
+        QCOMPARE(messages.count(), 0);
+        QVERIFY(setting("frmImpFile").isEmpty());
+        stubDialog(chose("   "));
+        frmImport w2;
+        QVERIFY(!w2.Load());
+        QCOMPARE(messages.last(), QStringLiteral("Не было выбрано имя файла."));
+        QVERIFY(setting("frmImpFltr").isEmpty());
+    }
+
+    void notAWorkbook()
+    {
+        ScriptedMessages messages;
+        QFile f(m_db->dir() + "/list.xls");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a workbook at all");
+        f.close();
+        stubDialog(chose(f.fileName()));
+        frmImport w;
+        QVERIFY(!w.Load());
+        QCOMPARE(messages.count(), 1);
+        QVERIFY2(messages.last().startsWith("Произошла непредвиденная ошибка: 1004 Файл «list.xls»"),
+                 qPrintable(messages.last()));
+        QCOMPARE(messages.shown().last().icon, MsgIcon::Warning);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Abit"), 0);
+    }
+
+    void sheetNotes_data()
+    {
+        QTest::addColumn<QStringList>("header");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("all there") << QStringList{"Регистрационный номер", "№ экз.листа", "Фамилия"} << "";
+        QTest::newRow("required missing") << QStringList{"Регистрационный номер", "Фамилия", "Имя"}
+                                          << "На листе нет обязательных столбцов: «№ экз.листа» — без них ни одна строка не будет добавлена.";
+        QTest::newRow("no caption") << QStringList{"Рег. номер", "ФИО"} << "На листе нет ни одного заголовка столбцов; ожидаются: «Регистрационный номер», «Дата регистрации»";
+        QTest::newRow("empty sheet") << QStringList{} << "Лист книги пуст.";
+    }
+    void sheetNotes()
+    {
+        QFETCH(QStringList, header);
+        QFETCH(QString, note);
+        Workbook book;
+        book.AddBlank();
+        for (int c = 0; c < header.size(); ++c) {
+            book.ActiveSheet().SetText(1, c + 1, header[c]);
+            book.ActiveSheet().SetText(2, c + 1, QStringLiteral("1%1").arg(c));
+        }
+        const QString path = m_db->dir() + "/notes.xlsx";
+        QVERIFY(book.SaveAs(path));
+        ScriptedMessages messages;
+        stubDialog(chose(path));
+        frmImport w;
+        QVERIFY(w.Load());
+        if (note.isEmpty())
+            QVERIFY2(w.cellsText().isEmpty(), qPrintable(w.cellsText()));
+        else
+            QVERIFY2(w.cellsText().startsWith(note), qPrintable(w.cellsText()));
+        QCOMPARE(messages.count(), 0);
+    }
+
+    void checkThenImportTheSelectedRows()
+    {
+        ScriptedMessages messages;
+        stubDialog(chose(applicantsBook(m_db->dir(), 5)));
+        frmImport w;
+        QVERIFY(w.Load());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::mouseClick(w.findChild<QPushButton *>("CheckIt"), Qt::LeftButton);
+        QCOMPARE(w.countText(), QStringLiteral("Строк к добавлению: 4"));
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Проверка завершена."));
+        QCOMPARE(w.list()->topLevelItemCount(), 4);
+        QVERIFY(!columnTexts(w.list(), 5).contains("Попов")); // no registration number
+        QVERIFY(w.isVisible());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Abit"), 0);
+
+        clickRow(w.list(), 0);
+        clickRow(w.list(), 2, Qt::ControlModifier);
+        QCOMPARE(w.list()->selectedItems().size(), 2);
+        QTest::mouseClick(w.findChild<QPushButton *>("OKButton"), Qt::LeftButton);
+        QCOMPARE(messages.last(), QStringLiteral("Импортировано строк: 2."));
+        QCOMPARE(messages.shown().last().icon, MsgIcon::Information);
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Импорт завершен."));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Abit WHERE Fam IN ('Смирнова', 'Васильева')"), 2);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Abit"), 2);
+        QCOMPARE(Hand().CurId, scalar("SELECT MAX(ID) FROM Abit"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM PADEG p JOIN Abit a ON a.ID = p.idab"), 2);
+        QCOMPARE(scalar("SELECT pol FROM Abit WHERE Fam = 'Смирнова'"), 1);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Abit WHERE dBirth = '2008-01-01' AND idPriv > 0"), 1);
+    }
+
+    void oneSelectedRowImportsEveryRow()
+    {
+        ScriptedMessages messages;
+        stubDialog(chose(applicantsBook(m_db->dir(), 4)));
+        frmImport w;
+        QVERIFY(w.Load());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        clickRow(w.list(), 1);
+        QTest::keyClick(w.list(), Qt::Key_Return); // Enter is "OK"
+        QCOMPARE(messages.last(), QStringLiteral("Импортировано строк: 3."));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Abit"), 3);
+    }
+
+    void cancelWritesNothing()
+    {
+        stubDialog(chose(applicantsBook(m_db->dir(), 4)));
+        frmImport w;
+        QVERIFY(w.Load());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QCOMPARE(w.result(), int(QDialog::Rejected));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Abit"), 0);
+    }
+
+    void headerClicksSort()
+    {
+        stubDialog(chose(applicantsBook(m_db->dir(), 6)));
+        frmImport w;
+        QVERIFY(w.Load());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTreeWidget *list = w.list();
+        clickHeader(list, 5); // Фамилия
+        QCOMPARE(columnTexts(list, 5).first(), QStringLiteral("Васильева"));
+        clickHeader(list, 5);
+        QCOMPARE(columnTexts(list, 5).first(), QStringLiteral("Соколова"));
+        clickHeader(list, 6); // Имя: still descending
+        QCOMPARE(columnTexts(list, 6).first(), QStringLiteral("Сергей"));
+    }
+
+    void listButtonOpensTheWindow()
+    {
+        int asked = 0;
+        frmImport::FileDialog() = [&asked](QWidget *, const QString &, int) {
+            ++asked;
+            return frmImport::FileChoice();
+        };
+        ResetListSeams();
+        ListSeams().openImport();
+        QCOMPARE(asked, 1);
+        Hand().TipSpr = KindCource; // no import for this kind: nothing is asked
+        ListSeams().openImport();
+        QCOMPARE(asked, 1);
+    }
+
+    void rendersWithALoadedWorkbook()
+    {
+        ScriptedMessages messages;
+        stubDialog(chose(applicantsBook(m_db->dir(), 12)));
+        frmImport w;
+        QVERIFY(w.Load());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::mouseClick(w.findChild<QPushButton *>("CheckIt"), Qt::LeftButton);
+        const QString out = QDir(QCoreApplication::applicationDirPath()).filePath("frmImport.png");
+        QVERIFY(w.grab().save(out));
+        QCOMPARE(w.size(), QSize(900, 560));
+    }
+};
+
+QTEST_MAIN(TestFrmImport)
+#include "tst_frmimport.moc"

@@ -1,0 +1,467 @@
+// The import's reading of a sheet and its rules, without the window.
+
+#include "common/testdb.h"
+#include "db/database.h"
+#include "exchange/importdefs.h"
+#include "exchange/importread.h"
+#include "exchange/importrows.h"
+#include "platform/minimalxlsx.h"
+#include "platform/workbook.h"
+#include "shell/sprkinds.h"
+
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <optional>
+
+using Cells = QHash<QString, QString>;
+
+namespace {
+
+// A sheet from rows of texts; "" leaves a cell empty.
+void fill(Worksheet &ws, const QList<QStringList> &rows)
+{
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            if (!rows[r][c].isEmpty())
+                ws.SetText(r + 1, c + 1, rows[r][c]);
+}
+
+ImportRow row(const ImportKindDef &def, const QHash<QString, QString> &byCaption, int sheetRow = 2)
+{
+    ImportRow r;
+    r.sheetRow = sheetRow;
+    for (const ImportColumn &c : def.columns)
+        r.cells << byCaption.value(c.caption);
+    return r;
+}
+
+QHash<QString, QString> applicant(const QString &regN, const QString &exList, const QString &fam)
+{
+    return {{"Регистрационный номер", regN}, {"№ экз.листа", exList}, {"Фамилия", fam},
+            {"Имя", "Анна"}, {"Отчество", "Петровна"}};
+}
+
+QStringList column(const QString &sql)
+{
+    QStringList out;
+    QSqlQuery q(Db());
+    if (q.exec(sql))
+        while (q.next())
+            out << q.value(0).toString();
+    return out;
+}
+
+qint64 scalar(const QString &sql)
+{
+    return column(sql).value(0).toLongLong();
+}
+
+} // namespace
+
+class TestImport : public QObject
+{
+    Q_OBJECT
+
+    std::optional<TestDb> m_db;
+    const ImportKindDef *abit = ImportKindFor(KindAbitList);
+
+    std::vector<ImportFieldInfo> fields(const ImportKindDef *def) { return ImportFieldInfos(Db(), *def); }
+
+private slots:
+    void init() { QVERIFY(m_db.emplace().ok()); }
+    void cleanup() { m_db.reset(); }
+
+    void kindsAndFields()
+    {
+        QCOMPARE(int(ImportKinds().size()), 17);
+        for (int k : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 22, 29, 30})
+            QVERIFY2(ImportKindFor(k), qPrintable(QString::number(k)));
+        for (int k : {13, 15, 19, 21, 26, 28, 38})
+            QVERIFY(k == 21 ? ImportKindFor(k) != nullptr : ImportKindFor(k) == nullptr);
+        QCOMPARE(abit->table, QStringLiteral("Abit"));
+        QCOMPARE(int(abit->columns.size()), 24);
+        const auto f = fields(abit);
+        QCOMPARE(f[0].size, 20);      // RegN text(20)
+        QCOMPARE(f[4].size, 100);     // Fam
+        QVERIFY(f[1].isDate());       // dReg
+        QVERIFY(f[16].isNumber());    // SrBall
+        QVERIFY(f[7].isBoolean());    // pol
+        QCOMPARE(f[9].size, 0);       // mBirth memo
+        // Every kind's fields exist in a fresh working file.
+        for (const ImportKindDef &def : ImportKinds())
+            for (const ImportFieldInfo &i : fields(&def))
+                QVERIFY2(i.type != 0, qPrintable(def.table));
+    }
+
+    void everyKindAppends()
+    {
+        QVERIFY(TestSql::run("INSERT INTO Fac (Naim) VALUES ('Физический')"));
+        QVERIFY(TestSql::run("INSERT INTO COURCE (CourNaim) VALUES ('1 курс')"));
+        QVERIFY(TestSql::run("INSERT INTO Spec (Naim, idCource, idFac) VALUES ('Физика', 1, 1)"));
+        const QHash<QString, QString> names{{"Priv", "Нет льгот"}, {"BZ", "Среднее профессиональное образование"},
+                                            {"ZachGr", "Зачисление на конкурсной основе"}, {"Fac", "Физический"},
+                                            {"COURCE", "1 курс"}, {"Spec", "Физика"}};
+        for (const ImportKindDef &def : ImportKinds()) {
+            const auto f = fields(&def);
+            ImportRow r;
+            for (std::size_t i = 0; i < def.columns.size(); ++i) {
+                const ImportColumn &c = def.columns[i];
+                if (c.isReference())
+                    r.cells << names.value(c.lookupTable);
+                else if (f[i].isNumber())
+                    r.cells << "40";
+                else if (f[i].isDate())
+                    r.cells << "01.02.2003";
+                else if (f[i].isBoolean())
+                    r.cells << "Ж";
+                else
+                    r.cells << QStringLiteral("Н%1-%2").arg(def.kind).arg(i);
+            }
+            const qint64 before = scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(def.table));
+            const ImportResult res = ImportAppend(Db(), def, f, {r});
+            QVERIFY2(res.count == 1 && res.badCells == 0, qPrintable(def.table));
+            QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(def.table)), before + 1);
+        }
+    }
+
+    void headerSearch_data()
+    {
+        QTest::addColumn<QList<QStringList>>("sheet");
+        QTest::addColumn<int>("headerRow");
+        QTest::addColumn<QStringList>("firstRow"); // Фамилия, Имя, Примечание of the first list row
+        QTest::addColumn<int>("rows");
+        QTest::newRow("row 1") << QList<QStringList>{{"Фамилия", "Имя"}, {"Иванов", "Иван"}}
+                               << 1 << QStringList{"Иванов", "Иван", ""} << 1;
+        QTest::newRow("lower row") << QList<QStringList>{{"Список абитуриентов"}, {}, {"Имя", "Фамилия"}, {"Пётр", "Петров"}}
+                                   << 3 << QStringList{"Петров", "Пётр", ""} << 1;
+        QTest::newRow("padded caption") << QList<QStringList>{{"  Фамилия  ", "фамилия", "Имя:"}, {"А", "Б", "В"}}
+                                        << 1 << QStringList{"А", "", ""} << 1;
+        QTest::newRow("title equals a caption") << QList<QStringList>{{"Примечание"}, {"Фамилия", "Имя"}, {"Иванов", "Иван"}}
+                                                << 1 << QStringList{"", "", "Фамилия"} << 2;
+        QTest::newRow("no caption") << QList<QStringList>{{"a", "b"}, {"c", "d"}}
+                                    << 0 << QStringList{"", "", ""} << 2;
+        QTest::newRow("caption twice: the right one") << QList<QStringList>{{"Фамилия", "Имя", "Фамилия"}, {"Левый", "И", "Правый"}}
+                                                      << 1 << QStringList{"Правый", "И", ""} << 1;
+        QTest::newRow("blanks kept in data") << QList<QStringList>{{"Фамилия"}, {"  12  "}}
+                                             << 1 << QStringList{"  12  ", "", ""} << 1;
+        QTest::newRow("header only") << QList<QStringList>{{"Фамилия"}} << 1 << QStringList{} << 0;
+        QTest::newRow("empty rows inside") << QList<QStringList>{{"Фамилия"}, {"А"}, {}, {"Б"}}
+                                           << 1 << QStringList{"А", "", ""} << 3;
+    }
+    void headerSearch()
+    {
+        QFETCH(QList<QStringList>, sheet);
+        QFETCH(int, headerRow);
+        QFETCH(QStringList, firstRow);
+        QFETCH(int, rows);
+        Workbook book;
+        book.AddBlank();
+        fill(book.ActiveSheet(), sheet);
+        ImportSheet out;
+        WorkbookError error;
+        QVERIFY(ImportReadSheet(book.ActiveSheet(), *abit, fields(abit), &out, &error));
+        QCOMPARE(out.headerRow, headerRow);
+        QCOMPARE(int(out.rows.size()), rows);
+        if (!firstRow.isEmpty()) {
+            const QStringList &c = out.rows[0].cells;
+            QCOMPARE((QStringList{c[4], c[5], c[23]}), firstRow);
+            QCOMPARE(out.rows[0].sheetRow, headerRow + 1);
+        }
+    }
+
+    void readingCutsTextFieldsOnly()
+    {
+        Workbook book;
+        book.AddBlank();
+        const QString longName(120, QChar(0x0416)), longNote(500, QLatin1Char('x'));
+        fill(book.ActiveSheet(), {{"Примечание", "Фамилия"}, {longNote, longName}});
+        ImportSheet out;
+        QVERIFY(ImportReadSheet(book.ActiveSheet(), *abit, fields(abit), &out, nullptr));
+        QCOMPARE(out.rows[0].cells[4], longName.left(100));
+        QCOMPARE(out.rows[0].cells[23], longNote);
+        QCOMPARE(out.rows[0].cutCells, 1u << 4);
+    }
+
+    void badFilesWriteNothing()
+    {
+        const QString dir = m_db->dir();
+        QFile text(dir + "/list.xlsx");
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("Фамилия;Имя\nИванов;Иван\n");
+        text.close();
+        ImportSheet out;
+        WorkbookError error;
+        QVERIFY(!ImportReadWorkbook(text.fileName(), *abit, fields(abit), &out, &error));
+        QCOMPARE(error.number, 1004);
+        QVERIFY(error.description.contains("не является книгой"));
+        QVERIFY(!ImportReadWorkbook(dir + "/нет.xlsx", *abit, fields(abit), &out, &error));
+        QVERIFY(error.description.contains("не найден"));
+
+        // A damaged workbook: the end of the file is missing.
+        Workbook book;
+        book.AddBlank();
+        book.ActiveSheet().SetText(1, 1, "Фамилия");
+        book.ActiveSheet().SetText(2, 1, "Иванов");
+        QVERIFY(book.SaveAs(dir + "/cut.xlsx"));
+        QFile cut(dir + "/cut.xlsx");
+        QVERIFY(cut.open(QIODevice::ReadWrite));
+        QVERIFY(cut.resize(cut.size() / 2));
+        cut.close();
+        QVERIFY(!ImportReadWorkbook(cut.fileName(), *abit, fields(abit), &out, &error));
+        QCOMPARE(error.number, 1004);
+        QVERIFY2(error.description.contains("повреждён"), qPrintable(error.description));
+
+        // An error value in a cell read: the whole reading fails, as the text cannot be had.
+        QTemporaryDir parts;
+        const QByteArray sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                                 "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Фамилия</t></is></c></row>"
+                                 "<row r=\"2\"><c r=\"A2\" t=\"e\"><v>#N/A</v></c></row></sheetData></worksheet>";
+        const QList<QPair<QString, QByteArray>> files{{"[Content_Types].xml", ContentTypes}, {"_rels/.rels", RootRels},
+                                                      {"xl/workbook.xml", WorkbookXml}, {"xl/_rels/workbook.xml.rels", WorkbookRels},
+                                                      {"xl/worksheets/sheet1.xml", sheet}};
+        QStringList args{ZIPPARTS_SCRIPT, dir + "/error.xlsx"};
+        for (int i = 0; i < files.size(); ++i) {
+            QFile f(parts.filePath(QString::number(i)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(files[i].second);
+            args << files[i].first << f.fileName();
+        }
+        QProcess py;
+        py.start("/usr/bin/python3", args);
+        QVERIFY(py.waitForFinished(60000) && py.exitCode() == 0);
+        QVERIFY(!ImportReadWorkbook(dir + "/error.xlsx", *abit, fields(abit), &out, &error));
+        QCOMPARE(error.number, 13);
+        QVERIFY2(error.description.contains("A2"), qPrintable(error.description));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Abit"), 0);
+    }
+
+    void sexValues_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("мужской") << "мужской" << QVariant(0);
+        QTest::newRow("М") << "М" << QVariant(0);
+        QTest::newRow("м") << "м" << QVariant(0);
+        QTest::newRow("Ж") << "Ж" << QVariant(1);
+        QTest::newRow("женский") << "женский" << QVariant(1);
+        QTest::newRow("Latin M") << "M" << QVariant(1);
+        QTest::newRow("empty") << "" << QVariant();
+    }
+    void sexValues()
+    {
+        QFETCH(QString, text);
+        QFETCH(QVariant, stored);
+        ImportDbLookups db(Db(), *abit);
+        auto cells = applicant("1", "1", "Иванова");
+        cells["Пол"] = text;
+        const ImportVerdict v = ImportJudgeRow(*abit, fields(abit), row(*abit, cells).cells, db);
+        QVERIFY(v.accepted);
+        QCOMPARE(v.values[7].isValid(), stored.isValid());
+        if (stored.isValid())
+            QCOMPARE(v.values[7].toInt(), stored.toInt());
+    }
+
+    void conversions_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("value"); // invalid: the cell is reported and not written
+        QTest::newRow("date") << "Дата рождения" << "01.02.2003" << QVariant("2003-02-01");
+        QTest::newRow("short date") << "Дата рождения" << "1.2.2003" << QVariant("2003-02-01");
+        QTest::newRow("two-digit year") << "Дата рождения" << "01.02.95" << QVariant("1995-02-01");
+        QTest::newRow("no such day") << "Дата рождения" << "31.02.2003" << QVariant();
+        QTest::newRow("not a date") << "Дата рождения" << "вчера" << QVariant();
+        QTest::newRow("decimal comma") << "Средний балл" << "4,5" << QVariant(4.5);
+        QTest::newRow("decimal point") << "Средний балл" << "4.25" << QVariant(4.25);
+        QTest::newRow("not a number") << "Средний балл" << "пять" << QVariant();
+        QTest::newRow("year") << "Год окончания" << "2010" << QVariant(2010);
+        QTest::newRow("year with text") << "Год окончания" << "2010 г." << QVariant();
+        QTest::newRow("memo") << "Примечание" << "a\tb" << QVariant("a\tb");
+    }
+    void conversions()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+        QFETCH(QVariant, value);
+        ImportDbLookups db(Db(), *abit);
+        auto cells = applicant("1", "1", "Иванова");
+        cells[caption] = "  " + text + " ";
+        const ImportVerdict v = ImportJudgeRow(*abit, fields(abit), row(*abit, cells).cells, db);
+        QVERIFY(v.accepted); // a value the field cannot take never rejects the row
+        int col = 0;
+        while (abit->columns[std::size_t(col)].caption != caption)
+            ++col;
+        QCOMPARE(v.values[std::size_t(col)].isValid(), value.isValid());
+        QCOMPARE(v.badCells.size() == 1, !value.isValid());
+        if (value.isValid())
+            QCOMPARE(v.values[std::size_t(col)].toString(), value.toString());
+    }
+
+    void requiredAndLookups_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<Cells>("cells");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("applicant") << 0 << applicant("1", "1", "Иванов") << true;
+        QTest::newRow("no registration number") << 0 << applicant("", "1", "Иванов") << false;
+        QTest::newRow("blank exam list number") << 0 << applicant("1", "   ", "Иванов") << false;
+        QTest::newRow("no surname") << 0 << applicant("1", "1", "") << false;
+        auto priv = applicant("1", "1", "Иванов");
+        priv["Льгота"] = "нет льгот";
+        QTest::newRow("benefit in small letters") << 0 << priv << true;
+        priv["Льгота"] = "Нет льгот!";
+        QTest::newRow("unknown benefit") << 0 << priv << false;
+        const QHash<QString, QString> spec{{"Факультет", "Физический"}, {"Наименование", "Физика"},
+                                           {"Код", "03"}, {"Сокращение", "Ф"}, {"Курс", "1 курс"}};
+        QTest::newRow("direction") << 2 << spec << true;
+        auto small = spec;
+        small["Факультет"] = "физический";
+        QTest::newRow("faculty in small letters") << 2 << small << false;
+        small = spec;
+        small["Курс"] = "1 КУРС";
+        QTest::newRow("course in capitals") << 2 << small << false;
+        auto same = spec;
+        same["Наименование"] = "математика";
+        QTest::newRow("direction exists with that course") << 2 << same << false;
+        same["Курс"] = "2 курс";
+        QTest::newRow("same name, other course") << 2 << same << true;
+        QTest::newRow("benefit kind") << 11 << QHash<QString, QString>{{"Основание зачисления", "зачисление на конкурсной основе"}, {"Наименование", "Новая"}} << true;
+        QTest::newRow("document kind exists") << 6 << QHash<QString, QString>{{"Наименование", "Паспорт"}} << false;
+        QTest::newRow("document kind in other case") << 6 << QHash<QString, QString>{{"Наименование", "паспорт"}} << true;
+    }
+    void requiredAndLookups()
+    {
+        QFETCH(int, kind);
+        QFETCH(Cells, cells);
+        QFETCH(bool, accepted);
+        QVERIFY(TestSql::run("INSERT INTO Fac (Naim) VALUES ('Физический')"));
+        QVERIFY(TestSql::run("INSERT INTO COURCE (CourNaim) VALUES ('1 курс'), ('2 курс')"));
+        QVERIFY(TestSql::run("INSERT INTO Spec (Naim, idCource) SELECT 'Математика', ID FROM COURCE WHERE CourNaim = '1 курс'"));
+        const ImportKindDef *def = ImportKindFor(kind);
+        ImportDbLookups db(Db(), *def);
+        QCOMPARE(ImportJudgeRow(*def, fields(def), row(*def, cells).cells, db).accepted, accepted);
+    }
+
+    void checkRemovesRejectedAndDuplicates()
+    {
+        QVERIFY(TestSql::run("INSERT INTO Abit (RegN, nExlist, Fam) VALUES ('7', '70', 'Старый')"));
+        std::vector<ImportRow> rows{row(*abit, applicant("7", "71", "Новый")),      // renumbered, stays
+                                    row(*abit, applicant("8", "80", "Первый")),
+                                    row(*abit, applicant("8 ", "81", "Повтор")),    // same number: removed
+                                    row(*abit, applicant("", "82", "Без номера")),  // rejected
+                                    row(*abit, applicant("9", "80", "Повтор листа"))}; // removed
+        const ImportResult r = ImportCheck(Db(), *abit, fields(abit), rows);
+        QCOMPARE(r.count, 2);
+        QCOMPARE(r.keep, (std::vector<bool>{true, true, false, false, false}));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Abit"), 1);
+
+        const ImportKindDef *docs = ImportKindFor(KindDoc);
+        std::vector<ImportRow> d{row(*docs, {{"Наименование", "Справка"}}), row(*docs, {{"Наименование", "Справка"}})};
+        QCOMPARE(ImportCheck(Db(), *docs, fields(docs), d).count, 1);
+        QCOMPARE(ImportCheck(Db(), *docs, fields(docs), {}).count, 0);
+
+        // A required column missing from the workbook: every row goes.
+        std::vector<ImportRow> noSurname{row(*abit, applicant("1", "1", "")), row(*abit, applicant("2", "2", ""))};
+        QCOMPARE(ImportCheck(Db(), *abit, fields(abit), noSurname).count, 0);
+    }
+
+    void appendRenumbersAgainstTableAndRun()
+    {
+        // The highest ID holds "5", but "6" is taken by an older row: the next free number is "7".
+        QVERIFY(TestSql::run("INSERT INTO Abit (RegN, nExlist, Fam) VALUES ('6', '06', 'А'), ('5', '05', 'Б')"));
+        std::vector<ImportRow> rows{row(*abit, applicant("5", "05", "Первый")),
+                                    row(*abit, applicant("5", "05", "Второй")),
+                                    row(*abit, applicant("8", "10", "Третий"))};
+        const ImportResult r = ImportAppend(Db(), *abit, fields(abit), rows);
+        QVERIFY(!r.failed);
+        QCOMPARE(r.count, 3);
+        const QStringList regs = column("SELECT RegN FROM Abit ORDER BY ID");
+        const QStringList lists = column("SELECT nExlist FROM Abit ORDER BY ID");
+        QCOMPARE(regs, (QStringList{"6", "5", "7", "8", "9"}));
+        QCOMPARE(QSet<QString>(regs.begin(), regs.end()).size(), regs.size());
+        QCOMPARE(QSet<QString>(lists.begin(), lists.end()).size(), lists.size());
+        QCOMPARE(lists.mid(2), (QStringList{"07", "08", "10"})); // "10" was free
+        // Every applicant appended has its declension row, in the genitive too.
+        QCOMPARE(scalar("SELECT COUNT(*) FROM PADEG p JOIN Abit a ON a.ID = p.idab"), 3);
+        QCOMPARE(column("SELECT p.FamAIm || ' ' || p.ImARod FROM PADEG p JOIN Abit a ON a.ID = p.idab WHERE a.Fam = 'Первый'"),
+                 QStringList{"Первый Анны"});
+        QCOMPARE(r.lastId, scalar("SELECT MAX(ID) FROM Abit"));
+    }
+
+    void appendWithoutCheck()
+    {
+        const ImportKindDef *docs = ImportKindFor(KindDoc);
+        std::vector<ImportRow> d{row(*docs, {{"Наименование", "Справка"}}), row(*docs, {{"Наименование", "Справка"}})};
+        QCOMPARE(ImportAppend(Db(), *docs, fields(docs), d).count, 1);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Doc WHERE Naim = 'Справка'"), 1);
+    }
+
+    void appendGivesSortPlaces()
+    {
+        const ImportKindDef *budget = ImportKindFor(KindBudget);
+        const qint64 top = scalar("SELECT MAX(sort) FROM Budget");
+        std::vector<ImportRow> b{row(*budget, {{"Наименование", "Грант"}, {"Сокращение", "Г"}}),
+                                 row(*budget, {{"Наименование", "Договор"}, {"Сокращение", "Д"}})};
+        QCOMPARE(ImportAppend(Db(), *budget, fields(budget), b).count, 2);
+        QCOMPARE(column("SELECT sort FROM Budget WHERE Naim IN ('Грант', 'Договор') ORDER BY ID"),
+                 (QStringList{QString::number(top + 1), QString::number(top + 2)}));
+        // Tables without the field are appended as they are.
+        const ImportKindDef *fo = ImportKindFor(KindFO);
+        QCOMPARE(ImportAppend(Db(), *fo, fields(fo), {row(*fo, {{"Наименование", "Дистанционная"}})}).count, 1);
+    }
+
+    void appendReportsCellsLeftEmpty()
+    {
+        auto cells = applicant("1", "1", "Иванов");
+        cells["Дата рождения"] = "тридцатое";
+        cells["Средний балл"] = "4,5";
+        cells["Пол"] = "";
+        ImportRow r1 = row(*abit, cells, 5);
+        ImportRow r2 = row(*abit, applicant("2", "2", "Петров"), 6);
+        r2.cutCells = 1u << 4; // the surname was cut when read
+        const ImportResult r = ImportAppend(Db(), *abit, fields(abit), {r1, r2});
+        QCOMPARE(r.count, 2);
+        QCOMPARE(r.badCells, 2);
+        QCOMPARE(r.firstBad[0].sheetRow, 5);
+        QCOMPARE(abit->columns[std::size_t(r.firstBad[0].column)].caption, QStringLiteral("Дата рождения"));
+        QCOMPARE(r.firstBad[1].sheetRow, 6);
+        const QString text = ImportBadCellsText(*abit, r);
+        QVERIFY(text.contains("2 (строка 5, «Дата рождения»; строка 6, «Фамилия»)"));
+        QCOMPARE(column("SELECT COALESCE(dBirth, 'пусто') || '|' || SrBall || '|' || pol FROM Abit WHERE Fam = 'Иванов'"),
+                 QStringList{"пусто|4.5|0"});
+    }
+
+    void failingRowIsSkippedWhole()
+    {
+        QVERIFY(TestSql::run("CREATE TRIGGER refuse AFTER INSERT ON PADEG WHEN NEW.FamAIm = 'Сбой' "
+                             "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        std::vector<ImportRow> rows{row(*abit, applicant("1", "1", "Иванов")),
+                                    row(*abit, applicant("2", "2", "Сбой")),
+                                    row(*abit, applicant("3", "3", "Петров"))};
+        const ImportResult r = ImportAppend(Db(), *abit, fields(abit), rows);
+        QCOMPARE(r.count, 2);
+        QCOMPARE(column("SELECT Fam FROM Abit ORDER BY ID"), (QStringList{"Иванов", "Петров"}));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM PADEG"), 2);
+    }
+
+    void interruptedImportLeavesNothing()
+    {
+        const qint64 before = scalar("SELECT COUNT(*) FROM PADEG");
+        std::vector<ImportRow> rows;
+        for (int i = 1; i <= 10; ++i)
+            rows.push_back(row(*abit, applicant(QString::number(i), QString::number(i), "Иванов")));
+        const ImportResult r = ImportAppend(Db(), *abit, fields(abit), rows, [](int done) { return done < 6; });
+        QVERIFY(r.failed);
+        QCOMPARE(r.count, 0);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Abit"), 0);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM PADEG"), before);
+        // A second run is not hindered by the first.
+        QCOMPARE(ImportAppend(Db(), *abit, fields(abit), rows).count, 10);
+        QCOMPARE(scalar("SELECT COUNT(DISTINCT RegN) FROM Abit"), 10);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestImport)
+#include "tst_import.moc"

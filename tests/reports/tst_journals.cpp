@@ -1,0 +1,391 @@
+// The journals window on a hand-counted fixture: both journals' rows and pivots, the
+// filters, sorting, the brief/detailed switch, the empty-journal warning, tool tips, and
+// the printouts read back by openpyxl with their names and messages.
+
+#include "common/scriptedmessages.h"
+#include "common/tempsettings.h"
+#include "journalfixture.h"
+#include "platform/status.h"
+#include "printoutsandbox.h"
+#include "readback.h"
+#include "reports/frmpfm.h"
+#include "reports/journalprint.h"
+#include "reports/journals.h"
+#include "reports/reportseams.h"
+#include "reports/xlhelpers.h"
+#include "shell/globals.h"
+#include "shell/settings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QtTest>
+
+static TempSettings tempSettings;
+
+namespace {
+
+QStringList rowOf(const JournalData &d, int r) { return d.rows.at(size_t(r)); }
+
+QStringList captions(const LvColumnSet &set)
+{
+    QStringList out;
+    for (const LvEntry &e : set.flattened())
+        out << e.caption;
+    return out;
+}
+
+// The journal list's rows as a user sees them (the journal model and the workbook layer
+// cannot share one source file: both name a type CellFormat).
+QStringList modelRow(const QAbstractItemModel *m, int row)
+{
+    QStringList out;
+    for (int c = 1; c < m->columnCount(); ++c)
+        out << m->index(row, c).data().toString();
+    return out;
+}
+
+} // namespace
+
+class TestJournals : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_db.emplace().ok());
+        QVERIFY(JournalFixture::load());
+        QVERIFY(m_out.emplace().ok());
+        TempSettings::clear();
+        Modes().JurnBrief = 0;
+    }
+    void cleanup()
+    {
+        m_out.reset();
+        m_db.reset();
+    }
+
+    // Applications, not applicants, per date and kind of financing; two kinds of one name
+    // are one column.
+    void registrationJournal()
+    {
+        JournalFilter f;
+        f.foId = 2; // seeded: Заочная 1, Очная 2, Очно-заочная 3
+        QCOMPARE(TestSql::count(QStringLiteral("SELECT ID FROM FO WHERE ID = 2 AND Naim = 'Очная'")), 1);
+        JournalData d = BuildJournal(f);
+        QVERIFY(d.ok);
+        QCOMPARE(captions(d.set), (QStringList{"", "Дата", "Дата", "Бюджет субъектов РФ", "Оплата стоимости обучения"}));
+        QCOMPARE(int(d.rows.size()), 2);
+        QCOMPARE(rowOf(d, 0), (QStringList{"01.07.2011", "01.07.2011", "1", " "}));
+        QCOMPARE(rowOf(d, 1), (QStringList{"20.06.2012", "20.06.2012", "2", "1"}));
+
+        f.year = 2012;
+        d = BuildJournal(f);
+        QCOMPARE(int(d.rows.size()), 1);
+        QCOMPARE(rowOf(d, 0), (QStringList{"20.06.2012", "20.06.2012", "2", "1"}));
+
+        f.foId = 1;
+        d = BuildJournal(f);
+        QCOMPARE(captions(d.set), (QStringList{"", "Дата", "Дата", "Бюджет субъектов РФ"}));
+        QCOMPARE(rowOf(d, 0), (QStringList{"21.06.2012", "21.06.2012", "1"}));
+    }
+
+    void documentCells_data()
+    {
+        QTest::addColumn<QString>("series");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("series and number") << "45 01" << "123456" << false << "45 01 123456";
+        QTest::newRow("copy") << "" << "777" << true << "777, копия";
+        QTest::newRow("neither") << "  " << "" << false << "+";
+        QTest::newRow("neither, copy") << "" << " " << true << "+копия";
+    }
+    void documentCells()
+    {
+        QFETCH(QString, series);
+        QFETCH(QString, number);
+        QFETCH(bool, copy);
+        QFETCH(QString, text);
+        QCOMPARE(DocumentCellText(series, number, copy), text);
+    }
+
+    // One row per applicant with documents, ordered by number; of two passports the lower ID.
+    void documentJournal()
+    {
+        JournalFilter f;
+        f.kind = DocumentJournal;
+        JournalData d = BuildJournal(f);
+        QVERIFY(d.ok);
+        QCOMPARE(captions(d.set), (QStringList{"", "Регистрационный номер", "Фамилия", "Имя", "Отчество", "Аттестат об образовании",
+                                               "Паспорт", "Фотография 3х4", "Зачислен"}));
+        QCOMPARE(d.ids, (std::vector<qint64>{1, 2, 3, 4}));
+        QCOMPARE(rowOf(d, 0), (QStringList{"1", "Иванов", "Иван", "Иванович", "+копия", "45 01 123456", " ", "Да"}));
+        QCOMPARE(rowOf(d, 1), (QStringList{"2", "Петрова", "Анна", "Сергеевна", " ", "777, копия", "+", "Нет"}));
+        QCOMPARE(rowOf(d, 2), (QStringList{"3", "Сидоров", "Пётр", " ", "A 1", " ", " ", "Нет"}));
+
+        f.enrolled = 1;
+        QCOMPARE(BuildJournal(f).ids, (std::vector<qint64>{1}));
+        f.enrolled = 2;
+        f.year = 2012;
+        d = BuildJournal(f);
+        QCOMPARE(d.ids, (std::vector<qint64>{2, 3}));
+        // Kinds that only other applicants hold are not columns.
+        QCOMPARE(captions(d.set).mid(5, 3), (QStringList{"Аттестат об образовании", "Паспорт", "Фотография 3х4"}));
+    }
+
+    // The detailed set: personal data, the addresses with the phone (empty without an
+    // address), the highest state-exam point per subject, halves to the even neighbour.
+    void detailedDocumentJournal()
+    {
+        JournalFilter f;
+        f.kind = DocumentJournal;
+        f.detailed = true;
+        const JournalData d = BuildJournal(f);
+        const QStringList c = captions(d.set);
+        QCOMPARE(c.size(), 1 + 4 + 3 + 13 + 2);
+        QCOMPARE(c.mid(c.size() - 2), (QStringList{"Математика", "Русский язык"}));
+        const QStringList ivanov = rowOf(d, 0);
+        QCOMPARE(ivanov.mid(7), (QStringList{"Да", "20.06.2012", "05.03.1994", "Мужской", " ", " ", "г. Орёл, т. 123", " ", " ",
+                                             "4,5", " ", "", " ", "74", "72"}));
+        const QStringList petrova = rowOf(d, 1);
+        QCOMPARE(petrova.at(10), QStringLiteral("Женский"));
+        QCOMPARE(petrova.at(13), QStringLiteral(" "));
+        QCOMPARE(petrova.at(14), QStringLiteral("ул. Мира, т. 5"));
+        QCOMPARE(petrova.mid(petrova.size() - 2), (QStringList{"", ""}));
+        QCOMPARE(ExamPointText(72.5), QStringLiteral("72"));
+        QCOMPARE(ExamPointText(73.5), QStringLiteral("74"));
+    }
+
+    // The window opens on the saved form of study, refreshes on a filter choice, sorts by
+    // header clicks, and switches the document journal's column set with "Подробно".
+    void windowLists()
+    {
+        SaveSetting(QStringLiteral("User"), QStringLiteral("ListIndexPFM"), QStringLiteral("1"));
+        Modes().JurnKind = 1;
+        frmPFM w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Журнал регистрации"));
+        QVERIFY(!w.Check1()->isVisible());
+        QCOMPARE(w.Cm1(0)->currentText(), QStringLiteral("Заочная"));
+        QCOMPARE(w.list()->model()->rowCount(), 1);
+        QCOMPARE(w.Cm1(2)->itemText(0), QStringLiteral("<ВСЕ>"));
+        QCOMPARE(w.Cm1(2)->itemText(1), QStringLiteral("2012"));
+
+        // A user picks "Очная" from the list.
+        w.Cm1(0)->setFocus();
+        const int ochnaya = w.Cm1(0)->findText(QStringLiteral("Очная"));
+        w.Cm1(0)->setCurrentIndex(ochnaya);
+        emit w.Cm1(0)->activated(ochnaya);
+        QCOMPARE(w.list()->model()->rowCount(), 2);
+        QCOMPARE(modelRow(w.list()->model(), 0).at(1), QStringLiteral("01.07.2011"));
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Готово."));
+        QVERIFY(w.list()->isColumnHidden(0));
+        QVERIFY(w.list()->isColumnHidden(1));
+
+        // Header clicks: the first click on the date sorts it descending, the next ascending.
+        QHeaderView *header = w.list()->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 5, 5));
+        QCOMPARE(modelRow(w.list()->model(), 0).at(1), QStringLiteral("01.07.2011"));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 5, 5));
+        QCOMPARE(modelRow(w.list()->model(), 0).at(1), QStringLiteral("20.06.2012"));
+
+        // Leaving the window keeps the form of study.
+        w.Form_Deactivate();
+        QCOMPARE(GetSetting(QStringLiteral("User"), QStringLiteral("ListIndexPFM")), QStringLiteral("2"));
+
+        Modes().JurnKind = 2;
+        frmPFM docs;
+        docs.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&docs));
+        QCOMPARE(Modes().PfmKind, 2);
+        QVERIFY(docs.Check1()->isChecked());
+        QCOMPARE(docs.list()->model()->columnCount(), 1 + 4 + 3 + 13 + 2);
+        QTest::mouseClick(docs.Check1(), Qt::LeftButton);
+        QCOMPARE(Modes().JurnBrief, 1);
+        QCOMPARE(docs.list()->model()->columnCount(), 9);
+        QCOMPARE(docs.list()->model()->rowCount(), 4);
+        // A passport cell names its holder and kind; an empty cell has no tip.
+        QCOMPARE(docs.list()->model()->data(docs.list()->model()->index(0, 6), Qt::ToolTipRole).toString(),
+                 QStringLiteral("Иванов Иван Иванович, Паспорт"));
+        QVERIFY(docs.list()->model()->data(docs.list()->model()->index(0, 7), Qt::ToolTipRole).isNull());
+
+        // Enrolled only.
+        const int zach = docs.Cm1(0)->findText(QStringLiteral("Зачислен"));
+        docs.Cm1(0)->setCurrentIndex(zach);
+        emit docs.Cm1(0)->activated(zach);
+        QCOMPARE(docs.list()->model()->rowCount(), 1);
+
+        // Reopened, the brief set stays.
+        frmPFM again;
+        again.show();
+        QVERIFY(!again.Check1()->isChecked());
+        QCOMPARE(again.list()->model()->columnCount(), 9);
+
+        QVERIFY(w.grab().save(QDir(QStringLiteral(PNG_DIR)).filePath(QStringLiteral("frmPFM_registration.png"))));
+        docs.resize(1000, 500);
+        QVERIFY(docs.grab().save(QDir(QStringLiteral(PNG_DIR)).filePath(QStringLiteral("frmPFM_documents.png"))));
+    }
+
+    // Enter on an empty journal warns and prints nothing.
+    void emptyJournalWarns()
+    {
+        QVERIFY(TestSql::run(QStringLiteral("DELETE FROM SdDoc")));
+        Modes().JurnKind = 2;
+        frmPFM w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        ScriptedMessages msgs;
+        w.list()->setFocus();
+        QTest::keyClick(w.list(), Qt::Key_Return);
+        QCOMPARE(msgs.count(), 1);
+        QVERIFY(msgs.last().startsWith(QStringLiteral("Журнал учета документов пуст.")));
+        QVERIFY(m_out->shown().isEmpty());
+    }
+
+    // All directions: rows from 11, five columns, newest first; year and form of study in
+    // C6 and C7; the institution on one line.
+    void printRegistrationAllDirections()
+    {
+        ScriptedMessages msgs;
+        msgs.answer(MsgAnswer::Yes);
+        ReportDialogs().chooseDirection = [] { Modes().DlgSpecId = 0; return true; };
+        JournalPrint({1, 2012, 2, QStringLiteral("Очная"), 0, false});
+        QCOMPARE(msgs.texts().first(), QStringLiteral("Печатать Журнал регистрации в Excel?"));
+        QCOMPARE(msgs.last(), QStringLiteral("Печатная форма Журнала регистрации выполнена и сохранена в файле "
+                                             "\"Журнал регистрации в 2012 - 2013 учебном году.xlsx\"."));
+        QCOMPARE(m_out->shown().size(), 1);
+        QCOMPARE(Modes().PrintYear, QStringLiteral("2012"));
+        const ReadBack rb = ReadBack::of(m_out->shown().first());
+        QVERIFY(rb.ok);
+        QCOMPARE(rb.cell(2, 1), QStringLiteral("ГОУ ВПО \"Университет\""));
+        QCOMPARE(rb.cell(6, 3), QStringLiteral("2012"));
+        QCOMPARE(rb.cell(7, 3), QStringLiteral("Очная"));
+        QCOMPARE(rb.cell(9, 3), QStringLiteral("Фамилия"));
+        // Applicant 1 twice (two applications), then 2; 3 studies elsewhere.
+        QCOMPARE(rb.rows.value(11).mid(1), (QStringList{"Экономика", "Иванов", "Иван", "Иванович"}));
+        QCOMPARE(rb.rows.value(12).mid(1), (QStringList{"Юриспруденция", "Иванов", "Иван", "Иванович"}));
+        QCOMPARE(rb.rows.value(13).mid(1), (QStringList{"Экономика", "Петрова", "Анна", "Сергеевна"}));
+        QVERIFY(rb.rows.value(11).first().startsWith(QStringLiteral("2012-06-20")));
+        QVERIFY(!rb.rows.contains(14));
+        QCOMPARE(rb.titles, QStringLiteral("9:10"));
+
+        // The next printout of the same year takes the next free name.
+        msgs.answer(MsgAnswer::Yes);
+        JournalPrint({1, 2012, 2, QStringLiteral("Очная"), 0, false});
+        QVERIFY(msgs.last().contains(QStringLiteral("\"Журнал регистрации в 2012 - 2013 учебном году (1).xlsx\"")));
+    }
+
+    // One direction over all years: rows from 12, the title in B8, "<ВСЕ>" in B6, no year
+    // in the name.
+    void printRegistrationOneDirection()
+    {
+        ScriptedMessages msgs;
+        msgs.answer(MsgAnswer::Yes);
+        ReportDialogs().chooseDirection = [] { Modes().DlgSpecId = 1; return true; };
+        JournalPrint({1, 0, 2, QStringLiteral("Очная"), 0, false});
+        QCOMPARE(m_out->shown().size(), 1);
+        QCOMPARE(QFileInfo(m_out->shown().first()).fileName(), QStringLiteral("Журнал регистрации.xlsx"));
+        const ReadBack rb = ReadBack::of(m_out->shown().first());
+        QCOMPARE(rb.cell(6, 2), QStringLiteral("<ВСЕ>"));
+        QCOMPARE(rb.cell(8, 2), QStringLiteral("080100 Экономика"));
+        QCOMPARE(rb.rows.value(12).mid(1), (QStringList{"Иванов", "Иван", "Иванович"}));
+        QCOMPARE(rb.rows.value(13).mid(1), (QStringList{"Петрова", "Анна", "Сергеевна"}));
+        QCOMPARE(rb.rows.value(14).mid(1), (QStringList{"Орлов", "Олег", "Олегович"}));
+        QVERIFY(!rb.rows.contains(15));
+    }
+
+    void printRegistrationStops_data()
+    {
+        QTest::addColumn<bool>("answerYes");
+        QTest::addColumn<bool>("confirmDirection");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QString>("lastMessage");
+        QTest::newRow("No") << false << true << 2012 << "Печатать Журнал регистрации в Excel?";
+        QTest::newRow("dialog cancelled") << true << false << 2012 << "Печатать Журнал регистрации в Excel?";
+        QTest::newRow("nobody") << true << true << 2010
+                                << "Абитуриенты при выбранных условиях не найдены. Печать Журнала регистрации невозможна.";
+    }
+    void printRegistrationStops()
+    {
+        QFETCH(bool, answerYes);
+        QFETCH(bool, confirmDirection);
+        QFETCH(int, year);
+        QFETCH(QString, lastMessage);
+        ScriptedMessages msgs;
+        msgs.answer(answerYes ? MsgAnswer::Yes : MsgAnswer::No);
+        ReportDialogs().chooseDirection = [confirmDirection] { Modes().DlgSpecId = 0; return confirmDirection; };
+        JournalPrint({1, year, 2, QStringLiteral("Очная"), 0, false});
+        QCOMPARE(msgs.last(), lastMessage);
+        QVERIFY(m_out->shown().isEmpty());
+        QVERIFY(QDir(PrintoutDir()).entryList(QDir::Files).isEmpty());
+    }
+
+    // The document journal prints what the window shows for its filters, named by the year
+    // chosen for it (not one left from an earlier printout).
+    void printDocumentJournal()
+    {
+        ScriptedMessages msgs;
+        Modes().PrintYear = QStringLiteral("2011");
+        msgs.answer(MsgAnswer::Yes);
+        JournalPrint({2, 2012, 0, {}, 0, false});
+        QCOMPARE(msgs.texts().first(), QStringLiteral("Печатать Журнал учета документов в Excel?"));
+        QCOMPARE(QFileInfo(m_out->shown().value(0)).fileName(), QStringLiteral("Журнал учета документов в 2012 - 2013 учебном году.xlsx"));
+        QCOMPARE(msgs.last(), QStringLiteral("Печатная форма Журнала учета документов выполнена и сохранена в файле "
+                                             "\"Журнал учета документов в 2012 - 2013 учебном году.xlsx\"."));
+        const ReadBack rb = ReadBack::of(m_out->shown().value(0));
+        QCOMPARE(rb.rows.value(7), (QStringList{"№ п/п", "Регистрационный номер", "Фамилия", "Имя", "Отчество",
+                                                "Аттестат об образовании", "Паспорт", "Фотография 3х4", "Зачислен"}));
+        QCOMPARE(rb.rows.value(8), (QStringList{"1", "1", "Иванов", "Иван", "Иванович", "+копия", "45 01 123456", "", "Да"}));
+        QCOMPARE(rb.rows.value(10), (QStringList{"3", "3", "Сидоров", "Пётр", "", "A 1", "", "", "Нет"}));
+        QVERIFY(!rb.rows.contains(11));
+
+        msgs.answer(MsgAnswer::Yes);
+        JournalPrint({2, 0, 0, {}, 0, true});
+        QCOMPARE(QFileInfo(m_out->shown().value(1)).fileName(), QStringLiteral("Журнал учета документов_подробно.xlsx"));
+        const ReadBack detailed = ReadBack::of(m_out->shown().value(1));
+        QCOMPARE(detailed.rows.value(7).last(), QStringLiteral("Русский язык"));
+        QCOMPARE(detailed.rows.value(8).last(), QStringLiteral("72"));
+    }
+
+    // "выполнена и сохранена" only when the file was written.
+    void failedSaveIsNotReportedAsSaved()
+    {
+        ScriptedMessages msgs;
+        SetPrintoutProgramDir(QDir(m_out->path()).filePath(QStringLiteral("нет такой папки")));
+        msgs.answer(MsgAnswer::Yes);
+        JournalPrint({2, 0, 0, {}, 0, false});
+        QCOMPARE(msgs.last(), QStringLiteral("Печатная форма Журнала учета документов выполнена, но не сохранена в файле."));
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Печатная форма Журнала учета документов выполнена, но не сохранена."));
+        QVERIFY(m_out->shown().isEmpty());
+    }
+
+    void missingTemplate()
+    {
+        ScriptedMessages msgs;
+        SetTemplatesDir(m_out->path());
+        msgs.answer(MsgAnswer::No);
+        JournalPrint({2, 0, 0, {}, 0, false});
+        QCOMPARE(msgs.count(), 1);
+        QVERIFY(msgs.last().startsWith(QStringLiteral("Шаблон Журнал учета документов не найден! Он должен находиться в файле: ")));
+        QVERIFY(m_out->shown().isEmpty());
+        // Yes goes on with a blank workbook holding the same rows.
+        msgs.answer(MsgAnswer::Yes);
+        msgs.answer(MsgAnswer::Yes);
+        JournalPrint({2, 0, 0, {}, 0, false});
+        QCOMPARE(m_out->shown().size(), 1);
+        QCOMPARE(ReadBack::of(m_out->shown().first()).cell(8, 3), QStringLiteral("Иванов"));
+    }
+
+private:
+    std::optional<TestDb> m_db;
+    std::optional<PrintoutSandbox> m_out;
+};
+
+QTEST_MAIN(TestJournals)
+#include "tst_journals.moc"

@@ -1,0 +1,289 @@
+// The list window's print members and the documents they make: their refusals, and what
+// the saved workbooks and word-processor documents hold when read back independently.
+
+#include "common/scriptedmessages.h"
+#include "common/testdb.h"
+#include "platform/workbook.h"
+#include "reports/applicantdocs.h"
+#include "reports/printcommands.h"
+#include "reports/xlhelpers.h"
+#include "readback.h"
+#include "shell/globals.h"
+#include "printfixture.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+Q_DECLARE_METATYPE(PrintMember)
+
+namespace {
+
+QString joined(const ReadBack &rb)
+{
+    QStringList all;
+    for (const QStringList &r : rb.rows)
+        all << r.join(QLatin1Char('|'));
+    return all.join(QLatin1Char('\n'));
+}
+
+// The text of a .docx as Python's zipfile gives back its document part.
+QString docxText(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import re, sys, zipfile\n"
+                            "x = zipfile.ZipFile(sys.argv[1]).read('word/document.xml').decode('utf-8')\n"
+                            "for para in re.findall(r'<w:p[ >].*?</w:p>', x):\n"
+                            "    print(''.join(re.findall(r'<w:t[^>]*>([^<]*)</w:t>', para)))"),
+             path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestPrintCommands : public QObject
+{
+    Q_OBJECT
+
+    PrintFixture m_fx;
+    QStringList &m_shown = m_fx.shown;
+
+    int saved() const { return m_fx.saved(); }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_fx.setUp());
+        ResetHandOver();
+        Modes().ZayavForm = 3;
+    }
+    void cleanup() { m_fx.tearDown(); }
+
+    // An empty list and a missing selection are refused in each member's words; nothing is made.
+    void refusals_data()
+    {
+        QTest::addColumn<PrintMember>("member");
+        QTest::addColumn<int>("listRows");
+        QTest::addColumn<QString>("message");
+        const QString empty = QStringLiteral("Список абитуриентов пуст. Сначала заполните список абитуриентов.");
+        const QString start = QStringLiteral("Сначала выберите абитуриента, для которого необходимо печатать ");
+        const struct { const char *name; PrintMember m; QString what; } members[] = {
+            {"Заявление", PrintMember::Zayavlenie, QStringLiteral("заявление.")},
+            {"Заявление_новое", PrintMember::ZayavlenieNovoe, QStringLiteral("заявление.")},
+            {"Карточка", PrintMember::Kartochka, QStringLiteral("карточку абитуриента.")},
+            {"Расписка", PrintMember::Raspiska, QStringLiteral("расписку в приеме документов.")},
+            {"ЭкзЛист", PrintMember::EkzList, QStringLiteral("экзаменационный лист.")},
+            {"ИндВедомость", PrintMember::IndVedomost, QStringLiteral("индивидуальную ведомость.")},
+        };
+        for (const auto &m : members) {
+            QTest::addRow("%s: empty list", m.name) << m.m << 0 << empty;
+            QTest::addRow("%s: no selection", m.name) << m.m << 3 << start + m.what;
+        }
+    }
+    void refusals()
+    {
+        QFETCH(PrintMember, member);
+        QFETCH(int, listRows);
+        QFETCH(QString, message);
+        ScriptedMessages msgs;
+        Hand().ParentId = 99;
+        QVERIFY(RunPrintMember(member, {listRows, 0, 0}).isEmpty());
+        QCOMPARE(msgs.texts(), QStringList{message});
+        QCOMPARE(msgs.shown().first().icon, MsgIcon::Warning);
+        QCOMPARE(Hand().ParentId, 0);
+        QCOMPARE(saved(), 0);
+    }
+
+    void labelsFormPrintsNothing()
+    {
+        ScriptedMessages msgs;
+        QVERIFY(RunPrintMember(PrintMember::ZayavlenieMetki, {3, 1, 0}).isEmpty());
+        QCOMPARE(msgs.count(), 0);
+        QCOMPARE(saved(), 0);
+    }
+
+    // Each member's document for the fixture applicant, read back by openpyxl.
+    void workbooks_data()
+    {
+        QTest::addColumn<PrintMember>("member");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("contains");
+        QTest::newRow("card") << PrintMember::Kartochka << "Карточка абитуриента №0125.xlsx"
+                              << QStringList{"КАРТОЧКА АБИТУРИЕНТА", "Иванов Иван Иванович", "080100 Экономика",
+                                             "Обществознание", "История", "хорошо", "Паспорт", "2810 012345"};
+        QTest::newRow("receipt") << PrintMember::Raspiska << "Расписка №0125.xlsx"
+                                 << QStringList{"РАСПИСКА", "Иванов Иван Иванович", "Аттестат об образовании",
+                                                "ВГ 0042", "3 (подлинников 3, копий 0)", "Сидорова А.И."};
+        QTest::newRow("individual sheet") << PrintMember::IndVedomost << "Индивидуальная ведомость №0125.xlsx"
+                                          << QStringList{"ИНДИВИДУАЛЬНАЯ ЭКЗАМЕНАЦИОННАЯ ВЕДОМОСТЬ", "История",
+                                                         "Основное", "10.07.2013", "80", "0125, 77"};
+        QTest::newRow("application form, variant 3") << PrintMember::ZayavlenieNovoe
+                                                     << "Заявление ВПО с выпиской из приказа №0125.xlsx"
+                                                     << QStringList{"ВЫПИСКА ИЗ ПРИКАЗА О ЗАЧИСЛЕНИИ", "Иванова"};
+    }
+    void workbooks()
+    {
+        QFETCH(PrintMember, member);
+        QFETCH(QString, file);
+        QFETCH(QStringList, contains);
+        ScriptedMessages msgs;
+        const QString path = RunPrintMember(member, {3, 1, 0});
+        QCOMPARE(QFileInfo(path).fileName(), file);
+        QCOMPARE(Hand().ParentId, 1);
+        QCOMPARE(m_shown, QStringList{path});
+        QVERIFY(msgs.last().endsWith(QStringLiteral(" выполнена и сохранена в файле \"") + file + QStringLiteral("\".")));
+        const ReadBack rb = ReadBack::of(path);
+        QVERIFY(rb.ok);
+        const QString text = joined(rb);
+        for (const QString &c : contains)
+            QVERIFY2(text.contains(c), qPrintable(c + QStringLiteral(" in\n") + text));
+    }
+
+    void missingTemplateAsks()
+    {
+        QTemporaryDir empty;
+        SetTemplatesDir(empty.path());
+        ScriptedMessages msgs;
+        msgs.answer(MsgAnswer::No);
+        QVERIFY(RunPrintMember(PrintMember::Kartochka, {3, 1, 0}).isEmpty());
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Шаблон карточки абитуриента не найден! Он должен находиться в "
+                                                          "файле \"Карточка абитуриента.xlt\" в папке \"Шаблоны ВПО\". "
+                                                          "Выполнить печать без шаблона?")});
+        QCOMPARE(saved(), 0);
+        msgs.answer(MsgAnswer::Yes);
+        QCOMPARE(QFileInfo(RunPrintMember(PrintMember::Kartochka, {3, 1, 0})).fileName(),
+                 QStringLiteral("Карточка абитуриента №0125.xlsx"));
+    }
+
+    void examListIsAWordDocument()
+    {
+        ScriptedMessages msgs;
+        const QString path = RunPrintMember(PrintMember::EkzList, {3, 1, 0});
+        QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("Экзаменационный лист №77.docx"));
+        QCOMPARE(msgs.last(), QStringLiteral("Печатная форма экзаменационного листа выполнена и сохранена в файле "
+                                             "\"Экзаменационный лист №77.docx\"."));
+        const QString text = docxText(path);
+        for (const char *c : {"ЭКЗАМЕНАЦИОННЫЙ ЛИСТ № 77", "Иванов Иван Иванович", "История", "10.07.2013",
+                              "хорошо (80)", "География", "080100 Экономика (Очная)"})
+            QVERIFY2(text.contains(QString::fromUtf8(c)), c);
+        QVERIFY(!text.contains(QStringLiteral("Математика"))); // a certificate stands for it
+    }
+
+    // The rating sheet's question and its tables' checks, in order.
+    void summaryChecks_data()
+    {
+        QTest::addColumn<QStringList>("emptied");
+        QTest::addColumn<QString>("message");
+        const QString after = QStringLiteral(", после чего можно будет распечатать Рейтинговую ведомость.");
+        QTest::newRow("no exam sheets: only that warning")
+            << QStringList{"Vedom", "Abit", "Exam", "SpPr"}
+            << QStringLiteral("Журнал документов \"Экзаменационные ведомости\" пуст. Сначала заполните документ(ы)") + after;
+        QTest::newRow("no applicants") << QStringList{"Abit", "Exam"}
+                                       << QStringLiteral("Справочник \"Абитуриенты\" пуст. Сначала заполните справочник") + after;
+        QTest::newRow("no results") << QStringList{"Exam", "SpPr"}
+                                    << QStringLiteral("Документы \"Экзаменационные ведомости\" не заполнены. Сначала "
+                                                      "заполните документ(ы)") + after;
+        QTest::newRow("no entrance tests") << QStringList{"SpPr"}
+                                           << QStringLiteral("Справочник \"Вступительные испытания\" пуст. Сначала "
+                                                             "заполните справочник") + after;
+    }
+    void summaryChecks()
+    {
+        QFETCH(QStringList, emptied);
+        QFETCH(QString, message);
+        for (const QString &t : emptied)
+            QVERIFY(TestSql::run(QStringLiteral("DELETE FROM ") + t));
+        ScriptedMessages msgs;
+        msgs.answer(MsgAnswer::Yes);
+        QVERIFY(СводнВедомость().isEmpty());
+        QCOMPARE(msgs.texts(), (QStringList{QStringLiteral("Печатать рейтинговую (сводную) ведомость в Excel?"), message}));
+        QCOMPARE(saved(), 0);
+    }
+
+    void summaryNoAsksNothingMore()
+    {
+        QVERIFY(TestSql::run(QStringLiteral("DELETE FROM Vedom")));
+        ScriptedMessages msgs;
+        msgs.answer(MsgAnswer::No);
+        QVERIFY(СводнВедомость().isEmpty());
+        QCOMPARE(msgs.count(), 1);
+        QCOMPARE(saved(), 0);
+    }
+
+    // Best points per test, exam or certificate; ranked by the sum.
+    void summaryRating()
+    {
+        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO PriorSpec (Sort, idSpec, idAb, idBudget, idFO, idStep)"
+                                            " VALUES (1, 1, 2, 1, 2, 1)")));
+        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Exam (Ocenka, zpoint, idVedom, idAb) VALUES ('отлично', 95, 1, 2)")));
+        const QList<RatingBlock> blocks = SummaryRating();
+        QCOMPARE(blocks.size(), 2);
+        const RatingBlock &econ = blocks.first();
+        QCOMPARE(econ.direction, QStringLiteral("080100 Экономика"));
+        QCOMPARE(econ.subjects, (QStringList{"Математика", "Биология", "Физика", "История"})); // tests of every qualification
+        QCOMPARE(econ.rows.size(), 2);
+        QCOMPARE(econ.rows.at(0).name, QStringLiteral("Иванов Иван Иванович"));
+        QCOMPARE(econ.rows.at(0).points, (QList<double>{65.5, -1, -1, 80}));
+        QCOMPARE(econ.rows.at(0).total, 145.5);
+        QCOMPARE(econ.rows.at(1).total, 95.0);
+
+        ScriptedMessages msgs;
+        msgs.answer(MsgAnswer::Yes);
+        const QString path = СводнВедомость();
+        QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("Рейтинговая ведомость.xlsx"));
+        const QString text = joined(ReadBack::of(path));
+        QVERIFY(text.contains(QStringLiteral("1|0125|Иванов Иван Иванович|65,5|||80|145,5")));
+        QVERIFY(text.contains(QStringLiteral("2|12/2013|Петров Пётр||||95|95")));
+    }
+
+    void recommendedLists()
+    {
+        ScriptedMessages msgs;
+        const QString path = PrintZachList();
+        QCOMPARE(msgs.count(), 1); // the report only: no question, no check
+        QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("Списки рекомендованных к зачислению.xlsx"));
+        const QString text = joined(ReadBack::of(path));
+        QVERIFY(text.contains(QStringLiteral("Приказ № 15-к от 05.08.2013")));
+        QVERIFY(text.contains(QStringLiteral("1|0125|Иванов Иван Иванович|Бюджет субъектов РФ|237,5|зачислен(а)")));
+
+        QVERIFY(TestSql::run(QStringLiteral("DELETE FROM PrZach")));
+        const QString none = PrintZachList();
+        QVERIFY(joined(ReadBack::of(none)).contains(QStringLiteral("Приказов о зачислении нет.")));
+    }
+
+    void documentForms()
+    {
+        ScriptedMessages msgs;
+        const QString sheet = PrintDocumentForm(19, 1);
+        QCOMPARE(QFileInfo(sheet).fileName(), QStringLiteral("Экзаменационная ведомость №3.xlsx"));
+        const QString s = joined(ReadBack::of(sheet));
+        for (const char *c : {"ЭКЗАМЕНАЦИОННАЯ ВЕДОМОСТЬ № 3", "История", "Стобалльная", "10.07.2013, с 9:00 до 12:00",
+                              "Орлов О.О.", "080100 Экономика", "1|0125|Иванов Иван Иванович|77|7|хорошо|80"})
+            QVERIFY2(s.contains(QString::fromUtf8(c)), c);
+        const QString order = PrintDocumentForm(26, 1);
+        QCOMPARE(QFileInfo(order).fileName(), QStringLiteral("Приказ о зачислении №15-к.xlsx"));
+        QVERIFY(joined(ReadBack::of(order)).contains(QStringLiteral("Иванов Иван Иванович")));
+        QVERIFY(PrintDocumentForm(19, 999).isEmpty());
+    }
+
+    void listTable()
+    {
+        ScriptedMessages msgs;
+        const QString path = PrintListTable(QStringLiteral("Справочник \"Факультеты\""), {QStringLiteral("Название")},
+                                            {{QStringLiteral("Экономический")}, {QStringLiteral("Юридический")}});
+        QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("Справочник _Факультеты_.xlsx"));
+        const QString text = joined(ReadBack::of(path));
+        QVERIFY(text.contains(QStringLiteral("Экономический")));
+        QVERIFY(text.contains(QStringLiteral("Юридический")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPrintCommands)
+#include "tst_printcommands.moc"

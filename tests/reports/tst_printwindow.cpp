@@ -1,0 +1,173 @@
+// The print entries as the user reaches them in a list window: the print menu of the
+// applicants window, the summary button, and "Печать справочника..." of any list.
+
+#include "common/scriptedmessages.h"
+#include "common/tempsettings.h"
+#include "documents/docseams.h"
+#include "lists/frmsprav.h"
+#include "lists/listmodel.h"
+#include "lists/listseams.h"
+#include "printfixture.h"
+#include "readback.h"
+#include "shell/globals.h"
+#include "shell/sprkinds.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QTreeView>
+
+#include <memory>
+
+static TempSettings settingsFolder;
+
+class TestPrintWindow : public QObject
+{
+    Q_OBJECT
+
+    PrintFixture m_fx;
+    std::vector<std::unique_ptr<frmSprav>> m_windows;
+
+    frmSprav *open(int kind)
+    {
+        Hand().TipSpr = kind;
+        auto w = std::make_unique<frmSprav>();
+        w->resize(1200, 700);
+        w->show();
+        w->Form_Load();
+        m_windows.push_back(std::move(w));
+        return m_windows.back().get();
+    }
+
+    static QString rows(const QString &path)
+    {
+        QStringList all;
+        for (const QStringList &r : ReadBack::of(path).rows)
+            all << r.join(QLatin1Char('|'));
+        return all.join(QLatin1Char('\n'));
+    }
+
+private slots:
+    void init()
+    {
+        TempSettings::clear();
+        QVERIFY(m_fx.setUp());
+        ResetHandOver();
+        ResetListSeams();
+        Modes().NoExams = false;
+        Modes().ZayavForm = 3;
+        Modes().RaspForm = 0;
+    }
+    void cleanup()
+    {
+        m_windows.clear();
+        m_fx.tearDown();
+    }
+
+    // The menu item asks, checks, and prints for the applicant selected in the list.
+    void cardOfTheSelectedApplicant()
+    {
+        frmSprav *w = open(KindAbitList);
+        w->selectId(w->mainList(), 1);
+        ScriptedMessages msgs;
+        msgs.answer(MsgAnswer::Yes);
+        w->printItem(QStringLiteral("keyCard"))->trigger();
+        QCOMPARE(msgs.texts().first(), QStringLiteral("Печатать карточку абитуриента?"));
+        QCOMPARE(m_fx.shown.size(), 1);
+        QCOMPARE(QFileInfo(m_fx.shown.first()).fileName(), QStringLiteral("Карточка абитуриента №0125.xlsx"));
+        QCOMPARE(Hand().ParentId, 1);
+    }
+
+    void noSelectionIsRefused()
+    {
+        frmSprav *w = open(KindAbitList);
+        w->mainList()->clearSelection();
+        w->mainList()->setCurrentIndex(QModelIndex());
+        ScriptedMessages msgs;
+        msgs.answer(MsgAnswer::Yes);
+        w->Toolbar1_ButtonMenuClick(QStringLiteral("keyRasp"));
+        QCOMPARE(msgs.last(), QStringLiteral("Сначала выберите абитуриента, для которого необходимо печатать расписку в "
+                                             "приеме документов."));
+        QCOMPARE(m_fx.saved(), 0);
+    }
+
+    // Variant 3 concerns the application selected on the applications tab.
+    void applicationFormOfTheChosenApplication()
+    {
+        frmSprav *w = open(KindAbitList);
+        w->selectId(w->mainList(), 1);
+        w->rb_Click(1);
+        QCOMPARE(w->detailKind(), int(KindPriorSpec));
+        w->selectId(w->detailList(), 1); // Юриспруденция, the second priority
+        ScriptedMessages msgs;
+        msgs.answer(MsgAnswer::Yes);
+        w->Toolbar1_ButtonClick(QStringLiteral("PrintV"));
+        QCOMPARE(m_fx.shown.size(), 1);
+        const QString text = rows(m_fx.shown.first());
+        QVERIFY(text.contains(QStringLiteral(" Юриспруденция")));
+        QVERIFY(text.contains(QStringLiteral("В приказ о зачислении не включен(а).")));
+    }
+
+    void listShownAsAWorkbook()
+    {
+        frmSprav *w = open(KindFac);
+        ScriptedMessages msgs;
+        w->bPrint_Click();
+        QCOMPARE(msgs.count(), 1);
+        QCOMPARE(m_fx.shown.size(), 1);
+        const QString text = rows(m_fx.shown.first());
+        QVERIFY(text.contains(QStringLiteral("Экономический")));
+        QVERIFY(text.contains(QStringLiteral("Всего строк:|1")));
+    }
+
+    void detailListWhenItHasTheFocus()
+    {
+        frmSprav *w = open(KindAbitList);
+        w->selectId(w->mainList(), 1);
+        w->rb_Click(0); // documents
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::mouseClick(w->detailList()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        w->detailList()->setFocus();
+        QVERIFY(w->detailList()->hasFocus());
+        ScriptedMessages msgs;
+        w->bPrint_Click();
+        QCOMPARE(m_fx.shown.size(), 1);
+        const QString text = rows(m_fx.shown.first());
+        QVERIFY(text.contains(QStringLiteral("Паспорт")));
+        QVERIFY(text.contains(QStringLiteral("Всего строк:|3")));
+        QVERIFY2(text.contains(QStringLiteral("Документы — Иванов Иван Иванович")), qPrintable(text.left(300)));
+    }
+
+    // The document window's print, after its checks and question, makes the document's form.
+    void documentWindowPrint()
+    {
+        ResetDocumentSeams();
+        ScriptedMessages msgs;
+        DocumentSeams().printDocument(KindVedom, 1);
+        DocumentSeams().printDocument(KindPrZach, 1);
+        QCOMPARE(m_fx.shown.size(), 2);
+        QCOMPARE(QFileInfo(m_fx.shown.at(0)).fileName(), QStringLiteral("Экзаменационная ведомость №3.xlsx"));
+        QCOMPARE(QFileInfo(m_fx.shown.at(1)).fileName(), QStringLiteral("Приказ о зачислении №15-к.xlsx"));
+        QVERIFY(rows(m_fx.shown.at(0)).contains(QStringLiteral("Иванов Иван Иванович")));
+    }
+
+    void summaryAndRecommendedButtons()
+    {
+        frmSprav *sheets = open(KindVedom);
+        {
+            ScriptedMessages msgs;
+            msgs.answer(MsgAnswer::Yes);
+            sheets->Toolbar1_ButtonClick(QStringLiteral("keySved"));
+            QCOMPARE(msgs.texts().first(), QStringLiteral("Печатать рейтинговую (сводную) ведомость в Excel?"));
+            QCOMPARE(QFileInfo(m_fx.shown.value(0)).fileName(), QStringLiteral("Рейтинговая ведомость.xlsx"));
+        }
+        frmSprav *orders = open(KindPrZach);
+        ScriptedMessages msgs;
+        orders->Toolbar1_ButtonClick(QStringLiteral("keySved"));
+        QCOMPARE(msgs.count(), 1); // no question: the report of the saved file only
+        QCOMPARE(QFileInfo(m_fx.shown.value(1)).fileName(), QStringLiteral("Списки рекомендованных к зачислению.xlsx"));
+    }
+};
+
+QTEST_MAIN(TestPrintWindow)
+#include "tst_printwindow.moc"

@@ -1,0 +1,399 @@
+// The reports menu's reports on a hand-counted fixture: the plan's grouping and sums
+// without a workbook, its sheet read back by openpyxl, the figures of the seven reports,
+// and every command of the menu producing its file.
+
+#include "common/scriptedmessages.h"
+#include "common/tempsettings.h"
+#include "db/dbaccess.h"
+#include "platform/status.h"
+#include "printoutsandbox.h"
+#include "readback.h"
+#include "reportfixture.h"
+#include "reports/colmreport.h"
+#include "reports/planreport.h"
+#include "reports/reportcommands.h"
+#include "reports/reportfigures.h"
+#include "reports/reportseams.h"
+#include "reports/xlhelpers.h"
+#include "shell/globals.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+static TempSettings tempSettings;
+
+namespace {
+
+QString text(const QVariant &v)
+{
+    if (v.isNull())
+        return QStringLiteral("-");
+    const int t = v.typeId();
+    if (t == QMetaType::Double || t == QMetaType::Int || t == QMetaType::LongLong)
+        return QString::number(v.toDouble());
+    return v.toString();
+}
+
+// Each row as "kind: cell|cell|...", kind D data, H heading, S subtotal, T total.
+QStringList rowsOf(const ReportTable &t)
+{
+    QStringList out;
+    for (const ReportRow &r : t.rows) {
+        QStringList cells;
+        for (const QVariant &v : r.cells)
+            cells << text(v);
+        out << QStringLiteral("DHST").mid(r.kind, 1) + QStringLiteral(": ") + cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+QStringList captionsOf(const ReportTable &t)
+{
+    QStringList out;
+    for (const ReportColumn &c : t.columns)
+        out << (c.group.isEmpty() ? c.caption : c.group + QLatin1Char('/') + c.caption);
+    return out;
+}
+
+PlanRecord rec(qint64 step, qint64 fac, qint64 spec, qint64 prof, const char *kind, qint64 sort, qint64 places)
+{
+    PlanRecord r;
+    r.stepId = step;
+    r.step = step ? QStringLiteral("Бакалавр") : QString();
+    r.facId = fac;
+    r.fac = fac ? QStringLiteral("Экономический") : QString();
+    r.specId = spec;
+    r.spec = spec == 1 ? QStringLiteral("Экономика") : QStringLiteral("Юриспруденция");
+    r.profId = prof;
+    r.prof = prof ? QStringLiteral("Финансы") : QString();
+    r.kind = QString::fromUtf8(kind);
+    r.kindSort = sort;
+    r.places = places;
+    return r;
+}
+
+QString lineText(const PlanLine &l)
+{
+    QStringList places;
+    for (qint64 p : l.places)
+        places << QString::number(p);
+    return (l.facultyTotal ? QStringLiteral("итого ") + l.fac : l.step + QLatin1Char('/') + l.fac + QLatin1Char('/') + l.spec + QLatin1Char('/') + l.prof)
+        + QLatin1Char(':') + places.join(QLatin1Char(',')) + QLatin1Char('=') + QString::number(l.total);
+}
+
+} // namespace
+
+class TestReports : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_db.emplace().ok());
+        QVERIFY(ReportFixture::load());
+        QVERIFY(m_out.emplace().ok());
+        ReportDialogs().askYear = [] { Modes().PrintYear = QStringLiteral("2012"); Hand().DlgOk = true; return true; };
+        ReportDialogs().chooseOne = [](int kind, qint64 *id, bool *all) {
+            *id = kind == 9 ? 2 : 0;
+            *all = kind == 3;
+            return true;
+        };
+        Modes().NoExams = false;
+    }
+    void cleanup()
+    {
+        m_out.reset();
+        m_db.reset();
+    }
+
+    void roundingHalves_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<double>("rounded");
+        QTest::newRow("72.5") << 72.5 << 0 << 72.0;
+        QTest::newRow("73.5") << 73.5 << 0 << 74.0;
+        QTest::newRow("2.125") << 2.125 << 2 << 2.12;
+        QTest::newRow("2.135") << 2.135 << 2 << 2.14;
+        QTest::newRow("13.333") << 13.3333 << 1 << 13.3;
+        QTest::newRow("-0.5") << -0.5 << 0 << 0.0;
+    }
+    void roundingHalves()
+    {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(double, rounded);
+        QCOMPARE(RoundHalfEven(value, decimals), rounded);
+    }
+
+    // Groups, kind columns (two kinds of one name are one column, by their lowest sort),
+    // rows without a faculty or a qualification in groups of their own, faculty totals.
+    void planGrouping()
+    {
+        const std::vector<PlanRecord> records{
+            rec(0, 1, 1, 0, "Оплата стоимости обучения", 3, 3),      rec(1, 1, 1, 0, "Бюджет субъектов РФ", 1, 10),
+            rec(1, 1, 1, 0, "Бюджет субъектов РФ", 4, 5),           rec(1, 1, 1, 0, "Оплата стоимости обучения", 3, 20),
+            rec(1, 1, 1, 1, "Оплата стоимости обучения", 3, 4),      rec(1, 0, 2, 0, "Бюджет субъектов РФ", 1, 7),
+        };
+        const PlanLayout plan = BuildPlan(records);
+        QCOMPARE(plan.kinds, (QStringList{"Бюджет субъектов РФ", "Оплата стоимости обучения"}));
+        QStringList lines;
+        for (const PlanLine &l : plan.lines)
+            lines << lineText(l);
+        QCOMPARE(lines, (QStringList{
+                            "Бакалавр/Экономический/Экономика/Финансы:0,4=4",
+                            "Бакалавр/Экономический/Экономика/:15,20=35",
+                            "итого Экономический:15,24=39",
+                            "Бакалавр/Факультет не указан/Юриспруденция/:7,0=7",
+                            "итого Факультет не указан:7,0=7",
+                            "Квалификация не указана/Экономический/Экономика/:0,3=3",
+                            "итого Экономический:0,3=3",
+                        }));
+        auto spans = [](const QList<PlanSpan> &s) {
+            QStringList out;
+            for (const PlanSpan &p : s)
+                out << QStringLiteral("%1+%2 %3").arg(p.first).arg(p.count).arg(p.text);
+            return out;
+        };
+        QCOMPARE(spans(plan.stepSpans), (QStringList{"0+5 Бакалавр", "5+2 Квалификация не указана"}));
+        QCOMPARE(spans(plan.facSpans), (QStringList{"0+2 Экономический", "3+1 Факультет не указан", "5+1 Экономический"}));
+        QCOMPARE(spans(plan.specSpans), (QStringList{"0+2 Экономика", "3+1 Юриспруденция", "5+1 Экономика"}));
+        // Every place of the plan is in exactly one faculty total.
+        qint64 sum = 0;
+        for (const PlanLine &l : plan.lines)
+            sum += l.facultyTotal ? l.total : 0;
+        QCOMPARE(sum, qint64(49));
+    }
+
+    void planTests()
+    {
+        std::vector<PlanTestRecord> t{
+            {1, 0, 1, 2012, 2, 10, "Математика", false}, {1, 0, 1, 0, 1, 11, "Русский язык", false},
+            {1, 0, 1, 0, 3, 10, "Математика", false},    {1, 0, 1, 2012, 5, 12, "Иностранный язык", true},
+            {1, 1, 1, 2012, 1, 13, "История", false},    {1, 0, 1, 2011, 0, 14, "Химия", false},
+        };
+        QCOMPARE(PlanTestsText(t, 2012, 1, 0, 1), QStringLiteral("Русский язык;\nМатематика;\nИностранный язык (зачетная система)"));
+        QCOMPARE(PlanTestsText(t, 2012, 1, 1, 1), QStringLiteral("История"));
+        QCOMPARE(PlanTestsText(t, 2013, 1, 0, 1), QStringLiteral("Русский язык;\nМатематика"));
+    }
+
+    // The plan's workbook: header, kinds after "Всего", rows and totals, tests column.
+    void planSheet()
+    {
+        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO SpPr (idSpec, idPredm, idprof, idstep, year, sort) VALUES (1, ")
+                             + JournalFixture::predm("Математика") + QStringLiteral(", NULL, 1, 2012, 2), (1, ")
+                             + JournalFixture::predm("Русский язык") + QStringLiteral(", 0, 1, NULL, 1)")));
+        ScriptedMessages msgs;
+        ReportColm();
+        QCOMPARE(msgs.texts().first(), QStringLiteral("Печатать отчет \"План приема и вступительные испытания\"?"));
+        QCOMPARE(Modes().ReportTitle, QStringLiteral("План приема и вступительные испытания"));
+        QCOMPARE(m_out->shown().size(), 1);
+        QCOMPARE(QFileInfo(m_out->shown().first()).fileName(),
+                 QStringLiteral("План приема и вступит испытания ВПО в 2012 - 2013 учебном году.xlsx"));
+        QCOMPARE(msgs.last(), QStringLiteral("Печатная форма отчета выполнена и сохранена в файле "
+                                             "\"План приема и вступит испытания ВПО в 2012 - 2013 учебном году.xlsx\"."));
+        const ReadBack rb = ReadBack::of(m_out->shown().first());
+        QVERIFY(rb.ok);
+        QCOMPARE(rb.cell(6, 1), QStringLiteral("в 2012 - 2013 учебном году"));
+        QCOMPARE(rb.cell(8, 7), QStringLiteral("Очная"));
+        QCOMPARE(rb.rows.value(11).mid(7), (QStringList{"Всего", "Бюджет субъектов РФ", "Оплата стоимости обучения"}));
+        QCOMPARE(rb.cell(10, 11), QStringLiteral("Вступительные испытания"));
+        QCOMPARE(rb.cell(12, 1), QStringLiteral("Бакалавр"));
+        QCOMPARE(rb.cell(12, 4), QStringLiteral("Экономика"));
+        QCOMPARE(rb.cell(12, 6), QStringLiteral("Финансы"));
+        QCOMPARE(rb.rows.value(12).mid(7, 3), (QStringList{"4", "0", "4"}));
+        QCOMPARE(rb.rows.value(13).mid(7), (QStringList{"35", "15", "20", "Русский язык;\nМатематика"}));
+        QCOMPARE(rb.cell(14, 2), QStringLiteral("Итого по факультету\\отделению"));
+        QCOMPARE(rb.rows.value(14).mid(7), (QStringList{"39", "15", "24"}));
+        QCOMPARE(rb.cell(17, 1), QStringLiteral("Квалификация не указана"));
+        QCOMPARE(rb.rows.value(18).mid(7), (QStringList{"3", "0", "3"}));
+        QVERIFY(!rb.rows.contains(19));
+        QVERIFY(rb.merged.contains(QStringLiteral("A12:A16")));
+        QVERIFY(rb.merged.contains(QStringLiteral("D12:E13")));
+        QVERIFY(rb.merged.contains(QStringLiteral("H10:J10")));
+
+        // Average-score mode: no tests column, the other template and name.
+        Modes().NoExams = true;
+        ReportColm();
+        QCOMPARE(QFileInfo(m_out->shown().last()).fileName(), QStringLiteral("План приема ВПО в 2012 - 2013 учебном году.xlsx"));
+        const ReadBack avg = ReadBack::of(m_out->shown().last());
+        QCOMPARE(avg.rows.value(13).size(), 10);
+    }
+
+    void planStops()
+    {
+        ScriptedMessages msgs;
+        ReportDialogs().askYear = [] { Modes().PrintYear = QStringLiteral("2013"); return true; };
+        ReportColm();
+        QCOMPARE(msgs.last(), QStringLiteral("Справочник \"Контрольные цифры\" по данной форме обучения пуст. Заполните справочник, "
+                                             "после чего можно будет распечатать отчет."));
+        ReportDialogs().askYear = [] { return false; };
+        msgs.clear();
+        ReportColm();
+        QCOMPARE(msgs.count(), 1); // the question only
+        QVERIFY(m_out->shown().isEmpty());
+    }
+
+    void applicationsAndCompetition()
+    {
+        const ReportTable t = ColZayvReport(QDate(2012, 7, 1));
+        QCOMPARE(t.subtitle, QStringLiteral("по состоянию на 01.07.2012"));
+        QCOMPARE(captionsOf(t).mid(2, 3), (QStringList{"Бюджет субъектов РФ/Мест по плану", "Бюджет субъектов РФ/Подано заявлений",
+                                                       "Бюджет субъектов РФ/Конкурс, заявл. на место"}));
+        QCOMPARE(rowsOf(t), (QStringList{
+                                "H: Форма обучения: Заочная",
+                                "D: 080100|Экономика|0|1|-|0|0|-|0|1|-",
+                                "S: |Итого: Заочная|0|1|-|0|0|-|0|1|-",
+                                "H: Форма обучения: Очная",
+                                "D: 080100|Экономика|15|3|0.2|27|0|0|42|3|0.07",
+                                "D: 030501|Юриспруденция|7|0|0|0|1|-|7|1|0.14",
+                                "S: |Итого: Очная|22|3|0.14|27|1|0.04|49|4|0.08",
+                                "T: |Всего|22|4|0.18|27|1|0.04|49|5|0.1",
+                            }));
+    }
+
+    void admissionResults()
+    {
+        const ReportTable t = ItogiReport(QDate(2012, 9, 1));
+        QCOMPARE(rowsOf(t), (QStringList{
+                                "H: Форма обучения: Очная",
+                                "D: 080100|Экономика|15|2|13.3|27|0|0|42|2|4.8",
+                                "D: 030501|Юриспруденция|7|0|0|0|0|-|7|0|0",
+                                "S: |Итого: Очная|22|2|9.1|27|0|0|49|2|4.1",
+                                "T: |Всего|22|2|9.1|27|0|0|49|2|4.1",
+                            }));
+    }
+
+    void stateExamCertificates()
+    {
+        ReportTable t = EgeReport(2012, 0);
+        QCOMPARE(rowsOf(t), (QStringList{
+                                "D: 1|Математика|2|67.5|61|74|0|0|0|2|0",
+                                "D: 2|Русский язык|1|72.5|72.5|72.5|0|0|0|1|0",
+                                "T: -|Всего|3|69.17|61|74|0|0|0|3|0",
+                            }));
+        t = EgeReport(2011, 0);
+        QCOMPARE(rowsOf(t), (QStringList{"D: 1|Математика|1|50|50|50|1|0|1|0|0", "T: -|Всего|1|50|50|50|1|0|1|0|0"}));
+        const qint64 russian = FieldVal(QStringLiteral("SELECT MIN(ID) AS ID FROM Predm WHERE Naim = 'Русский язык'"),
+                                        QStringLiteral("ID")).toLongLong();
+        t = EgeReport(2012, russian);
+        QCOMPARE(t.rows.size(), 2);
+        QVERIFY(t.subtitle.endsWith(QStringLiteral("дисциплина: Русский язык")));
+    }
+
+    void entranceTestResults()
+    {
+        const ReportTable t = RezIspReport(QDate(2012, 8, 1));
+        QCOMPARE(rowsOf(t), (QStringList{
+                                "D: 1|Математика|3|1|2|55|40|70|1|0|1|1|0",
+                                "D: 2|Русский язык|1|0|1|90|90|90|0|0|0|0|1",
+                                "T: -|Всего|4|1|3|66.67|40|90|1|0|1|1|1",
+                            }));
+    }
+
+    void ratingByCertificate()
+    {
+        const ReportTable t = ReitingReport(QDate(2012, 8, 1));
+        QCOMPARE(rowsOf(t), (QStringList{
+                                "H: 080100 Экономика (заочная форма обучения)",
+                                "D: 1|3|Сидоров Пётр|5|Бюджет субъектов РФ|",
+                                "S: 1|-|Итого абитуриентов|5|-|-",
+                                "H: 080100 Экономика (очная форма обучения)",
+                                "D: 1|1|Иванов Иван Иванович|4.5|Бюджет субъектов РФ|да",
+                                "D: 2|2|Петрова Анна Сергеевна|4.12|Бюджет субъектов РФ|",
+                                "D: 3|4|Орлов Олег Олегович|3.5|Бюджет субъектов РФ|",
+                                "S: 3|-|Итого абитуриентов|4.04|-|-",
+                                "H: 030501 Юриспруденция (очная форма обучения)",
+                                "D: 1|1|Иванов Иван Иванович|4.5|Оплата стоимости обучения|да",
+                                "S: 1|-|Итого абитуриентов|4.5|-|-",
+                                "T: 5|-|Всего заявлений в рейтинге",
+                            }));
+    }
+
+    void bySex()
+    {
+        const ReportTable t = PolReport(QDate(2012, 8, 1));
+        QCOMPARE(rowsOf(t), (QStringList{
+                                "H: Форма обучения: Заочная",
+                                "D: 080100|Экономика|1|1|0|0",
+                                "S: |Итого: Заочная|1|1|0|0",
+                                "H: Форма обучения: Очная",
+                                "D: 080100|Экономика|3|2|1|33.3",
+                                "D: 030501|Юриспруденция|1|1|0|0",
+                                "S: |Итого: Очная|4|3|1|25",
+                                "T: |Всего по направлениям|5|4|1|20",
+                                "T: |Абитуриентов (каждый один раз)|4|3|1|25",
+                            }));
+    }
+
+    void byAge()
+    {
+        const ReportTable t = VozrastReport(QDate(2012, 8, 1));
+        QCOMPARE(rowsOf(t), (QStringList{
+                                "H: Форма обучения: Заочная",
+                                "D: 080100|Экономика|1|0|0|0|0|0|0|1|0",
+                                "S: |Итого: Заочная|1|0|0|0|0|0|0|1|0",
+                                "H: Форма обучения: Очная",
+                                "D: 080100|Экономика|3|0|1|1|0|0|0|0|1",
+                                "D: 030501|Юриспруденция|1|0|0|1|0|0|0|0|0",
+                                "S: |Итого: Очная|4|0|1|2|0|0|0|0|1",
+                                "T: |Всего по направлениям|5|0|1|2|0|0|0|1|1",
+                                "T: |Абитуриентов (каждый один раз)|4|0|1|1|0|0|0|1|1",
+                            }));
+    }
+
+    // Every command of the menu asks, produces its workbook on its template, names it and
+    // reports it; openpyxl reads back its title and its grand total.
+    void commandsProduceReports_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("applications") << 0 << "Количество заявлений и конкурс.xlsx" << "КОЛИЧЕСТВО ЗАЯВЛЕНИЙ И КОНКУРС";
+        QTest::newRow("certificates") << 1 << "Отчет по свидетельствам ЕГЭ в 2012 - 2013 учебном году.xlsx" << "ОТЧЕТ ПО СВИДЕТЕЛЬСТВАМ ЕГЭ";
+        QTest::newRow("tests") << 2 << "Результаты вступительных испытаний.xlsx" << "РЕЗУЛЬТАТЫ ВСТУПИТЕЛЬНЫХ ИСПЫТАНИЙ";
+        QTest::newRow("results") << 3 << "Итоги приема.xlsx" << "ИТОГИ ПРИЕМА";
+        QTest::newRow("rating") << 4 << "Рейтинг по аттестату.xlsx" << "РЕЙТИНГ ПО СРЕДНЕМУ БАЛЛУ АТТЕСТАТА";
+        QTest::newRow("sex") << 5 << "Отчет по половому признаку.xlsx" << "СОСТАВ ПОСТУПАЮЩИХ ПО ПОЛУ";
+        QTest::newRow("age") << 6 << "Отчет по возрастному признаку.xlsx" << "СОСТАВ ПОСТУПАЮЩИХ ПО ВОЗРАСТУ";
+    }
+    void commandsProduceReports()
+    {
+        QFETCH(int, command);
+        QFETCH(QString, file);
+        QFETCH(QString, title);
+        void (*const commands[])() = {ReportColZayv, ReportEGE, ReportRezIsp, ReportItogi, ReportReiting, ReportPol, ReportVozrast};
+        ScriptedMessages msgs;
+        commands[command]();
+        QCOMPARE(m_out->shown().size(), 1);
+        QCOMPARE(QFileInfo(m_out->shown().first()).fileName(), file);
+        QCOMPARE(msgs.last(), QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"") + file + QStringLiteral("\"."));
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Печатная форма отчета выполнена."));
+        const ReadBack rb = ReadBack::of(m_out->shown().first());
+        QVERIFY(rb.ok);
+        QCOMPARE(rb.cell(4, 1), title);
+        QCOMPARE(rb.cell(2, 1), QStringLiteral("ГОУ ВПО \"Университет\""));
+        QCOMPARE(rb.titles, QStringLiteral("7:8"));
+        const int lastRow = rb.rows.lastKey();
+        QVERIFY(rb.rows.value(lastRow).join(QLatin1Char('|')).contains(QStringLiteral("Всего"))
+                || rb.rows.value(lastRow).join(QLatin1Char('|')).contains(QStringLiteral("каждый один раз")));
+    }
+
+    void certificatesDialogsCancelled()
+    {
+        ScriptedMessages msgs;
+        ReportDialogs().chooseOne = [](int, qint64 *id, bool *all) { *id = 0; *all = false; return true; };
+        ReportEGE();
+        QCOMPARE(msgs.count(), 1);
+        QVERIFY(m_out->shown().isEmpty());
+    }
+
+private:
+    std::optional<TestDb> m_db;
+    std::optional<PrintoutSandbox> m_out;
+};
+
+QTEST_GUILESS_MAIN(TestReports)
+#include "tst_reports.moc"

@@ -1,0 +1,236 @@
+// Printouts: the first free file name, the folder they go to, the missing-template question,
+// the end of a printout, the templates the build makes, column sets and crosstabs.
+
+#include "common/scriptedmessages.h"
+#include "common/testdb.h"
+#include "platform/status.h"
+#include "reports/printlists.h"
+#include "reports/xlhelpers.h"
+#include "readback.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestXlHelpers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.emplace().isValid());
+        SetPrintoutProgramDir(m_dir->path());
+        SetTemplatesDir(QStringLiteral(TEMPLATES_DIR));
+        m_shown.clear();
+        SetWorkbookOpener([this](const QString &path) { m_shown << path; return true; });
+    }
+    void cleanup()
+    {
+        SetPrintoutProgramDir({});
+        SetTemplatesDir({});
+        SetWorkbookOpener({});
+        m_dir.reset();
+    }
+
+    void freeNames()
+    {
+        QDir(m_dir->path()).mkdir(QStringLiteral("Документы"));
+        const QString docs = PrintoutDir();
+        QCOMPARE(docs, QDir(m_dir->path()).filePath(QStringLiteral("Документы")));
+        const QString base = QStringLiteral("Журнал регистрации в 2012 - 2013 учебном году");
+        QCOMPARE(QFileInfo(FreePrintoutPath(docs, base)).fileName(), base + QStringLiteral(".xlsx"));
+        QFile(QDir(docs).filePath(base + QStringLiteral(".xlsx"))).open(QIODevice::WriteOnly);
+        QCOMPARE(QFileInfo(FreePrintoutPath(docs, base)).fileName(), base + QStringLiteral(" (1).xlsx"));
+        QFile(QDir(docs).filePath(base + QStringLiteral(" (1).xlsx"))).open(QIODevice::WriteOnly);
+        QCOMPARE(QFileInfo(FreePrintoutPath(docs, base)).fileName(), base + QStringLiteral(" (2).xlsx"));
+    }
+
+    void withoutDocumentsFolderTheProgramFolderIsUsed()
+    {
+        QCOMPARE(PrintoutDir(), m_dir->path());
+    }
+
+    void texts_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("asDate");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("null") << QVariant() << false << QString();
+        QTest::newRow("line break") << QVariant(QStringLiteral("ГОУ ВПО\r\n\"Университет\"")) << false
+                                    << QStringLiteral("ГОУ ВПО \"Университет\"");
+        QTest::newRow("date") << QVariant(QStringLiteral("2012-06-20")) << true << QStringLiteral("20.06.2012");
+        QTest::newRow("date and time") << QVariant(QStringLiteral("2012-06-20 09:05:00")) << true
+                                       << QStringLiteral("20.06.2012 9:05:00");
+        QTest::newRow("decimal") << QVariant(4.5) << false << QStringLiteral("4,5");
+    }
+    void texts()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(bool, asDate);
+        QFETCH(QString, text);
+        QCOMPARE(PrintText(value, asDate), text);
+        QCOMPARE(AcademicYearText(2012), QStringLiteral("в 2012 - 2013 учебном году"));
+    }
+
+    void missingTemplateAsksAndNoEnds()
+    {
+        ScriptedMessages msgs;
+        msgs.answer(MsgAnswer::No);
+        Workbook book;
+        const QString path = QDir(m_dir->path()).filePath(QStringLiteral("нет.xltx"));
+        QVERIFY(!StartPrintout(book, path, MissingTemplateQuestion(QStringLiteral("Журнал регистрации"), path)));
+        QCOMPARE(msgs.count(), 1);
+        QCOMPARE(msgs.shown().first().icon, MsgIcon::Warning);
+        QCOMPARE(msgs.shown().first().defaultButton, MsgAnswer::No);
+        QVERIFY(msgs.last().startsWith(QStringLiteral("Шаблон Журнал регистрации не найден! Он должен находиться в файле: ")));
+        QVERIFY(msgs.last().endsWith(QStringLiteral("нет.xltx. Выполнить печать без шаблона?")));
+        QVERIFY(!book.IsOpen());
+
+        msgs.answer(MsgAnswer::Yes);
+        QVERIFY(StartPrintout(book, path, QStringLiteral("?")));
+        QVERIFY(book.IsOpen());
+    }
+
+    // Saved: the status and the message name the file, the desktop shows it. Not saved
+    // (the folder is a file): the other words, nothing shown.
+    void finishReportsTheTruth()
+    {
+        ScriptedMessages msgs;
+        Workbook book;
+        book.AddBlank();
+        book.ActiveSheet().SetText(1, 1, QStringLiteral("проба"));
+        const QString saved = FinishPrintout(book, QStringLiteral("Отчет"), {QStringLiteral("Печатная форма отчета")});
+        QCOMPARE(QFileInfo(saved).fileName(), QStringLiteral("Отчет.xlsx"));
+        QCOMPARE(msgs.last(), QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Отчет.xlsx\"."));
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Печатная форма отчета выполнена."));
+        QCOMPARE(m_shown, QStringList{saved});
+
+        SetPrintoutProgramDir(QDir(m_dir->path()).filePath(QStringLiteral("нет такой папки")));
+        m_shown.clear();
+        QVERIFY(FinishPrintout(book, QStringLiteral("Отчет"), {QStringLiteral("Печатная форма отчета")}).isEmpty());
+        QCOMPARE(msgs.last(), QStringLiteral("Печатная форма отчета выполнена, но не сохранена в файле."));
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Печатная форма отчета выполнена, но не сохранена."));
+        QVERIFY(m_shown.isEmpty());
+    }
+
+    // Every template the build makes opens as a template and reads back with its headings
+    // and its A4 page set-up with repeated heading rows.
+    void templatesOpen_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("registration") << "Журнал регистрации" << 10 << 2 << "Фамилия";
+        QTest::newRow("registration, all") << "Журнал регистрации_все спец" << 9 << 2 << "Направление подготовки (специальность)";
+        QTest::newRow("documents") << "Журнал учета документов" << 3 << 1 << "ЖУРНАЛ УЧЕТА ДОКУМЕНТОВ";
+        QTest::newRow("documents, detailed") << "Журнал учета документов_подробно" << 3 << 1 << "ЖУРНАЛ УЧЕТА ДОКУМЕНТОВ";
+        QTest::newRow("plan, exams") << "План приема и вступит испытания ВПО" << 10 << 9 << "Вступительные испытания";
+        QTest::newRow("plan") << "План приема ВПО" << 10 << 8 << "Количество мест";
+        QTest::newRow("applications") << "Количество заявлений и конкурс" << 4 << 1 << "КОЛИЧЕСТВО ЗАЯВЛЕНИЙ И КОНКУРС";
+        QTest::newRow("certificates") << "Отчет по свидетельствам ЕГЭ" << 4 << 1 << "ОТЧЕТ ПО СВИДЕТЕЛЬСТВАМ ЕГЭ";
+        QTest::newRow("tests") << "Результаты вступительных испытаний" << 4 << 1 << "РЕЗУЛЬТАТЫ ВСТУПИТЕЛЬНЫХ ИСПЫТАНИЙ";
+        QTest::newRow("results") << "Итоги приема" << 4 << 1 << "ИТОГИ ПРИЕМА";
+        QTest::newRow("rating") << "Рейтинг по аттестату" << 4 << 1 << "РЕЙТИНГ ПО СРЕДНЕМУ БАЛЛУ АТТЕСТАТА";
+        QTest::newRow("sex") << "Отчет по половому признаку" << 4 << 1 << "СОСТАВ ПОСТУПАЮЩИХ ПО ПОЛУ";
+        QTest::newRow("age") << "Отчет по возрастному признаку" << 4 << 1 << "СОСТАВ ПОСТУПАЮЩИХ ПО ВОЗРАСТУ";
+    }
+    void templatesOpen()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, row);
+        QFETCH(int, col);
+        QFETCH(QString, text);
+        Workbook book;
+        QVERIFY2(book.Add(TemplatePath(name)), qPrintable(book.LastError().description));
+        QCOMPARE(book.ActiveSheet().Text(row, col), text);
+        book.ActiveSheet().SetText(2, 1, QStringLiteral("Институт"));
+        const QString out = QDir(m_dir->path()).filePath(QStringLiteral("t.xlsx"));
+        QVERIFY(book.SaveAs(out));
+        const ReadBack rb = ReadBack::of(out);
+        QVERIFY(rb.ok);
+        QCOMPARE(rb.cell(row, col), text);
+        QCOMPARE(rb.cell(2, 1), QStringLiteral("Институт"));
+        QCOMPARE(rb.paper, QStringLiteral("9"));
+        QVERIFY(!rb.titles.isEmpty());
+    }
+
+    // Header columns map to entries before the pivot, its members, then the later entries.
+    void columnSetMapping()
+    {
+        LvColumnSet set;
+        for (int i = 0; i < 5; ++i)
+            set.entries << LvEntry{QStringLiteral("e%1").arg(i), QStringLiteral("f%1").arg(i), double(i), 100 * i, 0, SortKind::Text};
+        set.pivotPos = 2;
+        set.pivot << LvEntry{QStringLiteral("p0"), {}, 8, 300} << LvEntry{QStringLiteral("p1"), {}, 8, 300};
+        QCOMPARE(set.columnCount(), 6);
+        QCOMPARE(set.column(1)->caption, QStringLiteral("e0"));
+        QCOMPARE(set.column(2)->caption, QStringLiteral("e1"));
+        QCOMPARE(set.column(3)->caption, QStringLiteral("p0"));
+        QCOMPARE(set.column(4)->caption, QStringLiteral("p1"));
+        QCOMPARE(set.column(5)->caption, QStringLiteral("e3"));
+        QCOMPARE(set.column(6)->caption, QStringLiteral("e4"));
+        QVERIFY(!set.column(7));
+        // 2400 twips wide: e0 0, e1 2400/1, p 300 each, e3 800, e4 600 -> minimum 400.
+        QCOMPARE(LvWidthsTwips(set, 2400), (QList<int>{0, 2400, 300, 300, 800, 600}));
+        // Narrowing stops at the minimums.
+        QCOMPARE(LvWidthsTwips(set, 240), (QList<int>{0, 240, 300, 300, 300, 400}));
+    }
+
+    void toolTips()
+    {
+        LvColumnSet set;
+        set.entries << LvEntry{} << LvEntry{QStringLiteral("Рег"), QStringLiteral("RegN")}
+                    << LvEntry{QStringLiteral("Фамилия"), QStringLiteral("Fam")} << LvEntry{QStringLiteral("Имя"), QStringLiteral("Name")}
+                    << LvEntry{QStringLiteral("Отчество"), QStringLiteral("Otch")} << LvEntry{}
+                    << LvEntry{QStringLiteral("Зачислен"), QStringLiteral("OtlT")} << LvEntry{QStringLiteral("Пусто"), {}};
+        set.pivotPos = 5;
+        LvEntry passport, certificate;
+        passport.caption = QStringLiteral("Паспорт");
+        certificate.caption = QStringLiteral("Аттестат");
+        set.pivot << passport << certificate;
+        const QStringList row{QString(), QStringLiteral("12"), QStringLiteral("Иванов"), QStringLiteral("Иван"), QStringLiteral("Иванович"),
+                              QStringLiteral(" 45 01 123456"), QStringLiteral(" "), QStringLiteral("Нет"), QString()};
+        QCOMPARE(LvCellToolTip(set, row, 6), QStringLiteral("Иванов Иван Иванович, Паспорт"));
+        QCOMPARE(LvCellToolTip(set, row, 7), QString()); // empty document cell
+        QCOMPARE(LvCellToolTip(set, row, 8), QStringLiteral("Иванов Иван Иванович"));
+        QCOMPARE(LvCellToolTip(set, row, 9), QString()); // no field
+        QCOMPARE(LvCellToolTip(set, row, 3), QString()); // before entry 5
+        const QStringList zero{QString(), QStringLiteral("1"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                               QStringLiteral(" 0"), QStringLiteral(" 3")};
+        QCOMPARE(LvCellToolTip(set, zero, 6), QString());
+        QCOMPARE(LvCellToolTip(set, zero, 7), QStringLiteral("a b c, Аттестат"));
+    }
+
+    // Of several values for one cell the lowest order stands, whatever order they came in;
+    // columns come ascending without regard to case, rows in the order they first came.
+    void crosstab()
+    {
+        Crosstab t;
+        t.add(7, QStringLiteral("паспорт"), 30, QStringLiteral("B"));
+        t.add(7, QStringLiteral("Аттестат"), 12, QStringLiteral("att"));
+        t.add(3, QStringLiteral("паспорт"), 5, QStringLiteral("X"));
+        t.add(7, QStringLiteral("паспорт"), 10, QStringLiteral("A"));
+        t.add(7, QStringLiteral("паспорт"), 20, QStringLiteral("C"));
+        t.add(3, QStringLiteral("Медсправка"), 4, QStringLiteral("+"));
+        t.finish();
+        QCOMPARE(t.columns(), (QStringList{QStringLiteral("Аттестат"), QStringLiteral("Медсправка"), QStringLiteral("паспорт")}));
+        QCOMPARE(t.rowCount(), 2);
+        QCOMPARE(t.rowKey(0).toInt(), 7);
+        QCOMPARE(t.value(0, 2), QStringLiteral("A"));
+        QCOMPARE(t.value(0, 0), QStringLiteral("att"));
+        QVERIFY(t.value(0, 1).isNull());
+        QCOMPARE(t.value(1, 1), QStringLiteral("+"));
+        QCOMPARE(t.rowOf(3), 1);
+        QCOMPARE(t.rowOf(99), -1);
+    }
+
+private:
+    std::optional<QTemporaryDir> m_dir;
+    QStringList m_shown;
+};
+
+QTEST_GUILESS_MAIN(TestXlHelpers)
+#include "tst_xlhelpers.moc"

@@ -1,0 +1,418 @@
+#include "common/scriptedmessages.h"
+#include "common/testdb.h"
+#include "platform/status.h"
+#include "platform/workbook.h"
+#include "reports/printout.h"
+#include "reports/zayavform.h"
+#include "reports/zayavtags.h"
+#include "readback.h"
+#include "printfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+class TestZayav : public QObject
+{
+    Q_OBJECT
+
+private:
+    PrintFixture m_fx;
+    QStringList &m_shown = m_fx.shown;
+
+    QString docs() const { return m_fx.docs(); }
+
+    // A small template: row 1 marks the width, column 1 the height.
+    static void smallTemplate(Worksheet &s)
+    {
+        s.SetText(1, 1, QStringLiteral("<КОМУ>"));
+        s.Merge(CellRange(1, 1, 1, 5));
+        s.SetText(2, 1, QStringLiteral("Рег. №"));
+        s.SetText(2, 2, QStringLiteral("<регномер>"));
+        s.SetText(3, 1, QStringLiteral("Напр."));
+        s.SetText(3, 2, QStringLiteral("<НАПРПОДГ>"));
+        s.SetText(3, 3, QStringLiteral("<ВИДФИН>"));
+        s.SetText(3, 4, QStringLiteral("<ФОРМАОБУЧ>"));
+        s.SetText(6, 1, QStringLiteral("ЕГЭ"));
+        s.SetText(7, 1, QStringLiteral("*"));
+        s.SetText(7, 2, QStringLiteral("<ПРЕДМ>"));
+        s.SetText(7, 3, QStringLiteral("<БАЛЛ>"));
+        s.SetText(7, 4, QStringLiteral("<ОЛИМП>"));
+        s.SetText(7, 5, QStringLiteral("<ДАННЫЕДОК>"));
+        s.SetText(8, 1, QStringLiteral("Итог"));
+        s.SetText(8, 2, QStringLiteral("<ЧИСЛО>"));
+        s.SetText(8, 3, QStringLiteral("<НЕИЗВЕСТНЫЙ>"));
+        s.SetText(9, 2, QStringLiteral("<ГОД>"));     // below the last first-column cell
+        s.SetText(2, 6, QStringLiteral("<ИМЯ>"));     // right of the last first-row cell
+    }
+
+private slots:
+    void init() { QVERIFY(m_fx.setUp()); }
+    void cleanup() { m_fx.tearDown(); }
+
+    void tagName_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("tag");
+        QTest::newRow("plain") << "<КОМУ>" << "КОМУ";
+        QTest::newRow("text around") << "Ректору: <кому> и всё" << "кому";
+        QTest::newRow("two tags: the first") << "<ЧИСЛО> <МЕС>" << "ЧИСЛО";
+        QTest::newRow("no closing") << "a < b" << "";
+        QTest::newRow("closing before") << "> a <b" << "";
+        QTest::newRow("empty between") << "<>" << "";
+        QTest::newRow("none") << "Дата:" << "";
+        QTest::newRow("first '<', first '>' after it") << "<<A>>" << "<A";
+    }
+    void tagName()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, tag);
+        QCOMPARE(TagName(text), tag);
+    }
+
+    void markedArea()
+    {
+        Workbook b;
+        b.AddBlank();
+        Worksheet &s = b.ActiveSheet();
+        QCOMPARE(ZayavMarkedArea(s).rows, 0);
+        QCOMPARE(ZayavMarkedArea(s).columns, 0);
+        smallTemplate(s);
+        QCOMPARE(ZayavMarkedArea(s).rows, 8);
+        QCOMPARE(ZayavMarkedArea(s).columns, 5); // the merged first row reaches column 5
+        s.SetText(101, 1, QStringLiteral("x"));
+        s.SetText(1, 101, QStringLiteral("x"));
+        QCOMPARE(ZayavMarkedArea(s).rows, 8);
+        QCOMPARE(ZayavMarkedArea(s).columns, 5);
+    }
+
+    void tagValues_data()
+    {
+        QTest::addColumn<qint64>("abit");
+        QTest::addColumn<int>("variant");
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("value");
+        auto row = [](const char *name, qint64 a, int v, const char *tag, const QString &value) {
+            QTest::newRow(name) << a << v << QString::fromUtf8(tag) << value;
+        };
+        row("head in the dative", 1, 2, "КОМУ", "Ректору Университет Петрову Петру Петровичу ");
+        row("registration number as text", 1, 2, "РЕГНОМЕР", "'0125");
+        row("genitive surname", 1, 2, "ФАМИЛИЯ", "Иванова");
+        row("genitive surname missing", 2, 2, "ФАМИЛИЯ", " ");
+        row("genitive name", 2, 2, "ИМЯ", "Петра");
+        row("genitive patronymic empty", 2, 2, "ОТЧЕСТВО", " ");
+        row("address trimmed", 1, 2, "АДРЕС", "ул. Ленина, 1\r\nкв. 2");
+        row("place of birth", 1, 2, "МЕСТОРОЖД", "г. Тверь");
+        row("citizenship", 1, 2, "ГРАЖДАНСТВО", "РФ");
+        row("telephone", 1, 2, "ТЕЛЕФОН", "123-45-67");
+        row("telephone missing", 2, 2, "ТЕЛЕФОН", " ");
+        row("father's work", 1, 2, "РАБОТАОТЕЦ", "Завод");
+        row("mother", 1, 2, "ФИОМАТЬ", "Иванова М.С.");
+        row("no benefit kind", 2, 2, "ЛЬГОТА", " ");
+        row("secretary of no institution name", 2, 2, "ОТВЕТСЕКРЕТАРЬ", "Сидорова А.И.");
+        row("year: later certificate", 1, 2, "ГОДОКОНЧ", "2011");
+        row("year: none", 2, 2, "ГОДОКОНЧ", " ");
+        row("level of education", 1, 2, "ВИДПО", "Среднее (полное) общее образование");
+        row("hostel yes", 1, 2, "ОБЩДА", "V");
+        row("hostel no", 1, 2, "ОБЩНЕТ", " ");
+        row("first time yes", 1, 2, "ВПЕРВЫЕДА", " ");
+        row("first time no", 1, 2, "ВПЕРВЫЕНЕТ", "V");
+        row("charter", 1, 2, "УСТАВЛИЦОЗНАК", "Иванов И.И.");
+        row("original date not set", 1, 2, "ДАТАОРИГОЗНАК", " ");
+        row("consent", 1, 2, "СОГЛОБРДАННЫХ", "Иванов И.И.");
+        row("secretary", 1, 2, "ОТВЕТСЕКРЕТАРЬ", "Сидорова А.И.");
+        row("benefit", 1, 2, "ЛЬГОТА", "Нет льгот");
+        row("benefit document", 1, 2, "ДОКНАЛЬГОТЫ", "Аттестат об образовании");
+        row("benefit document none", 2, 2, "ДОКНАЛЬГОТЫ", " ");
+        row("day", 1, 2, "ЧИСЛО", "21");
+        row("month", 1, 2, "МЕС", "июня");
+        row("year", 1, 2, "ГОД", "2013");
+        row("day without registration date", 2, 2, "ЧИСЛО", "");
+        row("identity document", 1, 2, "УДОСТЛИЧН", "Паспорт");
+        row("identity series", 1, 2, "СЕРИЯУЛ", "2810");
+        row("identity number as text", 1, 2, "НОМЕРУЛ", "'012345");
+        row("identity date", 1, 2, "ДАТАУЛ", "01.04.2009");
+        row("identity issuer flattened", 1, 2, "КЕМВЫДАНУЛ", "ОВД Центрального района");
+        row("education document: the latest", 1, 2, "ДОКУМЕНТОБР", "Аттестат об образовании");
+        row("education series", 1, 2, "СЕРИЯДО", "'ВГ");
+        row("education number", 1, 2, "НОМЕРДО", "'0042");
+        row("education issuer", 1, 2, "КЕМВЫДАН", "Школа №2");
+        row("education none", 2, 2, "ДОКУМЕНТОБР", " ");
+        row("languages", 1, 2, "ИНЯЗЫК", "Английский, Немецкий");
+        row("no language", 2, 2, "ИНЯЗЫК", "не изучал(а)");
+        row("work: place only", 1, 2, "РАБОТА", "ООО Ромашка, ");
+        row("work: none", 2, 2, "РАБОТА", " ");
+        row("father", 1, 2, "ФИООТЕЦ", "Иванов И.П.");
+        row("mother's work", 1, 2, "РАБОТАМАТЬ", "Школа");
+        row("tests in one cell (2008)", 1, 1, "ВСТУПИТИСПЫТ", "  История География");
+        row("no tests in one cell (2008)", 2, 1, "ВСТУПИТИСПЫТ", " ");
+        row("full name", 1, 3, "ФИО", "Иванов Иван Иванович");
+        row("order number", 1, 3, "ПРИКАЗНОМЕР", "'15-к");
+        row("order outcome", 1, 3, "ПРИКАЗИТОГ", "Зачислен(а) приказом № 15-к от 05.08.2013, Бюджет субъектов РФ.");
+        row("chosen application: the first by priority", 1, 3, "ЗАЯВНАПР", "'080100 Экономика");
+        row("no order", 2, 3, "ПРИКАЗИТОГ", "В приказ о зачислении не включен(а).");
+    }
+    void tagValues()
+    {
+        QFETCH(qint64, abit);
+        QFETCH(int, variant);
+        QFETCH(QString, tag);
+        QFETCH(QString, value);
+        const ZayavData d = LoadZayavData(abit);
+        const TagValue v = ZayavTagValue(d, tag, variant);
+        QCOMPARE(v.kind, TagValue::Text);
+        QCOMPARE(v.text, value);
+    }
+
+    void tagValueKinds()
+    {
+        const ZayavData d = LoadZayavData(1);
+        QCOMPARE(ZayavTagValue(d, QStringLiteral("ДАТАРОЖД"), 2).kind, TagValue::Date);
+        QCOMPARE(ZayavTagValue(d, QStringLiteral("ДАТАРОЖД"), 2).date, QDate(1995, 3, 4));
+        QCOMPARE(ZayavTagValue(d, QStringLiteral("СТАЖЛЕТ"), 2).kind, TagValue::Number);
+        QCOMPARE(ZayavTagValue(d, QStringLiteral("СТАЖМЕС"), 2).text, QStringLiteral(" ")); // 0
+        QCOMPARE(ZayavTagValue(d, QStringLiteral("ВСТУПИТИСПЫТ"), 2).kind, TagValue::Anchor);
+        QCOMPARE(ZayavTagValue(d, QStringLiteral("ЧТОТО"), 2).kind, TagValue::Unknown);
+        QCOMPARE(d.tests, (QStringList{QStringLiteral("История"), QStringLiteral("География")}));
+        QCOMPARE(d.applications.size(), 2);
+        QCOMPARE(d.applications.first().name, QStringLiteral("Экономика")); // priority 1 first
+        QCOMPARE(ApplicationDirectionCell(d.applications.last()), QStringLiteral("' Юриспруденция"));
+    }
+
+    void headWithoutDativeName()
+    {
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Setting SET FamDat = NULL, ImDat = '', OthDat = NULL")));
+        QCOMPARE(ZayavTagValue(LoadZayavData(1), QStringLiteral("КОМУ"), 2).text, QStringLiteral("Ректору Университет    "));
+        QVERIFY(TestSql::run(QStringLiteral("DELETE FROM Setting")));
+        QCOMPARE(ZayavTagValue(LoadZayavData(1), QStringLiteral("КОМУ"), 2).text, QStringLiteral(" "));
+        QCOMPARE(ZayavTagValue(LoadZayavData(1), QStringLiteral("ОТВЕТСЕКРЕТАРЬ"), 2).text, QStringLiteral(" "));
+    }
+
+    void certificateCells()
+    {
+        const ZayavData d = LoadZayavData(1);
+        QCOMPARE(d.certificates.size(), 3);
+        QCOMPARE(CertificateDataCell(d.certificates.at(0)), QStringLiteral(" номер: 123 дата выдачи: 10.06.2013"));
+        QCOMPARE(CertificateDataCell(d.certificates.at(1)), QStringLiteral("Серия: 77 номер: 456"));
+        QCOMPARE(CertificateDataCell(d.certificates.at(2)), QStringLiteral(" "));
+        QCOMPARE(CertificateOlympiadCell(d.certificates.at(0)), QStringLiteral(" "));
+        QCOMPARE(CertificateOlympiadCell(d.certificates.at(2)), QStringLiteral("Уровень - 1, степень диплома - 2"));
+        QCOMPARE(PointText(d.certificates.at(1).point), QStringLiteral("65,5"));
+    }
+
+    // Tags filled, lists written, leftovers cleared, the area's outside untouched.
+    void fillSmallTemplate()
+    {
+        Workbook b;
+        b.AddBlank();
+        Worksheet &s = b.ActiveSheet();
+        smallTemplate(s);
+        const ZayavFillResult r = ZayavTemplateFill(s, LoadZayavData(1), 2);
+        QCOMPARE(r.regN, QStringLiteral("0125"));
+        QCOMPARE(s.Text(1, 1), QStringLiteral("Ректору Университет Петрову Петру Петровичу "));
+        QCOMPARE(s.Value(2, 2).kind, CellKind::Text);
+        QCOMPARE(s.Text(2, 2), QStringLiteral("0125"));
+        // Two applications: the anchor row and the row two below it.
+        QCOMPARE(s.Text(3, 2), QStringLiteral("080100 Экономика"));
+        QCOMPARE(s.Text(3, 3), QStringLiteral("Бюджет субъектов РФ"));
+        QCOMPARE(s.Text(5, 2), QStringLiteral(" Юриспруденция"));
+        QCOMPARE(s.Text(5, 4), QStringLiteral("Заочная"));
+        QCOMPARE(s.Text(4, 2), QString());
+        // Three certificates take the template row's place: the rows below move down by two.
+        QCOMPARE(s.Text(7, 2), QStringLiteral("Русский язык"));
+        QCOMPARE(s.Text(8, 2), QStringLiteral("Математика"));
+        QCOMPARE(s.Text(8, 3), QStringLiteral("65,5"));
+        QCOMPARE(s.Text(9, 2), QStringLiteral("Обществознание"));
+        QCOMPARE(s.Text(9, 1), QStringLiteral("*"));
+        QCOMPARE(s.Text(10, 1), QStringLiteral("Итог"));
+        QCOMPARE(s.Text(10, 2), QStringLiteral("21"));
+        // The leftover tag moved below the original area by the inserted rows is cleared too.
+        QCOMPARE(s.Text(10, 3), QStringLiteral(" "));
+        // Outside the area nothing changes.
+        QCOMPARE(s.Text(11, 2), QStringLiteral("<ГОД>"));
+        QCOMPARE(s.Text(2, 6), QStringLiteral("<ИМЯ>"));
+        QCOMPARE(s.Selection(), CellRange(1, 1));
+    }
+
+    void fillWithoutCertificates()
+    {
+        Workbook b;
+        b.AddBlank();
+        Worksheet &s = b.ActiveSheet();
+        smallTemplate(s);
+        ZayavTemplateFill(s, LoadZayavData(2), 2);
+        QCOMPARE(s.Text(7, 1), QStringLiteral("*"));
+        QCOMPARE(s.Text(7, 2), QStringLiteral(" "));
+        QCOMPARE(s.Text(7, 5), QStringLiteral(" "));
+        QCOMPARE(s.Text(8, 1), QStringLiteral("Итог"));
+        QCOMPARE(s.Text(8, 2), QString()); // no registration date: empty
+        QCOMPARE(s.Text(3, 2), QStringLiteral(" "));
+    }
+
+    // More applications than the template has rows for: rows are inserted, the template's
+    // content below stays.
+    void applicationsNeverOverwriteBelow()
+    {
+        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO PriorSpec (Sort, idSpec, idAb, idBudget, idFO, idStep)"
+                                            " VALUES (3, 1, 1, 2, 2, 1)")));
+        Workbook b;
+        b.AddBlank();
+        Worksheet &s = b.ActiveSheet();
+        smallTemplate(s); // application rows 3 and 5; row 7 holds the certificate row
+        const ZayavFillResult r = ZayavTemplateFill(s, LoadZayavData(1), 2);
+        QCOMPARE(s.Text(7, 2), QStringLiteral("080100 Экономика"));
+        QCOMPARE(s.Text(7, 3), QStringLiteral("Оплата стоимости обучения"));
+        QCOMPARE(s.Text(6, 2), QStringLiteral(" "));
+        QCOMPARE(s.Text(8, 1), QStringLiteral("ЕГЭ"));
+        QCOMPARE(s.Text(9, 2), QStringLiteral("Русский язык"));
+        QCOMPARE(s.Text(12, 1), QStringLiteral("Итог"));
+        QCOMPARE(r.insertedRows, 4);
+    }
+
+    // The shipped templates: every tag gets its value, no tag is left, the lists are in.
+    void shippedTemplates_data()
+    {
+        QTest::addColumn<int>("variant");
+        for (int v = 1; v <= 4; ++v)
+            QTest::addRow("%d", v) << v;
+    }
+    void shippedTemplates()
+    {
+        QFETCH(int, variant);
+        const QString tpl = FindTemplate(ZayavTemplateName(variant));
+        QVERIFY2(tpl.endsWith(QLatin1String(".xltx")), qPrintable(tpl));
+        ScriptedMessages msgs;
+        const QString saved = PrintZayav(1, variant);
+        QVERIFY(!saved.isEmpty());
+        QCOMPARE(QFileInfo(saved).fileName(), ZayavTemplateName(variant) + QStringLiteral(" №0125.xlsx"));
+        QCOMPARE(m_shown, QStringList{saved});
+        QCOMPARE(msgs.last(), QStringLiteral("Печатная форма заявления выполнена и сохранена в файле \"")
+                                  + QFileInfo(saved).fileName() + QStringLiteral("\"."));
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Печатная форма заявления выполнена."));
+
+        Workbook back;
+        QVERIFY(back.Open(saved));
+        const Worksheet &s = back.ActiveSheet();
+        QStringList all;
+        for (int r = 1; r <= s.LastRow(); ++r)
+            for (int c = 1; c <= s.LastColumn(); ++c) {
+                const QString t = s.Text(r, c);
+                QVERIFY2(TagName(t).isEmpty(), qPrintable(QStringLiteral("%1 at %2").arg(t, CellAddress(r, c))));
+                all << t;
+            }
+        for (const char *expected : {"Иванова", "Ивана", "Ивановича", "080100 Экономика", "Обществознание",
+                                     "Английский, Немецкий", "Сидорова А.И.", "июня", "Паспорт"})
+            QVERIFY2(all.contains(QString::fromUtf8(expected)), expected);
+        QCOMPARE(all.contains(QStringLiteral("История")), variant != 1); // a list from 2010 on
+        if (variant == 1)
+            QVERIFY(all.contains(QStringLiteral("  История География")));
+        if (variant == 3)
+            QVERIFY(all.contains(QStringLiteral("Зачислен(а) приказом № 15-к от 05.08.2013, Бюджет субъектов РФ.")));
+
+        // An independent reader sees the same.
+        const ReadBack rb = ReadBack::of(saved);
+        QVERIFY(rb.ok);
+        QStringList seen;
+        for (const QStringList &r : rb.rows)
+            seen += r;
+        QVERIFY(seen.contains(QStringLiteral("Иванова")));
+        QVERIFY(seen.contains(QStringLiteral("Обществознание")));
+        QVERIFY(!seen.join(QLatin1Char('|')).contains(QLatin1Char('<')));
+    }
+
+    void freeFileNames()
+    {
+        ScriptedMessages msgs;
+        const QString first = PrintZayav(1, 1);
+        const QString second = PrintZayav(1, 1);
+        const QString third = PrintZayav(1, 1);
+        QCOMPARE(QFileInfo(first).fileName(), QStringLiteral("Заявление ВПО (2008 г.) №0125.xlsx"));
+        QCOMPARE(QFileInfo(second).fileName(), QStringLiteral("Заявление ВПО (2008 г.) №0125 (1).xlsx"));
+        QCOMPARE(QFileInfo(third).fileName(), QStringLiteral("Заявление ВПО (2008 г.) №0125 (2).xlsx"));
+        // A registration number with a slash stays in the documents folder.
+        const QString slash = PrintZayav(2, 2);
+        QCOMPARE(QFileInfo(slash).absolutePath(), QFileInfo(docs()).absoluteFilePath());
+        QCOMPARE(QFileInfo(slash).fileName(), QStringLiteral("Заявление ВПО (2010 г.) №12_2013.xlsx"));
+    }
+
+    void safeFileName_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("safe");
+        QTest::newRow("slash") << "Заявление №12/2013" << "Заявление №12_2013";
+        QTest::newRow("parent folder") << "../x" << "___x";
+        QTest::newRow("backslash") << "..\\..\\x" << "___.._x";
+        QTest::newRow("reserved") << "a:b*c?d\"e<f>g|h" << "a_b_c_d_e_f_g_h";
+        QTest::newRow("control") << "a\tb\nc" << "a_b_c";
+        QTest::newRow("plain") << "Заявление ВПО (2010 г.) №125" << "Заявление ВПО (2010 г.) №125";
+    }
+    void safeFileName()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, safe);
+        QCOMPARE(SafeFileName(text), safe);
+        QDir dir(m_fx.dir());
+        const QString path = dir.filePath(FreeFileName(m_fx.dir(), text, QStringLiteral(".xlsx")));
+        QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(m_fx.dir()).absoluteFilePath());
+    }
+
+    void outputFolderFallsBackWithoutDocuments()
+    {
+        QVERIFY(QDir(docs()).removeRecursively());
+        QCOMPARE(QFileInfo(PrintoutDir()).absoluteFilePath(), QFileInfo(m_fx.dir()).absoluteFilePath());
+    }
+
+    void missingTemplate()
+    {
+        QTemporaryDir empty;
+        SetTemplatesDir(empty.path());
+        {
+            ScriptedMessages msgs;
+            msgs.answer(MsgAnswer::No);
+            QVERIFY(PrintZayav(1, 2).isEmpty());
+            QCOMPARE(msgs.count(), 1);
+            QCOMPARE(msgs.shown().first().defaultButton, MsgAnswer::No);
+            QCOMPARE(msgs.last(), QStringLiteral("Шаблон заявления не найден! Он должен находиться в файле "
+                                                 "\"Заявление ВПО (2010 г.).xlt\" в папке \"Шаблоны ВПО\". "
+                                                 "Выполнить печать без шаблона?"));
+            QVERIFY(QDir(docs()).isEmpty());
+        }
+        ScriptedMessages msgs;
+        msgs.answer(MsgAnswer::Yes);
+        const QString saved = PrintZayav(1, 2);
+        // A blank workbook carries no registration tag: the name has no number.
+        QCOMPARE(QFileInfo(saved).fileName(), QStringLiteral("Заявление ВПО (2010 г.) №.xlsx"));
+    }
+
+    // A form that could not be saved is reported as such, never as saved, and is still shown.
+    void notSavedIsNotReportedSaved()
+    {
+        ScriptedMessages msgs;
+        const QString folder = docs();
+        const QString path = FinishFilePrintout(QStringLiteral("Экзаменационный лист"), QStringLiteral(".docx"),
+                                                [&](const QString &p) {
+                                                    if (p.startsWith(folder))
+                                                        return false;
+                                                    QFile f(p);
+                                                    return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
+                                                },
+                                                PrintoutTexts{QStringLiteral("Печатная форма заявления")});
+        QVERIFY(path.isEmpty());
+        QCOMPARE(msgs.last(), QStringLiteral("Печатная форма заявления выполнена, но не сохранена в файле."));
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Печатная форма заявления выполнена, но не сохранена."));
+        QVERIFY(QDir(docs()).isEmpty());
+        // The form is still put before the user, from the temporary folder.
+        QCOMPARE(m_shown.size(), 1);
+        QVERIFY(!m_shown.first().startsWith(folder));
+        QFile::remove(m_shown.first());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestZayav)
+#include "tst_zayav.moc"
