@@ -6,7 +6,6 @@
 #include "documents/docheader.h"
 #include "documents/docnumber.h"
 #include "documents/docseams.h"
-#include "documents/docstate.h"
 #include "lists/listdefs.h"
 #include "lists/listseams.h"
 #include "platform/messages.h"
@@ -14,6 +13,7 @@
 #include "shell/comboauto.h"
 #include "shell/filllist.h"
 #include "shell/globals.h"
+#include "shell/toolicons.h"
 #include "shell/listsource.h"
 #include "shell/settings.h"
 #include "shell/sprkinds.h"
@@ -67,32 +67,6 @@ const ToolKey ToolKeys[] = {
     {"keySaveZach", "Зачисление"},
 };
 
-QIcon iconFor(QWidget *w, const QString &key)
-{
-    QStyle *s = w->style();
-    if (key == u"keyAdd")
-        return s->standardIcon(QStyle::SP_FileIcon);
-    if (key == u"keyEdit")
-        return s->standardIcon(QStyle::SP_FileDialogDetailedView);
-    if (key == u"keyCopy")
-        return s->standardIcon(QStyle::SP_FileDialogContentsView);
-    if (key == u"keyDel")
-        return s->standardIcon(QStyle::SP_TrashIcon);
-    if (key == u"keyAllDay")
-        return s->standardIcon(QStyle::SP_DialogDiscardButton);
-    if (key == u"keyUp")
-        return s->standardIcon(QStyle::SP_ArrowUp);
-    if (key == u"keyDown")
-        return s->standardIcon(QStyle::SP_ArrowDown);
-    if (key == u"keyFormZach")
-        return s->standardIcon(QStyle::SP_FileDialogListView);
-    if (key == u"keyVerify")
-        return s->standardIcon(QStyle::SP_DialogApplyButton);
-    if (key == u"keySaveZach")
-        return s->standardIcon(QStyle::SP_DialogYesButton);
-    return QIcon::fromTheme(QStringLiteral("document-print"), s->standardIcon(QStyle::SP_DialogSaveButton));
-}
-
 const QString TagProperty = QStringLiteral("tag");
 const QString SaveQuestion = QStringLiteral("Для продолжения необходимо сохранить документ. Сохранить?");
 
@@ -137,7 +111,7 @@ void frmPFSch::buildWindow()
         if (!k.tip) {
             a = m_toolbar->addSeparator();
         } else {
-            a = new QAction(iconFor(this, key), QString::fromUtf8(k.tip), this);
+            a = new QAction(ToolIcon(key), QString::fromUtf8(k.tip), this);
             a->setToolTip(QString::fromUtf8(k.tip));
             m_toolbar->addAction(a);
             connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
@@ -817,7 +791,6 @@ bool frmPFSch::SaveDoc()
         return false;
     }
     m_docId = id;
-    DocState().VedomId = id;
     m_changed = false;
     m_copy = false;
     Hand().CopyMode = false;
@@ -1037,7 +1010,7 @@ void frmPFSch::RowOpen()
     // Rows belong to a stored document only.
     if (m_docId <= 0)
         return;
-    DocState().VedomId = m_docId;
+    Hand().VedomId = m_docId;
     Hand().ParentId = m_docId;
     if (m_kind == KindPrZach) {
         const PlanKey k = planKey();

@@ -18,7 +18,8 @@ ListWindowSeams defaults()
     ListWindowSeams s;
     s.openRecordEditor = [] {
         frmSD1 editor(MainWindow());
-        editor.exec();
+        if (editor.loaded())
+            editor.exec();
     };
     s.openDocumentWindow = [] {
         frmPFSch window(MainWindow());

@@ -37,6 +37,8 @@ struct HandOver
     bool SelMode = false;      // a record command or condition dialog is filling its lists
     bool DlgOk = false;        // the last modal window was confirmed or saved
     bool ChoiceOk = false;     // the choice or parameter dialog was confirmed
+    qint64 VedomId = 0;        // the document open in the document window
+    qint64 DlgSpecId = 0;      // the direction chosen in the editor's direction dialog
 };
 
 // Working modes read from the settings at start-up and at each activation of the main

@@ -58,6 +58,12 @@ const Picture Pictures[] = {
     {"keyCopyTo", "document-send mail-forward", Shape::Send, Blue},
     {"PrintV", "document-print", Shape::Printer, Ink},
     {"keySved", "document-print-preview document-print", Shape::Printer, Blue},
+    // The document window.
+    {"keyAllDay", "edit-clear-all edit-clear", Shape::Cross, Amber},
+    {"keyPrint", "document-print", Shape::Printer, Ink},
+    {"keyFormZach", "view-list-details x-office-spreadsheet", Shape::Table, Blue},
+    {"keyVerify", "emblem-default dialog-ok", Shape::Magnifier, Green},
+    {"keySaveZach", "emblem-ok-symbolic document-save", Shape::Star, Green},
 };
 
 const Picture *pictureOf(const QString &key)

@@ -6,6 +6,9 @@
 #include "importsample.h"
 #include "common/scriptedmessages.h"
 #include "db/database.h"
+#include "db/dbaccess.h"
+#include "editor/layout/edfields.h"
+#include "documents/frmpfsch.h"
 #include "editor/layout/frmsd1.h"
 #include "exchange/findshow.h"
 #include "exchange/frmimport.h"
@@ -14,8 +17,8 @@
 #include "exchange/frmseldialstud.h"
 #include "exchange/impcar.h"
 #include "exchange/queryattrs.h"
-#include "db/dbaccess.h"
 #include "lists/frmsprav.h"
+#include "lists/listcommands.h"
 #include "lists/listmodel.h"
 #include "reports/frmpfm.h"
 #include "shell/applogo.h"
@@ -126,6 +129,14 @@ QWidget *fileDialog()
     return dialog;
 }
 
+// The document window on the stored document with the most rows, as the list opens it.
+QWidget *documentWindow(int kind, const QString &busiest)
+{
+    HandOverForEdit(FieldVal(busiest, QStringLiteral("id")).toLongLong());
+    Hand().TipSpr = kind;
+    return new frmPFSch;
+}
+
 QList<Screen> screens()
 {
     QList<Screen> out{
@@ -169,6 +180,8 @@ QList<Screen> screens()
              w->LoadFile(ImportSampleWorkbook(folder.path()));
              return w;
          }},
+        {QStringLiteral("vedom"), [] { return documentWindow(KindVedom, QStringLiteral("SELECT idVedom AS id FROM Exam GROUP BY idVedom ORDER BY count(*) DESC, idVedom")); }},
+        {QStringLiteral("order"), [] { return documentWindow(KindPrZach, QStringLiteral("SELECT idPrz AS id FROM SpZach GROUP BY idPrz ORDER BY count(*) DESC, idPrz")); }},
         {QStringLiteral("query"), [] { return new frmSelectStud; }},
         {QStringLiteral("query-conditions"), [] { return queryWithConditions(); }},
         {QStringLiteral("query-result"),
@@ -229,6 +242,18 @@ QList<Screen> screens()
              return new frmSD1;
          }},
     };
+    // The record editor of a few kinds: a new applicant, and the first stored row of others.
+    for (int kind : {int(KindAbit), int(KindFac), int(KindSdDoc), int(KindColm), int(KindExam), int(KindSetting)})
+        out.append({QStringLiteral("editor-%1").arg(kind, 2, 10, QLatin1Char('0')), [kind] {
+                        ResetHandOver();
+                        Hand().TipSpr = kind;
+                        Hand().SelMode = true;
+                        if (kind != KindAbit)
+                            Hand().CurId = FieldVal(QStringLiteral("SELECT ID FROM %1 ORDER BY ID").arg(EdTable(kind)),
+                                                    QStringLiteral("ID"))
+                                               .toLongLong();
+                        return new frmSD1;
+                    }});
     for (int kind : ListKinds)
         out.append({QStringLiteral("list-%1").arg(kind, 2, 10, QLatin1Char('0')), [kind] { return listWindow(kind); }});
     return out;

@@ -142,11 +142,14 @@ private slots:
     {
         DbTransaction undo; // rolled back at the end
         QVERIFY(Exec(Db(), QStringLiteral("DELETE FROM Setting")));
+        ScriptedMessages messages; // a new record is closed without saving it
+        for (int i = 0; i < 4; ++i)
+            messages.answer(MsgAnswer::No);
         QList<qint64> ids;
         ModalCatcher catcher([&](QWidget *w) {
             if (auto *editor = qobject_cast<frmSD1 *>(w)) {
                 QCOMPARE(editor->kind(), 13);
-                QCOMPARE(editor->windowTitle(), QStringLiteral("Учреждение"));
+                QCOMPARE(editor->windowTitle(), QStringLiteral("Учреждение: Новый"));
                 ids << editor->recordId();
             }
         });

@@ -1,26 +1,1137 @@
 #include "editor/layout/frmsd1.h"
 
+#include "db/dbaccess.h"
+#include "db/padegfemale.h"
+#include "declension/padeg.h"
+#include "editor/layout/edload.h"
+#include "editor/save/edsave.h"
+#include "lists/listhandover.h"
+#include "platform/messages.h"
+#include "shell/comboauto.h"
+#include "shell/filllist.h"
 #include "shell/globals.h"
+#include "shell/helpaids.h"
+#include "shell/listsource.h"
+#include "shell/passcipher.h"
+#include "shell/settings.h"
 #include "shell/sprkinds.h"
+#include "shell/valuehelpers.h"
 
-#include <QDialogButtonBox>
+#include <QApplication>
+#include <algorithm>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
-frmSD1::frmSD1(QWidget *parent)
+namespace {
+
+constexpr double TwipsPerPixel = 15;
+
+const QColor Grey(224, 224, 224);
+const QColor White(255, 255, 255);
+
+QString dateTag(const QDate &d) { return QLocale().toString(d, QLocale::ShortFormat); }
+
+} // namespace
+
+frmSD1::frmSD1(QWidget *parent, bool readOnly)
     : QDialog(parent)
-    , m_kind(Hand().TipSpr)
-    , m_id(Hand().CurId)
+    , EdReadOnly(readOnly)
 {
     setObjectName(QStringLiteral("frmSD1"));
-    setWindowTitle(SprEdCaption(m_kind));
-    auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto *layout = new QVBoxLayout(this);
-    layout->addStretch();
-    layout->addWidget(buttons);
-    resize(420, 160);
+    setModal(true);
+    load();
+}
+
+int frmSD1::exec()
+{
+    if (m_loadFailed)
+        return QDialog::Rejected;
+    return QDialog::exec();
+}
+
+QString frmSD1::tag(int i) const
+{
+    if (i < 0 || size_t(i) >= m_defs.size())
+        return {};
+    switch (m_defs[size_t(i)].ctl) {
+    case FkText:
+    case FkTextBrowse:
+        return m_tagText1[size_t(i)];
+    case FkList:
+        return m_tagCm1[size_t(i)];
+    case FkCheck:
+        return m_tagCh1[size_t(i)];
+    case FkDate:
+    case FkTime:
+        return m_tagDT1[size_t(i)];
+    case FkMemo:
+        return m_tagText2[size_t(i)];
+    case FkCounter:
+        return m_tagText3[size_t(i)];
+    default:
+        return {};
+    }
+}
+
+void frmSD1::load()
+{
+    HandOver &h = Hand();
+    ListFilterGlobals &g = ListGlobals();
+    EdLoading = true;
+    h.DlgOk = false;
+    m_curId = h.CurId;
+    m_copy = h.CopyMode;
+    EdDirty = m_copy || m_curId == 0;
+    EdKind = EdKindOf(h.TipSpr);
+    if ((EdKind == KindExam && m_curId == 0 && !m_copy) || EdKind == KindSvid)
+        g.ZachetFlag = 0;
+
+    if (m_curId > 0) {
+        m_rec = EdLoadRecord(EdKind, m_curId);
+        if (!m_rec) {
+            MsgWarning(QStringLiteral("Не найдена ") + (m_copy ? QStringLiteral("копируемая") : QStringLiteral("редактируемая"))
+                       + QStringLiteral(" запись. Обновите окно (F5), выделите другую строку."));
+            m_loadFailed = true;
+            return;
+        }
+    }
+
+    // "<ВСЕ>" never belongs in a record's field: only the direction dialog offers it.
+    const bool selMode = h.SelMode;
+    if (EdKind != KindDlgSpec)
+        h.SelMode = true;
+    m_defs = EdFieldDefs(EdKind, g.ZachetFlag);
+    // The layout is in twips; a pixel takes fewer of them when the font is wider than the
+    // layout was made for, so that headings and the applicant's one-line labels still fit.
+    const QFontMetrics fm(font());
+    const EdLayout plain = EdComputeLayout(EdKind, m_defs);
+    m_tpp = TwipsPerPixel;
+    for (size_t i = 0; i < m_defs.size(); ++i) {
+        const FieldDef &d = m_defs[i];
+        const bool oneLine = d.ctl == FkHeading || (EdKind == KindAbit && d.ctl != FkMemo && (i < 34 || i > 40));
+        if (!oneLine || d.caption.isEmpty())
+            continue;
+        const int need = fm.horizontalAdvance(d.caption) + 6;
+        m_tpp = std::min(m_tpp, double(plain.fields[i].label.width) / need);
+    }
+    m_tpp = std::max(m_tpp, 10.0);
+    // Two-line labels must hold their caption in the height they are given.
+    for (;;) {
+        m_layout = EdComputeLayout(EdKind, m_defs, [&fm, this](const QString &c) { return int((fm.horizontalAdvance(c) + 4) * m_tpp); });
+        bool fits = true;
+        for (size_t i = 0; i < m_defs.size() && fits; ++i) {
+            const EdFieldPlace &p = m_layout.fields[i];
+            if (p.twoLine)
+                fits = fm.boundingRect(QRect(0, 0, px(p.label.width), 10000), Qt::TextWordWrap, m_defs[i].caption).height()
+                       <= px(p.label.height) + 1;
+        }
+        if (fits || m_tpp <= 10.0)
+            break;
+        m_tpp = std::max(10.0, m_tpp - 0.25);
+    }
+
+    Frame1 = new QFrame(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    const size_t n = m_defs.size();
+    Text1.assign(n, nullptr);
+    Cm1.assign(n, nullptr);
+    Ch1.assign(n, nullptr);
+    DT1.assign(n, nullptr);
+    Text2.assign(n, nullptr);
+    Text3.assign(n, nullptr);
+    UpDn1.assign(n, nullptr);
+    Label1.assign(n, nullptr);
+    for (auto *tags : {&m_tagText1, &m_tagCm1, &m_tagCh1, &m_tagDT1, &m_tagText2, &m_tagText3})
+        tags->assign(n, QString());
+    for (size_t i = 0; i < n; ++i)
+        buildField(int(i));
+
+    Frame1->setGeometry(rectOf(m_layout.frame));
+    // The outer size of the layout holds the window's borders and title bar; Qt sizes the
+    // inside only.
+    setFixedSize(px(m_layout.frame.width + 15), px(m_layout.dialogHeight - 510));
+    if (QScreen *s = screen()) {
+        const QRect area = s->availableGeometry();
+        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+    }
+    placeButtons();
+    applyDefaults();
+    h.SelMode = selMode;
+}
+
+int frmSD1::px(int twips) const { return int(twips / m_tpp + 0.5); }
+
+QRect frmSD1::rectOf(const EdRect &r) const { return {px(r.left), px(r.top), px(r.width), px(r.height)}; }
+
+void frmSD1::buildField(int i)
+{
+    const FieldDef &d = m_defs[size_t(i)];
+    const EdFieldPlace &p = m_layout.fields[size_t(i)];
+    const QVariant v = m_rec ? EdRecordValue(*m_rec, d.column) : QVariant();
+    auto prepare = [&](QWidget *w) {
+        w->setGeometry(rectOf(p.control));
+        w->setEnabled(!EdReadOnly);
+        w->installEventFilter(this);
+        w->setProperty("fieldIndex", i);
+    };
+    auto makeText1 = [&](int limit) {
+        auto *e = new QLineEdit(Frame1);
+        e->setObjectName(QStringLiteral("Text1_%1").arg(i));
+        prepare(e);
+        if (limit > 0)
+            e->setMaxLength(limit);
+        connect(e, &QLineEdit::textChanged, this, [this, i](const QString &t) { textChange(i, t, m_tagText1[size_t(i)]); });
+        Text1[size_t(i)] = e;
+        return e;
+    };
+    auto makeCm1 = [&](int listKind) {
+        auto *c = new QComboBox(Frame1);
+        c->setObjectName(QStringLiteral("Cm1_%1").arg(i));
+        InstallComboAutoComplete(c);
+        c->setMaxVisibleItems(20);
+        // The place is fixed: no measuring of every item (a list may hold 50,000 applicants).
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        prepare(c);
+        m_tagCm1[size_t(i)] = QStringLiteral("-1");
+        FillList(c, listKind);
+        connect(c, &QComboBox::currentIndexChanged, this, [this, i] { cm1Click(i); });
+        connect(c->lineEdit(), &QLineEdit::textEdited, this, [this, i] { cm1Change(i); });
+        Cm1[size_t(i)] = c;
+        return c;
+    };
+    const bool isScore = (EdKind == KindExam || EdKind == KindSvid)
+                         && d.caption == QStringLiteral("Балл для зачисления");
+
+    switch (d.ctl) {
+    case FkText:
+    case FkTextBrowse: {
+        makeText1(EdTextLimit(EdKind, d));
+        if (isScore) {
+            QComboBox *c = makeCm1(ListPassFail);
+            c->hide();
+            if (m_rec) {
+                const double score = v.isNull() ? 0 : v.toDouble();
+                const int k = c->findData(QVariant(qint64(score)));
+                if (score == 0 || score == -1) {
+                    const QSignalBlocker quiet(c);
+                    c->setCurrentIndex(k);
+                    m_tagCm1[size_t(i)] = QString::number(k);
+                }
+            }
+        }
+        break;
+    }
+    case FkList: {
+        // Profiles are those of the stored direction.
+        if (m_rec && (EdKind == KindSpPr || EdKind == KindPriorSpec || (EdKind == KindColm && i == 3)))
+            ListGlobals().ProfSpecId = EdRecordValue(*m_rec, QStringLiteral("idSpec")).toLongLong();
+        makeCm1(d.list);
+        if (isScore) {
+            auto *e = makeText1(20);
+            e->hide();
+            if (m_rec) {
+                const QString t = v.isNull() ? QString() : v.toString();
+                const QSignalBlocker quiet(e);
+                e->setText(t);
+                m_tagText1[size_t(i)] = t;
+            }
+        }
+        break;
+    }
+    case FkCheck: {
+        auto *c = new QCheckBox(Frame1);
+        c->setObjectName(QStringLiteral("Ch1_%1").arg(i));
+        prepare(c);
+        c->resize(std::min(c->width(), c->sizeHint().width()), c->height()); // the box alone, no caption
+        connect(c, &QCheckBox::toggled, this, [this, i] { ch1Click(i); });
+        Ch1[size_t(i)] = c;
+        break;
+    }
+    case FkDate:
+    case FkTime: {
+        auto *dt = new QDateEdit(Frame1);
+        dt->setObjectName(QStringLiteral("DT1_%1").arg(i));
+        dt->setCalendarPopup(true);
+        dt->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        prepare(dt);
+        dt->setDate(QDate::currentDate());
+        m_tagDT1[size_t(i)] = dateTag(QDate::currentDate());
+        connect(dt, &QDateEdit::dateChanged, this, [this, i](const QDate &now) {
+            if (!EdLoading && dateTag(now) != m_tagDT1[size_t(i)])
+                MarkDirty();
+        });
+        DT1[size_t(i)] = dt;
+        break;
+    }
+    case FkMemo: {
+        auto *t = new QPlainTextEdit(Frame1);
+        t->setObjectName(QStringLiteral("Text2_%1").arg(i));
+        t->setTabChangesFocus(true);
+        prepare(t);
+        t->setProperty("maxChars", EdTextLimit(EdKind, d));
+        connect(t, &QPlainTextEdit::textChanged, this, [this, i, t] {
+            QString now = t->toPlainText();
+            const int limit = t->property("maxChars").toInt();
+            if (limit > 0 && now.size() > limit) {
+                const QSignalBlocker quiet(t);
+                const int pos = t->textCursor().position();
+                now.truncate(limit);
+                t->setPlainText(now);
+                QTextCursor c = t->textCursor();
+                c.setPosition(qMin(pos, int(now.size())));
+                t->setTextCursor(c);
+            }
+            textChange(i, now, m_tagText2[size_t(i)]);
+        });
+        Text2[size_t(i)] = t;
+        break;
+    }
+    case FkCounter: {
+        auto *e = new QLineEdit(Frame1);
+        e->setObjectName(QStringLiteral("Text3_%1").arg(i));
+        prepare(e);
+        e->setReadOnly(true);
+        if (d.list > 0)
+            e->setMaxLength(d.list);
+        connect(e, &QLineEdit::textChanged, this, [this, i](const QString &t) { textChange(i, t, m_tagText3[size_t(i)]); });
+        Text3[size_t(i)] = e;
+        auto *box = new QWidget(Frame1);
+        box->setGeometry(rectOf(p.upDown));
+        box->setEnabled(!EdReadOnly);
+        auto *lay = new QVBoxLayout(box);
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->setSpacing(0);
+        for (int step : {1, -1}) {
+            auto *b = new QToolButton(box);
+            b->setArrowType(step > 0 ? Qt::UpArrow : Qt::DownArrow);
+            b->setFocusPolicy(Qt::NoFocus);
+            b->setAutoRepeat(true);
+            b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+            lay->addWidget(b);
+            connect(b, &QToolButton::clicked, this, [this, i, step] { upDown(i, step); });
+        }
+        UpDn1[size_t(i)] = box;
+        break;
+    }
+    default:
+        break;
+    }
+    if (m_rec)
+        loadValue(i, v);
+
+    if (i == SprTitleFld(EdKind)) {
+        if (Text1[size_t(i)] && d.ctl == FkText)
+            EdTitle = Text1[size_t(i)]->text();
+        else if (Cm1[size_t(i)])
+            EdTitle = Cm1[size_t(i)]->currentText();
+        else if (Text2[size_t(i)])
+            EdTitle = Text2[size_t(i)]->toPlainText();
+        else if (Text3[size_t(i)])
+            EdTitle = Text3[size_t(i)]->text();
+    }
+
+    auto *l = new QLabel(d.caption, Frame1);
+    l->setObjectName(QStringLiteral("Label1_%1").arg(i));
+    l->setGeometry(rectOf(p.label));
+    if (p.labelBold) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    } else {
+        l->setAlignment(Qt::AlignRight | (p.twoLine ? Qt::AlignVCenter : Qt::AlignTop));
+    }
+    if (p.twoLine || d.ctl == FkMemo)
+        l->setWordWrap(true);
+    if (FieldCtl(i) && d.ctl != FkHeading)
+        l->setBuddy(FieldCtl(i));
+    Label1[size_t(i)] = l;
+}
+
+void frmSD1::loadValue(int i, const QVariant &v)
+{
+    const FieldDef &d = m_defs[size_t(i)];
+    const bool setting = EdKind == KindSetting;
+    switch (d.ctl) {
+    case FkText:
+    case FkTextBrowse: {
+        if (setting && (d.column == QLatin1String("TaimOut") || d.caption == QStringLiteral("Сервер")
+                        || d.caption == QStringLiteral("Логин") || d.caption == QStringLiteral("Пароль")))
+            return; // the update account is loaded with the defaults
+        const QString t = v.isNull() ? QString() : v.toString();
+        // A stored value longer than the limit is shown whole; the save asks to shorten it.
+        if (Text1[size_t(i)]->maxLength() < t.size())
+            Text1[size_t(i)]->setMaxLength(int(t.size()));
+        Text1[size_t(i)]->setText(t);
+        m_tagText1[size_t(i)] = t;
+        break;
+    }
+    case FkMemo: {
+        const QString t = v.isNull() ? QString() : v.toString();
+        QPlainTextEdit *box = Text2[size_t(i)];
+        if (box->property("maxChars").toInt() > 0 && box->property("maxChars").toInt() < t.size())
+            box->setProperty("maxChars", int(t.size()));
+        box->setPlainText(t);
+        m_tagText2[size_t(i)] = t;
+        break;
+    }
+    case FkCounter: {
+        const QString t = v.isNull() ? QString() : v.toString();
+        Text3[size_t(i)]->setText(t);
+        m_tagText3[size_t(i)] = t;
+        break;
+    }
+    case FkList: {
+        QComboBox *c = Cm1[size_t(i)];
+        m_tagCm1[size_t(i)] = QStringLiteral("-1");
+        if (EdKind == KindAbit && d.column == QLatin1String("pol")) {
+            selectById(i, DbBool(v) ? 1 : 0);
+        } else if (EdKind == KindPadeg && i == 0) {
+            selectById(i, EdRecordValue(*m_rec, QStringLiteral("idab")).toLongLong());
+        } else if (EdKind == KindExam && d.list == ListPassFail) {
+            selectById(i, (!v.isNull() && v.toDouble() != 0) ? -1 : 0);
+        } else if (!v.isNull() && v.toLongLong() > 0) {
+            selectById(i, v.toLongLong());
+        }
+        Q_UNUSED(c);
+        break;
+    }
+    case FkCheck: {
+        const bool on = DbBool(v) && !(EdKind == KindAbit && m_copy && d.column == QLatin1String("Zach"));
+        Ch1[size_t(i)]->setChecked(on);
+        m_tagCh1[size_t(i)] = (EdKind == KindAbit && m_copy && d.column == QLatin1String("Zach"))
+                                  ? QString()
+                                  : (on ? QStringLiteral("1") : QStringLiteral("0"));
+        break;
+    }
+    case FkDate:
+    case FkTime: {
+        const QDate day = DateFromDb(v);
+        DT1[size_t(i)]->setDate(day.isValid() ? day : QDate::currentDate());
+        m_tagDT1[size_t(i)] = dateTag(DT1[size_t(i)]->date());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Every item is visited; a match becomes the choice and counts as loaded.
+void frmSD1::selectById(int i, qint64 id)
+{
+    QComboBox *c = cm1(i);
+    if (!c)
+        return;
+    const int k = c->findData(QVariant(id));
+    if (k < 0)
+        return;
+    c->setCurrentIndex(k);
+    m_tagCm1[size_t(i)] = QString::number(k);
+}
+
+void frmSD1::placeButtons()
+{
+    auto make = [this](const QString &caption, int left) {
+        auto *b = new QPushButton(caption, this);
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        b->setGeometry(px(left), px(m_layout.buttonTop), px(EdLayout::ButtonWidth), px(EdLayout::ButtonHeight) + 4);
+        return b;
+    };
+    Ok = make(QStringLiteral("OK"), EdLayout::OkLeft);
+    Ok->setObjectName(QStringLiteral("Ok"));
+    Cancel = make(QStringLiteral("Отмена"), EdLayout::CancelLeft);
+    Cancel->setObjectName(QStringLiteral("Cancel"));
+    Komm2 = make(QStringLiteral("Помощь"), EdLayout::HelpLeft);
+    Komm2->setObjectName(QStringLiteral("Komm2"));
+    connect(Ok, &QPushButton::clicked, this, [this] { Ok_Click(); });
+    connect(Cancel, &QPushButton::clicked, this, [this] { Cancel_Click(); });
+    connect(Komm2, &QPushButton::clicked, this, [] { ManualOpen(); });
+}
+
+void frmSD1::applyDefaults()
+{
+    HandOver &h = Hand();
+    const bool fresh = m_curId == 0;
+    const bool vedomOpen = Modes().VedomDocOpen;
+    const QDate today = QDate::currentDate();
+    auto setDate = [&](int i, const QDate &d) {
+        if (QDateEdit *dt = dt1(i)) {
+            dt->setDate(d);
+            m_tagDT1[size_t(i)] = dateTag(d);
+        }
+    };
+
+    // The institution's update account.
+    if (EdKind == KindSetting) {
+        auto put = [&](int i, const QString &t) {
+            if (QLineEdit *e = text1(i)) {
+                e->setText(t);
+                m_tagText1[size_t(i)] = t;
+            }
+        };
+        const int server = idx("Сервер");
+        put(server, EdUpdateServer());
+        if (text1(server))
+            text1(server)->setReadOnly(true);
+        // The stored password is never deciphered into the box: it stays as stored unless
+        // a new one is typed.
+        if (QLineEdit *pass = text1(idx("Пароль"))) {
+            pass->setEchoMode(QLineEdit::Password);
+            if (!PassDecrypt(GetSetting(QStringLiteral("Settings"), QStringLiteral("Пароль"))).isEmpty())
+                pass->setPlaceholderText(QStringLiteral("сохранён; введите новый, чтобы заменить"));
+            connect(pass, &QLineEdit::textEdited, this, [this] { m_passwordTyped = true; });
+        }
+        put(idx("Логин"), GetSetting(QStringLiteral("Settings"), QStringLiteral("Логин")));
+        const QVariant t = m_rec ? EdRecordValue(*m_rec, QStringLiteral("TaimOut")) : QVariant();
+        put(idx("Таймаут"), (m_curId < 1 || t.isNull()) ? QStringLiteral("150") : t.toString());
+    }
+
+    if (fresh) {
+        switch (EdKind) {
+        case KindSdDoc:
+            selectById(0, h.ParentId);
+            setDate(idx("Дата выдачи"), today);
+            if (QLineEdit *e = text1(idx("Количество")))
+                e->setText(QStringLiteral("1"));
+            break;
+        case KindAbit:
+            selectById(idx("Льгота"), EdNoBenefitId());
+            for (int i : {34, 35, 38, 39, 40})
+                if (QCheckBox *c = ch1(i))
+                    c->setChecked(true);
+            break;
+        case KindSpPr:
+        case KindSpec:
+        case KindProfile:
+        case KindPriv:
+            selectById(0, h.FilterId);
+            break;
+        case KindPriorSpec:
+        case KindSvid:
+        case KindYazAb:
+            selectById(0, h.ParentId);
+            break;
+        case KindColm:
+            selectById(1, h.FilterId);
+            break;
+        default:
+            break;
+        }
+        if (EdKind == KindSvid)
+            setDate(idx("Дата выдачи"), today);
+    }
+    if (EdKind == KindExam) {
+        QComboBox *sheet = cm1(0);
+        if (m_rec && !m_copy) {
+            sheet->setEnabled(false);
+        } else if (fresh) {
+            // The open sheet; the document window also hands it over as the master row.
+            selectById(0, h.VedomId > 0 || !vedomOpen ? h.VedomId : h.ParentId);
+            if (vedomOpen)
+                sheet->setEnabled(false);
+            // The row of an open sheet: the sheet's own ID names no applicant.
+            else
+                selectById(1, h.ParentId);
+        }
+        const int score = idx("Балл для зачисления");
+        if (m_defs[size_t(score)].ctl == FkList && cm1(score)->currentIndex() < 0 && cm1(score)->count() > 0) {
+            cm1(score)->setCurrentIndex(0);
+            m_tagCm1[size_t(score)] = QStringLiteral("0");
+        }
+    }
+    if (EdKind == KindSpec && cm1(4) && cm1(4)->currentIndex() < 0 && cm1(4)->count() > 0) {
+        cm1(4)->setCurrentIndex(0);
+        m_tagCm1[4] = QStringLiteral("0");
+    }
+    if (EdKind == KindDlgSpec && cm1(0) && cm1(0)->count() > 0) {
+        cm1(0)->setCurrentIndex(0);
+        m_tagCm1[0] = QStringLiteral("0");
+    }
+    if (EdKind == KindPadeg && cm1(0))
+        cm1(0)->setEnabled(false);
+    // The score's form follows the chosen sheet or discipline; a sheet's new row too.
+    if (EdKind == KindSvid || (EdKind == KindExam && (!fresh || vedomOpen)))
+        ZachetSwitch();
+    if (EdKind == KindAbit) {
+        if (fresh) {
+            setDate(idx("Дата рождения"), EdBirthDefault(today));
+            setDate(idx("Дата регистрации"), today);
+            if (QLineEdit *e = text3(idx("Год окончания")))
+                e->setText(QString::number(today.year()));
+            if (QLineEdit *e = text1(idx("Регистрационный номер")))
+                e->setText(NextNum(KindAbit, 0));
+            if (QLineEdit *e = text1(idx("№ экз.листа")))
+                e->setText(NextNum(KindAbit, 1));
+        }
+        if (QCheckBox *c = ch1(idx("Зачислен")))
+            c->setEnabled(false);
+    }
+    setCaption();
+    if (EdKind == KindPredm) {
+        MinBall = EdWholeOrZero(text1(idx("Минимальный балл"))->text());
+        ChDepend();
+    }
+    if (EdKind == KindSpPr)
+        Cm1Depend(1);
+    if (EdKind == KindSdDoc)
+        docTypeRule();
+    EdLoading = false;
+    if (EdKind == KindSpZach && cm1(0))
+        AbitText = cm1(0)->currentText();
+}
+
+void frmSD1::setCaption()
+{
+    if (EdKind == KindDlgSpec) {
+        setWindowTitle(QStringLiteral("Выберите "));
+        return;
+    }
+    if (EdKind == KindPrepod || EdKind == KindAbit)
+        EdTitle = text(idx("Фамилия")) + QLatin1Char(' ') + text(idx("Имя")) + QLatin1Char(' ') + text(idx("Отчество"));
+    const bool fresh = m_curId == 0 || m_copy;
+    setWindowTitle(SprEdCaption(EdKind) + QStringLiteral(": ") + (fresh ? QStringLiteral("Новый") : EdTitle));
+}
+
+void frmSD1::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_activated || m_curId != 0)
+        return;
+    m_activated = true;
+    // A new row opens on the field the user fills first.
+    auto focus = [this](QWidget *w) {
+        if (w && w->isEnabled() && w->isVisible())
+            w->setFocus(Qt::OtherFocusReason);
+    };
+    switch (EdKind) {
+    case KindAbit:
+        focus(text1(4));
+        break;
+    case KindSdDoc:
+    case KindSpPr:
+    case KindPriorSpec:
+    case KindSvid:
+    case KindYazAb:
+        focus(cm1(1));
+        break;
+    case KindExam:
+        if (cm1(1) && cm1(1)->currentIndex() > 0)
+            focus(cm1(0));
+        if (cm1(0) && cm1(0)->currentIndex() > 0)
+            focus(cm1(1));
+        break;
+    default:
+        break;
+    }
+}
+
+QWidget *frmSD1::FieldCtl(int i) const
+{
+    if (i < 0 || size_t(i) >= m_defs.size())
+        return nullptr;
+    switch (m_defs[size_t(i)].ctl) {
+    case FkText:
+    case FkTextBrowse:
+        return Text1[size_t(i)];
+    case FkList:
+        return Cm1[size_t(i)];
+    case FkCheck:
+        return Ch1[size_t(i)];
+    case FkDate:
+    case FkTime:
+        return DT1[size_t(i)];
+    case FkMemo:
+        return Text2[size_t(i)];
+    case FkCounter:
+        return Text3[size_t(i)];
+    case FkHeading:
+        return Label1[size_t(i)];
+    default:
+        return nullptr;
+    }
+}
+
+void frmSD1::FocusNext(int i)
+{
+    int j = i + 1;
+    QWidget *w = FieldCtl(j);
+    if (!w || qobject_cast<QLabel *>(w))
+        ++j;
+    QWidget *target = j < int(m_defs.size()) ? FieldCtl(j) : Ok;
+    if (target && !qobject_cast<QLabel *>(target) && target->isEnabled() && target->isVisible())
+        target->setFocus(Qt::TabFocusReason);
+}
+
+// ---- change marking and field events ----
+
+void frmSD1::MarkDirty()
+{
+    if (!windowTitle().contains(QLatin1Char('*')) || !EdDirty)
+        setWindowTitle(windowTitle() + QStringLiteral(" *"));
+    EdDirty = true;
+}
+
+void frmSD1::textChange(int, const QString &now, const QString &tagText)
+{
+    if (EdLoading || now == tagText)
+        return;
+    MarkDirty();
+}
+
+void frmSD1::upDown(int i, int step)
+{
+    QLineEdit *e = text3(i);
+    if (!e)
+        return;
+    bool ok = false;
+    int year = e->text().trimmed().toInt(&ok);
+    if (!ok)
+        year = QDate::currentDate().year();
+    else
+        year += step;
+    e->setText(QString::number(qBound(1950, year, 2100)));
+}
+
+void frmSD1::text1LostFocus(int i)
+{
+    if (EdLoading)
+        return;
+    if ((EdKind == KindExam || EdKind == KindSvid) && ListGlobals().ZachetFlag == 0) {
+        QLineEdit *score = text1(idx("Балл для зачисления"));
+        const QString t = text1(i)->text();
+        if (!score || !IsNum(t.trimmed(), 2))
+            return;
+        if (EdKind == KindExam && i == 3 && score->text().isEmpty())
+            score->setText(t);
+        else if (EdKind == KindExam && i == idx("Балл апелляции"))
+            score->setText(t);
+        else if (EdKind == KindSvid && i == idx("Балл") && score->text().isEmpty())
+            score->setText(t);
+    }
+    if (EdKind == KindSetting && i >= 4 && i <= 6) {
+        const QString dat = PadegDat(text1(4)->text(), text1(5)->text(), text1(6)->text());
+        QStringList words = dat.split(QLatin1Char(' '));
+        if (words.size() > 3)
+            words[2] += QLatin1Char(' ') + words[3];
+        for (int k = 0; k < 3; ++k)
+            text1(8 + k)->setText(k < words.size() ? words[k] : QString());
+    }
+}
+
+void frmSD1::ch1Click(int i)
+{
+    if (EdLoading)
+        return;
+    if (QString::number(ch1(i)->isChecked() ? 1 : 0) != m_tagCh1[size_t(i)])
+        MarkDirty();
+    if (EdKind == KindPredm || EdKind == KindSdDoc)
+        ChDepend();
+}
+
+void frmSD1::ChDepend()
+{
+    if (EdKind == KindPredm) {
+        QCheckBox *pf = ch1(idx("Зачетная система"));
+        QLineEdit *minimum = text1(idx("Минимальный балл"));
+        if (!pf || !minimum)
+            return;
+        if (pf->isChecked()) {
+            minimum->setText(QStringLiteral("0"));
+            minimum->setEnabled(false);
+        } else {
+            minimum->setText(QString::number(MinBall));
+            minimum->setEnabled(!EdReadOnly);
+        }
+    } else if (EdKind == KindSdDoc) {
+        if (!cm1(1) || !cm1(1)->currentText().toLower().contains(QStringLiteral("военн")))
+            return;
+        const bool served = !ch1(idx("Не служил"))->isChecked();
+        for (int i : {idx("Дата призыва на военную службу"), idx("Дата увольнения в запас")})
+            dt1(i)->setEnabled(served && !EdReadOnly);
+    }
+}
+
+void frmSD1::cm1Click(int i)
+{
+    if (EdLoading)
+        return;
+    QComboBox *c = cm1(i);
+    if (QString::number(c->currentIndex()) != m_tagCm1[size_t(i)])
+        MarkDirty();
+    if ((EdKind == KindColm && i == 2) || (EdKind == KindPriorSpec && i == 1) || (EdKind == KindSpPr && (i == 0 || i == 1)))
+        Cm1Depend(i);
+    if ((EdKind == KindExam && i == idx("Экзаменационная ведомость")) || (EdKind == KindSvid && i == idx("Дисциплина")))
+        ZachetSwitch();
+    if (EdKind == KindSdDoc)
+        docTypeRule();
+    if (EdKind == KindSpZach && i == 0)
+        financingRule();
+}
+
+void frmSD1::cm1Change(int i)
+{
+    if (EdLoading)
+        return;
+    MarkDirty();
+    if (EdKind == KindSdDoc)
+        docTypeRule();
+    if (EdKind == KindSpZach && i == 0)
+        financingRule();
+}
+
+void frmSD1::cm1LostFocus(int i)
+{
+    if (EdLoading)
+        return;
+    CmbMatch(cm1(i));
+    if (EdKind == KindSpZach && i == 0)
+        financingRule();
+}
+
+void frmSD1::cm1GotFocus(int i)
+{
+    if (EdLoading || EdKind != KindAbit || m_curId != 0 || i != 9)
+        return;
+    QComboBox *c = cm1(i);
+    if (!c->currentText().trimmed().isEmpty())
+        return;
+    c->setCurrentIndex(PadegFemale(text(4), text(5), text(6)) ? 1 : 0);
+    if (c->lineEdit())
+        c->lineEdit()->selectAll();
+}
+
+void frmSD1::financingRule()
+{
+    QComboBox *ab = cm1(0);
+    QComboBox *budget = cm1(1);
+    if (!ab || !budget || ab->currentText() == AbitText)
+        return;
+    if (ab->currentIndex() >= 0) {
+        const qint64 fin = EdFinancingOf(ab->currentData().toLongLong(), ListGlobals().OrderSpecId);
+        const int k = budget->findData(QVariant(fin));
+        if (k >= 0) {
+            budget->setCurrentIndex(k);
+            m_tagCm1[1] = QString::number(k);
+        }
+    }
+    AbitText = ab->currentText();
+}
+
+void frmSD1::Cm1Depend(int source)
+{
+    if (EdKind == KindSpPr && source > 0) {
+        QComboBox *subject = cm1(source);
+        const int minimum = idx("Минимальный балл");
+        if (!subject || subject->currentIndex() < 0)
+            return;
+        const bool pf = EdPassFailOfPredm(subject->currentData().toLongLong());
+        label1(minimum)->setEnabled(!pf);
+        text1(minimum)->setReadOnly(pf);
+        if (pf)
+            text1(minimum)->clear();
+        return;
+    }
+    if (EdKind != KindSpPr && EdKind != KindPriorSpec && EdKind != KindColm)
+        return;
+    QComboBox *spec = cm1(idx("Направление подготовки (специальность)"));
+    QComboBox *prof = cm1(idx("Профиль подготовки"));
+    if (!spec || !prof)
+        return;
+    if (spec->currentIndex() >= 0) {
+        ListGlobals().ProfSpecId = spec->currentData().toLongLong();
+        FillList(prof, ListProfile);
+        if (prof->count() > 0)
+            prof->setCurrentIndex(0);
+    } else {
+        const QSignalBlocker quiet(prof);
+        prof->clear();
+    }
+}
+
+void frmSD1::setTextOn(QWidget *w, bool on)
+{
+    if (!w)
+        return;
+    w->setEnabled(on && !EdReadOnly);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Base, on ? White : Grey);
+    w->setPalette(pal);
+}
+
+void frmSD1::docTypeRule()
+{
+    if (!cm1(1))
+        return;
+    const DocTypeFields f = EdDocTypeFields(cm1(1)->currentText());
+    setTextOn(text1(idx("Код подразделения")), f.kodpodr);
+    setTextOn(text1(idx("Государство")), f.gosvo);
+    setTextOn(text2(idx("Специальность/Профессия")), f.specD);
+    for (const char *c : {"Пятерок", "Четверок", "Троек"})
+        setTextOn(text1(idx(c)), f.marks);
+    QCheckBox *arm = ch1(idx("Не служил"));
+    if (arm)
+        arm->setEnabled(f.arm && !EdReadOnly);
+    const bool dates = f.military && arm && !arm->isChecked();
+    for (int i : {idx("Дата призыва на военную службу"), idx("Дата увольнения в запас")})
+        if (dt1(i))
+            dt1(i)->setEnabled(dates && !EdReadOnly);
+}
+
+void frmSD1::ZachetSwitch()
+{
+    const int src = EdKind == KindSvid ? idx("Дисциплина") : idx("Экзаменационная ведомость");
+    QComboBox *list = cm1(src);
+    if (!list || list->currentIndex() < 0)
+        return;
+    const qint64 id = list->currentData().toLongLong();
+    const bool pf = EdKind == KindSvid ? EdPassFailOfPredm(id) : EdPassFailOfVedom(id);
+    const int j = idx("Балл для зачисления");
+    FieldDef &d = m_defs[size_t(j)];
+    QLineEdit *box = text1(j);
+    QComboBox *combo = cm1(j);
+    if (!box || !combo)
+        return;
+    if (!pf) {
+        ListGlobals().ZachetFlag = 0;
+        if (d.ctl != FkList)
+            return;
+        combo->hide();
+        box->show();
+        d.ctl = FkText;
+        d.list = EdKind == KindSvid ? 6 : 20;
+        box->setMaxLength(d.list);
+        combo->setEnabled(false);
+    } else {
+        ListGlobals().ZachetFlag = 1;
+        if (d.ctl != FkText)
+            return;
+        combo->show();
+        box->hide();
+        d.ctl = FkList;
+        d.list = ListPassFail;
+        combo->setEnabled(!EdReadOnly);
+    }
+}
+
+// ---- keys, closing ----
+
+bool frmSD1::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *w = qobject_cast<QWidget *>(watched);
+    const QVariant fi = w ? w->property("fieldIndex") : QVariant();
+    if (!fi.isValid())
+        return QDialog::eventFilter(watched, event);
+    const int i = fi.toInt();
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto *k = static_cast<QKeyEvent *>(event);
+        const auto mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (enter && mods == Qt::NoModifier && !qobject_cast<QPlainTextEdit *>(w)) {
+            FocusNext(i);
+            return true;
+        }
+        if (enter && mods == Qt::ControlModifier) {
+            if (qobject_cast<QComboBox *>(w))
+                cm1LostFocus(i);
+            Ok_Click();
+            return true;
+        }
+        if (k->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
+            Cancel_Click();
+            return true;
+        }
+        break;
+    }
+    case QEvent::FocusIn:
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            QTimer::singleShot(0, e, [e] { e->selectAll(); });
+        else if (auto *t = qobject_cast<QPlainTextEdit *>(w))
+            QTimer::singleShot(0, t, [t] { t->selectAll(); });
+        else if (qobject_cast<QComboBox *>(w))
+            cm1GotFocus(i);
+        break;
+    case QEvent::FocusOut:
+        if (static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason)
+            break;
+        if (w == text1(i))
+            text1LostFocus(i);
+        else if (w == cm1(i))
+            cm1LostFocus(i);
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmSD1::closeEditor(bool saved)
+{
+    EdDirty = false;
+    done(saved ? QDialog::Accepted : QDialog::Rejected);
+}
+
+bool frmSD1::Ok_Click()
+{
+    HandOver &h = Hand();
+    EdSaveContext ctx;
+    ctx.kind = EdKind;
+    ctx.defs = m_defs;
+    ctx.curId = m_curId;
+    ctx.copyMode = m_copy;
+    ctx.newMode = h.NewMode;
+    ctx.editExisting = h.EditExisting;
+    ctx.parentId = h.ParentId;
+    ctx.zachetFlag = ListGlobals().ZachetFlag;
+    ctx.dirty = EdDirty;
+    ctx.keepPassword = EdKind == KindSetting && !m_passwordTyped;
+    const EdSaveOutcome out = EdSave(ctx, *this);
+    switch (out.result) {
+    case EdSaveResult::Refused:
+        return false;
+    case EdSaveResult::Chosen:
+        // The choice counts only once OK has gone through: a refusal leaves no stale choice.
+        h.ChoiceOk = true;
+        h.DlgSpecId = out.dlgSpecId;
+        break;
+    case EdSaveResult::Saved:
+        h.CurId = out.savedId;
+        h.DlgOk = true;
+        break;
+    case EdSaveResult::Unchanged:
+        break;
+    }
+    const int tip = h.TipSpr;
+    if ((tip == KindSdDoc || tip == KindPriorSpec || tip == KindSvid || tip == KindYazAb || tip == KindExam)
+        && (h.CopyMode || h.NewMode || h.EditExisting) && out.selAbId > 0)
+        ListHand().SelAbId = out.selAbId;
+    closeEditor(out.result == EdSaveResult::Saved);
+    return true;
+}
+
+void frmSD1::Cancel_Click()
+{
+    ListHand().AbitAdded = false;
+    if (!EdDirty) {
+        closeEditor(false);
+        return;
+    }
+    switch (MsgQuestion(QStringLiteral("Сохранить изменения?"), MsgButtons::YesNoCancel, MsgAnswer::Yes, MsgIcon::Warning)) {
+    case MsgAnswer::Yes:
+        Ok_Click();
+        break;
+    case MsgAnswer::No:
+        if (EdKind == KindAbit)
+            ListHand().AbitDiscarded = true;
+        closeEditor(false);
+        break;
+    default:
+        break;
+    }
+}
+
+void frmSD1::reject() { Cancel_Click(); }
+
+void frmSD1::closeEvent(QCloseEvent *event)
+{
+    // The dialog's own closing would go through reject(), the "Отмена" button, and ask again.
+    if (!EdDirty || EdKind == KindDlgSpec) {
+        event->accept();
+        closeEditor(false);
+        return;
+    }
+    switch (MsgQuestion(QStringLiteral("Сохранить изменения?"), MsgButtons::YesNoCancel, MsgAnswer::Yes, MsgIcon::Warning)) {
+    case MsgAnswer::Yes:
+        if (Ok_Click())
+            event->accept();
+        else
+            event->ignore();
+        break;
+    case MsgAnswer::No:
+        EdDirty = false;
+        event->accept();
+        done(QDialog::Rejected);
+        break;
+    default:
+        event->ignore();
+        break;
+    }
+}
+
+// ---- what the save sees ----
+
+QString frmSD1::text(int i) const
+{
+    if (i < 0 || size_t(i) >= m_defs.size())
+        return {};
+    switch (m_defs[size_t(i)].ctl) {
+    case FkText:
+    case FkTextBrowse:
+        return Text1[size_t(i)] ? Text1[size_t(i)]->text() : QString();
+    case FkMemo:
+        return Text2[size_t(i)] ? Text2[size_t(i)]->toPlainText() : QString();
+    case FkCounter:
+        return Text3[size_t(i)] ? Text3[size_t(i)]->text() : QString();
+    default:
+        return {};
+    }
+}
+
+void frmSD1::setText(int i, const QString &t)
+{
+    if (i < 0 || size_t(i) >= m_defs.size())
+        return;
+    switch (m_defs[size_t(i)].ctl) {
+    case FkText:
+    case FkTextBrowse:
+        if (Text1[size_t(i)])
+            Text1[size_t(i)]->setText(t);
+        break;
+    case FkMemo:
+        if (Text2[size_t(i)])
+            Text2[size_t(i)]->setPlainText(t);
+        break;
+    case FkCounter:
+        if (Text3[size_t(i)])
+            Text3[size_t(i)]->setText(t);
+        break;
+    default:
+        break;
+    }
+}
+
+bool frmSD1::hasChoice(int i) const { return cm1(i) && cm1(i)->currentIndex() >= 0; }
+qint64 frmSD1::choiceId(int i) const { return hasChoice(i) ? cm1(i)->currentData().toLongLong() : 0; }
+QString frmSD1::choiceText(int i) const { return cm1(i) ? cm1(i)->currentText() : QString(); }
+int frmSD1::listCount(int i) const { return cm1(i) ? cm1(i)->count() : 0; }
+bool frmSD1::checked(int i) const { return ch1(i) && ch1(i)->isChecked(); }
+void frmSD1::setChecked(int i, bool on)
+{
+    if (ch1(i))
+        ch1(i)->setChecked(on);
+}
+QDate frmSD1::date(int i) const { return dt1(i) ? dt1(i)->date() : QDate(); }
+bool frmSD1::enabled(int i) const
+{
+    QWidget *w = FieldCtl(i);
+    return w && w->isEnabled();
+}
+void frmSD1::focusField(int i)
+{
+    QWidget *w = FieldCtl(i);
+    if (w && w->isEnabled() && !w->isHidden())
+        w->setFocus(Qt::OtherFocusReason);
 }

@@ -1,7 +1,0 @@
-#include "documents/docstate.h"
-
-DocWindowState &DocState()
-{
-    static DocWindowState s;
-    return s;
-}

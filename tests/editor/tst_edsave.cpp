@@ -1,0 +1,640 @@
+// The save of the record editor on a small campaign, through a plain form: the refusals of
+// every kind with their messages and focus, the uniqueness scopes, what the columns can
+// hold, the write by control kind, the follow-up writes and the points of an enrolment
+// row, and a failed write that leaves nothing behind.
+#include "common/scriptedmessages.h"
+#include "common/tempsettings.h"
+#include "common/testdb.h"
+#include "db/dbaccess.h"
+#include "editor/save/cellfill.h"
+#include "editor/save/edsave.h"
+#include "lists/listfixture.h"
+#include "shell/globals.h"
+#include "shell/listsource.h"
+#include "shell/passcipher.h"
+#include "shell/settings.h"
+#include "shell/sprkinds.h"
+
+#include <QMap>
+#include <QSet>
+#include <QTest>
+
+#include <functional>
+#include <optional>
+
+static TempSettings g_settings;
+
+using TestSql::count;
+using TestSql::run;
+
+namespace {
+
+// The values of an editor's fields, by index.
+struct FakeForm final : EdForm
+{
+    explicit FakeForm(int kind)
+        : defs(EdFieldDefs(kind))
+    {}
+    FieldDefs defs;
+    QMap<int, QString> texts;
+    QMap<int, qint64> ids;
+    QMap<int, QString> shown;
+    QMap<int, int> counts;
+    QMap<int, bool> checks;
+    QMap<int, QDate> dates;
+    QSet<int> disabled;
+    int focused = -1;
+
+    int at(const char *caption) const { return FieldIdx(defs, QString::fromUtf8(caption)); }
+    FakeForm &set(const char *caption, const QString &t) { texts[at(caption)] = t; return *this; }
+    FakeForm &choose(const char *caption, qint64 id, const QString &t = QStringLiteral("пункт"))
+    {
+        ids[at(caption)] = id;
+        shown[at(caption)] = t;
+        return *this;
+    }
+    FakeForm &tick(const char *caption, bool on = true) { checks[at(caption)] = on; return *this; }
+
+    QString text(int i) const override { return texts.value(i); }
+    void setText(int i, const QString &t) override { texts[i] = t; }
+    bool hasChoice(int i) const override { return ids.contains(i); }
+    qint64 choiceId(int i) const override { return ids.value(i); }
+    QString choiceText(int i) const override { return shown.value(i); }
+    int listCount(int i) const override { return counts.value(i, ids.contains(i) ? 1 : 0); }
+    bool checked(int i) const override { return checks.value(i); }
+    void setChecked(int i, bool on) override { checks[i] = on; }
+    QDate date(int i) const override { return dates.value(i, QDate(2024, 7, 1)); }
+    bool enabled(int i) const override { return !disabled.contains(i); }
+    void focusField(int i) override { focused = i; }
+};
+
+EdSaveContext contextOf(const FakeForm &f, int kind, qint64 curId = 0, bool copy = false, qint64 parent = 0)
+{
+    EdSaveContext c;
+    c.kind = kind;
+    c.defs = f.defs;
+    c.curId = curId;
+    c.copyMode = copy;
+    c.newMode = copy || curId == 0;
+    c.editExisting = !copy && curId > 0;
+    c.parentId = parent;
+    c.dirty = true;
+    return c;
+}
+
+} // namespace
+
+class TstEdSave : public QObject
+{
+    Q_OBJECT
+private:
+    std::optional<TestDb> m_db;
+    std::optional<ScriptedMessages> m_msg;
+
+private slots:
+    void init()
+    {
+        m_msg.emplace();
+        QVERIFY(m_db.emplace().ok());
+        QVERIFY(ListFixture::fill());
+        Modes().NoExams = false;
+        ListGlobals() = ListFilterGlobals{};
+    }
+    void cleanup()
+    {
+        m_db.reset();
+        m_msg.reset();
+    }
+
+    // One refusal per row: the first failing check shows its message, moves the focus
+    // and writes nothing.
+    void refusals()
+    {
+        QVERIFY(run(QStringLiteral("INSERT INTO SpPr (ID, idSpec, idPredm, idstep, year) VALUES (10, 2, 1, 1, NULL)")));
+        QVERIFY(run(QStringLiteral("INSERT INTO PriorSpec (ID, Sort, idSpec, idAb, idBudget, idFO, idStep) VALUES (9, 9, 2, 1, 1, 1, 1)")));
+        QVERIFY(run(QStringLiteral("INSERT INTO Exam (ID, idVedom, idAb) VALUES (2, 1, 2)")));
+        struct Case
+        {
+            const char *name;
+            int kind;
+            qint64 curId;
+            std::function<void(FakeForm &)> fill;
+            QString message;
+            int focus; // -1: no focus change
+        };
+        const QString taken = QStringLiteral("уже имеется в другой строке справочника. Измените введенное значение.");
+        const QList<Case> cases{
+            {"required text", KindFac, 0, [](FakeForm &f) { f.set("Наименование", QStringLiteral("   ")); },
+             QStringLiteral("Необходимо обязательно заполнить поле \"Наименование\"."), 0},
+            {"unique name in any case", KindFac, 0,
+             [](FakeForm &f) { f.set("Наименование", QStringLiteral(" экономический ")).set("Сокращение", QStringLiteral("X")); },
+             QStringLiteral("Значение \"экономический\" поля \"Наименование\" ") + taken, 0},
+            {"copy meets its template", KindFac, 1,
+             [](FakeForm &f) { f.set("Наименование", QStringLiteral("Экономический")).set("Сокращение", QStringLiteral("Z")); },
+             QStringLiteral("Значение \"Экономический\" поля \"Наименование\" ") + taken, 0},
+            {"required list", KindSpec, 0, [](FakeForm &f) { f.set("Наименование", QStringLiteral("Новая")); },
+             QStringLiteral("Необходимо обязательно выбрать строку в списке \"Факультет\"."), 0},
+            {"direction per course", KindSpec, 0,
+             [](FakeForm &f) {
+                 f.choose("Факультет", 2).set("Наименование", QStringLiteral("экономика")).set("Код", QStringLiteral("1"))
+                     .set("Сокращение", QStringLiteral("Э")).choose("Курс", 1, QStringLiteral("1 курс"));
+             },
+             QStringLiteral("Такое направление подготовки (специальность) для курса \"1 курс\" уже добавлено."), 1},
+            {"graded discipline twice", KindPredm, 0,
+             [](FakeForm &f) { f.set("Наименование", QStringLiteral("математика")).set("Минимальный балл", QStringLiteral("40")); },
+             QStringLiteral("Такая дисциплина уже добавлена."), 0},
+            {"pass/fail discipline twice", KindPredm, 0,
+             [](FakeForm &f) { f.set("Наименование", QStringLiteral("Иностранный язык")).tick("Зачетная система"); },
+             QStringLiteral("Такая дисциплина с зачетной системой уже добавлена."), 0},
+            {"minimum missing", KindPredm, 0, [](FakeForm &f) { f.set("Наименование", QStringLiteral("Астрономия")); },
+             QStringLiteral("Необходимо обязательно заполнить поле \"Минимальный балл\"."), 2},
+            {"minimum fraction", KindPredm, 0,
+             [](FakeForm &f) { f.set("Наименование", QStringLiteral("Астрономия")).set("Минимальный балл", QStringLiteral("5,5")); },
+             QStringLiteral("Значение поля \"Минимальный балл\" должно быть целым неотрицательным числом. Измените значение."), 2},
+            {"minimum above 100", KindPredm, 0,
+             [](FakeForm &f) { f.set("Наименование", QStringLiteral("Астрономия")).set("Минимальный балл", QStringLiteral("101")); },
+             QStringLiteral("Значение в поле \"Минимальный балл\" не может быть больше 100."), 2},
+            {"test year too early", KindSpPr, 0,
+             [](FakeForm &f) {
+                 f.choose("Направление подготовки (специальность)", 2).choose("Дисциплина", 3).choose("Квалификация (степень)", 1)
+                     .set("Год зачисления", QStringLiteral("1899"));
+             },
+             QStringLiteral("Введите корректное значение года в поле \"Год зачисления\"."), 4},
+            {"test year fraction", KindSpPr, 0,
+             [](FakeForm &f) {
+                 f.choose("Направление подготовки (специальность)", 2).choose("Дисциплина", 3).choose("Квалификация (степень)", 1)
+                     .set("Год зачисления", QStringLiteral("2023,5"));
+             },
+             QStringLiteral("Значение в поле \"Год зачисления\" должно быть целым числом."), 4},
+            {"test minimum", KindSpPr, 0,
+             [](FakeForm &f) {
+                 f.choose("Направление подготовки (специальность)", 2).choose("Дисциплина", 3).choose("Квалификация (степень)", 1)
+                     .set("Минимальный балл", QStringLiteral("101"));
+             },
+             QStringLiteral("Значение в поле \"Минимальный балл\" должно лежать в пределах от 0 до 100 баллов."), 5},
+            {"test combination", KindSpPr, 0,
+             [](FakeForm &f) {
+                 f.choose("Направление подготовки (специальность)", 2).choose("Дисциплина", 1).choose("Квалификация (степень)", 1);
+             },
+             QStringLiteral("Такое вступительное испытание уже внесено для такой комбинации параметров: направление подготовки "
+                            "(специальность), профиль подготовки, квалификация (степень), год зачисления."),
+             1},
+            {"same application", KindPriorSpec, 0,
+             [](FakeForm &f) {
+                 f.choose("Абитуриент", 2).choose("Направление подготовки (специальность)", 1, QStringLiteral("Экономика"))
+                     .choose("Квалификация (степень)", 1).choose("Вид финансирования", 1).choose("Форма обучения", 2);
+             },
+             QStringLiteral("Значение \"Экономика\" поля \"Направление подготовки (специальность)\" ") + taken, 1},
+            {"fourth application", KindPriorSpec, 0,
+             [](FakeForm &f) {
+                 f.choose("Абитуриент", 1).choose("Направление подготовки (специальность)", 3).choose("Квалификация (степень)", 1)
+                     .choose("Вид финансирования", 1).choose("Форма обучения", 2);
+             },
+             QStringLiteral("Абитуриент вправе подать заявление и участвовать в конкурсе одновременно не более чем по трем "
+                            "направлениям подготовки (специальностям). Невозможно добавить новую запись!"),
+             -1},
+            {"profile of a direction with profiles", KindPriorSpec, 0,
+             [](FakeForm &f) {
+                 f.choose("Абитуриент", 3).choose("Направление подготовки (специальность)", 1).choose("Квалификация (степень)", 1)
+                     .choose("Вид финансирования", 1).choose("Форма обучения", 2);
+             },
+             QStringLiteral("Необходимо обязательно заполнить поле \"Профиль подготовки\"."), 2},
+            {"applicant twice in a sheet", KindExam, 0,
+             [](FakeForm &f) { f.choose("Экзаменационная ведомость", 1).choose("Абитуриент", 1, QStringLiteral("Иванов")); },
+             QStringLiteral("Значение \"Иванов\" поля \"Абитуриент\" ") + taken, 1},
+            {"edited row meets another row of its sheet", KindExam, 2,
+             [](FakeForm &f) { f.choose("Экзаменационная ведомость", 1).choose("Абитуриент", 1, QStringLiteral("Иванов")); },
+             QString(), -2},
+            {"ticket number", KindExam, 0,
+             [](FakeForm &f) { f.choose("Экзаменационная ведомость", 1).choose("Абитуриент", 3).set("№ билета (варианта)", QStringLiteral("12a")); },
+             QStringLiteral("Значение в поле \"№ билета (варианта)\" должно быть числом."), 2},
+            {"mark above 100", KindExam, 0,
+             [](FakeForm &f) { f.choose("Экзаменационная ведомость", 1).choose("Абитуриент", 3).set("Оценка", QStringLiteral("101")); },
+             QStringLiteral("Значение в поле \"Оценка\" должно лежать в пределах от 0 до 100 баллов."), 3},
+            {"mark fraction", KindExam, 0,
+             [](FakeForm &f) { f.choose("Экзаменационная ведомость", 1).choose("Абитуриент", 3).set("Оценка", QStringLiteral("99,5")); },
+             QStringLiteral("Значение в поле \"Оценка\" должно быть целым неотрицательным числом."), 3},
+            {"score above 100", KindExam, 0,
+             [](FakeForm &f) { f.choose("Экзаменационная ведомость", 1).choose("Абитуриент", 3).set("Балл для зачисления", QStringLiteral("120")); },
+             QStringLiteral("Значение в поле \"Балл для зачисления\" должно лежать в пределах от 0 до 100 баллов."), 6},
+            {"average score negative", KindAbit, 0,
+             [](FakeForm &f) {
+                 f.set("Регистрационный номер", QStringLiteral("500")).set("Фамилия", QStringLiteral("Новиков")).choose("Льгота", 12)
+                     .tick("Согласие на обработку персональных данных").set("Средний балл", QStringLiteral("-1"));
+             },
+             QStringLiteral("Значение поля \"Средний балл\" должно быть положительным числом."), 19},
+            {"average score of blanks", KindAbit, 0,
+             [](FakeForm &f) {
+                 f.set("Регистрационный номер", QStringLiteral("500")).set("Фамилия", QStringLiteral("Новиков")).choose("Льгота", 12)
+                     .tick("Согласие на обработку персональных данных").set("Средний балл", QStringLiteral("  "));
+             },
+             QStringLiteral("Значение поля \"Средний балл\" должно быть числом."), 19},
+            {"experience in months", KindAbit, 0,
+             [](FakeForm &f) {
+                 f.set("Регистрационный номер", QStringLiteral("500")).set("Фамилия", QStringLiteral("Новиков")).choose("Льгота", 12)
+                     .tick("Согласие на обработку персональных данных").set("Труд.стаж мес.", QStringLiteral("x"));
+             },
+             QStringLiteral("Значение поля \"Труд.стаж мес.\" должно быть числом."), 26},
+            {"certificate per discipline", KindSvid, 0,
+             [](FakeForm &f) {
+                 f.choose("Абитуриент", 1, QStringLiteral("Иванов")).choose("Вид свидетельства (диплома)", 2)
+                     .choose("Дисциплина", 1, QStringLiteral("Математика")).set("Балл", QStringLiteral("50"))
+                     .set("Балл для зачисления", QStringLiteral("50"));
+             },
+             QStringLiteral("Для абитуриента \"Иванов\" уже добавлено свидетельство по предмету \"Математика\"."), 2},
+            {"certificate points", KindSvid, 0,
+             [](FakeForm &f) {
+                 f.choose("Абитуриент", 2).choose("Вид свидетельства (диплома)", 1).choose("Дисциплина", 1)
+                     .set("Балл", QStringLiteral("101")).set("Балл для зачисления", QStringLiteral("50"));
+             },
+             QStringLiteral("Значение в поле \"Балл\" не может быть больше 100 баллов."), 5},
+            {"certificate score fraction", KindSvid, 0,
+             [](FakeForm &f) {
+                 f.choose("Абитуриент", 2).choose("Вид свидетельства (диплома)", 1).choose("Дисциплина", 1)
+                     .set("Балл", QStringLiteral("-5")).set("Балл для зачисления", QStringLiteral("5,5"));
+             },
+             QStringLiteral("Значение в поле \"Балл для зачисления\" должно быть целым неотрицательным числом."), 6},
+            {"language twice", KindYazAb, 0,
+             [](FakeForm &f) { f.choose("Абитуриент", 1).choose("Иностранный язык", 3, QStringLiteral("Немецкий")); },
+             QStringLiteral("Значение \"Немецкий\" поля \"Иностранный язык\" ") + taken, 1},
+            {"edited language meets another row", KindYazAb, 2,
+             [](FakeForm &f) { f.choose("Абитуриент", 1).choose("Иностранный язык", 3, QStringLiteral("Немецкий")); },
+             QStringLiteral("Этот иностранный язык (строка) уже имеется у данного абитуриента. Вы не можете внести его еще раз."), 1},
+            {"plan profile", KindColm, 0,
+             [](FakeForm &f) {
+                 f.choose("Квалификация (степень)", 1).choose("Форма обучения", 2).choose("Направление подготовки (специальность)", 1)
+                     .choose("Вид финансирования", 1).set("Количество мест", QStringLiteral("5"));
+                 f.counts[3] = 1;
+             },
+             QStringLiteral("Необходимо обязательно выбрать строку в списке \"Профиль подготовки\"."), 3},
+            {"plan twice in a year", KindColm, 0,
+             [](FakeForm &f) {
+                 f.choose("Квалификация (степень)", 1, QStringLiteral("Бакалавр")).choose("Форма обучения", 2, QStringLiteral("Очная"))
+                     .choose("Направление подготовки (специальность)", 1, QStringLiteral("Экономика"))
+                     .choose("Профиль подготовки", 1, QStringLiteral("Финансы")).choose("Вид финансирования", 1, QStringLiteral("Бюджет"))
+                     .set("Количество мест", QStringLiteral("5"));
+             },
+             QStringLiteral("Контрольные цифры на направление подготовки (специальность) \"Экономика\" по профилю \"Финансы\", форме "
+                            "обучения \"Очная\", квалификации \"Бакалавр\" на 2024 год по виду финансирования \"Бюджет\" уже добавлены."),
+             2},
+            {"places", KindColm, 0,
+             [](FakeForm &f) {
+                 f.choose("Квалификация (степень)", 1).choose("Форма обучения", 1).choose("Направление подготовки (специальность)", 2)
+                     .choose("Вид финансирования", 1).set("Количество мест", QStringLiteral("0"));
+             },
+             QStringLiteral("Значение поля \"Количество мест\" должно быть целым положительным числом. Измените значение."), 6},
+            {"accreditation dates", KindSetting, 0,
+             [](FakeForm &f) {
+                 f.texts[0] = QStringLiteral("Институт");
+                 f.dates[19] = QDate(2024, 5, 2);
+                 f.dates[20] = QDate(2024, 5, 1);
+             },
+             QStringLiteral("\"Дата выдачи\" не может быть позднее даты \"Cрок действия до\"."), 19},
+            {"direction dialog", KindDlgSpec, 0, [](FakeForm &) {},
+             QStringLiteral("Необходимо обязательно выбрать строку в списке \"Направление подготовки\"."), 0},
+            // What a column cannot hold is refused, not dropped.
+            {"too long for the column", KindFac, 0,
+             [](FakeForm &f) { f.set("Наименование", QString(60, QChar(0x424))).set("Сокращение", QStringLiteral("Ф")); },
+             QStringLiteral("Значение в поле \"Наименование\" не может быть длиннее 50 символов."), 0},
+            {"not a number for the column", KindSdDoc, 0,
+             [](FakeForm &f) { f.choose("Абитуриент", 1).choose("Наименование", 5).set("Количество", QStringLiteral("два")); },
+             QStringLiteral("Значение в поле \"Количество\" должно быть целым числом."), 17},
+        };
+        for (const Case &c : cases) {
+            FakeForm f(c.kind);
+            c.fill(f);
+            m_msg->clear();
+            const qint64 before = count(QStringLiteral("SELECT * FROM %1").arg(c.kind == KindDlgSpec ? QStringLiteral("Fac") : EdTable(c.kind)));
+            const EdSaveOutcome out = EdSave(contextOf(f, c.kind, c.curId, c.curId > 0 && QByteArray(c.name).startsWith("copy")), f);
+            if (c.focus == -2) { // not refused here
+                QVERIFY2(out.result == EdSaveResult::Refused, c.name); // the kind rule about the sheet
+                QCOMPARE(m_msg->last(), QStringLiteral("Испытание по предмету \"Математика\" - \"Основное\" для абитуриента \"Иванов\" уже добавлено."));
+                continue;
+            }
+            QVERIFY2(out.result == EdSaveResult::Refused, c.name);
+            QVERIFY2(m_msg->count() == 1, c.name);
+            QCOMPARE(m_msg->last(), c.message);
+            QCOMPARE(m_msg->shown().last().icon, MsgIcon::Warning);
+            QCOMPARE(f.focused, c.focus);
+            QCOMPARE(count(QStringLiteral("SELECT * FROM %1").arg(c.kind == KindDlgSpec ? QStringLiteral("Fac") : EdTable(c.kind))), before);
+        }
+    }
+
+    // Editing a row keeps its own unique values; a changed-back application passes.
+    void ownRowPasses()
+    {
+        FakeForm f(KindFac);
+        f.set("Наименование", QStringLiteral("Экономический")).set("Сокращение", QStringLiteral("ЭФ"));
+        QCOMPARE(EdSave(contextOf(f, KindFac, 1), f).result, EdSaveResult::Saved);
+        FakeForm a(KindPriorSpec);
+        a.choose("Абитуриент", 3).choose("Направление подготовки (специальность)", 2).choose("Квалификация (степень)", 1)
+            .choose("Вид финансирования", 1).choose("Форма обучения", 2);
+        QCOMPARE(EdSave(contextOf(a, KindPriorSpec, 5), a).result, EdSaveResult::Saved);
+        // Another form of study is another application.
+        a.choose("Форма обучения", 1);
+        QCOMPARE(EdSave(contextOf(a, KindPriorSpec, 0), a).result, EdSaveResult::Saved);
+        QCOMPARE(m_msg->count(), 0);
+    }
+
+    // A duplicate check that cannot be run refuses the save instead of letting it pass.
+    void failedUniquenessQueryRefuses()
+    {
+        QVERIFY(run(QStringLiteral("ALTER TABLE Fac RENAME COLUMN Sokr TO Sokr2")));
+        FakeForm f(KindFac);
+        f.set("Наименование", QStringLiteral("Новый")).set("Сокращение", QStringLiteral("Н"));
+        QCOMPARE(EdSave(contextOf(f, KindFac), f).result, EdSaveResult::Refused);
+        QCOMPARE(m_msg->last(), QStringLiteral("Не удалось проверить, нет ли такой же записи в справочнике. Запись не сохранена."));
+        QCOMPARE(f.focused, 2);
+        QCOMPARE(count(QStringLiteral("SELECT * FROM Fac WHERE Naim = 'Новый'")), 0);
+    }
+
+    void unchangedWritesNothing()
+    {
+        FakeForm f(KindFac);
+        EdSaveContext c = contextOf(f, KindFac, 1);
+        c.dirty = false;
+        const EdSaveOutcome out = EdSave(c, f);
+        QCOMPARE(out.result, EdSaveResult::Unchanged);
+        QCOMPARE(count(QStringLiteral("SELECT * FROM Fac WHERE Naim = 'Экономический'")), 1);
+    }
+
+    // The registration number: "Да" puts in a number that is free, checked again; "Нет"
+    // leaves the box; "Отмена" does not save the duplicate.
+    void registrationNumber_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("yes") << int(MsgAnswer::Yes) << true << "14";
+        QTest::newRow("no") << int(MsgAnswer::No) << false << "9";
+        QTest::newRow("cancel") << int(MsgAnswer::Cancel) << false << "9";
+    }
+    void registrationNumber()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, saved);
+        QFETCH(QString, number);
+        // The applicant added last holds 12; 13 has been taken by hand since.
+        QVERIFY(run(QStringLiteral("INSERT INTO Abit (ID, RegN, Fam) VALUES (5, '13', 'Ранний')")));
+        QVERIFY(run(QStringLiteral("UPDATE Abit SET ID = 0 WHERE ID = 5")));
+        FakeForm f(KindAbit);
+        f.set("Регистрационный номер", QStringLiteral("9")).set("Фамилия", QStringLiteral("Новиков")).choose("Льгота", 12)
+            .tick("Согласие на обработку персональных данных");
+        m_msg->answer(MsgAnswer(answer));
+        const EdSaveOutcome out = EdSave(contextOf(f, KindAbit), f);
+        QCOMPARE(out.result == EdSaveResult::Saved, saved);
+        QVERIFY(m_msg->texts().first().startsWith(QStringLiteral("Такой регистрационный номер абитуриента уже имеется \"Иванов Иван Иванович\". "
+                                                                 "Рекомендуем Вам исправить номер, следующий регистрационный номер по порядку: 14.")));
+        QCOMPARE(f.text(0), number);
+        QCOMPARE(count(QStringLiteral("SELECT * FROM Abit WHERE RegN = '9'")), 1);
+        if (answer == int(MsgAnswer::No))
+            QCOMPARE(f.focused, 0);
+    }
+
+    // The write by control kind.
+    void writeByControlKind()
+    {
+        FakeForm s(KindSvid);
+        s.choose("Абитуриент", 2).choose("Вид свидетельства (диплома)", 1).choose("Дисциплина", 1).set("Балл", QStringLiteral("70,5"))
+            .set("Балл для зачисления", QStringLiteral("70")).set("Серия", QStringLiteral("  AB ")).tick("Копия");
+        EdSaveOutcome out = EdSave(contextOf(s, KindSvid), s);
+        QCOMPARE(out.result, EdSaveResult::Saved);
+        QCOMPARE(out.selAbId, qint64(2));
+        QCOMPARE(FieldVal(QStringLiteral("SELECT UrOlimp FROM Svid WHERE ID = ?"), QStringLiteral("UrOlimp"), {out.savedId}).toInt(), 0);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT point FROM Svid WHERE ID = ?"), QStringLiteral("point"), {out.savedId}).toDouble(), 70.5);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT seria FROM Svid WHERE ID = ?"), QStringLiteral("seria"), {out.savedId}).toString(), QStringLiteral("AB"));
+        QVERIFY(FieldVal(QStringLiteral("SELECT num FROM Svid WHERE ID = ?"), QStringLiteral("num"), {out.savedId}).isNull());
+        QCOMPARE(FieldVal(QStringLiteral("SELECT copy FROM Svid WHERE ID = ?"), QStringLiteral("copy"), {out.savedId}).toInt(), 1);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT date FROM Svid WHERE ID = ?"), QStringLiteral("date"), {out.savedId}).toString(),
+                 QStringLiteral("2024-07-01"));
+
+        // A document: a disabled text is a blank, a disabled date and an empty count no value.
+        FakeForm d(KindSdDoc);
+        d.choose("Абитуриент", 3).choose("Наименование", 5).set("Количество", QStringLiteral("2")).set("Кем выдан", QStringLiteral("   "));
+        d.disabled << d.at("Государство") << d.at("Дата призыва на военную службу") << d.at("Пятерок");
+        d.set("Государство", QStringLiteral("РФ"));
+        out = EdSave(contextOf(d, KindSdDoc), d);
+        QCOMPARE(out.result, EdSaveResult::Saved);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT gosvo FROM SdDoc WHERE ID = ?"), QStringLiteral("gosvo"), {out.savedId}).toString(), QStringLiteral(" "));
+        QVERIFY(FieldVal(QStringLiteral("SELECT kolvo5 FROM SdDoc WHERE ID = ?"), QStringLiteral("kolvo5"), {out.savedId}).isNull());
+        QVERIFY(FieldVal(QStringLiteral("SELECT dataprizuv FROM SdDoc WHERE ID = ?"), QStringLiteral("dataprizuv"), {out.savedId}).isNull());
+        QVERIFY(FieldVal(QStringLiteral("SELECT kemvid FROM SdDoc WHERE ID = ?"), QStringLiteral("kemvid"), {out.savedId}).isNull());
+        QCOMPARE(FieldVal(QStringLiteral("SELECT cDoc FROM SdDoc WHERE ID = ?"), QStringLiteral("cDoc"), {out.savedId}).toInt(), 2);
+
+        // A new kind of financing takes its own key as its place in the order.
+        FakeForm b(KindBudget);
+        b.set("Наименование", QStringLiteral("Грант")).set("Сокращение", QStringLiteral("Г"));
+        out = EdSave(contextOf(b, KindBudget), b);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT sort FROM Budget WHERE ID = ?"), QStringLiteral("sort"), {out.savedId}).toLongLong(), out.savedId);
+
+        // The declined name's applicant is not written.
+        FakeForm p(KindPadeg);
+        p.choose("ФИО абитуриента", 3).set("Фамилия", QStringLiteral("Иванова2"));
+        out = EdSave(contextOf(p, KindPadeg, 1), p);
+        QCOMPARE(out.result, EdSaveResult::Saved);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT FamAIm FROM PADEG WHERE ID = 1"), QStringLiteral("FamAIm")).toString(), QStringLiteral("Иванов"));
+        QCOMPARE(FieldVal(QStringLiteral("SELECT idab FROM PADEG WHERE ID = 1"), QStringLiteral("idab")).toInt(), 1);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT FamARod FROM PADEG WHERE ID = 1"), QStringLiteral("FamARod")).toString(), QStringLiteral("Иванова2"));
+    }
+
+    // A new applicant gets its declined names; an edit that only adds blanks does not.
+    void applicantDeclension()
+    {
+        FakeForm f(KindAbit);
+        f.set("Регистрационный номер", QStringLiteral("500")).set("Фамилия", QStringLiteral("Смирнова")).set("Имя", QStringLiteral("Ольга"))
+            .set("Отчество", QStringLiteral("Петровна")).choose("Льгота", 12).choose("Пол", 1).tick("Согласие на обработку персональных данных");
+        const EdSaveOutcome out = EdSave(contextOf(f, KindAbit), f);
+        QCOMPARE(out.result, EdSaveResult::Saved);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT FamARod FROM PADEG WHERE idab = ?"), QStringLiteral("FamARod"), {out.savedId}).toString(),
+                 QStringLiteral("Смирновой"));
+        QCOMPARE(FieldVal(QStringLiteral("SELECT pol FROM Abit WHERE ID = ?"), QStringLiteral("pol"), {out.savedId}).toInt(), 1);
+        QVERIFY(run(QStringLiteral("UPDATE PADEG SET FamARod = 'вручную' WHERE idab = ?"), {out.savedId}));
+        f.set("Фамилия", QStringLiteral(" Смирнова "));
+        QCOMPARE(EdSave(contextOf(f, KindAbit, out.savedId), f).result, EdSaveResult::Saved);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT FamARod FROM PADEG WHERE idab = ?"), QStringLiteral("FamARod"), {out.savedId}).toString(),
+                 QStringLiteral("вручную"));
+        // Without the consent the question comes; Cancel keeps the editor open.
+        f.tick("Согласие на обработку персональных данных", false);
+        m_msg->clear();
+        m_msg->answer(MsgAnswer::Cancel);
+        QCOMPARE(EdSave(contextOf(f, KindAbit, out.savedId), f).result, EdSaveResult::Refused);
+        QCOMPARE(m_msg->last(), QStringLiteral("Отсутствует согласие абитуриента на обработку его персональных данных"));
+    }
+
+    // A failed write leaves nothing behind: the applicant's row goes with its declined names.
+    void failedWriteLeavesNothing()
+    {
+        QVERIFY(run(QStringLiteral("CREATE TRIGGER nopadeg BEFORE INSERT ON PADEG BEGIN SELECT RAISE(ABORT, 'нет места'); END")));
+        const qint64 before = count(QStringLiteral("SELECT * FROM Abit"));
+        FakeForm f(KindAbit);
+        f.set("Регистрационный номер", QStringLiteral("500")).set("Фамилия", QStringLiteral("Новиков")).choose("Льгота", 12)
+            .tick("Согласие на обработку персональных данных");
+        const EdSaveOutcome out = EdSave(contextOf(f, KindAbit), f);
+        QCOMPARE(out.result, EdSaveResult::Refused);
+        QVERIFY(m_msg->last().startsWith(QStringLiteral("Возникла ошибка при сохранении данных. Проверьте, изменились ли данные в справочнике. Ошибка: ")));
+        QCOMPARE(count(QStringLiteral("SELECT * FROM Abit")), before);
+    }
+
+    // The update account: the login as typed, the password enciphered; both only after the row is written.
+    void institutionSettings()
+    {
+        FakeForm f(KindSetting);
+        f.texts[0] = QStringLiteral("Институт");
+        f.set("Логин", QStringLiteral(" admin ")).set("Пароль", QStringLiteral("секрет")).set("Таймаут", QStringLiteral("30"));
+        const EdSaveOutcome out = EdSave(contextOf(f, KindSetting), f);
+        QCOMPARE(out.result, EdSaveResult::Saved);
+        QCOMPARE(GetSetting(QStringLiteral("Settings"), QStringLiteral("Логин")), QStringLiteral(" admin "));
+        const QString stored = GetSetting(QStringLiteral("Settings"), QStringLiteral("Пароль"));
+        QVERIFY(!stored.contains(QStringLiteral("секрет")));
+        QCOMPARE(PassDecrypt(stored), QStringLiteral("секрет"));
+        QCOMPARE(FieldVal(QStringLiteral("SELECT TaimOut FROM Setting WHERE ID = ?"), QStringLiteral("TaimOut"), {out.savedId}).toInt(), 30);
+    }
+
+    // IDs above 32,767 and above 2^31 are kept whole.
+    void wideIds()
+    {
+        QVERIFY(run(QStringLiteral("INSERT INTO Abit (ID, RegN, Fam) VALUES (5000000000, '77', 'Широкий')")));
+        FakeForm f(KindYazAb);
+        f.choose("Абитуриент", 5000000000LL).choose("Иностранный язык", 2);
+        const EdSaveOutcome out = EdSave(contextOf(f, KindYazAb), f);
+        QCOMPARE(out.result, EdSaveResult::Saved);
+        QCOMPARE(out.selAbId, qint64(5000000000LL));
+        QCOMPARE(FieldVal(QStringLiteral("SELECT idAb FROM YazAb WHERE ID = ?"), QStringLiteral("idAb"), {out.savedId}).toLongLong(),
+                 qint64(5000000000LL));
+    }
+
+    // An enrolment row: once per list, not enrolled elsewhere, within the plan and with an
+    // original; the applicant's mark follows every order.
+    void enrolmentRow()
+    {
+        ListGlobals().AdmYear = 2024;
+        // Applicant 1 passes the tests of order 1 (direction 1): Математика by a certificate of
+        // 80, Иностранный язык (pass/fail) by none: give one.
+        QVERIFY(run(QStringLiteral("UPDATE Svid SET zpoint = -1 WHERE ID = 2")));
+        QVERIFY(run(QStringLiteral("DELETE FROM SpPr WHERE ID = 4"))); // a test of a discipline that is gone
+        QVERIFY(run(QStringLiteral("UPDATE SpPr SET idstep = 1, idprof = 1")));
+        auto row = [](qint64 ab, bool enrolled) {
+            FakeForm f(KindSpZach);
+            f.choose("Абитуриент", ab, QStringLiteral("Иванов")).choose("Вид финансирования", 1).tick("Зачислен", enrolled);
+            return f;
+        };
+        // The only education document of applicant 1 that is an original is the certificate (row 2).
+        FakeForm f = row(1, true);
+        EdSaveOutcome out = EdSave(contextOf(f, KindSpZach, 0, false, 1), f);
+        QCOMPARE(out.result, EdSaveResult::Saved);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT Abzach FROM SpZach WHERE ID = ?"), QStringLiteral("Abzach"), {out.savedId}).toInt(), 1);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT idPrz FROM SpZach WHERE ID = ?"), QStringLiteral("idPrz"), {out.savedId}).toInt(), 1);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT Zach FROM Abit WHERE ID = 1"), QStringLiteral("Zach")).toInt(), 1);
+        // Points: Математика 80 from the certificate, Иностранный язык passed (-1); priority 2*100+12.
+        QCOMPARE(count(QStringLiteral("SELECT * FROM SPZACHBALLS WHERE IdSpZach = ?"), {out.savedId}), 2);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT Itogo FROM SpZach WHERE ID = ?"), QStringLiteral("Itogo"), {out.savedId}).toDouble(), 80.0);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT sort FROM SpZach WHERE ID = ?"), QStringLiteral("sort"), {out.savedId}).toInt(), 312);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT zp FROM SPZACHBALLS WHERE IdSpZach = ? AND IDPredm = 4"), QStringLiteral("zp"), {out.savedId}).toInt(), -1);
+
+        // Once per list.
+        m_msg->clear();
+        f = row(1, false);
+        QCOMPARE(EdSave(contextOf(f, KindSpZach, 0, false, 1), f).result, EdSaveResult::Refused);
+        QCOMPARE(m_msg->last(), QStringLiteral("Этот абитуриент (строка) уже имеется в данном списке. Вы не можете внести его еще раз."));
+
+        // The mark follows every order: clearing it in another order's row keeps the applicant enrolled.
+        QVERIFY(run(QStringLiteral("INSERT INTO SpZach (ID, idAb, idPrz, idBudget, Abzach) VALUES (50, 1, 3, 1, 0)")));
+        f = row(1, false);
+        QCOMPARE(EdSave(contextOf(f, KindSpZach, 50, false, 3), f).result, EdSaveResult::Saved);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT Zach FROM Abit WHERE ID = 1"), QStringLiteral("Zach")).toInt(), 1);
+        // Enrolled elsewhere: ticking is refused.
+        m_msg->clear();
+        f = row(1, true);
+        QCOMPARE(EdSave(contextOf(f, KindSpZach, 50, false, 3), f).result, EdSaveResult::Refused);
+        QCOMPARE(m_msg->last(), QStringLiteral("Этот абитуриент (строка) уже зачислен в другом документе. Вы не можете внести его еще раз."));
+    }
+
+    void enrolmentOriginalAndPlan()
+    {
+        QVERIFY(run(QStringLiteral("UPDATE SpPr SET idstep = 5"))); // no tests for the order
+        QVERIFY(run(QStringLiteral("UPDATE Colm SET cmest = 1 WHERE ID = 1")));
+        // Applicant 2 has no education document: refused.
+        FakeForm f(KindSpZach);
+        f.choose("Абитуриент", 2).choose("Вид финансирования", 1).tick("Зачислен");
+        QCOMPARE(EdSave(contextOf(f, KindSpZach, 0, false, 1), f).result, EdSaveResult::Refused);
+        QCOMPARE(m_msg->last(), QStringLiteral("Абитуриент не сдал оригинал документа об образовании. Зачисление невозможно."));
+        // A copy first and an original later: the original decides.
+        QVERIFY(run(QStringLiteral("INSERT INTO SdDoc (ID, idAb, idDoc, Copy) VALUES (20, 2, 1, 1), (21, 2, 7, 0)")));
+        QCOMPARE(EdSave(contextOf(f, KindSpZach, 0, false, 1), f).result, EdSaveResult::Saved);
+        // The plan of one place is filled: the next is refused and its mark cleared.
+        FakeForm g(KindSpZach);
+        g.choose("Абитуриент", 1).choose("Вид финансирования", 1).tick("Зачислен");
+        m_msg->clear();
+        QCOMPARE(EdSave(contextOf(g, KindSpZach, 0, false, 1), g).result, EdSaveResult::Refused);
+        QCOMPARE(m_msg->last(), QStringLiteral("Абитуриент не может быть зачислен, так как превышена контрольная цифра приема."));
+        QVERIFY(!g.checked(2));
+    }
+
+    // The entrance tests: the check refuses an applicant who has not passed them.
+    void cellFillCheck()
+    {
+        QVERIFY(run(QStringLiteral("DELETE FROM SpPr WHERE ID = 4"))); // a test of a discipline that is gone
+        QVERIFY(run(QStringLiteral("UPDATE SpPr SET idstep = 1, idprof = 1")));
+        // Applicant 2 has nothing: refused with the applicant named.
+        QVERIFY(!CellFillCheck(1, 2));
+        QCOMPARE(m_msg->last(), QStringLiteral("Абитуриент 10 иванова Анна Ивановна не прошел испытания успешно. Добавление его в список невозможно."));
+        // Below the test's minimum of 40 in Математика.
+        QVERIFY(run(QStringLiteral("INSERT INTO Svid (ID, idAb, idPredm, zpoint) VALUES (30, 2, 1, 39), (31, 2, 4, -1)")));
+        QVERIFY(!CellFillCheck(1, 2));
+        QVERIFY(run(QStringLiteral("INSERT INTO Exam (ID, idVedom, idAb, zpoint) VALUES (30, 1, 2, 40)")));
+        QVERIFY(CellFillCheck(1, 2));
+        QCOMPARE(ListGlobals().AdmYear, 2024);
+        // A ground without exams, and average-score mode, pass without results.
+        QVERIFY(CellFillCheck(1, 2));
+        QVERIFY(run(QStringLiteral("UPDATE Abit SET idPriv = 9 WHERE ID = 3")));
+        QVERIFY(CellFillCheck(1, 3));
+        Modes().NoExams = true;
+        QVERIFY(CellFillCheck(1, 4));
+    }
+
+    void cellFillWrite_data()
+    {
+        QTest::addColumn<bool>("noExams");
+        QTest::newRow("exams") << false;
+        QTest::newRow("average score") << true;
+    }
+    void cellFillWrite()
+    {
+        QFETCH(bool, noExams);
+        Modes().NoExams = noExams;
+        QVERIFY(run(QStringLiteral("DELETE FROM SpPr WHERE ID = 4"))); // a test of a discipline that is gone
+        QVERIFY(run(QStringLiteral("UPDATE SpPr SET idstep = 1, idprof = 1")));
+        // Exam 90 against certificate 80: the larger counts; a failed pass/fail test lowers the total by 111.
+        QVERIFY(run(QStringLiteral("INSERT INTO Exam (ID, idVedom, idAb, zpoint) VALUES (31, 1, 1, 90)")));
+        QVERIFY(run(QStringLiteral("INSERT INTO SpZach (ID, idAb, idPrz, idBudget, Itogo, sort) VALUES (60, 1, 1, 1, 5, 0)")));
+        QVERIFY(run(QStringLiteral("INSERT INTO SPZACHBALLS (IdSpZach, IDPredm, zp, sort) VALUES (60, 9, 1, 60)")));
+        QVERIFY(CellFillWrite(60, 1));
+        QCOMPARE(FieldVal(QStringLiteral("SELECT sort FROM SpZach WHERE ID = 60"), QStringLiteral("sort")).toInt(), 312);
+        if (noExams) {
+            QCOMPARE(count(QStringLiteral("SELECT * FROM SPZACHBALLS WHERE IdSpZach = 60")), 0);
+            QCOMPARE(FieldVal(QStringLiteral("SELECT Itogo FROM SpZach WHERE ID = 60"), QStringLiteral("Itogo")).toDouble(), 5.0);
+            return;
+        }
+        QCOMPARE(FieldVal(QStringLiteral("SELECT zp FROM SPZACHBALLS WHERE IdSpZach = 60 AND IDPredm = 1"), QStringLiteral("zp")).toInt(), 90);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT zp FROM SPZACHBALLS WHERE IdSpZach = 60 AND IDPredm = 4"), QStringLiteral("zp")).toInt(), -111);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT Itogo FROM SpZach WHERE ID = 60"), QStringLiteral("Itogo")).toDouble(), 90.0 - 111.0);
+        // Written again, the same rows.
+        QVERIFY(CellFillWrite(60, 1));
+        QCOMPARE(count(QStringLiteral("SELECT * FROM SPZACHBALLS WHERE IdSpZach = 60")), 2);
+    }
+
+    void directionDialog()
+    {
+        FakeForm f(KindDlgSpec);
+        f.choose("Направление подготовки", 0, QStringLiteral("<ВСЕ>"));
+        EdSaveOutcome out = EdSave(contextOf(f, KindDlgSpec), f);
+        QCOMPARE(out.result, EdSaveResult::Chosen);
+        QCOMPARE(out.dlgSpecId, qint64(0));
+        f.choose("Направление подготовки", 2, QStringLiteral("Юриспруденция"));
+        out = EdSave(contextOf(f, KindDlgSpec), f);
+        QCOMPARE(out.dlgSpecId, qint64(2));
+    }
+};
+
+QTEST_MAIN(TstEdSave)
+#include "tst_edsave.moc"

@@ -1,0 +1,784 @@
+// The record editor as the user meets it: every kind opens with its fields, values,
+// defaults and caption; keys, focus, change marking, the close question and the rules
+// between fields; and each window rendered to a picture for a look.
+#include "common/scriptedmessages.h"
+#include "common/tempsettings.h"
+#include "common/testdb.h"
+#include "editor/layout/edfields.h"
+#include "editor/layout/frmsd1.h"
+#include "documents/frmpfsch.h"
+#include "lists/listfixture.h"
+#include "lists/frmsprav.h"
+#include "lists/listhandover.h"
+#include "lists/listseams.h"
+#include "db/dbaccess.h"
+#include "shell/globals.h"
+#include "shell/listsource.h"
+#include "shell/passcipher.h"
+#include "shell/settings.h"
+#include "shell/sprkinds.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <functional>
+
+#include <memory>
+#include <optional>
+
+static TempSettings g_settings;
+
+using TestSql::run;
+
+class TstFrmSD1 : public QObject
+{
+    Q_OBJECT
+private:
+    std::optional<TestDb> m_db;
+    std::optional<ScriptedMessages> m_msg;
+
+    // Opens the editor as a list window's command does.
+    std::unique_ptr<frmSD1> open(int tip, qint64 id, bool copy = false, qint64 parent = 0, qint64 filter = 0)
+    {
+        ResetHandOver();
+        HandOver &h = Hand();
+        h.TipSpr = tip;
+        h.CurId = id;
+        h.CopyMode = copy;
+        h.NewMode = copy || id == 0;
+        h.EditExisting = !copy && id > 0;
+        h.ParentId = parent;
+        h.FilterId = filter;
+        h.SelMode = true;
+        auto ed = std::make_unique<frmSD1>();
+        return ed;
+    }
+    // Acts on the editor once the list window has shown it modally.
+    static void whenEditorOpens(std::function<void(frmSD1 *)> act)
+    {
+        auto *timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [timer, act] {
+            auto *ed = qobject_cast<frmSD1 *>(QApplication::activeModalWidget());
+            if (!ed)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            act(ed);
+            if (ed->isVisible()) // the test went wrong: do not leave it waiting
+                ed->done(QDialog::Rejected);
+        });
+        timer->start();
+    }
+    std::unique_ptr<frmSprav> listWindow(int kind)
+    {
+        Hand().TipSpr = kind;
+        auto w = std::make_unique<frmSprav>();
+        w->resize(1200, 700);
+        w->show();
+        w->Form_Load();
+        return w;
+    }
+
+private slots:
+    void init()
+    {
+        m_msg.emplace();
+        QVERIFY(m_db.emplace().ok());
+        QVERIFY(ListFixture::fill());
+        Modes().VedomDocOpen = false;
+        ListGlobals() = ListFilterGlobals{};
+    }
+    void cleanup()
+    {
+        m_db.reset();
+        m_msg.reset();
+    }
+
+
+    // Every kind opens new from its list window with its fields, caption and defaults.
+    void newRows_data()
+    {
+        QTest::addColumn<int>("tip");
+        QTest::addColumn<int>("fields");
+        QTest::addColumn<QString>("caption");
+        const struct { int tip, n; const char *caption; } rows[] = {
+            {1, 3, "Факультеты: Новый"}, {2, 5, "Направления подготовки (специальности): Новый"}, {3, 4, "Дисциплины: Новый"},
+            {4, 3, "Экзаменаторы: Новый"}, {5, 3, "Виды испытаний: Новый"}, {6, 2, "Виды документов: Новый"},
+            {7, 2, "Виды свидетельств: Новый"}, {8, 2, "Уровни образования: Новый"}, {9, 1, "Формы обучения: Новый"},
+            {10, 2, "Виды финансирования: Новый"}, {11, 2, "Виды льгот/преимуществ: Новый"}, {12, 1, "Иностранные языки: Новый"},
+            {13, 31, "Учреждение: Новый"}, {14, 4, "Основания зачисления: Новый"}, {15, 22, "Документы абитуриента: Новый"},
+            {16, 6, "Вступительные испытания: Новый"}, {17, 6, "Приоритет направлений: Новый"},
+            {18, 8, "Экзаменационная ведомость: Новый"}, {21, 43, "Абитуриенты: Новый"}, {22, 1, "Виды квалификаций (степеней): Новый"},
+            {23, 13, "Свидетельства абитуриента: Новый"}, {24, 2, "Иностранные языки: Новый"}, {26, 3, "Зачисление: Новый"},
+            {28, 8, "Контрольные цифры: Новый"}, {29, 3, "Профили подготовки: Новый"}, {30, 2, "Системы оценивания: Новый"},
+            {37, 1, "Выберите "}, {38, 2, "Курсы: Новый"},
+        };
+        for (const auto &r : rows)
+            QTest::addRow("kind %d", r.tip) << r.tip << r.n << QString::fromUtf8(r.caption);
+    }
+    void newRows()
+    {
+        QFETCH(int, tip);
+        QFETCH(int, fields);
+        QFETCH(QString, caption);
+        auto ed = open(tip, 0, false, 1, 1);
+        QVERIFY(ed->loaded());
+        QCOMPARE(int(ed->defs().size()), fields);
+        QCOMPARE(ed->windowTitle(), caption);
+        QVERIFY(ed->isDirty());
+        QCOMPARE(m_msg->count(), 0);
+        // Dates of a new row are today's; combos with no default show nothing chosen.
+        for (int i = 0; i < fields; ++i)
+            if (QDateEdit *d = ed->dt1(i))
+                QCOMPARE(d->date(), tip == 21 && i == 7 ? QDate::currentDate().addYears(-17) : QDate::currentDate());
+    }
+
+    void newRowDefaults()
+    {
+        auto ed = open(21, 0);
+        QCOMPARE(ed->text1(0)->text(), QStringLiteral("13"));
+        QCOMPARE(ed->text1(1)->text(), QStringLiteral("1"));
+        QCOMPARE(ed->cm1(20)->currentText(), QStringLiteral("Нет льгот"));
+        QCOMPARE(ed->text3(18)->text(), QString::number(QDate::currentDate().year()));
+        QVERIFY(ed->ch1(40)->isChecked());
+        QVERIFY(!ed->ch1(42)->isEnabled());
+        // A detail row preselects its applicant; a filtered list its master row.
+        ed = open(15, 0, false, 2);
+        QCOMPARE(ed->cm1(0)->currentData().toLongLong(), 2);
+        QCOMPARE(ed->text1(17)->text(), QStringLiteral("1"));
+        QCOMPARE(ed->tag(17), QString());
+        ed = open(16, 0, false, 0, 2);
+        QCOMPARE(ed->cm1(0)->currentData().toLongLong(), 2);
+        ed = open(16, 0, false, 0, 0);
+        QCOMPARE(ed->cm1(0)->currentIndex(), -1);
+        ed = open(2, 0, false, 0, 0);
+        QCOMPARE(ed->cm1(0)->currentIndex(), -1);
+        QCOMPARE(ed->cm1(4)->currentIndex(), 0);
+        ed = open(28, 0, false, 0, 2);
+        QCOMPARE(ed->cm1(1)->currentData().toLongLong(), 2);
+        QCOMPARE(ed->tag(1), QString::number(ed->cm1(1)->currentIndex()));
+        // A new discipline shows 0 and leaves it enabled.
+        ed = open(3, 0);
+        QCOMPARE(ed->text1(2)->text(), QStringLiteral("0"));
+        QVERIFY(ed->text1(2)->isEnabled());
+        // A record's lists never offer "<ВСЕ>", whatever the opener left in SelMode.
+        ResetHandOver();
+        Hand().TipSpr = 21;
+        Hand().CurId = 1;
+        frmSD1 abit;
+        QCOMPARE(abit.cm1(9)->count(), 2);
+        QCOMPARE(abit.cm1(9)->currentText(), QStringLiteral("Мужской"));
+        QVERIFY(!Hand().SelMode);
+        // The direction dialog opens on "<ВСЕ>".
+        Hand().SelMode = false;
+        Hand().TipSpr = 37;
+        Hand().CurId = 0;
+        frmSD1 dlg;
+        QCOMPARE(dlg.cm1(0)->currentText(), QStringLiteral("<ВСЕ>"));
+    }
+
+    void editAndCopy()
+    {
+        auto ed = open(21, 1);
+        QCOMPARE(ed->windowTitle(), QStringLiteral("Абитуриенты: Иванов Иван Иванович"));
+        QVERIFY(!ed->isDirty());
+        QCOMPARE(ed->text1(4)->text(), QStringLiteral("Иванов"));
+        QCOMPARE(ed->cm1(9)->currentText(), QStringLiteral("Мужской"));
+        QVERIFY(ed->text2(41)->toPlainText().contains(QStringLiteral("строка2")));
+        QCOMPARE(ed->tag(4), QStringLiteral("Иванов"));
+        QCOMPARE(ed->dt1(7)->date(), QDate(2006, 2, 1));
+        // A copy keeps the values, is new, and never copies the enrolment mark.
+        QVERIFY(run(QStringLiteral("UPDATE Abit SET Zach = 1 WHERE ID = 1")));
+        ed = open(21, 1, true);
+        QCOMPARE(ed->windowTitle(), QStringLiteral("Абитуриенты: Новый"));
+        QVERIFY(ed->isDirty());
+        QCOMPARE(ed->text1(0)->text(), QStringLiteral("9"));
+        QVERIFY(!ed->ch1(42)->isChecked());
+        QCOMPARE(ed->tag(42), QString());
+        // An exam row is titled by its applicant.
+        ed = open(18, 1);
+        QCOMPARE(ed->windowTitle(), QStringLiteral("Экзаменационная ведомость: Иванов Иван Иванович 9"));
+        QVERIFY(!ed->cm1(0)->isEnabled());
+    }
+
+    void missingRecord()
+    {
+        auto ed = open(1, 999);
+        QVERIFY(!ed->loaded());
+        QCOMPARE(ed->exec(), int(QDialog::Rejected));
+        QCOMPARE(m_msg->last(), QStringLiteral("Не найдена редактируемая запись. Обновите окно (F5), выделите другую строку."));
+        ed = open(1, 999, true);
+        QCOMPARE(m_msg->last(), QStringLiteral("Не найдена копируемая запись. Обновите окно (F5), выделите другую строку."));
+    }
+
+    void readOnly()
+    {
+        ResetHandOver();
+        Hand().TipSpr = 15;
+        Hand().CurId = 2;
+        frmSD1 ed(nullptr, true);
+        for (int i = 0; i < int(ed.defs().size()); ++i) {
+            QWidget *w = ed.FieldCtl(i);
+            if (w && !qobject_cast<QLabel *>(w))
+                QVERIFY2(!w->isEnabled(), qPrintable(ed.defs()[size_t(i)].caption));
+        }
+        QVERIFY(ed.label1(0)->isEnabled());
+        QVERIFY(ed.Ok_Click()); // nothing changed: it closes without a write
+        QVERIFY(!Hand().DlgOk);
+    }
+
+    // An applicant key above 32,767 opens, saves and is preselected.
+    void wideApplicantKey()
+    {
+        QVERIFY(run(QStringLiteral("INSERT INTO Abit (ID, RegN, Fam, idPriv, obr) VALUES (70000, '70', 'Широков', 12, 1)")));
+        auto ed = open(24, 0, false, 70000);
+        QCOMPARE(ed->cm1(0)->currentData().toLongLong(), 70000);
+        ed->cm1(1)->setCurrentIndex(0);
+        QVERIFY(ed->Ok_Click());
+        QVERIFY(Hand().DlgOk);
+        QCOMPARE(ListHand().SelAbId, qint64(70000));
+        ed = open(21, 70000);
+        QCOMPARE(ed->text1(4)->text(), QStringLiteral("Широков"));
+        ed->text1(5)->setText(QStringLiteral("Иван"));
+        QVERIFY(ed->Ok_Click());
+        QCOMPARE(Hand().CurId, qint64(70000));
+    }
+
+    // A new result opened from an exam sheet: the sheet's ID names no applicant.
+    void examRowFromSheet()
+    {
+        Modes().VedomDocOpen = true;
+        ResetHandOver();
+        Hand().TipSpr = 18;
+        Hand().ParentId = 1; // the sheet, which is also applicant 1's key
+        Hand().VedomId = 1;
+        Hand().SelMode = true;
+        frmSD1 ed;
+        QCOMPARE(ed.cm1(0)->currentData().toLongLong(), 1);
+        QVERIFY(!ed.cm1(0)->isEnabled());
+        QCOMPARE(ed.cm1(1)->currentIndex(), -1);
+        // The sheet handed over as the master row alone is chosen too.
+        Hand().VedomId = 0;
+        frmSD1 ed3;
+        QCOMPARE(ed3.cm1(0)->currentData().toLongLong(), 1);
+        QCOMPARE(ed3.cm1(1)->currentIndex(), -1);
+        // From the applicant's results the applicant is chosen.
+        Modes().VedomDocOpen = false;
+        auto ed2 = open(18, 0, false, 3);
+        QCOMPARE(ed2->cm1(1)->currentData().toLongLong(), 3);
+    }
+
+    // The score field: a text for a graded discipline, the pass/fail list otherwise.
+    void scoreForms()
+    {
+        QVERIFY(run(QStringLiteral("INSERT INTO Vedom (ID, nVedom, idPredm, idStatus) VALUES (4, '12', 4, 2)")));
+        QVERIFY(run(QStringLiteral("INSERT INTO Exam (ID, idVedom, idAb, zpoint) VALUES (5, 4, 2, -1)")));
+        auto ed = open(18, 5);
+        QCOMPARE(ed->defs()[6].ctl, int(FkList));
+        QVERIFY(!ed->cm1(6)->isHidden());
+        QVERIFY(ed->text1(6)->isHidden());
+        QCOMPARE(ed->cm1(6)->currentText(), QStringLiteral("Зачет"));
+        // A new result starts graded; choosing a pass/fail sheet switches it, a graded one back.
+        ed = open(18, 0, false, 2);
+        ed->show();
+        QCOMPARE(ed->defs()[6].ctl, int(FkText));
+        ed->text1(6)->setText(QStringLiteral("55"));
+        ed->cm1(0)->setCurrentIndex(ed->cm1(0)->findData(4));
+        QCOMPARE(ed->defs()[6].ctl, int(FkList));
+        QCOMPARE(ListGlobals().ZachetFlag, 1);
+        ed->cm1(0)->setCurrentIndex(ed->cm1(0)->findData(1));
+        QCOMPARE(ed->defs()[6].ctl, int(FkText));
+        QCOMPARE(ed->text1(6)->text(), QStringLiteral("55"));
+        QCOMPARE(ed->text1(6)->maxLength(), 20);
+        // A certificate of a pass/fail discipline.
+        ed = open(23, 2);
+        QCOMPARE(ed->defs()[6].ctl, int(FkList));
+        QCOMPARE(ed->cm1(6)->currentText(), QStringLiteral("Незачет"));
+        ed = open(23, 0, false, 2);
+        QCOMPARE(ed->defs()[6].ctl, int(FkText));
+        QCOMPARE(ed->text1(6)->maxLength(), 6);
+    }
+
+    // Leaving "Оценка" copies a whole score into an empty "Балл для зачисления".
+    void scoreCopy()
+    {
+        auto ed = open(18, 0, false, 2);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        ed->text1(3)->setFocus();
+        QTest::keyClicks(ed->text1(3), QStringLiteral("75"));
+        ed->text1(4)->setFocus();
+        QCOMPARE(ed->text1(6)->text(), QStringLiteral("75"));
+        ed->text1(3)->setText(QStringLiteral("80,5"));
+        ed->text1(6)->clear();
+        ed->text1(3)->setFocus();
+        ed->text1(4)->setFocus();
+        QCOMPARE(ed->text1(6)->text(), QString());
+        QTest::keyClicks(ed->text1(4), QStringLiteral("80"));
+        ed->text1(5)->setFocus();
+        QCOMPARE(ed->text1(6)->text(), QStringLiteral("80"));
+    }
+
+    // The document fields follow the document type.
+    void documentFields_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("on"); // field indexes switched on
+        QTest::newRow("none") << "" << "";
+        QTest::newRow("passport") << "Паспорт" << "6";
+        QTest::newRow("military") << "Военный билет" << "14 15 16";
+        QTest::newRow("diploma") << "Диплом ВПО" << "7 8 10 11 12";
+        QTest::newRow("certificate") << "Аттестат об образовании" << "10 11 12";
+        QTest::newRow("military office") << "Справка из военкомата для в/с" << "";
+        QTest::newRow("work book") << "Трудовая книжка" << "";
+    }
+    void documentFields()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, on);
+        auto ed = open(15, 0, false, 1);
+        ed->show();
+        if (!type.isEmpty())
+            ed->cm1(1)->setCurrentIndex(ed->cm1(1)->findText(type));
+        QStringList list = on.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (int i : {6, 7, 8, 10, 11, 12, 14, 15, 16}) {
+            QWidget *w = ed->FieldCtl(i);
+            const bool want = list.contains(QString::number(i));
+            QVERIFY2(w->isEnabled() == want, qPrintable(QString::number(i)));
+            if (!qobject_cast<QCheckBox *>(w) && !qobject_cast<QDateEdit *>(w))
+                QCOMPARE(w->palette().color(QPalette::Base), want ? QColor(255, 255, 255) : QColor(224, 224, 224));
+        }
+        if (type == QStringLiteral("Военный билет")) {
+            QTest::mouseClick(ed->ch1(14), Qt::LeftButton);
+            QVERIFY(ed->ch1(14)->isChecked());
+            QVERIFY(!ed->dt1(15)->isEnabled());
+            QVERIFY(!ed->dt1(16)->isEnabled());
+        }
+    }
+
+    // A value that cannot be stored cannot be typed either.
+    void typingStopsAtTheColumn()
+    {
+        auto ed = open(1, 0);
+        ed->show();
+        ed->text1(0)->setFocus();
+        QTest::keyClicks(ed->text1(0), QString(60, QLatin1Char('f')));
+        QCOMPARE(ed->text1(0)->text().size(), 50);
+        // A stored value longer than that is shown whole, and the save asks to shorten it.
+        QVERIFY(run(QStringLiteral("UPDATE Fac SET Naim = ? WHERE ID = 1"), {QString(60, QLatin1Char('x'))}));
+        QVERIFY(run(QStringLiteral("UPDATE Doc SET Prim = ? WHERE ID = 1"), {QString(300, QLatin1Char('y'))}));
+        ed = open(1, 1);
+        QCOMPARE(ed->text1(0)->text().size(), 60);
+        ed->text1(1)->setText(QStringLiteral("9"));
+        QVERIFY(!ed->Ok_Click());
+        QCOMPARE(m_msg->last(), QStringLiteral("Значение в поле \"Наименование\" не может быть длиннее 50 символов."));
+        ed = open(6, 1);
+        QCOMPARE(ed->text2(1)->toPlainText().size(), 300);
+    }
+
+    void changeMarking()
+    {
+        auto ed = open(1, 1);
+        ed->show();
+        QCOMPARE(ed->windowTitle(), QStringLiteral("Факультеты: Экономический"));
+        ed->text1(1)->setFocus();
+        QTest::keyClick(ed->text1(1), Qt::Key_Backspace);
+        QCOMPARE(ed->windowTitle(), QStringLiteral("Факультеты: Экономический *"));
+        QTest::keyClicks(ed->text1(1), QStringLiteral("1"));
+        QCOMPARE(ed->windowTitle(), QStringLiteral("Факультеты: Экономический *"));
+        QVERIFY(ed->isDirty());
+        // A discipline: ticking "Зачетная система" shows 0 and unticking brings the stored minimum back.
+        ed = open(3, 1);
+        ed->show();
+        QTest::mouseClick(ed->ch1(3), Qt::LeftButton);
+        QCOMPARE(ed->text1(2)->text(), QStringLiteral("0"));
+        QVERIFY(!ed->text1(2)->isEnabled());
+        QTest::mouseClick(ed->ch1(3), Qt::LeftButton);
+        QCOMPARE(ed->text1(2)->text(), QStringLiteral("55"));
+        QVERIFY(ed->isDirty());
+    }
+
+    // Enter goes from field to field, over a heading; Ctrl+Enter saves; Escape asks.
+    void keys()
+    {
+        auto ed = open(21, 1);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        ed->text1(0)->setFocus();
+        QTest::keyClick(ed->text1(0), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), ed->text1(1));
+        ed->dt1(2)->setFocus();
+        QTest::keyClick(ed->dt1(2), Qt::Key_Return); // field 3 is a heading
+        QCOMPARE(QApplication::focusWidget(), ed->text1(4));
+        // Before the two empty headings the focus stays.
+        ed->ch1(35)->setFocus();
+        QTest::keyClick(ed->ch1(35), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), ed->ch1(35));
+        // The last field hands over to OK without pressing it.
+        ed->ch1(42)->setEnabled(true);
+        ed->ch1(42)->setFocus();
+        QTest::keyClick(ed->ch1(42), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), ed->okButton());
+        QVERIFY(ed->isVisible());
+        // Enter in a multi-line text adds a line.
+        ed->text2(12)->setFocus();
+        QTest::keyClick(ed->text2(12), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), ed->text2(12));
+        QVERIFY(ed->isDirty());
+        // Escape on a changed row asks; Cancel keeps it open.
+        m_msg->answer(MsgAnswer::Cancel);
+        QTest::keyClick(ed->text2(12), Qt::Key_Escape);
+        QCOMPARE(m_msg->last(), QStringLiteral("Сохранить изменения?"));
+        QVERIFY(ed->isVisible());
+        // Ctrl+Enter saves and closes.
+        ed->text1(5)->setFocus();
+        QTest::keyClick(ed->text1(5), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(!ed->isVisible());
+        QVERIFY(Hand().DlgOk);
+        QCOMPARE(Hand().CurId, qint64(1));
+    }
+
+    void firstFocus()
+    {
+        auto ed = open(21, 0);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        QCOMPARE(QApplication::focusWidget(), ed->text1(4));
+        ed = open(15, 0, false, 1);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        QCOMPARE(QApplication::focusWidget(), ed->cm1(1));
+    }
+
+    // The close box on a changed row: Cancel stays, No discards, Yes saves or stays on a refusal.
+    void closeQuestion()
+    {
+        auto ed = open(1, 1);
+        ed->show();
+        QVERIFY(ed->close()); // unchanged: no question
+        QCOMPARE(m_msg->count(), 0);
+
+        ed = open(1, 1);
+        ed->show();
+        ed->text1(0)->setText(QString());
+        m_msg->answer(MsgAnswer::Cancel);
+        QVERIFY(!ed->close());
+        QVERIFY(ed->isVisible());
+        m_msg->answer(MsgAnswer::Yes); // the required name is empty: refused, stays open
+        QVERIFY(!ed->close());
+        QCOMPARE(m_msg->last(), QStringLiteral("Необходимо обязательно заполнить поле \"Наименование\"."));
+        QCOMPARE(ed->focusWidget(), ed->text1(0));
+        ed->text1(0)->setText(QStringLiteral("Экономики"));
+        m_msg->answer(MsgAnswer::Yes);
+        QVERIFY(ed->close());
+        QVERIFY(Hand().DlgOk);
+        QCOMPARE(TestSql::count(QStringLiteral("SELECT * FROM Fac WHERE Naim = 'Экономики'")), 1);
+
+        // "Отмена" on a new applicant, No: nothing saved, the list is told not to refresh.
+        ed = open(21, 0);
+        ed->show();
+        m_msg->answer(MsgAnswer::No);
+        QTest::mouseClick(ed->cancelButton(), Qt::LeftButton);
+        QVERIFY(!ed->isVisible());
+        QVERIFY(ListHand().AbitDiscarded);
+        QVERIFY(!Hand().DlgOk);
+
+        // The direction dialog closes without a question.
+        Hand().TipSpr = 37;
+        Hand().SelMode = false;
+        frmSD1 dlg;
+        dlg.show();
+        const int before = m_msg->count();
+        QVERIFY(dlg.close());
+        QVERIFY2(m_msg->count() == before, qPrintable(m_msg->last()));
+    }
+
+    // A write that fails keeps the dialog open with the input.
+    void failedWriteKeepsTheDialog()
+    {
+        QVERIFY(run(QStringLiteral("CREATE TRIGGER nofac BEFORE UPDATE ON Fac BEGIN SELECT RAISE(ABORT, 'занято'); END")));
+        auto ed = open(1, 1);
+        ed->show();
+        ed->text1(1)->setText(QStringLiteral("77"));
+        QVERIFY(!ed->Ok_Click());
+        QVERIFY(ed->isVisible());
+        QVERIFY(!Hand().DlgOk);
+        QCOMPARE(ed->text1(1)->text(), QStringLiteral("77"));
+        QVERIFY(m_msg->last().startsWith(QStringLiteral("Возникла ошибка при сохранении данных.")));
+    }
+
+    // The institution: the update account from the settings, the password hidden.
+    void institution()
+    {
+        SaveSetting(QStringLiteral("Settings"), QStringLiteral("Логин"), QStringLiteral("office"));
+        SaveSetting(QStringLiteral("Settings"), QStringLiteral("Пароль"), PassEncrypt(QStringLiteral("тайна")));
+        auto ed = open(13, 0);
+        QCOMPARE(ed->text1(27)->text(), QStringLiteral("150"));
+        QVERIFY(ed->text1(26)->isReadOnly());
+        QCOMPARE(ed->text1(29)->text(), QStringLiteral("office"));
+        QCOMPARE(ed->text1(30)->echoMode(), QLineEdit::Password);
+        // The stored password is not deciphered into the box, and saving keeps it.
+        QCOMPARE(ed->text1(30)->text(), QString());
+        QVERIFY(!ed->text1(30)->placeholderText().isEmpty());
+        ed->text2(0)->setPlainText(QStringLiteral("Институт"));
+        // Leaving the rector's surname fills the dative.
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        ed->text1(4)->setText(QStringLiteral("Петров"));
+        ed->text1(5)->setText(QStringLiteral("Иван"));
+        ed->text1(6)->setText(QStringLiteral("Сергеевич"));
+        ed->text1(4)->setFocus();
+        ed->text1(5)->setFocus();
+        QCOMPARE(ed->text1(8)->text(), QStringLiteral("Петрову"));
+        QCOMPARE(ed->text1(10)->text(), QStringLiteral("Сергеевичу"));
+        QVERIFY(ed->Ok_Click());
+        QCOMPARE(PassDecrypt(GetSetting(QStringLiteral("Settings"), QStringLiteral("Пароль"))), QStringLiteral("тайна"));
+        // A password typed anew replaces it, enciphered.
+        ed = open(13, Hand().CurId);
+        ed->show();
+        ed->text1(30)->setFocus();
+        QTest::keyClicks(ed->text1(30), QStringLiteral("new-secret"));
+        QVERIFY(ed->Ok_Click());
+        const QString stored = GetSetting(QStringLiteral("Settings"), QStringLiteral("Пароль"));
+        QVERIFY(!stored.contains(QStringLiteral("new-secret")));
+        QCOMPARE(PassDecrypt(stored), QStringLiteral("new-secret"));
+    }
+
+    // The direction dialog: the choice is handed back only when OK goes through.
+    void directionDialogResult()
+    {
+        ResetHandOver();
+        Hand().TipSpr = 37;
+        frmSD1 dlg;
+        dlg.show();
+        dlg.cm1(0)->setCurrentIndex(-1);
+        QVERIFY(!dlg.Ok_Click());
+        QCOMPARE(m_msg->last(), QStringLiteral("Необходимо обязательно выбрать строку в списке \"Направление подготовки\"."));
+        QVERIFY(!Hand().ChoiceOk);
+        dlg.cm1(0)->setCurrentIndex(dlg.cm1(0)->findData(2));
+        QVERIFY(dlg.Ok_Click());
+        QVERIFY(Hand().ChoiceOk);
+        QCOMPARE(Hand().DlgSpecId, qint64(2));
+        QVERIFY(!Hand().DlgOk);
+    }
+
+    // The profiles follow the direction.
+    void profilesFollowTheDirection()
+    {
+        auto ed = open(17, 0, false, 3);
+        ed->show();
+        ed->cm1(1)->setCurrentIndex(ed->cm1(1)->findData(1));
+        QCOMPARE(ed->cm1(2)->currentText(), QStringLiteral("Финансы"));
+        ed->cm1(1)->setCurrentIndex(ed->cm1(1)->findData(2));
+        QCOMPARE(ed->cm1(2)->count(), 0);
+    }
+
+    // The sex of a new applicant is guessed when its empty field is entered.
+    void sexGuess()
+    {
+        auto ed = open(21, 0);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        ed->text1(6)->setText(QStringLiteral("Петровна"));
+        ed->cm1(9)->setFocus();
+        QCOMPARE(ed->cm1(9)->currentText(), QStringLiteral("Женский"));
+    }
+
+
+    // From the list window: a new faculty is added and selected, an applicant edited.
+    void fromTheListWindow()
+    {
+        ResetListSeams();
+        auto w = listWindow(1);
+        whenEditorOpens([](frmSD1 *ed) {
+            QCOMPARE(ed->windowTitle(), QStringLiteral("Факультеты: Новый"));
+            QTest::keyClicks(ed->text1(0), QStringLiteral("Filologicheskiy"));
+            ed->text1(2)->setFocus();
+            QTest::keyClicks(ed->text1(2), QStringLiteral("FF"));
+            QTest::mouseClick(ed->okButton(), Qt::LeftButton);
+        });
+        w->mainList()->setFocus();
+        w->Toolbar1_ButtonClick(QStringLiteral("keyAdd"));
+        const qint64 id = FieldVal(QStringLiteral("SELECT ID FROM Fac WHERE Naim = 'Filologicheskiy'"), QStringLiteral("ID")).toLongLong();
+        QVERIFY(id > 0);
+        QCOMPARE(w->selectedId(w->mainList()), id);
+
+        auto a = listWindow(0);
+        a->selectId(a->mainList(), 2);
+        whenEditorOpens([](frmSD1 *ed) {
+            QCOMPARE(ed->kind(), 21);
+            QCOMPARE(ed->text1(4)->text(), QStringLiteral("иванова"));
+            ed->text1(4)->setText(QStringLiteral("Иванова"));
+            ed->cm1(20)->setCurrentIndex(ed->cm1(20)->findData(12)); // "Льгота" is required
+            QTest::keyClick(ed->text1(4), Qt::Key_Return, Qt::ControlModifier);
+        });
+        a->mainList()->setFocus();
+        a->Toolbar1_ButtonClick(QStringLiteral("keyEdit"));
+        QCOMPARE(FieldVal(QStringLiteral("SELECT Fam FROM Abit WHERE ID = 2"), QStringLiteral("Fam")).toString(), QStringLiteral("Иванова"));
+        QCOMPARE(FieldVal(QStringLiteral("SELECT FamAIm FROM PADEG WHERE idab = 2"), QStringLiteral("FamAIm")).toString(), QStringLiteral("Иванова"));
+        QCOMPARE(a->selectedId(a->mainList()), qint64(2));
+    }
+
+
+    // An enrolment row: choosing the applicant brings the financing of the application.
+    void enrolmentRowFinancing()
+    {
+        ListFilterGlobals &g = ListGlobals();
+        g.OrderSpecId = 1;
+        g.OrderStepId = 1;
+        g.OrderFOId = 2;
+        g.OrderProfId = 1;
+        g.AdmYear = 2024;
+        QVERIFY(run(QStringLiteral("INSERT INTO Colm (idSpec, idFO, idBudget, idStep, cmest, dateColm, idProf) VALUES (1, 2, 2, 1, 3, '2024-07-01', 1)")));
+        auto ed = open(26, 0, false, 1);
+        ed->show();
+        QCOMPARE(ed->kind(), 27);
+        QCOMPARE(ed->cm1(0)->count(), 1); // only the applicant who applied in the order's year
+        QCOMPARE(ed->cm1(1)->count(), 2);
+        ed->cm1(1)->setCurrentIndex(ed->cm1(1)->findData(2));
+        ed->cm1(0)->setCurrentIndex(0);
+        QCOMPARE(ed->cm1(1)->currentData().toLongLong(), 1);
+        // The same applicant again keeps a financing changed by hand.
+        ed->cm1(1)->setCurrentIndex(ed->cm1(1)->findData(2));
+        ed->cm1(0)->setCurrentIndex(0);
+        QCOMPARE(ed->cm1(1)->currentData().toLongLong(), 2);
+    }
+
+    // An entrance test of a pass/fail discipline opens with its minimum locked and empty.
+    void passFailMinimum()
+    {
+        QVERIFY(run(QStringLiteral("UPDATE SpPr SET minb = 30 WHERE ID = 2")));
+        auto ed = open(16, 2);
+        QVERIFY(ed->text1(5)->isReadOnly());
+        QCOMPARE(ed->text1(5)->text(), QString());
+        QVERIFY(!ed->label1(5)->isEnabled());
+        QVERIFY(!ed->isDirty());
+        ed->show();
+        ed->cm1(1)->setCurrentIndex(ed->cm1(1)->findData(1));
+        QVERIFY(!ed->text1(5)->isReadOnly());
+        QVERIFY(ed->label1(5)->isEnabled());
+        // A discipline stored pass/fail shows 0, disabled.
+        QVERIFY(run(QStringLiteral("UPDATE Predm SET zachet = 1, min = 44 WHERE ID = 2")));
+        ed = open(3, 2);
+        QCOMPARE(ed->text1(2)->text(), QStringLiteral("0"));
+        QVERIFY(!ed->text1(2)->isEnabled());
+        ed->show();
+        QTest::mouseClick(ed->ch1(3), Qt::LeftButton);
+        QCOMPARE(ed->text1(2)->text(), QStringLiteral("44"));
+    }
+
+
+    // Every kind opens a stored row for editing and as the template of a copy.
+    void editAndCopyEveryKind()
+    {
+        QVERIFY(run(QStringLiteral("INSERT INTO SpZach (ID, idAb, idPrz, idBudget, Abzach) VALUES (1, 1, 1, 1, 1)")));
+        ListGlobals().OrderSpecId = 1;
+        ListGlobals().OrderStepId = 1;
+        ListGlobals().OrderFOId = 2;
+        ListGlobals().OrderProfId = 1;
+        ListGlobals().AdmYear = 2024;
+        int opened = 0;
+        for (int tip : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 21, 22, 23, 24, 26, 28, 29, 30, 34, 38}) {
+            const int kind = EdKindOf(tip);
+            const qint64 id = FieldVal(QStringLiteral("SELECT ID FROM %1 ORDER BY ID").arg(EdTable(kind)), QStringLiteral("ID")).toLongLong();
+            QVERIFY2(id > 0, qPrintable(EdTable(kind)));
+            auto ed = open(tip, id);
+            QVERIFY2(ed->loaded(), qPrintable(EdTable(kind)));
+            QVERIFY(!ed->isDirty());
+            QVERIFY2(ed->windowTitle().startsWith(SprEdCaption(kind) + QStringLiteral(": ")), qPrintable(ed->windowTitle()));
+            QVERIFY(!ed->windowTitle().endsWith(QStringLiteral("Новый")));
+            if (tip == 26) {
+                QCOMPARE(ed->cm1(0)->currentData().toLongLong(), 1);
+                QVERIFY(ed->ch1(2)->isChecked());
+            }
+            QVERIFY(ed->Ok_Click()); // unchanged: closes without a write
+            QVERIFY(!Hand().DlgOk);
+            ed = open(tip, id, true);
+            QVERIFY(ed->isDirty());
+            QCOMPARE(ed->windowTitle(), SprEdCaption(kind) + QStringLiteral(": Новый"));
+            ++opened;
+        }
+        QCOMPARE(opened, 28);
+        QCOMPARE(m_msg->count(), 0);
+    }
+
+
+    // From the document window: a new result of the open sheet has the sheet chosen and
+    // locked and no applicant; OK writes the row into the sheet.
+    void fromTheDocumentWindow()
+    {
+        ResetListSeams();
+        ResetHandOver();
+        Hand().TipSpr = KindVedom;
+        Hand().CurId = 1;
+        Hand().SelMode = true;
+        frmPFSch w;
+        QVERIFY(w.loaded());
+        w.show();
+        bool seen = false;
+        whenEditorOpens([&seen](frmSD1 *ed) {
+            seen = true;
+            QCOMPARE(ed->kind(), 18);
+            QCOMPARE(ed->cm1(0)->currentData().toLongLong(), 1);
+            QVERIFY(!ed->cm1(0)->isEnabled());
+            QCOMPARE(ed->cm1(1)->currentIndex(), -1);
+            ed->cm1(1)->setCurrentIndex(ed->cm1(1)->findData(3));
+            ed->text1(3)->setText(QStringLiteral("60"));
+            ed->text1(6)->setText(QStringLiteral("60"));
+            QTest::mouseClick(ed->okButton(), Qt::LeftButton);
+        });
+        w.Toolbar1_ButtonClick(QStringLiteral("keyAdd"));
+        QVERIFY(seen);
+        QCOMPARE(TestSql::count(QStringLiteral("SELECT * FROM Exam WHERE idVedom = 1 AND idAb = 3 AND zpoint = 60")), 1);
+        w.bCancel_Click();
+    }
+
+    void render_data()
+    {
+        QTest::addColumn<int>("tip");
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("applicant") << 21 << qint64(1) << "editor_abit.png";
+        QTest::newRow("new applicant") << 21 << qint64(0) << "editor_abit_new.png";
+        QTest::newRow("faculty") << 1 << qint64(1) << "editor_fac.png";
+        QTest::newRow("plan") << 28 << qint64(1) << "editor_colm.png";
+        QTest::newRow("document") << 15 << qint64(1) << "editor_sddoc.png";
+        QTest::newRow("institution") << 13 << qint64(0) << "editor_setting.png";
+        QTest::newRow("exam") << 18 << qint64(1) << "editor_exam.png";
+    }
+    void render()
+    {
+        QFETCH(int, tip);
+        QFETCH(qint64, id);
+        QFETCH(QString, file);
+        auto ed = open(tip, id, false, tip == 15 ? 1 : 0);
+        QVERIFY(ed->loaded());
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        const QString dir = qEnvironmentVariable("ABITORIUM_PNG_DIR", QDir::temp().filePath(QStringLiteral("abitorium_png")));
+        QDir().mkpath(dir);
+        QVERIFY(ed->grab().save(QDir(dir).filePath(file)));
+        // Nothing lies outside the dialog.
+        for (QWidget *w : ed->findChildren<QWidget *>()) {
+            if (!w->isVisible() || w->parentWidget() == nullptr)
+                continue;
+            const QRect r(w->mapTo(ed.get(), QPoint(0, 0)), w->size());
+            QVERIFY2(ed->rect().contains(r), qPrintable(w->objectName()));
+        }
+        ed->Cancel_Click();
+    }
+};
+
+QTEST_MAIN(TstFrmSD1)
+#include "tst_frmsd1.moc"
