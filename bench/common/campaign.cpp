@@ -226,6 +226,27 @@ bool GenerateCampaign(const QString &path, const CampaignSize &size, CampaignSta
                     balls.add({predm, row, total / 3, ++order});
             }
         }
+
+        // A popular direction without profiles: every fifth applicant applies to it (10,000
+        // in the full campaign), with entrance tests in mathematics and Russian, a plan per
+        // kind of financing and an order whose list is still to be built. Its own random
+        // stream keeps everything above as it was.
+        {
+            std::mt19937 rng2(size.seed + 1);
+            auto chance2 = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(rng2) < p; };
+            const qint64 sid = spec.add({QStringLiteral("Бизнес-информатика"), QStringLiteral("38.03.05"),
+                                         QStringLiteral("БИ"), 1, 1});
+            int order = 0;
+            for (int predm : {1, 2})
+                sppr.add({sid, predm, QVariant(), 1, year, QVariant(), ++order});
+            const int places[] = {1500, 600, 100};
+            for (int budget : {1, 2, 3})
+                colm.add({sid, 2, budget, 1, places[budget - 1], QVariant(), DbDateValue(QDate(year, 7, 30))});
+            for (size_t i = 0; i < abitIds.size(); i += 5)
+                prior.add({6, sid, abitIds[i], chance2(0.7) ? 1 : (chance2(0.8) ? 2 : 3), 2, 1, QVariant()});
+            przach.add({QString::number(++orderNo), DbDateValue(QDate(year, 8, 3)), 2, 1, sid, QVariant()});
+        }
+
         Exec(db, QStringLiteral("UPDATE Setting SET Name='Университет', Sokr='Университет'"));
         if (!Exec(db, QStringLiteral("COMMIT")))
             return false;
@@ -243,7 +264,9 @@ QString CampaignFile(int applicants)
 {
     const QString dir = QDir::temp().filePath(QStringLiteral("abitorium-bench"));
     QDir().mkpath(dir);
-    const QString path = QDir(dir).filePath(QStringLiteral("campaign-%1.db").arg(applicants));
+    // The name changes with what the generator writes, so that a cached file of an older
+    // generator is never taken for the present one.
+    const QString path = QDir(dir).filePath(QStringLiteral("campaign-%1-r3.db").arg(applicants));
     if (!QFileInfo::exists(path))
         GenerateCampaign(path, CampaignSize{applicants, 20260701});
     return path;

@@ -1,5 +1,7 @@
 #include "documents/docseams.h"
 
+#include "db/database.h"
+#include "enrolment/zachlist.h"
 #include "exchange/impcar.h"
 #include "reports/applicantdocs.h"
 
@@ -8,10 +10,14 @@ namespace {
 DocumentWindowSeams defaults()
 {
     DocumentWindowSeams s;
-    s.zachListFill = [](qint64) {};
-    s.zachListCheck = [](qint64) {};
-    s.zachListEnrol = [](qint64) {};
-    s.zachRowMove = [](qint64, qint64, int) {};
+    // The enrolment commands say what they did themselves (messages, status text); the
+    // window reloads its rows after each.
+    s.zachListFill = [](qint64 orderId) { ZachListFill(Db(), orderId, CurrentZachMode()); };
+    s.zachListCheck = [](qint64 orderId) { ZachListCheck(Db(), orderId, CurrentZachMode(), false); };
+    s.zachListEnrol = [](qint64 orderId) { ZachListEnrol(Db(), orderId, CurrentZachMode()); };
+    s.zachRowMove = [](qint64 orderId, qint64 rowId, int step) {
+        ZachRowMove(Db(), orderId, rowId, step, CurrentZachMode());
+    };
     s.printDocument = [](int docKind, qint64 docId) { PrintDocumentForm(docKind, docId); };
     s.chooseMany = [](int kind, qint64 owner) { return ImpCarShow(kind, owner); };
     return s;

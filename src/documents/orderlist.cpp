@@ -221,19 +221,15 @@ std::vector<int> RankOrder(const OrderList &list, bool noExams, OrderForm form)
         // enrolled rows first
         const int enrolled = cmp(b.abzach, a.abzach);
         if (noExams) {
+            // One order on the screen and in the enrolment (ZachListOrder): ties of the
+            // average go by registration date (a missing one last), then kind, enrolled
+            // first, place and ID.
             int c = cmp(b.srball, a.srball);
-            if (form == OrderForm::Display) {
-                if (!c) c = cmp(a.dReg, b.dReg);
-                if (!c) c = RuCompare(a.fam, b.fam) < 0 ? -1 : (RuCompare(b.fam, a.fam) < 0 ? 1 : 0);
-                if (!c) c = cmp(a.budget, b.budget);
-                if (!c) c = enrolled;
-                if (!c) c = cmp(a.sort, b.sort);
-            } else {
-                if (!c) c = cmp(a.budget, b.budget);
-                if (!c) c = enrolled;
-                if (!c) c = cmp(a.sort, b.sort);
-                if (!c) c = cmp(a.dReg, b.dReg);
-            }
+            if (!c) c = cmp(a.dReg.isEmpty(), b.dReg.isEmpty());
+            if (!c) c = cmp(a.dReg, b.dReg);
+            if (!c) c = cmp(a.budget, b.budget);
+            if (!c) c = enrolled;
+            if (!c) c = cmp(a.sort, b.sort);
             return c;
         }
         int c = cmp(a.budget, b.budget);

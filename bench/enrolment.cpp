@@ -1,0 +1,195 @@
+// Builds, checks and enrols the recommended list of the campaign's popular order (10,000
+// applications in the full campaign) in both modes, each run on a fresh copy of the file,
+// with every question answered "OK"/"Да". The reference reads the rows those commands judge
+// (the order's applications with their applicants, and those applicants' certificates, exam
+// results and documents) once through SQLite's own interface, on a connection set up as the
+// program sets up its own. Prints both and, last, their ratio.
+#include "common/campaign.h"
+#include "db/database.h"
+#include "db/sqlfunctions.h"
+#include "enrolment/zachlist.h"
+#include "platform/messages.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// Says yes to everything and keeps the last information text.
+class Agreeing final : public MessageSink
+{
+public:
+    MsgAnswer show(MsgIcon icon, const QString &text, MsgButtons buttons, MsgAnswer) override
+    {
+        if (icon == MsgIcon::Information)
+            last = text;
+        if (icon == MsgIcon::Warning || icon == MsgIcon::Error)
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+        ++count;
+        return buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel ? MsgAnswer::Yes : MsgAnswer::Ok;
+    }
+    QString last;
+    int count = 0;
+};
+
+const char *const Applications =
+    "SELECT p.ID, p.idAb, p.idBudget, a.Zach, a.idPriv, a.SrBall, a.dReg FROM PriorSpec p JOIN Abit a ON a.ID = p.idAb "
+    "WHERE p.idSpec = ?1 AND p.idStep = 1 AND p.idFO = 2 AND IFNULL(p.idProf,0) = 0";
+const char *const Applicants = "(SELECT idAb FROM PriorSpec WHERE idSpec = ?1 AND idStep = 1 AND idFO = 2 AND IFNULL(idProf,0) = 0)";
+
+// Every column of every row read; the number of rows.
+long long rawRead(sqlite3 *db, const QByteArray &sql, qint64 spec)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "prepare: %s\n", sqlite3_errmsg(db));
+        return -1;
+    }
+    sqlite3_bind_int64(stmt, 1, spec);
+    long long rows = 0;
+    double sink = 0;
+    const int columns = sqlite3_column_count(stmt);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c)
+            sink += sqlite3_column_type(stmt, c) == SQLITE_TEXT ? double(sqlite3_column_bytes(stmt, c))
+                                                                  : sqlite3_column_double(stmt, c);
+        ++rows;
+    }
+    sqlite3_finalize(stmt);
+    return sink >= 0 ? rows : rows; // the values are read, whatever they are
+}
+
+struct Run
+{
+    double fill = 1e18, check = 1e18, enrol = 1e18, total = 1e18;
+    int rows = 0, enrolled = 0;
+};
+
+double elapsedMs(QElapsedTimer &t)
+{
+    const double ms = t.nsecsElapsed() / 1e6;
+    t.restart();
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
+    const int repeat = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 7;
+    const QString source = CampaignFile(n);
+    std::printf("campaign file: %s (%.1f MB, %d applicants)\n", qPrintable(source), QFileInfo(source).size() / 1e6, n);
+
+    QTemporaryDir dir;
+    const QString rawPath = dir.filePath(QStringLiteral("raw.db"));
+    QFile::copy(source, rawPath);
+    sqlite3 *raw = nullptr;
+    if (sqlite3_open_v2(rawPath.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(rawPath));
+        return 1;
+    }
+    RegisterSqlFunctions(raw);
+    // The program's own connection settings (DbOpenWorking).
+    for (const char *pragma : {"PRAGMA locking_mode=EXCLUSIVE", "BEGIN EXCLUSIVE", "COMMIT", "PRAGMA cache_size=-32768"})
+        sqlite3_exec(raw, pragma, nullptr, nullptr, nullptr);
+
+    qint64 orderId = 0, spec = 0;
+    {
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(raw, "SELECT z.ID, z.idSpec FROM PrZach z JOIN Spec s ON s.ID = z.idSpec WHERE s.Code = '38.03.05'",
+                           -1, &stmt, nullptr);
+        if (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+            orderId = sqlite3_column_int64(stmt, 0);
+            spec = sqlite3_column_int64(stmt, 1);
+        }
+        sqlite3_finalize(stmt);
+    }
+    if (orderId == 0) {
+        std::fprintf(stderr, "the campaign file has no popular order\n");
+        return 1;
+    }
+    const QByteArray reads[] = {
+        QByteArray(Applications),
+        QByteArray("SELECT idAb, idPredm, zpoint FROM Svid WHERE idAb IN ") + Applicants,
+        QByteArray("SELECT e.idAb, v.idPredm, e.zpoint FROM Exam e JOIN Vedom v ON v.ID = e.idVedom WHERE e.idAb IN ") + Applicants,
+        QByteArray("SELECT idAb, idDoc, Copy FROM SdDoc WHERE idAb IN ") + Applicants,
+    };
+    long long applications = 0, rawRows = 0;
+    auto readRaw = [&] {
+        QElapsedTimer t;
+        t.start();
+        rawRows = 0;
+        for (const QByteArray &sql : reads) {
+            const long long r = rawRead(raw, sql, spec);
+            if (&sql == &reads[0])
+                applications = r;
+            rawRows += r;
+        }
+        return t.nsecsElapsed() / 1e6;
+    };
+
+    Agreeing answers;
+    SetMessageSink(&answers);
+    Run modes[2];
+    double rawMs = 1e18;
+    for (int i = 0; i < repeat; ++i) {
+        rawMs = std::min(rawMs, readRaw());
+        for (int m = 0; m < 2; ++m) {
+            const ZachMode mode = m == 0 ? ZachMode::Exams : ZachMode::AverageScore;
+            const QString path = dir.filePath(QStringLiteral("work%1.db").arg(m));
+            QFile::remove(path);
+            QFile::copy(source, path);
+            {
+                // The working connection as the program opens it.
+                DbError error;
+                if (!DbOpenWorking(path, &error)) {
+                    std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path), qPrintable(error.description));
+                    return 1;
+                }
+                QSqlDatabase db = Db();
+                Run &r = modes[m];
+                QElapsedTimer t;
+                t.start();
+                const FillResult fill = ZachListFill(db, orderId, mode);
+                const double fillMs = elapsedMs(t);
+                ZachListCheck(db, orderId, mode, false);
+                const double checkMs = elapsedMs(t);
+                const EnrolResult enrol = ZachListEnrol(db, orderId, mode);
+                const double enrolMs = elapsedMs(t);
+                r.fill = std::min(r.fill, fillMs);
+                r.check = std::min(r.check, checkMs);
+                r.enrol = std::min(r.enrol, enrolMs);
+                r.total = std::min(r.total, fillMs + checkMs + enrolMs);
+                r.rows = fill.rows;
+                r.enrolled = enrol.enrolled;
+            }
+            DbClose();
+        }
+    }
+    SetMessageSink(nullptr);
+    sqlite3_close(raw);
+
+    std::printf("order of %lld applications; %lld rows read raw\n", applications, rawRows);
+    std::printf("raw sqlite3 read of the judged rows      %8.1f ms\n", rawMs);
+    double worst = 0;
+    for (int m = 0; m < 2; ++m) {
+        const Run &r = modes[m];
+        std::printf("%s: %d rows listed, %d enrolled\n", m == 0 ? "exam mode" : "average-score mode", r.rows, r.enrolled);
+        std::printf("  build %8.1f ms   check %8.1f ms   enrol %8.1f ms   together %8.1f ms\n", r.fill, r.check,
+                    r.enrol, r.total);
+        worst = std::max(worst, r.total);
+    }
+    std::printf("slower mode, build + check + enrol      %8.1f ms (goal: under 1000)\n", worst);
+    std::printf("ratio %.2f (goal <= 5)\n", worst / rawMs);
+    return 0;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+// What an enrolment order enrols: its direction, form of study, qualification, profile and
+// the year of its date. The commands read it from the stored order (the window saves first).
+struct OrderKey
+{
+    qint64 orderId = 0;
+    qint64 spec = 0;
+    qint64 fo = 0;
+    qint64 step = 0;
+    qint64 prof = 0; // 0: the order has no profile
+    int year = 0;
+};
+
+// nullopt when the order is not stored (or cannot be read).
+std::optional<OrderKey> ReadOrderKey(QSqlDatabase db, qint64 orderId);
+
+// One entrance test of a direction.
+struct EntranceTest
+{
+    qint64 id = 0;       // the SpPr row
+    qint64 idPredm = 0;  // its discipline
+    int year = 0;        // 0: every year
+    qint64 sort = 0;
+    int min = -1;        // the row's own minimum, -1 when it has none
+    int minScore = 0;    // the minimum that applies: the row's own, else the discipline's, else 0
+    bool zachet = false; // pass/fail discipline
+    QString predmName;
+
+    // Whether one result (a score, 0 when empty) passes the test on its own.
+    bool passedBy(double points) const { return zachet ? points != 0 : points >= minScore; }
+};
+
+// The tests of (direction, profile, qualification, year) in their order: the rows of the
+// year, and the every-year rows of the disciplines the year has no row for. A failing
+// query gives an empty set (ok tells it apart).
+std::vector<EntranceTest> EntranceTests(QSqlDatabase db, qint64 spec, qint64 prof, qint64 step, int year,
+                                        bool *ok = nullptr);
+inline std::vector<EntranceTest> EntranceTests(QSqlDatabase db, const OrderKey &key, bool *ok = nullptr)
+{
+    return EntranceTests(db, key.spec, key.prof, key.step, key.year, ok);
+}
+
+// The list place of an applicant's benefit: ground sort x 100 + benefit sort, 999 when that
+// is 0 (an empty sort counts as 0). Lower is enrolled first.
+int EnrolPriority(const QVariant &groundSort, const QVariant &benefitSort);
+
+// The admission plan of an order's key: the places over all kinds of financing and per kind.
+struct PlanFigures
+{
+    qint64 total = 0;
+    std::map<qint64, qint64> byKind; // kind of financing -> places
+    qint64 of(qint64 kind) const
+    {
+        const auto it = byKind.find(kind);
+        return it == byKind.end() ? 0 : it->second;
+    }
+};
+
+// Plan rows of the key whose date is empty or in the key's year; a failing query gives
+// no places.
+PlanFigures ReadPlan(QSqlDatabase db, const OrderKey &key, bool *ok = nullptr);

@@ -1,0 +1,43 @@
+#include "enrolment/sqlwork.h"
+
+#include "platform/messages.h"
+
+bool Work::select(QSqlQuery &q, const QString &sql, const QVariantList &params)
+{
+    if (!ok())
+        return false;
+    q.setForwardOnly(true);
+    bool good = q.prepare(sql);
+    for (int i = 0; good && i < params.size(); ++i)
+        q.addBindValue(params[i]);
+    good = good && q.exec();
+    if (!good)
+        fail(ErrorOf(q));
+    return good;
+}
+
+bool Work::exec(const QString &sql, const QVariantList &params)
+{
+    if (!ok())
+        return false;
+    DbError e;
+    if (!Exec(m_db, sql, params, &e))
+        fail(e);
+    return ok();
+}
+
+void Work::fail(DbError e)
+{
+    if (!ok())
+        return;
+    if (e.description.isEmpty())
+        e.description = QStringLiteral("ошибка базы данных");
+    if (e.number == 0)
+        e.number = -1;
+    m_error = e;
+}
+
+void Work::report() const
+{
+    MsgError(QStringLiteral("Произошла непредвиденная ошибка: %1 %2").arg(m_error.number).arg(m_error.description));
+}

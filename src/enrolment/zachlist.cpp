@@ -1,0 +1,994 @@
+#include "enrolment/zachlist.h"
+
+#include "db/database.h"
+#include "db/dbaccess.h"
+#include "enrolment/sqlwork.h"
+#include "platform/messages.h"
+#include "platform/status.h"
+#include "shell/globals.h"
+#include "shell/listsource.h"
+
+#include <QDate>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+const QString Done = QStringLiteral("Готово.");
+const QString People = QStringLiteral(" человек(a)"); // a Latin a, as the office always saw it
+const QString NoTestsBook = QStringLiteral(
+    "Справочник \"Вступительные испытания\" на данное направление подготовки не заполнен. ");
+const QString EmptyListWarning = QStringLiteral("Отсутствует список абитуриентов на зачисление! Проверка невозможна.");
+
+using IdSet = std::unordered_set<qint64>;
+
+bool LoadKey(qint64 orderId, QSqlDatabase db, OrderKey *key)
+{
+    const auto k = ReadOrderKey(db, orderId);
+    if (!k) {
+        MsgWarning(QStringLiteral("Приказ о зачислении не найден. Сохраните документ и повторите команду."));
+        return false;
+    }
+    *key = *k;
+    ListGlobals().AdmYear = k->year; // the year the record editor lists an order's rows by
+    return true;
+}
+
+// Where applications of the order's kind are chosen: the order's direction, qualification,
+// form of study and profile, applicants registered in the order's year.
+const QString KindOfOrder = QStringLiteral(
+    "p.idSpec=? AND p.idStep=? AND p.idFO=? AND IFNULL(p.idProf,0)=? AND year(a.dReg)=?");
+QVariantList KindParams(const OrderKey &k) { return {k.spec, k.step, k.fo, k.prof, k.year}; }
+
+// ---------------------------------------------------------------------------------------
+// The list in memory.
+
+struct ListRow
+{
+    qint64 id = 0;
+    qint64 idAb = 0;
+    qint64 budget = 0; // 0: no kind of financing
+    double itogo = 0;  // empty as 0
+    qint64 sort = 0;   // empty as 0
+    bool abzach = false;
+    bool removed = false;
+};
+
+struct Applicant
+{
+    bool zach = false;
+    double srBall = 0;
+    QDate dReg;
+    qint64 idPriv = 0;
+};
+
+struct PointsRow
+{
+    qint64 id = 0;
+    qint64 predm = 0;
+    qint64 sort = 0;
+    bool hasZp = false;
+    qint64 zp = 0;
+};
+
+struct ListState
+{
+    OrderKey key;
+    std::vector<ListRow> rows; // by ID
+    std::unordered_map<qint64, Applicant> applicants;
+    IdSet enrolledElsewhere;
+    IdSet withOriginal;
+    std::set<std::pair<qint64, qint64>> applications; // applicant, kind of financing
+    std::unordered_map<qint64, std::vector<PointsRow>> points; // by list row, by ID
+    bool pointsRead = false;
+    std::unordered_map<qint64, bool> exemptByPriv; // benefit -> its ground is without exams
+    PlanFigures plan;
+    std::map<qint64, QString> budgetNames;
+
+    int size() const
+    {
+        return int(std::count_if(rows.begin(), rows.end(), [](const ListRow &r) { return !r.removed; }));
+    }
+    bool exempt(qint64 idAb) const
+    {
+        const auto a = applicants.find(idAb);
+        if (a == applicants.end())
+            return false;
+        const auto e = exemptByPriv.find(a->second.idPriv);
+        return e != exemptByPriv.end() && e->second;
+    }
+};
+
+// What a command needs besides the rows and their applicants: the points per test (exam
+// mode), and what the checks judge.
+enum LoadPart { Basic = 0, Points = 1, Checks = 2 };
+
+int PartsFor(ZachMode mode, int parts) { return mode == ZachMode::Exams ? parts | Points : parts; }
+
+// Reads the order's list and what the checks and the ranking judge it by: one query per
+// table, each bounded by the order.
+bool LoadList(Work &w, const OrderKey &key, int parts, ListState *s)
+{
+    s->key = key;
+    QSqlQuery q(w.db());
+    if (w.select(q, QStringLiteral("SELECT ID, idAb, idBudget, Itogo, sort, Abzach FROM SpZach WHERE idPrz=? ORDER BY ID"),
+                 {key.orderId}))
+        while (q.next()) {
+            ListRow r;
+            r.id = q.value(0).toLongLong();
+            r.idAb = q.value(1).toLongLong();
+            r.budget = q.value(2).toLongLong();
+            r.itogo = q.value(3).toDouble();
+            r.sort = q.value(4).toLongLong();
+            r.abzach = DbBool(q.value(5));
+            s->rows.push_back(r);
+        }
+    // The list's applicants and rows bound the other reads.
+    std::set<qint64> applicantIds;
+    std::vector<qint64> rowIds;
+    for (const ListRow &r : s->rows) {
+        applicantIds.insert(r.idAb);
+        rowIds.push_back(r.id);
+    }
+    const QString applicants = IdJson(applicantIds);
+    if (w.select(q, QStringLiteral("SELECT ID, Zach, SrBall, dReg, idPriv FROM Abit WHERE ID IN ") + InJson, {applicants}))
+        while (q.next())
+            s->applicants[q.value(0).toLongLong()] = {DbBool(q.value(1)), q.value(2).toDouble(), DateFromDb(q.value(3)),
+                                                      q.value(4).toLongLong()};
+    if (w.select(q, QStringLiteral("SELECT DISTINCT idAb FROM SpZach WHERE Abzach<>0 AND idPrz IS NOT ? AND idAb IN ") + InJson,
+                 {key.orderId, applicants}))
+        while (q.next())
+            s->enrolledElsewhere.insert(q.value(0).toLongLong());
+    s->pointsRead = (parts & Points) != 0;
+    if (s->pointsRead
+        && w.select(q, QStringLiteral("SELECT b.IdSpZach, b.ID, b.IDPredm, b.sort, b.zp FROM SPZACHBALLS b "
+                                   "WHERE b.IdSpZach IN ") + InJson + QStringLiteral(" ORDER BY b.ID"),
+                 {IdJson(rowIds)}))
+        while (q.next())
+            s->points[q.value(0).toLongLong()].push_back({q.value(1).toLongLong(), q.value(2).toLongLong(),
+                                                           q.value(3).toLongLong(), !q.value(4).isNull(),
+                                                           q.value(4).toLongLong()});
+    if (!(parts & Checks))
+        return w.ok();
+
+    // The kinds of document that are an education document: by name, as the office named them.
+    QList<qint64> educationKinds;
+    if (w.select(q, QStringLiteral("SELECT ID, Naim FROM Doc")))
+        while (q.next()) {
+            const QString name = q.value(1).toString().toLower();
+            if (name.contains(QStringLiteral("аттестат")) || name.contains(QStringLiteral("диплом")))
+                educationKinds << q.value(0).toLongLong();
+        }
+    if (w.select(q, QStringLiteral("SELECT DISTINCT idAb FROM SdDoc WHERE IFNULL(Copy,0)=0 AND idDoc IN ") + InJson
+                        + QStringLiteral(" AND idAb IN ") + InJson,
+                 {IdJson(educationKinds), applicants}))
+        while (q.next())
+            s->withOriginal.insert(q.value(0).toLongLong());
+    if (w.select(q, QStringLiteral("SELECT DISTINCT idAb, idBudget FROM PriorSpec p WHERE p.idSpec=? AND p.idStep=? "
+                                   "AND p.idFO=? AND IFNULL(p.idProf,0)=? AND idBudget IS NOT NULL AND idAb IN ")
+                        + InJson,
+                 {key.spec, key.step, key.fo, key.prof, applicants}))
+        while (q.next())
+            s->applications.insert({q.value(0).toLongLong(), q.value(1).toLongLong()});
+    std::unordered_map<qint64, bool> groundWithoutExam;
+    if (w.select(q, QStringLiteral("SELECT ID, withoutExam FROM ZachGr")))
+        while (q.next())
+            groundWithoutExam[q.value(0).toLongLong()] = DbBool(q.value(1));
+    if (w.select(q, QStringLiteral("SELECT ID, idZachGr FROM Priv")))
+        while (q.next()) {
+            const auto g = groundWithoutExam.find(q.value(1).toLongLong());
+            s->exemptByPriv[q.value(0).toLongLong()] = g != groundWithoutExam.end() && g->second;
+        }
+    if (w.select(q, QStringLiteral("SELECT ID, Naim FROM Budget")))
+        while (q.next())
+            s->budgetNames[q.value(0).toLongLong()] = q.value(1).toString().trimmed();
+    bool planOk = true;
+    s->plan = ReadPlan(w.db(), key, &planOk);
+    if (!planOk)
+        w.fail({-1, QStringLiteral("план приема не прочитан")});
+    return w.ok();
+}
+
+// ---------------------------------------------------------------------------------------
+// Ranking.
+
+// The disciplines that give the list its test columns: those with points on the list
+// (applicants enrolled by another order left out), in the order of their first points row.
+std::vector<std::pair<qint64, bool>> TestColumns(QSqlDatabase db, const ListState &s)
+{
+    std::unordered_map<qint64, bool> passFail; // the disciplines there are
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (q.exec(QStringLiteral("SELECT ID, zachet FROM Predm")))
+        while (q.next())
+            passFail[q.value(0).toLongLong()] = DbBool(q.value(1));
+    std::map<qint64, const PointsRow *> first; // discipline -> its points row of least ID
+    for (const ListRow &r : s.rows) {
+        if (r.removed || s.enrolledElsewhere.count(r.idAb))
+            continue;
+        const auto p = s.points.find(r.id);
+        if (p == s.points.end())
+            continue;
+        for (const PointsRow &b : p->second)
+            if (passFail.count(b.predm) && (!first.count(b.predm) || b.id < first[b.predm]->id))
+                first[b.predm] = &b;
+    }
+    std::vector<const PointsRow *> reps;
+    for (const auto &[predm, row] : first)
+        reps.push_back(row);
+    std::sort(reps.begin(), reps.end(), [](const PointsRow *a, const PointsRow *b) {
+        return a->sort != b->sort ? a->sort < b->sort : a->id < b->id;
+    });
+    std::vector<std::pair<qint64, bool>> cols;
+    for (const PointsRow *r : reps)
+        cols.push_back({r->predm, passFail[r->predm]});
+    return cols;
+}
+
+// A row's key for one test column: a graded test by its points as a whole number, a
+// pass/fail test passed above failed; a missing score counts as 0.
+qint64 TestKey(const ListState &s, qint64 rowId, qint64 predm, bool passFail)
+{
+    const auto p = s.points.find(rowId);
+    if (p == s.points.end())
+        return 0;
+    for (const PointsRow &b : p->second)
+        if (b.predm == predm)
+            return passFail ? (b.hasZp && b.zp != 0 ? 1 : 0) : b.zp;
+    return 0;
+}
+
+std::vector<ListRow *> Ranked(QSqlDatabase db, ListState &s, ZachMode mode, ListOrder order)
+{
+    std::vector<ListRow *> rows;
+    for (ListRow &r : s.rows)
+        if (!r.removed && s.applicants.count(r.idAb))
+            rows.push_back(&r);
+    if (mode == ZachMode::AverageScore) {
+        // Ties of the average go by registration date, then by the row's place and ID: the
+        // same order on the screen and in the enrolment.
+        std::stable_sort(rows.begin(), rows.end(), [&](const ListRow *a, const ListRow *b) {
+            const Applicant &x = s.applicants.at(a->idAb), &y = s.applicants.at(b->idAb);
+            if (x.srBall != y.srBall)
+                return x.srBall > y.srBall;
+            if (x.dReg != y.dReg)
+                return x.dReg.isValid() && (!y.dReg.isValid() || x.dReg < y.dReg);
+            if (a->budget != b->budget)
+                return a->budget < b->budget;
+            if (a->abzach != b->abzach)
+                return a->abzach;
+            if (a->sort != b->sort)
+                return a->sort < b->sort;
+            return a->id < b->id;
+        });
+        return rows;
+    }
+    const auto cols = TestColumns(db, s);
+    struct Keyed
+    {
+        ListRow *row;
+        qint64 total;
+        std::vector<qint64> tests;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(rows.size());
+    for (ListRow *r : rows) {
+        Keyed k{r, qint64(std::llround(r->itogo)), {}};
+        for (const auto &[predm, passFail] : cols)
+            k.tests.push_back(TestKey(s, r->id, predm, passFail));
+        keyed.push_back(std::move(k));
+    }
+    const bool enrolment = order == ListOrder::Enrolment;
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed &a, const Keyed &b) {
+        if (a.row->budget != b.row->budget)
+            return a.row->budget < b.row->budget;
+        if (!enrolment && a.total != b.total)
+            return a.total > b.total;
+        if (a.row->abzach != b.row->abzach)
+            return a.row->abzach;
+        if (a.row->sort != b.row->sort)
+            return a.row->sort < b.row->sort;
+        if (enrolment && a.total != b.total)
+            return a.total > b.total;
+        if (a.tests != b.tests)
+            return std::lexicographical_compare(a.tests.begin(), a.tests.end(), b.tests.begin(), b.tests.end(),
+                                                std::greater<qint64>());
+        return a.row->id < b.row->id;
+    });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        rows[i] = keyed[i].row;
+    return rows;
+}
+
+// ---------------------------------------------------------------------------------------
+// The check.
+
+enum class CheckEnd { Finished, Stopped, Refused };
+
+class ListCheck
+{
+public:
+    ListCheck(Work &w, ListState &s, ZachMode mode, bool silent)
+        : m_w(w)
+        , m_s(s)
+        , m_mode(mode)
+        , m_silent(silent)
+    {}
+
+    CheckEnd run(QString *report)
+    {
+        if (!m_silent && m_s.size() == 0)
+            return stopEmpty();
+        bool passed[4] = {false, false, false, m_mode == ZachMode::AverageScore};
+
+        // 1. Enrolled by another order: those rows go, their applicants keep their mark.
+        IdSet offending;
+        int k1 = 0;
+        for (const ListRow &r : m_s.rows)
+            if (!r.removed && m_s.enrolledElsewhere.count(r.idAb)) {
+                offending.insert(r.idAb);
+                ++k1;
+            }
+        if (k1 == 0)
+            passed[0] = true;
+        else if (ask(QString::number(k1) + People
+                     + QStringLiteral(" уже зачислен(ы) в других списках зачисленных. Удалить их из списка?"))) {
+            if (!remove(offending, false))
+                return CheckEnd::Stopped;
+            passed[0] = true;
+            if (!m_silent && m_s.size() == 0)
+                return stopEmpty();
+        }
+
+        // 2. The order's direction among the applications, with the row's kind of financing.
+        offending = failingApplicants([&](const ListRow &r) {
+            return r.budget != 0 && m_s.applications.count({r.idAb, r.budget});
+        });
+        if (offending.empty())
+            passed[1] = true;
+        else if (ask(QStringLiteral("Выбранное направление подготовки отсутствует в списке приоритетных специальностей у ")
+                     + QString::number(offending.size()) + People + QStringLiteral(". Удалить их из списка?"))) {
+            if (!remove(offending, true))
+                return CheckEnd::Stopped;
+            passed[1] = true;
+            if (!m_silent && m_s.size() == 0)
+                return stopEmpty();
+        }
+
+        // 3. The original education document.
+        offending = failingApplicants([&](const ListRow &r) { return m_s.withOriginal.count(r.idAb) > 0; });
+        if (offending.empty())
+            passed[2] = true;
+        else if (ask(QStringLiteral("Оригинал документа об образовании не сдали ") + QString::number(offending.size())
+                     + People + QStringLiteral(". Удалить их из списка?"))) {
+            if (!remove(offending, true))
+                return CheckEnd::Stopped;
+            passed[2] = true;
+            if (!m_silent && m_s.size() == 0)
+                return stopEmpty();
+        }
+
+        // 4. Entrance tests, by the points the list holds.
+        if (m_mode == ZachMode::Exams) {
+            bool testsOk = true;
+            m_tests = EntranceTests(m_w.db(), m_s.key, &testsOk);
+            if (!testsOk)
+                m_w.fail({-1, QStringLiteral("вступительные испытания не прочитаны")});
+            if (!m_w.ok())
+                return CheckEnd::Stopped;
+            if (m_tests.empty()) {
+                MsgWarning(NoTestsBook + (m_silent ? QStringLiteral("Зачисление невозможно.")
+                                                   : QStringLiteral("Проверка списка невозможна.")));
+                return m_silent ? CheckEnd::Refused : CheckEnd::Stopped;
+            }
+            std::vector<qint64> failing; // in the order first met
+            IdSet seen;
+            for (const EntranceTest &t : m_tests)
+                for (const ListRow &r : m_s.rows) {
+                    if (r.removed || seen.count(r.idAb) || m_s.exempt(r.idAb))
+                        continue;
+                    const auto p = m_s.points.find(r.id);
+                    if (p == m_s.points.end())
+                        continue;
+                    for (const PointsRow &b : p->second)
+                        if (b.predm == t.idPredm && !t.passedBy(double(b.zp))) {
+                            failing.push_back(r.idAb);
+                            seen.insert(r.idAb);
+                            break;
+                        }
+                }
+            if (failing.empty())
+                passed[3] = true;
+            else if (ask(QStringLiteral("Не прошли вступительные испытания ") + QString::number(failing.size()) + People
+                         + QStringLiteral(". Удалить их из списка?"))) {
+                if (!remove(seen, true))
+                    return CheckEnd::Stopped;
+                passed[3] = true;
+                if (!m_silent && m_s.size() == 0)
+                    return stopEmpty();
+            }
+        }
+
+        // 5. The plan of each kind of financing, only reported.
+        std::map<qint64, int> enrolled;
+        for (const ListRow &r : m_s.rows)
+            if (!r.removed && r.budget != 0)
+                enrolled[r.budget] += r.abzach ? 1 : 0;
+        int over = 0;
+        QString names;
+        for (const auto &[kind, count] : enrolled)
+            if (count > m_s.plan.of(kind)) {
+                ++over;
+                names = QLatin1Char('"') + m_s.budgetNames[kind] + QStringLiteral("\", ") + names;
+            }
+
+        QStringList lines;
+        lines << (passed[0] ? QStringLiteral("Все абитуриенты из списка рекомендуемых еще не были зачислены в других списках на зачисление.")
+                            : QStringLiteral("Один или несколько абитуриентов уже зачислены в других списках на зачисление."));
+        lines << (passed[1] ? QStringLiteral("Все абитуриенты из списка рекомендуемых добавлены согласно списку приоритетных специальностей.")
+                            : QStringLiteral("У одного или нескольких абитуриентов выбранное направление подготовки не соответствует списку приоритетных специальностей."));
+        lines << (passed[2] ? QStringLiteral("Все абитуриенты из списка рекомендуемых сдали оригинал документа об образовании.")
+                            : QStringLiteral("У одного или нескольких абитуриентов из списка рекомендуемых не сдан оригинал документа об образовании."));
+        if (m_mode == ZachMode::Exams)
+            lines << (passed[3] ? QStringLiteral("Все абитуриенты из списка рекомендуемых успешно прошли вступительные испытания.")
+                                : QStringLiteral("Один или несколько абитуриентов из списка рекомендуемых не прошли вступительные испытания."));
+        if (over == 0)
+            lines << QStringLiteral("Число зачисленных абитуриентов в списке не превышает контрольные цифры.");
+        else
+            lines << QStringLiteral("Число зачисленных абитуриентов в списке по вид") + (over == 1 ? QStringLiteral("у ") : QStringLiteral("ам "))
+                         + QStringLiteral("финансирования ") + names.left(names.size() - 2)
+                         + QStringLiteral(" превышает контрольные цифры.");
+        *report = lines.join(QLatin1Char('\n'));
+        return CheckEnd::Finished;
+    }
+
+    const std::vector<EntranceTest> &tests() const { return m_tests; }
+
+private:
+    bool ask(const QString &question)
+    {
+        return MsgQuestion(question, MsgButtons::OkCancel, MsgAnswer::Ok) == MsgAnswer::Ok;
+    }
+
+    CheckEnd stopEmpty()
+    {
+        MsgWarning(EmptyListWarning);
+        return CheckEnd::Stopped;
+    }
+
+    // The distinct applicants of the list none of whose rows passes.
+    template <typename Pass>
+    IdSet failingApplicants(Pass pass)
+    {
+        IdSet all, passing;
+        for (const ListRow &r : m_s.rows)
+            if (!r.removed) {
+                all.insert(r.idAb);
+                if (pass(r))
+                    passing.insert(r.idAb);
+            }
+        IdSet failing;
+        for (qint64 a : all)
+            if (!passing.count(a))
+                failing.insert(a);
+        return failing;
+    }
+
+    // Takes the applicants' rows and their points off the list; their enrolment mark is
+    // cleared unless another order enrolled them (or clearMarks is off).
+    bool remove(const IdSet &applicants, bool clearMarks)
+    {
+        std::vector<qint64> rows;
+        for (ListRow &r : m_s.rows)
+            if (!r.removed && applicants.count(r.idAb)) {
+                r.removed = true;
+                rows.push_back(r.id);
+            }
+        if (clearMarks) {
+            std::vector<qint64> unmark;
+            for (qint64 a : applicants)
+                if (!m_s.enrolledElsewhere.count(a)) {
+                    unmark.push_back(a);
+                    if (auto it = m_s.applicants.find(a); it != m_s.applicants.end())
+                        it->second.zach = false;
+                }
+            m_w.exec(QStringLiteral("UPDATE Abit SET Zach=0 WHERE Zach<>0 AND ID IN ") + InJson, {IdJson(unmark)});
+        }
+        // Points read with the list go by their own IDs; otherwise they are looked for.
+        if (m_s.pointsRead) {
+            std::vector<qint64> points;
+            for (qint64 row : rows)
+                if (const auto p = m_s.points.find(row); p != m_s.points.end())
+                    for (const PointsRow &b : p->second)
+                        points.push_back(b.id);
+            if (!points.empty())
+                m_w.exec(QStringLiteral("DELETE FROM SPZACHBALLS WHERE ID IN ") + InJson, {IdJson(points)});
+        } else {
+            m_w.exec(QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach IN ") + InJson, {IdJson(rows)});
+        }
+        m_w.exec(QStringLiteral("DELETE FROM SpZach WHERE ID IN ") + InJson, {IdJson(rows)});
+        return m_w.ok();
+    }
+
+    Work &m_w;
+    ListState &m_s;
+    ZachMode m_mode;
+    bool m_silent;
+    std::vector<EntranceTest> m_tests;
+};
+
+// The check's part of a command: the list read and judged inside the command's own
+// transaction, which the command commits or rolls back. A failure is already reported.
+struct CheckedList
+{
+    CheckedList(QSqlDatabase db, const OrderKey &key, ZachMode mode, bool silent)
+        : tx(db)
+        , w(db)
+        , check(w, s, mode, silent)
+    {
+        if (!tx.isActive())
+            w.fail(ErrorOf(db));
+        LoadList(w, key, PartsFor(mode, Checks), &s);
+        if (w.ok())
+            end = check.run(&report);
+        if (!w.ok()) {
+            tx.rollback();
+            w.report();
+        }
+    }
+
+    DbTransaction tx;
+    Work w;
+    ListState s;
+    ListCheck check;
+    QString report;
+    CheckEnd end = CheckEnd::Stopped;
+};
+
+// ---------------------------------------------------------------------------------------
+// The build.
+
+struct Application
+{
+    qint64 id = 0;
+    qint64 idAb = 0;
+    QVariant budget;
+    bool zach = false;
+    qint64 idPriv = 0;
+};
+
+struct Result
+{
+    qint64 predm;
+    double zpoint;
+};
+
+// The best value of a discipline's results: the highest score of a graded test; -100 when
+// a pass/fail test was passed, -111 when only failed; 0 without any result.
+double BestValue(const std::vector<Result> *results, const EntranceTest &t)
+{
+    if (!results)
+        return 0;
+    bool any = false;
+    double best = 0;
+    for (const Result &r : *results) {
+        if (r.predm != t.idPredm)
+            continue;
+        const double v = t.zachet ? (r.zpoint != 0 ? -100 : -111) : r.zpoint;
+        best = any ? std::max(best, v) : v;
+        any = true;
+    }
+    return best;
+}
+
+bool PassedBy(const std::vector<Result> *results, const EntranceTest &t)
+{
+    if (results)
+        for (const Result &r : *results)
+            if (r.predm == t.idPredm && t.passedBy(r.zpoint))
+                return true;
+    return false;
+}
+
+struct Kept
+{
+    qint64 idAb;
+    int priority;
+    QVariant budget;
+    double total = 0;
+    std::vector<QVariant> zp; // per test
+};
+
+bool WriteExamRows(Work &w, qint64 orderId, const std::vector<EntranceTest> &tests, const std::vector<Kept> &kept)
+{
+    QSqlQuery row(w.db()), points(w.db());
+    if (!row.prepare(QStringLiteral("INSERT INTO SpZach (idAb, sort, Itogo, idBudget, idPrz, Abzach) VALUES (?,?,?,?,?,0)"))) {
+        w.fail(ErrorOf(row));
+        return false;
+    }
+    if (!points.prepare(QStringLiteral("INSERT INTO SPZACHBALLS (IDPredm, IdSpZach, zp) VALUES (?,?,?)"))) {
+        w.fail(ErrorOf(points));
+        return false;
+    }
+    QVariant firstPoints; // the new points rows are those from here on
+    for (const Kept &k : kept) {
+        row.bindValue(0, k.idAb);
+        row.bindValue(1, k.priority);
+        row.bindValue(2, k.total);
+        row.bindValue(3, k.budget);
+        row.bindValue(4, orderId);
+        if (!row.exec()) {
+            w.fail(ErrorOf(row));
+            return false;
+        }
+        const qint64 rowId = row.lastInsertId().toLongLong();
+        for (size_t i = 0; i < tests.size(); ++i) {
+            points.bindValue(0, tests[i].idPredm);
+            points.bindValue(1, rowId);
+            points.bindValue(2, k.zp[i]);
+            if (!points.exec()) {
+                w.fail(ErrorOf(points));
+                return false;
+            }
+            if (firstPoints.isNull())
+                firstPoints = points.lastInsertId();
+        }
+    }
+    // A points row takes its own ID as its place.
+    return firstPoints.isNull() || w.exec(QStringLiteral("UPDATE SPZACHBALLS SET sort=ID WHERE ID>=?"), {firstPoints});
+}
+
+} // namespace
+
+ZachMode CurrentZachMode() { return Modes().NoExams ? ZachMode::AverageScore : ZachMode::Exams; }
+
+bool ZachListClear(QSqlDatabase db, qint64 orderId)
+{
+    DbTransaction tx(db);
+    Work w(db);
+    QSqlQuery q(db);
+    std::vector<qint64> rows;
+    if (w.select(q, QStringLiteral("SELECT ID FROM SpZach WHERE idPrz=?"), {orderId}))
+        while (q.next())
+            rows.push_back(q.value(0).toLongLong());
+    if (!rows.empty()) {
+        const QString json = IdJson(rows);
+        w.exec(QStringLiteral(
+                   "UPDATE Abit SET Zach=0 WHERE ID IN (SELECT idAb FROM SpZach WHERE idPrz=? AND Abzach<>0) "
+                   "AND ID NOT IN (SELECT idAb FROM SpZach WHERE Abzach<>0 AND idPrz IS NOT ? AND idAb IS NOT NULL)"),
+               {orderId, orderId});
+        w.exec(QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach IN ") + InJson, {json});
+        w.exec(QStringLiteral("DELETE FROM SpZach WHERE ID IN ") + InJson, {json});
+    }
+    return w.ok() && tx.commit();
+}
+
+FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode)
+{
+    FillResult result;
+    SetStatusText(QStringLiteral("Идет формирование списка абитуриентов, рекомендованных к зачислению..."));
+    Hand().ParentId = orderId;
+    OrderKey key;
+    if (!LoadKey(orderId, db, &key))
+        return result;
+    Work w(db);
+    std::vector<EntranceTest> tests;
+    if (mode == ZachMode::Exams) {
+        bool ok = true;
+        tests = EntranceTests(db, key, &ok);
+        if (!ok)
+            w.fail({-1, QStringLiteral("вступительные испытания не прочитаны")});
+        else if (tests.empty()) {
+            MsgWarning(NoTestsBook + QStringLiteral("Формирование списка невозможно."));
+            result.outcome = FillResult::Refused;
+            return result;
+        }
+    }
+
+    DbTransaction tx(db);
+    if (!tx.isActive())
+        w.fail(ErrorOf(db));
+    if (w.ok() && !ZachListClear(db, orderId))
+        w.fail(ErrorOf(db));
+
+    // The applications of the order's kind, with the applicant's mark as it stands after
+    // the old list went.
+    std::vector<Application> apps;
+    QSqlQuery q(db);
+    if (w.select(q, QStringLiteral("SELECT p.ID, p.idAb, p.idBudget, a.Zach, a.idPriv FROM PriorSpec p "
+                                   "JOIN Abit a ON a.ID = p.idAb WHERE ")
+                        + KindOfOrder + QStringLiteral(" ORDER BY p.ID"),
+                 KindParams(key)))
+        while (q.next())
+            apps.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2), DbBool(q.value(3)),
+                            q.value(4).toLongLong()});
+
+    auto refuse = [&](const QString &text) {
+        tx.rollback();
+        MsgWarning(text);
+        result.outcome = FillResult::Refused;
+        return result;
+    };
+    auto failed = [&]() {
+        tx.rollback();
+        w.report();
+        return result;
+    };
+    if (!w.ok())
+        return failed();
+
+    if (mode == ZachMode::AverageScore) {
+        QSqlQuery ins(db);
+        if (!ins.prepare(QStringLiteral("INSERT INTO SpZach (idAb, idBudget, idPrz, Abzach) VALUES (?,?,?,0)")))
+            w.fail(ErrorOf(ins));
+        for (const Application &a : apps) {
+            if (a.zach || !w.ok())
+                continue;
+            ins.bindValue(0, a.idAb);
+            ins.bindValue(1, a.budget);
+            ins.bindValue(2, orderId);
+            if (!ins.exec())
+                w.fail(ErrorOf(ins));
+            ++result.rows;
+        }
+        if (w.ok() && result.rows == 0)
+            return refuse(QStringLiteral("На данное направление подготовки ни одно заявление ни подано. Формирование списка невозможно."));
+        // A row takes its own ID as its place.
+        w.exec(QStringLiteral("UPDATE SpZach SET sort=ID WHERE idPrz=?"), {orderId});
+    } else {
+        if (apps.empty())
+            return refuse(QStringLiteral("На данное направление подготовки ни одно заявление не подано. Формирование списка невозможно."));
+
+        // Benefits with their ground: an applicant without both is no candidate.
+        struct Benefit
+        {
+            bool withoutExam;
+            int priority;
+        };
+        std::unordered_map<qint64, Benefit> benefits;
+        if (w.select(q, QStringLiteral("SELECT v.ID, g.withoutExam, g.sort, v.sort FROM Priv v JOIN ZachGr g ON g.ID = v.idZachGr")))
+            while (q.next())
+                benefits[q.value(0).toLongLong()] = {DbBool(q.value(1)), EnrolPriority(q.value(2), q.value(3))};
+        IdSet candidates;
+        for (const Application &a : apps)
+            if (!a.zach && benefits.count(a.idPriv))
+                candidates.insert(a.idAb);
+
+        // The results that count for the tests: exams in sheets whose kind of test counts
+        // for enrolment, and certificates of any kind.
+        QList<qint64> predms;
+        for (const EntranceTest &t : tests)
+            predms << t.idPredm;
+        const QString candJson = IdJson(candidates), predmJson = IdJson(predms);
+        std::unordered_map<qint64, std::vector<Result>> exams, certs;
+        if (w.select(q, QStringLiteral("SELECT e.idAb, v.idPredm, e.zpoint FROM Exam e JOIN Vedom v ON v.ID = e.idVedom "
+                                       "JOIN Status s ON s.ID = v.idStatus WHERE s.ispzach<>0 AND v.idPredm IN ")
+                            + InJson + QStringLiteral(" AND e.idAb IN ") + InJson,
+                     {predmJson, candJson}))
+            while (q.next())
+                exams[q.value(0).toLongLong()].push_back({q.value(1).toLongLong(), q.value(2).toDouble()});
+        if (w.select(q, QStringLiteral("SELECT idAb, idPredm, zpoint FROM Svid WHERE idPredm IN ") + InJson
+                            + QStringLiteral(" AND idAb IN ") + InJson,
+                     {predmJson, candJson}))
+            while (q.next())
+                certs[q.value(0).toLongLong()].push_back({q.value(1).toLongLong(), q.value(2).toDouble()});
+        if (!w.ok())
+            return failed();
+
+        auto find = [](const auto &map, qint64 id) {
+            const auto it = map.find(id);
+            return it == map.end() ? nullptr : &it->second;
+        };
+        std::vector<Kept> kept;
+        for (const Application &a : apps) {
+            if (!candidates.count(a.idAb))
+                continue;
+            const Benefit &benefit = benefits.at(a.idPriv);
+            const auto *e = find(exams, a.idAb);
+            const auto *c = find(certs, a.idAb);
+            const bool all = std::all_of(tests.begin(), tests.end(), [&](const EntranceTest &t) {
+                return benefit.withoutExam || PassedBy(e, t) || PassedBy(c, t);
+            });
+            if (!all)
+                continue;
+            Kept k{a.idAb, benefit.priority, a.budget, 0, {}};
+            for (const EntranceTest &t : tests) {
+                const double best = BestValue(e, t), cert = BestValue(c, t);
+                QVariant zp;
+                if (best == -100 || cert == -100)
+                    zp = -1;
+                else if (best == -111 || cert == -111)
+                    zp = 0;
+                else if (best != 0 || cert != 0) {
+                    const double v = best == 0 ? cert : cert == 0 ? best : std::max(best, cert);
+                    zp = qint64(std::llround(v));
+                    k.total += v;
+                }
+                k.zp.push_back(zp);
+            }
+            kept.push_back(std::move(k));
+        }
+        WriteExamRows(w, orderId, tests, kept);
+        result.rows = int(kept.size());
+    }
+    if (!w.ok() || !tx.commit())
+        return failed();
+    result.outcome = FillResult::Built;
+    SetStatusText(Done);
+    return result;
+}
+
+CheckResult ZachListCheck(QSqlDatabase db, qint64 orderId, ZachMode mode, bool silent)
+{
+    CheckResult result;
+    Hand().ParentId = orderId;
+    OrderKey key;
+    if (!LoadKey(orderId, db, &key))
+        return result;
+    CheckedList c(db, key, mode, silent);
+    if (!c.w.ok())
+        return result;
+    if (c.end == CheckEnd::Refused) { // silent only: nothing the check asked for stays
+        c.tx.rollback();
+        result.outcome = CheckResult::Refused;
+        return result;
+    }
+    // The removals the user confirmed stay, also when the check stopped after them.
+    if (!c.tx.commit()) {
+        c.w.fail(ErrorOf(db));
+        c.w.report();
+        return result;
+    }
+    if (c.end == CheckEnd::Stopped) {
+        result.outcome = CheckResult::Stopped;
+        return result;
+    }
+    result.outcome = CheckResult::Reported;
+    result.report = c.report;
+    if (!silent)
+        MsgInfo(result.report);
+    return result;
+}
+
+EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode)
+{
+    EnrolResult result;
+    Hand().ParentId = orderId;
+    SetStatusText(QStringLiteral("Идет процедура проверки списка абитуриентов, рекомендованных к зачислению..."));
+    OrderKey key;
+    if (!LoadKey(orderId, db, &key))
+        return result;
+
+    // One transaction from the check to the last mark: "Нет" leaves the list as it was.
+    CheckedList c(db, key, mode, true);
+    if (!c.w.ok())
+        return result;
+    DbTransaction &tx = c.tx;
+    Work &w = c.w;
+    ListState &s = c.s;
+    if (c.end == CheckEnd::Refused) {
+        tx.rollback();
+        SetStatusText(QStringLiteral("Зачисление не выполнено."));
+        result.outcome = EnrolResult::Refused;
+        return result;
+    }
+    if (MsgQuestion(c.report + QLatin1Char('\n')
+                        + QStringLiteral("Выполнить зачисление списка абитуриентов, рекомендованных к зачислению?"),
+                    MsgButtons::YesNo, MsgAnswer::Yes)
+        != MsgAnswer::Yes) {
+        tx.rollback();
+        SetStatusText(QStringLiteral("Зачисление отменено."));
+        result.outcome = EnrolResult::Cancelled;
+        return result;
+    }
+    SetStatusText(QStringLiteral("Идет процедура зачисления списка абитуриентов, рекомендованных к зачислению..."));
+
+    // Taken places per kind: every row of the order enrolled before or in this run.
+    std::map<qint64, qint64> taken;
+    for (const ListRow &r : s.rows)
+        if (!r.removed && r.abzach)
+            ++taken[r.budget];
+    const std::vector<EntranceTest> &tests = c.check.tests();
+    // The points of each applicant over all of their rows in this order.
+    std::unordered_map<qint64, std::vector<const PointsRow *>> pointsOf;
+    if (mode == ZachMode::Exams)
+        for (const ListRow &r : s.rows)
+            if (!r.removed)
+                if (const auto p = s.points.find(r.id); p != s.points.end())
+                    for (const PointsRow &b : p->second)
+                        pointsOf[r.idAb].push_back(&b);
+    auto passesTests = [&](qint64 idAb) {
+        const auto &pts = pointsOf[idAb];
+        const bool exempt = s.exempt(idAb);
+        // A test without a points row is failed, also by an applicant exempt from exams.
+        return std::all_of(tests.begin(), tests.end(), [&](const EntranceTest &t) {
+            return std::any_of(pts.begin(), pts.end(), [&](const PointsRow *b) {
+                return b->predm == t.idPredm && (exempt || t.passedBy(double(b->zp)));
+            });
+        });
+    };
+
+    std::vector<qint64> rows, applicants;
+    for (ListRow *row : Ranked(db, s, mode, ListOrder::Enrolment)) {
+        ListRow &r = *row;
+        Applicant &a = s.applicants.at(r.idAb);
+        if (r.abzach || a.zach || r.budget == 0)
+            continue;
+        if (taken[r.budget] >= s.plan.of(r.budget))
+            continue;
+        if (!s.withOriginal.count(r.idAb))
+            continue;
+        if (mode == ZachMode::Exams && !passesTests(r.idAb))
+            continue;
+        r.abzach = true;
+        a.zach = true;
+        ++taken[r.budget];
+        rows.push_back(r.id);
+        applicants.push_back(r.idAb);
+    }
+    w.exec(QStringLiteral("UPDATE SpZach SET Abzach=1 WHERE ID IN ") + InJson, {IdJson(rows)});
+    w.exec(QStringLiteral("UPDATE Abit SET Zach=1 WHERE IFNULL(Zach,0)=0 AND ID IN ") + InJson, {IdJson(applicants)});
+    if (!w.ok() || !tx.commit()) {
+        tx.rollback();
+        w.fail(ErrorOf(db));
+        w.report();
+        return result;
+    }
+    result.outcome = EnrolResult::Enrolled;
+    result.enrolled = int(rows.size());
+    result.total = int(std::count_if(s.rows.begin(), s.rows.end(), [](const ListRow &r) { return !r.removed && r.abzach; }));
+    MsgInfo(QStringLiteral("Процесс зачисления данного списка абитуриентов закончен.\nЗачислено абитуриентов: %1.\n"
+                           "Всего зачислено абитуриентов: %2.")
+                .arg(result.enrolled)
+                .arg(result.total));
+    SetStatusText(Done);
+    return result;
+}
+
+std::vector<qint64> ZachListOrder(QSqlDatabase db, qint64 orderId, ZachMode mode, ListOrder order)
+{
+    std::vector<qint64> ids;
+    const auto key = ReadOrderKey(db, orderId);
+    if (!key)
+        return ids;
+    Work w(db);
+    ListState s;
+    if (!LoadList(w, *key, PartsFor(mode, Basic), &s))
+        return ids;
+    for (const ListRow *r : Ranked(db, s, mode, order))
+        ids.push_back(r->id);
+    return ids;
+}
+
+qint64 ZachRowMove(QSqlDatabase db, qint64 orderId, qint64 rowId, int step, ZachMode mode)
+{
+    Hand().ParentId = orderId;
+    const std::vector<qint64> ids = ZachListOrder(db, orderId, mode, ListOrder::Display);
+    const auto at = std::find(ids.begin(), ids.end(), rowId);
+    if (at == ids.end() || (step != -1 && step != 1))
+        return 0;
+    const qint64 i = at - ids.begin(), j = i + step;
+    if (j < 0 || j >= qint64(ids.size()))
+        return 0;
+    const qint64 other = ids[size_t(j)];
+    // The two places are exchanged together or not at all.
+    DbTransaction tx(db);
+    Work w(db);
+    QSqlQuery q(db);
+    QVariant sortOf[2];
+    if (w.select(q, QStringLiteral("SELECT ID, sort FROM SpZach WHERE ID IN (?,?)"), {rowId, other}))
+        while (q.next())
+            sortOf[q.value(0).toLongLong() == rowId ? 0 : 1] = q.value(1);
+    w.exec(QStringLiteral("UPDATE SpZach SET sort=? WHERE ID=?"), {sortOf[1], rowId});
+    w.exec(QStringLiteral("UPDATE SpZach SET sort=? WHERE ID=?"), {sortOf[0], other});
+    if (!w.ok() || !tx.commit()) {
+        w.report();
+        return 0;
+    }
+    return other;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "enrolment/entrancetests.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <vector>
+
+// The recommended list of an enrolment order: building, checking, enrolling and moving rows.
+// Each command reads what it needs once, judges in memory and writes in one transaction;
+// questions and warnings go through the message seam, progress to the status text.
+
+// Average-score mode ranks by the certificate average and has no entrance tests.
+enum class ZachMode { Exams, AverageScore };
+ZachMode CurrentZachMode(); // from Modes().NoExams
+
+struct FillResult
+{
+    enum Outcome { Built, Refused, Failed };
+    Outcome outcome = Failed;
+    int rows = 0; // list rows written
+};
+
+// Builds the list of the order anew: after its preconditions pass, the old list (its rows,
+// points and the enrolment marks no other order holds) is replaced in one transaction.
+FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode);
+
+// Removes the order's list with its points; applicants it enrolled and no other order does
+// lose their enrolment mark.
+bool ZachListClear(QSqlDatabase db, qint64 orderId);
+
+struct CheckResult
+{
+    enum Outcome {
+        Reported, // report holds the lines of the five checks
+        Stopped,  // an empty list or a direction without tests ended the check (interactive)
+        Refused,  // silent: the direction has no entrance tests, enrolment is impossible
+        Failed    // the database failed; nothing was changed
+    };
+    Outcome outcome = Failed;
+    QString report;
+};
+
+// Checks the list: enrolment by another order, the applications, the original document,
+// the entrance tests (exam mode) and the plan. Confirmed removals and the report as the
+// check's one transaction; silent leaves the report to the caller.
+CheckResult ZachListCheck(QSqlDatabase db, qint64 orderId, ZachMode mode, bool silent = false);
+
+struct EnrolResult
+{
+    enum Outcome { Enrolled, Refused, Cancelled, Failed };
+    Outcome outcome = Failed;
+    int enrolled = 0; // in this run
+    int total = 0;    // rows of the order enrolled, this run or before
+};
+
+// Checks silently, asks with the check's report, and enrols the list in ranking order
+// within the plan of each kind of financing. "Нет" undoes the check's removals too.
+EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode);
+
+// The rows of the order (SpZach IDs) in the order the list shows them, or in the order the
+// enrolment takes them. Rows whose applicant is missing are left out.
+enum class ListOrder { Display, Enrolment };
+std::vector<qint64> ZachListOrder(QSqlDatabase db, qint64 orderId, ZachMode mode, ListOrder order = ListOrder::Display);
+
+// Exchanges the order numbers (sort) of the row and of its neighbour in the display order
+// (step -1 up, +1 down). Returns the neighbour's ID, 0 when there is none.
+qint64 ZachRowMove(QSqlDatabase db, qint64 orderId, qint64 rowId, int step, ZachMode mode);

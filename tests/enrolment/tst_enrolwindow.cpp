@@ -1,0 +1,141 @@
+#include "campaignfixture.h"
+#include "common/scriptedmessages.h"
+#include "common/tempsettings.h"
+#include "documents/docgridmodel.h"
+#include "documents/docseams.h"
+#include "documents/frmpfsch.h"
+#include "platform/status.h"
+#include "shell/globals.h"
+#include "shell/sprkinds.h"
+
+#include <QAction>
+#include <QColor>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+
+static TempSettings settingsFolder;
+
+using namespace Campaign;
+
+namespace {
+
+QStringList gridColumn(const frmPFSch &w, const QString &caption)
+{
+    const DocGridModel *m = w.gridModel();
+    int col = -1;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == caption)
+            col = c;
+    QStringList out;
+    for (int r = 0; r < m->rowCount(); ++r)
+        out << m->index(r, col).data().toString().trimmed();
+    return out;
+}
+
+// Presses a toolbar button of the window as the user does.
+void press(frmPFSch &w, const char *key)
+{
+    QAction *action = w.button(QString::fromLatin1(key));
+    QVERIFY(action);
+    QToolBar *bar = w.findChild<QToolBar *>();
+    QVERIFY(bar);
+    QWidget *button = bar->widgetForAction(action);
+    QVERIFY(button && button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+} // namespace
+
+// The order's toolbar runs the enrolment itself: build, check, enrol, move and rebuild,
+// with the window's rows reloaded after each.
+class TestEnrolWindow : public QObject
+{
+    Q_OBJECT
+
+    std::optional<TestDb> m_db;
+    std::optional<ScriptedMessages> m_msgs;
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_db.emplace().ok());
+        m_msgs.emplace();
+        ResetDocumentSeams();
+        Modes().NoExams = false;
+        QVERIFY(run("INSERT INTO Spec (ID, Naim, Code) VALUES (1, 'Экономика', '38.03.01')"));
+        QVERIFY(order());
+        QVERIFY(test(1, 1));  // mathematics, 55
+        QVERIFY(plan(1, 1));  // one place of kind 1
+        QVERIFY(plan(2, 1));
+        const double maths[] = {80, 70, 40, 60};
+        for (qint64 id = 1; id <= 4; ++id) {
+            QVERIFY(abit(id));
+            QVERIFY(app(id, id == 4 ? 2 : 1));
+            QVERIFY(doc(id, 2, id == 2)); // applicant 2 has only a copy
+            QVERIFY(cert(id, 1, maths[id - 1]));
+        }
+        ResetHandOver();
+        Hand().TipSpr = KindPrZach;
+        Hand().CurId = 1;
+        Hand().SelMode = true;
+    }
+    void cleanup()
+    {
+        m_msgs.reset();
+        m_db.reset();
+    }
+
+    void throughTheToolbar()
+    {
+        frmPFSch w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+        m_msgs->answer(MsgAnswer::Ok);
+        press(w, "keyFormZach");
+        QCOMPARE(m_msgs->texts(), QStringList{"Сформировать список рекомендуемых к зачислению абитуриентов?"});
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Готово."));
+        QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Фамилия1", "Фамилия2", "Фамилия4"}));
+        QCOMPARE(gridColumn(w, "Математика"), QStringList({"80", "70", "60"}));
+
+        // The check keeps the copy-only applicant; the enrolment takes the first of kind 1
+        // and the one of kind 2.
+        m_msgs->clear();
+        m_msgs->answer(MsgAnswer::Ok);      // check?
+        m_msgs->answer(MsgAnswer::Cancel);  // keep applicant 2
+        press(w, "keyVerify");
+        QCOMPARE(m_msgs->last().split('\n').value(2),
+                 QStringLiteral("У одного или нескольких абитуриентов из списка рекомендуемых не сдан оригинал документа об образовании."));
+        m_msgs->clear();
+        m_msgs->answer(MsgAnswer::Ok);      // enrol?
+        m_msgs->answer(MsgAnswer::Cancel);  // keep applicant 2
+        m_msgs->answer(MsgAnswer::Yes);     // the report and the last question
+        press(w, "keySaveZach");
+        QCOMPARE(m_msgs->last(), QStringLiteral("Процесс зачисления данного списка абитуриентов закончен.\n"
+                                                "Зачислено абитуриентов: 2.\nВсего зачислено абитуриентов: 2."));
+        QCOMPARE(gridColumn(w, "Зачислен"), QStringList({"Да", "Нет", "Да"}));
+        QCOMPARE(enrolledApplicants(), QStringLiteral("1 4"));
+
+        // Down on the first row exchanges the places of the two rows of kind 1; the list
+        // still shows them by total.
+        const QString before = rows("SELECT sort FROM SpZach ORDER BY ID");
+        w.grid()->setFocus();
+        w.selectOnly(0);
+        press(w, "keyDown");
+        QCOMPARE(rows("SELECT sort FROM SpZach ORDER BY ID"),
+                 QStringLiteral("%1 %2 %3").arg(before.section(' ', 1, 1), before.section(' ', 0, 0), before.section(' ', 2, 2)));
+
+        // A rebuild takes the old list and the marks this order set away first.
+        m_msgs->clear();
+        m_msgs->answer(MsgAnswer::Yes);
+        press(w, "keyFormZach");
+        QCOMPARE(m_msgs->shown().first().icon, MsgIcon::Warning);
+        QCOMPARE(gridColumn(w, "Зачислен"), QStringList({"Нет", "Нет", "Нет"}));
+        QCOMPARE(enrolledApplicants(), QString());
+    }
+};
+
+QTEST_MAIN(TestEnrolWindow)
+#include "tst_enrolwindow.moc"

@@ -1,0 +1,728 @@
+#include "campaignfixture.h"
+#include "common/scriptedmessages.h"
+#include "documents/orderlist.h"
+#include "enrolment/zachlist.h"
+#include "platform/status.h"
+#include "shell/globals.h"
+
+#include <QTest>
+
+using namespace Campaign;
+
+namespace {
+
+const QString EmptyList = QStringLiteral("Отсутствует список абитуриентов на зачисление! Проверка невозможна.");
+const QString NoTestsFill = QStringLiteral(
+    "Справочник \"Вступительные испытания\" на данное направление подготовки не заполнен. Формирование списка невозможно.");
+const QString EnrolQuestion = QStringLiteral("Выполнить зачисление списка абитуриентов, рекомендованных к зачислению?");
+
+const QString Line1Pass = QStringLiteral("Все абитуриенты из списка рекомендуемых еще не были зачислены в других списках на зачисление.");
+const QString Line1Fail = QStringLiteral("Один или несколько абитуриентов уже зачислены в других списках на зачисление.");
+const QString Line2Pass = QStringLiteral("Все абитуриенты из списка рекомендуемых добавлены согласно списку приоритетных специальностей.");
+const QString Line2Fail = QStringLiteral("У одного или нескольких абитуриентов выбранное направление подготовки не соответствует списку приоритетных специальностей.");
+const QString Line3Pass = QStringLiteral("Все абитуриенты из списка рекомендуемых сдали оригинал документа об образовании.");
+const QString Line3Fail = QStringLiteral("У одного или нескольких абитуриентов из списка рекомендуемых не сдан оригинал документа об образовании.");
+const QString Line4Pass = QStringLiteral("Все абитуриенты из списка рекомендуемых успешно прошли вступительные испытания.");
+const QString Line4Fail = QStringLiteral("Один или несколько абитуриентов из списка рекомендуемых не прошли вступительные испытания.");
+const QString Line5Pass = QStringLiteral("Число зачисленных абитуриентов в списке не превышает контрольные цифры.");
+
+QString listOf(qint64 order = 1)
+{
+    return rows(QStringLiteral("SELECT idAb, IFNULL(idBudget,'-') FROM SpZach WHERE idPrz=? ORDER BY ID"), {order});
+}
+
+// The order's rows as "applicant:sort:total" and their points as "applicant/discipline:zp".
+QString examList()
+{
+    return rows(QStringLiteral("SELECT idAb, sort, Itogo FROM SpZach WHERE idPrz=1 ORDER BY ID"));
+}
+QString pointsOf(qint64 idAb)
+{
+    return rows(QStringLiteral("SELECT b.IDPredm, b.zp FROM SPZACHBALLS b JOIN SpZach z ON z.ID=b.IdSpZach "
+                               "WHERE z.idAb=? ORDER BY b.ID"),
+                {idAb});
+}
+
+} // namespace
+
+class TestZachList : public QObject
+{
+    Q_OBJECT
+
+    std::optional<TestDb> m_db;
+    std::optional<ScriptedMessages> m_msgs;
+
+    ScriptedMessages &msgs() { return *m_msgs; }
+
+    // An applicant who passes every check of an order with an application of kind budget.
+    static void ready(qint64 id, double srBall = 4.0, qint64 budget = 1, qint64 priv = 12, const char *reg = "2026-07-01")
+    {
+        QVERIFY(abit(id, srBall, priv, reg));
+        QVERIFY(app(id, budget));
+        QVERIFY(doc(id));
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_db.emplace().ok());
+        m_msgs.emplace();
+        QVERIFY(order());
+        Hand() = HandOver{};
+    }
+    void cleanup()
+    {
+        m_msgs.reset();
+        m_db.reset();
+    }
+
+    // ---- building ---------------------------------------------------------------------
+
+    void fillAverage()
+    {
+        for (qint64 id : {1, 2, 3})
+            ready(id);
+        ready(4);
+        QVERIFY(run("UPDATE Abit SET Zach=1 WHERE ID=4"));
+        QVERIFY(app(2, 2));                        // a second kind of financing: a second row
+        QVERIFY(abit(5) && app(5, 1, 2));          // another direction
+        QVERIFY(abit(6, 4, 12, "2025-07-01") && app(6)); // registered in another year
+        const FillResult r = ZachListFill(Db(), 1, ZachMode::AverageScore);
+        QCOMPARE(r.outcome, FillResult::Built);
+        QCOMPARE(r.rows, 4);
+        QCOMPARE(listOf(), QStringLiteral("1:1 2:1 3:1 2:2"));
+        QCOMPARE(rows("SELECT COUNT(*) FROM SpZach WHERE sort<>ID OR Itogo IS NOT NULL OR Abzach<>0"), QStringLiteral("0"));
+        QCOMPARE(msgs().count(), 0);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Готово."));
+        QCOMPARE(Hand().ParentId, qint64(1));
+    }
+
+    void fillRefusals_data()
+    {
+        QTest::addColumn<bool>("averageScore");
+        QTest::addColumn<bool>("withTests");
+        QTest::addColumn<bool>("everyoneEnrolled");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("average, all enrolled") << true << false << true
+            << "На данное направление подготовки ни одно заявление ни подано. Формирование списка невозможно.";
+        QTest::newRow("exams, no tests though applications exist") << false << false << false << NoTestsFill;
+        QTest::newRow("exams, no applications") << false << true << false
+            << "На данное направление подготовки ни одно заявление не подано. Формирование списка невозможно.";
+    }
+    // A refused build says why and leaves the old list, its points and its marks alone.
+    void fillRefusals()
+    {
+        QFETCH(bool, averageScore);
+        QFETCH(bool, withTests);
+        QFETCH(bool, everyoneEnrolled);
+        QFETCH(QString, warning);
+        if (withTests)
+            QVERIFY(test(1, 1));
+        QVERIFY(abit(9, 4, 12, "2026-07-01", true));
+        const qint64 old = row(9, 1, 1, 5, 70, true, {"1:70"});
+        if (everyoneEnrolled) {
+            ready(1);
+            QVERIFY(run("UPDATE Abit SET Zach=1 WHERE ID=1"));
+        } else if (!withTests) {
+            ready(1);
+        }
+        const FillResult r = ZachListFill(Db(), 1, averageScore ? ZachMode::AverageScore : ZachMode::Exams);
+        QCOMPARE(r.outcome, FillResult::Refused);
+        QCOMPARE(msgs().texts(), QStringList{warning});
+        QCOMPARE(msgs().shown().first().icon, MsgIcon::Warning);
+        QCOMPARE(rows("SELECT ID FROM SpZach"), QString::number(old));
+        QCOMPARE(rows("SELECT COUNT(*) FROM SPZACHBALLS"), QStringLiteral("1"));
+        QVERIFY(enrolledApplicants().contains(QStringLiteral("9")));
+    }
+
+    // Rebuilding takes the old list away first: an applicant this order alone enrolled is a
+    // candidate again, one enrolled by another order keeps the mark and stays out.
+    void rebuildReplacesTheOldList()
+    {
+        ready(1);
+        ready(2);
+        QVERIFY(order(2, 5));
+        row(1, 1, 1, 1, {}, true);
+        row(2, 1, 1, 2, {}, true);
+        row(2, 1, 2, 1, {}, true);
+        QVERIFY(run("UPDATE Abit SET Zach=1"));
+        const FillResult r = ZachListFill(Db(), 1, ZachMode::AverageScore);
+        QCOMPARE(r.outcome, FillResult::Built);
+        QCOMPARE(listOf(), QStringLiteral("1:1"));
+        QCOMPARE(enrolledApplicants(), QStringLiteral("2"));
+        QCOMPARE(listOf(2), QStringLiteral("2:1"));
+    }
+
+    void fillExamEveryoneEnrolled()
+    {
+        QVERIFY(test(1, 1));
+        ready(1);
+        QVERIFY(run("UPDATE Abit SET Zach=1"));
+        const FillResult r = ZachListFill(Db(), 1, ZachMode::Exams);
+        QCOMPARE(r.outcome, FillResult::Built);
+        QCOMPARE(r.rows, 0);
+        QCOMPARE(msgs().count(), 0);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Готово."));
+    }
+
+    // One graded test of minimum 50 (discipline 3): the exam (counting or not), the
+    // certificate, what passes and the points kept.
+    void fillExamPoints_data()
+    {
+        QTest::addColumn<QVariant>("examPoints");
+        QTest::addColumn<bool>("examCounts");
+        QTest::addColumn<QVariant>("certPoints");
+        QTest::addColumn<QString>("expected"); // "zp" of the row, "" for no row
+        QTest::newRow("exam 48 and certificate 55") << QVariant(48) << true << QVariant(55) << "55";
+        QTest::newRow("exam 60 and certificate 55") << QVariant(60) << true << QVariant(55) << "60";
+        QTest::newRow("exam 70 not counting, certificate 40") << QVariant(70) << false << QVariant(40) << "";
+        QTest::newRow("exam 50 only") << QVariant(50) << true << QVariant() << "50";
+        QTest::newRow("certificate 49 only") << QVariant() << true << QVariant(49) << "";
+        QTest::newRow("fractional 50.6 rounds in zp") << QVariant(50.6) << true << QVariant() << "51";
+        QTest::newRow("no result at all") << QVariant() << true << QVariant() << "";
+    }
+    void fillExamPoints()
+    {
+        QFETCH(QVariant, examPoints);
+        QFETCH(bool, examCounts);
+        QFETCH(QVariant, certPoints);
+        QFETCH(QString, expected);
+        QVERIFY(test(3, 1, 50));
+        ready(1);
+        if (examPoints.isValid())
+            QVERIFY(exam(1, 3, examPoints, examCounts ? 2 : 1));
+        if (certPoints.isValid())
+            QVERIFY(cert(1, 3, certPoints));
+        QCOMPARE(ZachListFill(Db(), 1, ZachMode::Exams).outcome, FillResult::Built);
+        QCOMPARE(pointsOf(1), expected.isEmpty() ? QString() : QStringLiteral("3:") + expected);
+        if (!expected.isEmpty())
+            QCOMPARE(rows("SELECT Itogo FROM SpZach"), examPoints == QVariant(50.6) ? QStringLiteral("50.6") : expected);
+    }
+
+    // Pass/fail tests keep -1 or 0 and never add to the total; a ground without exams passes
+    // every test, its missing results leave zp empty.
+    void fillExamPassFailAndExemption()
+    {
+        QVERIFY(test(4, 1));        // pass/fail
+        QVERIFY(test(1, 2));        // mathematics, 55
+        ready(1);                   // passes both
+        QVERIFY(exam(1, 4, 1));
+        QVERIFY(cert(1, 1, 70));
+        ready(2, 4, 1, 9);          // without exams: a failed pass/fail result and no mathematics
+        QVERIFY(exam(2, 4, 0));
+        ready(3);                   // fails the pass/fail test
+        QVERIFY(exam(3, 4, 0));
+        QVERIFY(cert(3, 1, 90));
+        ready(4, 4, 1, 0);          // no benefit: no candidate
+        QVERIFY(exam(4, 4, 1));
+        QVERIFY(cert(4, 1, 90));
+        ready(5, 4, 1, 1);          // ground 1 (sort 2) and benefit sort 2
+        QVERIFY(exam(5, 4, 1));
+        QVERIFY(exam(5, 1, 0));
+        QVERIFY(cert(5, 1, 56));
+        QCOMPARE(ZachListFill(Db(), 1, ZachMode::Exams).rows, 3);
+        QCOMPARE(examList(), QStringLiteral("1:312:70 2:101:0 5:202:56"));
+        QCOMPARE(pointsOf(1), QStringLiteral("4:-1 1:70"));
+        QCOMPARE(pointsOf(2), QStringLiteral("4:0 1:-"));
+        QCOMPARE(rows("SELECT COUNT(*) FROM SPZACHBALLS WHERE sort<>ID"), QStringLiteral("0"));
+    }
+
+    void fillExamTwoApplications()
+    {
+        QVERIFY(test(1, 1));
+        ready(1);
+        QVERIFY(app(1, 2));
+        QVERIFY(cert(1, 1, 80));
+        QCOMPARE(ZachListFill(Db(), 1, ZachMode::Exams).rows, 2);
+        QCOMPARE(listOf(), QStringLiteral("1:1 1:2"));
+        QCOMPARE(rows("SELECT COUNT(*) FROM SPZACHBALLS"), QStringLiteral("2"));
+    }
+
+    // ---- checking ---------------------------------------------------------------------
+
+    void checkEmptyList()
+    {
+        CheckResult r = ZachListCheck(Db(), 1, ZachMode::AverageScore, false);
+        QCOMPARE(r.outcome, CheckResult::Stopped);
+        QCOMPARE(msgs().texts(), QStringList{EmptyList});
+        msgs().clear();
+        r = ZachListCheck(Db(), 1, ZachMode::AverageScore, true);
+        QCOMPARE(r.outcome, CheckResult::Reported);
+        QCOMPARE(r.report, QStringList({Line1Pass, Line2Pass, Line3Pass, Line5Pass}).join('\n'));
+        QCOMPARE(msgs().count(), 0);
+    }
+
+    // Checks 2 and 3 count applicants: two rows of one applicant are one person.
+    void checkCountsApplicants()
+    {
+        ready(1);
+        QVERIFY(app(1, 2));
+        row(1, 1);
+        row(1, 2);
+        QVERIFY(abit(2) && app(2, 1) && doc(2, 2, true)); // a copy only
+        row(2, 2);                                        // and no application of kind 2
+        row(2, 2);
+        msgs().answer(MsgAnswer::Cancel);
+        msgs().answer(MsgAnswer::Cancel);
+        const CheckResult r = ZachListCheck(Db(), 1, ZachMode::AverageScore, false);
+        QCOMPARE(r.outcome, CheckResult::Reported);
+        QCOMPARE(msgs().texts().mid(0, 2),
+                 QStringList({"Выбранное направление подготовки отсутствует в списке приоритетных специальностей у 1 человек(a). Удалить их из списка?",
+                              "Оригинал документа об образовании не сдали 1 человек(a). Удалить их из списка?"}));
+        QCOMPARE(r.report, QStringList({Line1Pass, Line2Fail, Line3Fail, Line5Pass}).join('\n'));
+        QCOMPARE(msgs().shown().last().icon, MsgIcon::Information);
+        QCOMPARE(msgs().shown().last().text, r.report);
+        QCOMPARE(rows("SELECT COUNT(*) FROM SpZach"), QStringLiteral("4"));
+    }
+
+    // Confirmed removals take the rows and their points; the mark goes unless another order
+    // enrolled the applicant. Check 1 never clears it.
+    void checkRemovals()
+    {
+        QVERIFY(order(2, 5));
+        ready(1);
+        QVERIFY(abit(2, 4, 12, "2026-07-01", true) && app(2));        // enrolled by order 2: check 1
+        row(2, 1, 2, {}, {}, true);
+        QVERIFY(abit(3, 4, 12, "2026-07-01", true) && app(3, 2));     // wrong kind: check 2
+        QVERIFY(abit(4, 4, 12, "2026-07-01", true) && app(4));        // no original: check 3
+        row(1, 1, 1, {}, {}, false, {"1:60"});
+        row(2, 1, 1, {}, {}, false, {"1:60"});
+        row(3, 1, 1, {}, {}, false, {"1:60"});
+        row(4, 1, 1, {}, {}, false, {"1:60"});
+        for (int i = 0; i < 3; ++i)
+            msgs().answer(MsgAnswer::Ok);
+        const CheckResult r = ZachListCheck(Db(), 1, ZachMode::AverageScore, false);
+        QCOMPARE(r.outcome, CheckResult::Reported);
+        QCOMPARE(msgs().texts().first(),
+                 QStringLiteral("1 человек(a) уже зачислен(ы) в других списках зачисленных. Удалить их из списка?"));
+        QCOMPARE(r.report, QStringList({Line1Pass, Line2Pass, Line3Pass, Line5Pass}).join('\n'));
+        QCOMPARE(listOf(), QStringLiteral("1:1"));
+        QCOMPARE(enrolledApplicants(), QStringLiteral("2"));
+        QCOMPARE(rows("SELECT COUNT(*) FROM SPZACHBALLS"), QStringLiteral("1"));
+    }
+
+    void checkRemovingEverythingStops()
+    {
+        QVERIFY(abit(1) && app(1));
+        row(1);
+        msgs().answer(MsgAnswer::Ok);
+        CheckResult r = ZachListCheck(Db(), 1, ZachMode::AverageScore, false);
+        QCOMPARE(r.outcome, CheckResult::Stopped);
+        QCOMPARE(msgs().texts().last(), EmptyList);
+        QCOMPARE(listOf(), QString()); // the confirmed removal stays
+        // Silent, the later checks run on the empty list.
+        QVERIFY(abit(2) && app(2));
+        row(2);
+        msgs().clear();
+        msgs().answer(MsgAnswer::Ok);
+        r = ZachListCheck(Db(), 1, ZachMode::AverageScore, true);
+        QCOMPARE(r.outcome, CheckResult::Reported);
+        QCOMPARE(msgs().count(), 1);
+        QCOMPARE(r.report, QStringList({Line1Pass, Line2Pass, Line3Pass, Line5Pass}).join('\n'));
+    }
+
+    // Exam mode: exempt applicants never fail; pass/fail fails on 0 or empty; graded only
+    // strictly below the minimum; a row without points for a test never fails it.
+    void checkTests_data()
+    {
+        QTest::addColumn<qint64>("priv");
+        QTest::addColumn<QStringList>("points");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("graded at the minimum") << qint64(12) << QStringList{"1:55", "4:-1"} << false;
+        QTest::newRow("graded below") << qint64(12) << QStringList{"1:54", "4:-1"} << true;
+        QTest::newRow("pass/fail 0") << qint64(12) << QStringList{"1:90", "4:0"} << true;
+        QTest::newRow("pass/fail empty") << qint64(12) << QStringList{"1:90", "4:-"} << true;
+        QTest::newRow("graded empty") << qint64(12) << QStringList{"1:-", "4:-1"} << true;
+        QTest::newRow("exempt by the ground") << qint64(9) << QStringList{"1:0", "4:0"} << false;
+        QTest::newRow("no benefit is tested") << qint64(0) << QStringList{"1:10"} << true;
+        QTest::newRow("no points rows") << qint64(12) << QStringList{} << false;
+    }
+    void checkTests()
+    {
+        QFETCH(qint64, priv);
+        QFETCH(QStringList, points);
+        QFETCH(bool, fails);
+        QVERIFY(test(1, 1));
+        QVERIFY(test(4, 2));
+        ready(1, 4, 1, priv);
+        row(1, 1, 1, {}, {}, false, points);
+        ready(2);
+        row(2, 1, 1, {}, {}, false, {"1:90", "4:-1"});
+        msgs().answer(MsgAnswer::Cancel);
+        CheckResult r = ZachListCheck(Db(), 1, ZachMode::Exams, false);
+        QCOMPARE(r.outcome, CheckResult::Reported);
+        QCOMPARE(r.report.split('\n').value(3), fails ? Line4Fail : Line4Pass);
+        QCOMPARE(msgs().count(), fails ? 2 : 1);
+        if (!fails)
+            return;
+        QCOMPARE(msgs().texts().first(), QStringLiteral("Не прошли вступительные испытания 1 человек(a). Удалить их из списка?"));
+        // Confirmed, the row goes with its points and the line reports a pass.
+        msgs().clear();
+        msgs().answer(MsgAnswer::Ok);
+        r = ZachListCheck(Db(), 1, ZachMode::Exams, false);
+        QCOMPARE(r.report.split('\n').value(3), Line4Pass);
+        QCOMPARE(listOf(), QStringLiteral("2:1"));
+        QCOMPARE(rows("SELECT COUNT(*) FROM SPZACHBALLS"), QStringLiteral("2"));
+    }
+
+    void checkWithoutTests()
+    {
+        ready(1);
+        row(1);
+        CheckResult r = ZachListCheck(Db(), 1, ZachMode::Exams, false);
+        QCOMPARE(r.outcome, CheckResult::Stopped);
+        QCOMPARE(msgs().texts(), QStringList{"Справочник \"Вступительные испытания\" на данное направление подготовки не заполнен. Проверка списка невозможна."});
+        msgs().clear();
+        r = ZachListCheck(Db(), 1, ZachMode::Exams, true);
+        QCOMPARE(r.outcome, CheckResult::Refused);
+        QCOMPARE(msgs().texts(), QStringList{"Справочник \"Вступительные испытания\" на данное направление подготовки не заполнен. Зачисление невозможно."});
+    }
+
+    void checkPlan_data()
+    {
+        QTest::addColumn<int>("plan1");
+        QTest::addColumn<int>("plan3");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("equal to the plan") << 2 << 1 << Line5Pass;
+        QTest::newRow("one kind over") << 1 << 1
+            << "Число зачисленных абитуриентов в списке по виду финансирования \"Бюджет субъектов РФ\" превышает контрольные цифры.";
+        QTest::newRow("two kinds, the last met first") << 1 << 0
+            << "Число зачисленных абитуриентов в списке по видам финансирования \"Целевое направление\", \"Бюджет субъектов РФ\" превышает контрольные цифры.";
+        QTest::newRow("a kind without plan figures") << 2 << -1
+            << "Число зачисленных абитуриентов в списке по виду финансирования \"Целевое направление\" превышает контрольные цифры.";
+    }
+    void checkPlan()
+    {
+        QFETCH(int, plan1);
+        QFETCH(int, plan3);
+        QFETCH(QString, line);
+        QVERIFY(plan(1, plan1));
+        if (plan3 >= 0)
+            QVERIFY(plan(3, plan3));
+        for (qint64 id : {1, 2, 3, 4}) {
+            ready(id, 4, id == 3 ? 3 : 1);
+        }
+        row(1, 1, 1, {}, {}, true);
+        row(2, 1, 1, {}, {}, true);
+        row(3, 3, 1, {}, {}, true);
+        row(4, 1, 1, {}, {}, false); // not enrolled: never counts
+        const CheckResult r = ZachListCheck(Db(), 1, ZachMode::AverageScore, true);
+        QCOMPARE(r.report.split('\n').last(), line);
+    }
+
+    // ---- enrolling --------------------------------------------------------------------
+
+    // Plan 2: a1 enrolled, a2 has only a copy, a3 enrolled, a4 beyond the plan. A second run
+    // enrols nobody.
+    void enrolWithinThePlan()
+    {
+        QVERIFY(plan(1, 2));
+        ready(1, 5.0);
+        QVERIFY(abit(2, 4.5) && app(2) && doc(2, 2, true));
+        ready(3, 4.0);
+        ready(4, 3.5);
+        for (qint64 id : {1, 2, 3, 4})
+            row(id);
+        msgs().answer(MsgAnswer::Cancel); // keep a2 in the list
+        msgs().answer(MsgAnswer::Yes);
+        EnrolResult r = ZachListEnrol(Db(), 1, ZachMode::AverageScore);
+        QCOMPARE(r.outcome, EnrolResult::Enrolled);
+        QCOMPARE(marked(), QStringLiteral("1 3"));
+        QCOMPARE(enrolledApplicants(), QStringLiteral("1 3"));
+        QCOMPARE(msgs().shown().at(1).text, QStringList({Line1Pass, Line2Pass, Line3Fail, Line5Pass, EnrolQuestion}).join('\n'));
+        QCOMPARE(msgs().shown().at(1).defaultButton, MsgAnswer::Yes);
+        QCOMPARE(msgs().last(), QStringLiteral("Процесс зачисления данного списка абитуриентов закончен.\n"
+                                               "Зачислено абитуриентов: 2.\nВсего зачислено абитуриентов: 2."));
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Готово."));
+        msgs().clear();
+        msgs().answer(MsgAnswer::Cancel);
+        msgs().answer(MsgAnswer::Yes);
+        r = ZachListEnrol(Db(), 1, ZachMode::AverageScore);
+        QCOMPARE(r.enrolled, 0);
+        QCOMPARE(r.total, 2);
+        QCOMPARE(listOf(), QStringLiteral("1:1 2:1 3:1 4:1"));
+    }
+
+    // "Нет" at the last question undoes what the check removed, and marks nothing.
+    void enrolNoUndoesTheCheck()
+    {
+        QVERIFY(plan(1, 5));
+        ready(1);
+        QVERIFY(abit(2) && app(2));       // no original
+        row(1);
+        row(2, 1, 1, {}, {}, false, {"1:50"});
+        msgs().answer(MsgAnswer::Ok);     // remove a2
+        msgs().answer(MsgAnswer::No);
+        const EnrolResult r = ZachListEnrol(Db(), 1, ZachMode::AverageScore);
+        QCOMPARE(r.outcome, EnrolResult::Cancelled);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Зачисление отменено."));
+        QCOMPARE(listOf(), QStringLiteral("1:1 2:1"));
+        QCOMPARE(rows("SELECT COUNT(*) FROM SPZACHBALLS"), QStringLiteral("1"));
+        QCOMPARE(marked(), QString());
+    }
+
+    void enrolRefusedWithoutTests()
+    {
+        QVERIFY(plan(1, 5));
+        ready(1);
+        QVERIFY(abit(2) && app(2));
+        row(1);
+        row(2);
+        msgs().answer(MsgAnswer::Ok); // remove a2, then the refusal
+        const EnrolResult r = ZachListEnrol(Db(), 1, ZachMode::Exams);
+        QCOMPARE(r.outcome, EnrolResult::Refused);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Зачисление не выполнено."));
+        QCOMPARE(listOf(), QStringLiteral("1:1 2:1"));
+        QCOMPARE(marked(), QString());
+    }
+
+    // Who takes a place: enrolled elsewhere, no kind, a kind without a plan, rows enrolled
+    // before by this order, an original "Диплом СПО", a copy of it.
+    void enrolSkips()
+    {
+        QVERIFY(order(2, 5));
+        QVERIFY(plan(1, 2));
+        QVERIFY(plan(2, 0));
+        ready(1, 5.0);                                       // enrolled before: takes a place
+        QVERIFY(abit(2, 4.9, 12, "2026-07-01", true) && app(2) && doc(2)); // enrolled elsewhere
+        row(2, 1, 2, {}, {}, true);
+        QVERIFY(abit(3, 4.8) && app(3, 0) && doc(3));         // no kind of financing
+        QVERIFY(abit(4, 4.7) && app(4, 3) && doc(4));         // no plan of kind 3
+        QVERIFY(abit(5, 4.6) && app(5) && doc(5, 1, true));   // a copy of "Диплом СПО"
+        QVERIFY(abit(6, 4.5) && app(6) && doc(6, 1));         // an original "Диплом СПО"
+        ready(7, 4.4);                                        // beyond the plan
+        row(1, 1, 1, {}, {}, true);
+        QVERIFY(run("UPDATE Abit SET Zach=1 WHERE ID=1"));
+        row(2);
+        row(3, 0);
+        row(4, 3);
+        row(5);
+        row(6);
+        row(7);
+        for (int i = 0; i < 3; ++i) // keep them all in the list
+            msgs().answer(MsgAnswer::Cancel);
+        msgs().answer(MsgAnswer::Yes);
+        const EnrolResult r = ZachListEnrol(Db(), 1, ZachMode::AverageScore);
+        QCOMPARE(msgs().pendingAnswers(), 0);
+        QCOMPARE(r.enrolled, 1);
+        QCOMPARE(r.total, 2);
+        QCOMPARE(marked(), QStringLiteral("1 6"));
+    }
+
+    // Exam mode: points of the tests on the list, the exemption needs a points row.
+    void enrolExamTests_data()
+    {
+        QTest::addColumn<qint64>("priv");
+        QTest::addColumn<QStringList>("points");
+        QTest::addColumn<bool>("enrolled");
+        QTest::addColumn<bool>("checkAsks");
+        QTest::newRow("pass/fail -1, graded 55") << qint64(12) << QStringList{"1:55", "4:-1"} << true << false;
+        QTest::newRow("pass/fail 0") << qint64(12) << QStringList{"1:55", "4:0"} << false << true;
+        QTest::newRow("graded 54") << qint64(12) << QStringList{"1:54", "4:-1"} << false << true;
+        QTest::newRow("exempt with points rows") << qint64(9) << QStringList{"1:0", "4:0"} << true << false;
+        QTest::newRow("exempt without a points row") << qint64(9) << QStringList{"1:0"} << false << false;
+    }
+    void enrolExamTests()
+    {
+        QFETCH(qint64, priv);
+        QFETCH(QStringList, points);
+        QFETCH(bool, enrolled);
+        QFETCH(bool, checkAsks);
+        QVERIFY(test(1, 1));
+        QVERIFY(test(4, 2));
+        QVERIFY(plan(1, 3));
+        ready(1, 4, 1, priv);
+        row(1, 1, 1, 1, 55, false, points);
+        if (checkAsks)
+            msgs().answer(MsgAnswer::Cancel); // keep the row: the enrolment judges it again
+        msgs().answer(MsgAnswer::Yes);
+        ZachListEnrol(Db(), 1, ZachMode::Exams);
+        QCOMPARE(marked(), enrolled ? QStringLiteral("1") : QString());
+    }
+
+    // One place: exam mode takes the better benefit priority before the points, average-score
+    // mode the higher certificate average whatever the priority.
+    void enrolRanking_data()
+    {
+        QTest::addColumn<bool>("averageScore");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("exams") << false << "2";
+        QTest::newRow("average score") << true << "1";
+    }
+    void enrolRanking()
+    {
+        QFETCH(bool, averageScore);
+        QFETCH(QString, expected);
+        QVERIFY(test(1, 1));
+        QVERIFY(plan(1, 1));
+        ready(1, 5.0);
+        ready(2, 3.0, 1, 1);
+        row(1, 1, 1, 312, 90, false, {"1:90"});
+        row(2, 1, 1, 202, 60, false, {"1:60"});
+        msgs().answer(MsgAnswer::Yes);
+        ZachListEnrol(Db(), 1, averageScore ? ZachMode::AverageScore : ZachMode::Exams);
+        QCOMPARE(marked(), expected);
+    }
+
+    // Equal keys in exam mode go by the tests; a missing score counts as 0 and a passed
+    // pass/fail test above a failed one.
+    void enrolTestColumns()
+    {
+        QVERIFY(test(1, 1));
+        QVERIFY(test(4, 2));
+        QVERIFY(test(2, 3));
+        QVERIFY(plan(1, 1));
+        ready(1);
+        ready(2);
+        row(1, 1, 1, 312, 100, false, {"1:-", "4:-1", "2:100"});
+        row(2, 1, 1, 312, 100, false, {"1:55", "4:-1", "2:45"});
+        msgs().answer(MsgAnswer::Yes);
+        ZachListEnrol(Db(), 1, ZachMode::Exams);
+        QCOMPARE(marked(), QStringLiteral("2"));
+        QCOMPARE(ZachListOrder(Db(), 1, ZachMode::Exams, ListOrder::Enrolment).size(), size_t(2));
+    }
+
+    // Average-score ties go by registration date, then by the row's place and ID, on the
+    // screen and in the enrolment alike.
+    void averageTies()
+    {
+        QVERIFY(plan(1, 1));
+        ready(1, 4.0, 1, 12, "2026-07-05");
+        ready(2, 4.0, 1, 12, "2026-07-02");
+        ready(3, 4.0, 1, 12, "2026-07-02");
+        ready(4, 3.9, 1, 12, "2026-06-01");
+        const qint64 r1 = row(1, 1, 1, 1), r3 = row(3, 1, 1, 2), r2 = row(2, 1, 1, 3), r4 = row(4, 1, 1, 4);
+        const std::vector<qint64> expected{r3, r2, r1, r4};
+        QCOMPARE(ZachListOrder(Db(), 1, ZachMode::AverageScore, ListOrder::Display), expected);
+        QCOMPARE(ZachListOrder(Db(), 1, ZachMode::AverageScore, ListOrder::Enrolment), expected);
+        msgs().answer(MsgAnswer::Yes);
+        ZachListEnrol(Db(), 1, ZachMode::AverageScore);
+        QCOMPARE(marked(), QStringLiteral("3"));
+    }
+
+    // The document window lists and greys the rows in the order the enrolment takes them.
+    void windowAgrees_data()
+    {
+        QTest::addColumn<bool>("averageScore");
+        QTest::newRow("exams") << false;
+        QTest::newRow("average score") << true;
+    }
+    void windowAgrees()
+    {
+        QFETCH(bool, averageScore);
+        QVERIFY(order(2, 5));
+        const char *regs[] = {"2026-07-02", "2026-07-01", "2026-07-02", "2026-07-01", "", "2026-07-02"};
+        for (qint64 id = 1; id <= 6; ++id) {
+            QVERIFY(abit(id, id % 2 ? 4.0 : 4.5, 12, regs[id - 1]));
+            QVERIFY(app(id));
+        }
+        QVERIFY(run("UPDATE Abit SET dReg=NULL WHERE ID=5"));
+        row(1, 2, 1, 7, 80.4, false, {"1:40", "4:-1"});
+        row(2, 1, 1, 7, 80, true, {"1:-", "4:0"});
+        row(3, 1, 1, 3, 80, false, {"1:40", "4:-1"});
+        row(4, 1, 1, 3, 79.6, false, {"1:30", "4:-"});
+        row(5, 1, 1, 3, 80, false, {"1:40", "4:-1"});
+        row(6, 1, 1, 3, 80, false, {"1:40", "4:0"});
+        row(6, 2, 1, 1, 12, false, {"4:-1"});
+        row(3, 1, 2, 1, 99, true, {"2:99"}); // enrolled elsewhere: lends no test column
+        const OrderList list = ReadOrderList(1);
+        for (OrderForm form : {OrderForm::Display, OrderForm::Enrolment}) {
+            std::vector<qint64> window;
+            for (int i : RankOrder(list, averageScore, form))
+                window.push_back(list.rows[size_t(i)].id);
+            const ListOrder order = form == OrderForm::Display ? ListOrder::Display : ListOrder::Enrolment;
+            QCOMPARE(ZachListOrder(Db(), 1, averageScore ? ZachMode::AverageScore : ZachMode::Exams, order), window);
+        }
+    }
+
+    // ---- moving rows ------------------------------------------------------------------
+
+    // The move exchanges the places of the two rows themselves, also when one applicant
+    // has two rows.
+    void rowMove()
+    {
+        QVERIFY(test(1, 1));
+        ready(1);
+        ready(2);
+        const qint64 a = row(1, 1, 1, 10, 80);
+        const qint64 b = row(2, 1, 1, 20, 80);
+        const qint64 c = row(1, 1, 1, 30, 80); // the same applicant again
+        QCOMPARE(ZachListOrder(Db(), 1, ZachMode::Exams), (std::vector<qint64>{a, b, c}));
+        QCOMPARE(ZachRowMove(Db(), 1, c, -1, ZachMode::Exams), b);
+        QCOMPARE(rows("SELECT sort FROM SpZach ORDER BY ID"), QStringLiteral("10 30 20"));
+        QCOMPARE(ZachListOrder(Db(), 1, ZachMode::Exams), (std::vector<qint64>{a, c, b}));
+        // The ends: nothing moves.
+        QCOMPARE(ZachRowMove(Db(), 1, a, -1, ZachMode::Exams), qint64(0));
+        QCOMPARE(ZachRowMove(Db(), 1, b, 1, ZachMode::Exams), qint64(0));
+        QCOMPARE(rows("SELECT sort FROM SpZach ORDER BY ID"), QStringLiteral("10 30 20"));
+        QCOMPARE(msgs().count(), 0);
+        QCOMPARE(Hand().ParentId, qint64(1));
+    }
+
+    // Exam mode shows the list by total before the place: a move between rows of different
+    // totals exchanges their places without moving them on the screen, and the enrolment
+    // then takes them in the exchanged order.
+    void rowMoveAcrossTotals()
+    {
+        QVERIFY(test(1, 1));
+        QVERIFY(plan(1, 1));
+        ready(1);
+        ready(2);
+        const qint64 a = row(1, 1, 1, 10, 90, false, {"1:90"});
+        const qint64 b = row(2, 1, 1, 20, 60, false, {"1:60"});
+        QCOMPARE(ZachRowMove(Db(), 1, a, 1, ZachMode::Exams), b);
+        QCOMPARE(ZachListOrder(Db(), 1, ZachMode::Exams), (std::vector<qint64>{a, b}));
+        msgs().answer(MsgAnswer::Yes);
+        ZachListEnrol(Db(), 1, ZachMode::Exams);
+        QCOMPARE(marked(), QStringLiteral("2"));
+    }
+
+    // IDs beyond 32 bits go through every command unchanged.
+    void wideIds()
+    {
+        const qint64 orderId = 3000000001LL, a = 5000000001LL, b = 5000000002LL;
+        QVERIFY(order(orderId));
+        QVERIFY(test(1, 1));
+        QVERIFY(plan(1, 1));
+        ready(a);
+        QVERIFY(cert(a, 1, 90));
+        ready(b);
+        QVERIFY(cert(b, 1, 80));
+        QCOMPARE(ZachListFill(Db(), orderId, ZachMode::Exams).rows, 2);
+        QCOMPARE(listOf(orderId), QStringLiteral("5000000001:1 5000000002:1"));
+        const std::vector<qint64> ids = ZachListOrder(Db(), orderId, ZachMode::Exams);
+        QCOMPARE(ids.size(), size_t(2));
+        QCOMPARE(ZachRowMove(Db(), orderId, ids[1], -1, ZachMode::Exams), ids[0]);
+        msgs().answer(MsgAnswer::Yes);
+        QCOMPARE(ZachListEnrol(Db(), orderId, ZachMode::Exams).enrolled, 1);
+        QCOMPARE(marked(orderId), QStringLiteral("5000000001")); // equal places: the higher total
+        QCOMPARE(Hand().ParentId, orderId);
+    }
+
+    // ---- the whole road ---------------------------------------------------------------
+
+    void buildCheckEnrol()
+    {
+        QVERIFY(test(1, 1));
+        QVERIFY(plan(1, 1));
+        QVERIFY(plan(2, 1));
+        ready(1, 4, 1);
+        QVERIFY(cert(1, 1, 80));
+        ready(2, 4, 1);
+        QVERIFY(cert(2, 1, 70));
+        ready(3, 4, 2);
+        QVERIFY(cert(3, 1, 56));
+        ready(4, 4, 2);
+        QVERIFY(cert(4, 1, 40)); // fails: no row
+        QCOMPARE(ZachListFill(Db(), 1, ZachMode::Exams).rows, 3);
+        const CheckResult c = ZachListCheck(Db(), 1, ZachMode::Exams, false);
+        QCOMPARE(c.report, QStringList({Line1Pass, Line2Pass, Line3Pass, Line4Pass, Line5Pass}).join('\n'));
+        msgs().answer(MsgAnswer::Yes);
+        const EnrolResult r = ZachListEnrol(Db(), 1, ZachMode::Exams);
+        QCOMPARE(r.enrolled, 2);
+        QCOMPARE(marked(), QStringLiteral("1 3"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestZachList)
+#include "tst_zachlist.moc"
