@@ -4,6 +4,7 @@
 // had their applications, certificates, languages, results and list rows removed first (not
 // timed), so that the window deletes them all. Prints both and their ratio.
 #include "common/campaign.h"
+#include "common/rawsql.h"
 #include "common/timing.h"
 #include "db/database.h"
 #include "db/dbcreate.h"
@@ -53,8 +54,8 @@ bool prepareCopy(const QString &campaign, const QString &path, const QString &id
     if (!QFile::copy(campaign, path) || !DbCreate(path))
         return false;
     DbClose();
-    sqlite3 *db = nullptr;
-    bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK;
+    sqlite3 *db = RawOpen(path, RawConnection::ProgramSettings);
+    bool ok = db != nullptr;
     const QString in = QStringLiteral(" IN (") + idList + QLatin1Char(')');
     ok = ok && runAll(db, QStringLiteral("BEGIN"))
          && runAll(db, QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach IN (SELECT ID FROM SpZach WHERE idAb") + in + ")");
@@ -79,11 +80,9 @@ double ours(const QString &path, const QList<ShownRow> &rows)
 
 double raw(const QString &path, const QString &idList)
 {
-    sqlite3 *db = nullptr;
-    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK)
+    sqlite3 *db = RawOpen(path, RawConnection::ProgramSettings);
+    if (!db)
         return -1;
-    // The program's own connection settings.
-    runAll(db, QStringLiteral("PRAGMA cache_size=-32768; PRAGMA locking_mode=EXCLUSIVE"));
     const QString in = QStringLiteral(" IN (") + idList + QLatin1Char(')');
     QElapsedTimer t;
     t.start();

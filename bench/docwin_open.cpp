@@ -3,10 +3,10 @@
 // fetching the same rows, points and documents through SQLite's own interface, every column read as
 // text, on a connection of its own. Prints both and their ratio.
 #include "common/campaign.h"
+#include "common/rawsql.h"
 #include "common/timing.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
-#include "db/sqlfunctions.h"
 #include "documents/docgridmodel.h"
 #include "documents/frmpfsch.h"
 #include "shell/globals.h"
@@ -24,28 +24,6 @@
 #include <cstdio>
 
 namespace {
-
-long long rawFetch(sqlite3 *db, const QByteArray &sql, long long order)
-{
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "prepare: %s\n", sqlite3_errmsg(db));
-        return -1;
-    }
-    sqlite3_bind_int64(stmt, 1, order);
-    long long rows = 0;
-    size_t total = 0;
-    const int columns = sqlite3_column_count(stmt);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c)
-            if (sqlite3_column_text(stmt, c))
-                total += size_t(sqlite3_column_bytes(stmt, c));
-        ++rows;
-    }
-    sqlite3_finalize(stmt);
-    (void)total;
-    return rows;
-}
 
 // An order of n applications of the campaign's first direction, with three tests each.
 qint64 addLargeOrder(int n)
@@ -111,10 +89,9 @@ int main(int argc, char *argv[])
     if (!DbOpenWorking(workPath, &error))
         return 1;
 
-    sqlite3 *raw = nullptr;
-    if (sqlite3_open_v2(rawPath.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    sqlite3 *raw = RawOpen(rawPath, RawConnection::ReadOnly);
+    if (!raw)
         return 1;
-    RegisterSqlFunctions(raw);
     // The same rows the window shows: the list rows with applicant, kind and ground, and their points.
     const QByteArray rowsSql =
         "SELECT sz.ID, sz.idAb, sz.idBudget, sz.Abzach, sz.sort, sz.Itogo, a.Fam, a.Name, a.Otch, a.RegN, a.SrBall, a.dReg,"
@@ -129,7 +106,7 @@ int main(int argc, char *argv[])
     long long rawRows = 0;
     int shown = 0;
     for (int i = 0; i < repeat; ++i) {
-        rawMs = std::min(rawMs, BestMs([&] { rawRows = rawFetch(raw, rowsSql, order) + rawFetch(raw, pointsSql, order) + rawFetch(raw, docsSql, order); }, 1));
+        rawMs = std::min(rawMs, BestMs([&] { rawRows = RawFetch(raw, rowsSql, {order}) + RawFetch(raw, pointsSql, {order}) + RawFetch(raw, docsSql, {order}); }, 1));
         openMs = std::min(openMs, BestMs(
                                       [&] {
                                           ResetHandOver();

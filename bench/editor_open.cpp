@@ -3,10 +3,10 @@
 // lists with the same queries through SQLite's own interface on a connection of its own.
 // Prints both per kind, the totals and their ratio.
 #include "common/campaign.h"
+#include "common/rawsql.h"
 #include "common/timing.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
-#include "db/sqlfunctions.h"
 #include "editor/layout/edfields.h"
 #include "editor/layout/frmsd1.h"
 #include "shell/globals.h"
@@ -24,36 +24,14 @@
 
 namespace {
 
-long long rawFetch(sqlite3 *db, const ListSourceDef &src)
-{
-    if (src.sql.isEmpty())
-        return 0;
-    sqlite3_stmt *stmt = nullptr;
-    const QByteArray sql = src.sql.toUtf8();
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "prepare: %s\n", sqlite3_errmsg(db));
-        return -1;
-    }
-    for (int i = 0; i < src.params.size(); ++i)
-        sqlite3_bind_int64(stmt, i + 1, src.params[i].toLongLong());
-    long long rows = 0;
-    const int columns = sqlite3_column_count(stmt);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c)
-            sqlite3_column_text(stmt, c);
-        ++rows;
-    }
-    sqlite3_finalize(stmt);
-    return rows;
-}
-
 // The lists of a kind's editor as its load fills them.
 long long rawKind(sqlite3 *db, int kind)
 {
     long long rows = 0;
     for (const FieldDef &d : EdFieldDefs(kind, 0))
         if (d.ctl == FkList)
-            rows += rawFetch(db, ListSource(d.list));
+            if (const ListSourceDef src = ListSource(d.list); !src.sql.isEmpty())
+                rows += RawFetch(db, src.sql.toUtf8(), src.params);
     return rows;
 }
 
@@ -77,10 +55,9 @@ int main(int argc, char *argv[])
     const QString workPath = dir.filePath(QStringLiteral("vuz.db"));
     QFile::copy(source, rawPath);
     QFile::copy(source, workPath);
-    sqlite3 *raw = nullptr;
-    if (sqlite3_open_v2(rawPath.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    sqlite3 *raw = RawOpen(rawPath, RawConnection::ReadOnly);
+    if (!raw)
         return 1;
-    RegisterSqlFunctions(raw);
     DbError error;
     if (!DbOpenWorking(workPath, &error)) {
         std::fprintf(stderr, "cannot open the working file: %s\n", qPrintable(error.description));

@@ -5,8 +5,8 @@
 // results and documents) once through SQLite's own interface, on a connection set up as the
 // program sets up its own. Prints both and, last, their ratio.
 #include "common/campaign.h"
+#include "common/rawsql.h"
 #include "db/database.h"
-#include "db/sqlfunctions.h"
 #include "enrolment/zachlist.h"
 #include "platform/messages.h"
 
@@ -45,28 +45,6 @@ const char *const Applications =
     "WHERE p.idSpec = ?1 AND p.idStep = 1 AND p.idFO = 2 AND IFNULL(p.idProf,0) = 0";
 const char *const Applicants = "(SELECT idAb FROM PriorSpec WHERE idSpec = ?1 AND idStep = 1 AND idFO = 2 AND IFNULL(idProf,0) = 0)";
 
-// Every column of every row read; the number of rows.
-long long rawRead(sqlite3 *db, const QByteArray &sql, qint64 spec)
-{
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "prepare: %s\n", sqlite3_errmsg(db));
-        return -1;
-    }
-    sqlite3_bind_int64(stmt, 1, spec);
-    long long rows = 0;
-    double sink = 0;
-    const int columns = sqlite3_column_count(stmt);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c)
-            sink += sqlite3_column_type(stmt, c) == SQLITE_TEXT ? double(sqlite3_column_bytes(stmt, c))
-                                                                  : sqlite3_column_double(stmt, c);
-        ++rows;
-    }
-    sqlite3_finalize(stmt);
-    return sink >= 0 ? rows : rows; // the values are read, whatever they are
-}
-
 struct Run
 {
     double fill = 1e18, check = 1e18, enrol = 1e18, total = 1e18;
@@ -93,15 +71,9 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     const QString rawPath = dir.filePath(QStringLiteral("raw.db"));
     QFile::copy(source, rawPath);
-    sqlite3 *raw = nullptr;
-    if (sqlite3_open_v2(rawPath.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(rawPath));
+    sqlite3 *raw = RawOpen(rawPath, RawConnection::ProgramSettings);
+    if (!raw)
         return 1;
-    }
-    RegisterSqlFunctions(raw);
-    // The program's own connection settings (DbOpenWorking).
-    for (const char *pragma : {"PRAGMA locking_mode=EXCLUSIVE", "BEGIN EXCLUSIVE", "COMMIT", "PRAGMA cache_size=-32768"})
-        sqlite3_exec(raw, pragma, nullptr, nullptr, nullptr);
 
     qint64 orderId = 0, spec = 0;
     {
@@ -130,7 +102,7 @@ int main(int argc, char *argv[])
         t.start();
         rawRows = 0;
         for (const QByteArray &sql : reads) {
-            const long long r = rawRead(raw, sql, spec);
+            const long long r = RawFetch(raw, sql, {spec}, nullptr, RawRead::Values);
             if (&sql == &reads[0])
                 applications = r;
             rawRows += r;

@@ -7,10 +7,10 @@
 //    own interface) plus python3-xlsxwriter writing the same cells; goal: no more than 5.
 // The last line is the worst of the reports' ratios.
 #include "common/campaign.h"
+#include "common/rawsql.h"
 #include "common/timing.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
-#include "db/sqlfunctions.h"
 #include "platform/messages.h"
 #include "platform/workbook.h"
 #include "reports/colmreport.h"
@@ -49,17 +49,8 @@ double rawRead(sqlite3 *db, const char *sql)
 {
     QElapsedTimer t;
     t.start();
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "prepare: %s\n", sqlite3_errmsg(db));
+    if (RawFetch(db, QByteArray(sql)) < 0)
         return 0;
-    }
-    size_t bytes = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-            if (sqlite3_column_text(stmt, c))
-                bytes += size_t(sqlite3_column_bytes(stmt, c));
-    sqlite3_finalize(stmt);
     return t.nsecsElapsed() / 1e6;
 }
 
@@ -136,9 +127,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot open the working file: %s\n", qPrintable(error.description));
         return 1;
     }
-    sqlite3 *raw = nullptr;
-    sqlite3_open_v2(rawPath.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    RegisterSqlFunctions(raw);
+    sqlite3 *raw = RawOpen(rawPath, RawConnection::ReadOnly);
+    if (!raw)
+        return 1;
 
     DefaultAnswers answers;
     SetMessageSink(&answers);

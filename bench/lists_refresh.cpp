@@ -4,9 +4,9 @@
 // its own set up as the program sets up its own (cache size, exclusive locking). Prints the
 // figures and, last, the worse of the two ratios.
 #include "common/campaign.h"
+#include "common/rawsql.h"
 #include "common/timing.h"
 #include "db/database.h"
-#include "db/sqlfunctions.h"
 #include "lists/frmsprav.h"
 #include "lists/listdefs.h"
 #include "lists/listmodel.h"
@@ -23,34 +23,6 @@
 
 #include <cstdio>
 #include <functional>
-
-namespace {
-
-// The rows of the query read with prepare, step and column_text; the count of rows read.
-long long rawFetch(sqlite3 *db, const QByteArray &sql, size_t *bytes)
-{
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "prepare: %s\n", sqlite3_errmsg(db));
-        return -1;
-    }
-    long long rows = 0;
-    size_t total = 0;
-    const int columns = sqlite3_column_count(stmt);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c) {
-            const unsigned char *text = sqlite3_column_text(stmt, c);
-            if (text)
-                total += size_t(sqlite3_column_bytes(stmt, c));
-        }
-        ++rows;
-    }
-    sqlite3_finalize(stmt);
-    *bytes = total;
-    return rows;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -74,15 +46,9 @@ int main(int argc, char *argv[])
     const RowSource rows = ListRowSource(KindAbitList, QString(), FilterChoice{0, 0}, FilterChoice{0, 0});
 
     // The baseline: the same statement on a connection of its own.
-    sqlite3 *raw = nullptr;
-    if (sqlite3_open_v2(rawPath.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(rawPath));
+    sqlite3 *raw = RawOpen(rawPath, RawConnection::ProgramSettings);
+    if (!raw)
         return 1;
-    }
-    RegisterSqlFunctions(raw); // the statement sorts with the Russian collation
-    // The program's own connection settings (DbOpenWorking).
-    for (const char *pragma : {"PRAGMA locking_mode=EXCLUSIVE", "BEGIN EXCLUSIVE", "COMMIT", "PRAGMA cache_size=-32768"})
-        sqlite3_exec(raw, pragma, nullptr, nullptr, nullptr);
     size_t bytes = 0;
     long long rawRows = 0;
     const QByteArray sql = rows.sql.toUtf8();
@@ -102,7 +68,7 @@ int main(int argc, char *argv[])
     double rawMs = 1e18;
     double refreshMs = 1e18;
     for (int i = 0; i < repeat; ++i) {
-        rawMs = std::min(rawMs, BestMs([&] { rawRows = rawFetch(raw, sql, &bytes); }, 1));
+        rawMs = std::min(rawMs, BestMs([&] { rawRows = RawFetch(raw, sql, {}, &bytes); }, 1));
         refreshMs = std::min(refreshMs, BestMs(
                                             [&] {
                                                 window.Ref();
@@ -122,7 +88,7 @@ int main(int argc, char *argv[])
     double sortedMs = 1e18;
     double raw2Ms = 1e18;
     for (int i = 0; i < repeat; ++i) {
-        raw2Ms = std::min(raw2Ms, BestMs([&] { rawRows = rawFetch(raw, sql, &bytes); }, 1));
+        raw2Ms = std::min(raw2Ms, BestMs([&] { rawRows = RawFetch(raw, sql, {}, &bytes); }, 1));
         sortedMs = std::min(sortedMs, BestMs(
                                           [&] {
                                               window.Ref();

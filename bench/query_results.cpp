@@ -4,10 +4,10 @@
 // interface, every column read as text, on a connection of its own. Prints both and
 // their ratio.
 #include "common/campaign.h"
+#include "common/rawsql.h"
 #include "common/timing.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
-#include "db/sqlfunctions.h"
 #include "exchange/queryattrs.h"
 #include "lists/frmsprav.h"
 #include "lists/listmodel.h"
@@ -23,57 +23,6 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-
-namespace {
-
-bool bind(sqlite3_stmt *stmt, const QVariantList &params)
-{
-    for (int i = 0; i < params.size(); ++i) {
-        const QVariant &v = params.at(i);
-        int rc = SQLITE_OK;
-        switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-            rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
-            break;
-        case QMetaType::Double:
-            rc = sqlite3_bind_double(stmt, i + 1, v.toDouble());
-            break;
-        default: {
-            const QByteArray text = v.toString().toUtf8();
-            rc = sqlite3_bind_text(stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        }
-        }
-        if (rc != SQLITE_OK)
-            return false;
-    }
-    return true;
-}
-
-long long rawFetch(sqlite3 *db, const BoundSql &s, size_t *bytes)
-{
-    const QByteArray sql = s.sql.toUtf8();
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK || !bind(stmt, s.params)) {
-        std::fprintf(stderr, "prepare: %s\n", sqlite3_errmsg(db));
-        sqlite3_finalize(stmt);
-        return -1;
-    }
-    long long rows = 0;
-    size_t total = 0;
-    const int columns = sqlite3_column_count(stmt);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c)
-            if (sqlite3_column_text(stmt, c))
-                total += size_t(sqlite3_column_bytes(stmt, c));
-        ++rows;
-    }
-    sqlite3_finalize(stmt);
-    *bytes = total;
-    return rows;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -109,15 +58,11 @@ int main(int argc, char *argv[])
                 qPrintable(first.toString(QStringLiteral("dd.MM.yyyy"))),
                 qPrintable(first.addDays(20).toString(QStringLiteral("dd.MM.yyyy"))));
 
-    sqlite3 *raw = nullptr;
-    if (sqlite3_open_v2(rawPath.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(rawPath));
+    // The program's own connection settings, so both read on equal terms.
+    sqlite3 *raw = RawOpen(rawPath, RawConnection::ProgramSettings);
+    if (!raw)
         return 1;
-    }
-    RegisterSqlFunctions(raw); // the statement compares and sorts with the Russian functions
-    // The program's own connection settings (DbOpenWorking), so both read on equal terms.
-    for (const char *pragma : {"PRAGMA locking_mode=EXCLUSIVE", "BEGIN EXCLUSIVE", "COMMIT", "PRAGMA cache_size=-32768"})
-        sqlite3_exec(raw, pragma, nullptr, nullptr, nullptr);
+    const QByteArray selectSql = select.sql.toUtf8();
 
     // Each opening is a new window: load, list, first paint; it is closed afterwards.
     int listed = 0;
@@ -133,13 +78,13 @@ int main(int argc, char *argv[])
     };
     openWindow(); // warm both caches alike
     size_t bytes = 0;
-    long long rawRows = rawFetch(raw, select, &bytes);
+    long long rawRows = RawFetch(raw, selectSql, select.params, &bytes);
 
     double rawMs = 1e18;
     double openMs = 1e18;
     double refreshMs = 1e18;
     for (int i = 0; i < repeat; ++i) {
-        rawMs = std::min(rawMs, BestMs([&] { rawRows = rawFetch(raw, select, &bytes); }, 1));
+        rawMs = std::min(rawMs, BestMs([&] { rawRows = RawFetch(raw, selectSql, select.params, &bytes); }, 1));
         openMs = std::min(openMs, BestMs(openWindow, 1));
     }
     {
