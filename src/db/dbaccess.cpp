@@ -178,3 +178,5 @@ QDateTime DateTimeFromDb(const QVariant &v)
 }
 
 QDate DateFromDb(const QVariant &v) { return DateTimeFromDb(v).date(); }
+
+QString InIdArray() { return QStringLiteral(" IN (SELECT value FROM json_each(?))"); }

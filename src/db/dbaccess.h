@@ -64,6 +64,23 @@ QString NextNum(QSqlDatabase db, int kind, int offset = 0);
 // The text with the number at its end increased by one, length and leading zeros kept.
 QString NumInc(const QString &text);
 
+// A whole set of IDs reaches SQL as one bound value, a JSON array, so that a selection is
+// judged or changed by one statement however large it is: a column name followed by
+// InIdArray(), with IdArray(ids) bound in place of its ?.
+template <typename C>
+QString IdArray(const C &ids)
+{
+    QString text = QStringLiteral("[");
+    for (qint64 id : ids) {
+        if (text.size() > 1)
+            text += QLatin1Char(',');
+        text += QString::number(id);
+    }
+    return text + QLatin1Char(']');
+}
+// " IN (SELECT value FROM json_each(?))"
+QString InIdArray();
+
 // Booleans are stored 0/1; Null reads as false.
 inline bool DbBool(const QVariant &v) { return !v.isNull() && v.toLongLong() != 0; }
 inline QVariant DbBoolValue(bool b) { return b ? 1 : 0; }

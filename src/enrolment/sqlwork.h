@@ -29,18 +29,3 @@ private:
     QSqlDatabase m_db;
     DbError m_error;
 };
-
-// A whole set of IDs reaches SQL as one bound JSON array, read back by InJson.
-template <typename C>
-QString IdJson(const C &ids)
-{
-    QString s = QStringLiteral("[");
-    for (qint64 id : ids) {
-        if (s.size() > 1)
-            s += QLatin1Char(',');
-        s += QString::number(id);
-    }
-    return s + QLatin1Char(']');
-}
-
-inline const QString InJson = QStringLiteral("(SELECT value FROM json_each(?))");

@@ -135,20 +135,20 @@ bool LoadList(Work &w, const OrderKey &key, int parts, ListState *s)
         applicantIds.insert(r.idAb);
         rowIds.push_back(r.id);
     }
-    const QString applicants = IdJson(applicantIds);
-    if (w.select(q, QStringLiteral("SELECT ID, Zach, SrBall, dReg, idPriv FROM Abit WHERE ID IN ") + InJson, {applicants}))
+    const QString applicants = IdArray(applicantIds);
+    if (w.select(q, QStringLiteral("SELECT ID, Zach, SrBall, dReg, idPriv FROM Abit WHERE ID") + InIdArray(), {applicants}))
         while (q.next())
             s->applicants[q.value(0).toLongLong()] = {DbBool(q.value(1)), q.value(2).toDouble(), DateFromDb(q.value(3)),
                                                       q.value(4).toLongLong()};
-    if (w.select(q, QStringLiteral("SELECT DISTINCT idAb FROM SpZach WHERE Abzach<>0 AND idPrz IS NOT ? AND idAb IN ") + InJson,
+    if (w.select(q, QStringLiteral("SELECT DISTINCT idAb FROM SpZach WHERE Abzach<>0 AND idPrz IS NOT ? AND idAb") + InIdArray(),
                  {key.orderId, applicants}))
         while (q.next())
             s->enrolledElsewhere.insert(q.value(0).toLongLong());
     s->pointsRead = (parts & Points) != 0;
     if (s->pointsRead
         && w.select(q, QStringLiteral("SELECT b.IdSpZach, b.ID, b.IDPredm, b.sort, b.zp FROM SPZACHBALLS b "
-                                   "WHERE b.IdSpZach IN ") + InJson + QStringLiteral(" ORDER BY b.ID"),
-                 {IdJson(rowIds)}))
+                                   "WHERE b.IdSpZach") + InIdArray() + QStringLiteral(" ORDER BY b.ID"),
+                 {IdArray(rowIds)}))
         while (q.next())
             s->points[q.value(0).toLongLong()].push_back({q.value(1).toLongLong(), q.value(2).toLongLong(),
                                                            q.value(3).toLongLong(), !q.value(4).isNull(),
@@ -164,14 +164,14 @@ bool LoadList(Work &w, const OrderKey &key, int parts, ListState *s)
             if (name.contains(QStringLiteral("аттестат")) || name.contains(QStringLiteral("диплом")))
                 educationKinds << q.value(0).toLongLong();
         }
-    if (w.select(q, QStringLiteral("SELECT DISTINCT idAb FROM SdDoc WHERE IFNULL(Copy,0)=0 AND idDoc IN ") + InJson
-                        + QStringLiteral(" AND idAb IN ") + InJson,
-                 {IdJson(educationKinds), applicants}))
+    if (w.select(q, QStringLiteral("SELECT DISTINCT idAb FROM SdDoc WHERE IFNULL(Copy,0)=0 AND idDoc") + InIdArray()
+                        + QStringLiteral(" AND idAb") + InIdArray(),
+                 {IdArray(educationKinds), applicants}))
         while (q.next())
             s->withOriginal.insert(q.value(0).toLongLong());
     if (w.select(q, QStringLiteral("SELECT DISTINCT idAb, idBudget FROM PriorSpec p WHERE p.idSpec=? AND p.idStep=? "
-                                   "AND p.idFO=? AND IFNULL(p.idProf,0)=? AND idBudget IS NOT NULL AND idAb IN ")
-                        + InJson,
+                                   "AND p.idFO=? AND IFNULL(p.idProf,0)=? AND idBudget IS NOT NULL AND idAb")
+                        + InIdArray(),
                  {key.spec, key.step, key.fo, key.prof, applicants}))
         while (q.next())
             s->applications.insert({q.value(0).toLongLong(), q.value(1).toLongLong()});
@@ -497,7 +497,7 @@ private:
                     if (auto it = m_s.applicants.find(a); it != m_s.applicants.end())
                         it->second.zach = false;
                 }
-            m_w.exec(QStringLiteral("UPDATE Abit SET Zach=0 WHERE Zach<>0 AND ID IN ") + InJson, {IdJson(unmark)});
+            m_w.exec(QStringLiteral("UPDATE Abit SET Zach=0 WHERE Zach<>0 AND ID") + InIdArray(), {IdArray(unmark)});
         }
         // Points read with the list go by their own IDs; otherwise they are looked for.
         if (m_s.pointsRead) {
@@ -507,11 +507,11 @@ private:
                     for (const PointsRow &b : p->second)
                         points.push_back(b.id);
             if (!points.empty())
-                m_w.exec(QStringLiteral("DELETE FROM SPZACHBALLS WHERE ID IN ") + InJson, {IdJson(points)});
+                m_w.exec(QStringLiteral("DELETE FROM SPZACHBALLS WHERE ID") + InIdArray(), {IdArray(points)});
         } else {
-            m_w.exec(QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach IN ") + InJson, {IdJson(rows)});
+            m_w.exec(QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach") + InIdArray(), {IdArray(rows)});
         }
-        m_w.exec(QStringLiteral("DELETE FROM SpZach WHERE ID IN ") + InJson, {IdJson(rows)});
+        m_w.exec(QStringLiteral("DELETE FROM SpZach WHERE ID") + InIdArray(), {IdArray(rows)});
         return m_w.ok();
     }
 
@@ -657,13 +657,13 @@ bool ZachListClear(QSqlDatabase db, qint64 orderId)
         while (q.next())
             rows.push_back(q.value(0).toLongLong());
     if (!rows.empty()) {
-        const QString json = IdJson(rows);
+        const QString json = IdArray(rows);
         w.exec(QStringLiteral(
                    "UPDATE Abit SET Zach=0 WHERE ID IN (SELECT idAb FROM SpZach WHERE idPrz=? AND Abzach<>0) "
                    "AND ID NOT IN (SELECT idAb FROM SpZach WHERE Abzach<>0 AND idPrz IS NOT ? AND idAb IS NOT NULL)"),
                {orderId, orderId});
-        w.exec(QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach IN ") + InJson, {json});
-        w.exec(QStringLiteral("DELETE FROM SpZach WHERE ID IN ") + InJson, {json});
+        w.exec(QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach") + InIdArray(), {json});
+        w.exec(QStringLiteral("DELETE FROM SpZach WHERE ID") + InIdArray(), {json});
     }
     return w.ok() && tx.commit();
 }
@@ -764,16 +764,16 @@ FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode)
         QList<qint64> predms;
         for (const EntranceTest &t : tests)
             predms << t.idPredm;
-        const QString candJson = IdJson(candidates), predmJson = IdJson(predms);
+        const QString candJson = IdArray(candidates), predmJson = IdArray(predms);
         std::unordered_map<qint64, std::vector<Result>> exams, certs;
         if (w.select(q, QStringLiteral("SELECT e.idAb, v.idPredm, e.zpoint FROM Exam e JOIN Vedom v ON v.ID = e.idVedom "
-                                       "JOIN Status s ON s.ID = v.idStatus WHERE s.ispzach<>0 AND v.idPredm IN ")
-                            + InJson + QStringLiteral(" AND e.idAb IN ") + InJson,
+                                       "JOIN Status s ON s.ID = v.idStatus WHERE s.ispzach<>0 AND v.idPredm")
+                            + InIdArray() + QStringLiteral(" AND e.idAb") + InIdArray(),
                      {predmJson, candJson}))
             while (q.next())
                 exams[q.value(0).toLongLong()].push_back({q.value(1).toLongLong(), q.value(2).toDouble()});
-        if (w.select(q, QStringLiteral("SELECT idAb, idPredm, zpoint FROM Svid WHERE idPredm IN ") + InJson
-                            + QStringLiteral(" AND idAb IN ") + InJson,
+        if (w.select(q, QStringLiteral("SELECT idAb, idPredm, zpoint FROM Svid WHERE idPredm") + InIdArray()
+                            + QStringLiteral(" AND idAb") + InIdArray(),
                      {predmJson, candJson}))
             while (q.next())
                 certs[q.value(0).toLongLong()].push_back({q.value(1).toLongLong(), q.value(2).toDouble()});
@@ -931,8 +931,8 @@ EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode)
         rows.push_back(r.id);
         applicants.push_back(r.idAb);
     }
-    w.exec(QStringLiteral("UPDATE SpZach SET Abzach=1 WHERE ID IN ") + InJson, {IdJson(rows)});
-    w.exec(QStringLiteral("UPDATE Abit SET Zach=1 WHERE IFNULL(Zach,0)=0 AND ID IN ") + InJson, {IdJson(applicants)});
+    w.exec(QStringLiteral("UPDATE SpZach SET Abzach=1 WHERE ID") + InIdArray(), {IdArray(rows)});
+    w.exec(QStringLiteral("UPDATE Abit SET Zach=1 WHERE IFNULL(Zach,0)=0 AND ID") + InIdArray(), {IdArray(applicants)});
     if (!w.ok() || !tx.commit()) {
         tx.rollback();
         w.fail(ErrorOf(db));

@@ -21,24 +21,9 @@ struct Statement
 
 QList<Statement> refs(std::initializer_list<Statement> list) { return QList<Statement>(list); }
 
-// The rows in hand travel as one bound JSON array, so a whole selection is judged and
-// deleted by one statement per table instead of one per row.
-const QString InIds = QStringLiteral(" IN (SELECT value FROM json_each(?))");
-
-QString idArray(const QList<qint64> &ids)
-{
-    QString text = QStringLiteral("[");
-    for (int i = 0; i < ids.size(); ++i) {
-        if (i)
-            text += QLatin1Char(',');
-        text += QString::number(ids[i]);
-    }
-    return text + QLatin1Char(']');
-}
-
 QString deleteSql(const Statement &s)
 {
-    return QStringLiteral("DELETE FROM %1 WHERE %2").arg(QuoteIdent(s.table), QuoteIdent(s.field)) + InIds;
+    return QStringLiteral("DELETE FROM %1 WHERE %2").arg(QuoteIdent(s.table), QuoteIdent(s.field)) + InIdArray();
 }
 
 QString failureText(const DbError &e)
@@ -77,7 +62,7 @@ bool deleteRows(int winKind, int detailKind, const QList<qint64> &ids, DbError *
     } else if (detailKind == 0 && winKind == KindPrZach) {
         // The per-subject points go first, while their list rows still tell which they are.
         extraSql = QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach IN (SELECT ID FROM SpZach WHERE idPrz")
-                   + InIds + QLatin1Char(')');
+                   + InIdArray() + QLatin1Char(')');
         before = refs({{"SpZach", "idPrz"}});
         syncMarks = true;
     } else if (detailKind == 0 && winKind == KindAbitList) {
@@ -94,7 +79,7 @@ bool deleteRows(int winKind, int detailKind, const QList<qint64> &ids, DbError *
             *error = {-1, QStringLiteral("не удалось начать транзакцию")};
         return false;
     }
-    const QVariantList param{idArray(ids)};
+    const QVariantList param{IdArray(ids)};
     if (!extraSql.isEmpty() && !Exec(db, extraSql, param, error))
         return false;
     for (const Statement &s : before)
@@ -137,8 +122,8 @@ QHash<qint64, Verdict> checkRefs(int winKind, const QList<qint64> &ids)
             continue;
         QSqlQuery q(Db());
         const bool ok = q.prepare(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1").arg(QuoteIdent(ref.field), QuoteIdent(ref.table))
-                                  + InIds)
-                        && (q.addBindValue(idArray(QList<qint64>(open.begin(), open.end()))), q.exec());
+                                  + InIdArray())
+                        && (q.addBindValue(IdArray(open)), q.exec());
         // A count that cannot be made must not pass for "not referenced".
         if (!ok) {
             for (qint64 id : std::as_const(open))
