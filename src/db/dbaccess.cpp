@@ -22,16 +22,6 @@ QString sourceSql(const QString &source)
     return isTableName(source) ? QStringLiteral("SELECT * FROM ") + QuoteIdent(source.trimmed()) : source;
 }
 
-bool run(QSqlQuery &q, const QString &sql, const QVariantList &params)
-{
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        return false;
-    for (const QVariant &p : params)
-        q.addBindValue(p);
-    return q.exec();
-}
-
 } // namespace
 
 FieldResult FieldVal(QSqlDatabase db, const QString &source, const QString &field, const QVariantList &params)
@@ -39,7 +29,7 @@ FieldResult FieldVal(QSqlDatabase db, const QString &source, const QString &fiel
     if (!db.isOpen())
         return FieldResult::Failed;
     QSqlQuery q(db);
-    if (!run(q, sourceSql(source), params))
+    if (!RunQuery(q, sourceSql(source), params))
         return FieldResult::Failed;
     const int col = q.record().indexOf(field); // names ignore case
     if (col < 0)
@@ -65,7 +55,7 @@ qint64 RowCount(QSqlDatabase db, const QString &source, const QVariantList &para
     QString sql = sourceSql(source).trimmed();
     while (sql.endsWith(QLatin1Char(';')))
         sql.chop(1);
-    if (!run(q, QStringLiteral("SELECT COUNT(*) FROM (") + sql + QStringLiteral(")"), params) || !q.next())
+    if (!RunQuery(q, QStringLiteral("SELECT COUNT(*) FROM (") + sql + QStringLiteral(")"), params) || !q.next())
         return 0;
     if (ok)
         *ok = true;
@@ -178,5 +168,15 @@ QDateTime DateTimeFromDb(const QVariant &v)
 }
 
 QDate DateFromDb(const QVariant &v) { return DateTimeFromDb(v).date(); }
+
+bool RunQuery(QSqlQuery &q, const QString &sql, const QVariantList &params)
+{
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant &p : params)
+        q.addBindValue(p);
+    return q.exec();
+}
 
 QString InIdArray() { return QStringLiteral(" IN (SELECT value FROM json_each(?))"); }

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -63,6 +64,9 @@ QString NextNum(QSqlDatabase db, int kind, int offset = 0);
 
 // The text with the number at its end increased by one, length and leading zeros kept.
 QString NumInc(const QString &text);
+
+// Prepares q forward-only, binds params in order and runs it; false when either step fails.
+bool RunQuery(QSqlQuery &q, const QString &sql, const QVariantList &params = {});
 
 // A whole set of IDs reaches SQL as one bound value, a JSON array, so that a selection is
 // judged or changed by one statement however large it is: a column name followed by

@@ -1,16 +1,13 @@
 #include "enrolment/sqlwork.h"
 
+#include "db/dbaccess.h"
 #include "platform/messages.h"
 
 bool Work::select(QSqlQuery &q, const QString &sql, const QVariantList &params)
 {
     if (!ok())
         return false;
-    q.setForwardOnly(true);
-    bool good = q.prepare(sql);
-    for (int i = 0; good && i < params.size(); ++i)
-        q.addBindValue(params[i]);
-    good = good && q.exec();
+    const bool good = RunQuery(q, sql, params);
     if (!good)
         fail(ErrorOf(q));
     return good;

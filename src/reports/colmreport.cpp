@@ -1,10 +1,10 @@
 #include "reports/colmreport.h"
 
 #include "db/database.h"
+#include "db/dbaccess.h"
 #include "platform/messages.h"
 #include "platform/status.h"
 #include "reports/reportseams.h"
-#include "reports/reportsql.h"
 #include "reports/xlhelpers.h"
 #include "shell/globals.h"
 
@@ -21,7 +21,7 @@ std::vector<PlanRecord> ReadPlanRecords(int year, qint64 foId)
 {
     std::vector<PlanRecord> out;
     QSqlQuery q(Db());
-    if (!RunReportQuery(q,
+    if (!RunQuery(q,
                         QStringLiteral("SELECT st.ID, st.Naim, f.ID, f.Naim, c.idSpec, sp.Naim, pr.ID, pr.Naim, b.Naim, b.sort, c.cmest "
                                        "FROM Colm AS c LEFT JOIN Step AS st ON c.idStep = st.ID LEFT JOIN Spec AS sp ON c.idSpec = sp.ID "
                                        "LEFT JOIN Fac AS f ON sp.idFac = f.ID LEFT JOIN Profile AS pr ON c.idProf = pr.ID "
@@ -50,7 +50,7 @@ std::vector<PlanTestRecord> ReadPlanTests()
 {
     std::vector<PlanTestRecord> out;
     QSqlQuery q(Db());
-    if (!RunReportQuery(q, QStringLiteral("SELECT t.idSpec, COALESCE(t.idprof, 0), COALESCE(t.idstep, 0), COALESCE(t.year, 0), t.sort, "
+    if (!RunQuery(q, QStringLiteral("SELECT t.idSpec, COALESCE(t.idprof, 0), COALESCE(t.idstep, 0), COALESCE(t.year, 0), t.sort, "
                                           "p.ID, p.Naim, p.zachet FROM SpPr AS t INNER JOIN Predm AS p ON t.idPredm = p.ID")))
         return out;
     while (q.next())
@@ -193,7 +193,7 @@ void ColmPlanReport()
     book.Add(templatePath);
     QString foName;
     QSqlQuery q(Db());
-    if (RunReportQuery(q, QStringLiteral("SELECT Naim FROM FO WHERE ID = ?"), {foId}) && q.next())
+    if (RunQuery(q, QStringLiteral("SELECT Naim FROM FO WHERE ID = ?"), {foId}) && q.next())
         foName = q.value(0).toString();
     WritePlanSheet(book.ActiveSheet(), BuildPlan(records), exams ? ReadPlanTests() : std::vector<PlanTestRecord>{}, year, foName, exams);
     FinishPrintout(book, base + QLatin1Char(' ') + AcademicYearText(year), {QStringLiteral("Печатная форма отчета")});

@@ -6,7 +6,6 @@
 #include "platform/status.h"
 #include "reports/journals.h"
 #include "reports/reportseams.h"
-#include "reports/reportsql.h"
 #include "reports/xlhelpers.h"
 #include "shell/globals.h"
 
@@ -46,7 +45,7 @@ void printRegistration(const JournalPrintInput &in)
     QString title;
     if (specId != 0) {
         QSqlQuery t(Db());
-        if (RunReportQuery(t, QStringLiteral("SELECT Code, Naim FROM Spec WHERE ID = ?"), {specId}) && t.next())
+        if (RunQuery(t, QStringLiteral("SELECT Code, Naim FROM Spec WHERE ID = ?"), {specId}) && t.next())
             title = PrintText(t.value(0)) + QLatin1Char(' ') + PrintText(t.value(1));
     }
     const bool one = !title.isEmpty();
@@ -77,7 +76,7 @@ void printRegistration(const JournalPrintInput &in)
     sql += QStringLiteral(" ORDER BY a.dReg DESC, a.ID, ps.ID");
     std::vector<RegRow> rows;
     QSqlQuery q(Db());
-    if (RunReportQuery(q, sql, params))
+    if (RunQuery(q, sql, params))
         while (q.next())
             rows.push_back({PrintText(q.value(0), true), PrintText(q.value(1)), PrintText(q.value(2)),
                             PrintText(q.value(3)), PrintText(q.value(4))});

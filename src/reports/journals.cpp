@@ -2,7 +2,6 @@
 
 #include "db/database.h"
 #include "db/dbaccess.h"
-#include "reports/reportsql.h"
 #include "reports/xlhelpers.h"
 
 #include <QHash>
@@ -59,7 +58,7 @@ JournalData registrationJournal(const JournalFilter &f)
     }
     sql += QStringLiteral(" GROUP BY a.dReg, b.Naim ORDER BY a.dReg");
     QSqlQuery q(Db());
-    if (!RunReportQuery(q, sql, params)) {
+    if (!RunQuery(q, sql, params)) {
         out.ok = false;
         return out;
     }
@@ -115,7 +114,7 @@ JournalData documentJournal(const JournalFilter &f)
 
     // The documents, pivoted by kind; of several of one kind the lowest ID stands.
     Crosstab docs;
-    if (!RunReportQuery(q, QStringLiteral("SELECT sd.idAb, sd.ID, d.Naim, sd.sDoc, sd.nDoc, sd.Copy FROM SdDoc AS sd "
+    if (!RunQuery(q, QStringLiteral("SELECT sd.idAb, sd.ID, d.Naim, sd.sDoc, sd.nDoc, sd.Copy FROM SdDoc AS sd "
                                "INNER JOIN Abit AS a ON sd.idAb = a.ID INNER JOIN Doc AS d ON sd.idDoc = d.ID WHERE 1 = 1")
                     + where,
              params)) {
@@ -136,7 +135,7 @@ JournalData documentJournal(const JournalFilter &f)
     QHash<qint64, qsizetype> pointRun;
     std::vector<double> points;
     if (f.detailed) {
-        if (RunReportQuery(q, QStringLiteral("SELECT DISTINCT p.Naim FROM Predm AS p INNER JOIN Svid AS s ON p.ID = s.idPredm "
+        if (RunQuery(q, QStringLiteral("SELECT DISTINCT p.Naim FROM Predm AS p INNER JOIN Svid AS s ON p.ID = s.idPredm "
                                   "WHERE s.idTip = 1 ORDER BY p.Naim"),
                 {})) {
             while (q.next()) {
@@ -145,7 +144,7 @@ JournalData documentJournal(const JournalFilter &f)
                 out.set.entries << LvEntry{q.value(0).toString(), QString(), 12, 300, 0, SortKind::Text};
             }
         }
-        if (RunReportQuery(q, QStringLiteral("SELECT s.idAb, p.Naim, MAX(s.point) FROM Svid AS s INNER JOIN Predm AS p ON p.ID = s.idPredm "
+        if (RunQuery(q, QStringLiteral("SELECT s.idAb, p.Naim, MAX(s.point) FROM Svid AS s INNER JOIN Predm AS p ON p.ID = s.idPredm "
                                   "WHERE s.idTip = 1 AND s.point IS NOT NULL GROUP BY s.idAb, p.Naim"),
                 {})) {
             const qsizetype width = subjects.size();
@@ -173,7 +172,7 @@ JournalData documentJournal(const JournalFilter &f)
         + QStringLiteral(" FROM Abit AS a LEFT JOIN Priv AS pv ON a.idPriv = pv.ID "
                          "WHERE EXISTS (SELECT 1 FROM SdDoc AS sd INNER JOIN Doc AS d ON sd.idDoc = d.ID WHERE sd.idAb = a.ID)")
         + where + QStringLiteral(" ORDER BY a.RegN, a.ID");
-    if (!RunReportQuery(q, sql, params)) {
+    if (!RunQuery(q, sql, params)) {
         out.ok = false;
         return out;
     }

@@ -1,7 +1,7 @@
 #include "reports/reportfigures.h"
 
 #include "db/database.h"
-#include "reports/reportsql.h"
+#include "db/dbaccess.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -64,7 +64,7 @@ struct KindCross
     void read(const QString &sql, int measure, const QVariantList &params = {})
     {
         QSqlQuery q(Db());
-        if (!RunReportQuery(q, sql, params))
+        if (!RunQuery(q, sql, params))
             return;
         while (q.next()) {
             const QString kind = orNone(q.value(5), NoKind);
@@ -182,7 +182,7 @@ ReportTable categoryTable(const QString &name, const QString &subtitle, const QS
 {
     std::map<DirKey, QList<qint64>> counts;
     QSqlQuery q(Db());
-    if (RunReportQuery(q, sql)) {
+    if (RunQuery(q, sql)) {
         while (q.next()) {
             QList<qint64> &c = counts[dirKeyOf(q)];
             c.resize(categories.size());
@@ -239,7 +239,7 @@ ReportTable categoryTable(const QString &name, const QString &subtitle, const QS
     t.rows << ReportRow{ReportRow::Total, QVariantList{QString(), QStringLiteral("Всего по направлениям")} + figures(grand)};
     // An applicant with applications to several directions is counted once here.
     QList<qint64> distinct = zero;
-    if (RunReportQuery(q, distinctSql)) {
+    if (RunQuery(q, distinctSql)) {
         while (q.next()) {
             const int cat = categoryOf(q.value(0));
             if (cat >= 0 && cat < categories.size())
@@ -345,7 +345,7 @@ ReportTable pointTable(const QString &name, const QString &subtitle, const QStri
             c << b;
         return c;
     };
-    if (RunReportQuery(q, sql, params)) {
+    if (RunQuery(q, sql, params)) {
         while (q.next()) {
             PointStats s;
             s.entries = q.value(2).toLongLong();
@@ -437,7 +437,7 @@ ReportTable ReitingReport(const QDate &asOf)
                                                               ratio(sum, double(withBall), 1, 2), QVariant(), QVariant()}};
         all += count;
     };
-    if (RunReportQuery(q, sql)) {
+    if (RunQuery(q, sql)) {
         while (q.next()) {
             const DirKey key = dirKeyOf(q);
             if (!open || key.foId != current.foId || key.specId != current.specId) {
