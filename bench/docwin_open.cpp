@@ -3,6 +3,7 @@
 // fetching the same rows, points and documents through SQLite's own interface, every column read as
 // text, on a connection of its own. Prints both and their ratio.
 #include "common/campaign.h"
+#include "common/offscreen.h"
 #include "common/rawsql.h"
 #include "common/timing.h"
 #include "db/database.h"
@@ -63,10 +64,7 @@ qint64 addLargeOrder(int n)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir settings;
-    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+    const OffscreenRun offscreen;
     QApplication app(argc, argv);
 
     const int applications = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;

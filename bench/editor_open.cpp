@@ -3,6 +3,7 @@
 // lists with the same queries through SQLite's own interface on a connection of its own.
 // Prints both per kind, the totals and their ratio.
 #include "common/campaign.h"
+#include "common/offscreen.h"
 #include "common/rawsql.h"
 #include "common/timing.h"
 #include "db/database.h"
@@ -39,10 +40,7 @@ long long rawKind(sqlite3 *db, int kind)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir settings;
-    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+    const OffscreenRun offscreen;
     QApplication app(argc, argv);
 
     const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;

@@ -7,6 +7,7 @@
 //    own interface) plus python3-xlsxwriter writing the same cells; goal: no more than 5.
 // The last line is the worst of the reports' ratios.
 #include "common/campaign.h"
+#include "common/offscreen.h"
 #include "common/rawsql.h"
 #include "common/timing.h"
 #include "db/database.h"
@@ -108,10 +109,7 @@ struct Shown
 int main(int argc, char *argv[])
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir settings;
-    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+    const OffscreenRun offscreen;
     QApplication app(argc, argv);
     const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
     const QString pictures = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();

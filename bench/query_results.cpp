@@ -4,6 +4,7 @@
 // interface, every column read as text, on a connection of its own. Prints both and
 // their ratio.
 #include "common/campaign.h"
+#include "common/offscreen.h"
 #include "common/rawsql.h"
 #include "common/timing.h"
 #include "db/database.h"
@@ -26,10 +27,7 @@
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir settings; // the window's filter choices go here, not into the user's settings
-    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+    const OffscreenRun offscreen;
     QApplication app(argc, argv);
 
     const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
