@@ -6,6 +6,7 @@
 #include "platform/workbook.h"
 #include "platform/status.h"
 #include "shell/appfolders.h"
+#include "shell/filedialogs.h"
 #include "shell/globals.h"
 #include "shell/helpaids.h"
 #include "shell/lvhelpers.h"
@@ -38,6 +39,7 @@ frmImport::FileChoice systemFileDialog(QWidget *parent, const QString &folder, i
     const QStringList filters = frmImport::Filters();
     dlg.setNameFilters(filters);
     dlg.selectNameFilter(filters.value(std::clamp(filterIndex, 1, int(filters.size())) - 1));
+    MakeFileDialogRussian(&dlg);
     frmImport::FileChoice c;
     if (dlg.exec() != QDialog::Accepted)
         return c;

@@ -27,6 +27,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -769,13 +771,37 @@ private slots:
         const QString dir = qEnvironmentVariable("ABITORIUM_PNG_DIR", QDir::temp().filePath(QStringLiteral("abitorium_png")));
         QDir().mkpath(dir);
         QVERIFY(ed->grab().save(QDir(dir).filePath(file)));
-        // Nothing lies outside the dialog.
-        for (QWidget *w : ed->findChildren<QWidget *>()) {
+        // Nothing lies outside the form (the dialog, or the scrolling form on a small screen).
+        QWidget *form = ed->findChild<QWidget *>(QStringLiteral("EditorContent"));
+        if (!form)
+            form = ed.get();
+        for (QWidget *w : form->findChildren<QWidget *>()) {
             if (!w->isVisible() || w->parentWidget() == nullptr)
                 continue;
-            const QRect r(w->mapTo(ed.get(), QPoint(0, 0)), w->size());
-            QVERIFY2(ed->rect().contains(r), qPrintable(w->objectName()));
+            const QRect r(w->mapTo(form, QPoint(0, 0)), w->size());
+            QVERIFY2(form->rect().contains(r), qPrintable(w->objectName()));
         }
+        ed->Cancel_Click();
+    }
+
+    // On a screen smaller than the form (the offscreen screen is 800x600) the dialog fits the
+    // screen and scrolls; the field that takes the focus is scrolled into view.
+    void smallScreenScrolls()
+    {
+        auto ed = open(21, 1, false, 0);
+        QVERIFY(ed->loaded());
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        const QRect area = ed->screen()->availableGeometry();
+        QVERIFY(ed->width() <= area.width() && ed->height() <= area.height());
+        auto *scroll = ed->findChild<QScrollArea *>(QStringLiteral("EditorScroll"));
+        QVERIFY(scroll);
+        QVERIFY(scroll->widget()->height() > ed->height());
+        QVERIFY(ed->okButton()->isVisibleTo(ed.get()));
+        ed->okButton()->setFocus();
+        QCoreApplication::processEvents();
+        const QRect okShown(ed->okButton()->mapTo(scroll->viewport(), QPoint(0, 0)), ed->okButton()->size());
+        QVERIFY(scroll->viewport()->rect().contains(okShown));
         ed->Cancel_Click();
     }
 };

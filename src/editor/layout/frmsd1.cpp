@@ -30,6 +30,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -162,11 +164,12 @@ void frmSD1::load()
     // The outer size of the layout holds the window's borders and title bar; Qt sizes the
     // inside only.
     setFixedSize(px(m_layout.frame.width + 15), px(m_layout.dialogHeight - 510));
+    placeButtons();
     if (QScreen *s = screen()) {
         const QRect area = s->availableGeometry();
+        fitInto(area);
         move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
     }
-    placeButtons();
     applyDefaults();
     h.SelMode = selMode;
 }
@@ -439,6 +442,39 @@ void frmSD1::selectById(int i, qint64 id)
         return;
     c->setCurrentIndex(k);
     m_tagCm1[size_t(i)] = QString::number(k);
+}
+
+void frmSD1::fitInto(const QRect &area)
+{
+    // Title bar and borders: the window manager's, outside the size Qt sets.
+    const QSize room(area.width() - 16, area.height() - 40);
+    if (width() <= room.width() && height() <= room.height())
+        return;
+    // Taller than a small screen (the applicant on a 1366x768 laptop): the same form in a
+    // scrolling area, so every field and the buttons stay reachable.
+    const QSize whole = size();
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("EditorContent"));
+    content->setFixedSize(whole);
+    for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QRect g = child->geometry();
+        child->setParent(content);
+        child->setGeometry(g);
+    }
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("EditorScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    QSize fitted(std::min(whole.width() + (whole.height() > room.height() ? bar : 0), room.width()),
+                 std::min(whole.height() + (whole.width() > room.width() ? bar : 0), room.height()));
+    setFixedSize(fitted);
+    scroll->setGeometry(rect());
+    // The field that takes the focus is scrolled into view, as Tab and Enter walk the form.
+    connect(qApp, &QApplication::focusChanged, scroll, [scroll, content](QWidget *, QWidget *now) {
+        if (now && content->isAncestorOf(now))
+            scroll->ensureWidgetVisible(now, 8, 8);
+    });
 }
 
 void frmSD1::placeButtons()

@@ -93,6 +93,7 @@ private:
     void buildField(int i);
     void loadValue(int i, const QVariant &v);
     void placeButtons();
+    void fitInto(const QRect &area);
     void applyDefaults();
     void setCaption();
     void selectById(int i, qint64 id);
