@@ -76,15 +76,12 @@ int main(int argc, char *argv[])
     const QString workPath = dir.filePath(QStringLiteral("vuz.db"));
     const QString rawPath = dir.filePath(QStringLiteral("raw.db"));
     QFile::copy(source, workPath);
-    DbError error;
-    if (!DbOpenWorking(workPath, &error)) {
-        std::fprintf(stderr, "cannot open the working file: %s\n", qPrintable(error.description));
+    if (!OpenWorkingCopy(workPath))
         return 1;
-    }
     const qint64 order = addLargeOrder(applications);
     DbClose();
     QFile::copy(workPath, rawPath);
-    if (!DbOpenWorking(workPath, &error))
+    if (!OpenWorkingCopy(workPath))
         return 1;
 
     sqlite3 *raw = RawOpen(rawPath, RawConnection::ReadOnly);

@@ -116,15 +116,9 @@ int main(int argc, char *argv[])
 
     const QString source = CampaignFile(n);
     QTemporaryDir dir;
-    const QString rawPath = dir.filePath(QStringLiteral("raw.db"));
-    const QString workPath = dir.filePath(QStringLiteral("vuz.db"));
-    QFile::copy(source, rawPath);
-    QFile::copy(source, workPath);
-    DbError error;
-    if (!DbOpenWorking(workPath, &error)) {
-        std::fprintf(stderr, "cannot open the working file: %s\n", qPrintable(error.description));
+    const auto [rawPath, workPath] = CopyCampaign(source, dir);
+    if (!OpenWorkingCopy(workPath))
         return 1;
-    }
     sqlite3 *raw = RawOpen(rawPath, RawConnection::ReadOnly);
     if (!raw)
         return 1;

@@ -36,10 +36,7 @@ int main(int argc, char *argv[])
     std::printf("campaign file: %s (%.1f MB, %d applicants)\n", qPrintable(source), QFileInfo(source).size() / 1e6, n);
 
     QTemporaryDir dir;
-    const QString rawPath = dir.filePath(QStringLiteral("raw.db"));
-    const QString workPath = dir.filePath(QStringLiteral("vuz.db"));
-    QFile::copy(source, rawPath);
-    QFile::copy(source, workPath);
+    const auto [rawPath, workPath] = CopyCampaign(source, dir);
 
     const RowSource rows = ListRowSource(KindAbitList, QString(), FilterChoice{0, 0}, FilterChoice{0, 0});
 
@@ -51,11 +48,8 @@ int main(int argc, char *argv[])
     long long rawRows = 0;
     const QByteArray sql = rows.sql.toUtf8();
 
-    DbError error;
-    if (!DbOpenWorking(workPath, &error)) {
-        std::fprintf(stderr, "cannot open the working file: %s\n", qPrintable(error.description));
+    if (!OpenWorkingCopy(workPath))
         return 1;
-    }
     Hand().TipSpr = KindAbitList;
     frmSprav window;
     window.resize(1280, 800);

@@ -36,16 +36,10 @@ int main(int argc, char *argv[])
     std::printf("campaign file: %s (%.1f MB, %d applicants)\n", qPrintable(source), QFileInfo(source).size() / 1e6, n);
 
     QTemporaryDir dir;
-    const QString rawPath = dir.filePath(QStringLiteral("raw.db"));
-    const QString workPath = dir.filePath(QStringLiteral("vuz.db"));
-    QFile::copy(source, rawPath);
-    QFile::copy(source, workPath);
+    const auto [rawPath, workPath] = CopyCampaign(source, dir);
 
-    DbError error;
-    if (!DbOpenWorking(workPath, &error)) {
-        std::fprintf(stderr, "cannot open the working file: %s\n", qPrintable(error.description));
+    if (!OpenWorkingCopy(workPath))
         return 1;
-    }
     const QDate first = DateFromDb(FieldVal(QStringLiteral("SELECT min(dReg) AS d FROM Abit"), QStringLiteral("d")).value());
     QList<QueryCond> rows(20);
     rows[3] = TextCond(4, QStringLiteral("ов"));

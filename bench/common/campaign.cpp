@@ -11,8 +11,10 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QVariantList>
 
+#include <cstdio>
 #include <random>
 
 namespace {
@@ -270,4 +272,21 @@ QString CampaignFile(int applicants)
     if (!QFileInfo::exists(path))
         GenerateCampaign(path, CampaignSize{applicants, 20260701});
     return path;
+}
+
+CampaignCopies CopyCampaign(const QString &source, const QTemporaryDir &dir)
+{
+    const CampaignCopies copies{dir.filePath(QStringLiteral("raw.db")), dir.filePath(QStringLiteral("vuz.db"))};
+    QFile::copy(source, copies.raw);
+    QFile::copy(source, copies.work);
+    return copies;
+}
+
+bool OpenWorkingCopy(const QString &path)
+{
+    DbError error;
+    if (DbOpenWorking(path, &error))
+        return true;
+    std::fprintf(stderr, "cannot open the working file: %s\n", qPrintable(error.description));
+    return false;
 }

@@ -23,3 +23,16 @@ bool GenerateCampaign(const QString &path, const CampaignSize &size, CampaignSta
 
 // The generated file for n applicants in the benchmarks' cache folder, made on first use.
 QString CampaignFile(int applicants);
+
+class QTemporaryDir;
+
+// Two copies of a campaign file in dir: raw.db for the reference, vuz.db for the program.
+struct CampaignCopies
+{
+    QString raw;
+    QString work;
+};
+CampaignCopies CopyCampaign(const QString &source, const QTemporaryDir &dir);
+
+// Opens path as the program opens its working file; false, said on stderr, when it cannot.
+bool OpenWorkingCopy(const QString &path);
