@@ -249,6 +249,41 @@ void ListModel::fillRows(const std::function<bool(qint64 &id, QStringList &cells
     endResetModel();
 }
 
+void ListModel::fillTexts(std::vector<qint64> &ids, QString &text, std::vector<quint32> &start,
+                          std::vector<quint32> &length, int cellsPerRow)
+{
+    beginResetModel();
+    reset();
+    const size_t cells = size_t(m_columnCount - 1);
+    const size_t given = size_t(qMax(0, cellsPerRow));
+    const size_t rows = ids.size();
+    if (given == cells && start.size() == rows * cells && length.size() == start.size()) {
+        m_text = std::move(text);
+        m_start = std::move(start);
+        m_length = std::move(length);
+    } else {
+        // Fewer cells than columns leave the rest empty; more are dropped.
+        for (size_t r = 0; r < rows; ++r) {
+            for (size_t i = 0; i < cells; ++i) {
+                const size_t from = r * given + i;
+                const qsizetype at = m_text.size();
+                if (i < given && from < start.size() && from < length.size())
+                    m_text.append(QStringView(text).mid(qsizetype(start[from]), qsizetype(length[from])));
+                m_start.push_back(quint32(at));
+                m_length.push_back(quint32(m_text.size() - at));
+            }
+        }
+        text.clear();
+        start.clear();
+        length.clear();
+    }
+    m_ids = std::move(ids);
+    ids.clear();
+    m_keys.assign(rows, Blank);
+    m_rowCount = int(m_ids.size());
+    endResetModel();
+}
+
 void ListModel::sortByColumn(int listColumn, bool descending, SortKind kind)
 {
     if (listColumn < 2)

@@ -31,6 +31,10 @@ public:
     // Replaces the rows by rows made elsewhere (a crosstab): next() gives one row's ID and
     // the texts of its columns 1 onward as shown, and false after the last row.
     void fillRows(const std::function<bool(qint64 &id, QStringList &cells)> &next);
+    // The same with the texts already laid out as the model keeps them: one buffer, each
+    // cell a start and a length, cellsPerRow cells a row; the buffers are taken over.
+    void fillTexts(std::vector<qint64> &ids, QString &text, std::vector<quint32> &start,
+                   std::vector<quint32> &length, int cellsPerRow);
 
     // Sorts by a list column counted from 1 as the headers count: below 2 does nothing.
     // Each row's key column gets the key of its cell (a cell that cannot be read as the

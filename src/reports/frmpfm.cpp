@@ -215,6 +215,7 @@ void frmPFM::Ref()
         const qint64 zach = m_cm0->currentData().toLongLong();
         filter.enrolled = m_cm0->currentIndex() == 0 ? 0 : zach != 0 ? 1 : 2;
         filter.detailed = m_check1->isChecked();
+        filter.compact = true;
     } else {
         filter.foId = m_cm0->currentData().toLongLong();
     }

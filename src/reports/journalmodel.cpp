@@ -11,6 +11,10 @@ void JournalListModel::load(JournalData &data)
     for (const LvEntry &e : m_set.flattened())
         columns << ListColumn{e.caption, e.field, e.divisor, e.minWidth, e.align, e.sort, CellFormat::Plain};
     setColumns(columns);
+    if (data.compact) {
+        fillTexts(data.ids, data.text, data.start, data.length, data.cellsPerRow);
+        return;
+    }
     size_t next = 0;
     fillRows([&data, &next](qint64 &id, QStringList &cells) {
         if (next >= data.rows.size())

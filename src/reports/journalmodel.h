@@ -11,7 +11,7 @@ class JournalListModel : public ListModel
 public:
     explicit JournalListModel(QObject *parent = nullptr);
 
-    // Takes the journal's columns and rows (the rows are moved out of the data).
+    // Takes the journal's columns and rows (the rows or the compact texts are moved out of the data).
     void load(JournalData &data);
     const LvColumnSet &columnSet() const { return m_set; }
     // The sort kind of a header column (1-based), text outside the set.

@@ -7,7 +7,9 @@
 #include <QHash>
 #include <QSqlQuery>
 
+#include <charconv>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -37,6 +39,140 @@ QString cellText(const QVariant &v, bool asDate = false)
 {
     const QString t = PrintText(v, asDate);
     return t.trimmed().isEmpty() ? QStringLiteral(" ") : t;
+}
+
+// Where the document journal's rows go: a list of texts per row, or straight into the
+// compact buffer, so that a large journal fills without a string per cell.
+class RowWriter
+{
+public:
+    explicit RowWriter(JournalData &out)
+        : m_out(out)
+    {}
+
+    void begin(qint64 id)
+    {
+        m_out.ids.push_back(id);
+        m_cells = 0;
+    }
+    void add(const QString &text)
+    {
+        if (m_out.compact)
+            add(QStringView(text));
+        else
+            m_row << text;
+    }
+    void add(QStringView text)
+    {
+        if (!m_out.compact) {
+            m_row << text.toString();
+            return;
+        }
+        const qsizetype at = m_out.text.size();
+        m_out.text.append(text);
+        push(at);
+    }
+    void add(QLatin1StringView text)
+    {
+        if (!m_out.compact) {
+            m_row << QString(text);
+            return;
+        }
+        const qsizetype at = m_out.text.size();
+        m_out.text.append(text);
+        push(at);
+    }
+    void end()
+    {
+        if (m_out.compact) {
+            m_out.cellsPerRow = m_cells;
+        } else {
+            m_out.rows.push_back(std::move(m_row));
+            m_row = QStringList();
+            m_row.reserve(m_cells);
+        }
+    }
+
+private:
+    void push(qsizetype at)
+    {
+        m_out.start.push_back(quint32(at));
+        m_out.length.push_back(quint32(m_out.text.size() - at));
+        ++m_cells;
+    }
+
+    JournalData &m_out;
+    QStringList m_row;
+    int m_cells = 0;
+};
+
+// A stored value's text as the journal shows it (see cellText); a plain one-line text is
+// passed on as it is, without a copy.
+void addValue(RowWriter &w, const QVariant &v, bool asDate = false)
+{
+    // A stored day "yyyy-MM-dd" is written "dd.MM.yyyy" without a round through QDateTime.
+    if (asDate && v.typeId() == QMetaType::QString) {
+        const QString *s = static_cast<const QString *>(v.constData());
+        if (s->size() == 10 && s->at(4) == QLatin1Char('-') && s->at(7) == QLatin1Char('-')) {
+            const auto number = [s](int from, int count) {
+                int n = 0;
+                for (int i = from; i < from + count; ++i) {
+                    const QChar c = s->at(i);
+                    if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                        return -1;
+                    n = n * 10 + (c.unicode() - '0');
+                }
+                return n;
+            };
+            const int year = number(0, 4);
+            const int month = number(5, 2);
+            const int day = number(8, 2);
+            if (year >= 0 && month >= 0 && day >= 0 && QDate(year, month, day).isValid()) {
+                const char text[] = {char('0' + day / 10), char('0' + day % 10), '.', char('0' + month / 10), char('0' + month % 10), '.',
+                                     char('0' + year / 1000), char('0' + year / 100 % 10), char('0' + year / 10 % 10), char('0' + year % 10)};
+                w.add(QLatin1StringView(text, sizeof text));
+                return;
+            }
+        }
+    }
+    if (!asDate && v.typeId() == QMetaType::QString) {
+        const QString *s = static_cast<const QString *>(v.constData());
+        bool blank = true;
+        bool breaks = false;
+        for (const QChar c : *s) {
+            if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+                breaks = true;
+                break;
+            }
+            if (blank && !c.isSpace())
+                blank = false;
+        }
+        if (!breaks) {
+            if (blank)
+                w.add(QLatin1StringView(" "));
+            else
+                w.add(*s);
+            return;
+        }
+    }
+    w.add(cellText(v, asDate));
+}
+
+// DocumentCellText written straight into the row, through a reused scratch string.
+void addDocumentCell(RowWriter &w, const QString &series, const QString &number, bool copy, QString &scratch)
+{
+    if (QStringView(series).trimmed().isEmpty() && QStringView(number).trimmed().isEmpty()) {
+        w.add(copy ? QStringLiteral("+копия") : QStringLiteral("+"));
+        return;
+    }
+    scratch.resize(0); // keeps the buffer
+    scratch.append(series).append(QLatin1Char(' ')).append(number);
+    const QStringView trimmed = QStringView(scratch).trimmed();
+    const qsizetype from = trimmed.data() - scratch.constData();
+    scratch.truncate(from + trimmed.size());
+    if (copy)
+        scratch.append(QStringLiteral(", копия"));
+    w.add(QStringView(scratch).mid(from));
 }
 
 JournalData registrationJournal(const JournalFilter &f)
@@ -112,8 +248,21 @@ JournalData documentJournal(const JournalFilter &f)
     const QString where = applicantConditions(f, &params);
     QSqlQuery q(Db());
 
-    // The documents, pivoted by kind; of several of one kind the lowest ID stands.
-    Crosstab docs;
+    // The documents, pivoted by kind; of several of one kind the lowest ID stands. Their
+    // texts are made only for the documents that stand, when the rows are written.
+    struct Document
+    {
+        qint64 id;
+        int applicant;
+        int kind; // as first seen
+        QString series;
+        QString number;
+        bool copy;
+    };
+    std::vector<Document> documents;
+    QHash<qint64, int> applicantOf;
+    QHash<QString, int> kindOf;
+    QStringList kindNames; // as first seen
     if (!RunQuery(q, QStringLiteral("SELECT sd.idAb, sd.ID, d.Naim, sd.sDoc, sd.nDoc, sd.Copy FROM SdDoc AS sd "
                                "INNER JOIN Abit AS a ON sd.idAb = a.ID INNER JOIN Doc AS d ON sd.idDoc = d.ID WHERE 1 = 1")
                     + where,
@@ -121,12 +270,43 @@ JournalData documentJournal(const JournalFilter &f)
         out.ok = false;
         return out;
     }
-    while (q.next())
-        docs.add(q.value(0).toLongLong(), q.value(2).toString(), q.value(1).toLongLong(),
-                 DocumentCellText(q.value(3).toString(), q.value(4).toString(), DbBool(q.value(5))));
-    docs.finish();
-    for (const QString &kind : docs.columns())
+    while (q.next()) {
+        const qint64 idAb = q.value(0).toLongLong();
+        auto known = applicantOf.constFind(idAb);
+        if (known == applicantOf.constEnd())
+            known = applicantOf.insert(idAb, int(applicantOf.size()));
+        const int applicant = *known;
+        const QString name = q.value(2).toString();
+        auto kind = kindOf.constFind(name);
+        if (kind == kindOf.constEnd()) {
+            kind = kindOf.insert(name, int(kindNames.size()));
+            kindNames << name;
+        }
+        documents.push_back(Document{q.value(1).toLongLong(), applicant, *kind, q.value(3).toString(),
+                                     q.value(4).toString(), DbBool(q.value(5))});
+    }
+    // Kinds as the database orders names: without regard to case, exact text breaking ties.
+    std::vector<int> sortedKinds(size_t(kindNames.size()));
+    std::iota(sortedKinds.begin(), sortedKinds.end(), 0);
+    std::stable_sort(sortedKinds.begin(), sortedKinds.end(), [&kindNames](int a, int b) {
+        const int ci = kindNames.at(a).compare(kindNames.at(b), Qt::CaseInsensitive);
+        return ci != 0 ? ci < 0 : kindNames.at(a) < kindNames.at(b);
+    });
+    std::vector<int> columnOfKind(sortedKinds.size());
+    for (size_t c = 0; c < sortedKinds.size(); ++c) {
+        columnOfKind[size_t(sortedKinds[c])] = int(c);
+        const QString &kind = kindNames.at(sortedKinds[c]);
         out.set.pivot << LvEntry{kind, kind, 8, 300, 2, SortKind::Text};
+    }
+    const int kinds = int(sortedKinds.size());
+    // The standing document of each applicant and kind, -1 for none.
+    std::vector<int> standing(size_t(applicantOf.size()) * size_t(kinds), -1);
+    for (size_t i = 0; i < documents.size(); ++i) {
+        const Document &d = documents[i];
+        int &slot = standing[size_t(d.applicant) * size_t(kinds) + size_t(columnOfKind[size_t(d.kind)])];
+        if (slot < 0 || d.id < documents[size_t(slot)].id)
+            slot = int(i);
+    }
 
     // State-exam subjects (certificates of kind 1) and each applicant's highest point.
     QStringList subjects;
@@ -177,35 +357,58 @@ JournalData documentJournal(const JournalFilter &f)
         return out;
     }
     const int fieldCount = f.detailed ? 18 : 6;
-    const int kinds = int(docs.columns().size());
-    out.ids.reserve(size_t(docs.rowCount()));
-    out.rows.reserve(size_t(docs.rowCount()));
+    out.compact = f.compact;
+    out.ids.reserve(size_t(applicantOf.size()));
+    if (out.compact) {
+        const size_t cells = size_t(applicantOf.size()) * size_t(fieldCount - 1 + kinds + subjects.size());
+        out.start.reserve(cells);
+        out.length.reserve(cells);
+        out.text.reserve(qsizetype(cells) * 8);
+    } else {
+        out.rows.reserve(size_t(applicantOf.size()));
+    }
+    RowWriter w(out);
+    const QLatin1StringView blank(" ");
+    char digits[24];
+    QString scratch;
+    scratch.reserve(64);
     while (q.next()) {
         const qint64 id = q.value(0).toLongLong();
-        const int docRow = docs.rowOf(id);
-        QStringList cells;
-        cells.reserve(fieldCount + kinds + subjects.size());
+        const auto applicant = applicantOf.constFind(id);
+        const int *docs = applicant == applicantOf.constEnd() ? nullptr : &standing[size_t(*applicant) * size_t(kinds)];
+        w.begin(id);
         for (int i = 1; i <= 4; ++i)
-            cells << cellText(q.value(i));
+            addValue(w, q.value(i));
         for (int k = 0; k < kinds; ++k) {
-            const QString v = docs.value(docRow, k);
-            cells << (v.isNull() ? QStringLiteral(" ") : v);
+            if (!docs || docs[k] < 0) {
+                w.add(blank);
+                continue;
+            }
+            const Document &d = documents[size_t(docs[k])];
+            if (out.compact)
+                addDocumentCell(w, d.series, d.number, d.copy, scratch);
+            else
+                w.add(DocumentCellText(d.series, d.number, d.copy));
         }
         for (int i = 5; i < fieldCount; ++i) {
             if (i == 16)
-                cells << QString(); // the date of return is written by hand
+                w.add(QLatin1StringView()); // the date of return is written by hand
             else
-                cells << cellText(q.value(i), i == 6 || i == 7);
+                addValue(w, q.value(i), i == 6 || i == 7);
         }
         if (f.detailed) {
             const auto run = pointRun.constFind(id);
             for (int s = 0; s < subjects.size(); ++s) {
                 const double p = run == pointRun.constEnd() ? std::nan("") : points[size_t(*run + s)];
-                cells << (std::isnan(p) ? QString() : ExamPointText(p));
+                if (std::isnan(p)) {
+                    w.add(QLatin1StringView());
+                } else {
+                    const auto r = std::to_chars(digits, digits + sizeof digits, qint64(std::nearbyint(p)));
+                    w.add(QLatin1StringView(digits, r.ptr));
+                }
             }
         }
-        out.ids.push_back(id);
-        out.rows.push_back(std::move(cells));
+        w.end();
     }
     return out;
 }

@@ -20,6 +20,7 @@ struct JournalFilter
     qint64 foId = 0;     // registration journal: the form of study
     int enrolled = 0;    // document journal: 0 all, 1 enrolled, 2 not enrolled
     bool detailed = false; // document journal: the detailed column set
+    bool compact = false;  // document journal: texts in one buffer (JournalData::text) instead of rows
 };
 
 struct JournalData
@@ -28,6 +29,13 @@ struct JournalData
     std::vector<qint64> ids;         // each row's key ("R" + ID)
     std::vector<QStringList> rows;   // texts of header columns 2 onward
     bool ok = true;                  // false when a query failed
+    // The compact form: every row's texts one after another in one buffer, each cell a
+    // start and a length, cellsPerRow cells a row (rows stays empty).
+    bool compact = false;
+    int cellsPerRow = 0;
+    QString text;
+    std::vector<quint32> start;
+    std::vector<quint32> length;
 };
 
 JournalData BuildJournal(const JournalFilter &filter);

@@ -161,6 +161,41 @@ private slots:
         QCOMPARE(ExamPointText(73.5), QStringLiteral("74"));
     }
 
+    // The window's compact form holds the very texts of the rows, cell for cell.
+    void compactFormMatchesRows_data()
+    {
+        QTest::addColumn<bool>("detailed");
+        QTest::addColumn<int>("enrolled");
+        QTest::newRow("brief") << false << 0;
+        QTest::newRow("detailed") << true << 0;
+        QTest::newRow("not enrolled, detailed") << true << 2;
+    }
+    void compactFormMatchesRows()
+    {
+        QFETCH(bool, detailed);
+        QFETCH(int, enrolled);
+        JournalFilter f;
+        f.kind = DocumentJournal;
+        f.detailed = detailed;
+        f.enrolled = enrolled;
+        const JournalData rows = BuildJournal(f);
+        f.compact = true;
+        const JournalData compact = BuildJournal(f);
+        QVERIFY(compact.compact);
+        QVERIFY(compact.rows.empty());
+        QCOMPARE(compact.ids, rows.ids);
+        QCOMPARE(captions(compact.set), captions(rows.set));
+        QVERIFY(!rows.rows.empty());
+        const int cells = int(rows.rows.front().size());
+        QCOMPARE(compact.cellsPerRow, cells);
+        QCOMPARE(compact.start.size(), rows.rows.size() * size_t(cells));
+        for (size_t r = 0; r < rows.rows.size(); ++r)
+            for (int c = 0; c < cells; ++c) {
+                const size_t i = r * size_t(cells) + size_t(c);
+                QCOMPARE(compact.text.mid(compact.start[i], compact.length[i]), rows.rows[r].at(c));
+            }
+    }
+
     // The window opens on the saved form of study, refreshes on a filter choice, sorts by
     // header clicks, and switches the document journal's column set with "Подробно".
     void windowLists()
