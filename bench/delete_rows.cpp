@@ -10,7 +10,7 @@
 #include "db/dbcreate.h"
 #include "lists/rowdelete.h"
 #include "platform/messages.h"
-#include "shell/sprkinds.h"
+#include "base/sprkinds.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

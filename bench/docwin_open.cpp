@@ -10,8 +10,8 @@
 #include "db/dbaccess.h"
 #include "documents/docgridmodel.h"
 #include "documents/frmpfsch.h"
-#include "shell/globals.h"
-#include "shell/sprkinds.h"
+#include "base/globals.h"
+#include "base/sprkinds.h"
 
 #include <QApplication>
 #include <QFile>

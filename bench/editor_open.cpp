@@ -10,9 +10,9 @@
 #include "db/dbaccess.h"
 #include "editor/layout/edfields.h"
 #include "editor/layout/frmsd1.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "shell/listsource.h"
-#include "shell/sprkinds.h"
+#include "base/sprkinds.h"
 
 #include <QApplication>
 #include <QFile>

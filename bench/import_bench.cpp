@@ -8,7 +8,7 @@
 #include "exchange/importread.h"
 #include "exchange/importrows.h"
 #include "platform/workbook.h"
-#include "shell/sprkinds.h"
+#include "base/sprkinds.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -11,8 +11,8 @@
 #include "lists/frmsprav.h"
 #include "lists/listdefs.h"
 #include "lists/listmodel.h"
-#include "shell/globals.h"
-#include "shell/sprkinds.h"
+#include "base/globals.h"
+#include "base/sprkinds.h"
 
 #include <QApplication>
 #include <QFile>

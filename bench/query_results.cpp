@@ -12,8 +12,8 @@
 #include "exchange/queryattrs.h"
 #include "lists/frmsprav.h"
 #include "lists/listmodel.h"
-#include "shell/globals.h"
-#include "shell/sprkinds.h"
+#include "base/globals.h"
+#include "base/sprkinds.h"
 
 #include <QApplication>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "db/database.h"
 #include "db/sqltypes.h"
-#include "shell/sprkinds.h"
+#include "base/sprkinds.h"
 
 #include <QRegularExpression>
 #include <QSqlError>

@@ -5,7 +5,7 @@
 #include "db/sqltypes.h"
 #include "db/tabledefs.h"
 #include "platform/messages.h"
-#include "shell/appinfo.h"
+#include "base/appinfo.h"
 
 #include <QSet>
 #include <QSqlQuery>

@@ -3,7 +3,7 @@
 #include "db/database.h"
 #include "declension/padeg.h"
 #include "platform/messages.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 
 #include <QSqlQuery>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 #include "db/dbaccess.h"
 #include "shell/listsource.h"
-#include "shell/sprkinds.h"
+#include "base/sprkinds.h"
 
 #include <QSqlQuery>
 

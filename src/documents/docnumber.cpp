@@ -2,7 +2,7 @@
 
 #include "db/dbaccess.h"
 #include "db/sqlfunctions.h"
-#include "shell/sprkinds.h"
+#include "base/sprkinds.h"
 
 QString IncNum(const QString &number)
 {

@@ -12,11 +12,11 @@
 #include "platform/status.h"
 #include "shell/comboauto.h"
 #include "shell/filllist.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "shell/toolicons.h"
 #include "shell/listsource.h"
 #include "shell/settings.h"
-#include "shell/sprkinds.h"
+#include "base/sprkinds.h"
 
 #include <QAction>
 #include <QCloseEvent>

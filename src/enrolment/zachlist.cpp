@@ -5,7 +5,7 @@
 #include "enrolment/sqlwork.h"
 #include "platform/messages.h"
 #include "platform/status.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "shell/listsource.h"
 
 #include <QDate>

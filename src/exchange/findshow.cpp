@@ -5,11 +5,11 @@
 #include "lists/frmsprav.h"
 #include "lists/listdefs.h"
 #include "platform/messages.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "shell/listsource.h"
 #include "shell/mdihost.h"
 #include "shell/openers.h"
-#include "shell/sprkinds.h"
+#include "base/sprkinds.h"
 
 #include <QAction>
 #include <QApplication>

@@ -7,12 +7,12 @@
 #include "platform/status.h"
 #include "shell/appfolders.h"
 #include "shell/filedialogs.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "shell/helpaids.h"
 #include "shell/lvhelpers.h"
 #include "shell/mainwindow.h"
 #include "shell/settings.h"
-#include "shell/sprkinds.h"
+#include "base/sprkinds.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,7 +1,7 @@
 #include "exchange/frminput.h"
 
 #include "lists/listdefs.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "shell/helpaids.h"
 
 #include <QDateEdit>

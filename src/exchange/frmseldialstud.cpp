@@ -3,7 +3,7 @@
 #include "lists/listdefs.h"
 #include "platform/messages.h"
 #include "shell/filllist.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "shell/helpaids.h"
 #include "shell/listsource.h"
 

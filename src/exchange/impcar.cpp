@@ -3,7 +3,7 @@
 #include "exchange/frminput.h"
 #include "lists/listdefs.h"
 #include "platform/messages.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "shell/mainwindow.h"
 
 #include <QButtonGroup>

@@ -3,7 +3,7 @@
 #include "db/database.h"
 #include "db/sqltypes.h"
 #include "db/tabledefs.h"
-#include "shell/sprkinds.h"
+#include "base/sprkinds.h"
 
 namespace {
 

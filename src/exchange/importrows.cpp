@@ -5,7 +5,7 @@
 #include "db/sqltypes.h"
 #include "db/tabledefs.h"
 #include "declension/padegsave.h"
-#include "shell/sprkinds.h"
+#include "base/sprkinds.h"
 
 #include <QDate>
 #include <QSqlQuery>

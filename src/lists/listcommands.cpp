@@ -2,8 +2,8 @@
 
 #include "db/dbaccess.h"
 #include "platform/messages.h"
-#include "shell/globals.h"
-#include "shell/sprkinds.h"
+#include "base/globals.h"
+#include "base/sprkinds.h"
 
 #include <algorithm>
 #include <initializer_list>

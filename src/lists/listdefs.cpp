@@ -1,6 +1,6 @@
 #include "lists/listdefs.h"
 
-#include "shell/sprkinds.h"
+#include "base/sprkinds.h"
 
 #include <map>
 
@@ -12,7 +12,7 @@ constexpr int R = 1; // right
 constexpr int C = 2; // centre
 
 ListColumn col(const char *caption, const char *field, double divisor, int minWidth, int align = L,
-               SortKind sort = S::Text, CellFormat format = CellFormat::Plain)
+               SortKind sort = S::Text, ListCellFormat format = ListCellFormat::Plain)
 {
     return {QString::fromUtf8(caption), QString::fromUtf8(field), divisor, minWidth, align, sort, format};
 }
@@ -20,7 +20,7 @@ ListColumn col(const char *caption, const char *field, double divisor, int minWi
 ListColumn dateCol(const char *caption, const char *field, double divisor, int minWidth, int align,
                    SortKind sort = S::Date)
 {
-    return col(caption, field, divisor, minWidth, align, sort, CellFormat::Date);
+    return col(caption, field, divisor, minWidth, align, sort, ListCellFormat::Date);
 }
 
 QList<ListColumn> cols(std::initializer_list<ListColumn> visible)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "shell/sortkeys.h"
 
 #include <QList>
@@ -12,7 +12,7 @@
 // without the master filter, whether the rows keep their stored order, and how the window
 // is laid out. The applicants window's detail tabs are described the same way.
 
-enum class CellFormat {
+enum class ListCellFormat {
     Plain,
     Date, // stored ISO text shown as dd.MM.yyyy (with the time when one is held)
 };
@@ -27,7 +27,7 @@ struct ListColumn
     int minWidth = 0;   // twips
     int align = 0;      // 0 left, 1 right, 2 centre
     SortKind sort = SortKind::Text;
-    CellFormat format = CellFormat::Plain;
+    ListCellFormat format = ListCellFormat::Plain;
 };
 
 struct ListDef

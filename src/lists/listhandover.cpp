@@ -4,8 +4,8 @@
 #include "db/dbaccess.h"
 #include "db/sqltypes.h"
 #include "lists/listcommands.h"
-#include "shell/globals.h"
-#include "shell/sprkinds.h"
+#include "base/globals.h"
+#include "base/sprkinds.h"
 
 ListHandOverState &ListHand()
 {

@@ -78,14 +78,14 @@ QString displayText(const QVariant &value)
 
 } // namespace
 
-QString ListCellText(const QVariant &value, CellFormat format)
+QString ListCellText(const QVariant &value, ListCellFormat format)
 {
     if (value.isNull())
         return Blank;
     QString s = displayText(value);
     if (s.isEmpty())
         return Blank;
-    if (format == CellFormat::Date && value.typeId() == QMetaType::QString)
+    if (format == ListCellFormat::Date && value.typeId() == QMetaType::QString)
         return dateText(s);
     if (s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r')))
         return oneLine(s);
@@ -127,7 +127,7 @@ void ListModel::clear()
     endResetModel();
 }
 
-void ListModel::appendCell(const QVariant &value, CellFormat format)
+void ListModel::appendCell(const QVariant &value, ListCellFormat format)
 {
     const qsizetype start = m_text.size();
     if (value.isNull()) {
@@ -136,7 +136,7 @@ void ListModel::appendCell(const QVariant &value, CellFormat format)
         const QString s = displayText(value);
         if (s.isEmpty())
             m_text.append(QLatin1Char(' '));
-        else if (format == CellFormat::Date && value.typeId() == QMetaType::QString)
+        else if (format == ListCellFormat::Date && value.typeId() == QMetaType::QString)
             m_text.append(dateText(s));
         else if (s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r')))
             m_text.append(oneLine(s));
@@ -182,7 +182,7 @@ bool ListModel::fill(const RowSource &source, const QString &idField)
             const int idColumn = find(idField);
             const size_t cells = size_t(m_columnCount - 1);
             std::vector<int> from(cells, -1);
-            std::vector<CellFormat> format(cells, CellFormat::Plain);
+            std::vector<ListCellFormat> format(cells, ListCellFormat::Plain);
             std::vector<bool> hasField(cells, false);
             for (int c = 1; c < m_columnCount; ++c) {
                 const ListColumn &def = m_columns.at(c);

@@ -59,7 +59,7 @@ public:
 
 private:
     void reset();
-    void appendCell(const QVariant &value, CellFormat format);
+    void appendCell(const QVariant &value, ListCellFormat format);
     QString cellText(size_t row, int column) const; // column >= 1
 
     QList<ListColumn> m_columns;
@@ -74,4 +74,4 @@ private:
 
 // The text a list shows for a stored value: a blank for an empty value, line breaks as
 // blanks, dates in the short Russian form.
-QString ListCellText(const QVariant &value, CellFormat format);
+QString ListCellText(const QVariant &value, ListCellFormat format);

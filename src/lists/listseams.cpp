@@ -6,7 +6,7 @@
 #include "exchange/impcar.h"
 #include "reports/printcommands.h"
 #include "reports/printseams.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "shell/mainwindow.h"
 
 #include <QMainWindow>

@@ -5,7 +5,7 @@
 #include "db/sqltypes.h"
 #include "platform/messages.h"
 #include "platform/status.h"
-#include "shell/sprkinds.h"
+#include "base/sprkinds.h"
 
 #include <QHash>
 #include <QSet>

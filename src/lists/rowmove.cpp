@@ -4,7 +4,7 @@
 #include "db/dbaccess.h"
 #include "db/sqltypes.h"
 #include "platform/messages.h"
-#include "shell/sprkinds.h"
+#include "base/sprkinds.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "platform/messagebox.h"
 
-#include "shell/appinfo.h"
+#include "base/appinfo.h"
 
 #include <QApplication>
 #include <QMessageBox>

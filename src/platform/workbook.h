@@ -129,7 +129,7 @@ struct CellValue
 };
 
 // What a cell looks like, as far as the layer sets it (read back for checks).
-struct CellFormat
+struct WbCellFormat
 {
     bool bold = false;
     double fontSize = 0;
@@ -178,7 +178,7 @@ public:
     bool MergeCells(int row, int col) const;   // the cell belongs to a merged range
     CellRange MergeArea(int row, int col) const; // the merged range, or the cell itself
     QList<CellRange> MergedRanges() const;
-    CellFormat Format(int row, int col) const;
+    WbCellFormat Format(int row, int col) const;
     double ColumnWidth(int col) const; // characters; the sheet default when not set
     double RowHeight(int row) const;   // points; 0 when the row keeps the default
 

@@ -133,7 +133,7 @@ public:
 
     int xfCount() const { return int(xfs.size()); }
     bool isDate(int xf) const { return xf >= 0 && xf < int(dateXf.size()) && dateXf[xf]; }
-    CellFormat format(int xf) const;
+    WbCellFormat format(int xf) const;
     int derive(int xf, const StyleChange &change);
     int dateStyle(int xf); // the same format with the short date number format
     int dateTimeStyle(int xf);

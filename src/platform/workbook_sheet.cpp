@@ -315,7 +315,7 @@ QList<CellRange> Worksheet::MergedRanges() const
     return QList<CellRange>(d->sheet.merges.begin(), d->sheet.merges.end());
 }
 
-CellFormat Worksheet::Format(int row, int col) const
+WbCellFormat Worksheet::Format(int row, int col) const
 {
     const Cell *c = d->sheet.cellIfAny(row, col);
     int style = 0;

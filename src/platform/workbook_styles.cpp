@@ -655,9 +655,9 @@ int Styles::dateTimeStyle(int xf)
     return dateTimeCache[xf] = derive(xf, c);
 }
 
-CellFormat Styles::format(int xf) const
+WbCellFormat Styles::format(int xf) const
 {
-    CellFormat f;
+    WbCellFormat f;
     if (xf < 0 || xf >= int(xfs.size()))
         xf = 0;
     if (xfs.empty())

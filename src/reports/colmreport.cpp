@@ -6,7 +6,7 @@
 #include "platform/status.h"
 #include "reports/reportseams.h"
 #include "reports/xlhelpers.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>

@@ -6,7 +6,7 @@
 #include "reports/journalmodel.h"
 #include "reports/journalprint.h"
 #include "shell/filllist.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "shell/mdihost.h"
 #include "shell/settings.h"
 

@@ -9,7 +9,7 @@ void JournalListModel::load(JournalData &data)
     m_set = data.set;
     QList<ListColumn> columns;
     for (const LvEntry &e : m_set.flattened())
-        columns << ListColumn{e.caption, e.field, e.divisor, e.minWidth, e.align, e.sort, CellFormat::Plain};
+        columns << ListColumn{e.caption, e.field, e.divisor, e.minWidth, e.align, e.sort, ListCellFormat::Plain};
     setColumns(columns);
     if (data.compact) {
         fillTexts(data.ids, data.text, data.start, data.length, data.cellsPerRow);

@@ -7,7 +7,7 @@
 #include "reports/journals.h"
 #include "reports/reportseams.h"
 #include "reports/xlhelpers.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>

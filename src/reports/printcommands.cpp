@@ -4,7 +4,7 @@
 #include "platform/messages.h"
 #include "reports/applicantdocs.h"
 #include "reports/zayavform.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 
 QString NoApplicantWarning(PrintMember member)
 {

@@ -4,8 +4,8 @@
 #include "exchange/impcar.h"
 #include "lists/listseams.h"
 #include "reports/reportseams.h"
-#include "shell/globals.h"
-#include "shell/sprkinds.h"
+#include "base/globals.h"
+#include "base/sprkinds.h"
 
 #include <QApplication>
 #include <QMainWindow>

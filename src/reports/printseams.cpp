@@ -4,7 +4,7 @@
 #include "lists/listmodel.h"
 #include "reports/applicantdocs.h"
 #include "reports/printcommands.h"
-#include "shell/sprkinds.h"
+#include "base/sprkinds.h"
 
 #include <QHeaderView>
 #include <QRadioButton>

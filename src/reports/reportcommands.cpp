@@ -4,7 +4,7 @@
 #include "platform/messages.h"
 #include "platform/status.h"
 #include "reports/reportproduce.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 
 #include <initializer_list>
 

@@ -3,7 +3,7 @@
 #include "reports/colmreport.h"
 #include "reports/reportfigures.h"
 #include "reports/reportseams.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 
 void ProduceColZayvReport() { ProduceReportTable(ColZayvReport(QDate::currentDate())); }
 

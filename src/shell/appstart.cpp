@@ -7,7 +7,7 @@
 #include "reports/printoutgui.h"
 #include "platform/messages.h"
 #include "shell/appfolders.h"
-#include "shell/appinfo.h"
+#include "base/appinfo.h"
 #include "shell/applogo.h"
 #include "shell/filedialogs.h"
 #include "shell/frmlogin.h"

@@ -1,6 +1,6 @@
 #include "shell/comboauto.h"
 
-#include "shell/globals.h"
+#include "base/globals.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

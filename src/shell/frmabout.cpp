@@ -1,6 +1,6 @@
 #include "shell/frmabout.h"
 
-#include "shell/appinfo.h"
+#include "base/appinfo.h"
 #include "shell/applogo.h"
 #include "shell/frmsplash.h"
 

@@ -1,7 +1,7 @@
 #include "shell/frmlogin.h"
 
 #include "platform/messages.h"
-#include "shell/appinfo.h"
+#include "base/appinfo.h"
 #include "shell/password.h"
 
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #include "shell/frmsplash.h"
 
-#include "shell/appinfo.h"
+#include "base/appinfo.h"
 #include "shell/applogo.h"
 
 #include <QFrame>

@@ -1,7 +1,7 @@
 #include "shell/helpaids.h"
 
 #include "platform/messages.h"
-#include "shell/appinfo.h"
+#include "base/appinfo.h"
 #include "shell/assistantlinks.h"
 #include "shell/frmbrowser.h"
 #include "shell/maincommands.h"

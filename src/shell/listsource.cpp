@@ -1,7 +1,7 @@
 #include "shell/listsource.h"
 
 #include "db/database.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

@@ -2,9 +2,9 @@
 
 #include "lists/frmsprav.h"
 #include "reports/frmpfm.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "shell/mdihost.h"
-#include "shell/sprkinds.h"
+#include "base/sprkinds.h"
 
 #include <QApplication>
 #include <QMdiArea>

@@ -1,6 +1,6 @@
 #include "shell/workmodes.h"
 
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "shell/settings.h"
 
 #include <limits>

@@ -1,7 +1,7 @@
 #include "common/testdb.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
-#include "shell/sprkinds.h"
+#include "base/sprkinds.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 #include "common/testdb.h"
 #include "db/database.h"
 #include "declension/padegsave.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 
 #include <QSqlQuery>
 #include <QTest>

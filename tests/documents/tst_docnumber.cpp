@@ -1,7 +1,7 @@
 #include "common/testdb.h"
 #include "documents/docnumber.h"
 #include "docfixture.h"
-#include "shell/sprkinds.h"
+#include "base/sprkinds.h"
 
 #include <QSet>
 #include <QTest>

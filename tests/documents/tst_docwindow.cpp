@@ -9,10 +9,10 @@
 #include "lists/listmodel.h"
 #include "lists/listseams.h"
 #include "platform/status.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "shell/listsource.h"
 #include "shell/settings.h"
-#include "shell/sprkinds.h"
+#include "base/sprkinds.h"
 
 #include <QAction>
 #include <QApplication>

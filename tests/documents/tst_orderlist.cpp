@@ -3,7 +3,7 @@
 #include "documents/docheader.h"
 #include "documents/docplan.h"
 #include "documents/orderlist.h"
-#include "shell/sprkinds.h"
+#include "base/sprkinds.h"
 
 #include <QTest>
 

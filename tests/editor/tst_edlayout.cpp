@@ -4,7 +4,7 @@
 #include "editor/layout/edfields.h"
 #include "editor/layout/edlayout.h"
 #include "editor/layout/edload.h"
-#include "shell/sprkinds.h"
+#include "base/sprkinds.h"
 
 #include <QTest>
 

@@ -9,11 +9,11 @@
 #include "editor/save/cellfill.h"
 #include "editor/save/edsave.h"
 #include "lists/listfixture.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "shell/listsource.h"
 #include "shell/passcipher.h"
 #include "shell/settings.h"
-#include "shell/sprkinds.h"
+#include "base/sprkinds.h"
 
 #include <QMap>
 #include <QSet>

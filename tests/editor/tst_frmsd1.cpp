@@ -12,11 +12,11 @@
 #include "lists/listhandover.h"
 #include "lists/listseams.h"
 #include "db/dbaccess.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "shell/listsource.h"
 #include "shell/passcipher.h"
 #include "shell/settings.h"
-#include "shell/sprkinds.h"
+#include "base/sprkinds.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -5,8 +5,8 @@
 #include "documents/docseams.h"
 #include "documents/frmpfsch.h"
 #include "platform/status.h"
-#include "shell/globals.h"
-#include "shell/sprkinds.h"
+#include "base/globals.h"
+#include "base/sprkinds.h"
 
 #include <QAction>
 #include <QColor>

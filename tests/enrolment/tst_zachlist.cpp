@@ -3,7 +3,7 @@
 #include "documents/orderlist.h"
 #include "enrolment/zachlist.h"
 #include "platform/status.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 
 #include <QTest>
 

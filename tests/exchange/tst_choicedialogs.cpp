@@ -12,7 +12,7 @@
 #include "lists/frmsprav.h"
 #include "lists/listseams.h"
 #include "queryfixture.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "shell/settings.h"
 #include "shell/workmodes.h"
 

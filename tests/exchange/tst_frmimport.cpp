@@ -8,9 +8,9 @@
 #include "lists/listseams.h"
 #include "platform/status.h"
 #include "platform/workbook.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "shell/settings.h"
-#include "shell/sprkinds.h"
+#include "base/sprkinds.h"
 
 #include <QDir>
 #include <QHeaderView>

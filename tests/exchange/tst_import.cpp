@@ -7,7 +7,7 @@
 #include "exchange/importrows.h"
 #include "platform/minimalxlsx.h"
 #include "platform/workbook.h"
-#include "shell/sprkinds.h"
+#include "base/sprkinds.h"
 
 #include <QProcess>
 #include <QSqlQuery>

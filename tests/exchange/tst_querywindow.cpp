@@ -7,7 +7,7 @@
 #include "lists/frmsprav.h"
 #include "lists/listmodel.h"
 #include "queryfixture.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "shell/listsource.h"
 #include "shell/mdihost.h"
 #include "shell/workmodes.h"

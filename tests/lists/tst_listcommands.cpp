@@ -2,8 +2,8 @@
 #include "common/testdb.h"
 #include "db/database.h"
 #include "lists/listcommands.h"
-#include "shell/globals.h"
-#include "shell/sprkinds.h"
+#include "base/globals.h"
+#include "base/sprkinds.h"
 
 #include <QTest>
 

@@ -3,7 +3,7 @@
 #include "listfixture.h"
 #include "lists/listdefs.h"
 #include "lists/listmodel.h"
-#include "shell/sprkinds.h"
+#include "base/sprkinds.h"
 
 #include <QPersistentModelIndex>
 #include <QTest>
@@ -17,7 +17,7 @@ QList<ListColumn> columnsOf(std::initializer_list<ListColumn> visible)
     return out;
 }
 
-ListColumn textCol(const char *field, SortKind sort = SortKind::Text, CellFormat format = CellFormat::Plain)
+ListColumn textCol(const char *field, SortKind sort = SortKind::Text, ListCellFormat format = ListCellFormat::Plain)
 {
     ListColumn c;
     c.caption = QString::fromLatin1(field);
@@ -85,7 +85,7 @@ private slots:
         QFETCH(QVariant, value);
         QFETCH(int, format);
         QFETCH(QString, text);
-        QCOMPARE(ListCellText(value, CellFormat(format)), text);
+        QCOMPARE(ListCellText(value, ListCellFormat(format)), text);
     }
 
     // Rows in the source's order, a repeated ID once, missing fields blank, and a source

@@ -11,10 +11,10 @@
 #include "platform/status.h"
 #include "shell/comboauto.h"
 #include "shell/frmmain.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "shell/mainwindow.h"
 #include "shell/settings.h"
-#include "shell/sprkinds.h"
+#include "base/sprkinds.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -290,7 +290,7 @@ private slots:
         QVERIFY(!ws.MergeCells(12, 1));
         QCOMPARE(ws.Text(10, 2), QString()); // only the top-left value stays
         QCOMPARE(ws.Text(10, 1), QStringLiteral("10"));
-        const CellFormat f = ws.Format(4, 4);
+        const WbCellFormat f = ws.Format(4, 4);
         QVERIFY(f.bold);
         QCOMPARE(f.orientation, 90);
         QVERIFY(f.wrapText);

@@ -13,7 +13,7 @@
 #include "reports/journals.h"
 #include "reports/reportseams.h"
 #include "reports/xlhelpers.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "shell/settings.h"
 
 #include <QCheckBox>
@@ -39,7 +39,7 @@ QStringList captions(const LvColumnSet &set)
 }
 
 // The journal list's rows as a user sees them (the journal model and the workbook layer
-// cannot share one source file: both name a type CellFormat).
+// cannot share one source file: both name a type ListCellFormat).
 QStringList modelRow(const QAbstractItemModel *m, int row)
 {
     QStringList out;

@@ -8,7 +8,7 @@
 #include "reports/printcommands.h"
 #include "reports/xlhelpers.h"
 #include "readback.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "printfixture.h"
 
 #include <QDir>

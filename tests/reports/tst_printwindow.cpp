@@ -9,8 +9,8 @@
 #include "lists/listseams.h"
 #include "printfixture.h"
 #include "readback.h"
-#include "shell/globals.h"
-#include "shell/sprkinds.h"
+#include "base/globals.h"
+#include "base/sprkinds.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -15,7 +15,7 @@
 #include "reports/reportfigures.h"
 #include "reports/reportseams.h"
 #include "reports/xlhelpers.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 
 #include <QDir>
 #include <QTemporaryDir>

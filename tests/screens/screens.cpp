@@ -27,8 +27,8 @@
 #include "shell/frmlogin.h"
 #include "shell/frmmain.h"
 #include "shell/frmsplash.h"
-#include "shell/globals.h"
-#include "shell/sprkinds.h"
+#include "base/globals.h"
+#include "base/sprkinds.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,6 @@
 # Start-up, reference kinds, placement, password, main window, openers and command codes.
 set(_shell_tests ${CMAKE_CURRENT_LIST_DIR})
 abitorium_test(tst_startup SOURCES ${_shell_tests}/tst_startup.cpp)
-abitorium_test(tst_sprkinds SOURCES ${_shell_tests}/tst_sprkinds.cpp)
 abitorium_test(tst_placement SOURCES ${_shell_tests}/tst_placement.cpp)
 abitorium_test(tst_password SOURCES ${_shell_tests}/tst_password.cpp)
 abitorium_test(tst_dbfilecommands SOURCES ${_shell_tests}/tst_dbfilecommands.cpp)

@@ -1,5 +1,5 @@
 #include "shell/comboauto.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "common/testdb.h"
 #include "db/database.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "shell/listsource.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "common/testdb.h"
 #include "db/database.h"
 #include "shell/filllist.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "shell/lvhelpers.h"
 
 #include <QComboBox>

@@ -8,19 +8,19 @@
 #include "platform/status.h"
 #include "shell/appfolders.h"
 #include "shell/appstart.h"
-#include "shell/appinfo.h"
+#include "base/appinfo.h"
 #include "shell/childwindow.h"
 #include "shell/frmabout.h"
 #include "shell/frmlogin.h"
 #include "shell/frmmain.h"
 #include "shell/frmsplash.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "shell/mainwindow.h"
 #include "shell/openers.h"
 #include "exchange/frmprzayvab.h"
 #include "shell/password.h"
 #include "shell/settings.h"
-#include "shell/sprkinds.h"
+#include "base/sprkinds.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "platform/status.h"
 #include "reports/reportcommands.h"
 #include "reports/xlhelpers.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -9,11 +9,11 @@
 #include "reports/frmpfm.h"
 #include "shell/commandcodes.h"
 #include "shell/frmmain.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "shell/maincommands.h"
 #include "shell/openers.h"
 #include "shell/settings.h"
-#include "shell/sprkinds.h"
+#include "base/sprkinds.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

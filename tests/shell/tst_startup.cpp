@@ -1,6 +1,6 @@
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "shell/password.h"
 #include "shell/settings.h"
 #include "shell/startup.h"

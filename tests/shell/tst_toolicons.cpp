@@ -2,7 +2,7 @@
 #include "common/testdb.h"
 #include "lists/frmsprav.h"
 #include "shell/frmmain.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "shell/toolicons.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "editor/layout/edfields.h"
 
 #include "db/tabledefs.h"
-#include "shell/sprkinds.h"
+#include "base/sprkinds.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "editor/layout/edlayout.h"
 
-#include "shell/sprkinds.h"
+#include "base/sprkinds.h"
 
 #include <algorithm>
 

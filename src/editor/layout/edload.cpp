@@ -4,7 +4,7 @@
 #include "db/dbaccess.h"
 #include "db/sqlfunctions.h"
 #include "editor/layout/edfields.h"
-#include "shell/sprkinds.h"
+#include "base/sprkinds.h"
 #include "shell/valuehelpers.h"
 
 #include <QSqlQuery>

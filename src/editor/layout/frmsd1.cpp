@@ -9,12 +9,12 @@
 #include "platform/messages.h"
 #include "shell/comboauto.h"
 #include "shell/filllist.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "shell/helpaids.h"
 #include "shell/listsource.h"
 #include "shell/passcipher.h"
 #include "shell/settings.h"
-#include "shell/sprkinds.h"
+#include "base/sprkinds.h"
 #include "shell/valuehelpers.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "platform/messages.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "shell/listsource.h"
 
 #include <QSqlQuery>

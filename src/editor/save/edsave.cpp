@@ -6,11 +6,11 @@
 #include "declension/padegsave.h"
 #include "editor/save/cellfill.h"
 #include "platform/messages.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "shell/listsource.h"
 #include "shell/passcipher.h"
 #include "shell/settings.h"
-#include "shell/sprkinds.h"
+#include "base/sprkinds.h"
 #include "shell/valuehelpers.h"
 
 #include <QSqlQuery>

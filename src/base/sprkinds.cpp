@@ -1,4 +1,4 @@
-#include "shell/sprkinds.h"
+#include "base/sprkinds.h"
 
 #include <array>
 
