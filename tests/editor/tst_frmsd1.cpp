@@ -746,6 +746,36 @@ private slots:
         w.bCancel_Click();
     }
 
+    // A fraction typed into a whole-number column is refused by name, not rounded.
+    void fractionsRefused_data()
+    {
+        QTest::addColumn<int>("tip");
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("ticket") << 18 << qint64(1) << "№ билета (варианта)" << "12,5";
+        QTest::newRow("experience") << 21 << qint64(1) << "Труд.стаж лет" << "1,5";
+    }
+    void fractionsRefused()
+    {
+        QFETCH(int, tip);
+        QFETCH(qint64, id);
+        QFETCH(QString, caption);
+        QFETCH(QString, typed);
+        auto ed = open(tip, id);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        QLineEdit *box = ed->text1(ed->fieldIdx(caption));
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, typed);
+        QTest::mouseClick(ed->okButton(), Qt::LeftButton);
+        QVERIFY(ed->isVisible());
+        QCOMPARE(m_msg->last(), QStringLiteral("Значение в поле \"%1\" должно быть целым числом.").arg(caption));
+        QCOMPARE(QApplication::focusWidget(), box);
+        QCOMPARE(box->text(), typed);
+    }
+
     void render_data()
     {
         QTest::addColumn<int>("tip");
