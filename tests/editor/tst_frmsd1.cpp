@@ -212,6 +212,10 @@ private slots:
         ed = open(18, 1);
         QCOMPARE(ed->windowTitle(), QStringLiteral("Экзаменационная ведомость: Иванов Иван Иванович 9"));
         QVERIFY(!ed->cm1(0)->isEnabled());
+        // Its copy stays on the same sheet.
+        ed = open(18, 1, true);
+        QCOMPARE(ed->cm1(0)->currentData().toLongLong(), 1);
+        QVERIFY(!ed->cm1(0)->isEnabled());
     }
 
     void missingRecord()

@@ -571,7 +571,7 @@ void frmSD1::applyDefaults()
     }
     if (EdKind == KindExam) {
         QComboBox *sheet = cm1(0);
-        if (m_rec && !m_copy) {
+        if (m_rec) { // a copy stays on its template's sheet, as the row itself does
             sheet->setEnabled(false);
         } else if (fresh) {
             // The open sheet; the document window also hands it over as the master row.
