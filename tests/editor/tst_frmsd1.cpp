@@ -750,6 +750,25 @@ private slots:
         w.bCancel_Click();
     }
 
+    // Every one-line caption fits its label in the label's own font, bold headings too.
+    void captionsFit_data()
+    {
+        QTest::addColumn<int>("tip");
+        for (int tip : {13, 21, 15, 35, 28})
+            QTest::addRow("kind %d", tip) << tip;
+    }
+    void captionsFit()
+    {
+        QFETCH(int, tip);
+        auto ed = open(tip, 0, false, tip == 15 ? 1 : 0);
+        for (int i = 0; i < int(ed->defs().size()); ++i) {
+            const QLabel *l = ed->label1(i);
+            if (!l || l->wordWrap() || l->text().isEmpty())
+                continue;
+            QVERIFY2(QFontMetrics(l->font()).horizontalAdvance(l->text()) <= l->width(), qPrintable(l->text()));
+        }
+    }
+
     // A fraction typed into a whole-number column is refused by name, not rounded.
     void fractionsRefused_data()
     {

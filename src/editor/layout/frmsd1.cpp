@@ -118,6 +118,9 @@ void frmSD1::load()
     // The layout is in twips; a pixel takes fewer of them when the font is wider than the
     // layout was made for, so that headings and the applicant's one-line labels still fit.
     const QFontMetrics fm(font());
+    QFont boldFont = font();
+    boldFont.setBold(true);
+    const QFontMetrics bold(boldFont); // headings are drawn bold, and wider
     const EdLayout plain = EdComputeLayout(EdKind, m_defs);
     m_tpp = TwipsPerPixel;
     for (size_t i = 0; i < m_defs.size(); ++i) {
@@ -125,7 +128,7 @@ void frmSD1::load()
         const bool oneLine = d.ctl == FkHeading || (EdKind == KindAbit && d.ctl != FkMemo && (i < 34 || i > 40));
         if (!oneLine || d.caption.isEmpty())
             continue;
-        const int need = fm.horizontalAdvance(d.caption) + 6;
+        const int need = (plain.fields[i].labelBold ? bold : fm).horizontalAdvance(d.caption) + 6;
         m_tpp = std::min(m_tpp, double(plain.fields[i].label.width) / need);
     }
     m_tpp = std::max(m_tpp, 10.0);
