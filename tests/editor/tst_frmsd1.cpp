@@ -769,6 +769,18 @@ private slots:
         }
     }
 
+    // A stored fraction shows as a person writes it, and opening it changes nothing.
+    void numbersAsWritten()
+    {
+        QVERIFY(run(QStringLiteral("UPDATE Abit SET SrBall = 4.1899999999999995 WHERE ID = 1")));
+        QVERIFY(run(QStringLiteral("UPDATE Svid SET point = 70.5 WHERE ID = 1")));
+        auto ed = open(21, 1);
+        QCOMPARE(ed->text1(ed->fieldIdx(QStringLiteral("Средний балл")))->text(), QStringLiteral("4,19"));
+        QVERIFY(!ed->isDirty());
+        ed = open(23, 1);
+        QCOMPARE(ed->text1(ed->fieldIdx(QStringLiteral("Балл")))->text(), QStringLiteral("70,5"));
+    }
+
     // A fraction typed into a whole-number column is refused by name, not rounded.
     void fractionsRefused_data()
     {

@@ -10,6 +10,7 @@
 #include "shell/comboauto.h"
 #include "shell/filllist.h"
 #include "base/globals.h"
+#include "base/textvalues.h"
 #include "shell/helpaids.h"
 #include "shell/listsource.h"
 #include "shell/passcipher.h"
@@ -248,7 +249,7 @@ void frmSD1::buildField(int i)
             auto *e = makeText1(20);
             e->hide();
             if (m_rec) {
-                const QString t = v.isNull() ? QString() : v.toString();
+                const QString t = v.isNull() ? QString() : ValueText(v);
                 const QSignalBlocker quiet(e);
                 e->setText(t);
                 m_tagText1[size_t(i)] = t;
@@ -376,7 +377,7 @@ void frmSD1::loadValue(int i, const QVariant &v)
         if (setting && (d.column == QLatin1String("TaimOut") || d.caption == QStringLiteral("Сервер")
                         || d.caption == QStringLiteral("Логин") || d.caption == QStringLiteral("Пароль")))
             return; // the update account is loaded with the defaults
-        const QString t = v.isNull() ? QString() : v.toString();
+        const QString t = v.isNull() ? QString() : ValueText(v);
         // A stored value longer than the limit is shown whole; the save asks to shorten it.
         if (Text1[size_t(i)]->maxLength() < t.size())
             Text1[size_t(i)]->setMaxLength(int(t.size()));
@@ -385,7 +386,7 @@ void frmSD1::loadValue(int i, const QVariant &v)
         break;
     }
     case FkMemo: {
-        const QString t = v.isNull() ? QString() : v.toString();
+        const QString t = v.isNull() ? QString() : ValueText(v);
         QPlainTextEdit *box = Text2[size_t(i)];
         if (box->property("maxChars").toInt() > 0 && box->property("maxChars").toInt() < t.size())
             box->setProperty("maxChars", int(t.size()));
@@ -394,7 +395,7 @@ void frmSD1::loadValue(int i, const QVariant &v)
         break;
     }
     case FkCounter: {
-        const QString t = v.isNull() ? QString() : v.toString();
+        const QString t = v.isNull() ? QString() : ValueText(v);
         Text3[size_t(i)]->setText(t);
         m_tagText3[size_t(i)] = t;
         break;
