@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -521,39 +522,6 @@ struct Application
     qint64 idPriv = 0;
 };
 
-struct Result
-{
-    qint64 predm;
-    double zpoint;
-};
-
-// The best value of a discipline's results: the highest score of a graded test; -100 when
-// a pass/fail test was passed, -111 when only failed; 0 without any result.
-double BestValue(const std::vector<Result> *results, const EntranceTest &t)
-{
-    if (!results)
-        return 0;
-    bool any = false;
-    double best = 0;
-    for (const Result &r : *results) {
-        if (r.predm != t.idPredm)
-            continue;
-        const double v = t.zachet ? (r.zpoint != 0 ? -100 : -111) : r.zpoint;
-        best = any ? std::max(best, v) : v;
-        any = true;
-    }
-    return best;
-}
-
-bool PassedBy(const std::vector<Result> *results, const EntranceTest &t)
-{
-    if (results)
-        for (const Result &r : *results)
-            if (r.predm == t.idPredm && t.passedBy(r.zpoint))
-                return true;
-    return false;
-}
-
 struct Kept
 {
     qint64 idAb;
@@ -724,9 +692,8 @@ FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode)
         for (const EntranceTest &t : tests)
             predms << t.idPredm;
         const QString candJson = IdArray(candidates), predmJson = IdArray(predms);
-        std::unordered_map<qint64, std::vector<Result>> exams, certs;
-        if (w.select(q, QStringLiteral("SELECT e.idAb, v.idPredm, e.zpoint FROM Exam e JOIN Vedom v ON v.ID = e.idVedom "
-                                       "JOIN Status s ON s.ID = v.idStatus WHERE s.ispzach<>0 AND v.idPredm")
+        std::unordered_map<qint64, std::vector<TestResult>> exams, certs;
+        if (w.select(q, CountingExams + QStringLiteral(" AND v.idPredm")
                             + InIdArray() + QStringLiteral(" AND e.idAb") + InIdArray(),
                      {predmJson, candJson}))
             while (q.next())
@@ -741,15 +708,15 @@ FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode)
 
         auto find = [](const auto &map, qint64 id) {
             const auto it = map.find(id);
-            return it == map.end() ? nullptr : &it->second;
+            return it == map.end() ? std::span<const TestResult>() : std::span<const TestResult>(it->second);
         };
         std::vector<Kept> kept;
         for (const Application &a : apps) {
             if (!candidates.count(a.idAb))
                 continue;
             const Benefit &benefit = benefits.at(a.idPriv);
-            const auto *e = find(exams, a.idAb);
-            const auto *c = find(certs, a.idAb);
+            const auto e = find(exams, a.idAb);
+            const auto c = find(certs, a.idAb);
             const bool all = std::all_of(tests.begin(), tests.end(), [&](const EntranceTest &t) {
                 return benefit.withoutExam || PassedBy(e, t) || PassedBy(c, t);
             });
@@ -757,18 +724,9 @@ FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode)
                 continue;
             Kept k{a.idAb, benefit.priority, a.budget, 0, {}};
             for (const EntranceTest &t : tests) {
-                const double best = BestValue(e, t), cert = BestValue(c, t);
-                QVariant zp;
-                if (best == -100 || cert == -100)
-                    zp = -1;
-                else if (best == -111 || cert == -111)
-                    zp = 0;
-                else if (best != 0 || cert != 0) {
-                    const double v = best == 0 ? cert : cert == 0 ? best : std::max(best, cert);
-                    zp = qint64(std::llround(v));
-                    k.total += v;
-                }
-                k.zp.push_back(zp);
+                const TestScore score = ScoreTest(e, c, t);
+                k.zp.push_back(score.zp());
+                k.total += score.points();
             }
             kept.push_back(std::move(k));
         }
