@@ -796,6 +796,10 @@ bool frmPFSch::SaveDoc()
     Hand().CopyMode = false;
     Hand().DlgOk = true;
     m_saved = true;
+    // The window goes on with a stored document: its caption names it.
+    if (numberBox())
+        m_title = numberBox()->text();
+    setCaption();
     return true;
 }
 

@@ -301,3 +301,4 @@ QString MonthGen(int month);
 // nothing is opened and false comes back.
 void SetWorkbookOpener(std::function<bool(const QString &path)> opener);
 bool ShowWorkbook(const QString &path);
+bool WorkbookOpenerInstalled();

@@ -141,6 +141,13 @@ QWidget *ActiveChild()
     return sub ? sub->widget() : nullptr;
 }
 
+void RefreshChildStatus(QWidget *child)
+{
+    auto *c = dynamic_cast<ChildWindow *>(child);
+    if (c && (child->isWindow() || ActiveChild() == child))
+        SetStatusText(c->StatusLine());
+}
+
 void ShowMainWindow()
 {
     if (!g_main)
@@ -162,6 +169,11 @@ frmMain::frmMain(QWidget *parent)
 
     m_area = new QMdiArea(this);
     m_area->setObjectName(QStringLiteral("mdiArea"));
+    // Connected before any child's own handler: what a child's activation writes comes last.
+    connect(m_area, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow *sub) {
+        if (sub)
+            RefreshChildStatus(sub->widget());
+    });
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_area);

@@ -163,6 +163,7 @@ private slots:
         key(w, Qt::Key_Insert);
         QCOMPARE(m_msgs->texts(), QStringList({"Для продолжения необходимо сохранить документ. Сохранить?"}));
         QVERIFY(w.docId() > 0);
+        QCOMPARE(w.windowTitle(), QString("Экзаменационная ведомость: № 8")); // no longer "Новое *"
         QCOMPARE(editorKind, int(KindExam));
         QCOMPARE(Hand().TipSpr, int(KindVedom));
         QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Смирнов"}));

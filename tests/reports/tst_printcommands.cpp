@@ -138,7 +138,8 @@ private slots:
         QCOMPARE(QFileInfo(path).fileName(), file);
         QCOMPARE(Hand().ParentId, 1);
         QCOMPARE(m_shown, QStringList{path});
-        QVERIFY(msgs.last().endsWith(QStringLiteral(" выполнена и сохранена в файле \"") + file + QStringLiteral("\".")));
+        QVERIFY(msgs.last().endsWith(QStringLiteral(" выполнена и сохранена в файле \"") + file + QStringLiteral("\" в папке \"")
+                                     + QDir::toNativeSeparators(QFileInfo(path).absolutePath()) + QStringLiteral("\".")));
         const ReadBack rb = ReadBack::of(path);
         QVERIFY(rb.ok);
         const QString text = joined(rb);
@@ -168,7 +169,8 @@ private slots:
         const QString path = RunPrintMember(PrintMember::EkzList, {3, 1, 0});
         QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("Экзаменационный лист №77.docx"));
         QCOMPARE(msgs.last(), QStringLiteral("Печатная форма экзаменационного листа выполнена и сохранена в файле "
-                                             "\"Экзаменационный лист №77.docx\"."));
+                                             "\"Экзаменационный лист №77.docx\" в папке \"")
+                                 + QDir::toNativeSeparators(QFileInfo(path).absolutePath()) + QStringLiteral("\"."));
         const QString text = docxText(path);
         for (const char *c : {"ЭКЗАМЕНАЦИОННЫЙ ЛИСТ № 77", "Иванов Иван Иванович", "История", "10.07.2013",
                               "хорошо (80)", "География", "080100 Экономика (Очная)"})

@@ -193,7 +193,8 @@ private slots:
         QCOMPARE(QFileInfo(m_out->shown().first()).fileName(),
                  QStringLiteral("План приема и вступит испытания ВПО в 2012 - 2013 учебном году.xlsx"));
         QCOMPARE(msgs.last(), QStringLiteral("Печатная форма отчета выполнена и сохранена в файле "
-                                             "\"План приема и вступит испытания ВПО в 2012 - 2013 учебном году.xlsx\"."));
+                                             "\"План приема и вступит испытания ВПО в 2012 - 2013 учебном году.xlsx\" в папке \"")
+                                 + QDir::toNativeSeparators(PrintoutDir()) + QStringLiteral("\"."));
         const ReadBack rb = ReadBack::of(m_out->shown().first());
         QVERIFY(rb.ok);
         QCOMPARE(rb.cell(6, 1), QStringLiteral("в 2012 - 2013 учебном году"));
@@ -369,7 +370,8 @@ private slots:
         commands[command]();
         QCOMPARE(m_out->shown().size(), 1);
         QCOMPARE(QFileInfo(m_out->shown().first()).fileName(), file);
-        QCOMPARE(msgs.last(), QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"") + file + QStringLiteral("\"."));
+        QCOMPARE(msgs.last(), QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"") + file
+                                 + QStringLiteral("\" в папке \"") + QDir::toNativeSeparators(PrintoutDir()) + QStringLiteral("\"."));
         QCOMPARE(CurrentStatusText(), QStringLiteral("Печатная форма отчета выполнена."));
         const ReadBack rb = ReadBack::of(m_out->shown().first());
         QVERIFY(rb.ok);
