@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -779,6 +780,26 @@ private slots:
         QVERIFY(!ed->isDirty());
         ed = open(23, 1);
         QCOMPARE(ed->text1(ed->fieldIdx(QStringLiteral("Балл")))->text(), QStringLiteral("70,5"));
+    }
+
+    // Control characters pasted into a box never reach the file; tabs and line breaks do.
+    void controlCharsDropped()
+    {
+        auto ed = open(21, 1);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        QLineEdit *fam = ed->text1(4);
+        fam->setFocus();
+        fam->selectAll();
+        QApplication::clipboard()->setText(QStringLiteral("Пет") + QChar(0) + QStringLiteral("ров\x1b"));
+        QTest::keyClick(fam, Qt::Key_V, Qt::ControlModifier);
+        QPlainTextEdit *note = ed->text2(ed->fieldIdx(QStringLiteral("Примечание")));
+        note->setPlainText(QStringLiteral("строка1\tа\nстрока2\x07"));
+        QTest::mouseClick(ed->okButton(), Qt::LeftButton);
+        QVERIFY(!ed->isVisible());
+        QCOMPARE(FieldVal(QStringLiteral("SELECT Fam FROM Abit WHERE ID = 1"), QStringLiteral("Fam")).toString(), QStringLiteral("Петров"));
+        QCOMPARE(FieldVal(QStringLiteral("SELECT Prim FROM Abit WHERE ID = 1"), QStringLiteral("Prim")).toString(),
+                 QStringLiteral("строка1\tа\nстрока2"));
     }
 
     // A fraction typed into a whole-number column is refused by name, not rounded.

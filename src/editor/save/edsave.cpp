@@ -7,6 +7,7 @@
 #include "editor/save/cellfill.h"
 #include "platform/messages.h"
 #include "base/globals.h"
+#include "base/textvalues.h"
 #include "shell/listsource.h"
 #include "shell/passcipher.h"
 #include "shell/settings.h"
@@ -518,6 +519,21 @@ bool Checker::columnsHold()
     return true;
 }
 
+// A NUL or another control character pasted into a box would cut or spoil the stored text:
+// it is dropped from the box before anything is checked, so the box shows what is saved.
+void dropControlChars(const EdSaveContext &ctx, EdForm &form)
+{
+    for (size_t k = 0; k < ctx.defs.size(); ++k) {
+        const int ctl = ctx.defs[k].ctl;
+        if (ctl != FkText && ctl != FkMemo && ctl != FkCounter && ctl != FkTextBrowse)
+            continue;
+        const QString t = form.text(int(k));
+        const QString kept = StripControlChars(t);
+        if (kept.size() != t.size())
+            form.setText(int(k), kept);
+    }
+}
+
 // The value a field writes into its column.
 QVariant fieldValue(const EdSaveContext &ctx, EdForm &form, int i)
 {
@@ -673,6 +689,7 @@ bool writeRow(const EdSaveContext &ctx, EdForm &form, qint64 *savedId, DbError *
 
 bool EdValidate(const EdSaveContext &ctx, EdForm &form)
 {
+    dropControlChars(ctx, form);
     Checker c(ctx, form);
     qint64 spec = 0;
     return c.generic() && c.kindRules() && c.lastChecks(&spec) && c.columnsHold();
@@ -702,6 +719,7 @@ EdSaveOutcome EdSave(const EdSaveContext &ctx, EdForm &form)
         selAb();
         return out;
     }
+    dropControlChars(ctx, form);
     Checker c(ctx, form);
     if (!c.generic() || !c.kindRules() || !c.lastChecks(&out.dlgSpecId))
         return out;
