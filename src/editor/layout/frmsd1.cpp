@@ -1048,7 +1048,7 @@ bool frmSD1::Ok_Click()
         h.DlgSpecId = out.dlgSpecId;
         break;
     case EdSaveResult::Saved:
-        h.CurId = out.savedId;
+        SetRecordInHand(h.TipSpr, out.savedId);
         h.DlgOk = true;
         break;
     case EdSaveResult::Unchanged:
