@@ -802,6 +802,33 @@ private slots:
                  QStringLiteral("строка1\tа\nстрока2"));
     }
 
+    // A typed day that does not exist stays as typed and is refused by name; the row keeps
+    // its stored date.
+    void impossibleDatesRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("31st of February") << "31.02.2024";
+        QTest::newRow("year 1") << "01.01.0001";
+    }
+    void impossibleDatesRefused()
+    {
+        QFETCH(QString, typed);
+        auto ed = open(21, 1);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        QDateEdit *born = ed->dt1(ed->fieldIdx(QStringLiteral("Дата рождения")));
+        born->setFocus();
+        born->findChild<QLineEdit *>()->setText(typed);
+        QTest::mouseClick(ed->okButton(), Qt::LeftButton);
+        QVERIFY(ed->isVisible());
+        QCOMPARE(m_msg->last(), QStringLiteral("Значение \"%1\" в поле \"Дата рождения\" не является датой. Введите существующую "
+                                               "дату в виде ДД.ММ.ГГГГ (год с 1900 по 2099).").arg(typed));
+        QCOMPARE(born->text(), typed);
+        QVERIFY(born->hasFocus());
+        QCOMPARE(FieldVal(QStringLiteral("SELECT dBirth FROM Abit WHERE ID = 1"), QStringLiteral("dBirth")).toString(),
+                 QStringLiteral("2006-02-01"));
+    }
+
     // A fraction typed into a whole-number column is refused by name, not rounded.
     void fractionsRefused_data()
     {

@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
@@ -45,6 +46,50 @@ const QColor Grey(224, 224, 224);
 const QColor White(255, 255, 255);
 
 QString dateTag(const QDate &d) { return QLocale().toString(d, QLocale::ShortFormat); }
+
+// A date box that keeps a whole typed date naming no real day ("31.02.2024", "01.01.0001")
+// as typed, for the save to refuse by name, where Qt's own would quietly show another day.
+// Its date stays the last real one meanwhile.
+class EdDateEdit : public QDateEdit
+{
+public:
+    explicit EdDateEdit(QWidget *parent)
+        : QDateEdit(parent)
+    {
+        connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] { m_typed.clear(); });
+    }
+
+protected:
+    QValidator::State validate(QString &input, int &pos) const override
+    {
+        if (wholeDate(input)) {
+            if (!TypedDate(input).isValid()) {
+                m_typed = input.trimmed();
+                return QValidator::Intermediate;
+            }
+            m_typed.clear();
+        }
+        return QDateEdit::validate(input, pos);
+    }
+    void fixup(QString &input) const override
+    {
+        if (!(wholeDate(input) && !TypedDate(input).isValid()))
+            QDateEdit::fixup(input);
+    }
+    // The box shows its date through this: while a bad date is pending, that text.
+    QString textFromDateTime(const QDateTime &dt) const override
+    {
+        return m_typed.isEmpty() ? QDateEdit::textFromDateTime(dt) : m_typed;
+    }
+
+private:
+    static bool wholeDate(const QString &t)
+    {
+        static const QRegularExpression whole(QStringLiteral("^\\s*\\d{1,2}\\.\\d{1,2}\\.\\d{4}\\s*$"));
+        return whole.match(t).hasMatch();
+    }
+    mutable QString m_typed;
+};
 
 } // namespace
 
@@ -268,7 +313,7 @@ void frmSD1::buildField(int i)
     }
     case FkDate:
     case FkTime: {
-        auto *dt = new QDateEdit(Frame1);
+        auto *dt = new EdDateEdit(Frame1);
         dt->setObjectName(QStringLiteral("DT1_%1").arg(i));
         dt->setCalendarPopup(true);
         dt->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
@@ -279,6 +324,12 @@ void frmSD1::buildField(int i)
             if (!EdLoading && dateTag(now) != m_tagDT1[size_t(i)])
                 MarkDirty();
         });
+        // A typed day that does not exist changes no date, yet the save must see it.
+        if (auto *inner = dt->findChild<QLineEdit *>())
+            connect(inner, &QLineEdit::textChanged, this, [this](const QString &t) {
+                if (!EdLoading && !TypedDate(t).isValid())
+                    MarkDirty();
+            });
         DT1[size_t(i)] = dt;
         break;
     }
@@ -1164,6 +1215,8 @@ void frmSD1::setChecked(int i, bool on)
         ch1(i)->setChecked(on);
 }
 QDate frmSD1::date(int i) const { return dt1(i) ? dt1(i)->date() : QDate(); }
+
+QString frmSD1::dateText(int i) const { return dt1(i) ? dt1(i)->text() : QString(); }
 bool frmSD1::enabled(int i) const
 {
     QWidget *w = FieldCtl(i);

@@ -80,7 +80,21 @@ private:
     bool textUnique(int i);
     bool numericChecks(int i);
     bool numberRule(int i, const char *caption, bool trimmedOnly);
+    bool dateRule(int i);
 };
+
+bool Checker::dateRule(int i)
+{
+    const QString t = form.dateText(i).trimmed();
+    if (!form.enabled(i) || TypedDate(t).isValid())
+        return true;
+    return refuse(QStringLiteral("Значение \"%1\" в поле \"%2\" не является датой. Введите существующую дату в виде ДД.ММ.ГГГГ "
+                                 "(год с %3 по %4).")
+                      .arg(t, defs[size_t(i)].caption)
+                      .arg(TypedYearMin)
+                      .arg(TypedYearMax),
+                  i);
+}
 
 bool Checker::listUnique(int i)
 {
@@ -234,6 +248,8 @@ bool Checker::generic()
                     return false;
             }
         }
+        if (d.ctl == FkDate && !dateRule(i))
+            return false;
         if (!numericChecks(i))
             return false;
     }
