@@ -32,6 +32,7 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeView>
 
 #include <functional>
@@ -827,6 +828,43 @@ private slots:
         QVERIFY(born->hasFocus());
         QCOMPARE(FieldVal(QStringLiteral("SELECT dBirth FROM Abit WHERE ID = 1"), QStringLiteral("dBirth")).toString(),
                  QStringLiteral("2006-02-01"));
+    }
+
+    // A phone with its blanks and dashes fits; a box that reaches its limit shows it is full,
+    // in its colour and its tooltip, and says so when a key does not fit.
+    void fullBoxesShowIt()
+    {
+        auto ed = open(21, 0);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        QLineEdit *phone = ed->text1(ed->fieldIdx(QStringLiteral("Телефон")));
+        phone->setFocus();
+        QTest::keyClicks(phone, QStringLiteral("+7 927 111-22-33"));
+        QCOMPARE(phone->text(), QStringLiteral("+7 927 111-22-33"));
+        QVERIFY(phone->toolTip().isEmpty());
+
+        QLineEdit *months = ed->text1(ed->fieldIdx(QStringLiteral("Труд.стаж мес.")));
+        const QColor plain = months->palette().color(QPalette::Base);
+        months->setFocus();
+        QTest::keyClicks(months, QStringLiteral("1"));
+        QVERIFY(months->toolTip().isEmpty());
+        QTest::keyClicks(months, QStringLiteral("12"));
+        QCOMPARE(months->text(), QStringLiteral("11"));
+        QCOMPARE(months->toolTip(), QStringLiteral("Поле заполнено: в нем помещается не больше 2 символов."));
+        QVERIFY(months->palette().color(QPalette::Base) != plain);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), months->toolTip());
+        QTest::keyClick(months, Qt::Key_Backspace);
+        QVERIFY(months->toolTip().isEmpty());
+        QCOMPARE(months->palette().color(QPalette::Base), plain);
+
+        // A multi-line text too.
+        QPlainTextEdit *note = ed->text2(ed->fieldIdx(QStringLiteral("Примечание")));
+        note->setFocus();
+        QApplication::clipboard()->setText(QString(210, QLatin1Char('x')));
+        QTest::keyClick(note, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(note->toPlainText().size(), 200);
+        QCOMPARE(note->toolTip(), QStringLiteral("Поле заполнено: в нем помещается не больше 200 символов."));
     }
 
     // A fraction typed into a whole-number column is refused by name, not rounded.

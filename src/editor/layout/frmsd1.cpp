@@ -36,6 +36,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -44,6 +45,31 @@ constexpr double TwipsPerPixel = 15;
 
 const QColor Grey(224, 224, 224);
 const QColor White(255, 255, 255);
+const QColor Full(255, 236, 179); // a box that holds as many characters as it takes
+
+// A box that has reached its limit says so, in its colour and its tooltip, so that a key
+// it refuses or a value it cuts is never a silent loss.
+void showFull(QWidget *box, qsizetype length)
+{
+    const int limit = box->property("maxChars").toInt();
+    const bool full = limit > 0 && length >= limit;
+    if (full == box->property("full").toBool())
+        return;
+    box->setProperty("full", full);
+    box->setToolTip(full ? QStringLiteral("Поле заполнено: в нем помещается не больше %1 символов.").arg(limit) : QString());
+    if (box->isEnabled()) {
+        QPalette pal = box->palette();
+        pal.setColor(QPalette::Base, full ? Full : White);
+        box->setPalette(pal);
+    }
+}
+
+// The tooltip at once, when a key or a paste did not fit.
+void tellFull(QWidget *box)
+{
+    if (!box->toolTip().isEmpty())
+        QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), box->toolTip(), box);
+}
 
 QString dateTag(const QDate &d) { return QLocale().toString(d, QLocale::ShortFormat); }
 
@@ -242,9 +268,15 @@ void frmSD1::buildField(int i)
         auto *e = new QLineEdit(Frame1);
         e->setObjectName(QStringLiteral("Text1_%1").arg(i));
         prepare(e);
-        if (limit > 0)
+        if (limit > 0) {
             e->setMaxLength(limit);
-        connect(e, &QLineEdit::textChanged, this, [this, i](const QString &t) { textChange(i, t, m_tagText1[size_t(i)]); });
+            e->setProperty("maxChars", limit);
+        }
+        connect(e, &QLineEdit::textChanged, this, [this, i, e](const QString &t) {
+            showFull(e, t.size());
+            textChange(i, t, m_tagText1[size_t(i)]);
+        });
+        connect(e, &QLineEdit::inputRejected, e, [e] { tellFull(e); });
         Text1[size_t(i)] = e;
         return e;
     };
@@ -350,7 +382,10 @@ void frmSD1::buildField(int i)
                 QTextCursor c = t->textCursor();
                 c.setPosition(qMin(pos, int(now.size())));
                 t->setTextCursor(c);
+                showFull(t, now.size());
+                tellFull(t);
             }
+            showFull(t, now.size());
             textChange(i, now, m_tagText2[size_t(i)]);
         });
         Text2[size_t(i)] = t;
@@ -1004,6 +1039,8 @@ void frmSD1::ZachetSwitch()
         d.ctl = FkText;
         d.list = EdKind == KindSvid ? 6 : 20;
         box->setMaxLength(d.list);
+        box->setProperty("maxChars", d.list);
+        showFull(box, box->text().size());
         combo->setEnabled(false);
     } else {
         ListGlobals().ZachetFlag = 1;
