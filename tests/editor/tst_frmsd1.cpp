@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -31,6 +32,7 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeView>
 
 #include <functional>
@@ -779,6 +781,90 @@ private slots:
         QVERIFY(!ed->isDirty());
         ed = open(23, 1);
         QCOMPARE(ed->text1(ed->fieldIdx(QStringLiteral("Балл")))->text(), QStringLiteral("70,5"));
+    }
+
+    // Control characters pasted into a box never reach the file; tabs and line breaks do.
+    void controlCharsDropped()
+    {
+        auto ed = open(21, 1);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        QLineEdit *fam = ed->text1(4);
+        fam->setFocus();
+        fam->selectAll();
+        QApplication::clipboard()->setText(QStringLiteral("Пет") + QChar(0) + QStringLiteral("ров\x1b"));
+        QTest::keyClick(fam, Qt::Key_V, Qt::ControlModifier);
+        QPlainTextEdit *note = ed->text2(ed->fieldIdx(QStringLiteral("Примечание")));
+        note->setPlainText(QStringLiteral("строка1\tа\nстрока2\x07"));
+        QTest::mouseClick(ed->okButton(), Qt::LeftButton);
+        QVERIFY(!ed->isVisible());
+        QCOMPARE(FieldVal(QStringLiteral("SELECT Fam FROM Abit WHERE ID = 1"), QStringLiteral("Fam")).toString(), QStringLiteral("Петров"));
+        QCOMPARE(FieldVal(QStringLiteral("SELECT Prim FROM Abit WHERE ID = 1"), QStringLiteral("Prim")).toString(),
+                 QStringLiteral("строка1\tа\nстрока2"));
+    }
+
+    // A typed day that does not exist stays as typed and is refused by name; the row keeps
+    // its stored date.
+    void impossibleDatesRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("31st of February") << "31.02.2024";
+        QTest::newRow("year 1") << "01.01.0001";
+    }
+    void impossibleDatesRefused()
+    {
+        QFETCH(QString, typed);
+        auto ed = open(21, 1);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        QDateEdit *born = ed->dt1(ed->fieldIdx(QStringLiteral("Дата рождения")));
+        born->setFocus();
+        born->findChild<QLineEdit *>()->setText(typed);
+        QTest::mouseClick(ed->okButton(), Qt::LeftButton);
+        QVERIFY(ed->isVisible());
+        QCOMPARE(m_msg->last(), QStringLiteral("Значение \"%1\" в поле \"Дата рождения\" не является датой. Введите существующую "
+                                               "дату в виде ДД.ММ.ГГГГ (год с 1900 по 2099).").arg(typed));
+        QCOMPARE(born->text(), typed);
+        QVERIFY(born->hasFocus());
+        QCOMPARE(FieldVal(QStringLiteral("SELECT dBirth FROM Abit WHERE ID = 1"), QStringLiteral("dBirth")).toString(),
+                 QStringLiteral("2006-02-01"));
+    }
+
+    // A phone with its blanks and dashes fits; a box that reaches its limit shows it is full,
+    // in its colour and its tooltip, and says so when a key does not fit.
+    void fullBoxesShowIt()
+    {
+        auto ed = open(21, 0);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        QLineEdit *phone = ed->text1(ed->fieldIdx(QStringLiteral("Телефон")));
+        phone->setFocus();
+        QTest::keyClicks(phone, QStringLiteral("+7 927 111-22-33"));
+        QCOMPARE(phone->text(), QStringLiteral("+7 927 111-22-33"));
+        QVERIFY(phone->toolTip().isEmpty());
+
+        QLineEdit *months = ed->text1(ed->fieldIdx(QStringLiteral("Труд.стаж мес.")));
+        const QColor plain = months->palette().color(QPalette::Base);
+        months->setFocus();
+        QTest::keyClicks(months, QStringLiteral("1"));
+        QVERIFY(months->toolTip().isEmpty());
+        QTest::keyClicks(months, QStringLiteral("12"));
+        QCOMPARE(months->text(), QStringLiteral("11"));
+        QCOMPARE(months->toolTip(), QStringLiteral("Поле заполнено: в нем помещается не больше 2 символов."));
+        QVERIFY(months->palette().color(QPalette::Base) != plain);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), months->toolTip());
+        QTest::keyClick(months, Qt::Key_Backspace);
+        QVERIFY(months->toolTip().isEmpty());
+        QCOMPARE(months->palette().color(QPalette::Base), plain);
+
+        // A multi-line text too.
+        QPlainTextEdit *note = ed->text2(ed->fieldIdx(QStringLiteral("Примечание")));
+        note->setFocus();
+        QApplication::clipboard()->setText(QString(210, QLatin1Char('x')));
+        QTest::keyClick(note, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(note->toPlainText().size(), 200);
+        QCOMPARE(note->toolTip(), QStringLiteral("Поле заполнено: в нем помещается не больше 200 символов."));
     }
 
     // A fraction typed into a whole-number column is refused by name, not rounded.
