@@ -805,6 +805,7 @@ bool WorkbookData::openXls(const QString &filePath, const QByteArray &bytes)
         for (const CellRange &m : biff.sheets[biff.readTab].merges)
             if (m.isValid() && !m.isSingleCell())
                 sheet.merges.push_back(m);
+    sheet.mergesChanged();
     readOnly = true;
     path = filePath;
     return true;
