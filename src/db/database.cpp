@@ -33,6 +33,41 @@ bool runQuery(QSqlQuery &q, const QString &sql, const QVariantList &params, DbEr
 DbError ErrorOf(const QSqlQuery &q) { return fromSqlError(q.lastError()); }
 DbError ErrorOf(const QSqlDatabase &db) { return fromSqlError(db.lastError()); }
 
+QString DbReason(const DbError &e)
+{
+    switch (e.number & 0xFF) {
+    case SQLITE_FULL: return QStringLiteral("на диске не хватает места");
+    case SQLITE_IOERR: return QStringLiteral("ошибка ввода-вывода на диске");
+    case SQLITE_NOMEM: return QStringLiteral("не хватает памяти");
+    case SQLITE_READONLY: return QStringLiteral("файл доступен только для чтения");
+    case SQLITE_PERM: return QStringLiteral("нет прав на доступ к файлу");
+    case SQLITE_CANTOPEN: return QStringLiteral("файл не удаётся открыть");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return QStringLiteral("файл повреждён");
+    default: break;
+    }
+    if (!e.description.isEmpty())
+        return e.description;
+    return e.number > 0 ? QString::fromUtf8(sqlite3_errstr(e.number)) : QStringLiteral("причина неизвестна");
+}
+
+bool DbFailureIsFatal(const QSqlDatabase &db, const DbError &e)
+{
+    switch (e.number & 0xFF) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_NOMEM:
+    case SQLITE_CORRUPT:
+    case SQLITE_READONLY:
+        return true;
+    default: break;
+    }
+    // SQLite undoes a whole transaction it cannot go on with (a spill that fails): the
+    // connection is back in autocommit then, and every later statement would commit alone.
+    sqlite3 *handle = SqliteHandle(db);
+    return handle && sqlite3_get_autocommit(handle);
+}
+
 sqlite3 *SqliteHandle(const QSqlDatabase &db)
 {
     if (!db.isValid() || !db.driver())
@@ -162,7 +197,10 @@ DbTransaction::DbTransaction(QSqlDatabase db)
 {
     static std::atomic<int> counter{0};
     m_name = QStringLiteral("tx%1").arg(++counter);
-    m_active = m_db.isOpen() && Exec(m_db, QStringLiteral("SAVEPOINT ") + m_name);
+    if (!m_db.isOpen())
+        m_error = {-1, QStringLiteral("файл данных не открыт")};
+    else
+        m_active = Exec(m_db, QStringLiteral("SAVEPOINT ") + m_name, {}, &m_error);
 }
 
 DbTransaction::~DbTransaction()
@@ -175,7 +213,7 @@ bool DbTransaction::commit()
 {
     if (!m_active)
         return false;
-    if (!Exec(m_db, QStringLiteral("RELEASE ") + m_name)) {
+    if (!Exec(m_db, QStringLiteral("RELEASE ") + m_name, {}, &m_error)) {
         rollback();
         return false;
     }

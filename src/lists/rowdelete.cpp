@@ -74,7 +74,7 @@ bool deleteRows(int winKind, int detailKind, const QList<qint64> &ids, DbError *
 
     DbTransaction tx(db);
     if (!tx.isActive()) {
-        *error = ErrorOf(db);
+        *error = tx.error();
         if (!error->isSet())
             *error = {-1, QStringLiteral("не удалось начать транзакцию")};
         return false;
@@ -96,7 +96,7 @@ bool deleteRows(int winKind, int detailKind, const QList<qint64> &ids, DbError *
         return false;
     }
     if (!tx.commit()) {
-        *error = ErrorOf(db);
+        *error = tx.error();
         if (!error->isSet())
             *error = {-1, QStringLiteral("не удалось завершить транзакцию")};
         return false;

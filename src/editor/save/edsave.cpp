@@ -685,14 +685,12 @@ bool writeRow(const EdSaveContext &ctx, EdForm &form, qint64 *savedId, DbError *
         return false;
     }
     if (ctx.kind == KindSpZach) {
-        if (!AbitZachSync(db)) {
-            *error = ErrorOf(db);
+        if (!AbitZachSync(db, error)) {
             if (!error->isSet())
                 *error = {-1, QStringLiteral("Не удалось обновить отметку о зачислении абитуриента.")};
             return false;
         }
-        if (newRow && !CellFillWrite(id, form.choiceId(0))) {
-            *error = ErrorOf(db);
+        if (newRow && !CellFillWrite(id, form.choiceId(0), error)) {
             if (!error->isSet())
                 *error = {-1, QStringLiteral("Не удалось записать баллы абитуриента.")};
             return false;
@@ -753,7 +751,7 @@ EdSaveOutcome EdSave(const EdSaveContext &ctx, EdForm &form)
         bool ok = tx.isActive() && writeRow(ctx, form, &id, &error);
         if (ok && !tx.commit()) {
             ok = false;
-            error = ErrorOf(Db());
+            error = tx.error();
         }
         if (!ok) {
             tx.rollback();
