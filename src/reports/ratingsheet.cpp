@@ -375,7 +375,7 @@ void writeTable(Worksheet &sheet, FormSheet &f, const RatingGroup &g, const std:
         if (apart) {
             sheet.SetText(r, GroundCol, row.reason);
             // The reader does not grow a row for wrapped text: a long reason gets its lines.
-            const int perLine = std::max(1, int(groundWidth) - 3);
+            const int perLine = std::max(1, int(groundWidth));
             if (row.reason.size() > perLine)
                 sheet.SetRowHeight(r, 13.0 * double((row.reason.size() + perLine - 1) / perLine) + 2);
         } else if (!row.ground.isEmpty() || row.enrolled) {
