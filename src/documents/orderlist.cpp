@@ -1,6 +1,7 @@
 #include "documents/orderlist.h"
 
 #include "db/database.h"
+#include "base/textvalues.h"
 #include "db/dbaccess.h"
 #include "db/sqlfunctions.h"
 #include "enrolment/ranking.h"
@@ -26,7 +27,7 @@ bool open(QSqlQuery &q, const QString &sql, const QVariantList &params)
     return q.exec();
 }
 
-QString numberText(double v) { return QString::number(v, 'g', 15).replace(u'.', u','); }
+QString numberText(double v) { return NumberText(v); }
 QString numberText(const QVariant &v) { return v.isNull() ? QString() : numberText(v.toDouble()); }
 
 } // namespace

@@ -379,6 +379,7 @@ private slots:
         QVERIFY(!w.isVisible());
         QVERIFY(Hand().DlgOk);
         QCOMPARE(Hand().CurId, w.docId());
+        QCOMPARE(Hand().CurKind, int(KindPrZach)); // an order's ID: no applicants list takes it
     }
 
     // "Вверх"/"Вниз" as a clerk uses them, on 64-bit IDs: a row clicked in the grid moves
