@@ -1,6 +1,7 @@
 // The list window's print members and the documents they make: their refusals, and what
 // the saved workbooks and word-processor documents hold when read back independently.
 
+#include "common/hiddenwrites.h"
 #include "common/scriptedmessages.h"
 #include "common/testdb.h"
 #include "platform/workbook.h"
@@ -60,6 +61,7 @@ class TestPrintCommands : public QObject
 private slots:
     void init()
     {
+        FailOnHiddenCellWrites();
         QVERIFY(m_fx.setUp());
         ResetHandOver();
         Modes().ZayavForm = 3;

@@ -2,6 +2,7 @@
 // without a workbook, its sheet read back by openpyxl, the figures of the seven reports,
 // and every command of the menu producing its file.
 
+#include "common/hiddenwrites.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
 #include "db/dbaccess.h"
@@ -91,6 +92,7 @@ class TestReports : public QObject
 private slots:
     void init()
     {
+        FailOnHiddenCellWrites();
         QVERIFY(m_db.emplace().ok());
         QVERIFY(ReportFixture::load());
         QVERIFY(m_out.emplace().ok());

@@ -1,6 +1,7 @@
 // Printouts: the first free file name, the folder they go to, the missing-template question,
 // the end of a printout, the templates the build makes, column sets and crosstabs.
 
+#include "common/hiddenwrites.h"
 #include "common/scriptedmessages.h"
 #include "common/testdb.h"
 #include "platform/status.h"
@@ -20,6 +21,7 @@ class TestXlHelpers : public QObject
 private slots:
     void init()
     {
+        FailOnHiddenCellWrites();
         QVERIFY(m_dir.emplace().isValid());
         SetPrintoutProgramDir(m_dir->path());
         SetTemplatesDir(QStringLiteral(TEMPLATES_DIR));
