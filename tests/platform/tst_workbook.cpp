@@ -698,6 +698,48 @@ private slots:
         QCOMPARE(d["active"].toString(), QStringLiteral("Данные"));
     }
 
+    // Formula cells give the result they were saved with, the same from .xls as from .xlsx
+    // (both saved by LibreOffice from one book, see fixtures/make_fixtures.py).
+    void readFormulaResults_data()
+    {
+        QTest::addColumn<QString>("a1");
+        QTest::addColumn<QString>("text"); // "!" + code: an error value
+        QTest::newRow("joined name") << "B2" << QStringLiteral("Пётр");
+        QTest::newRow("sum") << "C2" << "2";
+        QTest::newRow("product") << "C3" << "5";
+        QTest::newRow("text") << "D2" << "ab";
+        QTest::newRow("empty text") << "D3" << "";
+        QTest::newRow("true") << "E2" << QStringLiteral("ИСТИНА");
+        QTest::newRow("false") << "E3" << QStringLiteral("ЛОЖЬ");
+        QTest::newRow("n/a") << "F2" << "!#N/A";
+        QTest::newRow("div/0") << "F3" << "!#DIV/0!";
+        QTest::newRow("date") << "G2" << "09.03.2001";
+        QTest::newRow("long text") << "H2" << QStringLiteral("ёж").repeated(300);
+        QTest::newRow("continued text") << "H3" << QStringLiteral("x").repeated(9000);
+    }
+
+    void readFormulaResults()
+    {
+        QFETCH(QString, a1);
+        QFETCH(QString, text);
+        const CellRange at = CellRange::A1(a1);
+        for (const char *name : {"formulas.xls", "formulas.xlsx"}) {
+            Workbook wb;
+            QVERIFY2(wb.Open(fixture(QString::fromLatin1(name))), qPrintable(wb.LastError().description));
+            QString got;
+            WorkbookError err;
+            const bool ok = wb.ActiveSheet().Text(at.row1, at.col1, &got, &err);
+            if (text.startsWith(QLatin1Char('!'))) {
+                QVERIFY2(!ok, name);
+                QCOMPARE(err.description, QStringLiteral("Несоответствие типа: в ячейке %1 ошибка %2")
+                                              .arg(a1, text.mid(1)));
+            } else {
+                QVERIFY2(ok, name);
+                QCOMPARE(got, text);
+            }
+        }
+    }
+
     void addFallsBackToBlank()
     {
         Workbook wb;
