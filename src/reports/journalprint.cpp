@@ -96,6 +96,8 @@ void printRegistration(const JournalPrintInput &in)
     if (one)
         sheet.SetText(8, 2, title);
     const int first = one ? 12 : 11;
+    // Every row takes the template's body row format (its font), not only the first.
+    sheet.CopyFormatDown(CellRange(first, 1, first + int(rows.size()) - 1, one ? 4 : 5));
     int r = first;
     for (const RegRow &row : rows) {
         int c = 1;
@@ -172,6 +174,7 @@ void printDocuments(const JournalPrintInput &in)
     sheet.SetRowHeight(headRow, in.detailed ? 60 : 45);
 
     int r = headRow + 1;
+    sheet.CopyFormatDown(CellRange(r, 1, r + int(data.rows.size()) - 1, columns));
     for (const QStringList &cells : data.rows) {
         sheet.SetNumber(r, 1, r - headRow);
         for (int c = 2; c <= columns && c - 2 < cells.size(); ++c) {

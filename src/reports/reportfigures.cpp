@@ -1,5 +1,7 @@
 #include "reports/reportfigures.h"
 
+#include "db/sqlfunctions.h"
+
 #include "db/database.h"
 #include "db/dbaccess.h"
 
@@ -30,11 +32,25 @@ struct DirKey
     qint64 specId = 0;
     QString code;
 
+    // Forms of study by name, directions by code as the office files them (a direction
+    // without a code after those with one), names by the program's Russian order.
     bool operator<(const DirKey &o) const
     {
-        const auto lower = [](const QString &s) { return s.toLower(); };
-        return std::make_tuple(foId == 0, lower(fo), foId, specId == 0, lower(spec), specId)
-            < std::make_tuple(o.foId == 0, lower(o.fo), o.foId, o.specId == 0, lower(o.spec), o.specId);
+        if ((foId == 0) != (o.foId == 0))
+            return o.foId == 0;
+        if (const int c = RuCompare(fo, o.fo); c != 0)
+            return c < 0;
+        if (foId != o.foId)
+            return foId < o.foId;
+        if ((specId == 0) != (o.specId == 0))
+            return o.specId == 0;
+        if (code.isEmpty() != o.code.isEmpty())
+            return o.code.isEmpty();
+        if (const int c = RuCompare(code, o.code); c != 0)
+            return c < 0;
+        if (const int c = RuCompare(spec, o.spec); c != 0)
+            return c < 0;
+        return specId < o.specId;
     }
 };
 
@@ -85,7 +101,10 @@ struct KindCross
     {
         QStringList k = kindSort.keys();
         std::sort(k.begin(), k.end(), [this](const QString &a, const QString &b) {
-            return std::make_tuple(kindSort.value(a), a) < std::make_tuple(kindSort.value(b), b);
+            if (kindSort.value(a) != kindSort.value(b))
+                return kindSort.value(a) < kindSort.value(b);
+            const int c = RuCompare(a, b);
+            return c != 0 ? c < 0 : a < b;
         });
         return k;
     }

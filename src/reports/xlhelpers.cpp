@@ -38,9 +38,21 @@ void SetTemplatesDir(const QString &dir) { templatesOverride() = dir; }
 QString PrintoutExtension() { return QStringLiteral(".xlsx"); }
 QString TemplateExtension() { return QStringLiteral(".xltx"); }
 
+QString FindTemplate(const QString &name)
+{
+    const QDir dir(TemplatesDir());
+    for (const char *ext : {".xltx", ".xlt", ".xlsx", ".xls"}) {
+        const QString path = dir.filePath(name + QLatin1String(ext));
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return {};
+}
+
 QString TemplatePath(const QString &baseName)
 {
-    return QDir(TemplatesDir()).filePath(baseName + TemplateExtension());
+    const QString found = FindTemplate(baseName);
+    return found.isEmpty() ? QDir(TemplatesDir()).filePath(baseName + TemplateExtension()) : found;
 }
 
 QString PrintoutDir()

@@ -2,6 +2,7 @@
 // filters, sorting, the brief/detailed switch, the empty-journal warning, tool tips, and
 // the printouts read back by openpyxl with their names and messages.
 
+#include "common/hiddenwrites.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
 #include "journalfixture.h"
@@ -57,6 +58,7 @@ class TestJournals : public QObject
 private slots:
     void init()
     {
+        FailOnHiddenCellWrites();
         QVERIFY(m_db.emplace().ok());
         QVERIFY(JournalFixture::load());
         QVERIFY(m_out.emplace().ok());

@@ -2,10 +2,12 @@
 // without a workbook, its sheet read back by openpyxl, the figures of the seven reports,
 // and every command of the menu producing its file.
 
+#include "common/hiddenwrites.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
 #include "db/dbaccess.h"
 #include "platform/status.h"
+#include "platform/workbook.h"
 #include "printoutsandbox.h"
 #include "readback.h"
 #include "reportfixture.h"
@@ -91,6 +93,7 @@ class TestReports : public QObject
 private slots:
     void init()
     {
+        FailOnHiddenCellWrites();
         QVERIFY(m_db.emplace().ok());
         QVERIFY(ReportFixture::load());
         QVERIFY(m_out.emplace().ok());
@@ -248,8 +251,8 @@ private slots:
                                 "D: 080100|Экономика|0|1|-|0|0|-|0|1|-",
                                 "S: |Итого: Заочная|0|1|-|0|0|-|0|1|-",
                                 "H: Форма обучения: Очная",
-                                "D: 080100|Экономика|15|3|0.2|27|0|0|42|3|0.07",
                                 "D: 030501|Юриспруденция|7|0|0|0|1|-|7|1|0.14",
+                                "D: 080100|Экономика|15|3|0.2|27|0|0|42|3|0.07",
                                 "S: |Итого: Очная|22|3|0.14|27|1|0.04|49|4|0.08",
                                 "T: |Всего|22|4|0.18|27|1|0.04|49|5|0.1",
                             }));
@@ -260,8 +263,8 @@ private slots:
         const ReportTable t = ItogiReport(QDate(2012, 9, 1));
         QCOMPARE(rowsOf(t), (QStringList{
                                 "H: Форма обучения: Очная",
-                                "D: 080100|Экономика|15|2|13.3|27|0|0|42|2|4.8",
                                 "D: 030501|Юриспруденция|7|0|0|0|0|-|7|0|0",
+                                "D: 080100|Экономика|15|2|13.3|27|0|0|42|2|4.8",
                                 "S: |Итого: Очная|22|2|9.1|27|0|0|49|2|4.1",
                                 "T: |Всего|22|2|9.1|27|0|0|49|2|4.1",
                             }));
@@ -323,14 +326,15 @@ private slots:
                                 "D: 080100|Экономика|1|1|0|0",
                                 "S: |Итого: Заочная|1|1|0|0",
                                 "H: Форма обучения: Очная",
-                                "D: 080100|Экономика|3|2|1|33.3",
                                 "D: 030501|Юриспруденция|1|1|0|0",
+                                "D: 080100|Экономика|3|2|1|33.3",
                                 "S: |Итого: Очная|4|3|1|25",
                                 "T: |Всего по направлениям|5|4|1|20",
                                 "T: |Абитуриентов (каждый один раз)|4|3|1|25",
                             }));
     }
 
+    // Directions by code, as the office files them, not by name.
     void byAge()
     {
         const ReportTable t = VozrastReport(QDate(2012, 8, 1));
@@ -339,8 +343,8 @@ private slots:
                                 "D: 080100|Экономика|1|0|0|0|0|0|0|1|0",
                                 "S: |Итого: Заочная|1|0|0|0|0|0|0|1|0",
                                 "H: Форма обучения: Очная",
-                                "D: 080100|Экономика|3|0|1|1|0|0|0|0|1",
                                 "D: 030501|Юриспруденция|1|0|0|1|0|0|0|0|0",
+                                "D: 080100|Экономика|3|0|1|1|0|0|0|0|1",
                                 "S: |Итого: Очная|4|0|1|2|0|0|0|0|1",
                                 "T: |Всего по направлениям|5|0|1|2|0|0|0|1|1",
                                 "T: |Абитуриентов (каждый один раз)|4|0|1|1|0|0|0|1|1",
@@ -383,6 +387,11 @@ private slots:
         const int lastRow = rb.rows.lastKey();
         QVERIFY(rb.rows.value(lastRow).join(QLatin1Char('|')).contains(QStringLiteral("Всего"))
                 || rb.rows.value(lastRow).join(QLatin1Char('|')).contains(QStringLiteral("каждый один раз")));
+        // Every body row has the template's body font, not only the first.
+        Workbook back;
+        QVERIFY(back.Open(m_out->shown().first()));
+        for (int r = ReportFirstRow; r <= lastRow; ++r)
+            QCOMPARE(back.ActiveSheet().Format(r, 2).fontName, QStringLiteral("Times New Roman"));
     }
 
     void certificatesDialogsCancelled()
