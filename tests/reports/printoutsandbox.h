@@ -4,6 +4,8 @@
 #include "reports/xlhelpers.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -19,7 +21,14 @@ public:
         QDir(m_out.path()).mkdir(QStringLiteral("Документы"));
         SetPrintoutProgramDir(m_out.path());
         SetTemplatesDir(QStringLiteral(TEMPLATES_DIR));
-        SetWorkbookOpener([this](const QString &path) { m_shown << path; return true; });
+        SetWorkbookOpener([this](const QString &path) {
+            m_shown << path;
+            // A folder named here keeps a copy of every printout, to be looked at on paper.
+            const QString keep = qEnvironmentVariable("ABITORIUM_KEEP_PRINTOUTS");
+            if (!keep.isEmpty())
+                QFile::copy(path, QDir(keep).filePath(QFileInfo(path).fileName()));
+            return true;
+        });
         ResetReportDialogs();
     }
     ~PrintoutSandbox()
