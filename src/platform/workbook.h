@@ -269,9 +269,10 @@ public:
     // Makes the sheet readable on paper, the last step of a printout: a text cell wider than
     // its cell wraps (an overflow into an empty neighbour is left alone), a column (the last
     // of a merged cell) is widened to the longest word of the texts in it, a row of wrapped
-    // texts gets the height of its lines; then a sheet too wide for portrait goes landscape,
-    // and one too wide for that at minScale is printed at minScale, continuing to the right
-    // with its title columns repeated. The print titles set before stay.
+    // texts gets the height of its lines; then a sheet too wide for portrait at minScale goes
+    // landscape, and one too wide for that is printed at minScale, continuing to the right
+    // with its title columns repeated (its title above them kept to the first page). The
+    // print titles set before stay.
     void MakeLegible(int minScale = LegibleScale);
 
 private:

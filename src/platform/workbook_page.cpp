@@ -387,10 +387,10 @@ void Worksheet::MakeLegible(int minScale)
         }
     }
 
-    // 3. The paper: portrait while it fits, then landscape, never below the legible scale.
+    // 3. The paper: portrait while it fits at the legible scale, then landscape, never below it.
     PageLayout p = Page();
     const double used = UsedWidthPoints();
-    if (!p.landscape && used > PageWidthPoints(false))
+    if (!p.landscape && used * minScale / 100.0 > PageWidthPoints(false))
         p.landscape = true;
     const double page = PageWidthPoints(p.landscape);
     const int fitted = used > 0 ? std::min(100, int(std::floor(100 * page / used))) : 100;
@@ -400,6 +400,20 @@ void Worksheet::MakeLegible(int minScale)
     } else {
         p.fitToWidth = false;
         p.scale = minScale;
+        // The sheet's title above its headings stays on the first page instead of being
+        // cut where the columns continue onto the next.
+        const int firstTitle = p.firstTitleRow > 0 ? p.firstTitleRow : lastRow + 1;
+        double left = page * 100.0 / minScale;
+        int lastOnPage = 0;
+        for (int c = 1; c <= lastCol && left >= ColumnPoints(ColumnWidth(c)); ++c) {
+            left -= ColumnPoints(ColumnWidth(c));
+            lastOnPage = c;
+        }
+        for (CellRange &m : s.merges)
+            if (lastOnPage > 0 && m.row2 < firstTitle && m.col1 <= lastOnPage && m.col2 > lastOnPage)
+                m.col2 = lastOnPage;
+        s.merges.erase(std::remove_if(s.merges.begin(), s.merges.end(), [](const CellRange &m) { return m.isSingleCell(); }),
+                       s.merges.end());
     }
     SetPage(p);
 }

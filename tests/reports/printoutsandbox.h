@@ -11,6 +11,15 @@
 
 #include <optional>
 
+// A folder named in ABITORIUM_KEEP_PRINTOUTS keeps a copy of every printout shown, to be
+// looked at on paper.
+inline void KeepPrintoutCopy(const QString &path)
+{
+    const QString keep = qEnvironmentVariable("ABITORIUM_KEEP_PRINTOUTS");
+    if (!keep.isEmpty())
+        QFile::copy(path, QDir(keep).filePath(QFileInfo(path).fileName()));
+}
+
 // Printouts of one test go to a folder of its own (with "Документы"), take the templates
 // the build made, and are "shown" by being listed instead of opened.
 class PrintoutSandbox
@@ -23,10 +32,7 @@ public:
         SetTemplatesDir(QStringLiteral(TEMPLATES_DIR));
         SetWorkbookOpener([this](const QString &path) {
             m_shown << path;
-            // A folder named here keeps a copy of every printout, to be looked at on paper.
-            const QString keep = qEnvironmentVariable("ABITORIUM_KEEP_PRINTOUTS");
-            if (!keep.isEmpty())
-                QFile::copy(path, QDir(keep).filePath(QFileInfo(path).fileName()));
+            KeepPrintoutCopy(path);
             return true;
         });
         ResetReportDialogs();
