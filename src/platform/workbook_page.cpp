@@ -132,6 +132,16 @@ Measure MeasureText(std::string_view utf8, const TextLook &look)
     return m;
 }
 
+// At most how wide the text can be, from its count of characters: most texts of a sheet
+// are short, and need no closer look.
+double UpperBound(std::string_view utf8, double unitsPerEm)
+{
+    std::size_t chars = 0;
+    for (const char b : utf8)
+        chars += (static_cast<unsigned char>(b) & 0xC0) != 0x80;
+    return double(chars) * 0.9 * unitsPerEm;
+}
+
 // Lines the text takes in a cell `width` units wide, words wrapped at blanks.
 int LinesIn(const Measure &m, double width, double unitsPerEm)
 {
@@ -321,14 +331,17 @@ void Worksheet::MakeLegible(int minScale)
             if (cell.type != CtString || cell.col > lastCol)
                 continue;
             const TextLook &look = lookOf(cell.style);
-            if (look.rotated || (fewMerges && isCovered(r, cell.col)))
+            if (look.rotated)
                 continue;
-            const Measure m = MeasureText(d->strings.text(cell.idx), look);
+            const std::string &text = d->strings.text(cell.idx);
+            const CellRange span = spanOf(r, cell.col);
+            if (UpperBound(text, unitsPerEm(look)) + 0.6 <= spanWidth(span) || (fewMerges && isCovered(r, cell.col)))
+                continue;
+            const Measure m = MeasureText(text, look);
             double longest = 0;
             for (double w : m.words)
                 longest = std::max(longest, w);
             longest = std::min(longest + 0.6, LongestWordUnits);
-            const CellRange span = spanOf(r, cell.col);
             const double missing = longest - spanWidth(span);
             if (missing > 0)
                 widen[std::size_t(span.col2)] = std::max(widen[std::size_t(span.col2)], missing);
@@ -350,11 +363,15 @@ void Worksheet::MakeLegible(int minScale)
             if (cell.type != CtString || cell.col > lastCol)
                 continue;
             const TextLook look = lookOf(cell.style);
-            if (look.rotated || (fewMerges && isCovered(r, cell.col)))
+            if (look.rotated)
                 continue;
-            const Measure m = MeasureText(d->strings.text(cell.idx), look);
+            const std::string &text = d->strings.text(cell.idx);
             const CellRange span = spanOf(r, cell.col);
             const double width = spanWidth(span);
+            if ((UpperBound(text, unitsPerEm(look)) <= width && text.find('\n') == std::string::npos)
+                || (fewMerges && isCovered(r, cell.col)))
+                continue;
+            const Measure m = MeasureText(text, look);
             bool wrap = look.wrap;
             if (!wrap && m.whole > width) {
                 // A lone cell overflows into an empty neighbour, as the reader shows it.

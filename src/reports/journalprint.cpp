@@ -25,7 +25,8 @@ bool asked(const QString &question)
 // One journal row: registration date, direction name, surname, name, patronymic.
 struct RegRow
 {
-    QString date, spec, fam, name, otch;
+    QDate date;
+    QString spec, fam, name, otch;
 };
 
 void printRegistration(const JournalPrintInput &in)
@@ -79,7 +80,7 @@ void printRegistration(const JournalPrintInput &in)
     QSqlQuery q(Db());
     if (RunQuery(q, sql, params))
         while (q.next())
-            rows.push_back({PrintText(q.value(0), true), PrintText(q.value(1)), PrintText(q.value(2)),
+            rows.push_back({DateFromDb(q.value(0)), PrintText(q.value(1)), PrintText(q.value(2)),
                             PrintText(q.value(3)), PrintText(q.value(4))});
     if (rows.empty()) {
         MsgWarning(QStringLiteral("Абитуриенты при выбранных условиях не найдены. Печать Журнала регистрации невозможна."));
@@ -100,8 +101,8 @@ void printRegistration(const JournalPrintInput &in)
     int r = first;
     for (const RegRow &row : rows) {
         int c = 1;
-        if (!row.date.isEmpty())
-            sheet.SetValue(r, c, row.date);
+        if (row.date.isValid())
+            sheet.SetDate(r, c, row.date);
         ++c;
         if (!one) {
             sheet.SetText(r, c, row.spec);
