@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -35,6 +36,14 @@ namespace {
 
 // The rating sheet's printout as the program makes it, called here only.
 QString ratingSheetPrintout() { return PrintSummarySheet(); }
+
+// A folder named in ABITORIUM_KEEP_PRINTOUTS keeps each size's printouts, to be read on paper.
+void keep(const QString &path, int n)
+{
+    const QString folder = qEnvironmentVariable("ABITORIUM_KEEP_PRINTOUTS");
+    if (!folder.isEmpty())
+        QFile::copy(path, QDir(folder).filePath(QStringLiteral("%1 %2").arg(n).arg(QFileInfo(path).fileName())));
+}
 
 void print(const char *what, int n, const Measured &f)
 {
@@ -72,6 +81,7 @@ int main(int argc, char *argv[])
         Measured rating = MeasureStep([] { ratingSheetPrintout(); }, repeat, raw);
         AddWriting(rating, shown, QStringLiteral("Рейтинговая ведомость"), dir.path(), repeat);
         print("rating sheet printout", n, rating);
+        keep(shown, n);
 
         // The journals window holds the detailed document journal; its refresh's statements
         // are the journal's raw work.
@@ -85,6 +95,7 @@ int main(int argc, char *argv[])
         Measured documents = MeasureStep([&docs] { docs->bPrint_Click(); }, repeat, raw, journal);
         AddWriting(documents, shown, QStringLiteral("Журнал учета документов_подробно"), dir.path(), repeat);
         print("detailed document journal printout", n, documents);
+        keep(shown, n);
         worst = std::max({worst, rating.ratio(), documents.ratio()});
         sqlite3_close(raw);
     }

@@ -352,6 +352,8 @@ void Worksheet::MakeLegible(int minScale)
             SetColumnWidth(c, std::ceil((ColumnWidth(c) + widen[std::size_t(c)]) * 2) / 2);
 
     // 2. Texts wider than their cells wrap, and their rows take the height of their lines.
+    const int titleRow = Page().firstTitleRow;
+    const int tableFrom = titleRow > 0 ? titleRow : lastRow + 1;
     std::unordered_map<int, int> wrapped;
     for (int r = 1; r <= lastRow; ++r) {
         Row *row = s.rowIfAny(r) ? s.row(r) : nullptr;
@@ -374,8 +376,9 @@ void Worksheet::MakeLegible(int minScale)
             const Measure m = MeasureText(text, look);
             bool wrap = look.wrap;
             if (!wrap && m.whole > width) {
-                // A lone cell overflows into an empty neighbour, as the reader shows it.
-                const bool neighbourFree = span.isSingleCell() && cell.col < lastCol
+                // A lone cell overflows into an empty neighbour, as the reader shows it; not
+                // in a table under repeated headings, whose neighbour may be on the next page.
+                const bool neighbourFree = span.isSingleCell() && cell.col < lastCol && r < tableFrom
                                            && (i + 1 >= row->cells.size() || row->cells[i + 1].col > cell.col + 1
                                                || row->cells[i + 1].type == CtBlank);
                 wrap = !neighbourFree;
