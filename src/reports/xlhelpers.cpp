@@ -162,6 +162,7 @@ QString PrintoutTexts::notSavedMessage() const
 QString FinishPrintout(Workbook &book, const QString &baseName, const PrintoutTexts &texts)
 {
     const QString path = FreePrintoutPath(PrintoutDir(), baseName);
+    book.ActiveSheet().MakeLegible();
     const bool saved = book.SaveAs(path);
     ReportDialogs().bringMainWindowForward();
     if (!saved) {

@@ -318,6 +318,46 @@ private slots:
         QVERIFY(PrintDocumentForm(19, 999).isEmpty());
     }
 
+    // A long and wide list goes onto paper readable: landscape at no less than the legible
+    // scale, continued to the right with the number and name columns and the heading row on
+    // every page; a long text wraps in its cell and its row grows.
+    void longListOnPaper()
+    {
+        ScriptedMessages msgs;
+        QStringList headers{QStringLiteral("№"), QStringLiteral("Фамилия, имя, отчество")};
+        for (int c = 0; c < 24; ++c)
+            headers << QStringLiteral("Документ %1").arg(c + 1);
+        headers << QStringLiteral("Паспорт");
+        QList<QStringList> rows;
+        for (int r = 1; r <= 300; ++r) {
+            QStringList cells{QString::number(r), QStringLiteral("Иванов Иван Иванович")};
+            for (int c = 0; c < 24; ++c)
+                cells << QStringLiteral("+");
+            cells << QStringLiteral("45 01 123456, выдан ОВД Октябрьского района города Орла 01.02.2010, Российская Федерация");
+            rows << cells;
+        }
+        const QString path = PrintListTable(QStringLiteral("Абитуриенты"), headers, rows);
+        const ReadBack rb = ReadBack::of(path);
+        QVERIFY(rb.ok);
+        QCOMPARE(rb.cell(6, 2), QStringLiteral("Фамилия, имя, отчество"));
+        QCOMPARE(rb.titles, QStringLiteral("6:6"));
+        QCOMPARE(rb.titleColumns, QStringLiteral("A:B"));
+        QCOMPARE(rb.page.value(0), QStringLiteral("landscape"));
+        Workbook book;
+        QVERIFY(book.Open(path));
+        Worksheet &sheet = book.ActiveSheet();
+        QVERIFY2(sheet.PrintScale() >= LegibleScale, qPrintable(QString::number(sheet.PrintScale())));
+        QVERIFY(sheet.Format(7, 27).wrapText);
+        QVERIFY2(sheet.RowHeight(7) >= 24, qPrintable(QString::number(sheet.RowHeight(7))));
+
+        // The recommended lists share their headings: they repeat on every page.
+        const ReadBack lists = ReadBack::of(PrintZachList());
+        QVERIFY(lists.ok);
+        QCOMPARE(lists.titles, QStringLiteral("10:10"));
+        QCOMPARE(lists.cell(10, 3), QStringLiteral("Фамилия, имя, отчество"));
+        QCOMPARE(lists.titleColumns, QStringLiteral("A:C"));
+    }
+
     void listTable()
     {
         ScriptedMessages msgs;

@@ -11,6 +11,7 @@
 #include "printoutsandbox.h"
 #include "readback.h"
 #include "reportfixture.h"
+#include "platform/workbook.h"
 #include "reports/colmreport.h"
 #include "reports/planreport.h"
 #include "reports/reportcommands.h"
@@ -188,6 +189,8 @@ private slots:
         QVERIFY(TestSql::run(QStringLiteral("INSERT INTO SpPr (idSpec, idPredm, idprof, idstep, year, sort) VALUES (1, ")
                              + JournalFixture::predm("Математика") + QStringLiteral(", NULL, 1, 2012, 2), (1, ")
                              + JournalFixture::predm("Русский язык") + QStringLiteral(", 0, 1, NULL, 1)")));
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Profile SET Naim = 'Финансы и кредит в государственном и муниципальном "
+                                            "секторе экономики' WHERE Naim = 'Финансы'")));
         ScriptedMessages msgs;
         ReportColm();
         QCOMPARE(msgs.texts().first(), QStringLiteral("Печатать отчет \"План приема и вступительные испытания\"?"));
@@ -206,7 +209,7 @@ private slots:
         QCOMPARE(rb.cell(10, 11), QStringLiteral("Вступительные испытания"));
         QCOMPARE(rb.cell(12, 1), QStringLiteral("Бакалавр"));
         QCOMPARE(rb.cell(12, 4), QStringLiteral("Экономика"));
-        QCOMPARE(rb.cell(12, 6), QStringLiteral("Финансы"));
+        QCOMPARE(rb.cell(12, 6), QStringLiteral("Финансы и кредит в государственном и муниципальном секторе экономики"));
         QCOMPARE(rb.rows.value(12).mid(7, 3), (QStringList{"4", "0", "4"}));
         QCOMPARE(rb.rows.value(13).mid(7), (QStringList{"35", "15", "20", "Русский язык;\nМатематика"}));
         QCOMPARE(rb.cell(14, 2), QStringLiteral("Итого по факультету\\отделению"));
@@ -217,6 +220,21 @@ private slots:
         QVERIFY(rb.merged.contains(QStringLiteral("A12:A16")));
         QVERIFY(rb.merged.contains(QStringLiteral("D12:E13")));
         QVERIFY(rb.merged.contains(QStringLiteral("H10:J10")));
+        // The heading over the places stays over the columns inserted under it.
+        QCOMPARE(rb.cell(10, 8), QStringLiteral("Количество мест"));
+        QCOMPARE(rb.titles, QStringLiteral("10:11"));
+        {
+            Workbook book;
+            QVERIFY(book.Open(m_out->shown().first()));
+            Worksheet &sheet = book.ActiveSheet();
+            // Two tests on two lines: the row is as high as its lines, not the header's box.
+            QVERIFY2(sheet.RowHeight(13) >= 2 * 12, qPrintable(QString::number(sheet.RowHeight(13))));
+            QVERIFY(sheet.Format(13, 11).wrapText);
+            // A long profile name wraps in its cell, and its row grows to its lines.
+            QVERIFY(sheet.Format(12, 6).wrapText);
+            QVERIFY2(sheet.RowHeight(12) >= 3 * 12, qPrintable(QString::number(sheet.RowHeight(12))));
+            QVERIFY(sheet.PrintScale() >= LegibleScale);
+        }
 
         // Average-score mode: no tests column, the other template and name.
         Modes().NoExams = true;
@@ -224,6 +242,8 @@ private slots:
         QCOMPARE(QFileInfo(m_out->shown().last()).fileName(), QStringLiteral("План приема ВПО в 2012 - 2013 учебном году.xlsx"));
         const ReadBack avg = ReadBack::of(m_out->shown().last());
         QCOMPARE(avg.rows.value(13).size(), 10);
+        QCOMPARE(avg.cell(10, 8), QStringLiteral("Количество мест"));
+        QVERIFY(avg.merged.contains(QStringLiteral("H10:J10")));
     }
 
     void planStops()
