@@ -46,7 +46,7 @@ int main(int argc, char *argv[])
         return 1;
     size_t bytes = 0;
     long long rawRows = 0;
-    const QByteArray sql = rows.sql.toUtf8();
+    const QByteArray sql = rows.orderedSql().toUtf8(); // the rows in the order the window shows
 
     if (!OpenWorkingCopy(workPath))
         return 1;

@@ -18,6 +18,11 @@ bool PadegSave(qint64 idAb);
 // and without a question (a new row holds nothing to replace). Returns the number of rows
 // made, or -1 when the applicants could not be read or the transaction failed.
 int PadegSaveMissing();
+// The same, only when the applicants or their rows changed since the marker was taken:
+// their counts and highest IDs in this file. The program keeps both tables in step, so an
+// unchanged marker means no applicant lacks a row. The marker is updated after a run.
+int PadegSaveMissing(QString &marker);
+QString PadegMarker(); // empty when the tables cannot be read
 
 // The row of an applicant just added with these names, who has none yet (nothing to ask).
 bool PadegSaveNew(QSqlDatabase db, qint64 idAb, const QString &fam, const QString &name,

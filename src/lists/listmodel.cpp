@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "shell/columnalign.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -161,10 +162,17 @@ bool ListModel::fill(const RowSource &source, const QString &idField)
     beginResetModel();
     reset();
     bool ok = true;
+    // The rows are put in order here when the order's field is a column of the list.
+    int orderColumn = -1;
+    for (int c = 1; c < m_columnCount && !source.textOrder.isEmpty(); ++c)
+        if (m_columns.at(c).field.compare(source.textOrder, Qt::CaseInsensitive) == 0) {
+            orderColumn = c;
+            break;
+        }
     if (!source.isNone()) {
         QSqlQuery q(Db());
         q.setForwardOnly(true);
-        ok = q.prepare(source.sql);
+        ok = q.prepare(orderColumn > 0 ? source.sql : source.orderedSql());
         if (ok) {
             for (const QVariant &p : source.params)
                 q.addBindValue(p);
@@ -220,6 +228,10 @@ bool ListModel::fill(const RowSource &source, const QString &idField)
                 }
             }
             m_rowCount = int(m_ids.size());
+            if (orderColumn > 0) {
+                applyOrder(sortedRows(orderColumn, false, SortKind::Text));
+                std::fill(m_keys.begin(), m_keys.end(), Blank);
+            }
         }
     }
     endResetModel();
@@ -284,6 +296,85 @@ void ListModel::fillTexts(std::vector<qint64> &ids, QString &text, std::vector<q
     endResetModel();
 }
 
+std::vector<int> ListModel::sortedRows(int cellColumn, bool descending, SortKind kind)
+{
+    const size_t rows = size_t(m_rowCount);
+    if (cellColumn >= m_columnCount)
+        return SortOrder(m_keys, descending);
+
+    // Equal cells share one key, made once: a campaign repeats its names, dates and marks.
+    // Each row gets the rank of its key, and the rows are then counted out by rank, which
+    // keeps equal rows in their order.
+    const SortKeyMaker maker(kind, descending);
+    std::vector<QString> keys;
+    std::vector<int> keyOf(rows);
+    QHash<QStringView, int> distinct;
+    distinct.reserve(qsizetype(std::min<size_t>(rows, 65536)));
+    const size_t stride = size_t(m_columnCount - 1);
+    for (size_t r = 0; r < rows; ++r) {
+        const size_t i = r * stride + size_t(cellColumn - 1);
+        const QStringView cell(m_text.constData() + m_start[i], qsizetype(m_length[i]));
+        const auto found = distinct.constFind(cell);
+        if (found != distinct.constEnd()) {
+            keyOf[r] = found.value();
+            continue;
+        }
+        const std::optional<QString> key = maker.key(cell.toString(), false);
+        keyOf[r] = int(keys.size());
+        // A cell that cannot be read as the kind keeps the row's key, its own.
+        keys.push_back(key ? *key : m_keys[r]);
+        if (key)
+            distinct.insert(cell, keyOf[r]);
+    }
+    const std::vector<int> keyOrder = SortOrder(keys, descending);
+    std::vector<int> rank(keys.size());
+    int next = -1;
+    for (size_t k = 0; k < keyOrder.size(); ++k) {
+        if (k == 0 || keys[size_t(keyOrder[k])] != keys[size_t(keyOrder[k - 1])])
+            ++next;
+        rank[size_t(keyOrder[k])] = next;
+    }
+    std::vector<int> firstOfRank(size_t(next + 2), 0);
+    for (size_t r = 0; r < rows; ++r) {
+        m_keys[r] = keys[size_t(keyOf[r])];
+        ++firstOfRank[size_t(rank[size_t(keyOf[r])]) + 1];
+    }
+    for (size_t k = 1; k < firstOfRank.size(); ++k)
+        firstOfRank[k] += firstOfRank[k - 1];
+    std::vector<int> order(rows);
+    for (size_t r = 0; r < rows; ++r)
+        order[size_t(firstOfRank[size_t(rank[size_t(keyOf[r])])]++)] = int(r);
+    return order;
+}
+
+std::vector<int> ListModel::applyOrder(const std::vector<int> &order)
+{
+    const size_t rows = size_t(m_rowCount);
+    const size_t cells = size_t(m_columnCount - 1);
+    std::vector<qint64> ids;
+    std::vector<QString> keys;
+    std::vector<quint32> starts;
+    std::vector<quint32> lengths;
+    std::vector<int> newRowOf(rows);
+    ids.reserve(rows);
+    keys.reserve(rows);
+    starts.reserve(m_start.size());
+    lengths.reserve(m_length.size());
+    for (size_t to = 0; to < rows; ++to) {
+        const size_t from = size_t(order[to]);
+        newRowOf[from] = int(to);
+        ids.push_back(m_ids[from]);
+        keys.push_back(std::move(m_keys[from]));
+        starts.insert(starts.end(), m_start.begin() + ptrdiff_t(from * cells), m_start.begin() + ptrdiff_t((from + 1) * cells));
+        lengths.insert(lengths.end(), m_length.begin() + ptrdiff_t(from * cells), m_length.begin() + ptrdiff_t((from + 1) * cells));
+    }
+    m_ids.swap(ids);
+    m_keys.swap(keys);
+    m_start.swap(starts);
+    m_length.swap(lengths);
+    return newRowOf;
+}
+
 void ListModel::sortByColumn(int listColumn, bool descending, SortKind kind)
 {
     if (listColumn < 2)
@@ -291,34 +382,7 @@ void ListModel::sortByColumn(int listColumn, bool descending, SortKind kind)
     const int cellColumn = listColumn - 1;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
 
-    const size_t rows = size_t(m_rowCount);
-    if (cellColumn < m_columnCount) {
-        const SortKeyMaker maker(kind, descending);
-        for (size_t r = 0; r < rows; ++r) {
-            if (const auto key = maker.key(cellText(r, cellColumn), false))
-                m_keys[r] = *key;
-        }
-    }
-    const std::vector<int> order = SortOrder(m_keys, descending);
-
-    const size_t cells = size_t(m_columnCount - 1);
-    std::vector<qint64> ids(rows);
-    std::vector<QString> keys(rows);
-    std::vector<quint32> starts(m_start.size());
-    std::vector<quint32> lengths(m_length.size());
-    std::vector<int> newRowOf(rows);
-    for (size_t to = 0; to < rows; ++to) {
-        const size_t from = size_t(order[to]);
-        newRowOf[from] = int(to);
-        ids[to] = m_ids[from];
-        keys[to] = std::move(m_keys[from]);
-        std::copy_n(m_start.begin() + ptrdiff_t(from * cells), cells, starts.begin() + ptrdiff_t(to * cells));
-        std::copy_n(m_length.begin() + ptrdiff_t(from * cells), cells, lengths.begin() + ptrdiff_t(to * cells));
-    }
-    m_ids.swap(ids);
-    m_keys.swap(keys);
-    m_start.swap(starts);
-    m_length.swap(lengths);
+    const std::vector<int> newRowOf = applyOrder(sortedRows(cellColumn, descending, kind));
 
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;

@@ -59,6 +59,8 @@ public:
 
 private:
     void reset();
+    std::vector<int> sortedRows(int cellColumn, bool descending, SortKind kind);
+    std::vector<int> applyOrder(const std::vector<int> &order); // gives each old row's new place
     void appendCell(const QVariant &value, ListCellFormat format);
     QString cellText(size_t row, int column) const; // column >= 1
 
