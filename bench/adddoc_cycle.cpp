@@ -54,7 +54,7 @@ void answerEditor(int kindRow)
         kind->setCurrentIndex(kindRow % kind->count());
         ed->okButton()->click();
         if (ed->isVisible())
-            ed->reject();
+            ed->cancelButton()->click();
     });
 }
 

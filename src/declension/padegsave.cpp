@@ -209,12 +209,11 @@ QString PadegMarker()
         return {};
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT (SELECT count(*) FROM Abit), (SELECT max(ID) FROM Abit),"
-                               " (SELECT count(*) FROM PADEG), (SELECT max(ID) FROM PADEG)"))
-        || !q.next())
+    // Two look-ups by key, whatever the campaign's size (a count would read it all).
+    if (!q.exec(QStringLiteral("SELECT (SELECT max(ID) FROM Abit), (SELECT max(ID) FROM PADEG)")) || !q.next())
         return {};
     QStringList parts{db.databaseName()};
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 2; ++i)
         parts << q.value(i).toString();
     return parts.join(QLatin1Char('|'));
 }

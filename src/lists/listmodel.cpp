@@ -7,8 +7,8 @@
 #include <QSet>
 
 #include <algorithm>
-#include <QSqlQuery>
-#include <QSqlRecord>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -79,6 +79,64 @@ QString displayText(const QVariant &value)
 
 } // namespace
 
+// One statement on the working connection, read column by column as SQLite holds it.
+class ListStatement
+{
+public:
+    ListStatement(const QString &sql, const QVariantList &params)
+    {
+        sqlite3 *db = SqliteHandle(Db());
+        const QByteArray text = sql.toUtf8();
+        if (!db || sql.isEmpty() || sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
+            return;
+        for (int i = 0; i < params.size(); ++i) {
+            const QVariant &v = params.at(i);
+            int rc = SQLITE_OK;
+            if (v.isNull())
+                rc = sqlite3_bind_null(m_stmt, i + 1);
+            else if (v.typeId() == QMetaType::Double)
+                rc = sqlite3_bind_double(m_stmt, i + 1, v.toDouble());
+            else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Bool
+                     || v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::ULongLong)
+                rc = sqlite3_bind_int64(m_stmt, i + 1, v.toLongLong());
+            else {
+                const QString t = v.toString();
+                rc = sqlite3_bind_text16(m_stmt, i + 1, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+            }
+            if (rc != SQLITE_OK)
+                return;
+        }
+        m_ok = true;
+    }
+    ~ListStatement() { sqlite3_finalize(m_stmt); }
+    ListStatement(const ListStatement &) = delete;
+    ListStatement &operator=(const ListStatement &) = delete;
+
+    bool ok() const { return m_ok; }
+    int columns() const { return m_ok ? sqlite3_column_count(m_stmt) : 0; }
+    QString name(int column) const { return QString::fromUtf8(sqlite3_column_name(m_stmt, column)); }
+    bool next()
+    {
+        m_rc = sqlite3_step(m_stmt);
+        return m_rc == SQLITE_ROW;
+    }
+    // The rows were all read (not cut short by an error).
+    bool done() const { return m_rc == SQLITE_DONE; }
+    qint64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    int type(int column) const { return sqlite3_column_type(m_stmt, column); }
+    double real(int column) const { return sqlite3_column_double(m_stmt, column); }
+    QStringView text(int column) const
+    {
+        const auto *p = static_cast<const char16_t *>(sqlite3_column_text16(m_stmt, column));
+        return QStringView(p, p ? sqlite3_column_bytes16(m_stmt, column) / 2 : 0);
+    }
+
+private:
+    sqlite3_stmt *m_stmt = nullptr;
+    bool m_ok = false;
+    int m_rc = SQLITE_DONE;
+};
+
 QString ListCellText(const QVariant &value, ListCellFormat format)
 {
     if (value.isNull())
@@ -102,7 +160,9 @@ void ListModel::reset()
 {
     m_ids.clear();
     m_keys.clear();
-    m_text.clear();
+    // The buffer keeps its room: the next refresh writes as much again into memory already
+    // mapped, with no copying as it grows.
+    m_text.resize(0);
     m_start.clear();
     m_length.clear();
     m_rowCount = 0;
@@ -148,6 +208,33 @@ void ListModel::appendCell(const QVariant &value, ListCellFormat format)
     m_length.push_back(quint32(m_text.size() - start));
 }
 
+void ListModel::appendCell(ListStatement &q, int column, ListCellFormat format)
+{
+    switch (q.type(column)) {
+    case SQLITE_INTEGER:
+        appendCell(QVariant(q.integer(column)), format);
+        return;
+    case SQLITE_FLOAT:
+        appendCell(QVariant(q.real(column)), format);
+        return;
+    case SQLITE_NULL:
+        appendCell(QVariant(), format);
+        return;
+    default:
+        break;
+    }
+    const QStringView t = q.text(column);
+    const bool plain = !t.isEmpty() && format != ListCellFormat::Date && !t.contains(QLatin1Char('\n'))
+                       && !t.contains(QLatin1Char('\r'));
+    if (!plain) {
+        appendCell(QVariant(t.toString()), format);
+        return;
+    }
+    m_start.push_back(quint32(m_text.size()));
+    m_text.append(t);
+    m_length.push_back(quint32(t.size()));
+}
+
 QString ListModel::cellText(size_t row, int column) const
 {
     const size_t i = row * size_t(m_columnCount - 1) + size_t(column - 1);
@@ -170,20 +257,15 @@ bool ListModel::fill(const RowSource &source, const QString &idField)
             break;
         }
     if (!source.isNone()) {
-        QSqlQuery q(Db());
-        q.setForwardOnly(true);
-        ok = q.prepare(orderColumn > 0 ? source.sql : source.orderedSql());
-        if (ok) {
-            for (const QVariant &p : source.params)
-                q.addBindValue(p);
-            ok = q.exec();
-        }
+        // Read through SQLite's own interface: a campaign's list is millions of cells, and
+        // each one taken as it lies costs a fraction of a value object made for it.
+        ListStatement q(source.sql.isEmpty() ? QString() : (orderColumn > 0 ? source.sql : source.orderedSql()), source.params);
+        ok = q.ok();
         if (ok) {
             // Fields are found by name without regard to case, the first of a name winning.
-            const QSqlRecord rec = q.record();
-            auto find = [&rec](const QString &name) {
-                for (int i = 0; i < rec.count(); ++i)
-                    if (rec.fieldName(i).compare(name, Qt::CaseInsensitive) == 0)
+            auto find = [&q](const QString &name) {
+                for (int i = 0; i < q.columns(); ++i)
+                    if (q.name(i).compare(name, Qt::CaseInsensitive) == 0)
                         return i;
                 return -1;
             };
@@ -208,7 +290,7 @@ bool ListModel::fill(const RowSource &source, const QString &idField)
             QSet<qint64> seen;
             seen.reserve(qsizetype(expectedRows));
             while (idColumn >= 0 && q.next()) {
-                const qint64 id = q.value(idColumn).toLongLong();
+                const qint64 id = q.integer(idColumn);
                 if (seen.contains(id))
                     continue;
                 seen.insert(id);
@@ -217,7 +299,7 @@ bool ListModel::fill(const RowSource &source, const QString &idField)
                 for (size_t i = 0; i < cells; ++i) {
                     const int f = from[i];
                     if (f >= 0) {
-                        appendCell(q.value(f), format[i]);
+                        appendCell(q, f, format[i]);
                     } else {
                         // A field the source lacks shows a blank; a column without a field stays empty.
                         m_start.push_back(quint32(m_text.size()));
@@ -227,6 +309,7 @@ bool ListModel::fill(const RowSource &source, const QString &idField)
                     }
                 }
             }
+            ok = q.done();
             m_rowCount = int(m_ids.size());
             if (orderColumn > 0) {
                 applyOrder(sortedRows(orderColumn, false, SortKind::Text));
