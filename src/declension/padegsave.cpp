@@ -123,10 +123,11 @@ bool PadegSave(qint64 idAb)
 
     PadegRow row = proposedRow(names[0], names[1], names[2]);
 
-    // A filled form may be a hand correction: it is replaced only on the user's yes.
+    // A filled form may be a hand correction: it is replaced only on the user's yes, and
+    // only a form the new proposal changes is asked about.
     if (exists)
         for (int i = 0; i < FormCount; ++i) {
-            if (stored[i].isNull() || stored[i].toString().isEmpty())
+            if (stored[i].isNull() || stored[i].toString().isEmpty() || stored[i].toString() == row.forms[i].toString())
                 continue;
             if (MsgQuestion(formQuestion(i), MsgButtons::YesNo, MsgAnswer::Yes, MsgIcon::Question) == MsgAnswer::No)
                 row.forms[i] = stored[i];

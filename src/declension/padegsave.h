@@ -7,7 +7,8 @@
 
 // The declined-name row of an applicant in PADEG: the nominative as stored in Abit and the
 // genitive and dative proposed by the rules, one row per applicant. A stored genitive or
-// dative form is replaced only when the user says yes; the row is written at once, whole.
+// dative form that differs from the proposal is replaced only when the user says yes; the
+// row is written at once, whole.
 
 // Works on the applicant Hand().CurId.
 void PadegSave();

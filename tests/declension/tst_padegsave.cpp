@@ -91,14 +91,38 @@ private slots:
         QCOMPARE(padegRow(id), Smirnova);
     }
 
-    void secondCallAsksEveryFilledFormAndAddsNoRow()
+    void secondCallAsksNothingAndAddsNoRow()
     {
         ScriptedMessages msgs;
         const qint64 id = addAbit("Смирнова", "Анна", "Олеговна");
         QVERIFY(PadegSave(id));
         QVERIFY(PadegSave(id));
         QCOMPARE(padegRows(id), 1);
-        QCOMPARE(msgs.texts(), Questions);
+        QCOMPARE(msgs.count(), 0);
+        QCOMPARE(padegRow(id), Smirnova);
+    }
+
+    // A one-letter fix of one name asks only about the forms of that name.
+    void onlyChangedFormsAreAsked_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("asked");
+        QTest::newRow("given name") << QStringList{"Смирнова", "Ана", "Олеговна"} << QStringList{Questions[1], Questions[4]};
+        QTest::newRow("surname") << QStringList{"Смернова", "Анна", "Олеговна"} << QStringList{Questions[0], Questions[3]};
+        QTest::newRow("patronymic") << QStringList{"Смирнова", "Анна", "Олеговона"} << QStringList{Questions[2], Questions[5]};
+    }
+    void onlyChangedFormsAreAsked()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, asked);
+        ScriptedMessages msgs;
+        const qint64 id = addAbit(before[0], before[1], before[2]);
+        QVERIFY(PadegSave(id));
+        QVERIFY(Exec(Db(), "UPDATE Abit SET Fam = 'Смирнова', Name = 'Анна', Otch = 'Олеговна' WHERE ID = ?", {id}));
+        for (int i = 0; i < asked.size(); ++i)
+            msgs.answer(MsgAnswer::Yes);
+        QVERIFY(PadegSave(id));
+        QCOMPARE(msgs.texts(), asked);
         for (const auto &m : msgs.shown()) {
             QCOMPARE(m.buttons, MsgButtons::YesNo);
             QCOMPARE(m.defaultButton, MsgAnswer::Yes);
@@ -141,7 +165,7 @@ private slots:
         QVERIFY(setField(id, "FamARod", QVariant()));
         QVERIFY(setField(id, "ImADat", ""));
         QVERIFY(PadegSave(id));
-        QCOMPARE(msgs.texts(), (QStringList{Questions[1], Questions[2], Questions[3], Questions[5]}));
+        QCOMPARE(msgs.count(), 0);
         QCOMPARE(padegRow(id), Smirnova);
     }
 
@@ -216,7 +240,7 @@ private slots:
         QVERIFY(Exec(Db(), "CREATE TRIGGER no_update BEFORE UPDATE ON PADEG BEGIN SELECT RAISE(ABORT, 'нет'); END"));
         QVERIFY(!PadegSave(id));
         QCOMPARE(padegRow(id), Smirnova);
-        QCOMPARE(msgs.count(), 6); // only the questions are ever shown
+        QCOMPARE(msgs.texts(), (QStringList{Questions[0], Questions[3]})); // only the questions are ever shown
     }
 
     void missingTableWritesAndShowsNothing()
