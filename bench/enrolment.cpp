@@ -4,8 +4,8 @@
 // plainly through SQLite's own interface, on a fresh copy opened as the program opens its
 // file: it reads the rows those commands judge (the order's applications with their
 // applicants, and those applicants' certificates, exam results and documents), writes the
-// list (as many rows as the program listed), commits, marks as many rows and applicants enrolled as the
-// program did, and commits. Prints both per size and, last, the worst ratio.
+// list (as many rows as the program listed), commits, marks as many rows and applicants
+// enrolled as the program did, and commits. Prints both per size and, last, the worst ratio.
 #include "common/campaign.h"
 #include "common/rawsql.h"
 #include "db/database.h"
