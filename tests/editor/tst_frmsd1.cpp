@@ -8,6 +8,7 @@
 #include "editor/layout/frmsd1.h"
 #include "documents/frmpfsch.h"
 #include "lists/listfixture.h"
+#include "lists/listmodel.h"
 #include "lists/frmsprav.h"
 #include "lists/listhandover.h"
 #include "lists/listseams.h"
@@ -469,6 +470,33 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), ed->cm1(1));
     }
 
+    // The applicant of a new document shows at once without the list of everyone, which is
+    // read when the user opens it; the row stays unchanged by that.
+    void applicantListIsReadOnFirstTouch()
+    {
+        auto ed = open(15, 0, false, 2);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        QComboBox *abit = ed->cm1(0);
+        QCOMPARE(abit->count(), 1);
+        QCOMPARE(abit->currentData().toLongLong(), 2);
+        QVERIFY(!abit->currentText().isEmpty());
+        const QString shown = abit->currentText();
+        QCOMPARE(ed->tag(0), QStringLiteral("0"));
+        const bool dirty = ed->isDirty();
+        const QString title = ed->windowTitle();
+
+        QTest::mouseClick(abit, Qt::LeftButton, {}, QPoint(abit->width() - 6, abit->height() / 2));
+        QTRY_VERIFY(abit->view()->isVisible());
+        abit->hidePopup();
+        QCOMPARE(abit->count(), int(TestSql::count(QStringLiteral("SELECT * FROM Abit"))));
+        QCOMPARE(abit->currentData().toLongLong(), 2);
+        QCOMPARE(abit->currentText(), shown);
+        QCOMPARE(ed->tag(0), QString::number(abit->currentIndex()));
+        QCOMPARE(ed->isDirty(), dirty);
+        QCOMPARE(ed->windowTitle(), title);
+    }
+
     // The close box on a changed row: Cancel stays, No discards, Yes saves or stays on a refusal.
     void closeQuestion()
     {
@@ -603,6 +631,34 @@ private slots:
         QCOMPARE(ed->cm1(9)->currentText(), QStringLiteral("Женский"));
     }
 
+
+    // A document added from the applicants window: the applicant keeps his place and his
+    // documents are read again, the list of everyone is not (an applicant written behind
+    // the window's back is not listed until the next refresh).
+    void addedDocumentRefreshesOnlyTheApplicant()
+    {
+        ResetListSeams();
+        auto a = listWindow(0);
+        a->selectId(a->mainList(), 2);
+        a->rb_Click(0);
+        const int listed = a->mainModel()->rows();
+        const int docs = a->detailModel()->rows();
+        QVERIFY(run(QStringLiteral("INSERT INTO Abit (ID, RegN, Fam) VALUES (90000, '900', 'Незаметный')")));
+        whenEditorOpens([](frmSD1 *ed) {
+            QCOMPARE(ed->kind(), 15);
+            QCOMPARE(ed->cm1(0)->currentData().toLongLong(), 2);
+            ed->cm1(1)->setCurrentIndex(0);
+            QTest::mouseClick(ed->okButton(), Qt::LeftButton);
+        });
+        a->detailList()->setFocus();
+        a->Toolbar1_ButtonClick(QStringLiteral("keyAdd"));
+        QCOMPARE(a->detailModel()->rows(), docs + 1);
+        const qint64 added = FieldVal(QStringLiteral("SELECT max(ID) AS m FROM SdDoc WHERE idAb = 2"), QStringLiteral("m")).toLongLong();
+        QCOMPARE(a->selectedId(a->detailList()), added);
+        QCOMPARE(a->selectedId(a->mainList()), qint64(2));
+        QCOMPARE(a->mainModel()->rows(), listed);
+        QCOMPARE(a->mainModel()->rowOfId(90000), -1);
+    }
 
     // From the list window: a new faculty is added and selected, an applicant edited.
     void fromTheListWindow()
@@ -741,7 +797,11 @@ private slots:
             QCOMPARE(ed->cm1(0)->currentData().toLongLong(), 1);
             QVERIFY(!ed->cm1(0)->isEnabled());
             QCOMPARE(ed->cm1(1)->currentIndex(), -1);
-            ed->cm1(1)->setCurrentIndex(ed->cm1(1)->findData(3));
+            // The clerk opens the list of applicants and picks one.
+            QComboBox *abit = ed->cm1(1);
+            QTest::mouseClick(abit, Qt::LeftButton, {}, QPoint(abit->width() - 6, abit->height() / 2));
+            abit->hidePopup();
+            abit->setCurrentIndex(abit->findData(3));
             ed->text1(3)->setText(QStringLiteral("60"));
             ed->text1(6)->setText(QStringLiteral("60"));
             QTest::mouseClick(ed->okButton(), Qt::LeftButton);

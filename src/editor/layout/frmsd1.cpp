@@ -289,7 +289,14 @@ void frmSD1::buildField(int i)
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         prepare(c);
         m_tagCm1[size_t(i)] = QStringLiteral("-1");
-        FillList(c, listKind);
+        // A list of every applicant is read when the user opens or types into it.
+        if (ListIsLong(listKind))
+            FillListLater(c, listKind, 0, [this, i](int before, int after) {
+                if (m_tagCm1[size_t(i)] == QString::number(before))
+                    m_tagCm1[size_t(i)] = QString::number(after);
+            });
+        else
+            FillList(c, listKind);
         connect(c, &QComboBox::currentIndexChanged, this, [this, i] { cm1Click(i); });
         connect(c->lineEdit(), &QLineEdit::textEdited, this, [this, i] { cm1Change(i); });
         Cm1[size_t(i)] = c;
@@ -527,7 +534,7 @@ void frmSD1::selectById(int i, qint64 id)
     QComboBox *c = cm1(i);
     if (!c)
         return;
-    const int k = c->findData(QVariant(id));
+    const int k = FindListItem(c, id);
     if (k < 0)
         return;
     c->setCurrentIndex(k);
