@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -32,6 +33,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 
 #include <functional>
 
@@ -449,6 +451,137 @@ private slots:
         QVERIFY(!ed->isVisible());
         QVERIFY(Hand().DlgOk);
         QCOMPARE(Hand().CurId, qint64(1));
+    }
+
+    // A card is finished from the keyboard: Enter walks to OK, which shows its focus and
+    // saves on a second Enter; Enter on any focused button presses it.
+    void enterFinishesTheCard()
+    {
+        auto ed = open(1, 0);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        QCOMPARE(ed->okButton()->toolTip(), QStringLiteral("Сохранить (Ctrl+Enter)"));
+        const QImage okWithoutFocus = ed->okButton()->grab().toImage();
+        ed->text1(0)->setFocus();
+        QTest::keyClicks(ed->text1(0), QStringLiteral("Istoricheskiy"));
+        QTest::keyClick(ed->text1(0), Qt::Key_Return);
+        QTest::keyClick(ed->text1(1), Qt::Key_Return);
+        QTest::keyClicks(ed->text1(2), QStringLiteral("IF"));
+        QTest::keyClick(ed->text1(2), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), ed->okButton());
+        QVERIFY(ed->isVisible());
+        QVERIFY2(ed->okButton()->grab().toImage() != okWithoutFocus, "OK does not show that it has the focus");
+        QTest::keyClick(ed->okButton(), Qt::Key_Return);
+        QVERIFY(!ed->isVisible());
+        QVERIFY(Hand().DlgOk);
+        QCOMPARE(TestSql::count(QStringLiteral("SELECT * FROM Fac WHERE Naim = 'Istoricheskiy' AND Sokr = 'IF'")), 1);
+
+        // Enter on "Отмена" asks as its click does.
+        ed = open(1, 1);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        ed->text1(1)->setFocus();
+        QTest::keyClicks(ed->text1(1), QStringLiteral("7"));
+        ed->cancelButton()->setFocus(Qt::TabFocusReason);
+        m_msg->answer(MsgAnswer::No);
+        QTest::keyClick(ed->cancelButton(), Qt::Key_Return);
+        QCOMPARE(m_msg->last(), QStringLiteral("Сохранить изменения?"));
+        QVERIFY(!ed->isVisible());
+        QVERIFY(!Hand().DlgOk);
+    }
+
+    // Ctrl+Enter saves wherever the focus is, on the buttons too.
+    void ctrlEnterSavesFromAnywhere_data()
+    {
+        QTest::addColumn<QString>("focus");
+        for (const char *name : {"Ok", "Cancel", "Komm2", "Text1_2"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void ctrlEnterSavesFromAnywhere()
+    {
+        QFETCH(QString, focus);
+        auto ed = open(1, 1);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        ed->text1(1)->setFocus();
+        QTest::keyClicks(ed->text1(1), QStringLiteral("42"));
+        auto *target = ed->findChild<QWidget *>(focus);
+        QVERIFY(target);
+        target->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(target, Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(!ed->isVisible());
+        QVERIFY(Hand().DlgOk);
+        QCOMPARE(TestSql::count(QStringLiteral("SELECT * FROM Fac WHERE ID = 1 AND Code LIKE '%42'")), 1);
+        QCOMPARE(m_msg->count(), 0);
+    }
+
+    // Keys typed quickly after Enter arrive queued, as a person's do: none is lost to a
+    // selection made after them.
+    void typingRightAfterEnter()
+    {
+        auto ed = open(21, 1);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        ed->activateWindow();
+        ed->text1(4)->setFocus();
+        QCoreApplication::processEvents();
+        auto type = [&ed](const QString &keys) {
+            for (QChar c : keys) {
+                const int key = c == QLatin1Char('\r') ? int(Qt::Key_Return) : int(c.toUpper().unicode());
+                const QString text = c == QLatin1Char('\r') ? QString() : QString(c);
+                QCoreApplication::postEvent(ed->windowHandle(), new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+                QCoreApplication::postEvent(ed->windowHandle(), new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+            }
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        };
+        type(QStringLiteral("\rДм"));
+        type(QStringLiteral("итрий"));
+        QCOMPARE(QApplication::focusWidget(), ed->text1(5));
+        QCOMPARE(ed->text1(5)->text(), QStringLiteral("Дмитрий"));
+    }
+
+    // A date is typed whole wherever it was clicked; Tab leaves it at once.
+    void dateTyping_data()
+    {
+        QTest::addColumn<int>("at"); // the click falls after this many characters of "01.02.2006"
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("day") << 1 << "15.03.2005" << QDate(2005, 3, 15);
+        QTest::newRow("month") << 4 << "1.2.2016" << QDate(2016, 2, 1);
+        QTest::newRow("year") << 8 << "31.12.1999" << QDate(1999, 12, 31);
+        QTest::newRow("after the end") << 12 << "05112001" << QDate(2001, 11, 5);
+    }
+    void dateTyping()
+    {
+        QFETCH(int, at);
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        auto ed = open(21, 1);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        const int born = ed->fieldIdx(QStringLiteral("Дата рождения"));
+        QDateEdit *dt = ed->dt1(born);
+        auto *inner = dt->findChild<QLineEdit *>();
+        QVERIFY(inner);
+        const QString shown = inner->text();
+        QCOMPARE(shown, QStringLiteral("01.02.2006"));
+        const int x = std::min(inner->width() - 2, 3 + inner->fontMetrics().horizontalAdvance(shown.left(at)));
+        QTest::mouseClick(inner, Qt::LeftButton, Qt::NoModifier, QPoint(x, inner->height() / 2));
+        QCOMPARE(QApplication::focusWidget(), dt);
+        QTest::keyClicks(dt, typed);
+        QCOMPARE(dt->date(), date);
+        // A second click types over again.
+        QTest::mouseClick(inner, Qt::LeftButton, Qt::NoModifier, QPoint(x, inner->height() / 2));
+        QTest::keyClicks(dt, QStringLiteral("01.02.2016"));
+        QCOMPARE(dt->date(), QDate(2016, 2, 1));
+        QTest::keyClick(dt, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), ed->text1(born + 1));
+        QTest::keyClick(ed->text1(born + 1), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), dt);
+        QTest::keyClick(dt, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), ed->text1(born - 1));
+        QVERIFY(ed->isDirty());
     }
 
     void firstFocus()

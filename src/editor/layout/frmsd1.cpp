@@ -25,6 +25,7 @@
 #include <QDateEdit>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -44,6 +45,43 @@ const QColor Grey(224, 224, 224);
 const QColor White(255, 255, 255);
 
 QString dateTag(const QDate &d) { return QLocale().toString(d, QLocale::ShortFormat); }
+
+// A date typed as a person writes it ("01.02.2016", "1.2.2016"): the keys so far in typed,
+// separators as dots. Each part ends at a separator or when full; parts not typed yet keep
+// what shown holds. Returns the text to show and where the cursor stands in it.
+QString typedDate(const QString &typed, const QString &shown, int &cursor)
+{
+    static constexpr int Len[3] = {2, 2, 4};
+    QStringList parts;
+    QString cur;
+    for (QChar c : typed) {
+        if (parts.size() == 3)
+            break;
+        if (c == QLatin1Char('.')) {
+            if (!cur.isEmpty())
+                parts << cur.rightJustified(Len[parts.size()], QLatin1Char('0'));
+            cur.clear();
+            continue;
+        }
+        cur += c;
+        if (cur.size() == Len[parts.size()]) {
+            parts << cur;
+            cur.clear();
+        }
+    }
+    QStringList out = shown.split(QLatin1Char('.'));
+    while (out.size() < 3)
+        out << QString();
+    for (int i = 0; i < parts.size(); ++i)
+        out[i] = parts[i];
+    if (parts.size() < 3 && !cur.isEmpty())
+        out[parts.size()] = cur;
+    cursor = 0;
+    for (int i = 0; i < parts.size(); ++i)
+        cursor += int(out[i].size()) + (i < 2 ? 1 : 0);
+    cursor += int(cur.size());
+    return out.mid(0, 3).join(QLatin1Char('.'));
+}
 
 } // namespace
 
@@ -269,6 +307,9 @@ void frmSD1::buildField(int i)
         dt->setCalendarPopup(true);
         dt->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         prepare(dt);
+        // A click anywhere in the date starts typing it over from the day.
+        if (auto *inner = dt->findChild<QLineEdit *>())
+            inner->installEventFilter(this);
         dt->setDate(QDate::currentDate());
         m_tagDT1[size_t(i)] = dateTag(QDate::currentDate());
         connect(dt, &QDateEdit::dateChanged, this, [this, i](const QDate &now) {
@@ -492,6 +533,8 @@ void frmSD1::placeButtons()
     Cancel->setObjectName(QStringLiteral("Cancel"));
     Komm2 = make(QStringLiteral("Помощь"), EdLayout::HelpLeft);
     Komm2->setObjectName(QStringLiteral("Komm2"));
+    Ok->setToolTip(QStringLiteral("Сохранить (Ctrl+Enter)"));
+    Cancel->setToolTip(QStringLiteral("Закрыть без сохранения (Esc)"));
     connect(Ok, &QPushButton::clicked, this, [this] { Ok_Click(); });
     connect(Cancel, &QPushButton::clicked, this, [this] { Cancel_Click(); });
     connect(Komm2, &QPushButton::clicked, this, [] { ManualOpen(); });
@@ -707,8 +750,12 @@ void frmSD1::FocusNext(int i)
     if (!w || qobject_cast<QLabel *>(w))
         ++j;
     QWidget *target = j < int(m_defs.size()) ? FieldCtl(j) : Ok;
-    if (target && !qobject_cast<QLabel *>(target) && target->isEnabled() && target->isVisible())
+    if (target && !qobject_cast<QLabel *>(target) && target->isEnabled() && target->isVisible()) {
         target->setFocus(Qt::TabFocusReason);
+        // A move by the keyboard: the focus is drawn, on the OK button too.
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        target->update();
+    }
 }
 
 // ---- change marking and field events ----
@@ -966,6 +1013,17 @@ void frmSD1::ZachetSwitch()
 
 bool frmSD1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (auto *dt = qobject_cast<QDateEdit *>(watched->parent()); dt && qobject_cast<QLineEdit *>(watched)) {
+        // The whole date is typed over, wherever the click fell; the popup keeps its button.
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+            if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && dt->hasFocus()) {
+                m_dateTyped.clear();
+                dt->setSelectedSection(QDateTimeEdit::DaySection);
+                return true;
+            }
+        }
+        return QDialog::eventFilter(watched, event);
+    }
     auto *w = qobject_cast<QWidget *>(watched);
     const QVariant fi = w ? w->property("fieldIndex") : QVariant();
     if (!fi.isValid())
@@ -974,8 +1032,18 @@ bool frmSD1::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto *k = static_cast<QKeyEvent *>(event);
+        ++m_keysTyped;
         const auto mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (auto *dt = qobject_cast<QDateEdit *>(w)) {
+            // Tab leaves a date as it leaves any field, instead of stepping through its parts.
+            if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+                focusNextPrevChild(k->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
+                return true;
+            }
+            if (typeIntoDate(dt, k))
+                return true;
+        }
         if (enter && mods == Qt::NoModifier && !qobject_cast<QPlainTextEdit *>(w)) {
             FocusNext(i);
             return true;
@@ -992,14 +1060,30 @@ bool frmSD1::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     }
-    case QEvent::FocusIn:
+    case QEvent::FocusIn: {
+        // The text is selected at once, so keys already on their way type over it. A click
+        // places the cursor after the focus arrives: that selection waits for the click, and
+        // is dropped when a key came first.
+        const bool byMouse = static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
+        const quint64 keys = m_keysTyped;
+        auto select = [this, byMouse, keys](auto *box) {
+            if (!byMouse)
+                box->selectAll();
+            else
+                QTimer::singleShot(0, box, [this, box, keys] {
+                    if (m_keysTyped == keys)
+                        box->selectAll();
+                });
+        };
+        m_dateTyped.clear();
         if (auto *e = qobject_cast<QLineEdit *>(w))
-            QTimer::singleShot(0, e, [e] { e->selectAll(); });
+            select(e);
         else if (auto *t = qobject_cast<QPlainTextEdit *>(w))
-            QTimer::singleShot(0, t, [t] { t->selectAll(); });
+            select(t);
         else if (qobject_cast<QComboBox *>(w))
             cm1GotFocus(i);
         break;
+    }
     case QEvent::FocusOut:
         if (static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason)
             break;
@@ -1012,6 +1096,28 @@ bool frmSD1::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+// Qt's own date typing jumps to the next part once a part cannot grow and then takes the
+// dot for one more jump, so "01.02.2016" would not come out: digits and dots are taken here.
+bool frmSD1::typeIntoDate(QDateEdit *dt, QKeyEvent *k)
+{
+    const QString t = k->text();
+    const bool typing = !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && t.size() == 1
+                        && (t[0].isDigit() || QStringLiteral(".,/-").contains(t[0]));
+    auto *inner = dt->findChild<QLineEdit *>();
+    if (!typing || !inner || dt->isReadOnly()) {
+        m_dateTyped.clear();
+        return false;
+    }
+    int cursor = 0;
+    typedDate(m_dateTyped, inner->text(), cursor);
+    if (cursor >= int(std::size("dd.mm.yyyy")) - 1)
+        m_dateTyped.clear(); // a whole date was typed: the next key starts another
+    m_dateTyped += t[0].isDigit() ? t[0] : QLatin1Char('.');
+    inner->setText(typedDate(m_dateTyped, inner->text(), cursor));
+    inner->setCursorPosition(cursor);
+    return true;
 }
 
 void frmSD1::closeEditor(bool saved)
@@ -1080,6 +1186,24 @@ void frmSD1::Cancel_Click()
 }
 
 void frmSD1::reject() { Cancel_Click(); }
+
+// Keys the focused control leaves alone reach the dialog: the buttons' Enter among them.
+void frmSD1::keyPressEvent(QKeyEvent *event)
+{
+    const auto mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (mods == Qt::ControlModifier) {
+            Ok_Click();
+            return;
+        }
+        auto *button = qobject_cast<QPushButton *>(focusWidget());
+        if (mods == Qt::NoModifier && button && isAncestorOf(button)) {
+            button->click();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
 
 void frmSD1::closeEvent(QCloseEvent *event)
 {
