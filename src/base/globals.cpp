@@ -13,3 +13,9 @@ AppModes &Modes()
 }
 
 void ResetHandOver() { Hand() = HandOver{}; }
+
+void SetRecordInHand(int kind, qint64 id)
+{
+    Hand().CurKind = kind;
+    Hand().CurId = id;
+}

@@ -29,6 +29,7 @@ struct HandOver
 {
     int TipSpr = 0;            // the reference kind in hand
     qint64 CurId = 0;          // the record to open (0: new); the saved record afterwards
+    int CurKind = 0;           // the kind of CurId's record: only a list of that kind selects it
     bool CopyMode = false;     // make the new record as a copy of CurId
     bool NewMode = false;      // the editor makes a new record (add or copy)
     bool EditExisting = false; // the editor edits an existing record
@@ -71,3 +72,5 @@ HandOver &Hand();
 AppModes &Modes();
 // Clears the hand-over state before a command starts.
 void ResetHandOver();
+// Puts a record in hand together with its kind.
+void SetRecordInHand(int kind, qint64 id);

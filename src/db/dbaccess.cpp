@@ -109,7 +109,7 @@ QString NumInc(const QString &text)
     while (start > 0 && text[start - 1] >= QLatin1Char('0') && text[start - 1] <= QLatin1Char('9'))
         --start;
     if (start == text.size())
-        return text;
+        return text + QLatin1Char('1'); // no number at the end: one is begun, so the text changes
     QString digits = text.mid(start);
     int i = int(digits.size()) - 1;
     while (i >= 0 && digits[i] == QLatin1Char('9'))

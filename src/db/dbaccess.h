@@ -62,7 +62,8 @@ bool AbitZachSync();
 QString NextNum(int kind, int offset = 0);
 QString NextNum(QSqlDatabase db, int kind, int offset = 0);
 
-// The text with the number at its end increased by one, length and leading zeros kept.
+// The text with the number at its end increased by one, length and leading zeros kept; a
+// text that does not end in digits gets "1" after it, so the result always differs.
 QString NumInc(const QString &text);
 
 // Prepares q forward-only, binds params in order and runs it; false when either step fails.

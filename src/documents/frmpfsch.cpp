@@ -853,7 +853,7 @@ void frmPFSch::done(int result)
     Modes().VedomDocOpen = false;
     if (m_kind == KindVedom)
         ListGlobals().ZachetFlag = 3;
-    Hand().CurId = m_docId;
+    SetRecordInHand(m_kind, m_docId);
     // A document stored by this window is reported, even when a row editor opened later
     // cleared the flag.
     if (m_saved)

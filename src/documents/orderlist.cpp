@@ -1,9 +1,12 @@
 #include "documents/orderlist.h"
 
 #include "db/database.h"
+#include "base/textvalues.h"
 #include "db/dbaccess.h"
 #include "db/sqlfunctions.h"
+#include "enrolment/ranking.h"
 
+#include <QDate>
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
@@ -24,34 +27,8 @@ bool open(QSqlQuery &q, const QString &sql, const QVariantList &params)
     return q.exec();
 }
 
-QString numberText(double v) { return QString::number(v, 'g', 15).replace(u'.', u','); }
+QString numberText(double v) { return NumberText(v); }
 QString numberText(const QVariant &v) { return v.isNull() ? QString() : numberText(v.toDouble()); }
-
-qint64 roundedTotal(double v) { return std::llround(v); }
-
-
-// The rank of a test cell: the points, a pass above a fail, a missing score 0.
-qint64 testRank(const OrderList &l, size_t r, int i)
-{
-    if (l.cell(r, i) != OrderList::Scored)
-        return 0;
-    const qint64 p = l.point(r, i);
-    return l.tests[i].passFail ? (p != 0 ? 1 : 0) : p;
-}
-
-// -1, 0, 1 as row a compares before, with or after row b by the tests, each descending.
-int compareTests(const OrderList &l, size_t a, size_t b)
-{
-    for (int i = 0; i < l.tests.size(); ++i) {
-        const qint64 x = testRank(l, a, i), y = testRank(l, b, i);
-        if (x != y)
-            return x > y ? -1 : 1;
-    }
-    return 0;
-}
-
-template<typename T>
-int cmp(const T &a, const T &b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
 } // namespace
 
@@ -213,43 +190,20 @@ OrderList ReadOrderList(qint64 orderId)
 
 std::vector<int> RankOrder(const OrderList &list, bool noExams, OrderForm form)
 {
-    std::vector<int> order(list.rows.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
-    auto compare = [&](size_t ia, size_t ib) -> int {
-        const OrderRow &a = list.rows[ia], &b = list.rows[ib];
-        // enrolled rows first
-        const int enrolled = cmp(b.abzach, a.abzach);
-        if (noExams) {
-            // One order on the screen and in the enrolment (ZachListOrder): ties of the
-            // average go by registration date (a missing one last), then kind, enrolled
-            // first, place and ID.
-            int c = cmp(b.srball, a.srball);
-            if (!c) c = cmp(a.dReg.isEmpty(), b.dReg.isEmpty());
-            if (!c) c = cmp(a.dReg, b.dReg);
-            if (!c) c = cmp(a.budget, b.budget);
-            if (!c) c = enrolled;
-            if (!c) c = cmp(a.sort, b.sort);
-            return c;
-        }
-        int c = cmp(a.budget, b.budget);
-        if (form == OrderForm::Display) {
-            if (!c) c = cmp(roundedTotal(b.itogo), roundedTotal(a.itogo));
-            if (!c) c = enrolled;
-            if (!c) c = cmp(a.sort, b.sort);
-        } else {
-            if (!c) c = enrolled;
-            if (!c) c = cmp(a.sort, b.sort);
-            if (!c) c = cmp(roundedTotal(b.itogo), roundedTotal(a.itogo));
-        }
-        if (!c) c = compareTests(list, ia, ib);
-        return c;
-    };
-    std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
-        const int c = compare(size_t(x), size_t(y));
-        return c ? c < 0 : list.rows[size_t(x)].id < list.rows[size_t(y)].id;
-    });
-    return order;
+    RankInput in;
+    in.tests = noExams ? 0 : int(list.tests.size());
+    in.rows.reserve(list.rows.size());
+    in.testKeys.reserve(list.rows.size() * size_t(in.tests));
+    for (size_t r = 0; r < list.rows.size(); ++r) {
+        const OrderRow &o = list.rows[r];
+        const QDate reg = QDate::fromString(o.dReg.left(10), Qt::ISODate);
+        in.rows.push_back({o.id, o.budget, o.abzach, o.sort, o.itogo, o.srball,
+                           reg.isValid() ? reg.toJulianDay() : RankRow::NoRegDay});
+        for (int t = 0; t < in.tests; ++t)
+            in.testKeys.push_back(TestRankKey(list.tests[t].passFail, list.cell(r, t) == OrderList::Scored, list.point(r, t)));
+    }
+    return Rank(in, noExams ? ZachMode::AverageScore : ZachMode::Exams,
+                form == OrderForm::Display ? ListOrder::Display : ListOrder::Enrolment);
 }
 
 QString PointText(const OrderTest &test, bool scored, qint64 points, OrderForm form)

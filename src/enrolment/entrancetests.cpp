@@ -5,6 +5,8 @@
 
 #include <QSqlQuery>
 
+#include <cmath>
+
 std::optional<OrderKey> ReadOrderKey(QSqlDatabase db, qint64 orderId)
 {
     QSqlQuery q(db);
@@ -94,4 +96,57 @@ PlanFigures ReadPlan(QSqlDatabase db, const OrderKey &key, bool *ok)
     if (ok)
         *ok = good;
     return plan;
+}
+
+const QString CountingExams = QStringLiteral(
+    "SELECT e.idAb, v.idPredm, e.zpoint FROM Exam e JOIN Vedom v ON v.ID = e.idVedom "
+    "JOIN Status s ON s.ID = v.idStatus WHERE s.ispzach<>0");
+
+bool PassedBy(std::span<const TestResult> results, const EntranceTest &t)
+{
+    return std::any_of(results.begin(), results.end(),
+                       [&](const TestResult &r) { return r.predm == t.idPredm && t.passedBy(r.zpoint); });
+}
+
+namespace {
+
+// The best value of a discipline's results: the highest score of a graded test; -100 when
+// a pass/fail test was passed, -111 when only failed; 0 without any result.
+double BestValue(std::span<const TestResult> results, const EntranceTest &t)
+{
+    bool any = false;
+    double best = 0;
+    for (const TestResult &r : results) {
+        if (r.predm != t.idPredm)
+            continue;
+        const double v = t.zachet ? (r.zpoint != 0 ? -100 : -111) : r.zpoint;
+        best = any ? std::max(best, v) : v;
+        any = true;
+    }
+    return best;
+}
+
+} // namespace
+
+QVariant TestScore::zp() const
+{
+    switch (kind) {
+    case Points: return qint64(std::llround(value));
+    case Passed: return -1;
+    case Failed: return 0;
+    case None: break;
+    }
+    return {};
+}
+
+TestScore ScoreTest(std::span<const TestResult> exams, std::span<const TestResult> certificates, const EntranceTest &t)
+{
+    const double best = BestValue(exams, t), cert = BestValue(certificates, t);
+    if (best == -100 || cert == -100)
+        return {TestScore::Passed, 0};
+    if (best == -111 || cert == -111)
+        return {TestScore::Failed, 0};
+    if (best != 0 || cert != 0)
+        return {TestScore::Points, best == 0 ? cert : cert == 0 ? best : std::max(best, cert)};
+    return {};
 }

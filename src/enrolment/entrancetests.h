@@ -6,6 +6,7 @@
 
 #include <map>
 #include <optional>
+#include <span>
 #include <vector>
 
 // What an enrolment order enrols: its direction, form of study, qualification, profile and
@@ -68,3 +69,33 @@ struct PlanFigures
 // Plan rows of the key whose date is empty or in the key's year; a failing query gives
 // no places.
 PlanFigures ReadPlan(QSqlDatabase db, const OrderKey &key, bool *ok = nullptr);
+
+// One result an applicant brings for a discipline: an exam in a sheet whose kind of test
+// counts for enrolment, or a certificate of any kind; an empty score as 0.
+struct TestResult
+{
+    qint64 predm = 0;
+    double zpoint = 0;
+};
+
+// The exam results that count for enrolment: idAb, idPredm, zpoint; a caller adds its own
+// conditions after it (it ends inside the WHERE).
+extern const QString CountingExams;
+
+// Whether one of the results passes the test on its own.
+bool PassedBy(std::span<const TestResult> results, const EntranceTest &t);
+
+// The points a test brings: the higher of the best exam and the best certificate of a
+// graded test, a pass or a fail of a pass/fail test (a pass wins), none without results.
+struct TestScore
+{
+    enum Kind { None, Points, Passed, Failed };
+    Kind kind = None;
+    double value = 0; // Points: the exact best value
+
+    // As the list stores it: the points as a whole number, -1 passed, 0 failed, empty none.
+    QVariant zp() const;
+    // What it adds to the total: graded points only.
+    double points() const { return kind == Points ? value : 0; }
+};
+TestScore ScoreTest(std::span<const TestResult> exams, std::span<const TestResult> certificates, const EntranceTest &t);

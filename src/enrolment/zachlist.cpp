@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -230,79 +231,38 @@ std::vector<std::pair<qint64, bool>> TestColumns(QSqlDatabase db, const ListStat
     return cols;
 }
 
-// A row's key for one test column: a graded test by its points as a whole number, a
-// pass/fail test passed above failed; a missing score counts as 0.
-qint64 TestKey(const ListState &s, qint64 rowId, qint64 predm, bool passFail)
-{
-    const auto p = s.points.find(rowId);
-    if (p == s.points.end())
-        return 0;
-    for (const PointsRow &b : p->second)
-        if (b.predm == predm)
-            return passFail ? (b.hasZp && b.zp != 0 ? 1 : 0) : b.zp;
-    return 0;
-}
-
 std::vector<ListRow *> Ranked(QSqlDatabase db, ListState &s, ZachMode mode, ListOrder order)
 {
     std::vector<ListRow *> rows;
     for (ListRow &r : s.rows)
         if (!r.removed && s.applicants.count(r.idAb))
             rows.push_back(&r);
-    if (mode == ZachMode::AverageScore) {
-        // Ties of the average go by registration date, then by the row's place and ID: the
-        // same order on the screen and in the enrolment.
-        std::stable_sort(rows.begin(), rows.end(), [&](const ListRow *a, const ListRow *b) {
-            const Applicant &x = s.applicants.at(a->idAb), &y = s.applicants.at(b->idAb);
-            if (x.srBall != y.srBall)
-                return x.srBall > y.srBall;
-            if (x.dReg != y.dReg)
-                return x.dReg.isValid() && (!y.dReg.isValid() || x.dReg < y.dReg);
-            if (a->budget != b->budget)
-                return a->budget < b->budget;
-            if (a->abzach != b->abzach)
-                return a->abzach;
-            if (a->sort != b->sort)
-                return a->sort < b->sort;
-            return a->id < b->id;
-        });
-        return rows;
+    const auto cols = mode == ZachMode::Exams ? TestColumns(db, s) : std::vector<std::pair<qint64, bool>>{};
+    RankInput in;
+    in.tests = int(cols.size());
+    in.rows.reserve(rows.size());
+    in.testKeys.reserve(rows.size() * cols.size());
+    for (const ListRow *r : rows) {
+        const Applicant &a = s.applicants.at(r->idAb);
+        in.rows.push_back({r->id, r->budget, r->abzach, r->sort, r->itogo, a.srBall,
+                           a.dReg.isValid() ? a.dReg.toJulianDay() : RankRow::NoRegDay});
+        const auto p = s.points.find(r->id);
+        for (const auto &[predm, passFail] : cols) {
+            const PointsRow *b = nullptr;
+            if (p != s.points.end())
+                for (const PointsRow &x : p->second)
+                    if (x.predm == predm) {
+                        b = &x;
+                        break;
+                    }
+            in.testKeys.push_back(b ? TestRankKey(passFail, b->hasZp, b->zp) : 0);
+        }
     }
-    const auto cols = TestColumns(db, s);
-    struct Keyed
-    {
-        ListRow *row;
-        qint64 total;
-        std::vector<qint64> tests;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(rows.size());
-    for (ListRow *r : rows) {
-        Keyed k{r, qint64(std::llround(r->itogo)), {}};
-        for (const auto &[predm, passFail] : cols)
-            k.tests.push_back(TestKey(s, r->id, predm, passFail));
-        keyed.push_back(std::move(k));
-    }
-    const bool enrolment = order == ListOrder::Enrolment;
-    std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed &a, const Keyed &b) {
-        if (a.row->budget != b.row->budget)
-            return a.row->budget < b.row->budget;
-        if (!enrolment && a.total != b.total)
-            return a.total > b.total;
-        if (a.row->abzach != b.row->abzach)
-            return a.row->abzach;
-        if (a.row->sort != b.row->sort)
-            return a.row->sort < b.row->sort;
-        if (enrolment && a.total != b.total)
-            return a.total > b.total;
-        if (a.tests != b.tests)
-            return std::lexicographical_compare(a.tests.begin(), a.tests.end(), b.tests.begin(), b.tests.end(),
-                                                std::greater<qint64>());
-        return a.row->id < b.row->id;
-    });
-    for (size_t i = 0; i < keyed.size(); ++i)
-        rows[i] = keyed[i].row;
-    return rows;
+    std::vector<ListRow *> ranked;
+    ranked.reserve(rows.size());
+    for (int i : Rank(in, mode, order))
+        ranked.push_back(rows[size_t(i)]);
+    return ranked;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -562,39 +522,6 @@ struct Application
     qint64 idPriv = 0;
 };
 
-struct Result
-{
-    qint64 predm;
-    double zpoint;
-};
-
-// The best value of a discipline's results: the highest score of a graded test; -100 when
-// a pass/fail test was passed, -111 when only failed; 0 without any result.
-double BestValue(const std::vector<Result> *results, const EntranceTest &t)
-{
-    if (!results)
-        return 0;
-    bool any = false;
-    double best = 0;
-    for (const Result &r : *results) {
-        if (r.predm != t.idPredm)
-            continue;
-        const double v = t.zachet ? (r.zpoint != 0 ? -100 : -111) : r.zpoint;
-        best = any ? std::max(best, v) : v;
-        any = true;
-    }
-    return best;
-}
-
-bool PassedBy(const std::vector<Result> *results, const EntranceTest &t)
-{
-    if (results)
-        for (const Result &r : *results)
-            if (r.predm == t.idPredm && t.passedBy(r.zpoint))
-                return true;
-    return false;
-}
-
 struct Kept
 {
     qint64 idAb;
@@ -765,9 +692,8 @@ FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode)
         for (const EntranceTest &t : tests)
             predms << t.idPredm;
         const QString candJson = IdArray(candidates), predmJson = IdArray(predms);
-        std::unordered_map<qint64, std::vector<Result>> exams, certs;
-        if (w.select(q, QStringLiteral("SELECT e.idAb, v.idPredm, e.zpoint FROM Exam e JOIN Vedom v ON v.ID = e.idVedom "
-                                       "JOIN Status s ON s.ID = v.idStatus WHERE s.ispzach<>0 AND v.idPredm")
+        std::unordered_map<qint64, std::vector<TestResult>> exams, certs;
+        if (w.select(q, CountingExams + QStringLiteral(" AND v.idPredm")
                             + InIdArray() + QStringLiteral(" AND e.idAb") + InIdArray(),
                      {predmJson, candJson}))
             while (q.next())
@@ -782,15 +708,15 @@ FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode)
 
         auto find = [](const auto &map, qint64 id) {
             const auto it = map.find(id);
-            return it == map.end() ? nullptr : &it->second;
+            return it == map.end() ? std::span<const TestResult>() : std::span<const TestResult>(it->second);
         };
         std::vector<Kept> kept;
         for (const Application &a : apps) {
             if (!candidates.count(a.idAb))
                 continue;
             const Benefit &benefit = benefits.at(a.idPriv);
-            const auto *e = find(exams, a.idAb);
-            const auto *c = find(certs, a.idAb);
+            const auto e = find(exams, a.idAb);
+            const auto c = find(certs, a.idAb);
             const bool all = std::all_of(tests.begin(), tests.end(), [&](const EntranceTest &t) {
                 return benefit.withoutExam || PassedBy(e, t) || PassedBy(c, t);
             });
@@ -798,18 +724,9 @@ FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode)
                 continue;
             Kept k{a.idAb, benefit.priority, a.budget, 0, {}};
             for (const EntranceTest &t : tests) {
-                const double best = BestValue(e, t), cert = BestValue(c, t);
-                QVariant zp;
-                if (best == -100 || cert == -100)
-                    zp = -1;
-                else if (best == -111 || cert == -111)
-                    zp = 0;
-                else if (best != 0 || cert != 0) {
-                    const double v = best == 0 ? cert : cert == 0 ? best : std::max(best, cert);
-                    zp = qint64(std::llround(v));
-                    k.total += v;
-                }
-                k.zp.push_back(zp);
+                const TestScore score = ScoreTest(e, c, t);
+                k.zp.push_back(score.zp());
+                k.total += score.points();
             }
             kept.push_back(std::move(k));
         }

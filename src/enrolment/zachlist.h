@@ -1,6 +1,7 @@
 #pragma once
 
 #include "enrolment/entrancetests.h"
+#include "enrolment/ranking.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -11,8 +12,6 @@
 // Each command reads what it needs once, judges in memory and writes in one transaction;
 // questions and warnings go through the message seam, progress to the status text.
 
-// Average-score mode ranks by the certificate average and has no entrance tests.
-enum class ZachMode { Exams, AverageScore };
 ZachMode CurrentZachMode(); // from Modes().NoExams
 
 struct FillResult
@@ -61,7 +60,6 @@ EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode);
 
 // The rows of the order (SpZach IDs) in the order the list shows them, or in the order the
 // enrolment takes them. Rows whose applicant is missing are left out.
-enum class ListOrder { Display, Enrolment };
 std::vector<qint64> ZachListOrder(QSqlDatabase db, qint64 orderId, ZachMode mode, ListOrder order = ListOrder::Display);
 
 // Exchanges the order numbers (sort) of the row and of its neighbour in the display order

@@ -300,7 +300,7 @@ void frmImport::ImportRows(int mode)
         return;
     }
     if (m_def->kind == KindAbit && r.lastId > 0)
-        Hand().CurId = r.lastId;
+        SetRecordInHand(KindAbit, r.lastId);
     accept();
     QString text = QStringLiteral("Импортировано строк: %1.").arg(r.count);
     const QString cells = ImportBadCellsText(*m_def, r);

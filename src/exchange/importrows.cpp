@@ -357,8 +357,12 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
             QString number = NextNum(db, KindAbit, isField(col, "nExlist") ? 1 : 0);
             for (int guard = 0; guard < 1000000 && lookups.holds(col.field, number); ++guard)
                 number = NumInc(number);
+            if (lookups.holds(col.field, number))
+                v.accepted = false; // no free number found: the row is left out, never doubled
             v.values[std::size_t(c)] = number;
         }
+        if (!v.accepted)
+            continue;
         quint64 mask = 0;
         QVariantList params;
         QStringList names;

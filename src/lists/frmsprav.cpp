@@ -543,11 +543,13 @@ void frmSprav::Ref()
     sex.id = sex.index > 0 && m_sex->itemText(sex.index) == QStringLiteral("Женский") ? 1 : 0;
     const RowSource source = ListRowSource(m_kind, sql2, choiceOf(m_filter), sex);
     const QString idField = SprIdField(m_kind).isEmpty() ? QStringLiteral("ID") : SprIdField(m_kind);
+    const qint64 own = selectedId(m_list);
     m_quiet = true;
     m_model->fill(source, idField);
     if (!m_noSort)
         sortList(m_list);
-    const int row = m_model->rowOfId(RecordInHand());
+    const qint64 inHand = RecordInHand(m_kind);
+    const int row = m_model->rowOfId(inHand != 0 ? inHand : own);
     if (row >= 0)
         selectOnly(m_list, row);
     m_quiet = false;
@@ -616,12 +618,10 @@ void frmSprav::selectOnly(QTreeView *list, int row)
     if (row < 0 || row >= model->rows())
         return;
     const int column = model->columnCount() > 1 ? 1 : 0;
-    // The row is chosen where it stands; the list does not scroll to it.
-    const bool autoScroll = list->hasAutoScroll();
-    list->setAutoScroll(false);
-    list->selectionModel()->setCurrentIndex(model->index(row, column),
-                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    list->setAutoScroll(autoScroll);
+    const QModelIndex index = model->index(row, column);
+    list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // The clerk sees whom the commands will act on.
+    list->scrollTo(index);
 }
 
 void frmSprav::selectId(QTreeView *list, qint64 id)
@@ -648,11 +648,11 @@ void frmSprav::StatusRef(QTreeView *list)
 void frmSprav::SetIds()
 {
     if (m_kind == KindAbitList && m_model->rows() == 0) {
-        Hand().CurId = -1;
+        SetRecordInHand(rowKindOf(m_list), -1);
         return;
     }
     if (selectedRow(m_list) >= 0)
-        Hand().CurId = selectedId(m_list);
+        SetRecordInHand(rowKindOf(m_list), selectedId(m_list));
 }
 
 void frmSprav::AbitDetailRef()
@@ -948,6 +948,7 @@ void frmSprav::SprOpenRec(QTreeView *list)
         h.FilterId = filter.id;
     const int rowKind = rowKindOf(list);
     h.TipSpr = rowKind;
+    h.CurKind = rowKind; // what the window opened saves is of this kind
     if (rowKind == AbitMainRowKind)
         m_copySrcId = h.CurId;
     ListHand().AbitDiscarded = false;
@@ -1072,7 +1073,7 @@ void frmSprav::CopyDocsTo(QTreeView *list)
         MsgWarning(QStringLiteral("Не выбрана группа. Пожалуйста, выберите группу в списке и повторите операцию."));
     } else {
         if (selectedRow(list) >= 0)
-            Hand().CurId = selectedId(list);
+            SetRecordInHand(rowKindOf(list), selectedId(list));
         // The choice writes for the applicant in hand: only for one shown and selected here.
         const qint64 applicant = selectedId(m_list);
         if (applicant == 0) {

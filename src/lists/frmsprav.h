@@ -85,7 +85,7 @@ public:
     // The row selected in a list (-1 for none) and the ID of its record (0 for none).
     int selectedRow(QTreeView *list) const;
     qint64 selectedId(QTreeView *list) const;
-    // Makes a row (0-based) the only selected one of a list, without scrolling to it.
+    // Makes a row (0-based) the only selected one of a list, scrolled into view.
     void selectOnly(QTreeView *list, int row);
     void selectId(QTreeView *list, qint64 id); // the row of a record, when listed
 

@@ -18,12 +18,13 @@ bool IsApplicantDetailKind(int kind)
     return kind == KindSdDoc || kind == KindPriorSpec || kind == KindExam || kind == KindSvid || kind == KindYazAb;
 }
 
-qint64 RecordInHand()
+qint64 RecordInHand(int winKind)
 {
     const HandOver &h = Hand();
-    if (IsApplicantDetailKind(h.TipSpr) && (h.CopyMode || h.NewMode || h.EditExisting))
+    if (winKind == KindAbitList && IsApplicantDetailKind(h.TipSpr) && (h.CopyMode || h.NewMode || h.EditExisting))
         return ListHand().SelAbId;
-    return h.CurId;
+    // Another kind's ID (an order, a sheet) names some other record of this list.
+    return h.CurKind == RecordRowKind(winKind, 0) ? h.CurId : 0;
 }
 
 qint64 DetailApplicant(qint64 selectedApplicant)

@@ -18,9 +18,10 @@ ListHandOverState &ListHand();
 // The applicants window's detail kinds: documents, applications, results, certificates, languages.
 bool IsApplicantDetailKind(int kind);
 
-// The record a refresh selects: the applicant of a detail row just added, copied or edited,
-// otherwise Hand().CurId.
-qint64 RecordInHand();
+// The record a refresh of a list window of winKind selects: in the applicants window the
+// applicant of a detail row just added, copied or edited; otherwise Hand().CurId when it is a
+// record of the list's kind, else 0 (the list keeps its own row).
+qint64 RecordInHand(int winKind);
 
 // The applicant whose details are shown: the one just saved, else the selected one.
 qint64 DetailApplicant(qint64 selectedApplicant);

@@ -1,5 +1,6 @@
 #include "lists/listmodel.h"
 
+#include "base/textvalues.h"
 #include "db/database.h"
 #include "shell/columnalign.h"
 
@@ -71,9 +72,7 @@ QString oneLine(const QString &s)
 // Decimals are shown the Russian way, with a comma.
 QString displayText(const QVariant &value)
 {
-    if (value.typeId() == QMetaType::Double)
-        return QString::number(value.toDouble(), 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
-    return value.toString();
+    return ValueText(value);
 }
 
 } // namespace

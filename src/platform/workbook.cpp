@@ -51,6 +51,7 @@ void WorkbookData::reset()
     sheet.extentChanged();
     sheet.cols.clear();
     sheet.merges.clear();
+    sheet.mergesChanged();
     sheet.formulas.clear();
     sheet.texts.clear();
     sheet.rowExtras.clear();

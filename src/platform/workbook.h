@@ -235,6 +235,8 @@ public:
     // Rows(row).Copy + Rows(row).Insert: a copy of the row (values, formats, height, merges
     // inside the row) goes in at `row`; the row and everything below move down by one.
     void CopyInsertRow(int row);
+    // Rows(from).Copy + Rows(at).Insert: a copy of row `from` goes in at `at`.
+    void CopyInsertRow(int from, int at);
     void DeleteRow(int row);
     // Columns(col).Insert Shift:=xlShiftToRight: the new column takes the format and width
     // of the column to its left; cells, merges, widths and the print area move right.

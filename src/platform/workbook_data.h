@@ -136,6 +136,7 @@ public:
     WbCellFormat format(int xf) const;
     int derive(int xf, const StyleChange &change);
     int dateStyle(int xf); // the same format with the short date number format
+    void explicitDateFormats(); // built-in date formats written out, before saving
     int dateTimeStyle(int xf);
 
 private:
@@ -192,6 +193,15 @@ struct SheetData
         extentNew.clear();
     }
     void extentUpdate() const;
+
+    // The merge covering a cell, found through an index by row that is built at the first
+    // question after the merges changed: a long list writes many cells between changes.
+    const CellRange *mergeAt(int r, int c) const;
+    void mergesChanged() const { mergeIndexValid = false; }
+    void mergeAdded() const; // the last merge is new and none was removed
+    mutable bool mergeIndexValid = false;
+    mutable std::unordered_map<int, std::vector<std::uint32_t>> mergeRows;
+    mutable std::vector<std::uint32_t> tallMerges; // too many rows to list row by row
 
     Row *row(int r); // grows the table
     const Row *rowIfAny(int r) const

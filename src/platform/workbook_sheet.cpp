@@ -42,6 +42,50 @@ std::vector<Cell>::const_iterator FindCell(const std::vector<Cell> &cells, int c
 
 } // namespace
 
+namespace {
+constexpr int TallMergeRows = 64;
+}
+
+void SheetData::mergeAdded() const
+{
+    if (!mergeIndexValid || merges.empty())
+        return;
+    const auto i = std::uint32_t(merges.size() - 1);
+    const CellRange &m = merges.back();
+    if (m.rowCount() > TallMergeRows)
+        tallMerges.push_back(i);
+    else
+        for (int r = m.row1; r <= m.row2; ++r)
+            mergeRows[r].push_back(i);
+}
+
+const CellRange *SheetData::mergeAt(int r, int c) const
+{
+    if (merges.empty())
+        return nullptr;
+    if (!mergeIndexValid) {
+        mergeRows.clear();
+        tallMerges.clear();
+        mergeIndexValid = true;
+        for (std::size_t i = 0; i < merges.size(); ++i) {
+            const CellRange &m = merges[i];
+            if (m.rowCount() > TallMergeRows)
+                tallMerges.push_back(std::uint32_t(i));
+            else
+                for (int row = m.row1; row <= m.row2; ++row)
+                    mergeRows[row].push_back(std::uint32_t(i));
+        }
+    }
+    if (const auto it = mergeRows.find(r); it != mergeRows.end())
+        for (std::uint32_t i : it->second)
+            if (merges[i].contains(r, c))
+                return &merges[i];
+    for (std::uint32_t i : tallMerges)
+        if (merges[i].contains(r, c))
+            return &merges[i];
+    return nullptr;
+}
+
 Cell *SheetData::cell(int r, int c)
 {
     if (c < 1 || c > CellRange::MaxColumns || r < 1 || r > CellRange::MaxRows)
@@ -296,18 +340,13 @@ QString Worksheet::Text(int row, int col) const
 
 bool Worksheet::MergeCells(int row, int col) const
 {
-    for (const auto &m : d->sheet.merges)
-        if (m.contains(row, col))
-            return true;
-    return false;
+    return d->sheet.mergeAt(row, col) != nullptr;
 }
 
 CellRange Worksheet::MergeArea(int row, int col) const
 {
-    for (const auto &m : d->sheet.merges)
-        if (m.contains(row, col))
-            return m;
-    return CellRange(row, col);
+    const CellRange *m = d->sheet.mergeAt(row, col);
+    return m ? *m : CellRange(row, col);
 }
 
 QList<CellRange> Worksheet::MergedRanges() const
@@ -423,9 +462,28 @@ void Worksheet::SetValue(const QString &a1, const QString &value)
         SetValue(r.row1, r.col1, value);
 }
 
-void Worksheet::SetText(int row, int col, const QString &text)
+namespace {
+
+// A value written into a cell that a merge covers (not its top-left) is never shown or
+// printed: the write is refused and reported, so that a form cannot lose text unseen.
+bool Writable(WorkbookData *d, int row, int col)
 {
     if (!InRange(row, col))
+        return false;
+    const CellRange *m = d->sheet.mergeAt(row, col);
+    if (!m || (m->row1 == row && m->col1 == col))
+        return true;
+    d->fail(1004, QStringLiteral("Ячейка %1 закрыта объединенными ячейками %2: значение в нее не записано.")
+                      .arg(CellAddress(row, col), m->a1()));
+    qWarning("%s", qPrintable(d->error.description));
+    return false;
+}
+
+} // namespace
+
+void Worksheet::SetText(int row, int col, const QString &text)
+{
+    if (!Writable(d, row, col))
         return;
     Cell *c = d->sheet.cell(row, col);
     const QByteArray utf8 = text.toUtf8();
@@ -436,7 +494,7 @@ void Worksheet::SetText(int row, int col, const QString &text)
 
 void Worksheet::SetNumber(int row, int col, double value)
 {
-    if (!InRange(row, col))
+    if (!Writable(d, row, col))
         return;
     Cell *c = d->sheet.cell(row, col);
     ClearValue(c);
@@ -461,7 +519,7 @@ namespace {
 
 void PutDate(WorkbookData *d, int row, int col, const QDate &date, const QTime &time)
 {
-    if (!InRange(row, col) || !date.isValid())
+    if (!date.isValid() || !Writable(d, row, col))
         return;
     Cell *c = d->sheet.cell(row, col);
     ClearValue(c);
@@ -723,9 +781,12 @@ void Worksheet::Merge(const CellRange &range)
     }
     if (qint64(area.rowCount()) * area.columnCount() > Workbook::Limits().maxCells)
         return;
+    const std::size_t before = merges.size();
     merges.erase(std::remove_if(merges.begin(), merges.end(),
                                 [&](const CellRange &m) { return m.intersects(area); }),
                  merges.end());
+    if (merges.size() != before)
+        d->sheet.mergesChanged();
     // Only the top-left value stays; the other cells keep their formats.
     auto &rows = d->sheet.rows;
     for (int r = area.row1; r <= std::min(area.row2, int(rows.size())); ++r)
@@ -733,6 +794,7 @@ void Worksheet::Merge(const CellRange &range)
             if (c.col >= area.col1 && c.col <= area.col2 && !(r == area.row1 && c.col == area.col1))
                 ClearValue(&c);
     merges.push_back(area);
+    d->sheet.mergeAdded();
 }
 
 void Worksheet::UnMerge(const CellRange &range)
@@ -741,6 +803,7 @@ void Worksheet::UnMerge(const CellRange &range)
     merges.erase(std::remove_if(merges.begin(), merges.end(),
                                 [&](const CellRange &m) { return m.intersects(range); }),
                  merges.end());
+    d->sheet.mergesChanged();
 }
 
 void Worksheet::SetColumnWidth(int col, double characters)
@@ -838,6 +901,7 @@ void ShiftAround(WorkbookData *d, bool rows, int at, int count)
             kept.push_back(m);
     }
     merges = kept;
+    s.mergesChanged();
 
     // Defined names of the workbook: print area, print titles and the like.
     pugi::xml_node wbRoot = FirstElement(d->workbookDoc);
@@ -939,15 +1003,21 @@ void ShiftAround(WorkbookData *d, bool rows, int at, int count)
 
 void Worksheet::CopyInsertRow(int row)
 {
+    CopyInsertRow(row, row);
+}
+
+void Worksheet::CopyInsertRow(int from, int at)
+{
     d->sheet.extentChanged();
     SheetData &s = d->sheet;
-    if (row < 1 || row > CellRange::MaxRows)
+    if (from < 1 || from > CellRange::MaxRows || at < 1 || at > CellRange::MaxRows)
         return;
-    ShiftAround(d, true, row, 1);
+    ShiftAround(d, true, at, 1);
+    const int source = from >= at ? from + 1 : from; // where the copied row ends up
     Row copy;
-    if (const Row *src = s.rowIfAny(row))
+    if (const Row *src = s.rowIfAny(from)) // the table itself moves only below
         copy = *src;
-    // Formulas of the copy refer one row up from the original, which now sits below it.
+    // Formulas of the copy refer as far from the original as the copy lies from it.
     for (Cell &c : copy.cells) {
         if (c.formula < 0)
             continue;
@@ -957,23 +1027,25 @@ void Worksheet::CopyInsertRow(int row)
             c.formula = -1; // the copy keeps the value the formula last gave
             continue;
         }
-        Formula nf{f.attrs, OffsetRelativeRows(f.text, -1)};
+        Formula nf{f.attrs, OffsetRelativeRows(f.text, at - source)};
         c.formula = int(s.formulas.size());
         s.formulas.push_back(std::move(nf));
     }
-    if (row <= int(s.rows.size())) {
-        s.rows.insert(s.rows.begin() + (row - 1), std::move(copy));
+    if (at <= int(s.rows.size())) {
+        s.rows.insert(s.rows.begin() + (at - 1), std::move(copy));
         if (int(s.rows.size()) > CellRange::MaxRows)
             s.rows.resize(CellRange::MaxRows);
-    } else {
-        // Nothing at or below the row: an empty row copied changes nothing.
+    } else if (!copy.cells.empty() || copy.flags != 0) {
+        s.rows.resize(std::size_t(at - 1));
+        s.rows.push_back(std::move(copy));
     }
     // Merges lying within the original row are copied along.
     std::vector<CellRange> extra;
     for (const auto &m : s.merges)
-        if (m.row1 == row + 1 && m.row2 == row + 1)
-            extra.push_back(CellRange(row, m.col1, row, m.col2));
+        if (m.row1 == source && m.row2 == source)
+            extra.push_back(CellRange(at, m.col1, at, m.col2));
     s.merges.insert(s.merges.end(), extra.begin(), extra.end());
+    s.mergesChanged();
 }
 
 void Worksheet::DeleteRow(int row)

@@ -440,8 +440,6 @@ int Styles::findOrAddNumFmt(const std::string &code)
     for (int id = 0; id < 50; ++id)
         if (code == BuiltinFormat(id) && id != 14 && id != 22)
             return id;
-    if (code == "dd.mm.yyyy" || code == "DD.MM.YYYY")
-        return 14;
     for (const auto &[id, c] : numFmtCodes)
         if (c == code)
             return id;
@@ -633,6 +631,22 @@ int Styles::derive(int xf, const StyleChange &change)
     const int id = findOrAddXf(x);
     deriveCache.emplace(std::move(cacheKey), id);
     return id;
+}
+
+void Styles::explicitDateFormats()
+{
+    // The built-in short date (14) and date-time (22) show as the reader's desktop wants
+    // ("6/9/2025" on an English one): they are written out as the Russian forms.
+    bool any = false;
+    for (auto x : xfs) {
+        const int id = x.attribute("numFmtId").as_int(0);
+        if (id != 14 && id != 22)
+            continue;
+        x.attribute("numFmtId").set_value(findOrAddNumFmt(id == 14 ? "dd.mm.yyyy" : "dd.mm.yyyy h:mm"));
+        any = true;
+    }
+    if (any)
+        indexAll();
 }
 
 int Styles::dateStyle(int xf)

@@ -12,6 +12,7 @@
 #include <freexl.h>
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <poll.h>
@@ -209,7 +210,82 @@ bool CompoundFile::stream(const Entry &e, std::string *out) const
     return readChain(e.start, e.size, out, e.size < miniCutoff);
 }
 
-bool ScanBiff(const std::string &stream, BiffInfo *info, QString *why)
+namespace {
+
+// A string of a record that may go on in CONTINUE records, each of which starts again with
+// the byte that says whether its characters are one or two bytes wide (BIFF8). BIFF5 strings
+// are single bytes throughout and taken as Latin-1.
+std::string RecordString(const std::uint8_t *p, std::size_t n, std::size_t pos, std::size_t end,
+                         std::size_t count, bool biff8, bool hasFlags)
+{
+    std::u16string out;
+    out.reserve(std::min<std::size_t>(count, end - pos));
+    bool wide = false;
+    if (biff8 && hasFlags) {
+        if (pos >= end)
+            return {};
+        wide = p[pos++] & 1;
+    }
+    while (out.size() < count) {
+        if (pos >= end) {
+            // The next record must be a CONTINUE, or the string ends here.
+            if (end + 4 > n || U16(p + end) != 0x003C)
+                break;
+            const std::size_t len = U16(p + end + 2);
+            pos = end + 4;
+            end = pos + len;
+            if (end > n)
+                break;
+            if (biff8) {
+                if (pos >= end)
+                    continue;
+                wide = p[pos++] & 1;
+            }
+            continue;
+        }
+        if (wide) {
+            if (pos + 2 > end)
+                break;
+            out.push_back(char16_t(U16(p + pos)));
+            pos += 2;
+        } else {
+            out.push_back(char16_t(p[pos++]));
+        }
+    }
+    return QString::fromStdU16String(out).toStdString();
+}
+
+std::string ErrorCode(std::uint8_t code)
+{
+    switch (code) {
+    case 0x00: return "#NULL!";
+    case 0x07: return "#DIV/0!";
+    case 0x0F: return "#VALUE!";
+    case 0x17: return "#REF!";
+    case 0x1D: return "#NAME?";
+    case 0x24: return "#NUM!";
+    case 0x2A: return "#N/A";
+    default: return "#N/A";
+    }
+}
+
+} // namespace
+
+bool BiffInfo::isDateXf(std::uint16_t xf) const
+{
+    if (xf >= xfFormats.size())
+        return false;
+    const int id = xfFormats[xf];
+    if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47)
+        || (id >= 50 && id <= 58))
+        return true;
+    for (const auto &f : formats)
+        if (f.first == id)
+            return IsDateFormatCode(f.second);
+    return false;
+}
+
+bool ScanBiff(const std::string &stream, BiffInfo *info, QString *why, std::int64_t maxFormulas)
 {
     const auto *p = reinterpret_cast<const std::uint8_t *>(stream.data());
     const std::size_t n = stream.size();
@@ -236,7 +312,15 @@ bool ScanBiff(const std::string &stream, BiffInfo *info, QString *why)
         else if (type == 0x003D && len >= 12)
             info->activeTab = U16(d + 10);
         else if (type == 0x0085 && len >= 6)
-            info->sheets.push_back({U32(d), d[5], {}});
+            info->sheets.push_back({U32(d), d[5], {}, {}});
+        else if (type == 0x00E0 && len >= 4)
+            info->xfFormats.push_back(U16(d + 2));
+        else if (type == 0x041E && len >= (info->biff8 ? 5 : 3)) {
+            const std::size_t count = info->biff8 ? U16(d + 2) : d[2];
+            const std::size_t at = pos + 4 + (info->biff8 ? 4 : 3); // the flags, or the text
+            info->formats.emplace_back(
+                U16(d), RecordString(p, n, at, pos + 4 + len, count, info->biff8, true));
+        }
         pos += 4 + len;
     }
     // The merged ranges of the sheet that will be read: the active one, or the first
@@ -253,10 +337,47 @@ bool ScanBiff(const std::string &stream, BiffInfo *info, QString *why)
     std::size_t sp = tab < info->sheets.size() ? info->sheets[tab].offset : n;
     if (recordAt(sp, &type, &len) && (type & 0xFF) == 0x09) {
         auto &sheet = info->sheets[tab];
+        std::int64_t pendingText = -1; // the formula whose text result is still to come
         sp += 4 + len;
         while (recordAt(sp, &type, &len) && type != 0x000A) {
             const std::uint8_t *d = p + sp + 4;
-            if (type == 0x00E5 && len >= 2) {
+            if (type == 0x0006 && len >= 20) {
+                // The cached result: a number, or a marker 0xFFFF in its top bytes and the kind
+                // in the first byte; a text result follows in a STRING record.
+                const std::uint8_t *r = d + 6;
+                BiffInfo::Formula f;
+                f.row = U16(d);
+                f.col = U16(d + 2);
+                f.xf = U16(d + 4);
+                bool keep = true;
+                pendingText = -1;
+                if (U16(r + 6) == 0xFFFF) {
+                    switch (r[0]) {
+                    case 0: f.kind = BiffInfo::Formula::Text; break;
+                    case 1: f.kind = BiffInfo::Formula::Boolean; f.num = r[2] ? 1 : 0; break;
+                    case 2: f.kind = BiffInfo::Formula::Error; f.text = ErrorCode(r[2]); break;
+                    default: keep = false; break; // an empty text: an empty cell
+                    }
+                } else {
+                    std::memcpy(&f.num, r, 8);
+                    if (!std::isfinite(f.num))
+                        keep = false;
+                }
+                if (keep) {
+                    if (std::int64_t(sheet.formulas.size()) >= maxFormulas) {
+                        info->tooManyCells = true;
+                        break;
+                    }
+                    if (f.kind == BiffInfo::Formula::Text)
+                        pendingText = std::int64_t(sheet.formulas.size());
+                    sheet.formulas.push_back(std::move(f));
+                }
+            } else if (type == 0x0207 && len >= 2 && pendingText >= 0) {
+                const std::size_t count = U16(d);
+                sheet.formulas[std::size_t(pendingText)].text =
+                    RecordString(p, n, sp + 6, sp + 4 + len, count, info->biff8, true);
+                pendingText = -1;
+            } else if (type == 0x00E5 && len >= 2) {
                 const int count = U16(d);
                 for (int i = 0; i < count && 2 + 8 * (i + 1) <= len; ++i) {
                     const std::uint8_t *m = d + 2 + 8 * i;
@@ -551,14 +672,22 @@ bool WorkbookData::openXls(const QString &filePath, const QByteArray &bytes)
     std::string stream;
     if (!cf.stream(*wbEntry, &stream))
         return broken(QStringLiteral("поток книги повреждён"));
+    const WorkbookLimits &limits = Workbook::Limits();
+    auto tooManyCells = [&]() {
+        return fail(1004, QStringLiteral("Файл %1 слишком велик для чтения: на листе больше "
+                                         "%2 ячеек.")
+                              .arg(label)
+                              .arg(limits.maxCells));
+    };
     BiffInfo biff;
-    if (!ScanBiff(stream, &biff, &why))
+    if (!ScanBiff(stream, &biff, &why, limits.maxCells))
         return broken(why);
     if (biff.encrypted)
         return locked();
+    if (biff.tooManyCells)
+        return tooManyCells();
     stream.clear();
 
-    const WorkbookLimits &limits = Workbook::Limits();
     XlsResult res;
     if (!RunReader(filePath, biff, &res, &why))
         return broken(why);
@@ -566,10 +695,7 @@ bool WorkbookData::openXls(const QString &filePath, const QByteArray &bytes)
     case XlsResult::Locked:
         return locked();
     case XlsResult::TooManyCells:
-        return fail(1004, QStringLiteral("Файл %1 слишком велик для чтения: на листе больше "
-                                         "%2 ячеек.")
-                              .arg(label)
-                              .arg(limits.maxCells));
+        return tooManyCells();
     case XlsResult::NoSheets:
         return broken(QStringLiteral("в книге нет листов"));
     default:
@@ -639,11 +765,47 @@ bool WorkbookData::openXls(const QString &filePath, const QByteArray &bytes)
             break;
         }
     }
+    // Formula cells, with the result they were saved with, as a .xlsx gives them.
+    if (biff.readTab < biff.sheets.size()) {
+        auto &formulas = biff.sheets[biff.readTab].formulas;
+        if (qint64(formulas.size() + res.cells.size()) > limits.maxCells)
+            return tooManyCells();
+        for (const BiffInfo::Formula &f : formulas) {
+            if (f.kind == BiffInfo::Formula::Text && f.text.empty())
+                continue;
+            Cell *cell = sheet.cell(int(f.row) + 1, int(f.col) + 1);
+            if (!cell)
+                continue;
+            switch (f.kind) {
+            case BiffInfo::Formula::Number:
+                cell->type = CtNumber;
+                cell->num = f.num;
+                if (biff.isDateXf(f.xf))
+                    cell->style = f.num == std::floor(f.num) ? dateXf : dateTimeXf;
+                break;
+            case BiffInfo::Formula::Text:
+                cell->type = CtString;
+                cell->idx = strings.add(f.text);
+                break;
+            case BiffInfo::Formula::Boolean:
+                cell->type = CtBool;
+                cell->num = f.num;
+                break;
+            case BiffInfo::Formula::Error:
+                cell->type = CtError;
+                cell->idx = std::uint32_t(sheet.texts.size());
+                sheet.texts.push_back(f.text);
+                break;
+            }
+        }
+        std::vector<BiffInfo::Formula>().swap(formulas);
+    }
     // The merged ranges of the sheet read, from the records walked above.
     if (biff.readTab < biff.sheets.size())
         for (const CellRange &m : biff.sheets[biff.readTab].merges)
             if (m.isValid() && !m.isSingleCell())
                 sheet.merges.push_back(m);
+    sheet.mergesChanged();
     readOnly = true;
     path = filePath;
     return true;

@@ -45,19 +45,39 @@ private:
 
 struct BiffInfo
 {
+    // The result a formula cell holds as last calculated (the library reading the cells
+    // leaves formulas out).
+    struct Formula
+    {
+        enum Kind : std::uint8_t { Number, Text, Boolean, Error };
+        std::uint32_t row = 0, col = 0; // from 0
+        std::uint16_t xf = 0;
+        Kind kind = Number;
+        double num = 0;   // Number; Boolean 0/1
+        std::string text; // Text (UTF-8); Error: the code such as "#N/A"
+    };
     struct Sheet
     {
         std::uint32_t offset = 0;
         std::uint8_t type = 0; // 0 worksheet, 2 chart, 6 macro module
         std::vector<CellRange> merges;
+        std::vector<Formula> formulas;
     };
     bool biff8 = false;
     bool encrypted = false;
     unsigned activeTab = 0;
     std::size_t readTab = 0; // the sheet read: the active one, or the first worksheet
     std::vector<Sheet> sheets;
+    std::vector<std::uint16_t> xfFormats; // the number format of each cell format
+    std::vector<std::pair<std::uint16_t, std::string>> formats; // the workbook's own codes
+    bool tooManyCells = false; // more formula cells than were to be kept
+
+    bool isDateXf(std::uint16_t xf) const;
 };
 
-bool ScanBiff(const std::string &stream, BiffInfo *info, QString *why);
+// Walks the workbook globals and the sheet to be read; maxFormulas bounds the formula cells
+// kept (more fail with "too many cells").
+bool ScanBiff(const std::string &stream, BiffInfo *info, QString *why,
+              std::int64_t maxFormulas = INT64_MAX);
 
 } // namespace wbk

@@ -1029,6 +1029,7 @@ bool WorkbookData::openXlsx(const QString &filePath, const QByteArray &bytes, bo
         if (r.isValid() && !r.isSingleCell())
             sheet.merges.push_back(r);
     }
+    sheet.mergesChanged();
 
     if (auto view = Child(Child(ws, "sheetViews"), "sheetView")) {
         if (auto top = view.attribute("topLeftCell")) {
@@ -1621,6 +1622,7 @@ bool WorkbookData::saveXlsx(const QString &target)
                 + "\" Target=\"" + workbookPart + "\"/></Relationships>");
     generated.emplace_back(workbookPart, Serialize(workbookDoc));
     generated.emplace_back(workbookRelsPart, Serialize(workbookRelsDoc));
+    styles.explicitDateFormats();
     generated.emplace_back(stylesPart, styles.toXml());
     if (writeStrings) {
         std::size_t refs = 0;

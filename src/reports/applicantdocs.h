@@ -15,27 +15,15 @@ QString PrintReceipt(qint64 abitId);          // "Расписка №<рег. �
 QString PrintExamList(qint64 abitId);         // "Экзаменационный лист №<номер>" (.docx)
 QString PrintIndividualSheet(qint64 abitId);  // "Индивидуальная ведомость №<рег. номер>"
 
-// The rating (summary) sheet: per direction with entrance tests, its applicants ranked by
-// the sum of their best points per test (exam result or state-exam certificate).
+// The rating (summary) sheet: each competition with entrance tests ranked as enrolment
+// ranks it, those who cannot be enrolled apart with the reason.
 QString PrintSummarySheet();
 // The recommended lists of every enrolment order, one block per order.
 QString PrintZachLists();
 // A list as a window shows it: its caption, headings and rows.
 QString PrintListTable(const QString &caption, const QStringList &headers, const QList<QStringList> &rows);
+// The enrolment order: the operative words, the enrolled by kind of financing in the order
+// enrolment took them, and the signatories.
+QString PrintOrderForm(qint64 orderId);
 // The open document of the document window: an exam sheet (19) or an enrolment order (26).
 QString PrintDocumentForm(int docKind, qint64 docId);
-
-// What the summary sheet ranks: the rows of one direction (tests as columns), best first.
-struct RatingBlock
-{
-    QString direction;
-    QStringList subjects;
-    struct Row
-    {
-        QString regN, name;
-        QList<double> points; // per subject; -1 for none
-        double total = 0;
-    };
-    QList<Row> rows;
-};
-QList<RatingBlock> SummaryRating();

@@ -3,25 +3,30 @@
 
 #include "reports/applicantdocs.h"
 
+#include "db/database.h"
 #include "db/dbaccess.h"
+#include "enrolment/zachlist.h"
+#include "platform/messages.h"
 #include "platform/status.h"
 #include "platform/workbook.h"
 #include "reports/formsheet.h"
 #include "reports/printout.h"
+#include "reports/ratingsheet.h"
 #include "reports/zayavtags.h"
 
 #include <QDate>
 #include <QHash>
 #include <QSet>
+#include <QSqlQuery>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
 QString s(const QVariantMap &m, const char *field) { return FieldText(m, field); }
 QString dateOf(const QVariantMap &m, const char *field) { return FieldDate(m, field); }
 qint64 id(const QVariantMap &m, const char *field) { return m.value(QLatin1String(field)).toLongLong(); }
-QString number(double p) { return p < 0 ? QString() : QString::number(p, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(',')); }
 
 QString nameOf(const QVariantMap &m) { return FullName(s(m, "Fam"), s(m, "Name"), s(m, "Otch")); }
 
@@ -75,97 +80,19 @@ void orderBlock(FormSheet &f, const QVariantMap &o)
 
 } // namespace
 
-QList<RatingBlock> SummaryRating()
-{
-    // The best points of each applicant in each subject: an exam result or a certificate.
-    QHash<QString, double> best;
-    auto keep = [&](qint64 abit, qint64 predm, const QVariant &v) {
-        if (v.isNull())
-            return;
-        const QString key = QString::number(abit) + QLatin1Char(':') + QString::number(predm);
-        best[key] = std::max(best.value(key, -1), v.toDouble());
-    };
-    for (const QVariantMap &r : QueryRows(QStringLiteral(
-             "SELECT e.idAb, v.idPredm, MAX(e.zpoint) AS p FROM Exam e JOIN Vedom v ON v.ID = e.idVedom"
-             " GROUP BY e.idAb, v.idPredm")))
-        keep(id(r, "idAb"), id(r, "idPredm"), r.value(QStringLiteral("p")));
-    for (const QVariantMap &r : QueryRows(QStringLiteral("SELECT idAb, idPredm, MAX(point) AS p FROM Svid GROUP BY idAb, idPredm")))
-        keep(id(r, "idAb"), id(r, "idPredm"), r.value(QStringLiteral("p")));
-
-    QList<RatingBlock> blocks;
-    for (const QVariantMap &spec : QueryRows(QStringLiteral(
-             "SELECT DISTINCT s.ID, s.Code AS SpecCode, s.Naim AS SpecNaim FROM SpPr t JOIN Spec s ON s.ID = t.idSpec"
-             " ORDER BY COALESCE(s.Code, '') = '', s.Code, s.Naim, s.ID"))) {
-        RatingBlock b;
-        b.direction = directionOf(spec);
-        QList<qint64> subjectIds;
-        for (const QVariantMap &t : QueryRows(QStringLiteral("SELECT t.idPredm, p.Naim FROM SpPr t LEFT JOIN Predm p"
-                                                             " ON p.ID = t.idPredm WHERE t.idSpec = ? ORDER BY t.sort, t.ID"),
-                                              {id(spec, "ID")}))
-            if (!subjectIds.contains(id(t, "idPredm"))) {
-                subjectIds << id(t, "idPredm");
-                b.subjects << s(t, "Naim");
-            }
-        for (const QVariantMap &a : QueryRows(QStringLiteral(
-                 "SELECT DISTINCT a.ID, a.RegN, a.Fam, a.Name, a.Otch FROM PriorSpec p JOIN Abit a ON a.ID = p.idAb"
-                 " WHERE p.idSpec = ?"),
-                                              {id(spec, "ID")})) {
-            RatingBlock::Row row;
-            row.regN = s(a, "RegN").trimmed();
-            row.name = nameOf(a);
-            for (qint64 subject : subjectIds) {
-                const double p = best.value(QString::number(id(a, "ID")) + QLatin1Char(':') + QString::number(subject), -1);
-                row.points << p;
-                row.total += std::max(p, 0.0);
-            }
-            b.rows << row;
-        }
-        std::stable_sort(b.rows.begin(), b.rows.end(), [](const RatingBlock::Row &x, const RatingBlock::Row &y) {
-            if (x.total != y.total)
-                return x.total > y.total;
-            return x.name.localeAwareCompare(y.name) < 0;
-        });
-        if (!b.rows.isEmpty())
-            blocks << b;
-    }
-    return blocks;
-}
-
 QString PrintSummarySheet()
 {
     SetStatusText(QStringLiteral("Идет создание рейтинговой (сводной) ведомости..."));
-    const QList<RatingBlock> blocks = SummaryRating();
-    int subjects = 0;
-    for (const RatingBlock &b : blocks)
-        subjects = std::max(subjects, int(b.subjects.size()));
-    QList<double> widths{5, 9, 32};
-    for (int i = 0; i < subjects; ++i)
-        widths << 12;
-    widths << 10;
+    bool ok = true;
+    const std::vector<RatingGroup> groups = ReadRating(Db(), &ok);
+    if (!ok) {
+        MsgError(QStringLiteral("Рейтинговая ведомость не составлена: файл данных не прочитан."));
+        return {};
+    }
     Workbook book;
     if (!StartForm(book, QStringLiteral("Рейтинговая ведомость"), QStringLiteral("рейтинговой ведомости")))
         return {};
-    FormSheet f(book.ActiveSheet(), widths);
-    FormHeading(f, QStringLiteral("РЕЙТИНГОВАЯ (СВОДНАЯ) ВЕДОМОСТЬ"), today());
-    if (blocks.isEmpty())
-        f.centred(QStringLiteral("Нет абитуриентов, подавших заявления на направления с вступительными испытаниями."));
-    for (const RatingBlock &b : blocks) {
-        f.centred(b.direction, true, 12);
-        QStringList headers{QStringLiteral("№"), QStringLiteral("Рег. №"), QStringLiteral("Фамилия, имя, отчество")};
-        headers += b.subjects;
-        headers << QStringLiteral("Сумма баллов");
-        QList<QStringList> rows;
-        int n = 0;
-        for (const RatingBlock::Row &r : b.rows) {
-            QStringList cells{QString::number(++n), r.regN, r.name};
-            for (double p : r.points)
-                cells << number(p);
-            cells << number(r.total);
-            rows << cells;
-        }
-        f.table(headers, rows);
-        f.skip();
-    }
+    WriteRatingSheet(book, groups);
     return FinishForm(book, QStringLiteral("Рейтинговая ведомость"), QStringLiteral("Печатная форма рейтинговой ведомости"));
 }
 
@@ -211,26 +138,155 @@ QString PrintListTable(const QString &caption, const QStringList &headers, const
     return FinishForm(book, caption, QStringLiteral("Печатная форма списка"));
 }
 
+namespace {
+
+// "Очная" gives "очной формы обучения"; a name of another shape is quoted.
+QString formOfStudy(const QString &name)
+{
+    const QString n = name.trimmed().toLower();
+    if (n.endsWith(QStringLiteral("ая")))
+        return n.left(n.size() - 2) + QStringLiteral("ой формы обучения");
+    return n.isEmpty() ? QStringLiteral("формы обучения") : QStringLiteral("формы обучения «") + name.trimmed() + QStringLiteral("»");
+}
+
+// A signatory as an order is signed: "И.О. Фамилия".
+QString signatory(const QString &fam, const QString &name, const QString &otch)
+{
+    QString initials;
+    for (const QString &p : {name, otch})
+        if (!p.trimmed().isEmpty())
+            initials += p.trimmed().left(1) + QLatin1Char('.');
+    return (initials + QLatin1Char(' ') + fam.trimmed()).trimmed();
+}
+
+// A text across the whole width, left-aligned, with the lines it wraps into.
+void paragraph(Worksheet &sheet, FormSheet &f, const QString &text, double width)
+{
+    f.centred(text);
+    const CellRange r(f.row(), 1, f.row(), f.columns());
+    sheet.SetHorizontalAlignment(r, xlHAlignLeft);
+    const int lines = int(text.size() / std::max(1.0, width * 0.95)) + 1;
+    if (lines > 1)
+        sheet.SetRowHeight(f.row(), 15.0 * lines + 2);
+}
+
+} // namespace
+
+QString PrintOrderForm(qint64 orderId)
+{
+    SetStatusText(QStringLiteral("Идет создание печатной формы приказа..."));
+    const QList<QVariantMap> found = QueryRows(QString::fromLatin1(orderSql) + QStringLiteral(" WHERE z.ID = ?"), {orderId});
+    if (found.isEmpty())
+        return {};
+    const QVariantMap &o = found.first();
+    const ZachMode mode = CurrentZachMode();
+
+    // The enrolled rows in the order enrolment took them, grouped by kind of financing.
+    struct Enrolled
+    {
+        QString regN, name;
+        double total = 0;
+        qint64 budget = 0;
+    };
+    std::unordered_map<qint64, Enrolled> rows;
+    QSqlQuery q(Db());
+    if (RunQuery(q, QStringLiteral("SELECT z.ID, a.RegN, a.Fam, a.Name, a.Otch, z.Itogo, a.SrBall, IFNULL(z.idBudget,0)"
+                                   " FROM SpZach z JOIN Abit a ON a.ID = z.idAb WHERE z.idPrz = ? AND z.Abzach<>0"),
+                 {orderId}))
+        while (q.next())
+            rows[q.value(0).toLongLong()] = {q.value(1).toString().trimmed(),
+                                             FullName(q.value(2).toString(), q.value(3).toString(), q.value(4).toString()),
+                                             q.value(mode == ZachMode::Exams ? 5 : 6).toDouble(), q.value(7).toLongLong()};
+    std::vector<std::pair<qint64, QString>> kinds;
+    if (RunQuery(q, QStringLiteral("SELECT ID, Naim FROM Budget ORDER BY sort, ID")))
+        while (q.next())
+            kinds.push_back({q.value(0).toLongLong(), q.value(1).toString().trimmed()});
+    const std::vector<qint64> ranked = ZachListOrder(Db(), orderId, mode, ListOrder::Enrolment);
+    QString head, secretary;
+    if (RunQuery(q, QStringLiteral("SELECT FamIm, ImIm, OthIm, FamOtvet, ImOtvet, OthOtvet FROM Setting ORDER BY ID LIMIT 1")) && q.next()) {
+        head = signatory(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+        secretary = signatory(q.value(3).toString(), q.value(4).toString(), q.value(5).toString());
+    }
+
+    Workbook book;
+    if (!StartForm(book, QStringLiteral("Приказ о зачислении"), QStringLiteral("приказа о зачислении")))
+        return {};
+    const QList<double> widths{5, 44, 13, 14};
+    double width = 0;
+    for (double w : widths)
+        width += w;
+    Worksheet &sheet = book.ActiveSheet();
+    FormSheet f(sheet, widths);
+    const QString no = s(o, "prikaz").trimmed();
+    FormHeading(f, QStringLiteral("ПРИКАЗ № ") + no + QStringLiteral(" от ") + dateOf(o, "dZach"));
+    f.centred(QStringLiteral("О зачислении"), true, 12);
+    f.skip();
+    QString what = QStringLiteral("ПРИКАЗЫВАЮ: зачислить в число студентов 1 курса ") + formOfStudy(s(o, "FONaim"))
+        + QStringLiteral(" по направлению подготовки ") + directionOf(o);
+    QStringList details;
+    if (!s(o, "ProfNaim").trimmed().isEmpty())
+        details << QStringLiteral("профиль «") + s(o, "ProfNaim").trimmed() + QStringLiteral("»");
+    if (!s(o, "StepNaim").trimmed().isEmpty())
+        details << QStringLiteral("квалификация «") + s(o, "StepNaim").trimmed() + QStringLiteral("»");
+    if (!details.isEmpty())
+        what += QStringLiteral(" (") + details.join(QStringLiteral(", ")) + QLatin1Char(')');
+    paragraph(sheet, f, what + QStringLiteral(" следующих лиц:"), width);
+
+    const QString totalHeading = mode == ZachMode::Exams ? QStringLiteral("Сумма баллов") : QStringLiteral("Средний балл");
+    int listed = 0;
+    for (const auto &[kind, kindName] : kinds) {
+        std::vector<const Enrolled *> group;
+        for (qint64 id : ranked)
+            if (const auto r = rows.find(id); r != rows.end() && r->second.budget == kind)
+                group.push_back(&r->second);
+        if (group.empty())
+            continue;
+        f.skip();
+        f.centred(kindName + QStringLiteral(" — ") + QString::number(group.size()) + QStringLiteral(" чел."), true);
+        const int top = f.row() + 1;
+        int r = top;
+        const QStringList headers{QStringLiteral("№"), QStringLiteral("Фамилия, имя, отчество"), QStringLiteral("Рег. №"), totalHeading};
+        for (int c = 0; c < headers.size(); ++c)
+            sheet.SetText(top, c + 1, headers.at(c));
+        const CellRange heading(top, 1, top, int(headers.size()));
+        sheet.SetBold(heading);
+        sheet.SetHorizontalAlignment(heading, xlHAlignCenter);
+        for (const Enrolled *e : group) {
+            ++r;
+            sheet.SetNumber(r, 1, r - top);
+            sheet.SetText(r, 2, e->name);
+            sheet.SetText(r, 3, e->regN);
+            sheet.SetNumber(r, 4, e->total);
+        }
+        sheet.SetWrapText(CellRange(top, 1, r, int(headers.size())));
+        sheet.Select(CellRange(top, 1, r, int(headers.size())));
+        XlBordersThin(sheet, false);
+        f.skip(r - f.row());
+        listed += int(group.size());
+    }
+    if (listed == 0) {
+        f.skip();
+        f.centred(QStringLiteral("Зачисленных по приказу нет."));
+    }
+    f.skip(2);
+    for (const auto &[label, name] : {std::pair{QStringLiteral("Ректор"), head},
+                                      std::pair{QStringLiteral("Ответственный секретарь приемной комиссии"), secretary}}) {
+        f.skip();
+        const int r = f.row();
+        sheet.SetText(r, 1, label);
+        sheet.Merge(CellRange(r, 1, r, 2));
+        sheet.SetText(r, 3, QStringLiteral("____________ ") + name);
+        sheet.Merge(CellRange(r, 3, r, 4));
+        sheet.SetHorizontalAlignment(CellRange(r, 3, r, 4), xlHAlignRight);
+        f.skip();
+    }
+    return FinishForm(book, QStringLiteral("Приказ о зачислении №") + no, QStringLiteral("Печатная форма приказа"));
+}
+
 QString PrintDocumentForm(int docKind, qint64 docId)
 {
-    if (docKind == 26) {
-        SetStatusText(QStringLiteral("Идет создание печатной формы приказа..."));
-        const QList<QVariantMap> o = QueryRows(QString::fromLatin1(orderSql) + QStringLiteral(" WHERE z.ID = ?"), {docId});
-        if (o.isEmpty())
-            return {};
-        Workbook book;
-        if (!StartForm(book, QStringLiteral("Приказ о зачислении"), QStringLiteral("приказа о зачислении")))
-            return {};
-        FormSheet f(book.ActiveSheet(), orderWidths);
-        const QString no = s(o.first(), "prikaz").trimmed();
-        FormHeading(f, QStringLiteral("ПРИКАЗ № ") + no, QStringLiteral("от ") + dateOf(o.first(), "dZach") + QStringLiteral(" о зачислении"));
-        orderBlock(f, o.first());
-        if (!s(o.first(), "Prim").isEmpty())
-            f.line(QStringLiteral("Примечание:"), s(o.first(), "Prim"), 2);
-        f.skip();
-        f.signature(QStringLiteral("Ректор"), QString());
-        return FinishForm(book, QStringLiteral("Приказ о зачислении №") + no, QStringLiteral("Печатная форма приказа"));
-    }
+    if (docKind == 26)
+        return PrintOrderForm(docId);
     if (docKind != 19)
         return {};
     SetStatusText(QStringLiteral("Идет создание печатной формы ведомости..."));

@@ -1,5 +1,6 @@
 #include "reports/xlhelpers.h"
 
+#include "base/textvalues.h"
 #include "db/dbaccess.h"
 #include "platform/messages.h"
 #include "platform/status.h"
@@ -77,10 +78,7 @@ QString PrintText(const QVariant &value, bool asDate)
             return text;
         }
     }
-    if (value.typeId() == QMetaType::Double)
-        text = QString::number(value.toDouble(), 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
-    else
-        text = value.toString();
+    text = ValueText(value);
     text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));

@@ -116,8 +116,9 @@ private slots:
         QTest::newRow("0099") << "0099" << "0100";
         QTest::newRow("А-12") << "А-12" << "А-13";
         QTest::newRow("А-99") << "А-99" << "А-100";
-        QTest::newRow("12А unchanged") << "12А" << "12А";
-        QTest::newRow("empty unchanged") << "" << "";
+        QTest::newRow("12А gets a number") << "12А" << "12А1";
+        QTest::newRow("12-А1") << "12-А1" << "12-А2";
+        QTest::newRow("empty gets a number") << "" << "1";
     }
     void numInc()
     {

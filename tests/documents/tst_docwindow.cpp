@@ -376,6 +376,7 @@ private slots:
         QVERIFY(!w.isVisible());
         QVERIFY(Hand().DlgOk);
         QCOMPARE(Hand().CurId, w.docId());
+        QCOMPARE(Hand().CurKind, int(KindPrZach)); // an order's ID: no applicants list takes it
     }
 
     void orderRefusals()

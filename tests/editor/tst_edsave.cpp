@@ -290,6 +290,21 @@ private slots:
                  f.dates[20] = QDate(2024, 5, 1);
              },
              QStringLiteral("\"Дата выдачи\" не может быть позднее даты \"Cрок действия до\"."), 19},
+            {"institution without its name", KindSetting, 0, [](FakeForm &f) { f.texts[0] = QStringLiteral("  "); },
+             QStringLiteral("Необходимо обязательно заполнить поле \"Полное наименование\"."), 0},
+            // A fraction in a whole-number column is refused, not rounded.
+            {"ticket fraction", KindExam, 0,
+             [](FakeForm &f) { f.choose("Экзаменационная ведомость", 1).choose("Абитуриент", 3).set("№ билета (варианта)", QStringLiteral("12,5")); },
+             QStringLiteral("Значение в поле \"№ билета (варианта)\" должно быть целым числом."), 2},
+            {"experience fraction", KindAbit, 0,
+             [](FakeForm &f) {
+                 f.set("Регистрационный номер", QStringLiteral("500")).set("Фамилия", QStringLiteral("Новиков")).choose("Льгота", 12)
+                     .tick("Согласие на обработку персональных данных").set("Труд.стаж лет", QStringLiteral("1.5"));
+             },
+             QStringLiteral("Значение в поле \"Труд.стаж лет\" должно быть целым числом."), 25},
+            {"count fraction", KindSdDoc, 0,
+             [](FakeForm &f) { f.choose("Абитуриент", 1).choose("Наименование", 5).set("Количество", QStringLiteral("2,5")); },
+             QStringLiteral("Значение в поле \"Количество\" должно быть целым числом."), 17},
             {"direction dialog", KindDlgSpec, 0, [](FakeForm &) {},
              QStringLiteral("Необходимо обязательно выбрать строку в списке \"Направление подготовки\"."), 0},
             // What a column cannot hold is refused, not dropped.
@@ -334,6 +349,36 @@ private slots:
         a.choose("Форма обучения", 1);
         QCOMPARE(EdSave(contextOf(a, KindPriorSpec, 0), a).result, EdSaveResult::Saved);
         QCOMPARE(m_msg->count(), 0);
+    }
+
+    // A second examiner of the same full name asks first, whatever the letter case and the
+    // blanks around the parts; "Нет" keeps the dialog, "Да" saves.
+    void examinerOfTheSameName_data()
+    {
+        QTest::addColumn<QString>("fam");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("otch");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("exact") << "Яковлев" << "Яков" << "Яковлевич" << true;
+        QTest::newRow("capitals") << "ЯКОВЛЕВ" << "Яков" << "Яковлевич" << true;
+        QTest::newRow("small letters and blanks") << " яковлев " << "ЯКОВ" << "яковлевич  " << true;
+        QTest::newRow("another patronymic") << "Яковлев" << "Яков" << "Петрович" << false;
+    }
+    void examinerOfTheSameName()
+    {
+        QFETCH(QString, fam);
+        QFETCH(QString, name);
+        QFETCH(QString, otch);
+        QFETCH(bool, asks);
+        QVERIFY(run(QStringLiteral("INSERT INTO Prepod (Fam, Name, Otch) VALUES ('Яковлев', 'Яков', 'Яковлевич')")));
+        FakeForm f(KindPrepod);
+        f.set("Фамилия", fam).set("Имя", name).set("Отчество", otch);
+        m_msg->answer(MsgAnswer::No);
+        const EdSaveOutcome out = EdSave(contextOf(f, KindPrepod), f);
+        QCOMPARE(out.result == EdSaveResult::Saved, !asks);
+        QCOMPARE(m_msg->count(), asks ? 1 : 0);
+        if (asks)
+            QCOMPARE(m_msg->last(), QStringLiteral("Экзаменатор с таким ФИО уже существует. Сохранить изменения?"));
     }
 
     // A duplicate check that cannot be run refuses the save instead of letting it pass.

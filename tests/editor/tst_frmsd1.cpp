@@ -214,6 +214,10 @@ private slots:
         ed = open(18, 1);
         QCOMPARE(ed->windowTitle(), QStringLiteral("Экзаменационная ведомость: Иванов Иван Иванович 9"));
         QVERIFY(!ed->cm1(0)->isEnabled());
+        // Its copy stays on the same sheet.
+        ed = open(18, 1, true);
+        QCOMPARE(ed->cm1(0)->currentData().toLongLong(), 1);
+        QVERIFY(!ed->cm1(0)->isEnabled());
     }
 
     void missingRecord()
@@ -877,6 +881,67 @@ private slots:
         QVERIFY(seen);
         QCOMPARE(TestSql::count(QStringLiteral("SELECT * FROM Exam WHERE idVedom = 1 AND idAb = 3 AND zpoint = 60")), 1);
         w.bCancel_Click();
+    }
+
+    // Every one-line caption fits its label in the label's own font, bold headings too.
+    void captionsFit_data()
+    {
+        QTest::addColumn<int>("tip");
+        for (int tip : {13, 21, 15, 35, 28})
+            QTest::addRow("kind %d", tip) << tip;
+    }
+    void captionsFit()
+    {
+        QFETCH(int, tip);
+        auto ed = open(tip, 0, false, tip == 15 ? 1 : 0);
+        for (int i = 0; i < int(ed->defs().size()); ++i) {
+            const QLabel *l = ed->label1(i);
+            if (!l || l->wordWrap() || l->text().isEmpty())
+                continue;
+            QVERIFY2(QFontMetrics(l->font()).horizontalAdvance(l->text()) <= l->width(), qPrintable(l->text()));
+        }
+    }
+
+    // A stored fraction shows as a person writes it, and opening it changes nothing.
+    void numbersAsWritten()
+    {
+        QVERIFY(run(QStringLiteral("UPDATE Abit SET SrBall = 4.1899999999999995 WHERE ID = 1")));
+        QVERIFY(run(QStringLiteral("UPDATE Svid SET point = 70.5 WHERE ID = 1")));
+        auto ed = open(21, 1);
+        QCOMPARE(ed->text1(ed->fieldIdx(QStringLiteral("Средний балл")))->text(), QStringLiteral("4,19"));
+        QVERIFY(!ed->isDirty());
+        ed = open(23, 1);
+        QCOMPARE(ed->text1(ed->fieldIdx(QStringLiteral("Балл")))->text(), QStringLiteral("70,5"));
+    }
+
+    // A fraction typed into a whole-number column is refused by name, not rounded.
+    void fractionsRefused_data()
+    {
+        QTest::addColumn<int>("tip");
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("ticket") << 18 << qint64(1) << "№ билета (варианта)" << "12,5";
+        QTest::newRow("experience") << 21 << qint64(1) << "Труд.стаж лет" << "1,5";
+    }
+    void fractionsRefused()
+    {
+        QFETCH(int, tip);
+        QFETCH(qint64, id);
+        QFETCH(QString, caption);
+        QFETCH(QString, typed);
+        auto ed = open(tip, id);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        QLineEdit *box = ed->text1(ed->fieldIdx(caption));
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, typed);
+        QTest::mouseClick(ed->okButton(), Qt::LeftButton);
+        QVERIFY(ed->isVisible());
+        QCOMPARE(m_msg->last(), QStringLiteral("Значение в поле \"%1\" должно быть целым числом.").arg(caption));
+        QCOMPARE(QApplication::focusWidget(), box);
+        QCOMPARE(box->text(), typed);
     }
 
     void render_data()

@@ -390,6 +390,29 @@ private slots:
         QCOMPARE(r.lastId, scalar("SELECT MAX(ID) FROM Abit"));
     }
 
+    // A number without digits at its end ("12-А") cannot be counted on: a suffix is begun.
+    void appendRenumbersNumbersWithoutDigits_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::newRow("12-А") << QStringLiteral("12-А");
+        QTest::newRow("Л-А") << QStringLiteral("Л-А");
+    }
+    void appendRenumbersNumbersWithoutDigits()
+    {
+        QFETCH(QString, number);
+        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Abit (RegN, nExlist, Fam) VALUES ('%1', '%1', 'Старый')").arg(number)));
+        std::vector<ImportRow> rows{row(*abit, applicant(number, number, "Первый")),
+                                    row(*abit, applicant(number, number, "Второй")),
+                                    row(*abit, applicant(number, number, "Третий"))};
+        const ImportResult r = ImportAppend(Db(), *abit, fields(abit), rows);
+        QVERIFY(!r.failed);
+        QCOMPARE(r.count, 3);
+        const QStringList regs = column("SELECT RegN FROM Abit ORDER BY ID");
+        const QStringList lists = column("SELECT nExlist FROM Abit ORDER BY ID");
+        QCOMPARE(regs, (QStringList{number, number + "1", number + "2", number + "3"}));
+        QCOMPARE(QSet<QString>(lists.begin(), lists.end()).size(), lists.size());
+    }
+
     void appendWithoutCheck()
     {
         const ImportKindDef *docs = ImportKindFor(KindDoc);

@@ -73,6 +73,8 @@ private slots:
         QTest::newRow("line break") << QVariant(QStringLiteral("а\r\nб\nв")) << 0 << "а б в";
         QTest::newRow("double") << QVariant(4.5) << 0 << "4,5";
         QTest::newRow("whole double") << QVariant(70.0) << 0 << "70";
+        QTest::newRow("double with float noise") << QVariant(4.1899999999999995) << 0 << "4,19";
+        QTest::newRow("small double, no exponent") << QVariant(0.00005) << 0 << "0,00005";
         QTest::newRow("date") << QVariant(QStringLiteral("2024-01-05")) << 1 << "05.01.2024";
         QTest::newRow("date with time") << QVariant(QStringLiteral("2024-01-05 08:30:00")) << 1 << "05.01.2024 8:30:00";
         QTest::newRow("midnight") << QVariant(QStringLiteral("2024-01-05 00:00:00")) << 1 << "05.01.2024";

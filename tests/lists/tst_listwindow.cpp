@@ -104,6 +104,19 @@ class TestListWindow : public QObject
 
     void tick() { m_now = m_now.addSecs(1); }
 
+    // A click on the row of a record where it shows in the list (twice: a double click).
+    static void clickRow(QTreeView *list, qint64 id, bool twice = false)
+    {
+        auto *model = static_cast<ListModel *>(list->model());
+        const QModelIndex index = model->index(model->rowOfId(id), 2);
+        list->scrollTo(index);
+        const QPoint at = list->visualRect(index).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        if (twice)
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+    }
+
 private slots:
     void init()
     {
@@ -556,8 +569,8 @@ private slots:
 
     void selectionFollowsTheRecordInHand()
     {
-        Hand().CurId = 2;
-        frmSprav *w = open(1);
+        SetRecordInHand(KindFac, 2);
+        frmSprav *w = open(KindFac);
         QCOMPARE(w->selectedId(w->mainList()), 2);
         // A detail row just saved: its applicant is selected.
         frmSprav *a = open(0);
@@ -569,7 +582,7 @@ private slots:
         QCOMPARE(a->selectedId(a->mainList()), 3);
         QCOMPARE(Hand().ParentId, 3);
         Hand().NewMode = false;
-        Hand().CurId = 77;
+        SetRecordInHand(KindAbit, 77);
         a->Ref();
         QCOMPARE(a->selectedRow(a->mainList()), -1);
         QCOMPARE(a->detailModel()->rows(), 0);
@@ -963,6 +976,58 @@ private slots:
         main.menuItem("mnuSpravAb")->trigger();
         QVERIFY(ActionsMenu()->menuAction()->isVisible());
         QCOMPARE(main.mdiArea()->activeSubWindow()->widget(), w);
+    }
+
+    // An order opened and closed leaves its ID in hand: the applicants window keeps its
+    // own applicant instead of the one whose ID is the order's number.
+    void anotherKindsRecordLeavesTheRowAlone()
+    {
+        frmMain main;
+        main.show();
+        main.menuItem("mnuSpravAb")->trigger();
+        auto *w = qobject_cast<frmSprav *>(main.mdiArea()->activeSubWindow()->widget());
+        QVERIFY(w);
+        w->setClock([this] { return m_now; });
+        clickRow(w->mainList(), 3);
+        QCOMPARE(w->selectedId(w->mainList()), 3);
+
+        main.menuItem("mnuZachAb")->trigger();
+        auto *orders = qobject_cast<frmSprav *>(main.mdiArea()->activeSubWindow()->widget());
+        QVERIFY(orders && orders != w);
+        orders->setClock([this] { return m_now; });
+        // The document window hands its document's ID back when it closes.
+        m_editorAction = [] { Hand().CurId = 1; };
+        clickRow(orders->mainList(), 1, true);
+        QCOMPARE(m_opened.size(), 1);
+        QCOMPARE(m_opened.last().window, QStringLiteral("document"));
+
+        tick();
+        main.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(w->parentWidget()));
+        QCOMPARE(main.mdiArea()->activeSubWindow()->widget(), w);
+        QCOMPARE(w->selectedId(w->mainList()), 3);
+        QCOMPARE(Hand().ParentId, 3);
+        // The orders list selects it: it is one of its own.
+        tick();
+        main.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(orders->parentWidget()));
+        QCOMPARE(orders->selectedId(orders->mainList()), 1);
+    }
+
+    // A row a refresh selects, far down a long list, is scrolled into view.
+    void selectedRowIsScrolledIntoView()
+    {
+        for (int i = 0; i < 300; ++i)
+            run(QStringLiteral("INSERT INTO Abit (RegN, Fam) VALUES ('%1', 'Абитуриент')").arg(100 + i));
+        frmSprav *w = open(0);
+        QTreeView *list = w->mainList();
+        const qint64 last = w->mainModel()->rowId(w->mainModel()->rows() - 1);
+        clickRow(list, w->mainModel()->rowId(0));
+        m_editorAction = [last] {
+            Hand().CurId = last;
+            Hand().DlgOk = true;
+        };
+        w->Toolbar1_ButtonClick("keyEdit");
+        QCOMPARE(w->selectedId(list), last);
+        QVERIFY(list->viewport()->rect().contains(list->visualRect(list->currentIndex()).center()));
     }
 
     // ---- deletion and moves through the window ----

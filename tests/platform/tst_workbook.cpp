@@ -539,6 +539,102 @@ private slots:
         QCOMPARE(merges, (QStringList{"B2:C3", "B4:C5"})); // E3:F3 went with its row
     }
 
+    // A value written under a merge is never seen: the write is refused and reported; the
+    // merge's own cell and the cells around it take values as before.
+    void coveredCellsRefuseWrites()
+    {
+        Workbook wb;
+        wb.AddBlank();
+        Worksheet &ws = wb.ActiveSheet();
+        ws.Merge(CellRange::A1("B2:D3"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("C2.*B2:D3")));
+        ws.SetText(2, 3, QStringLiteral("скрыто"));
+        QCOMPARE(wb.LastError().number, 1004);
+        QVERIFY(wb.LastError().description.contains(QStringLiteral("C2")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("B3")));
+        ws.SetNumber(3, 2, 5);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("D3")));
+        ws.SetDate(3, 4, QDate(2025, 6, 9));
+        QCOMPARE(ws.Value(2, 3).kind, CellKind::Empty);
+        QCOMPARE(ws.Value(3, 2).kind, CellKind::Empty);
+        QCOMPARE(ws.Value(3, 4).kind, CellKind::Empty);
+        ws.SetText(2, 2, QStringLiteral("видно"));
+        ws.SetValue(4, 3, QStringLiteral("12"));
+        QCOMPARE(ws.Text(2, 2), QStringLiteral("видно"));
+        QCOMPARE(ws.Text(4, 3), QStringLiteral("12"));
+        // Merges that move with inserted rows are found where they went.
+        ws.CopyInsertRow(1);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("C3")));
+        ws.SetText(3, 3, QStringLiteral("скрыто"));
+        QCOMPARE(ws.Value(3, 3).kind, CellKind::Empty);
+        ws.SetText(2, 3, QStringLiteral("над объединением"));
+        QCOMPARE(ws.Text(2, 3), QStringLiteral("над объединением"));
+    }
+
+    // Rows(from).Copy + Rows(at).Insert: values, height and the row's merges go to the new
+    // place, from above or below it.
+    void copyInsertRowElsewhere()
+    {
+        Workbook wb;
+        wb.AddBlank();
+        Worksheet &ws = wb.ActiveSheet();
+        for (int r = 1; r <= 4; ++r)
+            ws.SetNumber(r, 1, r);
+        ws.SetRowHeight(2, 4);
+        ws.Merge(CellRange::A1("B2:C2"));
+        ws.CopyInsertRow(2, 4); // 1 2 3 2' 4
+        QCOMPARE(ws.Text(4, 1), QStringLiteral("2"));
+        QCOMPARE(ws.Text(5, 1), QStringLiteral("4"));
+        QCOMPARE(ws.RowHeight(4), 4.0);
+        QVERIFY(ws.MergeCells(4, 3));
+        ws.CopyInsertRow(5, 1); // 4' 1 2 3 2' 4
+        QCOMPARE(ws.Text(1, 1), QStringLiteral("4"));
+        QCOMPARE(ws.Text(6, 1), QStringLiteral("4"));
+        QCOMPARE(ws.MergeArea(5, 2), CellRange::A1("B5:C5"));
+        ws.CopyInsertRow(3, 9); // beyond the last row
+        QCOMPARE(ws.Text(9, 1), QStringLiteral("2"));
+        QCOMPARE(ws.RowHeight(9), 4.0);
+    }
+
+    // Dates carry a format of their own: the built-in short date follows the reader's
+    // desktop, so neither a written date nor a template's date keeps it.
+    void datesCarryTheirOwnFormat()
+    {
+        Workbook wb;
+        wb.AddBlank();
+        Worksheet &ws = wb.ActiveSheet();
+        ws.SetDate(1, 1, QDate(2025, 6, 9));
+        ws.SetDateTime(1, 2, QDateTime(QDate(2025, 6, 9), QTime(9, 30)));
+        ws.SetNumber(1, 3, 45817);
+        ws.SetNumberFormat(CellRange(1, 3), QStringLiteral("dd.mm.yyyy"));
+        QVERIFY(wb.SaveAs(out("dates.xlsx")));
+        const QJsonObject d = dump(out("dates.xlsx"));
+        QVERIFY(!d.isEmpty());
+        QCOMPARE(cell(d, "A1")["fmt"].toString(), QStringLiteral("dd.mm.yyyy"));
+        QCOMPARE(cell(d, "C1")["fmt"].toString(), QStringLiteral("dd.mm.yyyy"));
+        QVERIFY(cell(d, "B1")["fmt"].toString().startsWith(QLatin1String("dd.mm.yyyy ")));
+
+        // A template whose date cell has the built-in format 14 (openpyxl's "mm-dd-yy").
+        QVERIFY(QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                                  {QStringLiteral("-c"),
+                                   QStringLiteral("import openpyxl,datetime,sys\n"
+                                                  "wb=openpyxl.Workbook();ws=wb.active\n"
+                                                  "ws['A1']=datetime.date(2025,6,9);ws['A1'].number_format='mm-dd-yy'\n"
+                                                  "wb.save(sys.argv[1])"),
+                                   out("builtin.xlsx")})
+                == 0);
+        Workbook t;
+        QVERIFY(t.Add(out("builtin.xlsx")));
+        t.ActiveSheet().SetText(2, 1, QStringLiteral("дата выше"));
+        QVERIFY(t.SaveAs(out("builtin_saved.xlsx")));
+        const QJsonObject b = dump(out("builtin_saved.xlsx"));
+        QCOMPARE(cell(b, "A1")["fmt"].toString(), QStringLiteral("dd.mm.yyyy"));
+        Workbook back;
+        QVERIFY(back.Open(out("builtin_saved.xlsx")));
+        QCOMPARE(back.ActiveSheet().Text(1, 1), QStringLiteral("09.06.2025"));
+        QCOMPARE(back.ActiveSheet().Format(1, 1).numberFormat, QStringLiteral("dd.mm.yyyy"));
+    }
+
     void readXlsxFixture()
     {
         Workbook wb;
@@ -600,6 +696,48 @@ private slots:
         const QJsonObject d = dump(out("from-xls.xlsx"));
         QCOMPARE(cell(d, "C4")["v"].toString(), QStringLiteral("2001-03-09T00:00:00"));
         QCOMPARE(d["active"].toString(), QStringLiteral("Данные"));
+    }
+
+    // Formula cells give the result they were saved with, the same from .xls as from .xlsx
+    // (both saved by LibreOffice from one book, see fixtures/make_fixtures.py).
+    void readFormulaResults_data()
+    {
+        QTest::addColumn<QString>("a1");
+        QTest::addColumn<QString>("text"); // "!" + code: an error value
+        QTest::newRow("joined name") << "B2" << QStringLiteral("Пётр");
+        QTest::newRow("sum") << "C2" << "2";
+        QTest::newRow("product") << "C3" << "5";
+        QTest::newRow("text") << "D2" << "ab";
+        QTest::newRow("empty text") << "D3" << "";
+        QTest::newRow("true") << "E2" << QStringLiteral("ИСТИНА");
+        QTest::newRow("false") << "E3" << QStringLiteral("ЛОЖЬ");
+        QTest::newRow("n/a") << "F2" << "!#N/A";
+        QTest::newRow("div/0") << "F3" << "!#DIV/0!";
+        QTest::newRow("date") << "G2" << "09.03.2001";
+        QTest::newRow("long text") << "H2" << QStringLiteral("ёж").repeated(300);
+        QTest::newRow("continued text") << "H3" << QStringLiteral("x").repeated(9000);
+    }
+
+    void readFormulaResults()
+    {
+        QFETCH(QString, a1);
+        QFETCH(QString, text);
+        const CellRange at = CellRange::A1(a1);
+        for (const char *name : {"formulas.xls", "formulas.xlsx"}) {
+            Workbook wb;
+            QVERIFY2(wb.Open(fixture(QString::fromLatin1(name))), qPrintable(wb.LastError().description));
+            QString got;
+            WorkbookError err;
+            const bool ok = wb.ActiveSheet().Text(at.row1, at.col1, &got, &err);
+            if (text.startsWith(QLatin1Char('!'))) {
+                QVERIFY2(!ok, name);
+                QCOMPARE(err.description, QStringLiteral("Несоответствие типа: в ячейке %1 ошибка %2")
+                                              .arg(a1, text.mid(1)));
+            } else {
+                QVERIFY2(ok, name);
+                QCOMPARE(got, text);
+            }
+        }
     }
 
     void addFallsBackToBlank()

@@ -19,3 +19,10 @@ add_dependencies(tst_reports abitorium_templates)
 target_compile_definitions(tst_reports PRIVATE
   TEMPLATES_DIR="$<TARGET_FILE_DIR:abitorium>/Шаблоны ВПО"
   READBACK_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/readback.py")
+
+# The rating sheet and the order's print ranked as enrolment ranks.
+abitorium_test(tst_ratingsheet SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_ratingsheet.cpp ${CMAKE_CURRENT_LIST_DIR}/../enrolment/campaignfixture.h)
+add_dependencies(tst_ratingsheet abitorium_templates)
+target_compile_definitions(tst_ratingsheet PRIVATE
+  TEMPLATES_DIR="$<TARGET_FILE_DIR:abitorium>/Шаблоны ВПО"
+  READBACK_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/readback.py")

@@ -157,6 +157,9 @@ private slots:
         QCOMPARE(petrova.at(13), QStringLiteral(" "));
         QCOMPARE(petrova.at(14), QStringLiteral("ул. Мира, т. 5"));
         QCOMPARE(petrova.mid(petrova.size() - 2), (QStringList{"", ""}));
+        // An average as a person writes it.
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Abit SET SrBall = 4.1899999999999995 WHERE ID = 2")));
+        QCOMPARE(rowOf(BuildJournal(f), 1).at(16), QStringLiteral("4,19"));
         QCOMPARE(ExamPointText(72.5), QStringLiteral("72"));
         QCOMPARE(ExamPointText(73.5), QStringLiteral("74"));
     }

@@ -217,30 +217,23 @@ private slots:
         QCOMPARE(saved(), 0);
     }
 
-    // Best points per test, exam or certificate; ranked by the sum.
+    // The sheet as saved: each competition of a direction with tests, ranked, those who
+    // cannot be enrolled apart.
     void summaryRating()
     {
-        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO PriorSpec (Sort, idSpec, idAb, idBudget, idFO, idStep)"
-                                            " VALUES (1, 1, 2, 1, 2, 1)")));
-        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Exam (Ocenka, zpoint, idVedom, idAb) VALUES ('отлично', 95, 1, 2)")));
-        const QList<RatingBlock> blocks = SummaryRating();
-        QCOMPARE(blocks.size(), 2);
-        const RatingBlock &econ = blocks.first();
-        QCOMPARE(econ.direction, QStringLiteral("080100 Экономика"));
-        QCOMPARE(econ.subjects, (QStringList{"Математика", "Биология", "Физика", "История"})); // tests of every qualification
-        QCOMPARE(econ.rows.size(), 2);
-        QCOMPARE(econ.rows.at(0).name, QStringLiteral("Иванов Иван Иванович"));
-        QCOMPARE(econ.rows.at(0).points, (QList<double>{65.5, -1, -1, 80}));
-        QCOMPARE(econ.rows.at(0).total, 145.5);
-        QCOMPARE(econ.rows.at(1).total, 95.0);
-
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Svid SET zpoint = point")));
         ScriptedMessages msgs;
         msgs.answer(MsgAnswer::Yes);
         const QString path = СводнВедомость();
         QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("Рейтинговая ведомость.xlsx"));
         const QString text = joined(ReadBack::of(path));
-        QVERIFY(text.contains(QStringLiteral("1|0125|Иванов Иван Иванович|65,5|||80|145,5")));
-        QVERIFY(text.contains(QStringLiteral("2|12/2013|Петров Пётр||||95|95")));
+        for (const char *c : {"080100 Экономика\nБакалавр, очная форма обучения, Бюджет субъектов РФ",
+                              "|Сумма баллов|Математика (мин. 55)|История (мин. 38)\n"
+                              "1|0125|Иванов Иван Иванович|Зачисление на конкурсной основе, зачислен(а)|145.5|65.5|80",
+                              "Юриспруденция\nБакалавр, заочная форма обучения, Оплата стоимости обучения\n"
+                              "Нет абитуриентов, которые могут быть зачислены.\nНе могут быть зачислены:",
+                              "1|0125|Иванов Иван Иванович|География: нет результата|0"})
+            QVERIFY2(text.contains(QString::fromUtf8(c)), c);
     }
 
     void recommendedLists()

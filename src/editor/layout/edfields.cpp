@@ -21,9 +21,9 @@ FieldDef date(const char *cap, const char *col, int check = CheckOptional, int w
 {
     return {QString::fromUtf8(cap), QString::fromUtf8(col), FkDate, 0, check, width};
 }
-FieldDef memo(const char *cap, const char *col, int len, int rows = 2)
+FieldDef memo(const char *cap, const char *col, int len, int rows = 2, int check = CheckOptional)
 {
-    return {QString::fromUtf8(cap), QString::fromUtf8(col), FkMemo, len, CheckOptional, rows};
+    return {QString::fromUtf8(cap), QString::fromUtf8(col), FkMemo, len, check, rows};
 }
 FieldDef heading(const char *cap)
 {
@@ -133,7 +133,7 @@ FieldDef scoreField(int kind, int zachetFlag)
 FieldDefs settingDefs()
 {
     return {
-        memo("Полное наименование", "Name", 300),
+        memo("Полное наименование", "Name", 300, 2, CheckRequired),
         text("Сокращенное название", "Sokr", 100, CheckOptional, 2),
         text("Адрес", "Adr", 200, CheckOptional, 2),
         heading("ФИО ректора (в именительном падеже):"),

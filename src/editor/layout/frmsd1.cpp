@@ -10,6 +10,7 @@
 #include "shell/comboauto.h"
 #include "shell/filllist.h"
 #include "base/globals.h"
+#include "base/textvalues.h"
 #include "shell/helpaids.h"
 #include "shell/listsource.h"
 #include "shell/passcipher.h"
@@ -156,6 +157,9 @@ void frmSD1::load()
     // The layout is in twips; a pixel takes fewer of them when the font is wider than the
     // layout was made for, so that headings and the applicant's one-line labels still fit.
     const QFontMetrics fm(font());
+    QFont boldFont = font();
+    boldFont.setBold(true);
+    const QFontMetrics bold(boldFont); // headings are drawn bold, and wider
     const EdLayout plain = EdComputeLayout(EdKind, m_defs);
     m_tpp = TwipsPerPixel;
     for (size_t i = 0; i < m_defs.size(); ++i) {
@@ -163,7 +167,7 @@ void frmSD1::load()
         const bool oneLine = d.ctl == FkHeading || (EdKind == KindAbit && d.ctl != FkMemo && (i < 34 || i > 40));
         if (!oneLine || d.caption.isEmpty())
             continue;
-        const int need = fm.horizontalAdvance(d.caption) + 6;
+        const int need = (plain.fields[i].labelBold ? bold : fm).horizontalAdvance(d.caption) + 6;
         m_tpp = std::min(m_tpp, double(plain.fields[i].label.width) / need);
     }
     m_tpp = std::max(m_tpp, 10.0);
@@ -283,7 +287,7 @@ void frmSD1::buildField(int i)
             auto *e = makeText1(20);
             e->hide();
             if (m_rec) {
-                const QString t = v.isNull() ? QString() : v.toString();
+                const QString t = v.isNull() ? QString() : ValueText(v);
                 const QSignalBlocker quiet(e);
                 e->setText(t);
                 m_tagText1[size_t(i)] = t;
@@ -414,7 +418,7 @@ void frmSD1::loadValue(int i, const QVariant &v)
         if (setting && (d.column == QLatin1String("TaimOut") || d.caption == QStringLiteral("Сервер")
                         || d.caption == QStringLiteral("Логин") || d.caption == QStringLiteral("Пароль")))
             return; // the update account is loaded with the defaults
-        const QString t = v.isNull() ? QString() : v.toString();
+        const QString t = v.isNull() ? QString() : ValueText(v);
         // A stored value longer than the limit is shown whole; the save asks to shorten it.
         if (Text1[size_t(i)]->maxLength() < t.size())
             Text1[size_t(i)]->setMaxLength(int(t.size()));
@@ -423,7 +427,7 @@ void frmSD1::loadValue(int i, const QVariant &v)
         break;
     }
     case FkMemo: {
-        const QString t = v.isNull() ? QString() : v.toString();
+        const QString t = v.isNull() ? QString() : ValueText(v);
         QPlainTextEdit *box = Text2[size_t(i)];
         if (box->property("maxChars").toInt() > 0 && box->property("maxChars").toInt() < t.size())
             box->setProperty("maxChars", int(t.size()));
@@ -432,7 +436,7 @@ void frmSD1::loadValue(int i, const QVariant &v)
         break;
     }
     case FkCounter: {
-        const QString t = v.isNull() ? QString() : v.toString();
+        const QString t = v.isNull() ? QString() : ValueText(v);
         Text3[size_t(i)]->setText(t);
         m_tagText3[size_t(i)] = t;
         break;
@@ -614,7 +618,7 @@ void frmSD1::applyDefaults()
     }
     if (EdKind == KindExam) {
         QComboBox *sheet = cm1(0);
-        if (m_rec && !m_copy) {
+        if (m_rec) { // a copy stays on its template's sheet, as the row itself does
             sheet->setEnabled(false);
         } else if (fresh) {
             // The open sheet; the document window also hands it over as the master row.
@@ -1150,7 +1154,7 @@ bool frmSD1::Ok_Click()
         h.DlgSpecId = out.dlgSpecId;
         break;
     case EdSaveResult::Saved:
-        h.CurId = out.savedId;
+        SetRecordInHand(h.TipSpr, out.savedId);
         h.DlgOk = true;
         break;
     case EdSaveResult::Unchanged:

@@ -285,8 +285,10 @@ bool Checker::kindRules()
         return true;
     }
     case KindPrepod: {
-        // The edited row itself does not count: keeping one's own name asks nothing.
-        if (count(QStringLiteral("coalesce(Fam,'') = ? AND coalesce(Name,'') = ? AND coalesce(Otch,'') = ?"),
+        // The edited row itself does not count: keeping one's own name asks nothing. A name
+        // typed in other letter case or with blanks around it is the same person.
+        if (count(QStringLiteral("upper(trim(coalesce(Fam,''))) = upper(?) AND upper(trim(coalesce(Name,''))) = upper(?)"
+                                 " AND upper(trim(coalesce(Otch,''))) = upper(?)"),
                   {form.text(0).trimmed(), form.text(1).trimmed(), form.text(2).trimmed()}, &ok) > 0)
             return MsgQuestion(QStringLiteral("Экзаменатор с таким ФИО уже существует. Сохранить изменения?"), MsgButtons::YesNo,
                                MsgAnswer::Yes, MsgIcon::Information) == MsgAnswer::Yes;

@@ -1,0 +1,50 @@
+#include "base/textvalues.h"
+
+#include <algorithm>
+#include <cmath>
+
+QString NumberText(double value, int significant)
+{
+    if (!std::isfinite(value))
+        return {};
+    if (value == 0)
+        return QStringLiteral("0"); // -0 too
+    QString t = QString::number(value, 'g', significant);
+    if (t.contains(QLatin1Char('e'))) {
+        // Very large or very small: written out in full, to the same significant digits.
+        const int magnitude = int(std::floor(std::log10(std::fabs(value))));
+        t = QString::number(value, 'f', std::max(0, significant - 1 - magnitude));
+        if (t.contains(QLatin1Char('.'))) {
+            while (t.endsWith(QLatin1Char('0')))
+                t.chop(1);
+            if (t.endsWith(QLatin1Char('.')))
+                t.chop(1);
+        }
+    }
+    t.replace(QLatin1Char('.'), QLatin1Char(','));
+    return t;
+}
+
+QString ValueText(const QVariant &value)
+{
+    const int type = value.typeId();
+    if (!value.isNull() && (type == QMetaType::Double || type == QMetaType::Float))
+        return NumberText(value.toDouble(), type == QMetaType::Float ? 7 : 15);
+    return value.toString();
+}
+
+QString StripControlChars(const QString &text)
+{
+    const auto control = [](QChar c) {
+        return (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+               || c.unicode() == 0x7f || (c.unicode() >= 0x80 && c.unicode() < 0xa0);
+    };
+    if (std::none_of(text.begin(), text.end(), control))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        if (!control(c))
+            out += c;
+    return out;
+}

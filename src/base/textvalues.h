@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// How stored values read on screen, and what typed or imported text may carry into the file.
+
+// A number as a person writes it: no more digits than a double keeps (15 significant ones, so
+// 4.1899999999999995 reads 4,19), no trailing zeros, never an exponent, a decimal comma.
+// significant lowers the digits for a column that keeps fewer. Not a number gives "".
+QString NumberText(double value, int significant = 15);
+
+// A stored value's text: a floating-point number through NumberText, anything else as it is.
+QString ValueText(const QVariant &value);
+
+// The text without control characters other than tab, line feed and carriage return: a NUL
+// or an escape pasted or imported into a name never reaches the file.
+QString StripControlChars(const QString &text);

@@ -1,0 +1,385 @@
+#include "reports/ratingsheet.h"
+
+#include "db/dbaccess.h"
+#include "enrolment/ranking.h"
+#include "platform/workbook.h"
+#include "reports/formsheet.h"
+#include "shell/sortkeys.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <map>
+#include <span>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+struct Applicant
+{
+    QString regN, name;
+    int year = 0;
+    qint64 priv = 0;
+    bool zach = false;
+    std::vector<TestResult> exams, certificates;
+};
+
+struct Benefit
+{
+    bool withoutExam = false;
+    int priority = 999;
+    QString ground;
+};
+
+using CompetitionKey = std::tuple<qint64, qint64, qint64, qint64, qint64>; // spec, prof, step, fo, budget
+
+struct KeyHash
+{
+    size_t operator()(const std::pair<qint64, CompetitionKey> &k) const
+    {
+        const auto &[a, b, c, d, e] = k.second;
+        size_t h = std::hash<qint64>()(k.first);
+        for (qint64 v : {a, b, c, d, e})
+            h = h * 1000003u ^ std::hash<qint64>()(v);
+        return h;
+    }
+};
+
+bool select(QSqlQuery &q, const QString &sql, bool *ok)
+{
+    if (RunQuery(q, sql))
+        return true;
+    *ok = false;
+    return false;
+}
+
+QHash<qint64, QString> names(QSqlQuery &q, const QString &sql, bool *ok)
+{
+    QHash<qint64, QString> out;
+    if (select(q, sql, ok))
+        while (q.next())
+            out.insert(q.value(0).toLongLong(), q.value(1).toString().trimmed());
+    return out;
+}
+
+QString numberText(double v) { return QString::number(v, 'g', 15).replace(u'.', u','); }
+
+// Why a row that passes nothing else cannot be enrolled: each test it fails, by name.
+QString testFailures(const Applicant &a, const std::vector<EntranceTest> &tests, const std::vector<TestScore> &scores)
+{
+    QStringList out;
+    for (size_t i = 0; i < tests.size(); ++i) {
+        const EntranceTest &t = tests[i];
+        if (PassedBy(a.exams, t) || PassedBy(a.certificates, t))
+            continue;
+        const TestScore &s = scores[i];
+        const QString name = t.predmName.trimmed();
+        if (s.kind == TestScore::None)
+            out << name + QStringLiteral(": нет результата");
+        else if (t.zachet)
+            out << name + QStringLiteral(": незачет");
+        else
+            out << name + QStringLiteral(": ") + numberText(s.value) + QStringLiteral(" ниже минимума ")
+                       + QString::number(t.minScore);
+    }
+    return out.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok)
+{
+    bool good = true;
+    QSqlQuery q(db);
+
+    std::unordered_map<qint64, Applicant> applicants;
+    applicants.reserve(size_t(std::max<qint64>(0, FieldVal(QStringLiteral("SELECT count(*) AS n FROM Abit"),
+                                                            QStringLiteral("n")).toLongLong())));
+    if (select(q, QStringLiteral("SELECT ID, RegN, Fam, Name, Otch, year(dReg), idPriv, Zach FROM Abit"), &good))
+        while (q.next()) {
+            Applicant &a = applicants[q.value(0).toLongLong()];
+            a.regN = q.value(1).toString().trimmed();
+            a.name = FullName(q.value(2).toString(), q.value(3).toString(), q.value(4).toString());
+            a.year = q.value(5).toInt();
+            a.priv = q.value(6).toLongLong();
+            a.zach = DbBool(q.value(7));
+        }
+    auto results = [&](const QString &sql, std::vector<TestResult> Applicant::*into) {
+        if (select(q, sql, &good))
+            while (q.next())
+                if (const auto a = applicants.find(q.value(0).toLongLong()); a != applicants.end())
+                    (a->second.*into).push_back({q.value(1).toLongLong(), q.value(2).toDouble()});
+    };
+    results(CountingExams, &Applicant::exams);
+    results(QStringLiteral("SELECT idAb, idPredm, zpoint FROM Svid"), &Applicant::certificates);
+
+    std::unordered_map<qint64, Benefit> benefits;
+    if (select(q, QStringLiteral("SELECT v.ID, g.withoutExam, g.sort, v.sort, g.Naim FROM Priv v JOIN ZachGr g ON g.ID = v.idZachGr"),
+               &good))
+        while (q.next())
+            benefits[q.value(0).toLongLong()] = {DbBool(q.value(1)), EnrolPriority(q.value(2), q.value(3)),
+                                                 q.value(4).toString().trimmed()};
+
+    // Who is enrolled in which competition.
+    std::unordered_set<std::pair<qint64, CompetitionKey>, KeyHash> enrolledIn;
+    if (select(q, QStringLiteral("SELECT z.idAb, o.idSpec, IFNULL(o.idProf,0), o.idStep, o.idFO, IFNULL(z.idBudget,0) "
+                                 "FROM SpZach z JOIN PrZach o ON o.ID = z.idPrz WHERE z.Abzach<>0"),
+               &good))
+        while (q.next())
+            enrolledIn.insert({q.value(0).toLongLong(),
+                               {q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(),
+                                q.value(4).toLongLong(), q.value(5).toLongLong()}});
+
+    const QHash<qint64, QString> profiles = names(q, QStringLiteral("SELECT ID, Naim FROM Profile"), &good);
+    const QHash<qint64, QString> steps = names(q, QStringLiteral("SELECT ID, Naim FROM Step"), &good);
+    const QHash<qint64, QString> forms = names(q, QStringLiteral("SELECT ID, Naim FROM FO"), &good);
+    const QHash<qint64, QString> kinds = names(q, QStringLiteral("SELECT ID, Naim FROM Budget"), &good);
+    QHash<qint64, qint64> kindOrder;
+    if (select(q, QStringLiteral("SELECT ID FROM Budget ORDER BY sort, ID"), &good))
+        while (q.next())
+            kindOrder.insert(q.value(0).toLongLong(), kindOrder.size());
+    struct Direction
+    {
+        QString text;
+        QString key;
+    };
+    QHash<qint64, Direction> directions;
+    if (select(q, QStringLiteral("SELECT ID, Code, Naim FROM Spec"), &good))
+        while (q.next()) {
+            const QString code = q.value(1).toString().trimmed(), name = q.value(2).toString().trimmed();
+            // Directions by code, those without one last, then by name.
+            directions.insert(q.value(0).toLongLong(),
+                              {(code + QLatin1Char(' ') + name).trimmed(),
+                               (code.isEmpty() ? QStringLiteral("1") : QStringLiteral("0") + RuSortKey(code))
+                                   + QChar(1) + RuSortKey(name)});
+        }
+
+    // The tests of each direction, profile, qualification and year, read once each.
+    std::map<std::tuple<qint64, qint64, qint64, int>, std::vector<EntranceTest>> testSets;
+    auto testsOf = [&](qint64 spec, qint64 prof, qint64 step, int year) -> const std::vector<EntranceTest> & {
+        const auto key = std::make_tuple(spec, prof, step, year);
+        auto it = testSets.find(key);
+        if (it == testSets.end()) {
+            bool testsOk = true;
+            it = testSets.emplace(key, EntranceTests(db, spec, prof, step, year, &testsOk)).first;
+            good = good && testsOk;
+        }
+        return it->second;
+    };
+
+    std::vector<RatingGroup> groups;
+    std::map<std::tuple<qint64, qint64, qint64, qint64, qint64, int>, size_t> groupOf;
+    if (select(q, QStringLiteral("SELECT ID, idAb, idSpec, IFNULL(idProf,0), idStep, idFO, IFNULL(idBudget,0) "
+                                 "FROM PriorSpec ORDER BY ID"),
+               &good))
+        while (q.next()) {
+            const auto a = applicants.find(q.value(1).toLongLong());
+            if (a == applicants.end())
+                continue;
+            const Applicant &ab = a->second;
+            const qint64 spec = q.value(2).toLongLong(), prof = q.value(3).toLongLong(), step = q.value(4).toLongLong(),
+                         fo = q.value(5).toLongLong(), budget = q.value(6).toLongLong();
+            const std::vector<EntranceTest> &tests = testsOf(spec, prof, step, ab.year);
+            if (tests.empty())
+                continue;
+            const auto gk = std::make_tuple(spec, prof, step, fo, budget, ab.year);
+            auto g = groupOf.find(gk);
+            if (g == groupOf.end()) {
+                g = groupOf.emplace(gk, groups.size()).first;
+                RatingGroup n;
+                n.spec = spec;
+                n.prof = prof;
+                n.step = step;
+                n.fo = fo;
+                n.budget = budget;
+                n.year = ab.year;
+                n.tests = tests;
+                groups.push_back(std::move(n));
+            }
+            RatingGroup &group = groups[g->second];
+            RatingRow row;
+            row.applicationId = q.value(0).toLongLong();
+            row.abitId = a->first;
+            row.regN = ab.regN;
+            row.name = ab.name;
+            row.enrolled = enrolledIn.count({row.abitId, {spec, prof, step, fo, budget}}) > 0;
+            row.scores.reserve(tests.size());
+            for (const EntranceTest &t : tests) {
+                row.scores.push_back(ScoreTest(ab.exams, ab.certificates, t));
+                row.total += row.scores.back().points();
+            }
+            // The reasons enrolment would pass the row over, first one first.
+            const auto benefit = benefits.find(ab.priv);
+            if (budget == 0)
+                row.reason = QStringLiteral("не указан вид финансирования");
+            else if (ab.zach && !row.enrolled)
+                row.reason = QStringLiteral("зачислен(а) в другом конкурсе");
+            else if (benefit == benefits.end())
+                row.reason = QStringLiteral("не указана льгота (основание зачисления)");
+            else if (!benefit->second.withoutExam)
+                row.reason = testFailures(ab, tests, row.scores);
+            if (benefit != benefits.end())
+                row.ground = benefit->second.ground;
+            (row.reason.isEmpty() ? group.ranked : group.apart).push_back(std::move(row));
+        }
+
+    for (RatingGroup &g : groups) {
+        const Direction d = directions.value(g.spec);
+        g.direction = d.text;
+        if (g.prof)
+            g.direction += QStringLiteral(", профиль «") + profiles.value(g.prof) + QStringLiteral("»");
+        QStringList kind;
+        for (const QString &part : {steps.value(g.step), forms.value(g.fo).isEmpty()
+                                                            ? QString()
+                                                            : forms.value(g.fo).toLower() + QStringLiteral(" форма обучения"),
+                                    g.budget ? kinds.value(g.budget) : QStringLiteral("вид финансирования не указан")})
+            if (!part.isEmpty())
+                kind << part;
+        g.kind = kind.join(QStringLiteral(", "));
+
+        RankInput in;
+        in.tests = int(g.tests.size());
+        in.rows.reserve(g.ranked.size());
+        in.testKeys.reserve(g.ranked.size() * g.tests.size());
+        for (const RatingRow &r : g.ranked) {
+            const Applicant &a = applicants.at(r.abitId);
+            in.rows.push_back({r.applicationId, g.budget, r.enrolled, benefits.at(a.priv).priority, r.total});
+            for (size_t t = 0; t < g.tests.size(); ++t) {
+                const QVariant zp = r.scores[t].zp();
+                in.testKeys.push_back(TestRankKey(g.tests[t].zachet, !zp.isNull(), zp.toLongLong()));
+            }
+        }
+        std::vector<RatingRow> ranked;
+        ranked.reserve(g.ranked.size());
+        for (int i : Rank(in, ZachMode::Exams, ListOrder::Enrolment))
+            ranked.push_back(std::move(g.ranked[size_t(i)]));
+        g.ranked = std::move(ranked);
+
+        std::vector<std::pair<QString, size_t>> byName;
+        for (size_t i = 0; i < g.apart.size(); ++i)
+            byName.push_back({RuSortKey(g.apart[i].name), i});
+        std::stable_sort(byName.begin(), byName.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
+        std::vector<RatingRow> apart;
+        for (const auto &[key, i] : byName)
+            apart.push_back(std::move(g.apart[i]));
+        g.apart = std::move(apart);
+    }
+    std::vector<std::tuple<QString, QString, qint64, qint64, qint64, qint64, int, size_t>> order;
+    for (size_t i = 0; i < groups.size(); ++i) {
+        const RatingGroup &g = groups[i];
+        order.push_back({directions.value(g.spec).key, g.prof ? RuSortKey(profiles.value(g.prof)) : QString(), g.spec,
+                         g.step, g.fo, kindOrder.value(g.budget, kindOrder.size()), g.year, i});
+    }
+    std::sort(order.begin(), order.end());
+    std::vector<RatingGroup> sorted;
+    sorted.reserve(groups.size());
+    for (const auto &o : order)
+        sorted.push_back(std::move(groups[std::get<7>(o)]));
+    if (ok)
+        *ok = good;
+    return sorted;
+}
+
+namespace {
+
+constexpr int NumberCol = 1, RegCol = 2, NameCol = 3, GroundCol = 4, TotalCol = 5, FirstTestCol = 6;
+
+QString testHeading(const EntranceTest &t)
+{
+    return t.predmName.trimmed()
+        + (t.zachet ? QStringLiteral(" (зачет)") : QStringLiteral(" (мин. ") + QString::number(t.minScore) + QLatin1Char(')'));
+}
+
+// One framed table of a group: the heading row, then a row per applicant.
+void writeTable(Worksheet &sheet, FormSheet &f, const RatingGroup &g, const std::vector<RatingRow> &rows, bool apart)
+{
+    const int head = f.row() + 1;
+    const int lastCol = FirstTestCol + int(g.tests.size()) - 1;
+    sheet.SetText(head, NumberCol, QStringLiteral("№"));
+    sheet.SetText(head, RegCol, QStringLiteral("Рег. №"));
+    sheet.SetText(head, NameCol, QStringLiteral("Фамилия, имя, отчество"));
+    sheet.SetText(head, GroundCol, apart ? QStringLiteral("Причина") : QStringLiteral("Основание зачисления"));
+    sheet.SetText(head, TotalCol, QStringLiteral("Сумма баллов"));
+    for (size_t t = 0; t < g.tests.size(); ++t)
+        sheet.SetText(head, FirstTestCol + int(t), testHeading(g.tests[t]));
+    const CellRange heading(head, 1, head, lastCol);
+    sheet.SetBold(heading);
+    sheet.SetHorizontalAlignment(heading, xlHAlignCenter);
+    sheet.SetVerticalAlignment(heading, xlVAlignCenter);
+    sheet.SetWrapText(heading);
+    sheet.SetRowHeight(head, 42);
+
+    const QString passed = QStringLiteral("зачет"), failed = QStringLiteral("незачет");
+    const QString enrolled = QStringLiteral(", зачислен(а)");
+    int r = head;
+    for (const RatingRow &row : rows) {
+        ++r;
+        sheet.SetNumber(r, NumberCol, r - head);
+        sheet.SetText(r, RegCol, row.regN);
+        sheet.SetText(r, NameCol, row.name);
+        if (apart) {
+            sheet.SetText(r, GroundCol, row.reason);
+            // The reader does not grow a row for wrapped text: a long reason gets its lines.
+            if (row.reason.size() > 24)
+                sheet.SetRowHeight(r, 13.0 * double((row.reason.size() + 21) / 22) + 2);
+        } else if (!row.ground.isEmpty() || row.enrolled) {
+            sheet.SetText(r, GroundCol, row.enrolled ? row.ground + enrolled : row.ground);
+        }
+        sheet.SetNumber(r, TotalCol, row.total);
+        for (size_t t = 0; t < row.scores.size(); ++t) {
+            const TestScore &s = row.scores[t];
+            const int c = FirstTestCol + int(t);
+            switch (s.kind) {
+            case TestScore::Points: sheet.SetNumber(r, c, s.value); break;
+            case TestScore::Passed: sheet.SetText(r, c, passed); break;
+            case TestScore::Failed: sheet.SetText(r, c, failed); break;
+            case TestScore::None: break;
+            }
+        }
+    }
+    if (r > head) {
+        sheet.SetWrapText(CellRange(head + 1, NameCol, r, GroundCol));
+        sheet.SetHorizontalAlignment(CellRange(head + 1, FirstTestCol, r, lastCol), xlHAlignRight);
+    }
+    sheet.Select(CellRange(head, 1, r, lastCol));
+    XlBordersThin(sheet, false);
+    f.skip(r - f.row());
+}
+
+} // namespace
+
+void WriteRatingSheet(Workbook &book, const std::vector<RatingGroup> &groups)
+{
+    size_t tests = 0;
+    for (const RatingGroup &g : groups)
+        tests = std::max(tests, g.tests.size());
+    QList<double> widths{5, 10, 32, 24, 9};
+    for (size_t i = 0; i < std::max<size_t>(tests, 1); ++i)
+        widths << 12;
+    Worksheet &sheet = book.ActiveSheet();
+    FormSheet f(sheet, widths);
+    FormHeading(f, QStringLiteral("РЕЙТИНГОВАЯ (СВОДНАЯ) ВЕДОМОСТЬ"),
+                QStringLiteral("по состоянию на ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    if (groups.empty())
+        f.centred(QStringLiteral("Нет абитуриентов, подавших заявления на направления с вступительными испытаниями."));
+    std::unordered_set<int> years;
+    for (const RatingGroup &g : groups)
+        years.insert(g.year);
+    for (const RatingGroup &g : groups) {
+        f.centred(g.direction, true, 12);
+        f.centred(years.size() > 1 ? g.kind + QStringLiteral(", прием ") + QString::number(g.year) + QStringLiteral(" г.") : g.kind);
+        if (!g.ranked.empty())
+            writeTable(sheet, f, g, g.ranked, false);
+        else
+            f.centred(QStringLiteral("Нет абитуриентов, которые могут быть зачислены."));
+        if (!g.apart.empty()) {
+            f.skip();
+            f.centred(QStringLiteral("Не могут быть зачислены:"), true);
+            writeTable(sheet, f, g, g.apart, true);
+        }
+        f.skip();
+    }
+}

@@ -1,0 +1,65 @@
+// Numbers as a person writes them, and the control characters that never reach the file.
+#include "base/textvalues.h"
+
+#include <QTest>
+
+#include <limits>
+
+class TstTextValues : public QObject
+{
+    Q_OBJECT
+private slots:
+    void numbers_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("significant");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("average of a float sum") << 4.1899999999999995 << 15 << "4,19";
+        QTest::newRow("sum of tenths") << 0.1 + 0.2 << 15 << "0,3";
+        QTest::newRow("half") << 70.5 << 15 << "70,5";
+        QTest::newRow("whole") << 100.0 << 15 << "100";
+        QTest::newRow("negative") << -2.25 << 15 << "-2,25";
+        QTest::newRow("negative zero") << -0.0 << 15 << "0";
+        QTest::newRow("small, no exponent") << 0.00001 << 15 << "0,00001";
+        QTest::newRow("large, no exponent") << 1e16 << 15 << "10000000000000000";
+        QTest::newRow("single precision") << double(4.19f) << 7 << "4,19";
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 15 << "";
+    }
+    void numbers()
+    {
+        QFETCH(double, value);
+        QFETCH(int, significant);
+        QFETCH(QString, text);
+        QCOMPARE(NumberText(value, significant), text);
+    }
+
+    void values()
+    {
+        QCOMPARE(ValueText(QVariant(4.1899999999999995)), QStringLiteral("4,19"));
+        QCOMPARE(ValueText(QVariant(4.19f)), QStringLiteral("4,19"));
+        QCOMPARE(ValueText(QVariant(qint64(12))), QStringLiteral("12"));
+        QCOMPARE(ValueText(QVariant(QStringLiteral("4.5"))), QStringLiteral("4.5")); // a text stays as typed
+        QCOMPARE(ValueText(QVariant()), QString());
+    }
+
+    void controlChars_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("plain") << "Иванов" << "Иванов";
+        QTest::newRow("NUL inside") << QStringLiteral("Ива") + QChar(0) + QStringLiteral("нов") << "Иванов";
+        QTest::newRow("escape and bell") << "\x1b[1mА\x07" << "[1mА";
+        QTest::newRow("tab and line breaks stay") << "а\tб\r\nв\nг" << "а\tб\r\nв\nг";
+        QTest::newRow("delete and C1") << QStringLiteral("а\x7f") + QChar(0x85) + QStringLiteral("б") << "аб";
+        QTest::newRow("only controls") << "\x01\x02" << "";
+    }
+    void controlChars()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+        QCOMPARE(StripControlChars(text), kept);
+    }
+};
+
+QTEST_MAIN(TstTextValues)
+#include "tst_textvalues.moc"
