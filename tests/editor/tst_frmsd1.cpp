@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -956,6 +957,8 @@ private slots:
         QTest::newRow("document") << 15 << qint64(1) << "editor_sddoc.png";
         QTest::newRow("institution") << 13 << qint64(0) << "editor_setting.png";
         QTest::newRow("exam") << 18 << qint64(1) << "editor_exam.png";
+        for (int tip : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 21, 22, 23, 24, 26, 28, 29, 30, 34, 37, 38})
+            QTest::addRow("new, kind %d", tip) << tip << qint64(0) << QStringLiteral("editor_new_%1.png").arg(tip, 2, 10, QLatin1Char('0'));
     }
     void render()
     {
@@ -979,6 +982,8 @@ private slots:
             const QRect r(w->mapTo(form, QPoint(0, 0)), w->size());
             QVERIFY2(form->rect().contains(r), qPrintable(w->objectName()));
         }
+        for (QPushButton *b : {ed->okButton(), ed->cancelButton()})
+            QVERIFY(ed->rect().contains(QRect(b->mapTo(ed.get(), QPoint(0, 0)), b->size())));
         ed->Cancel_Click();
     }
 
@@ -994,12 +999,21 @@ private slots:
         QVERIFY(ed->width() <= area.width() && ed->height() <= area.height());
         auto *scroll = ed->findChild<QScrollArea *>(QStringLiteral("EditorScroll"));
         QVERIFY(scroll);
-        QVERIFY(scroll->widget()->height() > ed->height());
-        QVERIFY(ed->okButton()->isVisibleTo(ed.get()));
-        ed->okButton()->setFocus();
+        QVERIFY(scroll->widget()->height() > scroll->viewport()->height());
+        // The buttons stay in sight below the scrolling fields, whatever is scrolled.
+        scroll->verticalScrollBar()->setValue(0);
+        for (QPushButton *b : {ed->okButton(), ed->cancelButton()}) {
+            QVERIFY(b->isVisibleTo(ed.get()));
+            QCOMPARE(b->parentWidget(), ed.get());
+            QVERIFY(ed->rect().contains(b->geometry()));
+            QVERIFY(b->geometry().top() >= scroll->geometry().bottom());
+        }
+        // The field that takes the focus is scrolled into view.
+        QLineEdit *last = ed->text1(ed->fieldIdx(QStringLiteral("E-mail")));
+        last->setFocus();
         QCoreApplication::processEvents();
-        const QRect okShown(ed->okButton()->mapTo(scroll->viewport(), QPoint(0, 0)), ed->okButton()->size());
-        QVERIFY(scroll->viewport()->rect().contains(okShown));
+        const QRect shown(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
+        QVERIFY(scroll->viewport()->rect().contains(shown));
         ed->Cancel_Click();
     }
 };

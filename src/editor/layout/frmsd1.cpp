@@ -495,26 +495,29 @@ void frmSD1::fitInto(const QRect &area)
     const QSize room(area.width() - 16, area.height() - 40);
     if (width() <= room.width() && height() <= room.height())
         return;
-    // Taller than a small screen (the applicant on a 1366x768 laptop): the same form in a
-    // scrolling area, so every field and the buttons stay reachable.
+    // Taller than a small screen (the applicant on a 1366x768 laptop): the fields in a
+    // scrolling area, the buttons below it, always in sight.
     const QSize whole = size();
+    const int strip = whole.height() - Frame1->geometry().bottom() - 1; // the buttons' band
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("EditorContent"));
-    content->setFixedSize(whole);
-    for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        const QRect g = child->geometry();
-        child->setParent(content);
-        child->setGeometry(g);
-    }
+    content->setFixedSize(whole.width(), whole.height() - strip);
+    const QRect g = Frame1->geometry();
+    Frame1->setParent(content);
+    Frame1->setGeometry(g);
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("EditorScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(content);
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    QSize fitted(std::min(whole.width() + (whole.height() > room.height() ? bar : 0), room.width()),
-                 std::min(whole.height() + (whole.width() > room.width() ? bar : 0), room.height()));
+    const QSize view(content->width() + (whole.height() > room.height() ? bar : 0),
+                     content->height() + (whole.width() > room.width() ? bar : 0));
+    const QSize fitted(std::min(view.width(), room.width()), std::min(view.height() + strip, room.height()));
     setFixedSize(fitted);
-    scroll->setGeometry(rect());
+    scroll->setGeometry(0, 0, fitted.width(), fitted.height() - strip);
+    scroll->lower();
+    for (QPushButton *b : {Ok, Cancel, Komm2})
+        b->move(b->x(), b->y() - whole.height() + fitted.height());
     // The field that takes the focus is scrolled into view, as Tab and Enter walk the form.
     connect(qApp, &QApplication::focusChanged, scroll, [scroll, content](QWidget *, QWidget *now) {
         if (now && content->isAncestorOf(now))
