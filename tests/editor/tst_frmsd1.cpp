@@ -12,6 +12,7 @@
 #include "lists/listhandover.h"
 #include "lists/listseams.h"
 #include "db/dbaccess.h"
+#include "declension/padegsave.h"
 #include "base/globals.h"
 #include "shell/listsource.h"
 #include "shell/passcipher.h"
@@ -84,6 +85,19 @@ private:
                 ed->done(QDialog::Rejected);
         });
         timer->start();
+    }
+    // Keys as a person's arrive: queued at the window, each going to whatever has the focus
+    // when its turn comes, then the event loop runs ("\r" is Enter).
+    static void typeQueued(QWidget *window, const QString &keys)
+    {
+        for (QChar c : keys) {
+            const int key = c == QLatin1Char('\r') ? int(Qt::Key_Return) : int(c.toUpper().unicode());
+            const QString text = c == QLatin1Char('\r') ? QString() : QString(c);
+            QCoreApplication::postEvent(window->windowHandle(), new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+            QCoreApplication::postEvent(window->windowHandle(), new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
     }
     std::unique_ptr<frmSprav> listWindow(int kind)
     {
@@ -530,20 +544,32 @@ private slots:
         ed->activateWindow();
         ed->text1(4)->setFocus();
         QCoreApplication::processEvents();
-        auto type = [&ed](const QString &keys) {
-            for (QChar c : keys) {
-                const int key = c == QLatin1Char('\r') ? int(Qt::Key_Return) : int(c.toUpper().unicode());
-                const QString text = c == QLatin1Char('\r') ? QString() : QString(c);
-                QCoreApplication::postEvent(ed->windowHandle(), new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
-                QCoreApplication::postEvent(ed->windowHandle(), new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
-            }
-            QCoreApplication::processEvents();
-            QCoreApplication::processEvents();
-        };
-        type(QStringLiteral("\rДм"));
-        type(QStringLiteral("итрий"));
+        typeQueued(ed.get(), QStringLiteral("\rДм"));
+        typeQueued(ed.get(), QStringLiteral("итрий"));
         QCOMPARE(QApplication::focusWidget(), ed->text1(5));
         QCOMPARE(ed->text1(5)->text(), QStringLiteral("Дмитрий"));
+    }
+
+    // Correcting only the given name asks only about the given name's declined forms.
+    void givenNameFixAsksAboutItsFormsOnly()
+    {
+        QVERIFY(PadegSave(1));
+        QVERIFY(run(QStringLiteral("UPDATE Abit SET obr = 1 WHERE ID = 1"))); // the consent the save asks for
+        auto ed = open(21, 1);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        ed->activateWindow();
+        ed->text1(4)->setFocus();
+        QCoreApplication::processEvents();
+        typeQueued(ed.get(), QStringLiteral("\rИоанн"));
+        m_msg->answer(MsgAnswer::Yes);
+        m_msg->answer(MsgAnswer::Yes);
+        QTest::keyClick(ed->text1(5), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(!ed->isVisible());
+        QCOMPARE(m_msg->texts(), (QStringList{QStringLiteral("Поменять у абитуриента имя в родительном падеже?"),
+                                              QStringLiteral("Поменять у абитуриента имя в дательном падеже?")}));
+        QCOMPARE(FieldVal(QStringLiteral("SELECT ImARod FROM PADEG WHERE idab = 1"), QStringLiteral("ImARod")).toString(),
+                 QStringLiteral("Иоанна"));
     }
 
     // A date is typed whole wherever it was clicked; Tab leaves it at once.
