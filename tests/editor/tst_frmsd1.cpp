@@ -99,6 +99,17 @@ private:
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
+    // The applicant's card shown with the focus on the surname, as a clerk starts on it.
+    static bool showOnSurname(frmSD1 *ed)
+    {
+        ed->show();
+        if (!QTest::qWaitForWindowExposed(ed))
+            return false;
+        ed->activateWindow();
+        ed->text1(4)->setFocus();
+        QCoreApplication::processEvents();
+        return QApplication::focusWidget() == ed->text1(4);
+    }
     std::unique_ptr<frmSprav> listWindow(int kind)
     {
         Hand().TipSpr = kind;
@@ -539,11 +550,7 @@ private slots:
     void typingRightAfterEnter()
     {
         auto ed = open(21, 1);
-        ed->show();
-        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
-        ed->activateWindow();
-        ed->text1(4)->setFocus();
-        QCoreApplication::processEvents();
+        QVERIFY(showOnSurname(ed.get()));
         typeQueued(ed.get(), QStringLiteral("\rДм"));
         typeQueued(ed.get(), QStringLiteral("итрий"));
         QCOMPARE(QApplication::focusWidget(), ed->text1(5));
@@ -556,11 +563,7 @@ private slots:
         QVERIFY(PadegSave(1));
         QVERIFY(run(QStringLiteral("UPDATE Abit SET obr = 1 WHERE ID = 1"))); // the consent the save asks for
         auto ed = open(21, 1);
-        ed->show();
-        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
-        ed->activateWindow();
-        ed->text1(4)->setFocus();
-        QCoreApplication::processEvents();
+        QVERIFY(showOnSurname(ed.get()));
         typeQueued(ed.get(), QStringLiteral("\rИоанн"));
         m_msg->answer(MsgAnswer::Yes);
         m_msg->answer(MsgAnswer::Yes);
