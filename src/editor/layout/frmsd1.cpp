@@ -541,7 +541,7 @@ void frmSD1::placeButtons()
     Komm2 = make(QStringLiteral("Помощь"), EdLayout::HelpLeft);
     Komm2->setObjectName(QStringLiteral("Komm2"));
     Ok->setToolTip(QStringLiteral("Сохранить (Ctrl+Enter)"));
-    Cancel->setToolTip(QStringLiteral("Закрыть без сохранения (Esc)"));
+    Cancel->setToolTip(QStringLiteral("Закрыть карточку (Esc)"));
     connect(Ok, &QPushButton::clicked, this, [this] { Ok_Click(); });
     connect(Cancel, &QPushButton::clicked, this, [this] { Cancel_Click(); });
     connect(Komm2, &QPushButton::clicked, this, [] { ManualOpen(); });
