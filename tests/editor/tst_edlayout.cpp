@@ -330,6 +330,32 @@ private slots:
         QVERIFY(!l.fields[40].twoLine);
     }
 
+    // No caption runs into another: a two-line label moves the rows below it down, and the
+    // frame grows with them.
+    void labelsKeepClear_data()
+    {
+        QTest::addColumn<int>("kind");
+        for (int kind : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 21, 22, 23, 24, 27, 28, 29, 30, 35, 37, 38})
+            QTest::addRow("kind %d", kind) << kind;
+    }
+    void labelsKeepClear()
+    {
+        QFETCH(int, kind);
+        const auto wide = [](const QString &c) { return c.size() > 20 ? 9000 : 1000; };
+        const FieldDefs d = EdFieldDefs(kind);
+        const EdLayout l = EdComputeLayout(kind, d, wide);
+        for (size_t a = 0; a < d.size(); ++a)
+            for (size_t b = a + 1; b < d.size(); ++b) {
+                const EdRect &p = l.fields[a].label, &q = l.fields[b].label;
+                if (d[a].caption.isEmpty() || d[b].caption.isEmpty() || l.fields[a].column != l.fields[b].column)
+                    continue;
+                QVERIFY2(p.top + p.height <= q.top || q.top + q.height <= p.top,
+                         qPrintable(d[a].caption + QStringLiteral(" / ") + d[b].caption));
+            }
+        for (const EdFieldPlace &p : l.fields)
+            QVERIFY(p.label.top + p.label.height <= l.frame.height && p.control.top + p.control.height <= l.frame.height);
+    }
+
     // Which kind the editor works as, and that every stored field names a column its table has.
     void kinds_data()
     {

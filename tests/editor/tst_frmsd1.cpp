@@ -13,6 +13,7 @@
 #include "lists/listhandover.h"
 #include "lists/listseams.h"
 #include "db/dbaccess.h"
+#include "declension/padegsave.h"
 #include "base/globals.h"
 #include "shell/listsource.h"
 #include "shell/passcipher.h"
@@ -25,16 +26,19 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
 #include <QTreeView>
+#include <QWindow>
 
 #include <functional>
 
@@ -84,6 +88,30 @@ private:
                 ed->done(QDialog::Rejected);
         });
         timer->start();
+    }
+    // Keys as a person's arrive: queued at the window, each going to whatever has the focus
+    // when its turn comes, then the event loop runs ("\r" is Enter).
+    static void typeQueued(QWidget *window, const QString &keys)
+    {
+        for (QChar c : keys) {
+            const int key = c == QLatin1Char('\r') ? int(Qt::Key_Return) : int(c.toUpper().unicode());
+            const QString text = c == QLatin1Char('\r') ? QString() : QString(c);
+            QCoreApplication::postEvent(window->windowHandle(), new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+            QCoreApplication::postEvent(window->windowHandle(), new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    // The applicant's card shown with the focus on the surname, as a clerk starts on it.
+    static bool showOnSurname(frmSD1 *ed)
+    {
+        ed->show();
+        if (!QTest::qWaitForWindowExposed(ed))
+            return false;
+        ed->activateWindow();
+        ed->text1(4)->setFocus();
+        QCoreApplication::processEvents();
+        return QApplication::focusWidget() == ed->text1(4);
     }
     std::unique_ptr<frmSprav> listWindow(int kind)
     {
@@ -456,6 +484,141 @@ private slots:
         QVERIFY(!ed->isVisible());
         QVERIFY(Hand().DlgOk);
         QCOMPARE(Hand().CurId, qint64(1));
+    }
+
+    // A card is finished from the keyboard: Enter walks to OK, which shows its focus and
+    // saves on a second Enter; Enter on any focused button presses it.
+    void enterFinishesTheCard()
+    {
+        auto ed = open(1, 0);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        QCOMPARE(ed->okButton()->toolTip(), QStringLiteral("Сохранить (Ctrl+Enter)"));
+        const QImage okWithoutFocus = ed->okButton()->grab().toImage();
+        ed->text1(0)->setFocus();
+        QTest::keyClicks(ed->text1(0), QStringLiteral("Istoricheskiy"));
+        QTest::keyClick(ed->text1(0), Qt::Key_Return);
+        QTest::keyClick(ed->text1(1), Qt::Key_Return);
+        QTest::keyClicks(ed->text1(2), QStringLiteral("IF"));
+        QTest::keyClick(ed->text1(2), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), ed->okButton());
+        QVERIFY(ed->isVisible());
+        QVERIFY2(ed->okButton()->grab().toImage() != okWithoutFocus, "OK does not show that it has the focus");
+        QTest::keyClick(ed->okButton(), Qt::Key_Return);
+        QVERIFY(!ed->isVisible());
+        QVERIFY(Hand().DlgOk);
+        QCOMPARE(TestSql::count(QStringLiteral("SELECT * FROM Fac WHERE Naim = 'Istoricheskiy' AND Sokr = 'IF'")), 1);
+
+        // Enter on "Отмена" asks as its click does.
+        ed = open(1, 1);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        ed->text1(1)->setFocus();
+        QTest::keyClicks(ed->text1(1), QStringLiteral("7"));
+        ed->cancelButton()->setFocus(Qt::TabFocusReason);
+        m_msg->answer(MsgAnswer::No);
+        QTest::keyClick(ed->cancelButton(), Qt::Key_Return);
+        QCOMPARE(m_msg->last(), QStringLiteral("Сохранить изменения?"));
+        QVERIFY(!ed->isVisible());
+        QVERIFY(!Hand().DlgOk);
+    }
+
+    // Ctrl+Enter saves wherever the focus is, on the buttons too.
+    void ctrlEnterSavesFromAnywhere_data()
+    {
+        QTest::addColumn<QString>("focus");
+        for (const char *name : {"Ok", "Cancel", "Komm2", "Text1_2"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void ctrlEnterSavesFromAnywhere()
+    {
+        QFETCH(QString, focus);
+        auto ed = open(1, 1);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        ed->text1(1)->setFocus();
+        QTest::keyClicks(ed->text1(1), QStringLiteral("42"));
+        auto *target = ed->findChild<QWidget *>(focus);
+        QVERIFY(target);
+        target->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(target, Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(!ed->isVisible());
+        QVERIFY(Hand().DlgOk);
+        QCOMPARE(TestSql::count(QStringLiteral("SELECT * FROM Fac WHERE ID = 1 AND Code LIKE '%42'")), 1);
+        QCOMPARE(m_msg->count(), 0);
+    }
+
+    // Keys typed quickly after Enter arrive queued, as a person's do: none is lost to a
+    // selection made after them.
+    void typingRightAfterEnter()
+    {
+        auto ed = open(21, 1);
+        QVERIFY(showOnSurname(ed.get()));
+        typeQueued(ed.get(), QStringLiteral("\rДм"));
+        typeQueued(ed.get(), QStringLiteral("итрий"));
+        QCOMPARE(QApplication::focusWidget(), ed->text1(5));
+        QCOMPARE(ed->text1(5)->text(), QStringLiteral("Дмитрий"));
+    }
+
+    // Correcting only the given name asks only about the given name's declined forms.
+    void givenNameFixAsksAboutItsFormsOnly()
+    {
+        QVERIFY(PadegSave(1));
+        QVERIFY(run(QStringLiteral("UPDATE Abit SET obr = 1 WHERE ID = 1"))); // the consent the save asks for
+        auto ed = open(21, 1);
+        QVERIFY(showOnSurname(ed.get()));
+        typeQueued(ed.get(), QStringLiteral("\rИоанн"));
+        m_msg->answer(MsgAnswer::Yes);
+        m_msg->answer(MsgAnswer::Yes);
+        QTest::keyClick(ed->text1(5), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(!ed->isVisible());
+        QCOMPARE(m_msg->texts(), (QStringList{QStringLiteral("Поменять у абитуриента имя в родительном падеже?"),
+                                              QStringLiteral("Поменять у абитуриента имя в дательном падеже?")}));
+        QCOMPARE(FieldVal(QStringLiteral("SELECT ImARod FROM PADEG WHERE idab = 1"), QStringLiteral("ImARod")).toString(),
+                 QStringLiteral("Иоанна"));
+    }
+
+    // A date is typed whole wherever it was clicked; Tab leaves it at once.
+    void dateTyping_data()
+    {
+        QTest::addColumn<int>("at"); // the click falls after this many characters of "01.02.2006"
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("day") << 1 << "15.03.2005" << QDate(2005, 3, 15);
+        QTest::newRow("month") << 4 << "1.2.2016" << QDate(2016, 2, 1);
+        QTest::newRow("year") << 8 << "31.12.1999" << QDate(1999, 12, 31);
+        QTest::newRow("after the end") << 12 << "05112001" << QDate(2001, 11, 5);
+    }
+    void dateTyping()
+    {
+        QFETCH(int, at);
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        auto ed = open(21, 1);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        const int born = ed->fieldIdx(QStringLiteral("Дата рождения"));
+        QDateEdit *dt = ed->dt1(born);
+        auto *inner = dt->findChild<QLineEdit *>();
+        QVERIFY(inner);
+        const QString shown = inner->text();
+        QCOMPARE(shown, QStringLiteral("01.02.2006"));
+        const int x = std::min(inner->width() - 2, 3 + inner->fontMetrics().horizontalAdvance(shown.left(at)));
+        QTest::mouseClick(inner, Qt::LeftButton, Qt::NoModifier, QPoint(x, inner->height() / 2));
+        QCOMPARE(QApplication::focusWidget(), dt);
+        QTest::keyClicks(dt, typed);
+        QCOMPARE(dt->date(), date);
+        // A second click types over again.
+        QTest::mouseClick(inner, Qt::LeftButton, Qt::NoModifier, QPoint(x, inner->height() / 2));
+        QTest::keyClicks(dt, QStringLiteral("01.02.2016"));
+        QCOMPARE(dt->date(), QDate(2016, 2, 1));
+        QTest::keyClick(dt, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), ed->text1(born + 1));
+        QTest::keyClick(ed->text1(born + 1), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), dt);
+        QTest::keyClick(dt, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), ed->text1(born - 1));
+        QVERIFY(ed->isDirty());
     }
 
     void firstFocus()
@@ -969,6 +1132,8 @@ private slots:
         QTest::newRow("document") << 15 << qint64(1) << "editor_sddoc.png";
         QTest::newRow("institution") << 13 << qint64(0) << "editor_setting.png";
         QTest::newRow("exam") << 18 << qint64(1) << "editor_exam.png";
+        for (int tip : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 21, 22, 23, 24, 26, 28, 29, 30, 34, 37, 38})
+            QTest::addRow("new, kind %d", tip) << tip << qint64(0) << QStringLiteral("editor_new_%1.png").arg(tip, 2, 10, QLatin1Char('0'));
     }
     void render()
     {
@@ -992,6 +1157,8 @@ private slots:
             const QRect r(w->mapTo(form, QPoint(0, 0)), w->size());
             QVERIFY2(form->rect().contains(r), qPrintable(w->objectName()));
         }
+        for (QPushButton *b : {ed->okButton(), ed->cancelButton()})
+            QVERIFY(ed->rect().contains(QRect(b->mapTo(ed.get(), QPoint(0, 0)), b->size())));
         ed->Cancel_Click();
     }
 
@@ -1007,12 +1174,21 @@ private slots:
         QVERIFY(ed->width() <= area.width() && ed->height() <= area.height());
         auto *scroll = ed->findChild<QScrollArea *>(QStringLiteral("EditorScroll"));
         QVERIFY(scroll);
-        QVERIFY(scroll->widget()->height() > ed->height());
-        QVERIFY(ed->okButton()->isVisibleTo(ed.get()));
-        ed->okButton()->setFocus();
+        QVERIFY(scroll->widget()->height() > scroll->viewport()->height());
+        // The buttons stay in sight below the scrolling fields, whatever is scrolled.
+        scroll->verticalScrollBar()->setValue(0);
+        for (QPushButton *b : {ed->okButton(), ed->cancelButton()}) {
+            QVERIFY(b->isVisibleTo(ed.get()));
+            QCOMPARE(b->parentWidget(), ed.get());
+            QVERIFY(ed->rect().contains(b->geometry()));
+            QVERIFY(b->geometry().top() >= scroll->geometry().bottom());
+        }
+        // The field that takes the focus is scrolled into view.
+        QLineEdit *last = ed->text1(ed->fieldIdx(QStringLiteral("E-mail")));
+        last->setFocus();
         QCoreApplication::processEvents();
-        const QRect okShown(ed->okButton()->mapTo(scroll->viewport(), QPoint(0, 0)), ed->okButton()->size());
-        QVERIFY(scroll->viewport()->rect().contains(okShown));
+        const QRect shown(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
+        QVERIFY(scroll->viewport()->rect().contains(shown));
         ed->Cancel_Click();
     }
 };

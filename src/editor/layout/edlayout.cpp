@@ -9,6 +9,8 @@ namespace {
 // The applicant's declarations stand beside a wide label.
 bool wideLabelRow(int kind, int i) { return kind == KindAbit && i >= 34 && i <= 40; }
 constexpr int WideLabel = 6700;
+// Space kept between a two-line label and the label next to it.
+constexpr int LabelGap = 30;
 
 } // namespace
 
@@ -24,6 +26,9 @@ EdLayout EdComputeLayout(int kind, const FieldDefs &defs, const std::function<in
     int r = -1;
     int c = 0;
     int firstRows = -1;
+    // A two-line label is taller than its row: the rows below it in its column move down.
+    int shift[2] = {0, 0};
+    int lastLabelBottom[2] = {-1, -1};
     lay.fields.resize(defs.size());
     for (size_t k = 0; k < defs.size(); ++k) {
         const int i = int(k);
@@ -88,12 +93,20 @@ EdLayout EdComputeLayout(int kind, const FieldDefs &defs, const std::function<in
                 p.label.height = i == 35 ? 800 : 435;
             }
         }
+        if (!d.caption.isEmpty() && lastLabelBottom[c] >= 0)
+            shift[c] = std::max(shift[c], lastLabelBottom[c] + LabelGap - p.label.top);
+        p.control.top += shift[c];
+        p.upDown.top += shift[c];
+        p.label.top += shift[c];
+        if (!d.caption.isEmpty())
+            lastLabelBottom[c] = p.label.top + p.label.height;
     }
     if (c == 0)
         firstRows = r + 1;
     lay.firstColumnRows = firstRows;
     lay.columns = c + 1;
-    lay.frame = {0, 0, 2 * U + L + 240 + C * c, firstRows * TwipsPerRow + 640};
+    const int height = std::max(firstRows * TwipsPerRow + shift[0], c == 1 ? (r + 1) * TwipsPerRow + shift[1] : 0);
+    lay.frame = {0, 0, 2 * U + L + 240 + C * c, height + 640};
     // A label never reaches past the frame (the empty headings beside the declarations).
     for (EdFieldPlace &p : lay.fields)
         p.label.width = std::min(p.label.width, lay.frame.width - p.label.left);

@@ -26,6 +26,7 @@
 #include <QDateEdit>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -72,6 +73,43 @@ void tellFull(QWidget *box)
 }
 
 QString dateTag(const QDate &d) { return QLocale().toString(d, QLocale::ShortFormat); }
+
+// A date typed as a person writes it ("01.02.2016", "1.2.2016"): the keys so far in typed,
+// separators as dots. Each part ends at a separator or when full; parts not typed yet keep
+// what shown holds. Returns the text to show and where the cursor stands in it.
+QString typedDate(const QString &typed, const QString &shown, int &cursor)
+{
+    static constexpr int Len[3] = {2, 2, 4};
+    QStringList parts;
+    QString cur;
+    for (QChar c : typed) {
+        if (parts.size() == 3)
+            break;
+        if (c == QLatin1Char('.')) {
+            if (!cur.isEmpty())
+                parts << cur.rightJustified(Len[parts.size()], QLatin1Char('0'));
+            cur.clear();
+            continue;
+        }
+        cur += c;
+        if (cur.size() == Len[parts.size()]) {
+            parts << cur;
+            cur.clear();
+        }
+    }
+    QStringList out = shown.split(QLatin1Char('.'));
+    while (out.size() < 3)
+        out << QString();
+    for (int i = 0; i < parts.size(); ++i)
+        out[i] = parts[i];
+    if (parts.size() < 3 && !cur.isEmpty())
+        out[parts.size()] = cur;
+    cursor = 0;
+    for (int i = 0; i < parts.size(); ++i)
+        cursor += int(out[i].size()) + (i < 2 ? 1 : 0);
+    cursor += int(cur.size());
+    return out.mid(0, 3).join(QLatin1Char('.'));
+}
 
 // A date box that keeps a whole typed date naming no real day ("31.02.2024", "01.01.0001")
 // as typed, for the save to refuse by name, where Qt's own would quietly show another day.
@@ -363,12 +401,15 @@ void frmSD1::buildField(int i)
             if (!EdLoading && dateTag(now) != m_tagDT1[size_t(i)])
                 MarkDirty();
         });
-        // A typed day that does not exist changes no date, yet the save must see it.
-        if (auto *inner = dt->findChild<QLineEdit *>())
+        // A typed day that does not exist changes no date, yet the save must see it. A click
+        // anywhere in the date starts typing it over from the day.
+        if (auto *inner = dt->findChild<QLineEdit *>()) {
+            inner->installEventFilter(this);
             connect(inner, &QLineEdit::textChanged, this, [this](const QString &t) {
                 if (!EdLoading && !TypedDate(t).isValid())
                     MarkDirty();
             });
+        }
         DT1[size_t(i)] = dt;
         break;
     }
@@ -547,26 +588,29 @@ void frmSD1::fitInto(const QRect &area)
     const QSize room(area.width() - 16, area.height() - 40);
     if (width() <= room.width() && height() <= room.height())
         return;
-    // Taller than a small screen (the applicant on a 1366x768 laptop): the same form in a
-    // scrolling area, so every field and the buttons stay reachable.
+    // Taller than a small screen (the applicant on a 1366x768 laptop): the fields in a
+    // scrolling area, the buttons below it, always in sight.
     const QSize whole = size();
+    const int strip = whole.height() - Frame1->geometry().bottom() - 1; // the buttons' band
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("EditorContent"));
-    content->setFixedSize(whole);
-    for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        const QRect g = child->geometry();
-        child->setParent(content);
-        child->setGeometry(g);
-    }
+    content->setFixedSize(whole.width(), whole.height() - strip);
+    const QRect g = Frame1->geometry();
+    Frame1->setParent(content);
+    Frame1->setGeometry(g);
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("EditorScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(content);
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    QSize fitted(std::min(whole.width() + (whole.height() > room.height() ? bar : 0), room.width()),
-                 std::min(whole.height() + (whole.width() > room.width() ? bar : 0), room.height()));
+    const QSize view(content->width() + (whole.height() > room.height() ? bar : 0),
+                     content->height() + (whole.width() > room.width() ? bar : 0));
+    const QSize fitted(std::min(view.width(), room.width()), std::min(view.height() + strip, room.height()));
     setFixedSize(fitted);
-    scroll->setGeometry(rect());
+    scroll->setGeometry(0, 0, fitted.width(), fitted.height() - strip);
+    scroll->lower();
+    for (QPushButton *b : {Ok, Cancel, Komm2})
+        b->move(b->x(), b->y() - whole.height() + fitted.height());
     // The field that takes the focus is scrolled into view, as Tab and Enter walk the form.
     connect(qApp, &QApplication::focusChanged, scroll, [scroll, content](QWidget *, QWidget *now) {
         if (now && content->isAncestorOf(now))
@@ -589,6 +633,8 @@ void frmSD1::placeButtons()
     Cancel->setObjectName(QStringLiteral("Cancel"));
     Komm2 = make(QStringLiteral("Помощь"), EdLayout::HelpLeft);
     Komm2->setObjectName(QStringLiteral("Komm2"));
+    Ok->setToolTip(QStringLiteral("Сохранить (Ctrl+Enter)"));
+    Cancel->setToolTip(QStringLiteral("Закрыть карточку (Esc)"));
     connect(Ok, &QPushButton::clicked, this, [this] { Ok_Click(); });
     connect(Cancel, &QPushButton::clicked, this, [this] { Cancel_Click(); });
     connect(Komm2, &QPushButton::clicked, this, [] { ManualOpen(); });
@@ -804,8 +850,12 @@ void frmSD1::FocusNext(int i)
     if (!w || qobject_cast<QLabel *>(w))
         ++j;
     QWidget *target = j < int(m_defs.size()) ? FieldCtl(j) : Ok;
-    if (target && !qobject_cast<QLabel *>(target) && target->isEnabled() && target->isVisible())
+    if (target && !qobject_cast<QLabel *>(target) && target->isEnabled() && target->isVisible()) {
         target->setFocus(Qt::TabFocusReason);
+        // A move by the keyboard: the focus is drawn, on the OK button too.
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        target->update();
+    }
 }
 
 // ---- change marking and field events ----
@@ -1065,6 +1115,17 @@ void frmSD1::ZachetSwitch()
 
 bool frmSD1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (auto *dt = qobject_cast<QDateEdit *>(watched->parent()); dt && qobject_cast<QLineEdit *>(watched)) {
+        // The whole date is typed over, wherever the click fell; the popup keeps its button.
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+            if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && dt->hasFocus()) {
+                m_dateTyped.clear();
+                dt->setSelectedSection(QDateTimeEdit::DaySection);
+                return true;
+            }
+        }
+        return QDialog::eventFilter(watched, event);
+    }
     auto *w = qobject_cast<QWidget *>(watched);
     const QVariant fi = w ? w->property("fieldIndex") : QVariant();
     if (!fi.isValid())
@@ -1073,8 +1134,18 @@ bool frmSD1::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto *k = static_cast<QKeyEvent *>(event);
+        ++m_keysTyped;
         const auto mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (auto *dt = qobject_cast<QDateEdit *>(w)) {
+            // Tab leaves a date as it leaves any field, instead of stepping through its parts.
+            if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+                focusNextPrevChild(k->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
+                return true;
+            }
+            if (typeIntoDate(dt, k))
+                return true;
+        }
         if (enter && mods == Qt::NoModifier && !qobject_cast<QPlainTextEdit *>(w)) {
             FocusNext(i);
             return true;
@@ -1091,14 +1162,30 @@ bool frmSD1::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     }
-    case QEvent::FocusIn:
+    case QEvent::FocusIn: {
+        // The text is selected at once, so keys already on their way type over it. A click
+        // places the cursor after the focus arrives: that selection waits for the click, and
+        // is dropped when a key came first.
+        const bool byMouse = static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
+        const quint64 keys = m_keysTyped;
+        auto select = [this, byMouse, keys](auto *box) {
+            if (!byMouse)
+                box->selectAll();
+            else
+                QTimer::singleShot(0, box, [this, box, keys] {
+                    if (m_keysTyped == keys)
+                        box->selectAll();
+                });
+        };
+        m_dateTyped.clear();
         if (auto *e = qobject_cast<QLineEdit *>(w))
-            QTimer::singleShot(0, e, [e] { e->selectAll(); });
+            select(e);
         else if (auto *t = qobject_cast<QPlainTextEdit *>(w))
-            QTimer::singleShot(0, t, [t] { t->selectAll(); });
+            select(t);
         else if (qobject_cast<QComboBox *>(w))
             cm1GotFocus(i);
         break;
+    }
     case QEvent::FocusOut:
         if (static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason)
             break;
@@ -1111,6 +1198,28 @@ bool frmSD1::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+// Qt's own date typing jumps to the next part once a part cannot grow and then takes the
+// dot for one more jump, so "01.02.2016" would not come out: digits and dots are taken here.
+bool frmSD1::typeIntoDate(QDateEdit *dt, QKeyEvent *k)
+{
+    const QString t = k->text();
+    const bool typing = !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && t.size() == 1
+                        && (t[0].isDigit() || QStringLiteral(".,/-").contains(t[0]));
+    auto *inner = dt->findChild<QLineEdit *>();
+    if (!typing || !inner || dt->isReadOnly()) {
+        m_dateTyped.clear();
+        return false;
+    }
+    int cursor = 0;
+    typedDate(m_dateTyped, inner->text(), cursor);
+    if (cursor >= int(std::size("dd.mm.yyyy")) - 1)
+        m_dateTyped.clear(); // a whole date was typed: the next key starts another
+    m_dateTyped += t[0].isDigit() ? t[0] : QLatin1Char('.');
+    inner->setText(typedDate(m_dateTyped, inner->text(), cursor));
+    inner->setCursorPosition(cursor);
+    return true;
 }
 
 void frmSD1::closeEditor(bool saved)
@@ -1179,6 +1288,24 @@ void frmSD1::Cancel_Click()
 }
 
 void frmSD1::reject() { Cancel_Click(); }
+
+// Keys the focused control leaves alone reach the dialog: the buttons' Enter among them.
+void frmSD1::keyPressEvent(QKeyEvent *event)
+{
+    const auto mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (mods == Qt::ControlModifier) {
+            Ok_Click();
+            return;
+        }
+        auto *button = qobject_cast<QPushButton *>(focusWidget());
+        if (mods == Qt::NoModifier && button && isAncestorOf(button)) {
+            button->click();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
 
 void frmSD1::closeEvent(QCloseEvent *event)
 {

@@ -14,6 +14,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -79,6 +80,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void reject() override;
 
 private:
@@ -114,6 +116,7 @@ private:
     void docTypeRule();
     void financingRule();
     void upDown(int i, int step);
+    bool typeIntoDate(QDateEdit *dt, QKeyEvent *k);
 
     int EdKind = 0;
     bool EdDirty = false;
@@ -125,6 +128,8 @@ private:
     bool m_loadFailed = false;
     bool m_activated = false;
     bool m_passwordTyped = false;
+    QString m_dateTyped; // digits and dots typed into the focused date since it was entered
+    quint64 m_keysTyped = 0; // key presses in the fields, to tell a click's late selection from typing
     double m_tpp = 15; // twips per pixel
 
     qint64 m_curId = 0;
