@@ -1042,8 +1042,8 @@ void frmSprav::afterSave(QTreeView *list, int rowKind)
 {
     const bool detailRow = IsApplicantDetailKind(rowKind);
     // A row of one applicant leaves the list of everyone as it was: only his lower list is
-    // read again, however large the campaign.
-    if (m_kind == KindAbitList && detailRow && choiceOf(m_filter).index == 0 && m_sex->currentIndex() <= 0
+    // read again, however large the campaign. A query's rows may depend on it: read again.
+    if (m_kind == KindAbitList && detailRow && sql2.isEmpty() && choiceOf(m_filter).index == 0 && m_sex->currentIndex() <= 0
         && m_model->rowOfId(RecordInHand(m_kind)) >= 0) {
         m_quiet = true;
         selectId(m_list, RecordInHand(m_kind));
