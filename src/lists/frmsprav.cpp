@@ -1041,6 +1041,19 @@ void frmSprav::SprOpenRec(QTreeView *list)
 void frmSprav::afterSave(QTreeView *list, int rowKind)
 {
     const bool detailRow = IsApplicantDetailKind(rowKind);
+    // A row of one applicant leaves the list of everyone as it was: only his lower list is
+    // read again, however large the campaign.
+    if (m_kind == KindAbitList && detailRow && choiceOf(m_filter).index == 0 && m_sex->currentIndex() <= 0
+        && m_model->rowOfId(RecordInHand()) >= 0) {
+        m_quiet = true;
+        selectId(m_list, RecordInHand());
+        m_quiet = false;
+        ListHand().DetailSaved = true;
+        AbitDetailRef();
+        ListHand().DetailSaved = false;
+        selectId(m_list2, Hand().CurId);
+        return;
+    }
     if (m_kind == KindAbitList) {
         ListHand().AbitAdded = rowKind == AbitMainRowKind;
         ListHand().DetailSaved = detailRow;

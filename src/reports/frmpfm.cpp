@@ -299,6 +299,7 @@ void frmPFM::bPrint_Click()
     if (m_kind == DocumentJournal) {
         in.enrolled = m_cm0->currentIndex() <= 0 ? 0 : m_cm0->currentData().toLongLong() != 0 ? 1 : 2;
         in.detailed = m_check1->isChecked();
+        in.shown = m_model;
     } else {
         in.foId = m_cm0->currentIndex() >= 0 ? m_cm0->currentData().toLongLong() : 0;
         in.foText = m_cm0->currentText();

@@ -38,9 +38,21 @@ void SetTemplatesDir(const QString &dir) { templatesOverride() = dir; }
 QString PrintoutExtension() { return QStringLiteral(".xlsx"); }
 QString TemplateExtension() { return QStringLiteral(".xltx"); }
 
+QString FindTemplate(const QString &name)
+{
+    const QDir dir(TemplatesDir());
+    for (const char *ext : {".xltx", ".xlt", ".xlsx", ".xls"}) {
+        const QString path = dir.filePath(name + QLatin1String(ext));
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return {};
+}
+
 QString TemplatePath(const QString &baseName)
 {
-    return QDir(TemplatesDir()).filePath(baseName + TemplateExtension());
+    const QString found = FindTemplate(baseName);
+    return found.isEmpty() ? QDir(TemplatesDir()).filePath(baseName + TemplateExtension()) : found;
 }
 
 QString PrintoutDir()
@@ -150,6 +162,7 @@ QString PrintoutTexts::notSavedMessage() const
 QString FinishPrintout(Workbook &book, const QString &baseName, const PrintoutTexts &texts)
 {
     const QString path = FreePrintoutPath(PrintoutDir(), baseName);
+    book.ActiveSheet().MakeLegible();
     const bool saved = book.SaveAs(path);
     ReportDialogs().bringMainWindowForward();
     if (!saved) {

@@ -15,7 +15,11 @@
 // an empty folder restores the default.
 QString TemplatesDir();
 void SetTemplatesDir(const QString &dir);
-// The template's full path: the folder, then the base name with ".xltx".
+// The template file of a name given without extension: .xltx first, then .xlt, .xlsx, .xls;
+// "" when none exists.
+QString FindTemplate(const QString &name);
+// The template's full path: the file FindTemplate finds, else the folder and the base name
+// with ".xltx" (which the missing-template question names).
 QString TemplatePath(const QString &baseName);
 // The extension of saved printouts and of templates, with its dot.
 QString PrintoutExtension();

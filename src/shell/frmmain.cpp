@@ -488,7 +488,7 @@ void frmMain::MDIForm_Load()
     statusBar()->setVisible(m_items.value(QStringLiteral("mnuViewStatusBar"))->isChecked());
 
     // 4. Every applicant gets a declined-name row.
-    PadegSaveMissing();
+    saveMissingDeclensions();
 
     // 5. The manual's item.
     m_items.value(QStringLiteral("mnuHelpManual"))->setEnabled(!ManualPath().isEmpty());
@@ -812,9 +812,20 @@ void frmMain::closeDataWindows()
     }
 }
 
+// The search for applicants without a row reads the whole campaign: it runs only when the
+// applicants or their rows changed since the last one.
+void frmMain::saveMissingDeclensions()
+{
+    QString marker = GetSetting(SectionSettings, QStringLiteral("PadegMarker"));
+    const QString before = marker;
+    PadegSaveMissing(marker);
+    if (marker != before)
+        SaveSetting(SectionSettings, QStringLiteral("PadegMarker"), marker);
+}
+
 void frmMain::afterDbSwitch()
 {
-    PadegSaveMissing();
+    saveMissingDeclensions();
     SetStatusText(QStringLiteral("Готово."));
 }
 

@@ -1,6 +1,7 @@
 // Printouts: the first free file name, the folder they go to, the missing-template question,
 // the end of a printout, the templates the build makes, column sets and crosstabs.
 
+#include "common/hiddenwrites.h"
 #include "common/scriptedmessages.h"
 #include "common/testdb.h"
 #include "platform/status.h"
@@ -20,6 +21,7 @@ class TestXlHelpers : public QObject
 private slots:
     void init()
     {
+        FailOnHiddenCellWrites();
         QVERIFY(m_dir.emplace().isValid());
         SetPrintoutProgramDir(m_dir->path());
         SetTemplatesDir(QStringLiteral(TEMPLATES_DIR));
@@ -140,7 +142,7 @@ private slots:
         QTest::newRow("registration, all") << "Журнал регистрации_все спец" << 9 << 2 << "Направление подготовки (специальность)";
         QTest::newRow("documents") << "Журнал учета документов" << 3 << 1 << "ЖУРНАЛ УЧЕТА ДОКУМЕНТОВ";
         QTest::newRow("documents, detailed") << "Журнал учета документов_подробно" << 3 << 1 << "ЖУРНАЛ УЧЕТА ДОКУМЕНТОВ";
-        QTest::newRow("plan, exams") << "План приема и вступит испытания ВПО" << 10 << 9 << "Вступительные испытания";
+        QTest::newRow("plan, exams") << "План приема и вступит испытания ВПО" << 10 << 10 << "Вступительные испытания";
         QTest::newRow("plan") << "План приема ВПО" << 10 << 8 << "Количество мест";
         QTest::newRow("applications") << "Количество заявлений и конкурс" << 4 << 1 << "КОЛИЧЕСТВО ЗАЯВЛЕНИЙ И КОНКУРС";
         QTest::newRow("certificates") << "Отчет по свидетельствам ЕГЭ" << 4 << 1 << "ОТЧЕТ ПО СВИДЕТЕЛЬСТВАМ ЕГЭ";
@@ -217,6 +219,19 @@ private slots:
         QCOMPARE(LvCellToolTip(set, zero, 7), QStringLiteral("a b c, Аттестат"));
     }
 
+    // A template kept in the older format is found like the forms find theirs; a missing
+    // one is named with the extension the build makes.
+    void templatesInEveryFormat()
+    {
+        QTemporaryDir dir;
+        SetTemplatesDir(dir.path());
+        QCOMPARE(QFileInfo(TemplatePath(QStringLiteral("Журнал регистрации"))).fileName(),
+                 QStringLiteral("Журнал регистрации.xltx"));
+        QVERIFY(QFile::copy(QStringLiteral(TEMPLATES_DIR "/Журнал регистрации.xltx"), dir.filePath(QStringLiteral("Журнал регистрации.xlt"))));
+        QCOMPARE(TemplatePath(QStringLiteral("Журнал регистрации")), dir.filePath(QStringLiteral("Журнал регистрации.xlt")));
+        SetTemplatesDir(QStringLiteral(TEMPLATES_DIR));
+    }
+
     // Of several values for one cell the lowest order stands, whatever order they came in;
     // columns come ascending without regard to case, rows in the order they first came.
     void crosstab()
@@ -228,14 +243,17 @@ private slots:
         t.add(7, QStringLiteral("паспорт"), 10, QStringLiteral("A"));
         t.add(7, QStringLiteral("паспорт"), 20, QStringLiteral("C"));
         t.add(3, QStringLiteral("Медсправка"), 4, QStringLiteral("+"));
+        t.add(3, QStringLiteral("ёмкость"), 6, QStringLiteral("ё")); // ё sorts as е, not after я
         t.finish();
-        QCOMPARE(t.columns(), (QStringList{QStringLiteral("Аттестат"), QStringLiteral("Медсправка"), QStringLiteral("паспорт")}));
+        QCOMPARE(t.columns(), (QStringList{QStringLiteral("Аттестат"), QStringLiteral("ёмкость"), QStringLiteral("Медсправка"),
+                                           QStringLiteral("паспорт")}));
         QCOMPARE(t.rowCount(), 2);
         QCOMPARE(t.rowKey(0).toInt(), 7);
-        QCOMPARE(t.value(0, 2), QStringLiteral("A"));
+        QCOMPARE(t.value(0, 3), QStringLiteral("A"));
         QCOMPARE(t.value(0, 0), QStringLiteral("att"));
-        QVERIFY(t.value(0, 1).isNull());
-        QCOMPARE(t.value(1, 1), QStringLiteral("+"));
+        QVERIFY(t.value(0, 2).isNull());
+        QCOMPARE(t.value(1, 2), QStringLiteral("+"));
+        QCOMPARE(t.value(1, 1), QStringLiteral("ё"));
         QCOMPARE(t.rowOf(3), 1);
         QCOMPARE(t.rowOf(99), -1);
     }
