@@ -7,6 +7,7 @@
 #include "shell/helpaids.h"
 #include "shell/listsource.h"
 #include "shell/settings.h"
+#include "shell/titlefit.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -110,8 +111,8 @@ frmPrZayvAb::frmPrZayvAb(QWidget *parent)
     layout->addStretch();
     layout->addLayout(buttons);
     // The parameters page is wider than the year page so that the form variants show whole;
-    // neither is smaller than its contents need.
-    const int width = std::max(TwipsToPixels(m_yearPage ? 4455 : 6300), layout->sizeHint().width());
+    // neither is smaller than its contents need, nor than its caption (a report's title) needs.
+    const int width = std::max({TwipsToPixels(m_yearPage ? 4455 : 6300), layout->sizeHint().width(), TitleBarWidth(this)});
     setFixedWidth(width);
     const int needed = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->sizeHint().height();
     setFixedHeight(std::max(TwipsToPixels(m_yearPage ? 1800 : 3200), needed));

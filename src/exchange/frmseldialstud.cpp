@@ -6,10 +6,10 @@
 #include "base/globals.h"
 #include "shell/helpaids.h"
 #include "shell/listsource.h"
+#include "shell/titlefit.h"
 
 #include <QCloseEvent>
 #include <QDateEdit>
-#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,11 +108,7 @@ frmSelDialStud::frmSelDialStud(int attr, const QueryCond &current, QWidget *pare
 void frmSelDialStud::fitTitle()
 {
     const int base = width();
-    // Title bars set the caption in a larger bold face, beside an icon and a close button.
-    QFont title = font();
-    title.setBold(true);
-    title.setPointSizeF(title.pointSizeF() * 1.2);
-    const int extra = QFontMetrics(title).horizontalAdvance(windowTitle()) + 140 - base;
+    const int extra = TitleBarWidth(this) - base;
     if (extra <= 0)
         return;
     setFixedSize(base + extra, height());

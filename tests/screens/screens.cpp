@@ -1,7 +1,8 @@
 // Writes a picture of every window into a folder, for a person to look at: each window
-// rendered offscreen at the size it opens with, on a generated campaign, on a 1280×1024
-// screen. With --check it writes into a folder of its own and fails when a picture is
-// empty or flat. A new window is one more entry in the table below.
+// rendered offscreen at the size it opens with, on a generated campaign, on a 1366×768
+// screen, the smallest an office has. With --check it writes into a folder of its own and
+// fails when a picture is empty or flat or when a window does not fit the screen; a caption
+// a title bar would cut is told. A new window is one more entry in the table below.
 #include "common/campaign.h"
 #include "importsample.h"
 #include "common/scriptedmessages.h"
@@ -33,6 +34,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
@@ -48,6 +50,9 @@
 #include <memory>
 
 namespace {
+
+constexpr int ScreenWidth = 1366;
+constexpr int ScreenHeight = 768;
 
 // One picture: its file name and what makes the window, shown at the size it opens with.
 // The window made is deleted after the picture is taken.
@@ -69,7 +74,11 @@ QWidget *inMainWindow(int width, int height, const std::function<void(frmMain *)
     auto *main = new frmMain;
     main->MDIForm_Load();
     main->setGeometry(QRect(0, 0, width, height));
-    main->show();
+    // The whole screen: maximized, its title bar within it.
+    if (width >= ScreenWidth)
+        main->showMaximized();
+    else
+        main->show();
     open(main);
     return main;
 }
@@ -142,14 +151,22 @@ QList<Screen> screens()
     QList<Screen> out{
         {QStringLiteral("main"),
          [] {
+             // As a clerk starts the day: the assistant and the applicants window beside it.
              auto *w = new frmMain;
              w->MDIForm_Load();
              w->showPlaced();
+             w->SprOpen(KindAbitList);
+             if (QMdiSubWindow *sub = w->mdiArea()->activeSubWindow()) {
+                 const QSize area = w->mdiArea()->viewport()->size();
+                 sub->setGeometry(area.width() / 3, 0, area.width() - area.width() / 3, area.height());
+                 if (auto *list = qobject_cast<frmSprav *>(sub->widget()))
+                     list->selectOnly(list->mainList(), 4);
+             }
              return w;
          }},
         {QStringLiteral("main-1024-applicants"),
          [] {
-             return inMainWindow(1024, 740, [](frmMain *m) {
+             return inMainWindow(1024, 700, [](frmMain *m) {
                  m->SprOpen(KindAbitList);
                  if (QMdiSubWindow *sub = m->mdiArea()->activeSubWindow()) {
                      sub->showMaximized();
@@ -160,7 +177,7 @@ QList<Screen> screens()
          }},
         {QStringLiteral("main-cascade"),
          [] {
-             return inMainWindow(1280, 960, [](frmMain *m) {
+             return inMainWindow(ScreenWidth, ScreenHeight, [](frmMain *m) {
                  m->SprOpen(KindFac);
                  m->SprOpen(KindSpec);
                  m->SprOpen(KindAbitList);
@@ -285,6 +302,28 @@ QString flaw(const QImage &image)
     return {};
 }
 
+// A title bar that cuts the window's caption, or nothing.
+QString cutTitle(const QWidget *w)
+{
+    QFont title = w->font();
+    title.setBold(true);
+    const int need = QFontMetrics(title).horizontalAdvance(w->windowTitle()) + 100;
+    if (!w->windowTitle().isEmpty() && w->width() < need)
+        return QStringLiteral("the caption \"%1\" needs %2 px of title bar").arg(w->windowTitle()).arg(need);
+    return {};
+}
+
+// A window whose frame fits the screen.
+QString misfit(const QWidget *w)
+{
+    // What a window manager adds above a window; a maximized one has it within the screen.
+    const int titleBar = w->isMaximized() ? 0 : 30;
+    if (w->width() > ScreenWidth || w->height() + titleBar > ScreenHeight)
+        return QStringLiteral("%1×%2 with its title bar does not fit %3×%4").arg(w->width()).arg(w->height() + titleBar)
+            .arg(ScreenWidth).arg(ScreenHeight);
+    return {};
+}
+
 // The offscreen screen of an office monitor.
 void useOfficeScreen(const QString &folder)
 {
@@ -294,8 +333,11 @@ void useOfficeScreen(const QString &folder)
     const QString config = QDir(folder).filePath(QStringLiteral("screen.json"));
     QFile f(config);
     if (f.open(QIODevice::WriteOnly))
-        f.write(R"({"screens":[{"name":"office","x":0,"y":0,"width":1280,"height":1024,"logicalDpi":96,)"
-                R"("logicalBaseDpi":96,"dpr":1}]})");
+        f.write(QStringLiteral(R"({"screens":[{"name":"office","x":0,"y":0,"width":%1,"height":%2,"logicalDpi":96,)"
+                               R"("logicalBaseDpi":96,"dpr":1}]})")
+                    .arg(ScreenWidth)
+                    .arg(ScreenHeight)
+                    .toUtf8());
     f.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
 }
@@ -350,9 +392,14 @@ int main(int argc, char *argv[])
             ++bad;
             continue;
         }
-        const QString why = check ? flaw(QImage(path)) : QString();
+        QString why = check ? misfit(w.get()) : QString();
+        if (why.isEmpty() && check)
+            why = flaw(QImage(path));
+        // A caption a title bar cuts is told, for the window's owner to mend.
+        const QString note = why.isEmpty() && check ? cutTitle(w.get()) : QString();
         std::printf("%-28s %4d×%-4d %s\n", qPrintable(s.name), picture.width(), picture.height(),
-                    why.isEmpty() ? "" : qPrintable(QStringLiteral("FLAWED: ") + why));
+                    !why.isEmpty() ? qPrintable(QStringLiteral("FLAWED: ") + why)
+                                   : qPrintable(note.isEmpty() ? QString() : QStringLiteral("cut title: ") + note));
         bad += why.isEmpty() ? 0 : 1;
         w->close();
     }

@@ -359,7 +359,7 @@ private slots:
         QTest::newRow("doc") << QStringList{".doc"} << ".doc";
         QTest::newRow("doc before pdf") << QStringList{".pdf", ".doc"} << ".doc";
         QTest::newRow("odt before pdf and html") << QStringList{".html", ".pdf", ".odt"} << ".odt";
-        QTest::newRow("html only") << QStringList{".html"} << ".html";
+        QTest::newRow("html only") << QStringList{".html"} << ".html"; // in the program's own window
     }
     void manualFound()
     {
@@ -376,8 +376,15 @@ private slots:
         SetManualStateHandler(nullptr);
         QCOMPARE(messages.count(), 0);
         QCOMPARE(states, QList<bool>{true});
-        QCOMPARE(m_desktop.opened, QList<QUrl>{QUrl::fromLocalFile(manualFile(opened.toLatin1().constData()))});
-        QCOMPARE(ManualPath(), manualFile(opened.toLatin1().constData()));
+        const QString path = manualFile(opened.toLatin1().constData());
+        if (opened == QLatin1String(".html")) {
+            QVERIFY(m_desktop.opened.isEmpty());
+            QVERIFY(ManualWindow() && ManualWindow()->isVisible());
+            ManualWindow()->close();
+        } else {
+            QCOMPARE(m_desktop.opened, QList<QUrl>{QUrl::fromLocalFile(path)});
+        }
+        QCOMPARE(ManualPath(), path);
     }
 
     void manualMissing()

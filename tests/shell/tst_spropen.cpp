@@ -248,8 +248,10 @@ private slots:
         QTest::addColumn<QString>("message"); // the beginning of the first message
         QTest::addColumn<QString>("status");  // the status line afterwards
 
+        // A list window tells its rows in the status line.
         const auto list = [](const char *key, int kind) {
-            QTest::newRow(key) << QString::fromLatin1(key) << SprCaption(kind) << QString() << QString() << QString();
+            QTest::newRow(key) << QString::fromLatin1(key) << SprCaption(kind) << QString() << QString()
+                               << QStringLiteral("Всего строк: ");
         };
         list("SpravStud", 0);
         list("SpravSpec", 2);
@@ -297,7 +299,10 @@ private slots:
             QCOMPARE(messages.count(), 0);
         else
             QVERIFY2(messages.count() == 1 && messages.last().startsWith(message), qPrintable(messages.texts().join('|')));
-        QCOMPARE(m_main->statusText(), status);
+        if (status.isEmpty())
+            QCOMPARE(m_main->statusText(), status);
+        else
+            QVERIFY2(m_main->statusText().startsWith(status), qPrintable(m_main->statusText()));
     }
 
     void menuItemsOpenTheirKinds_data()
