@@ -330,3 +330,14 @@ bool OpenWorkingCopy(const QString &path)
     std::fprintf(stderr, "cannot open the working file: %s\n", qPrintable(error.description));
     return false;
 }
+
+std::vector<int> BenchSizes(int argc, char *argv[], int first)
+{
+    std::vector<int> sizes;
+    for (int i = first; i < argc; ++i)
+        if (const int n = QString::fromLocal8Bit(argv[i]).toInt(); n > 0)
+            sizes.push_back(n);
+    if (sizes.empty())
+        sizes = {10000, 50000, 200000};
+    return sizes;
+}

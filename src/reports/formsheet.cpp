@@ -102,6 +102,7 @@ void FormSheet::table(const QStringList &headers, const QList<QStringList> &rows
         return CellRange(m_row, 1, m_row, col - 1);
     };
     const CellRange head = writeRow(headers);
+    repeatOnEveryPage(head.row1, headers, spans);
     m_sheet.SetBold(head);
     m_sheet.SetHorizontalAlignment(head, xlHAlignCenter);
     m_sheet.SetVerticalAlignment(head, xlVAlignCenter);
@@ -120,6 +121,30 @@ void FormSheet::table(const QStringList &headers, const QList<QStringList> &rows
         }
     m_sheet.Select(all);
     XlBordersThin(m_sheet, false);
+}
+
+void FormSheet::repeatOnEveryPage(int headRow, const QStringList &headers, const QList<int> &spans)
+{
+    // The key columns run from the first to the one with the name, so that a sheet continued
+    // to the right still says whose row it is.
+    int keyEnd = 0, col = 0;
+    for (int i = 0; i < headers.size() && i < 4; ++i) {
+        col += i < spans.size() ? spans.at(i) : 1;
+        const QString h = headers.at(i);
+        if (h.startsWith(QStringLiteral("Фамилия")) || h.startsWith(QStringLiteral("ФИО")) || h.startsWith(QStringLiteral("Ф.И.О"))) {
+            keyEnd = col;
+            break;
+        }
+    }
+    const PageLayout page = m_sheet.Page();
+    if (page.firstTitleRow == 0)
+        m_sheet.SetPrintTitles(headRow, headRow, keyEnd > 0 ? 1 : 0, keyEnd);
+    else if (headers != m_titles)
+        // A table under other headings starts a page of its own; the first one's headings
+        // stay the repeated ones only while every table has them.
+        m_sheet.SetPrintTitles(0, 0, page.firstTitleColumn, page.lastTitleColumn);
+    if (m_titles.isEmpty())
+        m_titles = headers;
 }
 
 void FormSheet::fitHeight(int row, const QList<QPair<int, QString>> &cells, double lineHeight, double fill)
@@ -176,6 +201,7 @@ void FormHeading(FormSheet &f, const QString &title, const QString &subtitle)
 
 QString FinishForm(Workbook &book, const QString &base, const QString &subject)
 {
+    book.ActiveSheet().MakeLegible();
     book.ActiveSheet().Select(1, 1);
     return FinishFormPrintout(book, base, PrintoutTexts{subject});
 }

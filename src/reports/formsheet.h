@@ -36,7 +36,12 @@ private:
     // would not grow them itself.
     void fitHeight(int row, const QList<QPair<int, QString>> &cells, double lineHeight, double fill = 1.0);
 
+    // The table's heading row and its key columns (number to name) repeat on every printed
+    // page, as long as the sheet's tables share their headings.
+    void repeatOnEveryPage(int headRow, const QStringList &headers, const QList<int> &spans);
+
     Worksheet &m_sheet;
+    QStringList m_titles;
     QList<double> m_widths;
     int m_row = 0;
     int m_columns = 0;

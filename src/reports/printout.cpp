@@ -79,8 +79,8 @@ QString FinishFilePrintout(const QString &base, const QString &extension,
         return {};
     }
     SetStatusText(texts.doneStatus());
-    MsgInfo(texts.savedMessage(name));
-    ShowWorkbook(path);
+    MsgInfo(texts.savedMessage(path));
+    ShowSavedPrintout(path);
     return path;
 }
 

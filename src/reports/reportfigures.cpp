@@ -441,7 +441,10 @@ ReportTable ReitingReport(const QDate &asOf)
               << ReportColumn{QStringLiteral("Финансирование"), {}, 24, true} << ReportColumn{QStringLiteral("Зачислен"), {}, 10, true};
     QSqlQuery q(Db());
     const QString sql = QStringLiteral(
-        "SELECT ps.idFO, fo.Naim, ps.idSpec, s.Code, s.Naim, a.RegN, a.Fam, a.Name, a.Otch, a.SrBall, b.Naim, a.Zach "
+        "SELECT ps.idFO, fo.Naim, ps.idSpec, s.Code, s.Naim, a.RegN, a.Fam, a.Name, a.Otch, a.SrBall, b.Naim, "
+        // Enrolled on this direction and form by some order, whatever the applicant's other lists.
+        "EXISTS (SELECT 1 FROM SpZach AS z INNER JOIN PrZach AS o ON o.ID = z.idPrz WHERE z.idAb = a.ID AND z.Abzach <> 0 "
+        "AND o.idSpec = ps.idSpec AND o.idFO = ps.idFO) "
         "FROM PriorSpec AS ps INNER JOIN Abit AS a ON ps.idAb = a.ID LEFT JOIN FO AS fo ON ps.idFO = fo.ID "
         "LEFT JOIN Spec AS s ON ps.idSpec = s.ID LEFT JOIN Budget AS b ON ps.idBudget = b.ID "
         "ORDER BY fo.Naim IS NULL, fo.Naim, ps.idFO, s.Naim IS NULL, s.Naim, ps.idSpec, a.SrBall IS NULL, a.SrBall DESC, a.Fam, a.Name, a.ID");

@@ -142,7 +142,8 @@ private slots:
         QCOMPARE(QFileInfo(path).fileName(), file);
         QCOMPARE(Hand().ParentId, 1);
         QCOMPARE(m_shown, QStringList{path});
-        QVERIFY(msgs.last().endsWith(QStringLiteral(" выполнена и сохранена в файле \"") + file + QStringLiteral("\".")));
+        QVERIFY(msgs.last().endsWith(QStringLiteral(" выполнена и сохранена в файле \"") + file + QStringLiteral("\" в папке \"")
+                                     + QDir::toNativeSeparators(QFileInfo(path).absolutePath()) + QStringLiteral("\".")));
         const ReadBack rb = ReadBack::of(path);
         QVERIFY(rb.ok);
         const QString text = joined(rb);
@@ -172,7 +173,8 @@ private slots:
         const QString path = RunPrintMember(PrintMember::EkzList, {3, 1, 0});
         QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("Экзаменационный лист №77.docx"));
         QCOMPARE(msgs.last(), QStringLiteral("Печатная форма экзаменационного листа выполнена и сохранена в файле "
-                                             "\"Экзаменационный лист №77.docx\"."));
+                                             "\"Экзаменационный лист №77.docx\" в папке \"")
+                                 + QDir::toNativeSeparators(QFileInfo(path).absolutePath()) + QStringLiteral("\"."));
         const QString text = docxText(path);
         for (const char *c : {"ЭКЗАМЕНАЦИОННЫЙ ЛИСТ № 77", "Иванов Иван Иванович", "История", "10.07.2013",
                               "хорошо (80)", "География", "080100 Экономика (Очная)"})
@@ -314,6 +316,46 @@ private slots:
         QCOMPARE(QFileInfo(order).fileName(), QStringLiteral("Приказ о зачислении №15-к.xlsx"));
         QVERIFY(joined(ReadBack::of(order)).contains(QStringLiteral("Иванов Иван Иванович")));
         QVERIFY(PrintDocumentForm(19, 999).isEmpty());
+    }
+
+    // A long and wide list goes onto paper readable: landscape at no less than the legible
+    // scale, continued to the right with the number and name columns and the heading row on
+    // every page; a long text wraps in its cell and its row grows.
+    void longListOnPaper()
+    {
+        ScriptedMessages msgs;
+        QStringList headers{QStringLiteral("№"), QStringLiteral("Фамилия, имя, отчество")};
+        for (int c = 0; c < 24; ++c)
+            headers << QStringLiteral("Документ %1").arg(c + 1);
+        headers << QStringLiteral("Паспорт");
+        QList<QStringList> rows;
+        for (int r = 1; r <= 300; ++r) {
+            QStringList cells{QString::number(r), QStringLiteral("Иванов Иван Иванович")};
+            for (int c = 0; c < 24; ++c)
+                cells << QStringLiteral("+");
+            cells << QStringLiteral("45 01 123456, выдан ОВД Октябрьского района города Орла 01.02.2010, Российская Федерация");
+            rows << cells;
+        }
+        const QString path = PrintListTable(QStringLiteral("Абитуриенты"), headers, rows);
+        const ReadBack rb = ReadBack::of(path);
+        QVERIFY(rb.ok);
+        QCOMPARE(rb.cell(6, 2), QStringLiteral("Фамилия, имя, отчество"));
+        QCOMPARE(rb.titles, QStringLiteral("6:6"));
+        QCOMPARE(rb.titleColumns, QStringLiteral("A:B"));
+        QCOMPARE(rb.page.value(0), QStringLiteral("landscape"));
+        Workbook book;
+        QVERIFY(book.Open(path));
+        Worksheet &sheet = book.ActiveSheet();
+        QVERIFY2(sheet.PrintScale() >= LegibleScale, qPrintable(QString::number(sheet.PrintScale())));
+        QVERIFY(sheet.Format(7, 27).wrapText);
+        QVERIFY2(sheet.RowHeight(7) >= 24, qPrintable(QString::number(sheet.RowHeight(7))));
+
+        // The recommended lists share their headings: they repeat on every page.
+        const ReadBack lists = ReadBack::of(PrintZachList());
+        QVERIFY(lists.ok);
+        QCOMPARE(lists.titles, QStringLiteral("10:10"));
+        QCOMPARE(lists.cell(10, 3), QStringLiteral("Фамилия, имя, отчество"));
+        QCOMPARE(lists.titleColumns, QStringLiteral("A:C"));
     }
 
     void listTable()

@@ -11,6 +11,7 @@
 #include "printoutsandbox.h"
 #include "readback.h"
 #include "reportfixture.h"
+#include "platform/workbook.h"
 #include "reports/colmreport.h"
 #include "reports/planreport.h"
 #include "reports/reportcommands.h"
@@ -188,6 +189,8 @@ private slots:
         QVERIFY(TestSql::run(QStringLiteral("INSERT INTO SpPr (idSpec, idPredm, idprof, idstep, year, sort) VALUES (1, ")
                              + JournalFixture::predm("Математика") + QStringLiteral(", NULL, 1, 2012, 2), (1, ")
                              + JournalFixture::predm("Русский язык") + QStringLiteral(", 0, 1, NULL, 1)")));
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Profile SET Naim = 'Финансы и кредит в государственном и муниципальном "
+                                            "секторе экономики' WHERE Naim = 'Финансы'")));
         ScriptedMessages msgs;
         ReportColm();
         QCOMPARE(msgs.texts().first(), QStringLiteral("Печатать отчет \"План приема и вступительные испытания\"?"));
@@ -196,7 +199,8 @@ private slots:
         QCOMPARE(QFileInfo(m_out->shown().first()).fileName(),
                  QStringLiteral("План приема и вступит испытания ВПО в 2012 - 2013 учебном году.xlsx"));
         QCOMPARE(msgs.last(), QStringLiteral("Печатная форма отчета выполнена и сохранена в файле "
-                                             "\"План приема и вступит испытания ВПО в 2012 - 2013 учебном году.xlsx\"."));
+                                             "\"План приема и вступит испытания ВПО в 2012 - 2013 учебном году.xlsx\" в папке \"")
+                                 + QDir::toNativeSeparators(PrintoutDir()) + QStringLiteral("\"."));
         const ReadBack rb = ReadBack::of(m_out->shown().first());
         QVERIFY(rb.ok);
         QCOMPARE(rb.cell(6, 1), QStringLiteral("в 2012 - 2013 учебном году"));
@@ -205,7 +209,7 @@ private slots:
         QCOMPARE(rb.cell(10, 11), QStringLiteral("Вступительные испытания"));
         QCOMPARE(rb.cell(12, 1), QStringLiteral("Бакалавр"));
         QCOMPARE(rb.cell(12, 4), QStringLiteral("Экономика"));
-        QCOMPARE(rb.cell(12, 6), QStringLiteral("Финансы"));
+        QCOMPARE(rb.cell(12, 6), QStringLiteral("Финансы и кредит в государственном и муниципальном секторе экономики"));
         QCOMPARE(rb.rows.value(12).mid(7, 3), (QStringList{"4", "0", "4"}));
         QCOMPARE(rb.rows.value(13).mid(7), (QStringList{"35", "15", "20", "Русский язык;\nМатематика"}));
         QCOMPARE(rb.cell(14, 2), QStringLiteral("Итого по факультету\\отделению"));
@@ -216,6 +220,21 @@ private slots:
         QVERIFY(rb.merged.contains(QStringLiteral("A12:A16")));
         QVERIFY(rb.merged.contains(QStringLiteral("D12:E13")));
         QVERIFY(rb.merged.contains(QStringLiteral("H10:J10")));
+        // The heading over the places stays over the columns inserted under it.
+        QCOMPARE(rb.cell(10, 8), QStringLiteral("Количество мест"));
+        QCOMPARE(rb.titles, QStringLiteral("10:11"));
+        {
+            Workbook book;
+            QVERIFY(book.Open(m_out->shown().first()));
+            Worksheet &sheet = book.ActiveSheet();
+            // Two tests on two lines: the row is as high as its lines, not the header's box.
+            QVERIFY2(sheet.RowHeight(13) >= 2 * 12, qPrintable(QString::number(sheet.RowHeight(13))));
+            QVERIFY(sheet.Format(13, 11).wrapText);
+            // A long profile name wraps in its cell, and its row grows to its lines.
+            QVERIFY(sheet.Format(12, 6).wrapText);
+            QVERIFY2(sheet.RowHeight(12) >= 3 * 12, qPrintable(QString::number(sheet.RowHeight(12))));
+            QVERIFY(sheet.PrintScale() >= LegibleScale);
+        }
 
         // Average-score mode: no tests column, the other template and name.
         Modes().NoExams = true;
@@ -223,6 +242,8 @@ private slots:
         QCOMPARE(QFileInfo(m_out->shown().last()).fileName(), QStringLiteral("План приема ВПО в 2012 - 2013 учебном году.xlsx"));
         const ReadBack avg = ReadBack::of(m_out->shown().last());
         QCOMPARE(avg.rows.value(13).size(), 10);
+        QCOMPARE(avg.cell(10, 8), QStringLiteral("Количество мест"));
+        QVERIFY(avg.merged.contains(QStringLiteral("H10:J10")));
     }
 
     void planStops()
@@ -296,6 +317,8 @@ private slots:
                             }));
     }
 
+    // "Зачислен" is the enrolment on the row's direction and form: Иванов, enrolled on economics
+    // full-time, is not enrolled on law; Петрова is enrolled by the order whatever her flag says.
     void ratingByCertificate()
     {
         const ReportTable t = ReitingReport(QDate(2012, 8, 1));
@@ -305,11 +328,11 @@ private slots:
                                 "S: 1|-|Итого абитуриентов|5|-|-",
                                 "H: 080100 Экономика (очная форма обучения)",
                                 "D: 1|1|Иванов Иван Иванович|4.5|Бюджет субъектов РФ|да",
-                                "D: 2|2|Петрова Анна Сергеевна|4.12|Бюджет субъектов РФ|",
+                                "D: 2|2|Петрова Анна Сергеевна|4.12|Бюджет субъектов РФ|да",
                                 "D: 3|4|Орлов Олег Олегович|3.5|Бюджет субъектов РФ|",
                                 "S: 3|-|Итого абитуриентов|4.04|-|-",
                                 "H: 030501 Юриспруденция (очная форма обучения)",
-                                "D: 1|1|Иванов Иван Иванович|4.5|Оплата стоимости обучения|да",
+                                "D: 1|1|Иванов Иван Иванович|4.5|Оплата стоимости обучения|",
                                 "S: 1|-|Итого абитуриентов|4.5|-|-",
                                 "T: 5|-|Всего заявлений в рейтинге",
                             }));
@@ -373,7 +396,8 @@ private slots:
         commands[command]();
         QCOMPARE(m_out->shown().size(), 1);
         QCOMPARE(QFileInfo(m_out->shown().first()).fileName(), file);
-        QCOMPARE(msgs.last(), QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"") + file + QStringLiteral("\"."));
+        QCOMPARE(msgs.last(), QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"") + file
+                                 + QStringLiteral("\" в папке \"") + QDir::toNativeSeparators(PrintoutDir()) + QStringLiteral("\"."));
         QCOMPARE(CurrentStatusText(), QStringLiteral("Печатная форма отчета выполнена."));
         const ReadBack rb = ReadBack::of(m_out->shown().first());
         QVERIFY(rb.ok);

@@ -105,9 +105,22 @@ private slots:
         book.ActiveSheet().SetText(1, 1, QStringLiteral("проба"));
         const QString saved = FinishPrintout(book, QStringLiteral("Отчет"), {QStringLiteral("Печатная форма отчета")});
         QCOMPARE(QFileInfo(saved).fileName(), QStringLiteral("Отчет.xlsx"));
-        QCOMPARE(msgs.last(), QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Отчет.xlsx\"."));
+        QCOMPARE(msgs.last(), QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Отчет.xlsx\" в папке \"")
+                                  + QDir::toNativeSeparators(m_dir->path()) + QStringLiteral("\"."));
         QCOMPARE(CurrentStatusText(), QStringLiteral("Печатная форма отчета выполнена."));
         QCOMPARE(m_shown, QStringList{saved});
+
+        // No program opens it: that is said, and the folder opens instead when asked.
+        m_shown.clear();
+        SetWorkbookOpener([this](const QString &path) {
+            m_shown << path;
+            return QFileInfo(path).isDir();
+        });
+        msgs.answer(MsgAnswer::Yes);
+        const QString second = FinishPrintout(book, QStringLiteral("Отчет"), {QStringLiteral("Печатная форма отчета")});
+        QVERIFY(msgs.last().startsWith(QStringLiteral("Не удалось открыть файл \"Отчет (1).xlsx\"")));
+        QVERIFY(msgs.last().contains(QDir::toNativeSeparators(m_dir->path())));
+        QCOMPARE(m_shown, (QStringList{second, QFileInfo(second).absolutePath()}));
 
         SetPrintoutProgramDir(QDir(m_dir->path()).filePath(QStringLiteral("нет такой папки")));
         m_shown.clear();
@@ -129,7 +142,7 @@ private slots:
         QTest::newRow("registration, all") << "Журнал регистрации_все спец" << 9 << 2 << "Направление подготовки (специальность)";
         QTest::newRow("documents") << "Журнал учета документов" << 3 << 1 << "ЖУРНАЛ УЧЕТА ДОКУМЕНТОВ";
         QTest::newRow("documents, detailed") << "Журнал учета документов_подробно" << 3 << 1 << "ЖУРНАЛ УЧЕТА ДОКУМЕНТОВ";
-        QTest::newRow("plan, exams") << "План приема и вступит испытания ВПО" << 10 << 9 << "Вступительные испытания";
+        QTest::newRow("plan, exams") << "План приема и вступит испытания ВПО" << 10 << 10 << "Вступительные испытания";
         QTest::newRow("plan") << "План приема ВПО" << 10 << 8 << "Количество мест";
         QTest::newRow("applications") << "Количество заявлений и конкурс" << 4 << 1 << "КОЛИЧЕСТВО ЗАЯВЛЕНИЙ И КОНКУРС";
         QTest::newRow("certificates") << "Отчет по свидетельствам ЕГЭ" << 4 << 1 << "ОТЧЕТ ПО СВИДЕТЕЛЬСТВАМ ЕГЭ";

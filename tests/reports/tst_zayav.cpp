@@ -338,7 +338,8 @@ private slots:
         QCOMPARE(QFileInfo(saved).fileName(), ZayavTemplateName(variant) + QStringLiteral(" №0125.xlsx"));
         QCOMPARE(m_shown, QStringList{saved});
         QCOMPARE(msgs.last(), QStringLiteral("Печатная форма заявления выполнена и сохранена в файле \"")
-                                  + QFileInfo(saved).fileName() + QStringLiteral("\"."));
+                                  + QFileInfo(saved).fileName() + QStringLiteral("\" в папке \"")
+                                  + QDir::toNativeSeparators(QFileInfo(saved).absolutePath()) + QStringLiteral("\"."));
         QCOMPARE(CurrentStatusText(), QStringLiteral("Печатная форма заявления выполнена."));
 
         Workbook back;
