@@ -171,8 +171,10 @@ bool GenerateCampaign(const QString &path, const CampaignSize &size, CampaignSta
             const QString otch = QString::fromUtf8(pick(Fathers, rng)) + (female ? QStringLiteral("на") : QStringLiteral("ич"));
             const QDate reg = QDate(year, 6, 20).addDays(between(0, 40));
             qint64 id = abit.add({padded(i, 5), DbDateValue(reg), fam, name, otch,
-                                  // 17 to 25 years old on the day of registration
-                                  DbDateValue(QDate(year - 25, 8, 1).addDays(between(0, 8 * 365 - 75))),
+                                  // 17 to 25 years old on the day of registration, most of
+                                  // them school leavers of 17 or 18
+                                  DbDateValue(chance(0.7) ? QDate(year - 19, 7, 1).addDays(between(0, 2 * 365 - 45))
+                                                          : QDate(year - 25, 8, 1).addDays(between(0, 6 * 365))),
                                   QString::fromUtf8(pick(Cities, rng)), QStringLiteral("Российская Федерация"),
                                   QStringLiteral("%1, %2, д. %3").arg(QString::fromUtf8(pick(Cities, rng)), QString::fromUtf8(pick(Streets, rng))).arg(between(1, 120)),
                                   QVariant(), QStringLiteral("+7 9%1").arg(padded(between(0, 999999999), 9)),

@@ -241,7 +241,8 @@ public:
     // Several border items at once, applied in order: each cell gets one new format.
     void SetBorders(const CellRange &range, const QList<BorderItem> &items);
     // The first row of the range is the model: the other rows' cells in its columns take
-    // the format of its cell in their column (a template's body row over all data rows).
+    // the format of its cell in their column (a template's body row over all data rows);
+    // columns right of its last cell take that cell's format, in the model row too.
     void CopyFormatDown(const CellRange &range);
     // Merges the range with any merged ranges it touches; the top-left value stays.
     void Merge(const CellRange &range);

@@ -772,6 +772,14 @@ void Worksheet::CopyFormatDown(const CellRange &range)
             styles.emplace_back(c.col, c.style);
     if (styles.empty())
         return;
+    // Columns right of the model's last cell take its format too (a table wider than
+    // the template's body row).
+    const auto [lastCol, lastStyle] = styles.back();
+    for (int col = lastCol + 1; col <= std::min(range.col2, lastCol + 256); ++col)
+        styles.emplace_back(col, lastStyle);
+    for (const auto &[col, style] : std::vector<std::pair<int, int>>(styles))
+        if (Cell *c = s.cell(range.row1, col); c && c->style == 0)
+            c->style = style;
     for (int r = range.row1 + 1; r <= range.row2; ++r)
         for (const auto &[col, style] : styles)
             if (Cell *c = s.cell(r, col))

@@ -7,6 +7,8 @@
 
 #include <QHash>
 
+#include <cmath>
+
 namespace {
 
 constexpr int AreaLimit = 100;
@@ -58,6 +60,31 @@ struct RowTracker
     }
 };
 
+// A text wider than its cell (merged area) is wrapped and its row made tall enough.
+void FitText(Worksheet &sheet, int row, int col)
+{
+    const QString text = sheet.Text(row, col);
+    if (text.trimmed().isEmpty() || sheet.Value(row, col).kind != CellKind::Text)
+        return;
+    const CellRange area = sheet.MergeArea(row, col);
+    if (area.row1 != area.row2)
+        return;
+    double width = 0;
+    for (int c = area.col1; c <= area.col2; ++c)
+        width += sheet.ColumnWidth(c);
+    const WbCellFormat f = sheet.Format(row, col);
+    const double size = f.fontSize > 0 ? f.fontSize : 11;
+    // Characters of a Times line at this size; a little room kept for the widest letters.
+    const double perLine = std::max(1.0, width * 1.15 * 11.0 / size);
+    const int lines = int(std::ceil(text.size() / perLine));
+    if (lines <= 1)
+        return;
+    sheet.SetWrapText(area);
+    const double needed = lines * size * 1.25 + 3;
+    if (sheet.RowHeight(row) < needed)
+        sheet.SetRowHeight(row, needed);
+}
+
 } // namespace
 
 MarkedArea ZayavMarkedArea(const Worksheet &sheet)
@@ -86,6 +113,7 @@ QString ZayavTemplateName(int variant)
 ZayavFillResult ZayavTemplateFill(Worksheet &sheet, const ZayavData &data, int variant)
 {
     ZayavFillResult result;
+    QList<QPair<int, int>> written; // text cells of the tag pass, fitted once all are in
     MarkedArea area = ZayavMarkedArea(sheet);
     const MarkedArea original = area;
     QHash<ZayavAnchor, int> anchorRow, anchorCol;
@@ -97,7 +125,10 @@ ZayavFillResult ZayavTemplateFill(Worksheet &sheet, const ZayavData &data, int v
                 continue;
             const TagValue v = ZayavTagValue(data, tag, variant);
             switch (v.kind) {
-            case TagValue::Text: sheet.SetValue(r, c, v.text); break;
+            case TagValue::Text:
+                sheet.SetValue(r, c, v.text);
+                written.append({r, c});
+                break;
             case TagValue::Date: sheet.SetDate(r, c, v.date); break;
             case TagValue::Number: sheet.SetNumber(r, c, v.number); break;
             case TagValue::Anchor:
@@ -112,11 +143,18 @@ ZayavFillResult ZayavTemplateFill(Worksheet &sheet, const ZayavData &data, int v
             }
         }
 
+    // Text too long for its cell (a second phone, a long issuer) wraps onto more lines
+    // instead of being cut; the heights move with their rows when the lists insert some.
+    for (auto [r, c] : written)
+        FitText(sheet, r, c);
+
     RowTracker rows{sheet, area, anchorRow};
     auto col = [&](ZayavAnchor a) { return anchorCol.value(a, 0); };
     auto put = [&](int row, ZayavAnchor a, const QString &value) {
-        if (col(a) > 0)
+        if (col(a) > 0) {
             sheet.SetValue(row, col(a), value);
+            FitText(sheet, row, col(a));
+        }
     };
     const int width = std::max(area.columns, 1);
     auto rowFree = [&](int row, std::initializer_list<ZayavAnchor> cols) {

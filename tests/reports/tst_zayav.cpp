@@ -313,7 +313,7 @@ private slots:
         // The rows put in are a spacer and an application row, each of its own height.
         QCOMPARE(s.Text(6, 2), QString());
         QCOMPARE(s.RowHeight(6), 4.0);
-        QCOMPARE(s.RowHeight(7), 18.0);
+        QVERIFY(s.RowHeight(7) >= 18.0); // grown when the text wraps
         QCOMPARE(s.Text(8, 1), QStringLiteral("ЕГЭ"));
         QCOMPARE(s.Text(9, 2), QStringLiteral("Русский язык"));
         QCOMPARE(s.Text(12, 1), QStringLiteral("Итог"));
@@ -424,7 +424,7 @@ private slots:
         QVERIFY(first > 0);
         for (int k = 0; k < data.applications.size(); ++k) {
             QVERIFY2(!s.Text(first + 2 * k, 1).trimmed().isEmpty(), qPrintable(QString::number(k)));
-            QCOMPARE(s.RowHeight(first + 2 * k), 18.0);
+            QVERIFY(s.RowHeight(first + 2 * k) >= 18.0); // grown when a text wraps
             QCOMPARE(s.RowHeight(first + 2 * k + 1), 4.0);
             QVERIFY(s.Text(first + 2 * k + 1, 1).isEmpty());
         }
@@ -444,6 +444,27 @@ private slots:
             seen += r;
         for (const QString &t : data.tests)
             QVERIFY2(seen.contains(t), qPrintable(t));
+    }
+
+    // A value longer than its cell wraps and its row grows: nothing is cut on paper.
+    void longValuesWrap()
+    {
+        const QString phone = QStringLiteral("+7 (912) 345-67-89, +7 (4822) 34-24-52 (домашний), +7 (903) 111-22-33 (мамы)");
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Abit SET Tel = ? WHERE ID = 1"), {phone}));
+        ScriptedMessages msgs;
+        Workbook back;
+        QVERIFY(back.Open(PrintZayav(1, 2)));
+        const Worksheet &s = back.ActiveSheet();
+        int row = 0, col = 0;
+        for (int r = 1; r <= s.LastRow() && !row; ++r)
+            for (int c = 1; c <= s.LastColumn(); ++c)
+                if (s.Text(r, c) == phone) {
+                    row = r;
+                    col = c;
+                }
+        QVERIFY(row > 0);
+        QVERIFY(s.Format(row, col).wrapText);
+        QVERIFY2(s.RowHeight(row) >= 40, qPrintable(QString::number(s.RowHeight(row))));
     }
 
     void freeFileNames()
