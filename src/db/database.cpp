@@ -9,7 +9,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
+
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +35,41 @@ bool runQuery(QSqlQuery &q, const QString &sql, const QVariantList &params, DbEr
 
 DbError ErrorOf(const QSqlQuery &q) { return fromSqlError(q.lastError()); }
 DbError ErrorOf(const QSqlDatabase &db) { return fromSqlError(db.lastError()); }
+
+QString DbReason(const DbError &e)
+{
+    switch (e.number & 0xFF) {
+    case SQLITE_FULL: return QStringLiteral("на диске не хватает места");
+    case SQLITE_IOERR: return QStringLiteral("ошибка ввода-вывода на диске");
+    case SQLITE_NOMEM: return QStringLiteral("не хватает памяти");
+    case SQLITE_READONLY: return QStringLiteral("файл доступен только для чтения");
+    case SQLITE_PERM: return QStringLiteral("нет прав на доступ к файлу");
+    case SQLITE_CANTOPEN: return QStringLiteral("файл не удаётся открыть");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return QStringLiteral("файл повреждён");
+    default: break;
+    }
+    if (!e.description.isEmpty())
+        return e.description;
+    return e.number > 0 ? QString::fromUtf8(sqlite3_errstr(e.number)) : QStringLiteral("причина неизвестна");
+}
+
+bool DbFailureIsFatal(const QSqlDatabase &db, const DbError &e)
+{
+    switch (e.number & 0xFF) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_NOMEM:
+    case SQLITE_CORRUPT:
+    case SQLITE_READONLY:
+        return true;
+    default: break;
+    }
+    // SQLite undoes a whole transaction it cannot go on with (a spill that fails): the
+    // connection is back in autocommit then, and every later statement would commit alone.
+    sqlite3 *handle = SqliteHandle(db);
+    return handle && sqlite3_get_autocommit(handle);
+}
 
 sqlite3 *SqliteHandle(const QSqlDatabase &db)
 {
@@ -130,8 +168,21 @@ bool DbOpenWorking(const QString &path, DbError *error)
         return false;
     }
     QSqlQuery q(*db);
-    q.exec(QStringLiteral("PRAGMA cache_size=-32768")); // 32 MB: lists of a whole campaign
+    q.exec(QStringLiteral("PRAGMA cache_size=-%1").arg(WorkingCacheKiB(QFileInfo(path).size())));
     return true;
+}
+
+qint64 WorkingCacheKiB(qint64 fileBytes)
+{
+    // The whole file fits, so that the lists of a large campaign are read from disk once;
+    // never less than 32 MB, never more than an eighth of the memory or 1 GB.
+    constexpr qint64 MiB = 1024 * 1024;
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    const qint64 memory = pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : 8192 * MiB;
+    const qint64 ceiling = std::max<qint64>(32 * MiB, std::min<qint64>(1024 * MiB, memory / 8));
+    const qint64 wanted = fileBytes + fileBytes / 8 + 8 * MiB;
+    return std::clamp<qint64>(wanted, 32 * MiB, ceiling) / 1024;
 }
 
 namespace {
@@ -162,7 +213,10 @@ DbTransaction::DbTransaction(QSqlDatabase db)
 {
     static std::atomic<int> counter{0};
     m_name = QStringLiteral("tx%1").arg(++counter);
-    m_active = m_db.isOpen() && Exec(m_db, QStringLiteral("SAVEPOINT ") + m_name);
+    if (!m_db.isOpen())
+        m_error = {-1, QStringLiteral("файл данных не открыт")};
+    else
+        m_active = Exec(m_db, QStringLiteral("SAVEPOINT ") + m_name, {}, &m_error);
 }
 
 DbTransaction::~DbTransaction()
@@ -175,7 +229,7 @@ bool DbTransaction::commit()
 {
     if (!m_active)
         return false;
-    if (!Exec(m_db, QStringLiteral("RELEASE ") + m_name)) {
+    if (!Exec(m_db, QStringLiteral("RELEASE ") + m_name, {}, &m_error)) {
         rollback();
         return false;
     }

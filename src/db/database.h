@@ -23,6 +23,13 @@ struct DbError
 DbError ErrorOf(const QSqlQuery &q);
 DbError ErrorOf(const QSqlDatabase &db);
 
+// The reason of a failure in words the user can act on: a full disk, a read-only or damaged
+// file, a failing disk, no memory; any other failure as the engine put it.
+QString DbReason(const DbError &e);
+// The failure leaves the file unwritable for the rest of the command (a full disk, a failing
+// disk, no memory) or has already undone the open transaction.
+bool DbFailureIsFatal(const QSqlDatabase &db, const DbError &e);
+
 // The one working connection of the run, opened exclusively by DbCreate.
 QSqlDatabase Db();
 bool DbIsOpen();
@@ -41,6 +48,8 @@ bool TakeExclusive(QSqlDatabase &db, DbError *error);
 
 // Opens the working connection exclusively on path; the caller has checked the file.
 bool DbOpenWorking(const QString &path, DbError *error);
+// The page cache of the working connection, in KiB, for a file of that size.
+qint64 WorkingCacheKiB(qint64 fileBytes);
 
 sqlite3 *SqliteHandle(const QSqlDatabase &db);
 
@@ -59,11 +68,14 @@ public:
     bool isActive() const { return m_active; }
     bool commit();
     void rollback();
+    // Why the start or the commit failed, as the statement reported it.
+    const DbError &error() const { return m_error; }
 
 private:
     QSqlDatabase m_db;
     QString m_name;
     bool m_active = false;
+    DbError m_error;
 };
 
 // The file's structure as SQLite reports it.

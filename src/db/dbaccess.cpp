@@ -67,13 +67,14 @@ qint64 RowCount(const QString &source, const QVariantList &params, bool *ok)
     return RowCount(Db(), source, params, ok);
 }
 
-bool AbitZachSync(QSqlDatabase db)
+bool AbitZachSync(QSqlDatabase db, DbError *error)
 {
     // One statement: the marks are never half recomputed. Only rows whose mark changes are
     // written, and Null keys in the lists neither match nor block a match.
     return Exec(db, QStringLiteral(
         "UPDATE Abit SET Zach = (ID IN (SELECT idAb FROM SpZach WHERE Abzach<>0 AND idAb IS NOT NULL)) "
-        "WHERE Zach IS NOT (ID IN (SELECT idAb FROM SpZach WHERE Abzach<>0 AND idAb IS NOT NULL))"));
+        "WHERE Zach IS NOT (ID IN (SELECT idAb FROM SpZach WHERE Abzach<>0 AND idAb IS NOT NULL))"),
+        {}, error);
 }
 
 bool AbitZachSync() { return AbitZachSync(Db()); }

@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+struct DbError;
+
 // The small helpers through which every window reads the working file. They never throw
 // and never show a message. A source is a query text (with ? parameters bound from
 // params) or a bare table name.
@@ -54,7 +56,7 @@ qint64 RowCount(const QString &source, const QVariantList &params = {}, bool *ok
 qint64 RowCount(QSqlDatabase db, const QString &source, const QVariantList &params = {}, bool *ok = nullptr);
 
 // Abit.Zach becomes true exactly for the applicants enrolled by at least one order.
-bool AbitZachSync(QSqlDatabase db);
+bool AbitZachSync(QSqlDatabase db, DbError *error = nullptr);
 bool AbitZachSync();
 
 // The proposed next number of a kind's numbering field (kind 21 with offset 0 the

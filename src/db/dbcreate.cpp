@@ -48,7 +48,7 @@ bool DbSeed(QSqlDatabase db, const std::vector<SeedSet> &seed)
     DbTransaction tx(db);
     DbError err;
     if (!tx.isActive()) {
-        creationError(ErrorOf(db));
+        creationError(tx.error());
         return false;
     }
     for (const SeedSet &s : seed) {
@@ -92,7 +92,7 @@ bool DbSeed(QSqlDatabase db, const std::vector<SeedSet> &seed)
         }
     }
     if (!tx.commit()) {
-        creationError(ErrorOf(db));
+        creationError(tx.error());
         return false;
     }
     return true;

@@ -238,7 +238,7 @@ UpgradeResult widenPadegKey(QSqlDatabase db)
         }
     }
     if (!tx.commit())
-        return failed(ErrorOf(db));
+        return failed(tx.error());
     return UpgradeResult::Done;
 }
 

@@ -17,6 +17,7 @@ public:
     {}
     QSqlDatabase db() const { return m_db; }
     bool ok() const { return !m_error.isSet(); }
+    const DbError &error() const { return m_error; }
 
     // Runs a forward-only select with bound parameters.
     bool select(QSqlQuery &q, const QString &sql, const QVariantList &params = {});

@@ -492,7 +492,7 @@ struct CheckedList
         , check(w, s, mode, silent)
     {
         if (!tx.isActive())
-            w.fail(ErrorOf(db));
+            w.fail(tx.error());
         LoadList(w, key, PartsFor(mode, Checks), &s);
         if (w.ok())
             end = check.run(&report);
@@ -574,7 +574,7 @@ bool WriteExamRows(Work &w, qint64 orderId, const std::vector<EntranceTest> &tes
 
 ZachMode CurrentZachMode() { return Modes().NoExams ? ZachMode::AverageScore : ZachMode::Exams; }
 
-bool ZachListClear(QSqlDatabase db, qint64 orderId)
+bool ZachListClear(QSqlDatabase db, qint64 orderId, DbError *error)
 {
     DbTransaction tx(db);
     Work w(db);
@@ -592,7 +592,13 @@ bool ZachListClear(QSqlDatabase db, qint64 orderId)
         w.exec(QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach") + InIdArray(), {json});
         w.exec(QStringLiteral("DELETE FROM SpZach WHERE ID") + InIdArray(), {json});
     }
-    return w.ok() && tx.commit();
+    if (!tx.isActive())
+        w.fail(tx.error());
+    if (w.ok() && tx.commit())
+        return true;
+    if (error)
+        *error = w.ok() ? tx.error() : w.error();
+    return false;
 }
 
 FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode)
@@ -619,9 +625,10 @@ FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode)
 
     DbTransaction tx(db);
     if (!tx.isActive())
-        w.fail(ErrorOf(db));
-    if (w.ok() && !ZachListClear(db, orderId))
-        w.fail(ErrorOf(db));
+        w.fail(tx.error());
+    DbError cleared;
+    if (w.ok() && !ZachListClear(db, orderId, &cleared))
+        w.fail(cleared);
 
     // The applications of the order's kind, with the applicant's mark as it stands after
     // the old list went.
@@ -757,7 +764,7 @@ CheckResult ZachListCheck(QSqlDatabase db, qint64 orderId, ZachMode mode, bool s
     }
     // The removals the user confirmed stay, also when the check stopped after them.
     if (!c.tx.commit()) {
-        c.w.fail(ErrorOf(db));
+        c.w.fail(c.tx.error());
         c.w.report();
         return result;
     }
@@ -852,7 +859,8 @@ EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode)
     w.exec(QStringLiteral("UPDATE Abit SET Zach=1 WHERE IFNULL(Zach,0)=0 AND ID") + InIdArray(), {IdArray(applicants)});
     if (!w.ok() || !tx.commit()) {
         tx.rollback();
-        w.fail(ErrorOf(db));
+        if (w.ok())
+            w.fail(tx.error());
         w.report();
         return result;
     }

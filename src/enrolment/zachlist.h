@@ -8,6 +8,8 @@
 
 #include <vector>
 
+struct DbError;
+
 // The recommended list of an enrolment order: building, checking, enrolling and moving rows.
 // Each command reads what it needs once, judges in memory and writes in one transaction;
 // questions and warnings go through the message seam, progress to the status text.
@@ -27,7 +29,7 @@ FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode);
 
 // Removes the order's list with its points; applicants it enrolled and no other order does
 // lose their enrolment mark.
-bool ZachListClear(QSqlDatabase db, qint64 orderId);
+bool ZachListClear(QSqlDatabase db, qint64 orderId, DbError *error = nullptr);
 
 struct CheckResult
 {

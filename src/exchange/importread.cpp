@@ -12,6 +12,7 @@ bool ImportReadSheet(const Worksheet &sheet, const ImportKindDef &def,
     const int columns = int(def.columns.size());
     out->sourceColumns.assign(std::size_t(columns), 0);
     const int lastRow = sheet.LastRow(), lastCol = sheet.LastColumn();
+    out->blank = lastRow == 0;
 
     QHash<QString, std::vector<int>> byCaption; // a caption may serve several definitions
     for (int i = 0; i < columns; ++i)
@@ -30,13 +31,14 @@ bool ImportReadSheet(const Worksheet &sheet, const ImportKindDef &def,
             out->headerRow = r;
         }
 
+    // Only rows that hold something are listed: a stray cell far down does not make the rows
+    // above it rows of the list.
     const int first = out->headerRow + 1;
-    if (lastRow >= first)
-        out->rows.reserve(std::size_t(lastRow - first + 1));
     for (int r = first; r <= lastRow; ++r) {
         ImportRow row;
         row.sheetRow = r;
         row.cells.reserve(columns);
+        bool any = false;
         for (int i = 0; i < columns; ++i) {
             const int c = out->sourceColumns[std::size_t(i)];
             text.clear();
@@ -47,9 +49,11 @@ bool ImportReadSheet(const Worksheet &sheet, const ImportKindDef &def,
                 text.truncate(f.size);
                 row.cutCells |= 1u << i;
             }
+            any = any || !TrimBlanks(text).isEmpty();
             row.cells.append(text);
         }
-        out->rows.push_back(std::move(row));
+        if (any)
+            out->rows.push_back(std::move(row));
     }
     return true;
 }
@@ -78,7 +82,7 @@ QString ImportSheetNotes(const ImportKindDef &def, const ImportSheet &sheet)
         if (def.columns[i].flag != ImportOptional && sheet.sourceColumns[i] == 0 && !missing.contains(caption))
             missing << caption;
     }
-    if (sheet.rows.empty() && sheet.headerRow == 0) {
+    if (sheet.blank) {
         notes << QStringLiteral("Лист книги пуст.");
     } else if (sheet.headerRow == 0) {
         notes << QStringLiteral("На листе нет ни одного заголовка столбцов; ожидаются: %1.")

@@ -22,6 +22,7 @@ struct ImportSheet
 {
     std::vector<ImportRow> rows;
     int headerRow = 0;              // 0 when no cell equals a caption
+    bool blank = true;              // the sheet has no used cell at all
     std::vector<int> sourceColumns; // per column definition; 0 when not found
 };
 

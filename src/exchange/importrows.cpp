@@ -221,8 +221,24 @@ void ImportDbLookups::remember(const QString &field, const QString &text)
     m_values[field].insert(text);
 }
 
+namespace {
+
+QString directionKey(const QString &name, const QVariant &course)
+{
+    return name.toLower() + QChar(1) + course.toString();
+}
+
+} // namespace
+
+void ImportDbLookups::rememberDirection(const QString &name, const QVariant &course)
+{
+    m_directions.insert(directionKey(name, course));
+}
+
 std::optional<bool> ImportDbLookups::directionExists(const QString &name, const QVariant &course)
 {
+    if (m_directions.contains(directionKey(name, course)))
+        return true;
     const FieldResult r = FieldVal(m_db,
                                    QStringLiteral("SELECT ID FROM Spec WHERE Naim = ? COLLATE RU_NOCASE "
                                                   "AND idCource = ? LIMIT 1"),
@@ -266,16 +282,20 @@ ImportResult ImportCheck(QSqlDatabase db, const ImportKindDef &def,
     ImportResult r;
     ImportDbLookups lookups(db, def);
     r.keep.assign(rows.size(), false);
-    std::vector<std::vector<int>> bad(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        ImportVerdict v = ImportJudgeRow(def, fields, rows[i].cells, lookups);
-        r.keep[i] = v.accepted;
-        bad[i] = std::move(v.badCells);
+    int nameCol = -1, courseCol = -1;
+    for (int c = 0; c < int(def.columns.size()); ++c) {
+        if (isField(def.columns[std::size_t(c)], "Naim"))
+            nameCol = c;
+        if (isField(def.columns[std::size_t(c)], "idCource"))
+            courseCol = c;
     }
-    // A later row that repeats a unique text of an earlier row that stays is removed.
+    // Rows are judged in the order the import appends them, each against the rows kept
+    // before it, so that the check keeps exactly the rows the import would add. A later row
+    // that repeats a unique text of an earlier row that stays is removed.
     std::vector<QSet<QString>> seen(def.columns.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (!r.keep[i])
+        const ImportVerdict v = ImportJudgeRow(def, fields, rows[i].cells, lookups);
+        if (!v.accepted)
             continue;
         bool repeated = false;
         for (std::size_t c = 0; c < def.columns.size(); ++c)
@@ -289,8 +309,12 @@ ImportResult ImportCheck(QSqlDatabase db, const ImportKindDef &def,
         for (std::size_t c = 0; c < def.columns.size(); ++c)
             if (def.columns[c].flag == ImportUnique)
                 seen[c].insert(TrimBlanks(rows[i].cells.value(int(c))));
+        if (def.kind == KindSpec && nameCol >= 0 && courseCol >= 0)
+            lookups.rememberDirection(v.values[std::size_t(nameCol)].toString(),
+                                      v.values[std::size_t(courseCol)]);
+        r.keep[i] = true;
         ++r.count;
-        noteBad(r, rows[i], bad[i]);
+        noteBad(r, rows[i], v.badCells);
     }
     return r;
 }
@@ -312,8 +336,8 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
     };
     DbTransaction all(db);
     if (!all.isActive())
-        return stop(QStringLiteral("Не удалось начать запись в файл данных: %1")
-                        .arg(ErrorOf(db).description));
+        return stop(QStringLiteral("Не удалось начать запись в файл данных: %1.")
+                        .arg(DbReason(all.error())));
     ImportDbLookups lookups(db, def);
     const bool applicants = def.kind == KindAbit;
     const bool sorted = hasField(db, def.table, QStringLiteral("sort"));
@@ -335,15 +359,26 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
     // Each row is a savepoint of its own inside the run's transaction; the statements are
     // prepared once, as the rows are many.
     QSqlQuery savepoint(db), release(db), rollbackRow(db), padeg(db);
-    if (!savepoint.prepare(QStringLiteral("SAVEPOINT import_row"))
-        || !release.prepare(QStringLiteral("RELEASE import_row"))
-        || !rollbackRow.prepare(QStringLiteral("ROLLBACK TO import_row"))
-        || (applicants && !padeg.prepare(PadegNewSql())))
-        return stop(QStringLiteral("Не удалось подготовить запись в файл данных: %1")
-                        .arg(ErrorOf(db).description));
+    const std::pair<QSqlQuery *, QString> prepared[] = {
+        {&savepoint, QStringLiteral("SAVEPOINT import_row")},
+        {&release, QStringLiteral("RELEASE import_row")},
+        {&rollbackRow, QStringLiteral("ROLLBACK TO import_row")},
+        {&padeg, applicants ? PadegNewSql() : QString()}};
+    for (const auto &[q, sql] : prepared)
+        if (!sql.isEmpty() && !q->prepare(sql))
+            return stop(QStringLiteral("Не удалось подготовить запись в файл данных: %1.")
+                            .arg(DbReason(ErrorOf(*q))));
     auto undoRow = [&] {
         rollbackRow.exec();
         release.exec();
+    };
+    // A row that fails is left out, unless the failure is one that no later row escapes
+    // (a full disk) or has undone the run's transaction: then the whole run stops.
+    auto fatal = [&](const QSqlQuery &q) { return DbFailureIsFatal(db, ErrorOf(q)); };
+    auto stopOn = [&](const QSqlQuery &q, const ImportRow &row) {
+        return stop(QStringLiteral("Не удалось записать строку %1 в файл данных: %2.")
+                        .arg(row.sheetRow)
+                        .arg(DbReason(ErrorOf(q))));
     };
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (progress && !progress(int(i)))
@@ -389,12 +424,13 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
             it = inserts.insert(mask, q);
         }
         if (!savepoint.exec())
-            return stop(QStringLiteral("Не удалось записать строку в файл данных: %1")
-                            .arg(ErrorOf(savepoint).description));
+            return stopOn(savepoint, rows[i]);
         QSqlQuery &q = *it;
         for (int p = 0; p < params.size(); ++p)
             q.bindValue(p, params[p]);
         if (!q.exec()) {
+            if (fatal(q))
+                return stopOn(q, rows[i]);
             undoRow(); // the row is left out
             continue;
         }
@@ -406,11 +442,15 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
                 if (nameCol[k] >= 0)
                     names3[k] = v.values[std::size_t(nameCol[k])].toString();
             if (!PadegSaveNew(padeg, id, names3[0], names3[1], names3[2])) {
+                if (fatal(padeg))
+                    return stopOn(padeg, rows[i]);
                 undoRow();
                 continue;
             }
         }
         if (!release.exec()) {
+            if (fatal(release))
+                return stopOn(release, rows[i]);
             undoRow();
             continue;
         }
@@ -426,8 +466,8 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
     if (progress && !progress(int(rows.size())))
         return stop(QStringLiteral("Импорт прерван."));
     if (!all.commit())
-        return stop(QStringLiteral("Не удалось сохранить добавленные строки в файле данных: %1")
-                        .arg(ErrorOf(db).description));
+        return stop(QStringLiteral("Не удалось сохранить добавленные строки в файле данных: %1.")
+                        .arg(DbReason(all.error())));
     return r;
 }
 

@@ -57,12 +57,16 @@ public:
     bool holds(const QString &field, const QString &text) override;
     std::optional<bool> directionExists(const QString &name, const QVariant &course) override;
     void remember(const QString &field, const QString &text);
+    // A direction a run would have added (the check adds none): later rows of the same name,
+    // letter case ignored, and course are refused as if it were in the file.
+    void rememberDirection(const QString &name, const QVariant &course);
 
 private:
     QSqlDatabase m_db;
     QString m_table;
     QHash<QString, qint64> m_ids;
     QHash<QString, QSet<QString>> m_values;
+    QSet<QString> m_directions;
 };
 
 // A cell that did not go whole into its field: the workbook row and the column definition.

@@ -100,7 +100,7 @@ AbitCopyResult AbitCopyChildren(qint64 sourceId, qint64 newId)
         DbTransaction tx(db);
         bool ok = tx.isActive();
         if (!ok)
-            error = ErrorOf(db);
+            error = tx.error();
         for (const ChildTable &t : childTables()) {
             if (!ok)
                 break;
@@ -109,7 +109,7 @@ AbitCopyResult AbitCopyChildren(qint64 sourceId, qint64 newId)
         if (ok && tx.commit())
             return AbitCopyResult::Copied;
         if (ok)
-            error = ErrorOf(db);
+            error = tx.error();
     }
     if (!error.isSet())
         error = {-1, QStringLiteral("не удалось скопировать данные абитуриента")};

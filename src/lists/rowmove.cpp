@@ -23,7 +23,7 @@ bool exchangeSort(const QString &table, qint64 selectedId, qint64 neighbourId, D
 
     DbTransaction tx(db);
     if (!tx.isActive()) {
-        *error = ErrorOf(db);
+        *error = tx.error();
         if (!error->isSet())
             *error = {-1, QStringLiteral("не удалось начать транзакцию")};
         return false;
@@ -43,7 +43,7 @@ bool exchangeSort(const QString &table, qint64 selectedId, qint64 neighbourId, D
     if (!Exec(db, write, {given, selectedId}, error) || !Exec(db, write, {remembered, neighbourId}, error))
         return false;
     if (!tx.commit()) {
-        *error = ErrorOf(db);
+        *error = tx.error();
         if (!error->isSet())
             *error = {-1, QStringLiteral("не удалось завершить транзакцию")};
         return false;

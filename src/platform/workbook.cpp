@@ -16,6 +16,10 @@
 #include <new>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace wbk {
 
 WorkbookData::WorkbookData() { styles.makeDefault(); }
@@ -128,20 +132,43 @@ bool OpenAny(WorkbookData *d, const QString &path, bool readOnly)
         return d->fail(1004, QStringLiteral("Файл %1 не найден.").arg(label));
     if (info.isDir())
         return d->fail(1004, QStringLiteral("%1 — это папка, а не книга.").arg(label));
-    if (info.size() > Workbook::Limits().maxFileBytes)
+    // Opened without waiting (a named pipe would block for ever) and taken only when it is a
+    // regular file; what is read is what its size declared when opened, no more.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return d->fail(1004, QStringLiteral("Файл %1 не открывается: %2.")
+                                 .arg(label, errno == EACCES || errno == EPERM
+                                                 ? QStringLiteral("нет прав на чтение файла")
+                                                 : SystemReason(errno)));
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return d->fail(1004, QStringLiteral("%1 — не обычный файл, а устройство, канал или "
+                                            "другой особый файл: книгой он быть не может.")
+                                 .arg(label));
+    }
+    if (st.st_size > Workbook::Limits().maxFileBytes) {
+        ::close(fd);
         return d->fail(1004, QStringLiteral("Файл %1 слишком велик для чтения (%2 МБ).")
                                  .arg(label)
-                                 .arg(info.size() >> 20));
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+                                 .arg(qint64(st.st_size) >> 20));
+    }
+    QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, std::size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    const int readErrno = errno;
+    ::close(fd);
+    if (got < bytes.size())
         return d->fail(1004, QStringLiteral("Файл %1 не открывается: %2.")
-                                 .arg(label, f.error() == QFileDevice::PermissionsError
-                                                 ? QStringLiteral("нет прав на чтение файла")
-                                                 : QStringLiteral("ошибка чтения файла")));
-    // The size was checked above; readAll allocates what the file holds, not the limit.
-    const QByteArray bytes = f.readAll();
-    if (bytes.size() > Workbook::Limits().maxFileBytes)
-        return d->fail(1004, QStringLiteral("Файл %1 слишком велик для чтения.").arg(label));
+                                 .arg(label, got == 0 && readErrno != 0 ? SystemReason(readErrno)
+                                                                        : QStringLiteral("ошибка чтения файла")));
     bool ok;
     if (IsZip(bytes))
         ok = d->openXlsx(path, bytes, readOnly);

@@ -240,6 +240,9 @@ public:
     };
     // Several border items at once, applied in order: each cell gets one new format.
     void SetBorders(const CellRange &range, const QList<BorderItem> &items);
+    // The first row of the range is the model: the other rows' cells in its columns take
+    // the format of its cell in their column (a template's body row over all data rows).
+    void CopyFormatDown(const CellRange &range);
     // Merges the range with any merged ranges it touches; the top-left value stays.
     void Merge(const CellRange &range);
     void UnMerge(const CellRange &range);
@@ -336,3 +339,4 @@ QString MonthGen(int month);
 // nothing is opened and false comes back.
 void SetWorkbookOpener(std::function<bool(const QString &path)> opener);
 bool ShowWorkbook(const QString &path);
+bool WorkbookOpenerInstalled();

@@ -228,6 +228,12 @@ void frmPFM::Ref()
     SetStatusText(QStringLiteral("Готово."));
 }
 
+QString frmPFM::StatusLine() const
+{
+    const QModelIndex current = m_list->currentIndex();
+    return RowsStatusText(current.isValid() ? current.row() + 1 : 0, m_model->rowCount());
+}
+
 void frmPFM::layoutList()
 {
     const int strip = TwipsToPixels(StripTwips);

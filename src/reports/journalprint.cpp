@@ -98,6 +98,8 @@ void printRegistration(const JournalPrintInput &in)
     if (one)
         sheet.SetText(8, 2, title);
     const int first = one ? 12 : 11;
+    // Every row takes the template's body row format (its font), not only the first.
+    sheet.CopyFormatDown(CellRange(first, 1, first + int(rows.size()) - 1, one ? 4 : 5));
     int r = first;
     for (const RegRow &row : rows) {
         int c = 1;
@@ -183,6 +185,7 @@ void printDocuments(const JournalPrintInput &in)
 
     int r = headRow + 1;
     const int rows = shown->rows();
+    sheet.CopyFormatDown(CellRange(r, 1, r + rows - 1, columns));
     for (int row = 0; row < rows; ++row, ++r) {
         sheet.SetNumber(r, 1, r - headRow);
         for (int c = 2; c <= columns; ++c) {

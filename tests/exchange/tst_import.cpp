@@ -15,6 +15,10 @@
 
 #include <optional>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using Cells = QHash<QString, QString>;
 
 namespace {
@@ -141,14 +145,16 @@ private slots:
         QTest::newRow("title equals a caption") << QList<QStringList>{{"Примечание"}, {"Фамилия", "Имя"}, {"Иванов", "Иван"}}
                                                 << 1 << QStringList{"", "", "Фамилия"} << 2;
         QTest::newRow("no caption") << QList<QStringList>{{"a", "b"}, {"c", "d"}}
-                                    << 0 << QStringList{"", "", ""} << 2;
+                                    << 0 << QStringList{} << 0; // no column found: nothing to list
         QTest::newRow("caption twice: the right one") << QList<QStringList>{{"Фамилия", "Имя", "Фамилия"}, {"Левый", "И", "Правый"}}
                                                       << 1 << QStringList{"Правый", "И", ""} << 1;
         QTest::newRow("blanks kept in data") << QList<QStringList>{{"Фамилия"}, {"  12  "}}
                                              << 1 << QStringList{"  12  ", "", ""} << 1;
         QTest::newRow("header only") << QList<QStringList>{{"Фамилия"}} << 1 << QStringList{} << 0;
         QTest::newRow("empty rows inside") << QList<QStringList>{{"Фамилия"}, {"А"}, {}, {"Б"}}
-                                           << 1 << QStringList{"А", "", ""} << 3;
+                                           << 1 << QStringList{"А", "", ""} << 2;
+        QTest::newRow("rows of blanks or other columns") << QList<QStringList>{{"Фамилия"}, {"А"}, {"   "}, {"", "мусор"}}
+                                                         << 1 << QStringList{"А", "", ""} << 1;
     }
     void headerSearch()
     {
@@ -411,6 +417,85 @@ private slots:
         const QStringList lists = column("SELECT nExlist FROM Abit ORDER BY ID");
         QCOMPARE(regs, (QStringList{number, number + "1", number + "2", number + "3"}));
         QCOMPARE(QSet<QString>(lists.begin(), lists.end()).size(), lists.size());
+    }
+
+    // A disk that fills up during the run stops it with the reason, and the file keeps what it
+    // had: whether SQLite fails one statement or has to give up the whole transaction (a
+    // small cache that must spill).
+    void appendStopsWhenTheDiskIsFull_data()
+    {
+        QTest::addColumn<int>("cachePages");
+        QTest::newRow("statement fails") << 4000;
+        QTest::newRow("transaction given up") << 10;
+    }
+    void appendStopsWhenTheDiskIsFull()
+    {
+        QFETCH(int, cachePages);
+        const qint64 before = scalar("SELECT COUNT(*) FROM Abit");
+        const qint64 pages = scalar("PRAGMA page_count");
+        QVERIFY(TestSql::run(QStringLiteral("PRAGMA cache_size=%1").arg(cachePages)));
+        QVERIFY(TestSql::run(QStringLiteral("PRAGMA max_page_count=%1").arg(pages + 40)));
+        std::vector<ImportRow> rows;
+        const QString note = QString(200, QChar(0x0416));
+        for (int i = 0; i < 3000; ++i) {
+            auto cells = applicant(QString::number(1000 + i), QString::number(1000 + i), "Фамилия" + note.left(20));
+            cells["Отчество"] = note.left(50);
+            rows.push_back(row(*abit, cells, i + 2));
+        }
+        const ImportResult r = ImportAppend(Db(), *abit, fields(abit), rows);
+        QVERIFY(r.failed);
+        QCOMPARE(r.count, 0);
+        QVERIFY2(r.error.endsWith(QStringLiteral("в файл данных: на диске не хватает места.")), qPrintable(r.error));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Abit"), before);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM PADEG p LEFT JOIN Abit a ON a.ID = p.idab WHERE a.ID IS NULL"), 0);
+        // With room again the same rows go in whole.
+        QVERIFY(TestSql::run(QStringLiteral("PRAGMA max_page_count=1000000")));
+        QCOMPARE(ImportAppend(Db(), *abit, fields(abit), rows).count, 3000);
+    }
+
+    // A run killed half-way leaves the file as it was before it.
+    void appendKilledHalfWay()
+    {
+        const QString path = m_db->path();
+        const qint64 before = scalar("SELECT COUNT(*) FROM Abit");
+        std::vector<ImportRow> rows;
+        for (int i = 0; i < 4000; ++i)
+            rows.push_back(row(*abit, applicant(QString::number(5000 + i), QString::number(5000 + i), "Убитый"), i + 2));
+        const auto defs = fields(abit);
+        DbClose();
+        int pipeFds[2];
+        QVERIFY(::pipe(pipeFds) == 0);
+        const pid_t pid = ::fork();
+        QVERIFY(pid >= 0);
+        if (pid == 0) {
+            ::close(pipeFds[0]);
+            DbError err;
+            if (!DbOpenWorking(path, &err))
+                ::_exit(2);
+            ImportAppend(Db(), *abit, defs, rows, [&](int done) {
+                if (done == 2000) { // half-way: the parent kills us while we wait
+                    const char c = 'h';
+                    if (::write(pipeFds[1], &c, 1) != 1)
+                        ::_exit(3);
+                    ::pause();
+                }
+                return true;
+            });
+            ::_exit(0);
+        }
+        ::close(pipeFds[1]);
+        char c = 0;
+        const bool halfWay = ::read(pipeFds[0], &c, 1) == 1;
+        ::close(pipeFds[0]);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        QVERIFY(halfWay);
+        QVERIFY(WIFSIGNALED(status));
+        DbError err;
+        QVERIFY(DbOpenWorking(path, &err));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Abit"), before);
+        QCOMPARE(column("PRAGMA integrity_check"), QStringList{"ok"});
     }
 
     void appendWithoutCheck()

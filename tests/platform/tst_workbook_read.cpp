@@ -9,8 +9,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -193,6 +200,48 @@ private slots:
         QVERIFY(!fromTemplate.Add(path)); // a blank workbook instead, which saves
         QVERIFY(fromTemplate.LastError().description.contains(expected));
         QVERIFY(fromTemplate.SaveAs(m_dir.filePath("blank.xlsx")));
+    }
+
+    // A named pipe or a device is refused at once, not waited on or read without end.
+    void specialFilesRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("named pipe") << "fifo";
+        QTest::newRow("link to a device") << "device";
+    }
+    void specialFilesRefused()
+    {
+        QFETCH(QString, kind);
+        const QString path = m_dir.filePath(kind + ".xlsx");
+        const QByteArray native = QFile::encodeName(path);
+        QFile::remove(path);
+        if (kind == "fifo")
+            QVERIFY(::mkfifo(native.constData(), 0600) == 0);
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+        // A writer that lets a reader that waits on the pipe go after a while, so that a
+        // reader that waits fails this test instead of hanging it.
+        std::atomic<bool> done{false};
+        std::thread writer([&] {
+            for (int i = 0; i < 300 && !done; ++i) {
+                const int fd = kind == "fifo" ? ::open(native.constData(), O_WRONLY | O_NONBLOCK) : -1;
+                if (fd >= 0) {
+                    (void)!::write(fd, "PK", 2);
+                    ::close(fd);
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        Workbook wb;
+        const bool opened = wb.Open(path);
+        done = true;
+        writer.join();
+        QVERIFY(!opened);
+        QCOMPARE(wb.LastError().description,
+                 QStringLiteral("«%1.xlsx» — не обычный файл, а устройство, канал или другой особый "
+                                "файл: книгой он быть не может.")
+                     .arg(kind));
     }
 
     void tooLargeForMemoryIsRefused()

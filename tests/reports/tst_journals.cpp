@@ -2,6 +2,7 @@
 // filters, sorting, the brief/detailed switch, the empty-journal warning, tool tips, and
 // the printouts read back by openpyxl with their names and messages.
 
+#include "common/hiddenwrites.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
 #include "journalfixture.h"
@@ -59,6 +60,7 @@ class TestJournals : public QObject
 private slots:
     void init()
     {
+        FailOnHiddenCellWrites();
         QVERIFY(m_db.emplace().ok());
         QVERIFY(JournalFixture::load());
         QVERIFY(m_out.emplace().ok());
@@ -298,7 +300,8 @@ private slots:
         JournalPrint({1, 2012, 2, QStringLiteral("Очная"), 0, false});
         QCOMPARE(msgs.texts().first(), QStringLiteral("Печатать Журнал регистрации в Excel?"));
         QCOMPARE(msgs.last(), QStringLiteral("Печатная форма Журнала регистрации выполнена и сохранена в файле "
-                                             "\"Журнал регистрации в 2012 - 2013 учебном году.xlsx\"."));
+                                             "\"Журнал регистрации в 2012 - 2013 учебном году.xlsx\" в папке \"")
+                                 + QDir::toNativeSeparators(PrintoutDir()) + QStringLiteral("\"."));
         QCOMPARE(m_out->shown().size(), 1);
         QCOMPARE(Modes().PrintYear, QStringLiteral("2012"));
         const ReadBack rb = ReadBack::of(m_out->shown().first());
@@ -377,7 +380,8 @@ private slots:
         QCOMPARE(msgs.texts().first(), QStringLiteral("Печатать Журнал учета документов в Excel?"));
         QCOMPARE(QFileInfo(m_out->shown().value(0)).fileName(), QStringLiteral("Журнал учета документов в 2012 - 2013 учебном году.xlsx"));
         QCOMPARE(msgs.last(), QStringLiteral("Печатная форма Журнала учета документов выполнена и сохранена в файле "
-                                             "\"Журнал учета документов в 2012 - 2013 учебном году.xlsx\"."));
+                                             "\"Журнал учета документов в 2012 - 2013 учебном году.xlsx\" в папке \"")
+                                 + QDir::toNativeSeparators(PrintoutDir()) + QStringLiteral("\"."));
         const ReadBack rb = ReadBack::of(m_out->shown().value(0));
         QCOMPARE(rb.rows.value(7), (QStringList{"№ п/п", "Регистрационный номер", "Фамилия", "Имя", "Отчество",
                                                 "Аттестат об образовании", "Паспорт", "Фотография 3х4", "Зачислен"}));

@@ -2,10 +2,12 @@
 // without a workbook, its sheet read back by openpyxl, the figures of the seven reports,
 // and every command of the menu producing its file.
 
+#include "common/hiddenwrites.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
 #include "db/dbaccess.h"
 #include "platform/status.h"
+#include "platform/workbook.h"
 #include "printoutsandbox.h"
 #include "cuttexts.h"
 #include "readback.h"
@@ -93,6 +95,7 @@ class TestReports : public QObject
 private slots:
     void init()
     {
+        FailOnHiddenCellWrites();
         QVERIFY(m_db.emplace().ok());
         QVERIFY(ReportFixture::load());
         QVERIFY(m_out.emplace().ok());
@@ -197,7 +200,8 @@ private slots:
         QCOMPARE(QFileInfo(m_out->shown().first()).fileName(),
                  QStringLiteral("План приема и вступит испытания ВПО в 2012 - 2013 учебном году.xlsx"));
         QCOMPARE(msgs.last(), QStringLiteral("Печатная форма отчета выполнена и сохранена в файле "
-                                             "\"План приема и вступит испытания ВПО в 2012 - 2013 учебном году.xlsx\"."));
+                                             "\"План приема и вступит испытания ВПО в 2012 - 2013 учебном году.xlsx\" в папке \"")
+                                 + QDir::toNativeSeparators(PrintoutDir()) + QStringLiteral("\"."));
         const ReadBack rb = ReadBack::of(m_out->shown().first());
         QVERIFY(rb.ok);
         QCOMPARE(CutTexts(m_out->shown().first()), QStringList());
@@ -269,8 +273,8 @@ private slots:
                                 "D: 080100|Экономика|0|1|-|0|0|-|0|1|-",
                                 "S: |Итого: Заочная|0|1|-|0|0|-|0|1|-",
                                 "H: Форма обучения: Очная",
-                                "D: 080100|Экономика|15|3|0.2|27|0|0|42|3|0.07",
                                 "D: 030501|Юриспруденция|7|0|0|0|1|-|7|1|0.14",
+                                "D: 080100|Экономика|15|3|0.2|27|0|0|42|3|0.07",
                                 "S: |Итого: Очная|22|3|0.14|27|1|0.04|49|4|0.08",
                                 "T: |Всего|22|4|0.18|27|1|0.04|49|5|0.1",
                             }));
@@ -281,8 +285,8 @@ private slots:
         const ReportTable t = ItogiReport(QDate(2012, 9, 1));
         QCOMPARE(rowsOf(t), (QStringList{
                                 "H: Форма обучения: Очная",
-                                "D: 080100|Экономика|15|2|13.3|27|0|0|42|2|4.8",
                                 "D: 030501|Юриспруденция|7|0|0|0|0|-|7|0|0",
+                                "D: 080100|Экономика|15|2|13.3|27|0|0|42|2|4.8",
                                 "S: |Итого: Очная|22|2|9.1|27|0|0|49|2|4.1",
                                 "T: |Всего|22|2|9.1|27|0|0|49|2|4.1",
                             }));
@@ -315,6 +319,8 @@ private slots:
                             }));
     }
 
+    // "Зачислен" is the enrolment on the row's direction and form: Иванов, enrolled on economics
+    // full-time, is not enrolled on law; Петрова is enrolled by the order whatever her flag says.
     void ratingByCertificate()
     {
         const ReportTable t = ReitingReport(QDate(2012, 8, 1));
@@ -324,11 +330,11 @@ private slots:
                                 "S: 1|-|Итого абитуриентов|5|-|-",
                                 "H: 080100 Экономика (очная форма обучения)",
                                 "D: 1|1|Иванов Иван Иванович|4.5|Бюджет субъектов РФ|да",
-                                "D: 2|2|Петрова Анна Сергеевна|4.12|Бюджет субъектов РФ|",
+                                "D: 2|2|Петрова Анна Сергеевна|4.12|Бюджет субъектов РФ|да",
                                 "D: 3|4|Орлов Олег Олегович|3.5|Бюджет субъектов РФ|",
                                 "S: 3|-|Итого абитуриентов|4.04|-|-",
                                 "H: 030501 Юриспруденция (очная форма обучения)",
-                                "D: 1|1|Иванов Иван Иванович|4.5|Оплата стоимости обучения|да",
+                                "D: 1|1|Иванов Иван Иванович|4.5|Оплата стоимости обучения|",
                                 "S: 1|-|Итого абитуриентов|4.5|-|-",
                                 "T: 5|-|Всего заявлений в рейтинге",
                             }));
@@ -342,14 +348,15 @@ private slots:
                                 "D: 080100|Экономика|1|1|0|0",
                                 "S: |Итого: Заочная|1|1|0|0",
                                 "H: Форма обучения: Очная",
-                                "D: 080100|Экономика|3|2|1|33.3",
                                 "D: 030501|Юриспруденция|1|1|0|0",
+                                "D: 080100|Экономика|3|2|1|33.3",
                                 "S: |Итого: Очная|4|3|1|25",
                                 "T: |Всего по направлениям|5|4|1|20",
                                 "T: |Абитуриентов (каждый один раз)|4|3|1|25",
                             }));
     }
 
+    // Directions by code, as the office files them, not by name.
     void byAge()
     {
         const ReportTable t = VozrastReport(QDate(2012, 8, 1));
@@ -358,8 +365,8 @@ private slots:
                                 "D: 080100|Экономика|1|0|0|0|0|0|0|1|0",
                                 "S: |Итого: Заочная|1|0|0|0|0|0|0|1|0",
                                 "H: Форма обучения: Очная",
-                                "D: 080100|Экономика|3|0|1|1|0|0|0|0|1",
                                 "D: 030501|Юриспруденция|1|0|0|1|0|0|0|0|0",
+                                "D: 080100|Экономика|3|0|1|1|0|0|0|0|1",
                                 "S: |Итого: Очная|4|0|1|2|0|0|0|0|1",
                                 "T: |Всего по направлениям|5|0|1|2|0|0|0|1|1",
                                 "T: |Абитуриентов (каждый один раз)|4|0|1|1|0|0|0|1|1",
@@ -391,7 +398,8 @@ private slots:
         commands[command]();
         QCOMPARE(m_out->shown().size(), 1);
         QCOMPARE(QFileInfo(m_out->shown().first()).fileName(), file);
-        QCOMPARE(msgs.last(), QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"") + file + QStringLiteral("\"."));
+        QCOMPARE(msgs.last(), QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"") + file
+                                 + QStringLiteral("\" в папке \"") + QDir::toNativeSeparators(PrintoutDir()) + QStringLiteral("\"."));
         QCOMPARE(CurrentStatusText(), QStringLiteral("Печатная форма отчета выполнена."));
         const ReadBack rb = ReadBack::of(m_out->shown().first());
         QVERIFY(rb.ok);
@@ -402,6 +410,11 @@ private slots:
         const int lastRow = rb.rows.lastKey();
         QVERIFY(rb.rows.value(lastRow).join(QLatin1Char('|')).contains(QStringLiteral("Всего"))
                 || rb.rows.value(lastRow).join(QLatin1Char('|')).contains(QStringLiteral("каждый один раз")));
+        // Every body row has the template's body font, not only the first.
+        Workbook back;
+        QVERIFY(back.Open(m_out->shown().first()));
+        for (int r = ReportFirstRow; r <= lastRow; ++r)
+            QCOMPARE(back.ActiveSheet().Format(r, 2).fontName, QStringLiteral("Times New Roman"));
     }
 
     void certificatesDialogsCancelled()

@@ -141,17 +141,17 @@ bool CellFillCheck(qint64 orderId, qint64 abId)
     return false;
 }
 
-bool CellFillWrite(qint64 rowId, qint64 abId)
+bool CellFillWrite(qint64 rowId, qint64 abId, DbError *error)
 {
     const qint64 orderId = FieldVal(QStringLiteral("SELECT idPrz FROM SpZach WHERE ID = ?"), QStringLiteral("idPrz"), {rowId})
                                .toLongLong();
     const OrderKeys k = orderKeys(orderId);
     const int priority = CellFillPriority(abId);
     QSqlDatabase db = Db();
-    if (!Exec(db, QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach = ?"), {rowId}))
+    if (!Exec(db, QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach = ?"), {rowId}, error))
         return false;
     if (Modes().NoExams)
-        return Exec(db, QStringLiteral("UPDATE SpZach SET sort = ? WHERE ID = ?"), {priority, rowId});
+        return Exec(db, QStringLiteral("UPDATE SpZach SET sort = ? WHERE ID = ?"), {priority, rowId}, error);
 
     bool ok = false;
     const std::vector<Test> tests = ordersTests(k, &ok);
@@ -176,8 +176,9 @@ bool CellFillWrite(qint64 rowId, qint64 abId)
         }
         // The points column holds whole numbers; the total keeps the fraction.
         if (!Exec(db, QStringLiteral("INSERT INTO SPZACHBALLS (IdSpZach, IDPredm, zp, sort) VALUES (?, ?, ?, ?)"),
-                  {rowId, t.predm, qint64(std::llround(points)), rowId}))
+                  {rowId, t.predm, qint64(std::llround(points)), rowId}, error))
             return false;
     }
-    return Exec(db, QStringLiteral("UPDATE SpZach SET Itogo = ?, sort = ? WHERE ID = ?"), {total, priority, rowId});
+    return Exec(db, QStringLiteral("UPDATE SpZach SET Itogo = ?, sort = ? WHERE ID = ?"), {total, priority, rowId},
+                error);
 }

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+struct DbError;
+
 // The entrance tests of an enrolment order and the points of a row of its recommended
 // list. In exam mode an applicant joins the list only after passing every test of the
 // order's direction (by an exam or a certificate), unless the applicant's ground of
@@ -14,7 +16,7 @@ bool CellFillCheck(qint64 orderId, qint64 abId);
 
 // Write mode: rebuilds the points rows, the total (exam mode) and the priority of the list
 // row rowId. False when a statement failed; the caller's transaction then undoes it all.
-bool CellFillWrite(qint64 rowId, qint64 abId);
+bool CellFillWrite(qint64 rowId, qint64 abId, DbError *error = nullptr);
 
 // The priority of an applicant in a list: the ground's sort × 100 + the benefit's sort,
 // 999 when that is 0 or cannot be formed.
