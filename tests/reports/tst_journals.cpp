@@ -9,6 +9,7 @@
 #include "platform/status.h"
 #include "platform/workbook.h"
 #include "printoutsandbox.h"
+#include "cuttexts.h"
 #include "readback.h"
 #include "reports/frmpfm.h"
 #include "reports/journalprint.h"
@@ -433,6 +434,7 @@ private slots:
         QVERIFY(book.ActiveSheet().Format(7, 2).wrapText);
         // "Регистрационный" is not broken inside the word.
         QVERIFY(book.ActiveSheet().ColumnWidth(2) >= 14);
+        QCOMPARE(CutTexts(m_out->shown().first()), QStringList());
     }
 
     // "выполнена и сохранена" only when the file was written.

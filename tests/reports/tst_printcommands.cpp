@@ -8,6 +8,7 @@
 #include "reports/applicantdocs.h"
 #include "reports/printcommands.h"
 #include "reports/xlhelpers.h"
+#include "cuttexts.h"
 #include "readback.h"
 #include "base/globals.h"
 #include "printfixture.h"
@@ -149,6 +150,9 @@ private slots:
         const QString text = joined(rb);
         for (const QString &c : contains)
             QVERIFY2(text.contains(c), qPrintable(c + QStringLiteral(" in\n") + text));
+        // Drawn forms read whole on paper (the application form keeps its template's layout).
+        if (member != PrintMember::ZayavlenieNovoe)
+            QCOMPARE(CutTexts(path), QStringList());
     }
 
     void missingTemplateAsks()
@@ -315,6 +319,9 @@ private slots:
         const QString order = PrintDocumentForm(26, 1);
         QCOMPARE(QFileInfo(order).fileName(), QStringLiteral("Приказ о зачислении №15-к.xlsx"));
         QVERIFY(joined(ReadBack::of(order)).contains(QStringLiteral("Иванов Иван Иванович")));
+        // "Вид испытания, форма:", "Система оценивания:", "Квалификация, форма:" are not cut.
+        QCOMPARE(CutTexts(sheet), QStringList());
+        QCOMPARE(CutTexts(order), QStringList());
         QVERIFY(PrintDocumentForm(19, 999).isEmpty());
     }
 
@@ -349,6 +356,7 @@ private slots:
         QVERIFY2(sheet.PrintScale() >= LegibleScale, qPrintable(QString::number(sheet.PrintScale())));
         QVERIFY(sheet.Format(7, 27).wrapText);
         QVERIFY2(sheet.RowHeight(7) >= 24, qPrintable(QString::number(sheet.RowHeight(7))));
+        QCOMPARE(CutTexts(path), QStringList()); // "Всего строк:" included
 
         // The recommended lists share their headings: they repeat on every page.
         const ReadBack lists = ReadBack::of(PrintZachList());

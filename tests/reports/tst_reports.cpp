@@ -9,6 +9,7 @@
 #include "platform/status.h"
 #include "platform/workbook.h"
 #include "printoutsandbox.h"
+#include "cuttexts.h"
 #include "readback.h"
 #include "reportfixture.h"
 #include "platform/workbook.h"
@@ -203,6 +204,7 @@ private slots:
                                  + QDir::toNativeSeparators(PrintoutDir()) + QStringLiteral("\"."));
         const ReadBack rb = ReadBack::of(m_out->shown().first());
         QVERIFY(rb.ok);
+        QCOMPARE(CutTexts(m_out->shown().first()), QStringList());
         QCOMPARE(rb.cell(6, 1), QStringLiteral("в 2012 - 2013 учебном году"));
         QCOMPARE(rb.cell(8, 7), QStringLiteral("Очная"));
         QCOMPARE(rb.rows.value(11).mid(7), (QStringList{"Всего", "Бюджет субъектов РФ", "Оплата стоимости обучения"}));
@@ -401,6 +403,7 @@ private slots:
         QCOMPARE(CurrentStatusText(), QStringLiteral("Печатная форма отчета выполнена."));
         const ReadBack rb = ReadBack::of(m_out->shown().first());
         QVERIFY(rb.ok);
+        QCOMPARE(CutTexts(m_out->shown().first()), QStringList());
         QCOMPARE(rb.cell(4, 1), title);
         QCOMPARE(rb.cell(2, 1), QStringLiteral("ГОУ ВПО \"Университет\""));
         QCOMPARE(rb.titles, QStringLiteral("7:8"));

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/workbook.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+// The texts of a saved printout that cannot be read whole on paper, as "C7: text": a word
+// wider than its cell (broken inside the word), or a text wider than its cell that does not
+// wrap while a merge or a neighbour's text stops it. The widths are judged by a rule of thumb
+// of its own (a character takes about 0.7 to 0.8 of a column unit), not by the layer's.
+inline QStringList CutTexts(const QString &path)
+{
+    QStringList cut;
+    Workbook book;
+    if (!book.Open(path))
+        return {QStringLiteral("not opened")};
+    Worksheet &s = book.ActiveSheet();
+    for (int r = 1; r <= s.LastRow(); ++r)
+        for (int c = 1; c <= s.LastColumn(); ++c) {
+            if (s.Value(r, c).kind != CellKind::Text)
+                continue;
+            const CellRange span = s.MergeArea(r, c);
+            if (span.row1 != r || span.col1 != c)
+                continue;
+            const WbCellFormat f = s.Format(r, c);
+            if (f.orientation != 0)
+                continue;
+            double width = 0;
+            for (int k = span.col1; k <= span.col2; ++k)
+                width += s.ColumnWidth(k);
+            const double perChar = (f.fontSize > 0 ? f.fontSize : 11) / 11.0;
+            const QString text = s.Text(r, c);
+            qsizetype longest = 0;
+            for (const QString &w : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+                longest = std::max(longest, w.size());
+            const bool stopped = !span.isSingleCell() || s.Value(r, c + 1).kind != CellKind::Empty;
+            if ((longest <= 20 && longest * 0.8 * perChar > width)
+                || (!f.wrapText && stopped && text.size() * 0.7 * perChar > width))
+                cut << CellAddress(r, c) + QStringLiteral(": ") + text;
+        }
+    return cut;
+}
