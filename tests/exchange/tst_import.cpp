@@ -64,6 +64,25 @@ qint64 scalar(const QString &sql)
     return column(sql).value(0).toLongLong();
 }
 
+// A one-sheet package whose sheet part is exactly sheetXml, written by python's zipfile.
+bool writePackage(const QString &path, const QByteArray &sheetXml)
+{
+    const QList<QPair<QString, QByteArray>> files{{"[Content_Types].xml", ContentTypes}, {"_rels/.rels", RootRels},
+                                                  {"xl/workbook.xml", WorkbookXml}, {"xl/_rels/workbook.xml.rels", WorkbookRels},
+                                                  {"xl/worksheets/sheet1.xml", sheetXml}};
+    QTemporaryDir parts;
+    QStringList args{ZIPPARTS_SCRIPT, path};
+    for (int i = 0; i < files.size(); ++i) {
+        QFile f(parts.filePath(QString::number(i)));
+        if (!f.open(QIODevice::WriteOnly) || f.write(files[i].second) != files[i].second.size())
+            return false;
+        args << files[i].first << f.fileName();
+    }
+    QProcess py;
+    py.start("/usr/bin/python3", args);
+    return py.waitForFinished(60000) && py.exitCode() == 0;
+}
+
 } // namespace
 
 class TestImport : public QObject
@@ -204,20 +223,7 @@ private slots:
                                  "<c r=\"B1\" t=\"inlineStr\"><is><t>Имя</t></is></c></row>"
                                  "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>_x0000_</t></is></c>"
                                  "<c r=\"B2\" t=\"inlineStr\"><is><t>Ан_x0007_на_x001B_</t></is></c></row></sheetData></worksheet>";
-        const QList<QPair<QString, QByteArray>> files{{"[Content_Types].xml", ContentTypes}, {"_rels/.rels", RootRels},
-                                                      {"xl/workbook.xml", WorkbookXml}, {"xl/_rels/workbook.xml.rels", WorkbookRels},
-                                                      {"xl/worksheets/sheet1.xml", sheet}};
-        QTemporaryDir parts;
-        QStringList args{ZIPPARTS_SCRIPT, path};
-        for (int i = 0; i < files.size(); ++i) {
-            QFile f(parts.filePath(QString::number(i)));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(files[i].second);
-            args << files[i].first << f.fileName();
-        }
-        QProcess py;
-        py.start("/usr/bin/python3", args);
-        QVERIFY(py.waitForFinished(60000) && py.exitCode() == 0);
+        QVERIFY(writePackage(path, sheet));
         ImportSheet out;
         WorkbookError error;
         QVERIFY(ImportReadWorkbook(path, *abit, fields(abit), &out, &error));
@@ -289,23 +295,10 @@ private slots:
         QVERIFY2(error.description.contains("повреждён"), qPrintable(error.description));
 
         // An error value in a cell read: the whole reading fails, as the text cannot be had.
-        QTemporaryDir parts;
         const QByteArray sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
                                  "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Фамилия</t></is></c></row>"
                                  "<row r=\"2\"><c r=\"A2\" t=\"e\"><v>#N/A</v></c></row></sheetData></worksheet>";
-        const QList<QPair<QString, QByteArray>> files{{"[Content_Types].xml", ContentTypes}, {"_rels/.rels", RootRels},
-                                                      {"xl/workbook.xml", WorkbookXml}, {"xl/_rels/workbook.xml.rels", WorkbookRels},
-                                                      {"xl/worksheets/sheet1.xml", sheet}};
-        QStringList args{ZIPPARTS_SCRIPT, dir + "/error.xlsx"};
-        for (int i = 0; i < files.size(); ++i) {
-            QFile f(parts.filePath(QString::number(i)));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(files[i].second);
-            args << files[i].first << f.fileName();
-        }
-        QProcess py;
-        py.start("/usr/bin/python3", args);
-        QVERIFY(py.waitForFinished(60000) && py.exitCode() == 0);
+        QVERIFY(writePackage(dir + "/error.xlsx", sheet));
         QVERIFY(!ImportReadWorkbook(dir + "/error.xlsx", *abit, fields(abit), &out, &error));
         QCOMPARE(error.number, 13);
         QVERIFY2(error.description.contains("A2"), qPrintable(error.description));
