@@ -2,12 +2,16 @@
 // upgrade of a current file, the exclusive open, and the upgrade of a file from an earlier
 // release (appended fields and later tables missing, the applicants' sex to be guessed).
 // The reference is work of the same kind done plainly: open the file, read the columns of
-// every table and the version row, close.
+// every table and the version row, close. The whole start-up includes the look for
+// applicants without declined names, which reads the campaign only when it changed since the
+// last start (its full search is shown beside). Run at 10,000, 50,000 and 200,000 applicants
+// (or the sizes given); the last line is the worst ratio.
 #include "common/campaign.h"
 #include "common/timing.h"
 #include "db/database.h"
 #include "db/dbcheck.h"
 #include "db/dbcreate.h"
+#include "declension/padegsave.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -19,10 +23,10 @@
 
 #include <cstdio>
 
-int main(int argc, char *argv[])
+namespace {
+
+double measure(int n)
 {
-    QCoreApplication app(argc, argv);
-    const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
     const QString source = CampaignFile(n);
     std::printf("campaign file: %s (%.1f MB, %d applicants)\n", qPrintable(source), QFileInfo(source).size() / 1e6, n);
 
@@ -58,8 +62,18 @@ int main(int argc, char *argv[])
         DbOpenWorking(path, nullptr);
         DbClose();
     });
+    // The first start after the campaign changed searches; the later ones see the marker.
+    QString marker;
+    double search = 1e18;
+    {
+        DbCreate(path);
+        search = BestMs([&] { PadegSaveMissing(); }, 3);
+        PadegSaveMissing(marker);
+        DbClose();
+    }
     const double startup = BestMs([&] {
         DbCreate(path);
+        PadegSaveMissing(marker);
         DbClose();
     });
 
@@ -86,6 +100,18 @@ int main(int argc, char *argv[])
     std::printf("exclusive open              %8.1f ms\n", open);
     std::printf("whole start-up preparation  %8.1f ms  (%.1fx raw)\n", startup, startup / rawOpen);
     std::printf("upgrade of an older file    %8.1f ms  (sex of %d applicants guessed)\n", upgrade, n);
-    std::printf("ratio %.2f (goal <= 3)\n", startup / rawOpen);
+    std::printf("declined names: full search %8.1f ms  (skipped while the campaign is unchanged)\n", search);
+    return startup / rawOpen;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    double worst = 0;
+    for (int n : BenchSizes(argc, argv))
+        worst = std::max(worst, measure(n));
+    std::printf("ratio %.2f (goal <= 3)\n", worst);
     return 0;
 }

@@ -1,8 +1,9 @@
-// Deletes 5,000 of the 50,000 applicants of a generated campaign through the list window's
-// deletion (reference checks, documents, declined names) and, on an identical copy, the same
-// rows by plain set-based DELETE statements in one transaction. The applicants chosen have
-// had their applications, certificates, languages, results and list rows removed first (not
-// timed), so that the window deletes them all. Prints both and their ratio.
+// Deletes a tenth of the applicants of a generated campaign (10,000, 50,000 and 200,000, or
+// the sizes given) through the list window's deletion (reference checks, documents, declined
+// names, one transaction with its progress shown) and, on an identical copy, the same rows by
+// plain set-based DELETE statements in one transaction. The applicants chosen have had their
+// applications, certificates, languages, results and list rows removed first (not timed), so
+// that the window deletes them all. Prints both per size and the worst ratio.
 #include "common/campaign.h"
 #include "common/rawsql.h"
 #include "common/timing.h"
@@ -26,8 +27,6 @@
 
 namespace {
 
-constexpr int Applicants = 50000;
-constexpr int Chosen = 5000;
 
 class AnswerYes : public MessageSink
 {
@@ -66,7 +65,7 @@ bool prepareCopy(const QString &campaign, const QString &path, const QString &id
     return ok;
 }
 
-double ours(const QString &path, const QList<ShownRow> &rows)
+double ours(const QString &path, const QList<ShownRow> &rows, int chosen)
 {
     if (!DbCreate(path))
         return -1;
@@ -75,7 +74,7 @@ double ours(const QString &path, const QList<ShownRow> &rows)
     const DeleteOutcome out = SprDelRows(KindAbitList, 0, rows);
     const double ms = t.nsecsElapsed() / 1e6;
     DbClose();
-    return out.deleted == Chosen ? ms : -1;
+    return out.deleted == chosen ? ms : -1;
 }
 
 double raw(const QString &path, const QString &idList)
@@ -94,29 +93,26 @@ double raw(const QString &path, const QString &idList)
     return ok ? ms : -1;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// The best of the runs at one size, the window's deletion and the raw one; false on a failure.
+bool measure(int applicants, double &best, double &bestRaw)
 {
-    QCoreApplication app(argc, argv);
-    const QString campaign = CampaignFile(Applicants);
+    const QString campaign = CampaignFile(applicants);
     if (campaign.isEmpty())
-        return 1;
+        return false;
     QTemporaryDir dir;
-    AnswerYes yes;
-    SetMessageSink(&yes);
+    const int chosen = applicants / 10;
 
     // Every tenth applicant, as a clerk would select a whole group.
     QList<ShownRow> rows;
     QStringList ids;
     {
         if (!DbCreate(campaign))
-            return 1;
+            return false;
         QSqlQuery q(Db());
         q.exec(QStringLiteral("SELECT ID, Fam FROM Abit ORDER BY Fam, ID"));
         int n = 0;
         while (q.next()) {
-            const bool pick = (n++ % 10) == 0 && ids.size() < Chosen;
+            const bool pick = (n++ % 10) == 0 && ids.size() < chosen;
             rows.append({q.value(0).toLongLong(), q.value(1).toString(), pick});
             if (pick)
                 ids << q.value(0).toString();
@@ -125,24 +121,44 @@ int main(int argc, char *argv[])
     }
     const QString idList = ids.join(QLatin1Char(','));
 
-    double best = 1e300, bestRaw = 1e300;
-    for (int run = 0; run < 3; ++run) {
+    best = 1e300;
+    bestRaw = 1e300;
+    // Each run works on fresh copies: a large campaign's are copied once.
+    const int runs = applicants >= 200000 ? 1 : 3;
+    for (int run = 0; run < runs; ++run) {
         const QString a = dir.filePath(QStringLiteral("ours.db")), b = dir.filePath(QStringLiteral("raw.db"));
         if (!prepareCopy(campaign, a, idList) || !prepareCopy(campaign, b, idList))
-            return 1;
-        const double o = ours(a, rows);
+            return false;
+        const double o = ours(a, rows, chosen);
         const double r = raw(b, idList);
         if (o < 0 || r < 0) {
             std::fprintf(stderr, "a deletion failed\n");
-            return 1;
+            return false;
         }
         best = std::min(best, o);
         bestRaw = std::min(bestRaw, r);
     }
+    std::printf("%10d applicants, %6d deleted: list window %9.1f ms, raw set-based DELETE %9.1f ms, %.2fx\n",
+                applicants, chosen, best, bestRaw, best / bestRaw);
+    std::fflush(stdout);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    AnswerYes yes;
+    SetMessageSink(&yes);
+    double worst = 0;
+    for (int n : BenchSizes(argc, argv)) {
+        double best = 0, bestRaw = 0;
+        if (!measure(n, best, bestRaw))
+            return 1;
+        worst = std::max(worst, best / bestRaw);
+    }
     SetMessageSink(nullptr);
-    std::printf("applicants in the list: %lld, deleted: %d\n", static_cast<long long>(rows.size()), Chosen);
-    std::printf("list window deletion: %.1f ms\n", best);
-    std::printf("raw set-based DELETE: %.1f ms\n", bestRaw);
-    std::printf("ratio %.2f (goal <= 3)\n", best / bestRaw);
+    std::printf("ratio %.2f (goal <= 3)\n", worst);
     return 0;
 }

@@ -1,7 +1,8 @@
-// Times opening an enrolment order of 10,000 applications (three tests each) in the
-// document window on a generated campaign, until its rows are on the screen, against
-// fetching the same rows, points and documents through SQLite's own interface, every column read as
-// text, on a connection of its own. Prints both and their ratio.
+// Times opening an enrolment order of a fifth as many applications as the campaign has
+// applicants (three tests each) in the document window on generated campaigns of 10,000,
+// 50,000 and 200,000 applicants (or the sizes given), until its rows are on the screen,
+// against fetching the same rows, points and documents through SQLite's own interface, every
+// column read as text, on a connection of its own. Prints both per size and the worst ratio.
 #include "common/campaign.h"
 #include "common/offscreen.h"
 #include "common/rawsql.h"
@@ -60,33 +61,28 @@ qint64 addLargeOrder(int n)
     return order;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+double measure(int n, int repeat)
 {
-    const OffscreenRun offscreen;
-    QApplication app(argc, argv);
-
-    const int applications = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
-    const int repeat = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 7;
-    const QString source = CampaignFile(50000);
-    std::printf("campaign file: %s (%.1f MB)\n", qPrintable(source), QFileInfo(source).size() / 1e6);
+    const int applications = n / 5;
+    const QString source = CampaignFile(n);
+    std::printf("campaign file: %s (%.1f MB), an order of %d applications\n", qPrintable(source),
+                QFileInfo(source).size() / 1e6, applications);
 
     QTemporaryDir dir;
     const QString workPath = dir.filePath(QStringLiteral("vuz.db"));
     const QString rawPath = dir.filePath(QStringLiteral("raw.db"));
     QFile::copy(source, workPath);
     if (!OpenWorkingCopy(workPath))
-        return 1;
+        return 1e9;
     const qint64 order = addLargeOrder(applications);
     DbClose();
     QFile::copy(workPath, rawPath);
     if (!OpenWorkingCopy(workPath))
-        return 1;
+        return 1e9;
 
     sqlite3 *raw = RawOpen(rawPath, RawConnection::ReadOnly);
     if (!raw)
-        return 1;
+        return 1e9;
     // The same rows the window shows: the list rows with applicant, kind and ground, and their points.
     const QByteArray rowsSql =
         "SELECT sz.ID, sz.idAb, sz.idBudget, sz.Abzach, sz.sort, sz.Itogo, a.Fam, a.Name, a.Otch, a.RegN, a.SrBall, a.dReg,"
@@ -138,6 +134,19 @@ int main(int argc, char *argv[])
     std::printf("raw sqlite3 fetch              %8.1f ms\n", rawMs);
     std::printf("open the order in the window   %8.1f ms\n", openMs);
     std::printf("scroll the whole list by pages %8.1f ms (%d pages)\n", scrollMs, shown / 40 + 1);
-    std::printf("ratio %.2f (goal <= 3)\n", openMs / rawMs);
+    std::fflush(stdout);
+    return openMs / rawMs;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const OffscreenRun offscreen;
+    QApplication app(argc, argv);
+    double worst = 0;
+    for (int n : BenchSizes(argc, argv))
+        worst = std::max(worst, measure(n, n >= 200000 ? 3 : 7));
+    std::printf("ratio %.2f (goal <= 3)\n", worst);
     return 0;
 }

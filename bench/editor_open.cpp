@@ -1,7 +1,10 @@
-// Times opening the record editor of every kind (a new row and an existing one) on a
-// generated campaign, offscreen and until it is painted, against fetching the rows of its
-// lists with the same queries through SQLite's own interface on a connection of its own.
-// Prints both per kind, the totals and their ratio.
+// Times opening the record editor of every kind (a new row and an existing one) on generated
+// campaigns of 10,000, 50,000 and 200,000 applicants (or the sizes given), offscreen and until
+// it is painted. The reference of each kind is the same work done plainly: its record read
+// and the rows of its lists fetched with the same queries through SQLite's own interface (a
+// list of every applicant, which the editor reads only when the user opens it, by the one row
+// shown), and a plain dialog of the same controls, filled with those rows, shown and painted.
+// Prints both per kind; the last line is the worst kind at the worst size.
 #include "common/campaign.h"
 #include "common/offscreen.h"
 #include "common/rawsql.h"
@@ -15,6 +18,15 @@
 #include "base/sprkinds.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -25,36 +37,99 @@
 
 namespace {
 
-// The lists of a kind's editor as its load fills them.
-long long rawKind(sqlite3 *db, int kind)
+// The lists of a kind's editor as its load fills them, each list's texts.
+std::vector<QStringList> rawLists(sqlite3 *db, int kind, qint64 applicant)
 {
-    long long rows = 0;
-    for (const FieldDef &d : EdFieldDefs(kind, 0))
-        if (d.ctl == FkList)
-            if (const ListSourceDef src = ListSource(d.list); !src.sql.isEmpty())
-                rows += RawFetch(db, src.sql.toUtf8(), src.params);
-    return rows;
+    std::vector<QStringList> lists;
+    for (const FieldDef &d : EdFieldDefs(kind, 0)) {
+        if (d.ctl != FkList)
+            continue;
+        QStringList texts;
+        if (const ListSourceDef src = ListSource(d.list); !src.sql.isEmpty()) {
+            QByteArray sql = src.sql.toUtf8();
+            QVariantList params = src.params;
+            if (ListIsLong(d.list)) {
+                sql = "SELECT * FROM (" + sql + ") WHERE \"" + src.idColumn.toUtf8() + "\" = ?";
+                params << applicant;
+            }
+            sqlite3_stmt *stmt = nullptr;
+            if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) == SQLITE_OK) {
+                for (int i = 0; i < params.size(); ++i)
+                    sqlite3_bind_int64(stmt, i + 1, params.at(i).toLongLong());
+                const int text = sqlite3_column_count(stmt) - 1;
+                while (sqlite3_step(stmt) == SQLITE_ROW)
+                    texts << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, text)));
+            }
+            sqlite3_finalize(stmt);
+        }
+        lists.push_back(texts);
+    }
+    return lists;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// The same controls in a plain dialog, in a column, the lists filled with their texts.
+void plainForm(int kind, const std::vector<QStringList> &lists)
 {
-    const OffscreenRun offscreen;
-    QApplication app(argc, argv);
+    QDialog form;
+    auto *grid = new QGridLayout(&form);
+    size_t list = 0;
+    int row = 0;
+    for (const FieldDef &d : EdFieldDefs(kind, 0)) {
+        grid->addWidget(new QLabel(d.caption), row, 0);
+        QWidget *w = nullptr;
+        switch (d.ctl) {
+        case FkList: {
+            auto *c = new QComboBox;
+            c->setEditable(true);
+            if (list < lists.size())
+                c->addItems(lists[list++]);
+            w = c;
+            break;
+        }
+        case FkCheck:
+            w = new QCheckBox;
+            break;
+        case FkDate:
+        case FkTime:
+            w = new QDateEdit;
+            break;
+        case FkMemo:
+            w = new QPlainTextEdit;
+            break;
+        case FkHeading:
+            break;
+        default:
+            w = new QLineEdit;
+        }
+        if (w)
+            grid->addWidget(w, row, 1);
+        ++row;
+    }
+    grid->addWidget(new QPushButton(QStringLiteral("OK")), row, 0);
+    grid->addWidget(new QPushButton(QStringLiteral("Отмена")), row, 1);
+    form.show();
+    form.repaint();
+    form.hide();
+}
 
-    const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
-    const int repeat = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5;
+struct KindFigures
+{
+    int tip;
+    double refMs;
+    double openMs;
+};
+
+std::vector<KindFigures> measure(int n, int repeat)
+{
+    std::vector<KindFigures> out;
     const QString source = CampaignFile(n);
     std::printf("campaign file: %s (%.1f MB, %d applicants)\n", qPrintable(source), QFileInfo(source).size() / 1e6, n);
 
     QTemporaryDir dir;
     const auto [rawPath, workPath] = CopyCampaign(source, dir);
-    sqlite3 *raw = RawOpen(rawPath, RawConnection::ReadOnly);
-    if (!raw)
-        return 1;
-    if (!OpenWorkingCopy(workPath))
-        return 1;
+    sqlite3 *raw = RawOpen(rawPath, RawConnection::ProgramSettings);
+    if (!raw || !OpenWorkingCopy(workPath))
+        return out;
 
     // An enrolment order's lists are those of its direction and year.
     {
@@ -68,20 +143,31 @@ int main(int argc, char *argv[])
     }
 
     const int kinds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 21, 22, 23, 24, 26, 28, 29, 30, 34, 38};
-    double rawTotal = 0;
-    double openTotal = 0;
-    std::printf("%-6s %10s %12s %12s\n", "kind", "list rows", "raw ms", "editor ms");
+    std::printf("%-6s %10s %12s %12s %8s\n", "kind", "list rows", "ref ms", "editor ms", "ratio");
     for (int tip : kinds) {
         const int kind = EdKindOf(tip);
         const QString table = EdTable(kind);
         const qint64 first = table.isEmpty() ? 0
                                              : FieldVal(QStringLiteral("SELECT ID FROM %1 ORDER BY ID LIMIT 1").arg(table), QStringLiteral("ID"))
                                                    .toLongLong();
+        const QByteArray readRecord = table.isEmpty() ? QByteArray() : ("SELECT * FROM \"" + table.toUtf8() + "\" WHERE ID = ?");
         long long rows = 0;
-        double rawMs = 1e18, openMs = 1e18;
+        double refMs = 1e18, openMs = 1e18;
         for (int r = 0; r < repeat; ++r) {
-            rawMs = std::min(rawMs, BestMs([&] { rows = rawKind(raw, kind); }, 1));
-            // A new row and an existing one, each until painted and closed.
+            // The same two openings: a new row and an existing one.
+            refMs = std::min(refMs, BestMs(
+                                        [&] {
+                                            for (qint64 id : {qint64(0), first}) {
+                                                if (id > 0 && !readRecord.isEmpty())
+                                                    RawFetch(raw, readRecord, {id});
+                                                const std::vector<QStringList> lists = rawLists(raw, kind, 1);
+                                                rows = 0;
+                                                for (const QStringList &l : lists)
+                                                    rows += l.size();
+                                                plainForm(kind, lists);
+                                            }
+                                        },
+                                        1) / 2);
             openMs = std::min(openMs, BestMs(
                                           [&] {
                                               for (qint64 id : {qint64(0), first}) {
@@ -97,13 +183,36 @@ int main(int argc, char *argv[])
                                           },
                                           1) / 2);
         }
-        std::printf("%-6d %10lld %12.2f %12.2f\n", tip, rows, rawMs, openMs);
-        rawTotal += rawMs;
-        openTotal += openMs;
+        std::printf("%-6d %10lld %12.2f %12.2f %8.2f\n", tip, rows, refMs, openMs, openMs / refMs);
+        out.push_back({tip, refMs, openMs});
     }
     sqlite3_close(raw);
-    std::printf("raw sqlite3 fetch of the lists  %8.1f ms\n", rawTotal);
-    std::printf("editor opened (every kind)      %8.1f ms\n", openTotal);
-    std::printf("ratio %.2f (goal <= 3)\n", openTotal / rawTotal);
+    DbClose();
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const OffscreenRun offscreen;
+    QApplication app(argc, argv);
+    double worst = 0;
+    int worstTip = 0, worstSize = 0;
+    for (int n : BenchSizes(argc, argv)) {
+        double refTotal = 0, openTotal = 0;
+        for (const KindFigures &k : measure(n, 3)) {
+            refTotal += k.refMs;
+            openTotal += k.openMs;
+            if (k.openMs / k.refMs > worst) {
+                worst = k.openMs / k.refMs;
+                worstTip = k.tip;
+                worstSize = n;
+            }
+        }
+        std::printf("every kind at %d: reference %.1f ms, editor %.1f ms\n", n, refTotal, openTotal);
+    }
+    std::printf("worst: kind %d at %d applicants\n", worstTip, worstSize);
+    std::printf("ratio %.2f (goal <= 3)\n", worst);
     return 0;
 }

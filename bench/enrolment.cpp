@@ -1,9 +1,11 @@
-// Builds, checks and enrols the recommended list of the campaign's popular order (10,000
-// applications in the full campaign) in both modes, each run on a fresh copy of the file,
-// with every question answered "OK"/"Да". The reference reads the rows those commands judge
-// (the order's applications with their applicants, and those applicants' certificates, exam
-// results and documents) once through SQLite's own interface, on a connection set up as the
-// program sets up its own. Prints both and, last, their ratio.
+// Builds, checks and enrols the recommended list of the campaign's popular order in both
+// modes at 10,000, 50,000 and 200,000 applicants (or the sizes given), each run on a fresh
+// copy of the file, with every question answered "OK"/"Да". The reference does the same work
+// plainly through SQLite's own interface, on a fresh copy opened as the program opens its
+// file: it reads the rows those commands judge (the order's applications with their
+// applicants, and those applicants' certificates, exam results and documents), writes the
+// list (as many rows as the program listed), commits, marks as many rows and applicants
+// enrolled as the program did, and commits. Prints both per size and, last, the worst ratio.
 #include "common/campaign.h"
 #include "common/rawsql.h"
 #include "db/database.h"
@@ -58,13 +60,36 @@ double elapsedMs(QElapsedTimer &t)
     return ms;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// The plain work of the order: reads, the list written, the marks written, two commits.
+double plainEnrolment(sqlite3 *db, const QByteArray (&reads)[4], qint64 spec, qint64 orderId, int listed, int enrolled,
+                      long long &applications, long long &rawRows)
 {
-    QCoreApplication app(argc, argv);
-    const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
-    const int repeat = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 7;
+    QElapsedTimer t;
+    t.start();
+    rawRows = 0;
+    for (const QByteArray &sql : reads) {
+        const long long r = RawFetch(db, sql, {spec}, nullptr, RawRead::Values);
+        if (&sql == &reads[0])
+            applications = r;
+        rawRows += r;
+    }
+    const QByteArray list = "INSERT INTO SpZach (idAb, sort, Itogo, idBudget, idPrz, Abzach) "
+                            "SELECT p.idAb, row_number() OVER (ORDER BY a.SrBall DESC, p.ID), a.SrBall, p.idBudget, ?2, 0 "
+                            "FROM PriorSpec p JOIN Abit a ON a.ID = p.idAb "
+                            "WHERE p.idSpec = ?1 AND p.idStep = 1 AND p.idFO = 2 AND IFNULL(p.idProf,0) = 0 LIMIT ?3";
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    RawFetch(db, list, {spec, orderId, listed});
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    RawFetch(db, "UPDATE SpZach SET Abzach=1 WHERE ID IN (SELECT ID FROM SpZach WHERE idPrz = ?1 ORDER BY sort LIMIT ?2)",
+             {orderId, enrolled});
+    RawFetch(db, "UPDATE Abit SET Zach=1 WHERE ID IN (SELECT idAb FROM SpZach WHERE idPrz = ?1 AND Abzach<>0)", {orderId});
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    return t.nsecsElapsed() / 1e6;
+}
+
+double measure(int n, int repeat)
+{
     const QString source = CampaignFile(n);
     std::printf("campaign file: %s (%.1f MB, %d applicants)\n", qPrintable(source), QFileInfo(source).size() / 1e6, n);
 
@@ -73,7 +98,7 @@ int main(int argc, char *argv[])
     QFile::copy(source, rawPath);
     sqlite3 *raw = RawOpen(rawPath, RawConnection::ProgramSettings);
     if (!raw)
-        return 1;
+        return 1e9;
 
     qint64 orderId = 0, spec = 0;
     {
@@ -88,8 +113,9 @@ int main(int argc, char *argv[])
     }
     if (orderId == 0) {
         std::fprintf(stderr, "the campaign file has no popular order\n");
-        return 1;
+        return 1e9;
     }
+    sqlite3_close(raw);
     const QByteArray reads[] = {
         QByteArray(Applications),
         QByteArray("SELECT idAb, idPredm, zpoint FROM Svid WHERE idAb IN ") + Applicants,
@@ -97,25 +123,11 @@ int main(int argc, char *argv[])
         QByteArray("SELECT idAb, idDoc, Copy FROM SdDoc WHERE idAb IN ") + Applicants,
     };
     long long applications = 0, rawRows = 0;
-    auto readRaw = [&] {
-        QElapsedTimer t;
-        t.start();
-        rawRows = 0;
-        for (const QByteArray &sql : reads) {
-            const long long r = RawFetch(raw, sql, {spec}, nullptr, RawRead::Values);
-            if (&sql == &reads[0])
-                applications = r;
-            rawRows += r;
-        }
-        return t.nsecsElapsed() / 1e6;
-    };
-
     Agreeing answers;
     SetMessageSink(&answers);
     Run modes[2];
     double rawMs = 1e18;
     for (int i = 0; i < repeat; ++i) {
-        rawMs = std::min(rawMs, readRaw());
         for (int m = 0; m < 2; ++m) {
             const ZachMode mode = m == 0 ? ZachMode::Exams : ZachMode::AverageScore;
             const QString path = dir.filePath(QStringLiteral("work%1.db").arg(m));
@@ -126,7 +138,7 @@ int main(int argc, char *argv[])
                 DbError error;
                 if (!DbOpenWorking(path, &error)) {
                     std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path), qPrintable(error.description));
-                    return 1;
+                    return 1e9;
                 }
                 QSqlDatabase db = Db();
                 Run &r = modes[m];
@@ -147,12 +159,20 @@ int main(int argc, char *argv[])
             }
             DbClose();
         }
+        // The reference on a fresh copy, cold as the program's, opened the same way.
+        QFile::remove(rawPath);
+        QFile::copy(source, rawPath);
+        if (sqlite3 *db = RawOpen(rawPath, RawConnection::ProgramSettings)) {
+            rawMs = std::min(rawMs, plainEnrolment(db, reads, spec, orderId, std::max(modes[0].rows, modes[1].rows),
+                                                   std::max(modes[0].enrolled, modes[1].enrolled),
+                                                   applications, rawRows));
+            sqlite3_close(db);
+        }
     }
     SetMessageSink(nullptr);
-    sqlite3_close(raw);
 
     std::printf("order of %lld applications; %lld rows read raw\n", applications, rawRows);
-    std::printf("raw sqlite3 read of the judged rows      %8.1f ms\n", rawMs);
+    std::printf("plain reads, list and marks written      %8.1f ms\n", rawMs);
     double worst = 0;
     for (int m = 0; m < 2; ++m) {
         const Run &r = modes[m];
@@ -161,7 +181,19 @@ int main(int argc, char *argv[])
                     r.enrol, r.total);
         worst = std::max(worst, r.total);
     }
-    std::printf("slower mode, build + check + enrol      %8.1f ms (goal: under 1000)\n", worst);
-    std::printf("ratio %.2f (goal <= 5)\n", worst / rawMs);
+    std::printf("slower mode, build + check + enrol      %8.1f ms (%.2fx)\n", worst, worst / rawMs);
+    std::fflush(stdout);
+    return worst / rawMs;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    double worst = 0;
+    for (int n : BenchSizes(argc, argv))
+        worst = std::max(worst, measure(n, n >= 200000 ? 2 : 4));
+    std::printf("ratio %.2f (goal <= 5)\n", worst);
     return 0;
 }

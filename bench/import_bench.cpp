@@ -127,6 +127,6 @@ int main(int argc, char **argv)
     std::printf("  чтение книги:                 %.3f с\n", readSeconds);
     std::printf("  проверка и добавление:        %.3f с, добавлено %d, со склонением ФИО\n", import, appended);
     std::printf("  простая вставка тех же строк: %.3f с (одна транзакция)\n", raw);
-    std::printf("ratio %.3f (goal <= 5)\n", raw > 0 ? import / raw : 0.0);
+    std::printf("ratio %.3f (goal <= 4)\n", raw > 0 ? import / raw : 0.0);
     return appended == n ? 0 : 1;
 }

@@ -1,8 +1,9 @@
-// Times the refresh of the applicants window (all directions, both sexes) on a generated
-// campaign, in the stored order and with a column sorted, and fetching the same rows with the
-// same query through SQLite's own interface, every column read as text, on a connection of
-// its own set up as the program sets up its own (cache size, exclusive locking). Prints the
-// figures and, last, the worse of the two ratios.
+// Times the refresh of the applicants window (all directions, both sexes) on generated
+// campaigns of 10,000, 50,000 and 200,000 applicants (or the sizes given), in the stored order
+// and with a column sorted, and fetching the same rows in the same order (the statement with
+// its ORDER BY ... COLLATE RU_NOCASE) through SQLite's own interface, every column read as
+// text, on a connection of its own set up as the program sets up its own (cache sized to the
+// file, exclusive locking). Prints the figures per size and, last, the worst ratio.
 #include "common/campaign.h"
 #include "common/offscreen.h"
 #include "common/rawsql.h"
@@ -25,13 +26,10 @@
 #include <cstdio>
 #include <functional>
 
-int main(int argc, char *argv[])
-{
-    const OffscreenRun offscreen;
-    QApplication app(argc, argv);
+namespace {
 
-    const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
-    const int repeat = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 7;
+double measure(int n, int repeat)
+{
     const QString source = CampaignFile(n);
     std::printf("campaign file: %s (%.1f MB, %d applicants)\n", qPrintable(source), QFileInfo(source).size() / 1e6, n);
 
@@ -43,15 +41,16 @@ int main(int argc, char *argv[])
     // The baseline: the same statement on a connection of its own.
     sqlite3 *raw = RawOpen(rawPath, RawConnection::ProgramSettings);
     if (!raw)
-        return 1;
+        return 1e9;
     size_t bytes = 0;
     long long rawRows = 0;
-    const QByteArray sql = rows.sql.toUtf8();
+    const QByteArray sql = rows.orderedSql().toUtf8(); // the rows in the order the window shows
 
     if (!OpenWorkingCopy(workPath))
-        return 1;
+        return 1e9;
     Hand().TipSpr = KindAbitList;
-    frmSprav window;
+    std::unique_ptr<frmSprav> owned = std::make_unique<frmSprav>();
+    frmSprav &window = *owned;
     window.resize(1280, 800);
     window.show();
     QCoreApplication::processEvents();
@@ -97,6 +96,20 @@ int main(int argc, char *argv[])
     std::printf("refresh sorted by surname    %8.1f ms  (%.2fx raw)\n", sortedMs, sortedMs / rawMs);
     std::printf("sort by surname (header)     %8.1f ms\n", sortText);
     std::printf("sort by date of birth        %8.1f ms\n", sortDate);
-    std::printf("ratio %.2f (goal <= 3)\n", std::max(refreshMs, sortedMs) / rawMs);
+    owned.reset();
+    DbClose();
+    return std::max(refreshMs, sortedMs) / rawMs;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const OffscreenRun offscreen;
+    QApplication app(argc, argv);
+    double worst = 0;
+    for (int n : BenchSizes(argc, argv))
+        worst = std::max(worst, measure(n, n >= 200000 ? 3 : 7));
+    std::printf("ratio %.2f (goal <= 3)\n", worst);
     return 0;
 }

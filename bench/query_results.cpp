@@ -1,8 +1,8 @@
 // Times opening the result window of an applicant query of three conditions (a surname
-// part, the sex and a range of registration dates) on a generated campaign, against
-// fetching the same rows with the same statement and values through SQLite's own
-// interface, every column read as text, on a connection of its own. Prints both and
-// their ratio.
+// part, the sex and a range of registration dates) on generated campaigns of 10,000, 50,000
+// and 200,000 applicants (or the sizes given), against fetching the same rows with the same
+// statement and values through SQLite's own interface, every column read as text, on a
+// connection of its own set up as the program's. Prints both per size and the worst ratio.
 #include "common/campaign.h"
 #include "common/offscreen.h"
 #include "common/rawsql.h"
@@ -25,13 +25,10 @@
 
 #include <cstdio>
 
-int main(int argc, char *argv[])
-{
-    const OffscreenRun offscreen;
-    QApplication app(argc, argv);
+namespace {
 
-    const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
-    const int repeat = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 11;
+double measure(int n, int repeat)
+{
     const QString source = CampaignFile(n);
     std::printf("campaign file: %s (%.1f MB, %d applicants)\n", qPrintable(source), QFileInfo(source).size() / 1e6, n);
 
@@ -39,7 +36,7 @@ int main(int argc, char *argv[])
     const auto [rawPath, workPath] = CopyCampaign(source, dir);
 
     if (!OpenWorkingCopy(workPath))
-        return 1;
+        return 1e9;
     const QDate first = DateFromDb(FieldVal(QStringLiteral("SELECT min(dReg) AS d FROM Abit"), QStringLiteral("d")).value());
     QList<QueryCond> rows(20);
     rows[3] = TextCond(4, QStringLiteral("ов"));
@@ -53,7 +50,7 @@ int main(int argc, char *argv[])
     // The program's own connection settings, so both read on equal terms.
     sqlite3 *raw = RawOpen(rawPath, RawConnection::ProgramSettings);
     if (!raw)
-        return 1;
+        return 1e9;
     const QByteArray selectSql = select.sql.toUtf8();
 
     // Each opening is a new window: load, list, first paint; it is closed afterwards.
@@ -99,6 +96,21 @@ int main(int argc, char *argv[])
     std::printf("raw sqlite3 fetch            %8.1f ms\n", rawMs);
     std::printf("result window opened         %8.1f ms\n", openMs);
     std::printf("result window refresh (F5)   %8.1f ms\n", refreshMs);
-    std::printf("ratio %.2f (goal <= 3)\n", openMs / rawMs);
-    return rawRows == listed ? 0 : 1;
+    DbClose();
+    if (rawRows != listed)
+        std::printf("the window listed other rows than the statement gives\n");
+    return rawRows == listed ? openMs / rawMs : 1e9;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const OffscreenRun offscreen;
+    QApplication app(argc, argv);
+    double worst = 0;
+    for (int n : BenchSizes(argc, argv))
+        worst = std::max(worst, measure(n, n >= 200000 ? 5 : 11));
+    std::printf("ratio %.2f (goal <= 3)\n", worst);
+    return 0;
 }

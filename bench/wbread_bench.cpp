@@ -136,6 +136,6 @@ int main(int argc, char **argv)
                 theirs.peakKb / 1024, theirs.cells);
     std::printf("  память (слой / openpyxl): %.3f (цель <= 1)\n",
                 theirs.peakKb > 0 ? double(ours.peakKb) / theirs.peakKb : 0.0);
-    std::printf("ratio %.3f (goal <= 0.333)\n", theirs.seconds > 0 ? ours.seconds / theirs.seconds : 0.0);
+    std::printf("ratio %.3f (goal <= 0.25)\n", theirs.seconds > 0 ? ours.seconds / theirs.seconds : 0.0);
     return ours.cells == theirs.cells ? 0 : 1;
 }

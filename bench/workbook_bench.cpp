@@ -131,6 +131,6 @@ int main(int argc, char **argv)
                 oursWrong.isEmpty() ? "все ячейки на месте" : qPrintable(QStringLiteral("ОШИБКА: ") + oursWrong));
     std::printf("  сверка всех ячеек записанного xlsxwriter: %s\n",
                 theirsWrong.isEmpty() ? "все ячейки на месте" : qPrintable(QStringLiteral("ОШИБКА: ") + theirsWrong));
-    std::printf("ratio %.2f (goal <= 1)\n", reference > 0 ? layer / reference : 0.0);
+    std::printf("ratio %.2f (goal <= 0.3)\n", reference > 0 ? layer / reference : 0.0);
     return oursWrong.isEmpty() && theirsWrong.isEmpty() ? 0 : 1;
 }

@@ -4,11 +4,13 @@
 #include "db/dbaccess.h"
 #include "db/dbcreate.h"
 #include "db/sqltypes.h"
+#include "declension/padeg.h"
 
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -145,6 +147,18 @@ bool GenerateCampaign(const QString &path, const CampaignSize &size, CampaignSta
         Inserter yaz(db, QStringLiteral("YazAb"), {"idAb", "idInYaz"}, &rows);
         Inserter padeg(db, QStringLiteral("PADEG"),
                        {"FamAIm", "ImAIm", "OtchAIm", "FamARod", "ImARod", "OtchARod", "FamADat", "ImADat", "OtchADat", "idab"}, &rows);
+        // Declined names as the program declines them; the names repeat, so each is made once.
+        QHash<QString, QStringList> declined;
+        auto decline = [&](const QString &fam, const QString &name, const QString &otch, bool female) {
+            const QString key = fam + QLatin1Char('|') + name + QLatin1Char('|') + otch + QLatin1Char(female ? 'f' : 'm');
+            auto it = declined.find(key);
+            if (it == declined.end()) {
+                const PadegParts rod = PadegDecline(fam, name, otch, PadegCase::Genitive, female);
+                const PadegParts dat = PadegDecline(fam, name, otch, PadegCase::Dative, female);
+                it = declined.insert(key, {rod.surname, rod.name, rod.patronymic, dat.surname, dat.name, dat.patronymic});
+            }
+            return *it;
+        };
         std::vector<qint64> abitIds;
         std::vector<qint64> firstSpec;
         abitIds.reserve(size.applicants);
@@ -157,7 +171,8 @@ bool GenerateCampaign(const QString &path, const CampaignSize &size, CampaignSta
             const QString otch = QString::fromUtf8(pick(Fathers, rng)) + (female ? QStringLiteral("на") : QStringLiteral("ич"));
             const QDate reg = QDate(year, 6, 20).addDays(between(0, 40));
             qint64 id = abit.add({padded(i, 5), DbDateValue(reg), fam, name, otch,
-                                  DbDateValue(QDate(year - 17, 1, 1).addDays(between(0, 1500))),
+                                  // 17 to 25 years old on the day of registration
+                                  DbDateValue(QDate(year - 25, 8, 1).addDays(between(0, 8 * 365 - 75))),
                                   QString::fromUtf8(pick(Cities, rng)), QStringLiteral("Российская Федерация"),
                                   QStringLiteral("%1, %2, д. %3").arg(QString::fromUtf8(pick(Cities, rng)), QString::fromUtf8(pick(Streets, rng))).arg(between(1, 120)),
                                   QVariant(), QStringLiteral("+7 9%1").arg(padded(between(0, 999999999), 9)),
@@ -187,7 +202,8 @@ bool GenerateCampaign(const QString &path, const CampaignSize &size, CampaignSta
                           predm, id, 1});
             }
             yaz.add({id, between(1, 4)});
-            padeg.add({fam, name, otch, fam, name, otch, fam, name, otch, id});
+            const QStringList d = decline(fam, name, otch, female);
+            padeg.add({fam, name, otch, d[0], d[1], d[2], d[3], d[4], d[5], id});
         }
 
         // Exam sheets: a tenth of the applicants sit entrance examinations.
@@ -249,7 +265,29 @@ bool GenerateCampaign(const QString &path, const CampaignSize &size, CampaignSta
             przach.add({QString::number(++orderNo), DbDateValue(QDate(year, 8, 3)), 2, 1, sid, QVariant()});
         }
 
-        Exec(db, QStringLiteral("UPDATE Setting SET Name='Университет', Sokr='Университет'"));
+        // The institution as an office fills it in: details, the rector and the secretary.
+        {
+            const PadegParts rector = PadegDecline(QStringLiteral("Петров"), QStringLiteral("Иван"),
+                                                   QStringLiteral("Сергеевич"), PadegCase::Dative, false);
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral(
+                "UPDATE Setting SET Name = ?, Sokr = ?, Adr = ?, Rukov = ?, Otvet = ?, Zam = ?, RegN = ?, nLic = ?,"
+                " sLic = ?, dLic = ?, dEndLic = ?, INN = ?, Tel = ?, site = ?, FamIm = ?, ImIm = ?, OthIm = ?,"
+                " FamDat = ?, ImDat = ?, OthDat = ?, FamOtvet = ?, ImOtvet = ?, OthOtvet = ?"));
+            for (const QVariant &v : QVariantList{
+                     QStringLiteral("Федеральное государственное бюджетное образовательное учреждение высшего"
+                                    " образования \"Тверской государственный университет\""),
+                     QStringLiteral("ТвГУ"), QStringLiteral("170100, г. Тверь, ул. Желябова, д. 33"),
+                     QStringLiteral("Петров И.С."), QStringLiteral("Сидорова А.И."), QStringLiteral("Орлов О.О."),
+                     QStringLiteral("1026900578606"), QStringLiteral("2298"), QStringLiteral("90Л01"),
+                     DbDateValue(QDate(year - 4, 7, 25)), DbDateValue(QDate(year + 6, 7, 25)),
+                     QStringLiteral("6903003987"), QStringLiteral("(4822) 34-24-52"), QStringLiteral("tversu.ru"),
+                     QStringLiteral("Петров"), QStringLiteral("Иван"), QStringLiteral("Сергеевич"), rector.surname,
+                     rector.name, rector.patronymic, QStringLiteral("Сидорова"), QStringLiteral("Анна"),
+                     QStringLiteral("Ильинична")})
+                q.addBindValue(v);
+            q.exec();
+        }
         if (!Exec(db, QStringLiteral("COMMIT")))
             return false;
         AbitZachSync(db);
@@ -268,7 +306,7 @@ QString CampaignFile(int applicants)
     QDir().mkpath(dir);
     // The name changes with what the generator writes, so that a cached file of an older
     // generator is never taken for the present one.
-    const QString path = QDir(dir).filePath(QStringLiteral("campaign-%1-r3.db").arg(applicants));
+    const QString path = QDir(dir).filePath(QStringLiteral("campaign-%1-r4.db").arg(applicants));
     if (!QFileInfo::exists(path))
         GenerateCampaign(path, CampaignSize{applicants, 20260701});
     return path;
@@ -289,4 +327,15 @@ bool OpenWorkingCopy(const QString &path)
         return true;
     std::fprintf(stderr, "cannot open the working file: %s\n", qPrintable(error.description));
     return false;
+}
+
+std::vector<int> BenchSizes(int argc, char *argv[], int first)
+{
+    std::vector<int> sizes;
+    for (int i = first; i < argc; ++i)
+        if (const int n = QString::fromLocal8Bit(argv[i]).toInt(); n > 0)
+            sizes.push_back(n);
+    if (sizes.empty())
+        sizes = {10000, 50000, 200000};
+    return sizes;
 }

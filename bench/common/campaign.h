@@ -36,3 +36,9 @@ CampaignCopies CopyCampaign(const QString &source, const QTemporaryDir &dir);
 
 // Opens path as the program opens its working file; false, said on stderr, when it cannot.
 bool OpenWorkingCopy(const QString &path);
+
+#include <vector>
+
+// The campaign sizes a benchmark runs at: those given on its command line from argument
+// first on, else 10,000, 50,000 and 200,000 applicants.
+std::vector<int> BenchSizes(int argc, char *argv[], int first = 1);

@@ -1,6 +1,9 @@
 #include "rawsql.h"
 
+#include "db/database.h"
 #include "db/sqlfunctions.h"
+
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -16,9 +19,11 @@ sqlite3 *RawOpen(const QString &path, RawConnection how)
         return nullptr;
     }
     RegisterSqlFunctions(db); // the statements compare and sort with the Russian functions
-    if (how == RawConnection::ProgramSettings)
-        for (const char *pragma : {"PRAGMA locking_mode=EXCLUSIVE", "BEGIN EXCLUSIVE", "COMMIT", "PRAGMA cache_size=-32768"})
+    if (how == RawConnection::ProgramSettings) {
+        const QByteArray cache = "PRAGMA cache_size=-" + QByteArray::number(WorkingCacheKiB(QFileInfo(path).size()));
+        for (const char *pragma : {"PRAGMA locking_mode=EXCLUSIVE", "BEGIN EXCLUSIVE", "COMMIT", cache.constData()})
             sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
+    }
     return db;
 }
 

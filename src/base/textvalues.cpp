@@ -25,6 +25,22 @@ QString NumberText(double value, int significant)
     return t;
 }
 
+QDate TypedDate(const QString &text)
+{
+    const QStringList parts = text.trimmed().split(QLatin1Char('.'));
+    if (parts.size() != 3 || parts[0].size() > 2 || parts[1].size() > 2 || parts[2].size() != 4)
+        return {};
+    int n[3] = {};
+    for (int k = 0; k < 3; ++k) {
+        if (parts[k].isEmpty() || !std::all_of(parts[k].begin(), parts[k].end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            return {};
+        n[k] = parts[k].toInt();
+    }
+    if (n[2] < TypedYearMin || n[2] > TypedYearMax)
+        return {};
+    return QDate(n[2], n[1], n[0]); // null when the day does not exist
+}
+
 QString ValueText(const QVariant &value)
 {
     const int type = value.typeId();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QVariant>
 
@@ -9,6 +10,12 @@
 // 4.1899999999999995 reads 4,19), no trailing zeros, never an exponent, a decimal comma.
 // significant lowers the digits for a column that keeps fewer. Not a number gives "".
 QString NumberText(double value, int significant = 15);
+
+// The day a person typed as "dd.mm.yyyy" (one-digit day and month too), or a null date when
+// no such day exists (31.02.2024) or its year lies outside TypedYearMin..TypedYearMax.
+inline constexpr int TypedYearMin = 1900;
+inline constexpr int TypedYearMax = 2099;
+QDate TypedDate(const QString &text);
 
 // A stored value's text: a floating-point number through NumberText, anything else as it is.
 QString ValueText(const QVariant &value);

@@ -9,7 +9,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
+
+#include <unistd.h>
 
 namespace {
 
@@ -165,8 +168,21 @@ bool DbOpenWorking(const QString &path, DbError *error)
         return false;
     }
     QSqlQuery q(*db);
-    q.exec(QStringLiteral("PRAGMA cache_size=-32768")); // 32 MB: lists of a whole campaign
+    q.exec(QStringLiteral("PRAGMA cache_size=-%1").arg(WorkingCacheKiB(QFileInfo(path).size())));
     return true;
+}
+
+qint64 WorkingCacheKiB(qint64 fileBytes)
+{
+    // The whole file fits, so that the lists of a large campaign are read from disk once;
+    // never less than 32 MB, never more than an eighth of the memory or 1 GB.
+    constexpr qint64 MiB = 1024 * 1024;
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    const qint64 memory = pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : 8192 * MiB;
+    const qint64 ceiling = std::max<qint64>(32 * MiB, std::min<qint64>(1024 * MiB, memory / 8));
+    const qint64 wanted = fileBytes + fileBytes / 8 + 8 * MiB;
+    return std::clamp<qint64>(wanted, 32 * MiB, ceiling) / 1024;
 }
 
 namespace {

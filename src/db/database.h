@@ -48,6 +48,8 @@ bool TakeExclusive(QSqlDatabase &db, DbError *error);
 
 // Opens the working connection exclusively on path; the caller has checked the file.
 bool DbOpenWorking(const QString &path, DbError *error);
+// The page cache of the working connection, in KiB, for a file of that size.
+qint64 WorkingCacheKiB(qint64 fileBytes);
 
 sqlite3 *SqliteHandle(const QSqlDatabase &db);
 

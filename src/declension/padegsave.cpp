@@ -203,6 +203,33 @@ int PadegSaveMissing()
     return tx.commit() ? made : -1;
 }
 
+QString PadegMarker()
+{
+    QSqlDatabase db = Db();
+    if (!db.isOpen())
+        return {};
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    // Two look-ups by key, whatever the campaign's size (a count would read it all).
+    if (!q.exec(QStringLiteral("SELECT (SELECT max(ID) FROM Abit), (SELECT max(ID) FROM PADEG)")) || !q.next())
+        return {};
+    QStringList parts{db.databaseName()};
+    for (int i = 0; i < 2; ++i)
+        parts << q.value(i).toString();
+    return parts.join(QLatin1Char('|'));
+}
+
+int PadegSaveMissing(QString &marker)
+{
+    const QString now = PadegMarker();
+    if (!now.isEmpty() && now == marker)
+        return 0;
+    const int made = PadegSaveMissing();
+    if (made >= 0)
+        marker = PadegMarker();
+    return made;
+}
+
 bool PadegSaveNew(QSqlDatabase db, qint64 idAb, const QString &fam, const QString &name,
                   const QString &otch)
 {

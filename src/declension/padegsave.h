@@ -19,6 +19,13 @@ bool PadegSave(qint64 idAb);
 // and without a question (a new row holds nothing to replace). Returns the number of rows
 // made, or -1 when the applicants could not be read or the transaction failed.
 int PadegSaveMissing();
+// The same, only when applicants or rows were added since the marker was taken (the file
+// and the highest ID of each table). The program writes an applicant's row with him and
+// deletes it with him, so a file whose marker is unchanged has no applicant without one;
+// a file from elsewhere (an earlier release, another copy) shows another marker. The marker
+// is updated after a run.
+int PadegSaveMissing(QString &marker);
+QString PadegMarker(); // empty when the tables cannot be read
 
 // The row of an applicant just added with these names, who has none yet (nothing to ask).
 bool PadegSaveNew(QSqlDatabase db, qint64 idAb, const QString &fam, const QString &name,

@@ -3,6 +3,11 @@
 #include "db/dbaccess.h"
 #include "db/sqlfunctions.h"
 #include "base/sprkinds.h"
+#include "db/database.h"
+
+#include <QSqlQuery>
+
+#include <set>
 
 QString IncNum(const QString &number)
 {
@@ -23,13 +28,21 @@ QString IncNum(const QString &number)
     return out;
 }
 
-QString NextDocNum(const QString &last, const std::function<bool(const QString &)> &taken, int checks)
+QString NextDocNum(const QString &last, const QStringList &existing, int checks)
 {
+    struct RuLess
+    {
+        bool operator()(const QString &a, const QString &b) const { return RuCompare(a, b) < 0; }
+    };
+    std::set<QString, RuLess> taken;
+    for (const QString &n : existing)
+        taken.insert(n.trimmed());
     QString candidate = IncNum(last.trimmed().isEmpty() ? QStringLiteral("0") : last.trimmed());
-    for (int i = 0; i < checks; ++i) {
-        if (!taken(candidate))
-            return candidate;
-        candidate = IncNum(candidate);
+    for (int i = 0; i < checks && taken.count(candidate); ++i) {
+        const QString next = IncNum(candidate);
+        if (next == candidate) // no digits to count up: every further check would be the same
+            break;
+        candidate = next;
     }
     return candidate;
 }
@@ -61,7 +74,11 @@ bool DocNumberTaken(int docKind, const QString &number, qint64 exceptId)
 
 QString NextDocNum(int docKind)
 {
-    const QString sql = QStringLiteral("SELECT %1 AS n FROM %2 ORDER BY ID DESC LIMIT 1").arg(numberField(docKind), numberTable(docKind));
-    const QString last = FieldVal(sql, QStringLiteral("n")).toString();
-    return NextDocNum(last, [docKind](const QString &c) { return DocNumberTaken(docKind, c); });
+    // One read of the kind's numbers, the document created last first.
+    QStringList numbers;
+    QSqlQuery q(Db());
+    if (RunQuery(q, QStringLiteral("SELECT trim(%1) FROM %2 ORDER BY ID DESC").arg(numberField(docKind), numberTable(docKind))))
+        while (q.next())
+            numbers << q.value(0).toString();
+    return NextDocNum(numbers.value(0), numbers);
 }

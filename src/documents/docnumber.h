@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <functional>
@@ -18,10 +19,10 @@ inline constexpr int DocNumberChecks = 1000;
 QString IncNum(const QString &number);
 
 // The proposal after last (the number of the document created last, "0" when none):
-// incremented, and again while taken, at most checks times; after that the last
-// candidate is proposed unchecked.
-QString NextDocNum(const QString &last, const std::function<bool(const QString &)> &taken,
-                   int checks = DocNumberChecks);
+// incremented, and again while one of the existing numbers (compared as the file compares
+// them, letter case aside) is taken, at most checks times; after that, or when the number
+// cannot be incremented, the last candidate is proposed unchecked.
+QString NextDocNum(const QString &last, const QStringList &existing, int checks = DocNumberChecks);
 
 // A copy's number that is taken gets "1" appended until it is free; nullopt when no free
 // number fits the field.

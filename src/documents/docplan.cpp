@@ -2,45 +2,40 @@
 
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "enrolment/entrancetests.h"
 
 #include <QHash>
 #include <QSqlQuery>
 
 namespace {
 
-const QString PlanWhere = QStringLiteral(
-    "idSpec=? AND idStep=? AND idFO=? AND coalesce(idProf,0)=? AND (dateColm IS NULL OR year(dateColm)=?)");
-
-QVariantList params(const PlanKey &k) { return {k.spec, k.step, k.fo, k.prof, k.year}; }
+PlanFigures planOf(const PlanKey &k)
+{
+    OrderKey key;
+    key.spec = k.spec;
+    key.step = k.step;
+    key.fo = k.fo;
+    key.prof = k.prof;
+    key.year = k.year;
+    return ReadPlan(Db(), key);
+}
 
 } // namespace
 
 qint64 ColmSum(const PlanKey &key, qint64 budget)
 {
-    QString sql = QStringLiteral("SELECT sum(cmest) AS n FROM Colm WHERE ") + PlanWhere;
-    QVariantList p = params(key);
-    if (budget >= 0) {
-        sql += QStringLiteral(" AND idBudget=?");
-        p << budget;
-    }
-    return FieldVal(sql, QStringLiteral("n"), p).toLongLong();
+    const PlanFigures plan = planOf(key);
+    return budget >= 0 ? plan.of(budget) : plan.total;
 }
 
 QList<KindPlan> KindPlans(const PlanKey &key)
 {
     QList<KindPlan> out;
+    const PlanFigures plan = planOf(key);
     QSqlQuery q(Db());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT b.ID, coalesce(c.n,0) FROM Budget b LEFT JOIN "
-                             "(SELECT idBudget, sum(cmest) AS n FROM Colm WHERE %1 GROUP BY idBudget) c "
-                             "ON c.idBudget=b.ID ORDER BY b.sort, b.ID")
-                  .arg(PlanWhere));
-    for (const QVariant &v : params(key))
-        q.addBindValue(v);
-    if (!q.exec())
-        return out;
-    while (q.next())
-        out.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
+    if (RunQuery(q, QStringLiteral("SELECT ID FROM Budget ORDER BY sort, ID")))
+        while (q.next())
+            out.append({q.value(0).toLongLong(), plan.of(q.value(0).toLongLong())});
     return out;
 }
 

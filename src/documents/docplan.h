@@ -17,7 +17,8 @@ struct PlanKey
     int year = 0;
 };
 
-// The places of the plan for the key (a plan row without a date holds for every year),
+// The places of the plan for the key, read as enrolment reads them (a plan row whose date
+// is empty or blank holds for every year),
 // over every kind of financing or for one kind (budget >= 0); 0 when nothing matches.
 qint64 ColmSum(const PlanKey &key, qint64 budget = -1);
 

@@ -796,6 +796,10 @@ bool frmPFSch::SaveDoc()
     Hand().CopyMode = false;
     Hand().DlgOk = true;
     m_saved = true;
+    // The window goes on with a stored document: its caption names it.
+    if (numberBox())
+        m_title = numberBox()->text();
+    setCaption();
     return true;
 }
 
@@ -1088,17 +1092,21 @@ void frmPFSch::DelAllRows()
 
 void frmPFSch::RowMove(int step)
 {
-    if (m_kind != KindPrZach)
+    // The buttons act on the grid only: with the focus in a header field they do nothing.
+    if (m_kind != KindPrZach || focusWidget() != m_grid)
         return;
     const QList<int> rows = selectedRows();
-    if (rows.isEmpty())
+    if (rows.isEmpty()) {
+        MsgWarning(QStringLiteral("Не выделена строка. Сначала выделите строку, которую нужно переместить."));
         return;
-    const qint64 id = m_model->grid().rowId(rows.first());
-    DocumentSeams().zachRowMove(m_docId, id, step);
+    }
+    const int i = rows.first(), j = i + step;
+    if (j < 0 || j >= m_model->rowCount())
+        return;
+    DocumentSeams().zachRowMove(m_docId, m_model->grid().rowId(i), step);
     RefList();
-    const int row = m_model->grid().rowOfId(id);
-    if (row >= 0)
-        selectOnly(row);
+    // The selection goes to the target place, also when the row's keys keep it where it was.
+    selectOnly(j);
 }
 
 void frmPFSch::cmdEx_Click()

@@ -5,7 +5,9 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 
 std::optional<OrderKey> ReadOrderKey(QSqlDatabase db, qint64 orderId)
 {
@@ -27,47 +29,89 @@ std::optional<OrderKey> ReadOrderKey(QSqlDatabase db, qint64 orderId)
     return key;
 }
 
+namespace {
+
+// Every SpPr row of the condition with its discipline's minimum, flag and name, by
+// (direction, profile, qualification).
+const QString EntranceTestRows = QStringLiteral(
+    "SELECT t.ID, t.idPredm, t.year, IFNULL(t.sort,0), t.minb, p.min, p.zachet, p.Naim, t.idSpec, IFNULL(t.idprof,0), t.idstep "
+    "FROM SpPr t LEFT JOIN Predm p ON p.ID = t.idPredm");
+
+EntranceTestRow ReadEntranceTestRow(const QSqlQuery &q)
+{
+    EntranceTestRow r;
+    EntranceTest &t = r.test;
+    t.id = q.value(0).toLongLong();
+    t.idPredm = q.value(1).toLongLong();
+    r.hasPredm = !q.value(1).isNull();
+    r.hasYear = !q.value(2).isNull();
+    t.year = q.value(2).toInt();
+    t.sort = q.value(3).toLongLong();
+    const QVariant minb = q.value(4);
+    t.min = minb.isNull() ? -1 : minb.toInt();
+    t.minScore = t.min != -1 ? t.min : q.value(5).toInt(); // an empty discipline minimum reads 0
+    t.zachet = DbBool(q.value(6));
+    t.predmName = q.value(7).toString();
+    return r;
+}
+
+// A row of the year takes the place of the every-year row of its discipline. Equal sort
+// values are kept in row order so that every caller sees the same sequence.
+std::vector<EntranceTest> PickTests(const std::vector<EntranceTestRow> &rows, int year)
+{
+    std::set<qint64> ofYear;
+    for (const EntranceTestRow &r : rows)
+        if (r.hasYear && r.test.year == year && r.hasPredm)
+            ofYear.insert(r.test.idPredm);
+    std::vector<EntranceTest> tests;
+    for (const EntranceTestRow &r : rows) {
+        const bool thisYear = r.hasYear && r.test.year == year;
+        const bool everyYear = r.test.year == 0 && r.hasPredm && !ofYear.count(r.test.idPredm);
+        // As SQL's NOT IN: a row without a discipline stands only when the year has none.
+        const bool everyYearWithout = r.test.year == 0 && !r.hasPredm && ofYear.empty();
+        if (thisYear || everyYear || everyYearWithout)
+            tests.push_back(r.test);
+    }
+    std::sort(tests.begin(), tests.end(), [](const EntranceTest &a, const EntranceTest &b) {
+        return a.sort != b.sort ? a.sort < b.sort : a.id < b.id;
+    });
+    return tests;
+}
+
+} // namespace
+
 std::vector<EntranceTest> EntranceTests(QSqlDatabase db, qint64 spec, qint64 prof, qint64 step, int year, bool *ok)
 {
-    // A row of the year replaces the every-year row of its discipline. Equal sort values are
-    // kept in row order so that every caller sees the same sequence.
-    static const QString sql = QStringLiteral(
-        "SELECT t.ID, t.idPredm, IFNULL(t.year,0), IFNULL(t.sort,0), t.minb, p.min, p.zachet, p.Naim "
-        "FROM SpPr t LEFT JOIN Predm p ON p.ID = t.idPredm "
-        "WHERE t.idSpec = :d AND IFNULL(t.idprof,0) = :p AND t.idstep = :q AND "
-        "(t.year = :y OR (IFNULL(t.year,0) = 0 AND t.idPredm NOT IN ("
-        "  SELECT idPredm FROM SpPr WHERE idSpec = :d AND IFNULL(idprof,0) = :p AND idstep = :q "
-        "  AND year = :y AND idPredm IS NOT NULL))) "
-        "ORDER BY IFNULL(t.sort,0), t.ID");
-    std::vector<EntranceTest> tests;
+    std::vector<EntranceTestRow> rows;
     QSqlQuery q(db);
-    q.setForwardOnly(true);
-    bool good = q.prepare(sql);
-    if (good) {
-        q.bindValue(QStringLiteral(":d"), spec);
-        q.bindValue(QStringLiteral(":p"), prof);
-        q.bindValue(QStringLiteral(":q"), step);
-        q.bindValue(QStringLiteral(":y"), year);
-        good = q.exec();
-    }
-    while (good && q.next()) {
-        EntranceTest t;
-        t.id = q.value(0).toLongLong();
-        t.idPredm = q.value(1).toLongLong();
-        t.year = q.value(2).toInt();
-        t.sort = q.value(3).toLongLong();
-        const QVariant minb = q.value(4);
-        t.min = minb.isNull() ? -1 : minb.toInt();
-        t.minScore = t.min != -1 ? t.min : q.value(5).toInt(); // an empty discipline minimum reads 0
-        t.zachet = DbBool(q.value(6));
-        t.predmName = q.value(7).toString();
-        tests.push_back(t);
-    }
+    const bool good = RunQuery(q, EntranceTestRows + QStringLiteral(" WHERE t.idSpec = ? AND IFNULL(t.idprof,0) = ? AND t.idstep = ?"),
+                               {spec, prof, step});
+    while (good && q.next())
+        rows.push_back(ReadEntranceTestRow(q));
     if (ok)
         *ok = good;
-    if (!good)
-        tests.clear();
-    return tests;
+    return good ? PickTests(rows, year) : std::vector<EntranceTest>{};
+}
+
+EntranceTestBook::EntranceTestBook(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    m_ok = RunQuery(q, EntranceTestRows + QStringLiteral(" WHERE t.idSpec IS NOT NULL AND t.idstep IS NOT NULL"));
+    while (m_ok && q.next())
+        m_rows[{q.value(8).toLongLong(), q.value(9).toLongLong(), q.value(10).toLongLong()}].push_back(ReadEntranceTestRow(q));
+}
+
+EntranceTestBook::~EntranceTestBook() = default;
+
+const std::vector<EntranceTest> &EntranceTestBook::tests(qint64 spec, qint64 prof, qint64 step, int year)
+{
+    const auto key = std::make_tuple(spec, prof, step, year);
+    auto it = m_sets.find(key);
+    if (it == m_sets.end()) {
+        const auto rows = m_rows.find({spec, prof, step});
+        it = m_sets.emplace(key, rows == m_rows.end() ? std::vector<EntranceTest>{} : PickTests(rows->second, year)).first;
+    }
+    return it->second;
 }
 
 int EnrolPriority(const QVariant &groundSort, const QVariant &benefitSort)

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <tuple>
 #include <vector>
 
 // What an enrolment order enrols: its direction, form of study, qualification, profile and
@@ -49,6 +50,32 @@ inline std::vector<EntranceTest> EntranceTests(QSqlDatabase db, const OrderKey &
 {
     return EntranceTests(db, key.spec, key.prof, key.step, key.year, ok);
 }
+
+// One SpPr row as read, before the choice of a year.
+struct EntranceTestRow
+{
+    EntranceTest test;
+    bool hasYear = false; // a stored year, 0 included
+    bool hasPredm = false;
+};
+
+// The tests of every direction read at once, for a reader of many competitions: the same
+// choice as EntranceTests, each set made on first use.
+class EntranceTestBook
+{
+public:
+    explicit EntranceTestBook(QSqlDatabase db);
+    ~EntranceTestBook();
+    bool ok() const { return m_ok; }
+    const std::vector<EntranceTest> &tests(qint64 spec, qint64 prof, qint64 step, int year);
+    // Whether the direction has test rows of any year.
+    bool hasTests(qint64 spec, qint64 prof, qint64 step) const { return m_rows.count({spec, prof, step}) > 0; }
+
+private:
+    bool m_ok = false;
+    std::map<std::tuple<qint64, qint64, qint64>, std::vector<EntranceTestRow>> m_rows;
+    std::map<std::tuple<qint64, qint64, qint64, int>, std::vector<EntranceTest>> m_sets;
+};
 
 // The list place of an applicant's benefit: ground sort x 100 + benefit sort, 999 when that
 // is 0 (an empty sort counts as 0). Lower is enrolled first.

@@ -7,6 +7,7 @@
 #include "platform/messages.h"
 #include "base/globals.h"
 #include "shell/listsource.h"
+#include "shell/mainwindow.h"
 #include "shell/mdihost.h"
 #include "shell/openers.h"
 #include "base/sprkinds.h"
@@ -184,6 +185,8 @@ void frmSelectStud::setCondition(int row, const QueryCond &c)
     m_list->topLevelItem(row - 1)->setText(1, CondText(m_conds[row - 1]));
 }
 
+QString frmSelectStud::StatusLine() const { return m_result->text(); }
+
 void frmSelectStud::Ref()
 {
     m_count = QueryCountOf(m_conds);
@@ -199,6 +202,7 @@ void frmSelectStud::Ref()
     m_result->setPalette(p);
     m_search->setEnabled(m_count > 0);
     button(QStringLiteral("keyAnl"))->setEnabled(m_count > 0);
+    RefreshChildStatus(this);
 }
 
 void frmSelectStud::CondEdit()

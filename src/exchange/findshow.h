@@ -31,6 +31,7 @@ public:
     void Ref() override;
     void bPrint_Click() override {}
     void Toolbar1_ButtonClick(const QString &key) override;
+    QString StatusLine() const override;
 
     BoundSql ssql() const { return QueryCountSql(m_conds); }
     BoundSql ssql2() const { return QuerySelectSql(m_conds); }

@@ -9,6 +9,7 @@
 
 #include <QCloseEvent>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -99,6 +102,34 @@ frmSelDialStud::frmSelDialStud(int attr, const QueryCond &current, QWidget *pare
     connect(ok, &QPushButton::clicked, this, &frmSelDialStud::OKButton_Click);
     connect(cancel, &QPushButton::clicked, this, &frmSelDialStud::CancelButton_Click);
     connect(help, &QPushButton::clicked, this, &frmSelDialStud::Komm2_Click);
+    fitTitle();
+}
+
+void frmSelDialStud::fitTitle()
+{
+    const int base = width();
+    // Title bars set the caption in a larger bold face, beside an icon and a close button.
+    QFont title = font();
+    title.setBold(true);
+    title.setPointSizeF(title.pointSizeF() * 1.2);
+    const int extra = QFontMetrics(title).horizontalAdvance(windowTitle()) + 140 - base;
+    if (extra <= 0)
+        return;
+    setFixedSize(base + extra, height());
+    // What spans the dialog widens with it; the buttons spread over the new width.
+    const std::function<void(QWidget *, bool)> spread = [&](QWidget *parent, bool top) {
+        for (QWidget *c : parent->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            QRect g = c->geometry();
+            if (g.width() * 10 >= base * 9) {
+                g.setWidth(g.width() + extra);
+                c->setGeometry(g);
+                spread(c, false);
+            } else if (top && g.width() < base) {
+                c->move(g.x() + extra * g.x() / (base - g.width()), g.y());
+            }
+        }
+    };
+    spread(this, true);
 }
 
 QDate frmSelDialStud::DefaultDate(int attr, const QDate &today) { return attr == 8 ? today.addYears(-17) : today; }

@@ -44,6 +44,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void fitTitle();
     void buildText();
     void buildList();
     void buildDates();

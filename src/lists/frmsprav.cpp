@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -91,6 +92,13 @@ QList<int> selectedRowsOf(const QTreeView *list)
     QList<int> out(rows.begin(), rows.end());
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// A long item is read from its beginning (the direction's code and name), not its tail.
+void showStart(QComboBox *combo)
+{
+    if (QLineEdit *edit = combo->lineEdit())
+        edit->setCursorPosition(0);
 }
 
 int currentSeconds(const std::function<QTime()> &clock)
@@ -274,9 +282,13 @@ void frmSprav::buildFilters(QWidget *holder)
         combo->installEventFilter(this);
         combo->setVisible(false);
         connect(combo, &QComboBox::currentIndexChanged, this, [this, combo](int index) {
+            // Not while a person types into it: the cursor stays where the typing goes on.
+            if (!combo->hasFocus())
+                showStart(combo);
             if (!m_quiet && index >= 0)
                 filterClick(combo);
         });
+        connect(combo, &QComboBox::activated, this, [combo] { showStart(combo); });
     }
 
     for (int place = 0; place < 5; ++place) {
@@ -349,6 +361,7 @@ void frmSprav::Form_Load()
     Hand().SelMode = false;
     Hand().EditExisting = false;
     m_noSort = m_def.noSort;
+    offerSorting();
     const bool applicants = m_kind == KindAbitList;
     for (int i = 0; i < 5; ++i)
         m_tabs[i]->setVisible(applicants && (i != 2 || !Modes().NoExams));
@@ -376,7 +389,7 @@ void frmSprav::Form_Load()
         setButtonEnabled(item.key, ToolbarItemEnabledAtLoad(item.key, m_kind));
     }
     layoutLists();
-    m_list->setFocus();
+    focusList(m_list);
     Form_Activate();
 }
 
@@ -407,7 +420,7 @@ void frmSprav::Form_Activate()
             prepareFilters();
         }
         Ref();
-        m_list->setFocus();
+        focusList(m_list);
     }
     m_lastAct = now;
 }
@@ -559,6 +572,7 @@ void frmSprav::Ref()
         else
             m_model2->clear();
     }
+    RefreshChildStatus(this);
 }
 
 void frmSprav::sortList(QTreeView *list)
@@ -576,6 +590,47 @@ void frmSprav::sortList(QTreeView *list)
     modelOf(list)->sortByColumn(col, desc, kind);
     header->setSortIndicator(col - 1, desc ? Qt::DescendingOrder : Qt::AscendingOrder);
     header->setSortIndicatorShown(col - 1 < columns.size());
+}
+
+void frmSprav::offerSorting()
+{
+    // Where the headers do not sort, they do not look as if they would.
+    const QString why = !m_noSort ? QString()
+                        : m_kind == KindAbitList
+                            ? QStringLiteral("Пока открыта вкладка \"Специальности\", списки не сортируются: "
+                                             "заявления показаны в порядке приоритета.")
+                            : QStringLiteral("Список не сортируется: строки показаны в заданном порядке.");
+    for (QTreeView *list : {m_list, m_list2}) {
+        QHeaderView *header = list->header();
+        header->setSectionsClickable(!m_noSort);
+        header->setHighlightSections(false);
+        header->setToolTip(why);
+        if (m_noSort)
+            header->setSortIndicatorShown(false);
+    }
+}
+
+void frmSprav::focusList(QTreeView *list)
+{
+    list->setFocus();
+    showFocusedList(list);
+}
+
+void frmSprav::showFocusedList(QTreeView *focused)
+{
+    if (m_kind != KindAbitList)
+        return;
+    // The list Enter moved to must be plain to see: the other list's selection is greyed.
+    for (QTreeView *list : {m_list, m_list2}) {
+        QPalette p = palette();
+        if (list != focused) {
+            for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+                p.setColor(group, QPalette::Highlight, p.color(QPalette::Active, QPalette::Midlight));
+                p.setColor(group, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::Text));
+            }
+        }
+        list->setPalette(p);
+    }
 }
 
 void frmSprav::ColumnClick(QTreeView *list, int column)
@@ -631,19 +686,20 @@ void frmSprav::selectId(QTreeView *list, qint64 id)
         selectOnly(list, row);
 }
 
-void frmSprav::StatusRef(QTreeView *list)
+QString frmSprav::statusLineOf(QTreeView *list) const
 {
     const int rows = modelOf(list)->rows();
-    if (rows == 0)
-        return;
     const int selected = int(selectedRowsOf(list).size());
-    if (selected == 0)
-        return;
-    QString text = QStringLiteral("Строка: %1. Всего строк: %2. ").arg(selectedRow(list) + 1).arg(rows);
-    if (list->selectionMode() != QAbstractItemView::SingleSelection)
-        text += QStringLiteral("Выделено строк: %1.").arg(selected);
-    SetStatusText(text);
+    // A list whose keys leave the status alone shows no row that the keys would make stale.
+    if (selected == 0 || !StatusShowsRow(m_kind))
+        return RowsStatusText(0, rows);
+    return RowsStatusText(selectedRow(list) + 1, rows,
+                          list->selectionMode() != QAbstractItemView::SingleSelection ? selected : -1);
 }
+
+QString frmSprav::StatusLine() const { return statusLineOf(activeSpr()); }
+
+void frmSprav::StatusRef(QTreeView *list) { SetStatusText(statusLineOf(list)); }
 
 void frmSprav::SetIds()
 {
@@ -669,6 +725,7 @@ void frmSprav::AbitDetailRef()
     Hand().ParentId = applicant;
     const int tabKind = detailKind();
     m_noSort = DetailTabButtons(tabKind).noSort;
+    offerSorting();
     m_model2->fill(DetailRowSource(tabKind, applicant));
     if (!m_noSort)
         sortList(m_list2);
@@ -692,14 +749,15 @@ void frmSprav::rb_Click(int index)
     const DetailTabState state = DetailTabButtons(tabKind);
     setButtonEnabled(QStringLiteral("keyCopyTo"), state.copyToEnabled);
     m_noSort = state.noSort;
+    offerSorting();
     m_columns2 = DetailDefOf(tabKind).columns;
     m_model2->setColumns(m_columns2);
     m_list2->setColumnHidden(0, true);
-    m_list->setFocus();
+    focusList(m_list);
     layoutLists();
     if (selectedRow(m_list) >= 0)
         AbitDetailRef();
-    m_list->setFocus();
+    focusList(m_list);
 }
 
 // ---- events of the lists and the filters ----
@@ -711,7 +769,10 @@ bool frmSprav::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (watched == m_list || watched == m_list2) {
         auto *list = static_cast<QTreeView *>(watched);
-        if (type == QEvent::KeyPress) {
+        if (type == QEvent::FocusIn && m_kind == KindAbitList) {
+            showFocusedList(list);
+            RefreshChildStatus(this);
+        } else if (type == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
             if (SprKeyDown(key->key(), key->modifiers(), list == m_list2))
                 return true;
@@ -729,11 +790,13 @@ bool frmSprav::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     } else if (watched == m_filter || watched == m_sex) {
-        if (type == QEvent::KeyPress) {
+        if (type == QEvent::FocusOut) {
+            showStart(static_cast<QComboBox *>(watched));
+        } else if (type == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
             const auto mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
             if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
-                m_list->setFocus();
+                focusList(m_list);
                 return true;
             }
         }
@@ -799,10 +862,10 @@ bool frmSprav::SprKeyDown(int key, Qt::KeyboardModifiers modifiers, bool detailL
         SprDel(list);
         return true;
     case ListCmd::FocusDetail:
-        m_list2->setFocus();
+        focusList(m_list2);
         return true;
     case ListCmd::FocusMain:
-        m_list->setFocus();
+        focusList(m_list);
         return true;
     case ListCmd::FocusFilter:
         m_filter->setFocus();
@@ -909,7 +972,7 @@ void frmSprav::SprAdd(QTreeView *list)
     }
     // The window may have gone while the editor was open.
     if (self)
-        list->setFocus();
+        focusList(list);
 }
 
 void frmSprav::SprEdit(QTreeView *list)
@@ -968,7 +1031,8 @@ void frmSprav::SprOpenRec(QTreeView *list)
     if (AbitCopyDue(rowKind, h.CopyMode, h.DlgOk))
         AbitCopyChildren(m_copySrcId, h.CurId);
     if (!h.DlgOk) {
-        list->setFocus();
+        focusList(list);
+        RefreshChildStatus(this);
         return;
     }
     afterSave(list, rowKind);
@@ -977,6 +1041,19 @@ void frmSprav::SprOpenRec(QTreeView *list)
 void frmSprav::afterSave(QTreeView *list, int rowKind)
 {
     const bool detailRow = IsApplicantDetailKind(rowKind);
+    // A row of one applicant leaves the list of everyone as it was: only his lower list is
+    // read again, however large the campaign.
+    if (m_kind == KindAbitList && detailRow && choiceOf(m_filter).index == 0 && m_sex->currentIndex() <= 0
+        && m_model->rowOfId(RecordInHand()) >= 0) {
+        m_quiet = true;
+        selectId(m_list, RecordInHand());
+        m_quiet = false;
+        ListHand().DetailSaved = true;
+        AbitDetailRef();
+        ListHand().DetailSaved = false;
+        selectId(m_list2, Hand().CurId);
+        return;
+    }
     if (m_kind == KindAbitList) {
         ListHand().AbitAdded = rowKind == AbitMainRowKind;
         ListHand().DetailSaved = detailRow;
@@ -1027,9 +1104,10 @@ void frmSprav::SprDel(QTreeView *list)
     const DeleteOutcome out = SprDelRows(m_kind, detail, rows);
     if (!self)
         return;
-    list->setFocus();
+    focusList(list);
     if (out.deleted <= 0)
         return;
+    const QString deletedText = CurrentStatusText(); // the count deleted outlives the refresh
     if (list == m_list) {
         Ref();
         if (ResortAfterDelete(m_kind, 0, m_noSort))
@@ -1042,6 +1120,7 @@ void frmSprav::SprDel(QTreeView *list)
     const int p = RowAfterDelete(out.firstSelected, model->rows());
     if (p > 0)
         selectOnly(list, p - 1);
+    SetStatusText(deletedText);
 }
 
 void frmSprav::MoveRow(int direction)

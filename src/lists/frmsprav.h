@@ -39,6 +39,7 @@ public:
     void Ref() override;
     void bPrint_Click() override;
     void Toolbar1_ButtonClick(const QString &key) override;
+    QString StatusLine() const override; // of the list that has the focus
 
     // The load runs once, when the window is first shown (or here, for a window that is
     // never shown); it ends with the first activation.
@@ -112,6 +113,9 @@ private:
     void applyExamMode();
     void prepareFilters();
     void sortList(QTreeView *list);
+    void offerSorting();
+    void focusList(QTreeView *list);
+    void showFocusedList(QTreeView *focused);
     void filterClick(QComboBox *combo);
     void listClick();
     void detailClick();
@@ -122,6 +126,7 @@ private:
     void setButtonVisible(const QString &key, bool visible);
     void onSubWindowActivated(QMdiSubWindow *sub);
     QTreeView *activeSpr() const;
+    QString statusLineOf(QTreeView *list) const;
     FilterChoice choiceOf(QComboBox *combo) const;
     int rowKindOf(QTreeView *list) const;
     ListModel *modelOf(QTreeView *list) const;

@@ -254,7 +254,9 @@ ListCmd ListKeyCommand(int key, Qt::KeyboardModifiers modifiers, int winKind, bo
     }
 }
 
-bool KeyUpWritesStatus(int key, int winKind) { return winKind != KindPadegList && isNavigationKey(key); }
+bool StatusShowsRow(int winKind) { return winKind != KindPadegList; }
+
+bool KeyUpWritesStatus(int key, int winKind) { return StatusShowsRow(winKind) && isNavigationKey(key); }
 
 int DetailTabKind(int tabIndex)
 {

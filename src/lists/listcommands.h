@@ -88,6 +88,8 @@ bool PrintMenuConfirm(QStringView key);
 // Keys of the two lists (Qt key codes). A key with Shift, Ctrl, Alt or Meta does nothing;
 // the keypad flag does not count as a modifier.
 ListCmd ListKeyCommand(int key, Qt::KeyboardModifiers modifiers, int winKind, bool detailList);
+// The status line names a list's current row, not only its count of rows.
+bool StatusShowsRow(int winKind);
 // Key-up of a navigation key rewrites the status line of that list.
 bool KeyUpWritesStatus(int key, int winKind);
 

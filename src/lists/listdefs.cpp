@@ -84,7 +84,9 @@ QString abitSelect()
 
 // The sex filter as a condition on the female mark, compared with the bound item data.
 const QString SexCondition = QStringLiteral("(coalesce(a.pol,0)<>0)=?");
-const QString AbitOrder = QStringLiteral(" ORDER BY a.RegN COLLATE RU_NOCASE");
+// The applicants are listed by registration number: ordered in memory by keys made once a
+// row, which a large campaign sorts several times faster than the collation in SQL.
+const QString AbitOrder = QStringLiteral("RegN");
 
 ListDef abitList()
 {
@@ -112,8 +114,8 @@ ListDef abitList()
         col("E-mail", "email", 16, 100),
     });
     // An applicant is listed once however many applications he made to the direction.
-    d.rowSql = abitSelect() + QStringLiteral(" INNER JOIN PriorSpec AS pr ON pr.idAb=a.ID WHERE pr.idSpec=?") + AbitOrder;
-    d.allSql = abitSelect() + AbitOrder;
+    d.rowSql = abitSelect() + QStringLiteral(" INNER JOIN PriorSpec AS pr ON pr.idAb=a.ID WHERE pr.idSpec=?");
+    d.allSql = abitSelect();
     d.sprPct = 70;
     d.sortCol = 1;
     d.multiSelect = false;
@@ -461,14 +463,13 @@ RowSource ListRowSource(int kind, const BoundSql &sql2, const FilterChoice &filt
         const QString select = abitSelect();
         if (filter.index == 0) {
             if (!bySex)
-                return {d.allSql, {}};
-            return {select + QStringLiteral(" WHERE ") + SexCondition + AbitOrder, {female}};
+                return {d.allSql, {}, AbitOrder};
+            return {select + QStringLiteral(" WHERE ") + SexCondition, {female}, AbitOrder};
         }
         if (!bySex)
-            return {d.rowSql, {filter.id}};
-        return {select + QStringLiteral(" INNER JOIN PriorSpec AS pr ON pr.idAb=a.ID WHERE pr.idSpec=? AND ") + SexCondition
-                    + AbitOrder,
-                {filter.id, female}};
+            return {d.rowSql, {filter.id}, AbitOrder};
+        return {select + QStringLiteral(" INNER JOIN PriorSpec AS pr ON pr.idAb=a.ID WHERE pr.idSpec=? AND ") + SexCondition,
+                {filter.id, female}, AbitOrder};
     }
     if (filter.index == 0)
         return {d.allSql, {}};

@@ -67,9 +67,24 @@ struct FilterChoice
 
 struct RowSource
 {
+    RowSource() = default;
+    RowSource(QString statement, QVariantList values = {}, QString order = {})
+        : sql(std::move(statement))
+        , params(std::move(values))
+        , textOrder(std::move(order))
+    {}
+
     QString sql;
     QVariantList params;
+    // A field the rows are put in order by after they are read, as Russian text without
+    // regard to case (COLLATE RU_NOCASE); empty: the statement's own order.
+    QString textOrder;
     bool isNone() const { return sql.isEmpty(); }
+    // The statement that gives the rows in the same order by itself.
+    QString orderedSql() const
+    {
+        return textOrder.isEmpty() ? sql : sql + QStringLiteral(" ORDER BY ") + textOrder + QStringLiteral(" COLLATE RU_NOCASE");
+    }
 };
 
 // The row source of a window at a refresh: the query-result window's own query, the kind's

@@ -4,11 +4,12 @@
 #include "db/database.h"
 #include "shell/columnalign.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
-#include <QSqlQuery>
-#include <QSqlRecord>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -77,6 +78,64 @@ QString displayText(const QVariant &value)
 
 } // namespace
 
+// One statement on the working connection, read column by column as SQLite holds it.
+class ListStatement
+{
+public:
+    ListStatement(const QString &sql, const QVariantList &params)
+    {
+        sqlite3 *db = SqliteHandle(Db());
+        const QByteArray text = sql.toUtf8();
+        if (!db || sql.isEmpty() || sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
+            return;
+        for (int i = 0; i < params.size(); ++i) {
+            const QVariant &v = params.at(i);
+            int rc = SQLITE_OK;
+            if (v.isNull())
+                rc = sqlite3_bind_null(m_stmt, i + 1);
+            else if (v.typeId() == QMetaType::Double)
+                rc = sqlite3_bind_double(m_stmt, i + 1, v.toDouble());
+            else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Bool
+                     || v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::ULongLong)
+                rc = sqlite3_bind_int64(m_stmt, i + 1, v.toLongLong());
+            else {
+                const QString t = v.toString();
+                rc = sqlite3_bind_text16(m_stmt, i + 1, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+            }
+            if (rc != SQLITE_OK)
+                return;
+        }
+        m_ok = true;
+    }
+    ~ListStatement() { sqlite3_finalize(m_stmt); }
+    ListStatement(const ListStatement &) = delete;
+    ListStatement &operator=(const ListStatement &) = delete;
+
+    bool ok() const { return m_ok; }
+    int columns() const { return m_ok ? sqlite3_column_count(m_stmt) : 0; }
+    QString name(int column) const { return QString::fromUtf8(sqlite3_column_name(m_stmt, column)); }
+    bool next()
+    {
+        m_rc = sqlite3_step(m_stmt);
+        return m_rc == SQLITE_ROW;
+    }
+    // The rows were all read (not cut short by an error).
+    bool done() const { return m_rc == SQLITE_DONE; }
+    qint64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    int type(int column) const { return sqlite3_column_type(m_stmt, column); }
+    double real(int column) const { return sqlite3_column_double(m_stmt, column); }
+    QStringView text(int column) const
+    {
+        const auto *p = static_cast<const char16_t *>(sqlite3_column_text16(m_stmt, column));
+        return QStringView(p, p ? sqlite3_column_bytes16(m_stmt, column) / 2 : 0);
+    }
+
+private:
+    sqlite3_stmt *m_stmt = nullptr;
+    bool m_ok = false;
+    int m_rc = SQLITE_DONE;
+};
+
 QString ListCellText(const QVariant &value, ListCellFormat format)
 {
     if (value.isNull())
@@ -100,7 +159,9 @@ void ListModel::reset()
 {
     m_ids.clear();
     m_keys.clear();
-    m_text.clear();
+    // The buffer keeps its room: the next refresh writes as much again into memory already
+    // mapped, with no copying as it grows.
+    m_text.resize(0);
     m_start.clear();
     m_length.clear();
     m_rowCount = 0;
@@ -146,6 +207,33 @@ void ListModel::appendCell(const QVariant &value, ListCellFormat format)
     m_length.push_back(quint32(m_text.size() - start));
 }
 
+void ListModel::appendCell(ListStatement &q, int column, ListCellFormat format)
+{
+    switch (q.type(column)) {
+    case SQLITE_INTEGER:
+        appendCell(QVariant(q.integer(column)), format);
+        return;
+    case SQLITE_FLOAT:
+        appendCell(QVariant(q.real(column)), format);
+        return;
+    case SQLITE_NULL:
+        appendCell(QVariant(), format);
+        return;
+    default:
+        break;
+    }
+    const QStringView t = q.text(column);
+    const bool plain = !t.isEmpty() && format != ListCellFormat::Date && !t.contains(QLatin1Char('\n'))
+                       && !t.contains(QLatin1Char('\r'));
+    if (!plain) {
+        appendCell(QVariant(t.toString()), format);
+        return;
+    }
+    m_start.push_back(quint32(m_text.size()));
+    m_text.append(t);
+    m_length.push_back(quint32(t.size()));
+}
+
 QString ListModel::cellText(size_t row, int column) const
 {
     const size_t i = row * size_t(m_columnCount - 1) + size_t(column - 1);
@@ -160,21 +248,23 @@ bool ListModel::fill(const RowSource &source, const QString &idField)
     beginResetModel();
     reset();
     bool ok = true;
-    if (!source.isNone()) {
-        QSqlQuery q(Db());
-        q.setForwardOnly(true);
-        ok = q.prepare(source.sql);
-        if (ok) {
-            for (const QVariant &p : source.params)
-                q.addBindValue(p);
-            ok = q.exec();
+    // The rows are put in order here when the order's field is a column of the list.
+    int orderColumn = -1;
+    for (int c = 1; c < m_columnCount && !source.textOrder.isEmpty(); ++c)
+        if (m_columns.at(c).field.compare(source.textOrder, Qt::CaseInsensitive) == 0) {
+            orderColumn = c;
+            break;
         }
+    if (!source.isNone()) {
+        // Read through SQLite's own interface: a campaign's list is millions of cells, and
+        // each one taken as it lies costs a fraction of a value object made for it.
+        ListStatement q(source.sql.isEmpty() ? QString() : (orderColumn > 0 ? source.sql : source.orderedSql()), source.params);
+        ok = q.ok();
         if (ok) {
             // Fields are found by name without regard to case, the first of a name winning.
-            const QSqlRecord rec = q.record();
-            auto find = [&rec](const QString &name) {
-                for (int i = 0; i < rec.count(); ++i)
-                    if (rec.fieldName(i).compare(name, Qt::CaseInsensitive) == 0)
+            auto find = [&q](const QString &name) {
+                for (int i = 0; i < q.columns(); ++i)
+                    if (q.name(i).compare(name, Qt::CaseInsensitive) == 0)
                         return i;
                 return -1;
             };
@@ -199,7 +289,7 @@ bool ListModel::fill(const RowSource &source, const QString &idField)
             QSet<qint64> seen;
             seen.reserve(qsizetype(expectedRows));
             while (idColumn >= 0 && q.next()) {
-                const qint64 id = q.value(idColumn).toLongLong();
+                const qint64 id = q.integer(idColumn);
                 if (seen.contains(id))
                     continue;
                 seen.insert(id);
@@ -208,7 +298,7 @@ bool ListModel::fill(const RowSource &source, const QString &idField)
                 for (size_t i = 0; i < cells; ++i) {
                     const int f = from[i];
                     if (f >= 0) {
-                        appendCell(q.value(f), format[i]);
+                        appendCell(q, f, format[i]);
                     } else {
                         // A field the source lacks shows a blank; a column without a field stays empty.
                         m_start.push_back(quint32(m_text.size()));
@@ -218,7 +308,12 @@ bool ListModel::fill(const RowSource &source, const QString &idField)
                     }
                 }
             }
+            ok = q.done();
             m_rowCount = int(m_ids.size());
+            if (orderColumn > 0) {
+                applyOrder(sortedRows(orderColumn, false, SortKind::Text));
+                std::fill(m_keys.begin(), m_keys.end(), Blank);
+            }
         }
     }
     endResetModel();
@@ -283,6 +378,85 @@ void ListModel::fillTexts(std::vector<qint64> &ids, QString &text, std::vector<q
     endResetModel();
 }
 
+std::vector<int> ListModel::sortedRows(int cellColumn, bool descending, SortKind kind)
+{
+    const size_t rows = size_t(m_rowCount);
+    if (cellColumn >= m_columnCount)
+        return SortOrder(m_keys, descending);
+
+    // Equal cells share one key, made once: a campaign repeats its names, dates and marks.
+    // Each row gets the rank of its key, and the rows are then counted out by rank, which
+    // keeps equal rows in their order.
+    const SortKeyMaker maker(kind, descending);
+    std::vector<QString> keys;
+    std::vector<int> keyOf(rows);
+    QHash<QStringView, int> distinct;
+    distinct.reserve(qsizetype(std::min<size_t>(rows, 65536)));
+    const size_t stride = size_t(m_columnCount - 1);
+    for (size_t r = 0; r < rows; ++r) {
+        const size_t i = r * stride + size_t(cellColumn - 1);
+        const QStringView cell(m_text.constData() + m_start[i], qsizetype(m_length[i]));
+        const auto found = distinct.constFind(cell);
+        if (found != distinct.constEnd()) {
+            keyOf[r] = found.value();
+            continue;
+        }
+        const std::optional<QString> key = maker.key(cell.toString(), false);
+        keyOf[r] = int(keys.size());
+        // A cell that cannot be read as the kind keeps the row's key, its own.
+        keys.push_back(key ? *key : m_keys[r]);
+        if (key)
+            distinct.insert(cell, keyOf[r]);
+    }
+    const std::vector<int> keyOrder = SortOrder(keys, descending);
+    std::vector<int> rank(keys.size());
+    int next = -1;
+    for (size_t k = 0; k < keyOrder.size(); ++k) {
+        if (k == 0 || keys[size_t(keyOrder[k])] != keys[size_t(keyOrder[k - 1])])
+            ++next;
+        rank[size_t(keyOrder[k])] = next;
+    }
+    std::vector<int> firstOfRank(size_t(next + 2), 0);
+    for (size_t r = 0; r < rows; ++r) {
+        m_keys[r] = keys[size_t(keyOf[r])];
+        ++firstOfRank[size_t(rank[size_t(keyOf[r])]) + 1];
+    }
+    for (size_t k = 1; k < firstOfRank.size(); ++k)
+        firstOfRank[k] += firstOfRank[k - 1];
+    std::vector<int> order(rows);
+    for (size_t r = 0; r < rows; ++r)
+        order[size_t(firstOfRank[size_t(rank[size_t(keyOf[r])])]++)] = int(r);
+    return order;
+}
+
+std::vector<int> ListModel::applyOrder(const std::vector<int> &order)
+{
+    const size_t rows = size_t(m_rowCount);
+    const size_t cells = size_t(m_columnCount - 1);
+    std::vector<qint64> ids;
+    std::vector<QString> keys;
+    std::vector<quint32> starts;
+    std::vector<quint32> lengths;
+    std::vector<int> newRowOf(rows);
+    ids.reserve(rows);
+    keys.reserve(rows);
+    starts.reserve(m_start.size());
+    lengths.reserve(m_length.size());
+    for (size_t to = 0; to < rows; ++to) {
+        const size_t from = size_t(order[to]);
+        newRowOf[from] = int(to);
+        ids.push_back(m_ids[from]);
+        keys.push_back(std::move(m_keys[from]));
+        starts.insert(starts.end(), m_start.begin() + ptrdiff_t(from * cells), m_start.begin() + ptrdiff_t((from + 1) * cells));
+        lengths.insert(lengths.end(), m_length.begin() + ptrdiff_t(from * cells), m_length.begin() + ptrdiff_t((from + 1) * cells));
+    }
+    m_ids.swap(ids);
+    m_keys.swap(keys);
+    m_start.swap(starts);
+    m_length.swap(lengths);
+    return newRowOf;
+}
+
 void ListModel::sortByColumn(int listColumn, bool descending, SortKind kind)
 {
     if (listColumn < 2)
@@ -290,34 +464,7 @@ void ListModel::sortByColumn(int listColumn, bool descending, SortKind kind)
     const int cellColumn = listColumn - 1;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
 
-    const size_t rows = size_t(m_rowCount);
-    if (cellColumn < m_columnCount) {
-        const SortKeyMaker maker(kind, descending);
-        for (size_t r = 0; r < rows; ++r) {
-            if (const auto key = maker.key(cellText(r, cellColumn), false))
-                m_keys[r] = *key;
-        }
-    }
-    const std::vector<int> order = SortOrder(m_keys, descending);
-
-    const size_t cells = size_t(m_columnCount - 1);
-    std::vector<qint64> ids(rows);
-    std::vector<QString> keys(rows);
-    std::vector<quint32> starts(m_start.size());
-    std::vector<quint32> lengths(m_length.size());
-    std::vector<int> newRowOf(rows);
-    for (size_t to = 0; to < rows; ++to) {
-        const size_t from = size_t(order[to]);
-        newRowOf[from] = int(to);
-        ids[to] = m_ids[from];
-        keys[to] = std::move(m_keys[from]);
-        std::copy_n(m_start.begin() + ptrdiff_t(from * cells), cells, starts.begin() + ptrdiff_t(to * cells));
-        std::copy_n(m_length.begin() + ptrdiff_t(from * cells), cells, lengths.begin() + ptrdiff_t(to * cells));
-    }
-    m_ids.swap(ids);
-    m_keys.swap(keys);
-    m_start.swap(starts);
-    m_length.swap(lengths);
+    const std::vector<int> newRowOf = applyOrder(sortedRows(cellColumn, descending, kind));
 
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;

@@ -14,6 +14,8 @@
 // carries its record's ID, which makes its key "R" + ID. The cells' texts lie one after
 // another in one buffer, each cell a start and a length, so a refresh neither allocates
 // nor frees a string per cell.
+class ListStatement;
+
 class ListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -59,7 +61,10 @@ public:
 
 private:
     void reset();
+    std::vector<int> sortedRows(int cellColumn, bool descending, SortKind kind);
+    std::vector<int> applyOrder(const std::vector<int> &order); // gives each old row's new place
     void appendCell(const QVariant &value, ListCellFormat format);
+    void appendCell(ListStatement &q, int column, ListCellFormat format);
     QString cellText(size_t row, int column) const; // column >= 1
 
     QList<ListColumn> m_columns;

@@ -43,65 +43,91 @@ Statement rowTable(int winKind, int detailKind)
     return {SprTable(winKind), SprIdField(winKind)};
 }
 
-// Deletes the rows with what belongs to them, all or nothing.
-bool deleteRows(int winKind, int detailKind, const QList<qint64> &ids, DbError *error)
+// The statements that delete a kind's rows with what belongs to them, in their order.
+struct DeletePlan
 {
-    QSqlDatabase db = Db();
-    const Statement own = rowTable(winKind, detailKind);
-    if (own.table.isEmpty() || own.field.isEmpty()) {
-        *error = {-1, QStringLiteral("нет таблицы строк")};
-        return false;
-    }
-
+    QString extraSql;
     QList<Statement> before; // dependent rows, deleted first
+    Statement own;
     QList<Statement> after;  // rows that hang on the deleted row by its ID
     bool syncMarks = false;
-    QString extraSql;
+};
+
+DeletePlan deletePlan(int winKind, int detailKind)
+{
+    DeletePlan plan;
+    plan.own = rowTable(winKind, detailKind);
     if (detailKind == 0 && winKind == KindVedom) {
-        before = refs({{"Exam", "idVedom"}, {"PRNAPR", "idVedom"}, {"PrV", "idVedom"}});
+        plan.before = refs({{"Exam", "idVedom"}, {"PRNAPR", "idVedom"}, {"PrV", "idVedom"}});
     } else if (detailKind == 0 && winKind == KindPrZach) {
         // The per-subject points go first, while their list rows still tell which they are.
-        extraSql = QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach IN (SELECT ID FROM SpZach WHERE idPrz")
-                   + InIdArray() + QLatin1Char(')');
-        before = refs({{"SpZach", "idPrz"}});
-        syncMarks = true;
+        plan.extraSql = QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach IN (SELECT ID FROM SpZach WHERE idPrz")
+                        + InIdArray() + QLatin1Char(')');
+        plan.before = refs({{"SpZach", "idPrz"}});
+        plan.syncMarks = true;
     } else if (detailKind == 0 && winKind == KindAbitList) {
         // Documents go with their applicant; left behind, a later applicant given the same
         // ID would inherit them.
-        before = refs({{"SdDoc", "idAb"}});
-        after = refs({{"PADEG", "idab"}});
+        plan.before = refs({{"SdDoc", "idAb"}});
+        plan.after = refs({{"PADEG", "idab"}});
     }
+    return plan;
+}
 
+// Deletes one slice of rows inside the command's transaction.
+bool deleteSlice(QSqlDatabase db, const DeletePlan &plan, const QList<qint64> &ids, DbError *error)
+{
+    const QVariantList param{IdArray(ids)};
+    if (!plan.extraSql.isEmpty() && !Exec(db, plan.extraSql, param, error))
+        return false;
+    for (const Statement &s : plan.before)
+        if (!Exec(db, deleteSql(s), param, error))
+            return false;
+    if (!Exec(db, deleteSql(plan.own), param, error))
+        return false;
+    for (const Statement &s : plan.after)
+        if (!Exec(db, deleteSql(s), param, error))
+            return false;
+    return true;
+}
+
+// Deletes the rows with what belongs to them, all or nothing, in slices so that a long
+// deletion shows its progress; a kill or a failure at any point leaves every row.
+int deleteRows(int winKind, int detailKind, const QList<qint64> &ids, DbError *error)
+{
+    QSqlDatabase db = Db();
+    const DeletePlan plan = deletePlan(winKind, detailKind);
+    if (plan.own.table.isEmpty() || plan.own.field.isEmpty()) {
+        *error = {-1, QStringLiteral("нет таблицы строк")};
+        return 0;
+    }
     DbTransaction tx(db);
     if (!tx.isActive()) {
         *error = tx.error();
         if (!error->isSet())
             *error = {-1, QStringLiteral("не удалось начать транзакцию")};
-        return false;
+        return 0;
     }
-    const QVariantList param{IdArray(ids)};
-    if (!extraSql.isEmpty() && !Exec(db, extraSql, param, error))
-        return false;
-    for (const Statement &s : before)
-        if (!Exec(db, deleteSql(s), param, error))
-            return false;
-    if (!Exec(db, deleteSql(own), param, error))
-        return false;
-    for (const Statement &s : after)
-        if (!Exec(db, deleteSql(s), param, error))
-            return false;
+    constexpr int Slice = 2000;
+    for (int from = 0; from < ids.size(); from += Slice) {
+        if (!deleteSlice(db, plan, ids.mid(from, Slice), error))
+            return 0;
+        const int done = int(qMin<qsizetype>(from + Slice, ids.size()));
+        if (done < ids.size())
+            SetStatusText(QStringLiteral("Идет удаление строк... %1 из %2").arg(done).arg(ids.size()));
+    }
     // An applicant stays enrolled while another order enrols him.
-    if (syncMarks && !AbitZachSync(db)) {
+    if (plan.syncMarks && !AbitZachSync(db)) {
         *error = {-1, QStringLiteral("не удалось пересчитать отметки о зачислении")};
-        return false;
+        return 0;
     }
     if (!tx.commit()) {
         *error = tx.error();
         if (!error->isSet())
             *error = {-1, QStringLiteral("не удалось завершить транзакцию")};
-        return false;
+        return 0;
     }
-    return true;
+    return int(ids.size());
 }
 
 enum class RefCheck { Free, Referenced, Failed };
@@ -270,19 +296,11 @@ DeleteOutcome SprDelRows(int winKind, int detailKind, const QList<ShownRow> &row
         doomed.append(row.id);
     }
 
-    // In slices, each one transaction, so a long deletion shows its progress.
-    constexpr int Slice = 2000;
     DbError error;
     {
         BusyScope busy;
-        for (int from = 0; from < doomed.size(); from += Slice) {
-            // A slice that fails leaves nothing of itself deleted; the rows after it would fail alike.
-            if (!deleteRows(winKind, detailKind, doomed.mid(from, Slice), &error))
-                break;
-            out.deleted += int(qMin<qsizetype>(Slice, doomed.size() - from));
-            if (out.deleted < doomed.size())
-                SetStatusText(QStringLiteral("Идет удаление строк... %1 из %2").arg(out.deleted).arg(doomed.size()));
-        }
+        if (!doomed.isEmpty())
+            out.deleted = deleteRows(winKind, detailKind, doomed, &error);
     }
     if (error.isSet())
         MsgError(failureText(error));

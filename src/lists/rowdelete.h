@@ -35,8 +35,8 @@ struct DeleteOutcome
     int firstSelected = 0; // 1-based position of the first selected row visited, 0 when none
 };
 
-// Deletes the selected rows that nothing references, each with its dependent rows in one
-// transaction. After a run with deleted rows the window refreshes, re-sorts (ResortAfterDelete)
+// Deletes the selected rows that nothing references with their dependent rows, all in one
+// transaction, its progress shown on the status line. After a run with deleted rows the window refreshes, re-sorts (ResortAfterDelete)
 // and selects RowAfterDelete; the focus goes back to the list in every case.
 DeleteOutcome SprDelRows(int winKind, int detailKind, const QList<ShownRow> &rows);
 

@@ -14,6 +14,16 @@ void SetStatusText(const QString &text)
 
 QString CurrentStatusText() { return g_text; }
 
+QString RowsStatusText(int row, int total, int selected)
+{
+    if (row <= 0)
+        return QStringLiteral("Всего строк: %1.").arg(total);
+    QString text = QStringLiteral("Строка: %1. Всего строк: %2. ").arg(row).arg(total);
+    if (selected >= 0)
+        text += QStringLiteral("Выделено строк: %1.").arg(selected);
+    return text;
+}
+
 void SetStatusHandler(std::function<void(const QString &)> handler) { g_handler = std::move(handler); }
 
 namespace {

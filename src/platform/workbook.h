@@ -144,6 +144,22 @@ struct WbCellFormat
     bool diagonalUp = false, diagonalDown = false;
 };
 
+// How a sheet goes onto A4 paper: the orientation, fitted to the page's width (as many pages
+// down as needed) or printed at a fixed scale, and the rows and columns repeated on every
+// page (the print titles, kept as the workbook's defined name).
+struct PageLayout
+{
+    bool landscape = false;
+    bool fitToWidth = false;
+    int scale = 100; // per cent, when not fitted
+    int firstTitleRow = 0, lastTitleRow = 0;       // 0: no rows repeated
+    int firstTitleColumn = 0, lastTitleColumn = 0; // 0: no columns repeated
+    bool operator==(const PageLayout &o) const = default;
+};
+
+// Below this scale a printed sheet's ten-point text is too small to read.
+constexpr int LegibleScale = 70;
+
 // Bounds for reading files from anywhere: a file over them is refused with a clear message.
 struct WorkbookLimits
 {
@@ -224,6 +240,9 @@ public:
     };
     // Several border items at once, applied in order: each cell gets one new format.
     void SetBorders(const CellRange &range, const QList<BorderItem> &items);
+    // The first row of the range is the model: the other rows' cells in its columns take
+    // the format of its cell in their column (a template's body row over all data rows).
+    void CopyFormatDown(const CellRange &range);
     // Merges the range with any merged ranges it touches; the top-left value stays.
     void Merge(const CellRange &range);
     void UnMerge(const CellRange &range);
@@ -241,6 +260,25 @@ public:
     // Columns(col).Insert Shift:=xlShiftToRight: the new column takes the format and width
     // of the column to its left; cells, merges, widths and the print area move right.
     void InsertColumn(int col);
+
+    // --- Paper ---------------------------------------------------------------------------------
+    PageLayout Page() const;
+    void SetPage(const PageLayout &layout);
+    // The rows (and columns) repeated on every printed page; 0 leaves none.
+    void SetPrintTitles(int firstRow, int lastRow, int firstColumn = 0, int lastColumn = 0);
+    // The scale the sheet prints at: the fitted one when fitted to the width.
+    int PrintScale() const;
+    // Width of the columns 1..LastColumn, in points; of A4 between the margins.
+    double UsedWidthPoints() const;
+    double PageWidthPoints(bool landscape) const;
+    // Makes the sheet readable on paper, the last step of a printout: a text cell wider than
+    // its cell wraps (an overflow into an empty neighbour is left alone), a column (the last
+    // of a merged cell) is widened to the longest word of the texts in it, a row of wrapped
+    // texts gets the height of its lines; then a sheet too wide for portrait at minScale goes
+    // landscape, and one too wide for that is printed at minScale, continuing to the right
+    // with its title columns repeated (its title above them kept to the first page). The
+    // print titles set before stay.
+    void MakeLegible(int minScale = LegibleScale);
 
 private:
     friend class Workbook;
@@ -301,3 +339,4 @@ QString MonthGen(int month);
 // nothing is opened and false comes back.
 void SetWorkbookOpener(std::function<bool(const QString &path)> opener);
 bool ShowWorkbook(const QString &path);
+bool WorkbookOpenerInstalled();

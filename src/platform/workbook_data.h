@@ -264,6 +264,11 @@ public:
     bool definedNamesChanged = false;
 };
 
+// The child `name` of a sheet part's (a workbook part's) root, created at its place in the
+// schema's order when missing.
+pugi::xml_node EnsureSheetChild(pugi::xml_node root, const char *name);
+pugi::xml_node EnsureWorkbookChild(pugi::xml_node root, const char *name);
+
 // «name.xlsx», for messages.
 QString FileLabel(const QString &path);
 // Why a file operation failed (an errno value), in the program's own words; `dir` is the

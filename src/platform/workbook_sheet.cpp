@@ -758,6 +758,26 @@ void Worksheet::SetBorders(const CellRange &range, const QList<BorderItem> &item
     });
 }
 
+void Worksheet::CopyFormatDown(const CellRange &range)
+{
+    if (!range.isValid() || range.rowCount() < 2)
+        return;
+    SheetData &s = d->sheet;
+    const Row *model = s.rowIfAny(range.row1);
+    if (!model)
+        return;
+    std::vector<std::pair<int, int>> styles; // column, style of the model row
+    for (const Cell &c : model->cells)
+        if (c.col >= range.col1 && c.col <= range.col2)
+            styles.emplace_back(c.col, c.style);
+    if (styles.empty())
+        return;
+    for (int r = range.row1 + 1; r <= range.row2; ++r)
+        for (const auto &[col, style] : styles)
+            if (Cell *c = s.cell(r, col))
+                c->style = style;
+}
+
 void Worksheet::Merge(const CellRange &range)
 {
     d->sheet.extentChanged();

@@ -165,6 +165,8 @@ void SetWorkbookOpener(std::function<bool(const QString &)> opener)
     Opener() = std::move(opener);
 }
 
+bool WorkbookOpenerInstalled() { return bool(Opener()); }
+
 bool ShowWorkbook(const QString &path)
 {
     const auto &opener = Opener();

@@ -1731,3 +1731,17 @@ bool WorkbookData::saveXlsx(const QString &target)
 }
 
 } // namespace wbk
+
+namespace wbk {
+
+pugi::xml_node EnsureSheetChild(pugi::xml_node root, const char *name)
+{
+    return EnsureChild(root, name, kSheetOrder);
+}
+
+pugi::xml_node EnsureWorkbookChild(pugi::xml_node root, const char *name)
+{
+    return EnsureChild(root, name, kWorkbookOrder);
+}
+
+} // namespace wbk

@@ -19,8 +19,6 @@ namespace {
 QString s(const QVariantMap &m, const char *field) { return FieldText(m, field); }
 QString dateOf(const QVariantMap &m, const char *field) { return FieldDate(m, field); }
 
-QString points(double p) { return p < 0 ? QString() : QString::number(p, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(',')); }
-
 QString applicantName(const ZayavData &d)
 {
     return FullName(s(d.abit, "Fam"), s(d.abit, "Name"), s(d.abit, "Otch"));
@@ -110,7 +108,7 @@ QString PrintCard(qint64 abitId)
     for (const ZayavCertificate &c : d.certificates)
         certs << QStringList{c.subject, PointText(c.point), c.kind, CertificateDataCell(c).trimmed()};
     f.table({QStringLiteral("Предмет"), QStringLiteral("Балл"), QStringLiteral("Форма"), QStringLiteral("Свидетельство")},
-            certs, {3, 1, 1, 3});
+            certs, {3, 1, 1, 3}, {1});
 
     f.skip();
     f.centred(QStringLiteral("Вступительные испытания"), true);
@@ -120,7 +118,7 @@ QString PrintCard(qint64 abitId)
                              s(e, "Ocenka"), s(e, "zpoint")};
     f.table({QStringLiteral("Предмет"), QStringLiteral("Вид"), QStringLiteral("Дата"), QStringLiteral("Ведомость"),
              QStringLiteral("Оценка"), QStringLiteral("Баллы")},
-            exams, {3, 1, 1, 1, 1, 1});
+            exams, {3, 1, 1, 1, 1, 1}, {5});
 
     f.skip();
     f.centred(QStringLiteral("Документы"), true);
@@ -141,28 +139,34 @@ QString PrintReceipt(qint64 abitId)
     Workbook book;
     if (!StartForm(book, QStringLiteral("Расписка"), QStringLiteral("расписки")))
         return {};
-    FormSheet f(book.ActiveSheet(), {5, 30, 16, 12, 14});
+    FormSheet f(book.ActiveSheet(), {5, 30, 16, 12, 14, 8});
     FormHeading(f, QStringLiteral("РАСПИСКА"), QStringLiteral("в приеме документов"));
     f.line(QStringLiteral("Получены от:"), applicantName(d), 2);
     f.line(QStringLiteral("Регистрационный №:"), regNumber(d), 2);
     f.skip();
     f.centred(QStringLiteral("следующие документы:"));
     QList<QStringList> docs;
-    int n = 0, originals = 0;
+    int n = 0, items = 0, originals = 0;
     for (const QVariantMap &doc : documentsOf(abitId)) {
         const bool copy = DbBool(doc.value(QStringLiteral("Copy")));
-        originals += copy ? 0 : 1;
+        // A document handed in several times over (photographs) counts as many.
+        const int count = std::max(1, doc.value(QStringLiteral("cDoc")).toInt());
+        items += count;
+        originals += copy ? 0 : count;
         docs << QStringList{QString::number(++n), s(doc, "KindName"), documentNumber(doc), dateOf(doc, "dDoc"),
-                            copy ? QStringLiteral("копия") : QStringLiteral("подлинник")};
+                            copy ? QStringLiteral("копия") : QStringLiteral("подлинник"), QString::number(count)};
     }
     f.table({QStringLiteral("№"), QStringLiteral("Документ"), QStringLiteral("Серия, номер"), QStringLiteral("Дата"),
-             QStringLiteral("Подлинник/копия")},
-            docs);
+             QStringLiteral("Подлинник/копия"), QStringLiteral("Кол-во")},
+            docs, {}, {5});
     f.skip();
-    f.line(QStringLiteral("Всего документов:"), QStringLiteral("%1 (подлинников %2, копий %3)").arg(n).arg(originals).arg(n - originals), 2);
+    f.line(QStringLiteral("Всего документов:"),
+           QStringLiteral("%1 (подлинников %2, копий %3)").arg(items).arg(originals).arg(items - originals), 2);
     f.skip();
     f.signature(QStringLiteral("Документы принял:"), secretary(d));
-    f.signature(QStringLiteral("Дата: ") + ShortDate(QDate::currentDate()), QString());
+    // The documents were received on the day of registration, not the day of printing.
+    const QDate received = DateFromDb(d.abit.value(QStringLiteral("dReg")));
+    f.signature(QStringLiteral("Дата: ") + ShortDate(received.isValid() ? received : QDate::currentDate()), QString());
     return FinishForm(book, QStringLiteral("Расписка №") + regNumber(d), QStringLiteral("Печатная форма расписки"));
 }
 
@@ -192,8 +196,8 @@ QString PrintIndividualSheet(qint64 abitId)
     }
     f.table({QStringLiteral("№"), QStringLiteral("Предмет"), QStringLiteral("Вид испытания"), QStringLiteral("Дата"),
              QStringLiteral("Ведомость №"), QStringLiteral("Оценка"), QStringLiteral("Баллы")},
-            rows);
-    f.line(QStringLiteral("Сумма баллов:"), points(total), 5);
+            rows, {}, {6});
+    f.numberLine(QStringLiteral("Сумма баллов:"), total, 5);
     f.skip();
     f.signature(QStringLiteral("Ответственный секретарь приемной комиссии:"), secretary(d));
     return FinishForm(book, QStringLiteral("Индивидуальная ведомость №") + regNumber(d),
@@ -228,21 +232,28 @@ QString PrintExamList(qint64 abitId)
     doc.AddParagraph(QString());
 
     // The entrance tests taken here, with the results already in the exam sheets.
+    // Subjects tested without being an entrance test of the applications follow in the
+    // order of the exam sheets, the same on every print.
     QHash<QString, QVariantMap> results;
-    for (const QVariantMap &e : examsOf(abitId))
-        results.insert(s(e, "PredmNaim"), e);
     QStringList subjects = d.tests;
-    for (auto it = results.cbegin(); it != results.cend(); ++it)
-        if (!subjects.contains(it.key()))
-            subjects << it.key();
+    for (const QVariantMap &e : examsOf(abitId)) {
+        results.insert(s(e, "PredmNaim"), e);
+        if (!subjects.contains(s(e, "PredmNaim")))
+            subjects << s(e, "PredmNaim");
+    }
     QList<QStringList> rows{{QStringLiteral("№"), QStringLiteral("Вступительное испытание"), QStringLiteral("Дата"),
                              QStringLiteral("Оценка (баллы)"), QStringLiteral("Подпись экзаменатора")}};
     int n = 0;
     for (const QString &subject : subjects) {
         const QVariantMap e = results.value(subject);
+        // A grade given as the points themselves is written once.
         QString grade = s(e, "Ocenka").trimmed();
-        if (!s(e, "zpoint").isEmpty())
-            grade += (grade.isEmpty() ? QString() : QStringLiteral(" (")) + s(e, "zpoint") + (grade.isEmpty() ? QString() : QStringLiteral(")"));
+        const QString pts = s(e, "zpoint").trimmed();
+        if (grade.isEmpty())
+            grade = pts;
+        else if (!pts.isEmpty() && grade != pts
+                 && QString(grade).replace(QLatin1Char(','), QLatin1Char('.')).toDouble() != e.value(QStringLiteral("zpoint")).toDouble())
+            grade += QStringLiteral(" (") + pts + QLatin1Char(')');
         rows << QStringList{QString::number(++n), subject, dateOf(e, "dVedom"), grade, QString()};
     }
     DocxDocument::TableStyle ts;

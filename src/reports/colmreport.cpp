@@ -69,9 +69,12 @@ void WritePlanSheet(Worksheet &sheet, const PlanLayout &plan, const std::vector<
     if (!foName.isEmpty())
         sheet.SetText(8, 7, foName);
 
-    // The financing columns go in at column 8, pushing the tests' heading to their right.
-    for (int k = 0; k < kinds; ++k)
-        sheet.InsertColumn(8);
+    // The total and the kinds take the columns from 8 on. The columns missing go in after
+    // column 8, inside the span of the "Количество мест" heading, which widens with them,
+    // and push the tests' heading to their right.
+    const int heading = sheet.MergeArea(10, 8).col2 - 7;
+    for (int k = heading; k < kinds + 1; ++k)
+        sheet.InsertColumn(9);
     sheet.SetText(11, 8, QStringLiteral("Всего"));
     for (int k = 0; k < kinds; ++k)
         sheet.SetText(11, 9 + k, plan.kinds.at(k));

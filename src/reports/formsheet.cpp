@@ -4,6 +4,8 @@
 #include "reports/printout.h"
 #include "reports/zayavtags.h"
 
+#include <optional>
+
 FormSheet::FormSheet(Worksheet &sheet, const QList<double> &columnWidths)
     : m_sheet(sheet)
     , m_widths(columnWidths)
@@ -51,7 +53,27 @@ void FormSheet::line(const QString &label, const QString &value, int labelColumn
     m_sheet.SetBorder(v, xlEdgeBottom, xlContinuous, xlThin);
 }
 
-void FormSheet::table(const QStringList &headers, const QList<QStringList> &rows, const QList<int> &spans)
+void FormSheet::numberLine(const QString &label, double value, int labelColumns)
+{
+    line(label, QStringLiteral(" "), labelColumns);
+    m_sheet.SetNumber(m_row, labelColumns + 1, value);
+    m_sheet.SetHorizontalAlignment(CellRange(m_row, labelColumns + 1, m_row, m_columns), xlHAlignRight);
+}
+
+namespace {
+
+// A score or a count as the table holds it ("65,5", "88"): a number, or nothing.
+std::optional<double> NumberOf(const QString &text)
+{
+    bool ok = false;
+    const double v = QString(text).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+} // namespace
+
+void FormSheet::table(const QStringList &headers, const QList<QStringList> &rows, const QList<int> &spans,
+                      const QList<int> &numberColumns)
 {
     auto span = [&](int i) { return i < spans.size() ? spans.at(i) : 1; };
     bool heading = true;
@@ -61,7 +83,12 @@ void FormSheet::table(const QStringList &headers, const QList<QStringList> &rows
         QList<QPair<int, QString>> placed;
         for (int i = 0; i < headers.size(); ++i) {
             const int w = span(i);
-            m_sheet.SetText(m_row, col, cells.value(i));
+            const std::optional<double> number = heading || !numberColumns.contains(i)
+                                                     ? std::nullopt : NumberOf(cells.value(i));
+            if (number)
+                m_sheet.SetNumber(m_row, col, *number);
+            else
+                m_sheet.SetText(m_row, col, cells.value(i));
             if (w > 1)
                 m_sheet.Merge(CellRange(m_row, col, m_row, col + w - 1));
             double width = 0;
@@ -75,6 +102,7 @@ void FormSheet::table(const QStringList &headers, const QList<QStringList> &rows
         return CellRange(m_row, 1, m_row, col - 1);
     };
     const CellRange head = writeRow(headers);
+    repeatOnEveryPage(head.row1, headers, spans);
     m_sheet.SetBold(head);
     m_sheet.SetHorizontalAlignment(head, xlHAlignCenter);
     m_sheet.SetVerticalAlignment(head, xlVAlignCenter);
@@ -84,8 +112,39 @@ void FormSheet::table(const QStringList &headers, const QList<QStringList> &rows
         writeRow(r);
     const CellRange all(first, 1, m_row, lastCol);
     m_sheet.SetWrapText(all);
+    if (m_row > first)
+        for (int i : numberColumns) {
+            int col = 1;
+            for (int j = 0; j < i; ++j)
+                col += span(j);
+            m_sheet.SetHorizontalAlignment(CellRange(first + 1, col, m_row, col + span(i) - 1), xlHAlignRight);
+        }
     m_sheet.Select(all);
     XlBordersThin(m_sheet, false);
+}
+
+void FormSheet::repeatOnEveryPage(int headRow, const QStringList &headers, const QList<int> &spans)
+{
+    // The key columns run from the first to the one with the name, so that a sheet continued
+    // to the right still says whose row it is.
+    int keyEnd = 0, col = 0;
+    for (int i = 0; i < headers.size() && i < 4; ++i) {
+        col += i < spans.size() ? spans.at(i) : 1;
+        const QString h = headers.at(i);
+        if (h.startsWith(QStringLiteral("Фамилия")) || h.startsWith(QStringLiteral("ФИО")) || h.startsWith(QStringLiteral("Ф.И.О"))) {
+            keyEnd = col;
+            break;
+        }
+    }
+    const PageLayout page = m_sheet.Page();
+    if (page.firstTitleRow == 0)
+        m_sheet.SetPrintTitles(headRow, headRow, keyEnd > 0 ? 1 : 0, keyEnd);
+    else if (headers != m_titles)
+        // A table under other headings starts a page of its own; the first one's headings
+        // stay the repeated ones only while every table has them.
+        m_sheet.SetPrintTitles(0, 0, page.firstTitleColumn, page.lastTitleColumn);
+    if (m_titles.isEmpty())
+        m_titles = headers;
 }
 
 void FormSheet::fitHeight(int row, const QList<QPair<int, QString>> &cells, double lineHeight, double fill)
@@ -142,6 +201,7 @@ void FormHeading(FormSheet &f, const QString &title, const QString &subtitle)
 
 QString FinishForm(Workbook &book, const QString &base, const QString &subject)
 {
+    book.ActiveSheet().MakeLegible();
     book.ActiveSheet().Select(1, 1);
     return FinishFormPrintout(book, base, PrintoutTexts{subject});
 }

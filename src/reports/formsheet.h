@@ -22,9 +22,13 @@ public:
     void centred(const QString &text, bool bold = false, double size = 11);
     // "label value" across the width: the label in the first labelColumns columns.
     void line(const QString &label, const QString &value, int labelColumns = 2);
-    // A framed table: a bold heading row, then the rows; every cell is text as given.
+    // The same with a number (a total), right-aligned.
+    void numberLine(const QString &label, double value, int labelColumns = 2);
+    // A framed table: a bold heading row, then the rows; every cell is text as given, but
+    // in the table columns numberColumns (scores, counts) a number is a number, right-aligned.
     // spans: how many sheet columns each table column takes (1 each when empty).
-    void table(const QStringList &headers, const QList<QStringList> &rows, const QList<int> &spans = {});
+    void table(const QStringList &headers, const QList<QStringList> &rows, const QList<int> &spans = {},
+               const QList<int> &numberColumns = {});
     void signature(const QString &label, const QString &name);
 
 private:
@@ -32,7 +36,12 @@ private:
     // would not grow them itself.
     void fitHeight(int row, const QList<QPair<int, QString>> &cells, double lineHeight, double fill = 1.0);
 
+    // The table's heading row and its key columns (number to name) repeat on every printed
+    // page, as long as the sheet's tables share their headings.
+    void repeatOnEveryPage(int headRow, const QStringList &headers, const QList<int> &spans);
+
     Worksheet &m_sheet;
+    QStringList m_titles;
     QList<double> m_widths;
     int m_row = 0;
     int m_columns = 0;

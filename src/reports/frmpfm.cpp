@@ -228,6 +228,12 @@ void frmPFM::Ref()
     SetStatusText(QStringLiteral("Готово."));
 }
 
+QString frmPFM::StatusLine() const
+{
+    const QModelIndex current = m_list->currentIndex();
+    return RowsStatusText(current.isValid() ? current.row() + 1 : 0, m_model->rowCount());
+}
+
 void frmPFM::layoutList()
 {
     const int strip = TwipsToPixels(StripTwips);
@@ -293,6 +299,7 @@ void frmPFM::bPrint_Click()
     if (m_kind == DocumentJournal) {
         in.enrolled = m_cm0->currentIndex() <= 0 ? 0 : m_cm0->currentData().toLongLong() != 0 ? 1 : 2;
         in.detailed = m_check1->isChecked();
+        in.shown = m_model;
     } else {
         in.foId = m_cm0->currentIndex() >= 0 ? m_cm0->currentData().toLongLong() : 0;
         in.foText = m_cm0->currentText();

@@ -24,6 +24,7 @@ public:
     void Ref() override;
     void bPrint_Click() override;
     void Toolbar1_ButtonClick(const QString &) override {}
+    QString StatusLine() const override;
 
     QComboBox *Cm1(int index) const { return index == 0 ? m_cm0 : m_cm2; }
     QCheckBox *Check1() const { return m_check1; }

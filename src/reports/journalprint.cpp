@@ -4,6 +4,7 @@
 #include "db/dbaccess.h"
 #include "platform/messages.h"
 #include "platform/status.h"
+#include "reports/journalmodel.h"
 #include "reports/journals.h"
 #include "reports/reportseams.h"
 #include "reports/xlhelpers.h"
@@ -24,7 +25,8 @@ bool asked(const QString &question)
 // One journal row: registration date, direction name, surname, name, patronymic.
 struct RegRow
 {
-    QString date, spec, fam, name, otch;
+    QDate date;
+    QString spec, fam, name, otch;
 };
 
 void printRegistration(const JournalPrintInput &in)
@@ -78,7 +80,7 @@ void printRegistration(const JournalPrintInput &in)
     QSqlQuery q(Db());
     if (RunQuery(q, sql, params))
         while (q.next())
-            rows.push_back({PrintText(q.value(0), true), PrintText(q.value(1)), PrintText(q.value(2)),
+            rows.push_back({DateFromDb(q.value(0)), PrintText(q.value(1)), PrintText(q.value(2)),
                             PrintText(q.value(3)), PrintText(q.value(4))});
     if (rows.empty()) {
         MsgWarning(QStringLiteral("Абитуриенты при выбранных условиях не найдены. Печать Журнала регистрации невозможна."));
@@ -96,11 +98,13 @@ void printRegistration(const JournalPrintInput &in)
     if (one)
         sheet.SetText(8, 2, title);
     const int first = one ? 12 : 11;
+    // Every row takes the template's body row format (its font), not only the first.
+    sheet.CopyFormatDown(CellRange(first, 1, first + int(rows.size()) - 1, one ? 4 : 5));
     int r = first;
     for (const RegRow &row : rows) {
         int c = 1;
-        if (!row.date.isEmpty())
-            sheet.SetValue(r, c, row.date);
+        if (row.date.isValid())
+            sheet.SetDate(r, c, row.date);
         ++c;
         if (!one) {
             sheet.SetText(r, c, row.spec);
@@ -135,12 +139,21 @@ void printDocuments(const JournalPrintInput &in)
         return;
 
     SetStatusText(QStringLiteral("Идет создание печатной формы журнала..."));
-    JournalFilter filter;
-    filter.kind = DocumentJournal;
-    filter.year = in.year;
-    filter.enrolled = in.enrolled;
-    filter.detailed = in.detailed;
-    const JournalData data = BuildJournal(filter);
+    // The window already holds the journal; only without one is it read again.
+    JournalListModel own;
+    const JournalListModel *shown = in.shown;
+    if (!shown) {
+        JournalFilter filter;
+        filter.kind = DocumentJournal;
+        filter.year = in.year;
+        filter.enrolled = in.enrolled;
+        filter.detailed = in.detailed;
+        filter.compact = true;
+        JournalData data = BuildJournal(filter);
+        own.load(data);
+        shown = &own;
+    }
+    const LvColumnSet &set = shown->columnSet();
 
     Workbook book;
     book.Add(templatePath);
@@ -154,13 +167,13 @@ void printDocuments(const JournalPrintInput &in)
     sheet.SetText(5, 1, subtitle);
 
     const int headRow = 7;
-    const int columns = data.set.columnCount(); // header columns 2..columns are printed
+    const int columns = set.columnCount(); // header columns 2..columns are printed
     sheet.SetText(headRow, 1, QStringLiteral("№ п/п"));
     for (int c = 2; c <= columns; ++c) {
-        const LvEntry *e = data.set.column(c);
+        const LvEntry *e = set.column(c);
         sheet.SetText(headRow, c, e ? e->caption : QString());
         const bool wide = e && e->divisor > 0 && e->divisor <= 4;
-        sheet.SetColumnWidth(c, data.set.isPivotColumn(c) ? 14 : wide ? 30 : c <= 5 ? 16 : 12);
+        sheet.SetColumnWidth(c, set.isPivotColumn(c) ? 14 : wide ? 30 : c <= 5 ? 16 : 12);
     }
     sheet.SetColumnWidth(1, 6);
     sheet.SetColumnWidth(2, 10);
@@ -169,18 +182,20 @@ void printDocuments(const JournalPrintInput &in)
     sheet.SetWrapText(head);
     sheet.SetHorizontalAlignment(head, xlHAlignCenter);
     sheet.SetVerticalAlignment(head, xlVAlignCenter);
-    sheet.SetRowHeight(headRow, in.detailed ? 60 : 45);
 
     int r = headRow + 1;
-    for (const QStringList &cells : data.rows) {
+    const int rows = shown->rows();
+    sheet.CopyFormatDown(CellRange(r, 1, r + rows - 1, columns));
+    for (int row = 0; row < rows; ++row, ++r) {
         sheet.SetNumber(r, 1, r - headRow);
-        for (int c = 2; c <= columns && c - 2 < cells.size(); ++c) {
-            const QString v = cells.at(c - 2).trimmed();
+        for (int c = 2; c <= columns; ++c) {
+            const QString v = shown->cell(row, c - 1).trimmed();
             if (!v.isEmpty())
                 sheet.SetText(r, c, v);
         }
-        ++r;
     }
+    // The number and the applicant's name go on every page the journal continues onto.
+    sheet.SetPrintTitles(headRow, headRow, 1, std::min(columns, 5));
     sheet.Select(CellRange(headRow, 1, qMax(headRow, r - 1), columns));
     XlBordersMedium(sheet, false);
     sheet.Select(1, 1);

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+class JournalListModel;
+
 // The journals window's print command: what it reads from the window at that moment.
 struct JournalPrintInput
 {
@@ -12,6 +14,8 @@ struct JournalPrintInput
     QString foText;        //   and its text
     int enrolled = 0;      // document journal: 0 all, 1 enrolled, 2 not enrolled
     bool detailed = false; // document journal: "Подробно"
+    // The document journal as the window holds it (its order included); read anew when null.
+    const JournalListModel *shown = nullptr;
 };
 
 // Asks, makes the journal's workbook from its template, saves it under the first free name

@@ -1,5 +1,7 @@
 #include "reports/journals.h"
 
+#include "db/sqlfunctions.h"
+
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "reports/xlhelpers.h"
@@ -289,7 +291,7 @@ JournalData documentJournal(const JournalFilter &f)
     std::vector<int> sortedKinds(size_t(kindNames.size()));
     std::iota(sortedKinds.begin(), sortedKinds.end(), 0);
     std::stable_sort(sortedKinds.begin(), sortedKinds.end(), [&kindNames](int a, int b) {
-        const int ci = kindNames.at(a).compare(kindNames.at(b), Qt::CaseInsensitive);
+        const int ci = RuCompare(kindNames.at(a), kindNames.at(b));
         return ci != 0 ? ci < 0 : kindNames.at(a) < kindNames.at(b);
     });
     std::vector<int> columnOfKind(sortedKinds.size());

@@ -1,5 +1,7 @@
 #include "reports/planreport.h"
 
+#include "db/sqlfunctions.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -15,7 +17,7 @@ bool groupBefore(const QString &a, qint64 idA, const QString &b, qint64 idB)
     const bool unnamedA = idA == 0, unnamedB = idB == 0;
     if (unnamedA != unnamedB)
         return unnamedB;
-    const int c = a.compare(b, Qt::CaseInsensitive);
+    const int c = RuCompare(a, b);
     if (c != 0)
         return c < 0;
     return idA < idB;
@@ -55,7 +57,10 @@ PlanLayout BuildPlan(const std::vector<PlanRecord> &records)
     }
     out.kinds = kindSort.keys();
     std::sort(out.kinds.begin(), out.kinds.end(), [&kindSort](const QString &a, const QString &b) {
-        return std::make_tuple(kindSort.value(a), a) < std::make_tuple(kindSort.value(b), b);
+        if (kindSort.value(a) != kindSort.value(b))
+            return kindSort.value(a) < kindSort.value(b);
+        const int c = RuCompare(a, b);
+        return c != 0 ? c < 0 : a < b;
     });
     QHash<QString, int> kindColumn;
     for (int i = 0; i < out.kinds.size(); ++i)

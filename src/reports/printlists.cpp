@@ -1,5 +1,7 @@
 #include "reports/printlists.h"
 
+#include "db/sqlfunctions.h"
+
 #include <algorithm>
 #include <numeric>
 
@@ -123,7 +125,7 @@ void Crosstab::finish()
     std::iota(m_seenOf.begin(), m_seenOf.end(), 0);
     // Names as the database orders them: without regard to case, exact text breaking ties.
     std::stable_sort(m_seenOf.begin(), m_seenOf.end(), [this](int a, int b) {
-        const int ci = m_names.at(a).compare(m_names.at(b), Qt::CaseInsensitive);
+        const int ci = RuCompare(m_names.at(a), m_names.at(b));
         return ci != 0 ? ci < 0 : m_names.at(a) < m_names.at(b);
     });
     m_columns.clear();

@@ -24,17 +24,6 @@ void showUnsaved(const QString &base, const QString &extension, const std::funct
 
 } // namespace
 
-QString FindTemplate(const QString &name)
-{
-    const QDir dir(TemplatesDir());
-    for (const char *ext : {".xltx", ".xlt", ".xlsx", ".xls"}) {
-        const QString path = dir.filePath(name + QLatin1String(ext));
-        if (QFileInfo(path).isFile())
-            return path;
-    }
-    return {};
-}
-
 QString FormMissingQuestion(const QString &what, const QString &name)
 {
     return what + QStringLiteral(" Он должен находиться в файле ") + quoted(name + QStringLiteral(".xlt"))
@@ -90,8 +79,8 @@ QString FinishFilePrintout(const QString &base, const QString &extension,
         return {};
     }
     SetStatusText(texts.doneStatus());
-    MsgInfo(texts.savedMessage(name));
-    ShowWorkbook(path);
+    MsgInfo(texts.savedMessage(path));
+    ShowSavedPrintout(path);
     return path;
 }
 

@@ -10,10 +10,6 @@
 // found as .xltx or .xlt, names made safe for a file name, and the end of a printout that
 // is not a workbook.
 
-// The template file of a name given without extension: .xltx first, then .xlt, .xlsx, .xls;
-// "" when none exists.
-QString FindTemplate(const QString &name);
-
 // The missing-template question of the applicants' forms, naming the template with ".xlt"
 // and the folder: "<what> Он должен находиться в файле "<name>.xlt" в папке "Шаблоны ВПО".
 // Выполнить печать без шаблона?"

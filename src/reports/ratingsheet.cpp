@@ -1,12 +1,14 @@
 #include "reports/ratingsheet.h"
 
 #include "db/dbaccess.h"
+#include "db/sqlrows.h"
 #include "enrolment/ranking.h"
 #include "platform/workbook.h"
 #include "reports/formsheet.h"
 #include "shell/sortkeys.h"
 
 #include <QHash>
+
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -20,11 +22,38 @@ namespace {
 
 struct Applicant
 {
+    qint64 id = 0;
     QString regN, name;
     int year = 0;
     qint64 priv = 0;
     bool zach = false;
-    std::vector<TestResult> exams, certificates;
+    std::span<const TestResult> exams, certificates;
+};
+
+// Results of every applicant in one array, each applicant's together.
+struct ResultBook
+{
+    std::vector<std::pair<quint32, TestResult>> all; // applicant's index, result
+    std::vector<TestResult> sorted;
+    std::vector<quint32> start; // per applicant index, and one past the last
+
+    void arrange(size_t applicants)
+    {
+        std::stable_sort(all.begin(), all.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        start.assign(applicants + 1, 0);
+        for (const auto &r : all)
+            ++start[r.first + 1];
+        for (size_t i = 1; i < start.size(); ++i)
+            start[i] += start[i - 1];
+        sorted.reserve(all.size());
+        for (const auto &r : all)
+            sorted.push_back(r.second);
+        all = {};
+    }
+    std::span<const TestResult> of(size_t i) const
+    {
+        return std::span<const TestResult>(sorted.data() + start[i], start[i + 1] - start[i]);
+    }
 };
 
 struct Benefit
@@ -95,26 +124,62 @@ std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok)
     bool good = true;
     QSqlQuery q(db);
 
-    std::unordered_map<qint64, Applicant> applicants;
-    applicants.reserve(size_t(std::max<qint64>(0, FieldVal(QStringLiteral("SELECT count(*) AS n FROM Abit"),
-                                                            QStringLiteral("n")).toLongLong())));
-    if (select(q, QStringLiteral("SELECT ID, RegN, Fam, Name, Otch, year(dReg), idPriv, Zach FROM Abit"), &good))
-        while (q.next()) {
-            Applicant &a = applicants[q.value(0).toLongLong()];
-            a.regN = q.value(1).toString().trimmed();
-            a.name = FullName(q.value(2).toString(), q.value(3).toString(), q.value(4).toString());
-            a.year = q.value(5).toInt();
-            a.priv = q.value(6).toLongLong();
-            a.zach = DbBool(q.value(7));
-        }
-    auto results = [&](const QString &sql, std::vector<TestResult> Applicant::*into) {
-        if (select(q, sql, &good))
-            while (q.next())
-                if (const auto a = applicants.find(q.value(0).toLongLong()); a != applicants.end())
-                    (a->second.*into).push_back({q.value(1).toLongLong(), q.value(2).toDouble()});
+    // The applications of directions with tests, and so the applicants the sheet names.
+    EntranceTestBook testBook(db);
+    good = good && testBook.ok();
+    struct Application
+    {
+        qint64 id, idAb, spec, prof, step, fo, budget;
     };
-    results(CountingExams, &Applicant::exams);
-    results(QStringLiteral("SELECT idAb, idPredm, zpoint FROM Svid"), &Applicant::certificates);
+    std::vector<Application> apps;
+    std::unordered_set<qint64> named;
+    {
+        SqlRows r(db, "SELECT ID, idAb, idSpec, IFNULL(idProf,0), idStep, idFO, IFNULL(idBudget,0) FROM PriorSpec ORDER BY ID");
+        while (r.next()) {
+            const Application a{r.integer(0), r.integer(1), r.integer(2), r.integer(3), r.integer(4), r.integer(5), r.integer(6)};
+            if (testBook.hasTests(a.spec, a.prof, a.step)) {
+                apps.push_back(a);
+                named.insert(a.idAb);
+            }
+        }
+        good = good && r.ok();
+    }
+
+    std::vector<Applicant> applicants;
+    std::unordered_map<qint64, quint32> applicantAt;
+    applicants.reserve(named.size());
+    applicantAt.reserve(named.size());
+    {
+        SqlRows r(db, "SELECT ID, RegN, Fam, Name, Otch, year(dReg), idPriv, Zach FROM Abit");
+        while (r.next()) {
+            if (!named.count(r.integer(0)))
+                continue;
+            applicantAt.emplace(r.integer(0), quint32(applicants.size()));
+            Applicant &a = applicants.emplace_back();
+            a.id = r.integer(0);
+            a.regN = r.text(1).trimmed();
+            a.name = FullName(r.text(2), r.text(3), r.text(4));
+            a.year = int(r.integer(5));
+            a.priv = r.integer(6);
+            a.zach = r.integer(7) != 0;
+        }
+        good = good && r.ok();
+    }
+    auto results = [&](const char *sql, ResultBook &book) {
+        SqlRows r(db, sql);
+        while (r.next())
+            if (const auto a = applicantAt.find(r.integer(0)); a != applicantAt.end())
+                book.all.push_back({a->second, {r.integer(1), r.real(2)}});
+        good = good && r.ok();
+        book.arrange(applicants.size());
+    };
+    ResultBook exams, certificates;
+    results(CountingExams.toUtf8().constData(), exams);
+    results("SELECT idAb, idPredm, zpoint FROM Svid", certificates);
+    for (size_t i = 0; i < applicants.size(); ++i) {
+        applicants[i].exams = exams.of(i);
+        applicants[i].certificates = certificates.of(i);
+    }
 
     std::unordered_map<qint64, Benefit> benefits;
     if (select(q, QStringLiteral("SELECT v.ID, g.withoutExam, g.sort, v.sort, g.Naim FROM Priv v JOIN ZachGr g ON g.ID = v.idZachGr"),
@@ -157,74 +222,59 @@ std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok)
                                    + QChar(1) + RuSortKey(name)});
         }
 
-    // The tests of each direction, profile, qualification and year, read once each.
-    std::map<std::tuple<qint64, qint64, qint64, int>, std::vector<EntranceTest>> testSets;
-    auto testsOf = [&](qint64 spec, qint64 prof, qint64 step, int year) -> const std::vector<EntranceTest> & {
-        const auto key = std::make_tuple(spec, prof, step, year);
-        auto it = testSets.find(key);
-        if (it == testSets.end()) {
-            bool testsOk = true;
-            it = testSets.emplace(key, EntranceTests(db, spec, prof, step, year, &testsOk)).first;
-            good = good && testsOk;
-        }
-        return it->second;
-    };
-
     std::vector<RatingGroup> groups;
     std::map<std::tuple<qint64, qint64, qint64, qint64, qint64, int>, size_t> groupOf;
-    if (select(q, QStringLiteral("SELECT ID, idAb, idSpec, IFNULL(idProf,0), idStep, idFO, IFNULL(idBudget,0) "
-                                 "FROM PriorSpec ORDER BY ID"),
-               &good))
-        while (q.next()) {
-            const auto a = applicants.find(q.value(1).toLongLong());
-            if (a == applicants.end())
-                continue;
-            const Applicant &ab = a->second;
-            const qint64 spec = q.value(2).toLongLong(), prof = q.value(3).toLongLong(), step = q.value(4).toLongLong(),
-                         fo = q.value(5).toLongLong(), budget = q.value(6).toLongLong();
-            const std::vector<EntranceTest> &tests = testsOf(spec, prof, step, ab.year);
-            if (tests.empty())
-                continue;
-            const auto gk = std::make_tuple(spec, prof, step, fo, budget, ab.year);
-            auto g = groupOf.find(gk);
-            if (g == groupOf.end()) {
-                g = groupOf.emplace(gk, groups.size()).first;
-                RatingGroup n;
-                n.spec = spec;
-                n.prof = prof;
-                n.step = step;
-                n.fo = fo;
-                n.budget = budget;
-                n.year = ab.year;
-                n.tests = tests;
-                groups.push_back(std::move(n));
-            }
-            RatingGroup &group = groups[g->second];
-            RatingRow row;
-            row.applicationId = q.value(0).toLongLong();
-            row.abitId = a->first;
-            row.regN = ab.regN;
-            row.name = ab.name;
-            row.enrolled = enrolledIn.count({row.abitId, {spec, prof, step, fo, budget}}) > 0;
-            row.scores.reserve(tests.size());
-            for (const EntranceTest &t : tests) {
-                row.scores.push_back(ScoreTest(ab.exams, ab.certificates, t));
-                row.total += row.scores.back().points();
-            }
-            // The reasons enrolment would pass the row over, first one first.
-            const auto benefit = benefits.find(ab.priv);
-            if (budget == 0)
-                row.reason = QStringLiteral("не указан вид финансирования");
-            else if (ab.zach && !row.enrolled)
-                row.reason = QStringLiteral("зачислен(а) в другом конкурсе");
-            else if (benefit == benefits.end())
-                row.reason = QStringLiteral("не указана льгота (основание зачисления)");
-            else if (!benefit->second.withoutExam)
-                row.reason = testFailures(ab, tests, row.scores);
-            if (benefit != benefits.end())
-                row.ground = benefit->second.ground;
-            (row.reason.isEmpty() ? group.ranked : group.apart).push_back(std::move(row));
+    for (const Application &app : apps) {
+        const auto a = applicantAt.find(app.idAb);
+        if (a == applicantAt.end())
+            continue;
+        const Applicant &ab = applicants[a->second];
+        const qint64 spec = app.spec, prof = app.prof, step = app.step, fo = app.fo, budget = app.budget;
+        const std::vector<EntranceTest> &tests = testBook.tests(spec, prof, step, ab.year);
+        if (tests.empty())
+            continue;
+        const auto gk = std::make_tuple(spec, prof, step, fo, budget, ab.year);
+        auto g = groupOf.find(gk);
+        if (g == groupOf.end()) {
+            g = groupOf.emplace(gk, groups.size()).first;
+            RatingGroup n;
+            n.spec = spec;
+            n.prof = prof;
+            n.step = step;
+            n.fo = fo;
+            n.budget = budget;
+            n.year = ab.year;
+            n.tests = tests;
+            groups.push_back(std::move(n));
         }
+        RatingGroup &group = groups[g->second];
+        RatingRow row;
+        row.applicationId = app.id;
+        row.abitId = ab.id;
+        row.applicant = a->second;
+        row.regN = ab.regN;
+        row.name = ab.name;
+        row.enrolled = enrolledIn.count({row.abitId, {spec, prof, step, fo, budget}}) > 0;
+        row.scores.reserve(tests.size());
+        for (const EntranceTest &t : tests) {
+            row.scores.push_back(ScoreTest(ab.exams, ab.certificates, t));
+            row.total += row.scores.back().points();
+        }
+        // The reasons enrolment would pass the row over, first one first.
+        const auto benefit = benefits.find(ab.priv);
+        if (budget == 0)
+            row.reason = QStringLiteral("не указан вид финансирования");
+        else if (ab.zach && !row.enrolled)
+            row.reason = QStringLiteral("зачислен(а) в другом конкурсе");
+        else if (benefit == benefits.end())
+            row.reason = QStringLiteral("не указана льгота (основание зачисления)");
+        else if (!benefit->second.withoutExam)
+            row.reason = testFailures(ab, tests, row.scores);
+        if (benefit != benefits.end())
+            row.ground = benefit->second.ground;
+        (row.reason.isEmpty() ? group.ranked : group.apart).push_back(std::move(row));
+    }
+
 
     for (RatingGroup &g : groups) {
         const Direction d = directions.value(g.spec);
@@ -245,7 +295,7 @@ std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok)
         in.rows.reserve(g.ranked.size());
         in.testKeys.reserve(g.ranked.size() * g.tests.size());
         for (const RatingRow &r : g.ranked) {
-            const Applicant &a = applicants.at(r.abitId);
+            const Applicant &a = applicants[r.applicant];
             in.rows.push_back({r.applicationId, g.budget, r.enrolled, benefits.at(a.priv).priority, r.total});
             for (size_t t = 0; t < g.tests.size(); ++t) {
                 const QVariant zp = r.scores[t].zp();
@@ -285,6 +335,8 @@ std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok)
 
 namespace {
 
+const QString EnrolledMark = QStringLiteral(", зачислен(а)");
+
 constexpr int NumberCol = 1, RegCol = 2, NameCol = 3, GroundCol = 4, TotalCol = 5, FirstTestCol = 6;
 
 QString testHeading(const EntranceTest &t)
@@ -294,7 +346,8 @@ QString testHeading(const EntranceTest &t)
 }
 
 // One framed table of a group: the heading row, then a row per applicant.
-void writeTable(Worksheet &sheet, FormSheet &f, const RatingGroup &g, const std::vector<RatingRow> &rows, bool apart)
+void writeTable(Worksheet &sheet, FormSheet &f, const RatingGroup &g, const std::vector<RatingRow> &rows, bool apart,
+                double groundWidth)
 {
     const int head = f.row() + 1;
     const int lastCol = FirstTestCol + int(g.tests.size()) - 1;
@@ -313,7 +366,6 @@ void writeTable(Worksheet &sheet, FormSheet &f, const RatingGroup &g, const std:
     sheet.SetRowHeight(head, 42);
 
     const QString passed = QStringLiteral("зачет"), failed = QStringLiteral("незачет");
-    const QString enrolled = QStringLiteral(", зачислен(а)");
     int r = head;
     for (const RatingRow &row : rows) {
         ++r;
@@ -323,10 +375,11 @@ void writeTable(Worksheet &sheet, FormSheet &f, const RatingGroup &g, const std:
         if (apart) {
             sheet.SetText(r, GroundCol, row.reason);
             // The reader does not grow a row for wrapped text: a long reason gets its lines.
-            if (row.reason.size() > 24)
-                sheet.SetRowHeight(r, 13.0 * double((row.reason.size() + 21) / 22) + 2);
+            const int perLine = std::max(1, int(groundWidth));
+            if (row.reason.size() > perLine)
+                sheet.SetRowHeight(r, 13.0 * double((row.reason.size() + perLine - 1) / perLine) + 2);
         } else if (!row.ground.isEmpty() || row.enrolled) {
-            sheet.SetText(r, GroundCol, row.enrolled ? row.ground + enrolled : row.ground);
+            sheet.SetText(r, GroundCol, row.enrolled ? row.ground + EnrolledMark : row.ground);
         }
         sheet.SetNumber(r, TotalCol, row.total);
         for (size_t t = 0; t < row.scores.size(); ++t) {
@@ -353,12 +406,22 @@ void writeTable(Worksheet &sheet, FormSheet &f, const RatingGroup &g, const std:
 
 void WriteRatingSheet(Workbook &book, const std::vector<RatingGroup> &groups)
 {
+    // The ground column takes its longest text (a reason wraps); a test column its heading's
+    // longest word, as bold letters need.
     size_t tests = 0;
-    for (const RatingGroup &g : groups)
+    qsizetype ground = 20, word = 9;
+    for (const RatingGroup &g : groups) {
         tests = std::max(tests, g.tests.size());
-    QList<double> widths{5, 10, 32, 24, 9};
+        for (const RatingRow &r : g.ranked)
+            ground = std::max(ground, r.ground.size() + (r.enrolled ? EnrolledMark.size() : 0));
+        for (const EntranceTest &t : g.tests)
+            for (const QString &w : testHeading(t).split(QLatin1Char(' ')))
+                word = std::max(word, w.size());
+    }
+    const double groundWidth = double(std::min<qsizetype>(ground, 40)) + 2;
+    QList<double> widths{5, 10, 32, groundWidth, 9};
     for (size_t i = 0; i < std::max<size_t>(tests, 1); ++i)
-        widths << 12;
+        widths << double(word) * 1.2 + 2;
     Worksheet &sheet = book.ActiveSheet();
     FormSheet f(sheet, widths);
     FormHeading(f, QStringLiteral("РЕЙТИНГОВАЯ (СВОДНАЯ) ВЕДОМОСТЬ"),
@@ -372,13 +435,13 @@ void WriteRatingSheet(Workbook &book, const std::vector<RatingGroup> &groups)
         f.centred(g.direction, true, 12);
         f.centred(years.size() > 1 ? g.kind + QStringLiteral(", прием ") + QString::number(g.year) + QStringLiteral(" г.") : g.kind);
         if (!g.ranked.empty())
-            writeTable(sheet, f, g, g.ranked, false);
+            writeTable(sheet, f, g, g.ranked, false, groundWidth);
         else
             f.centred(QStringLiteral("Нет абитуриентов, которые могут быть зачислены."));
         if (!g.apart.empty()) {
             f.skip();
             f.centred(QStringLiteral("Не могут быть зачислены:"), true);
-            writeTable(sheet, f, g, g.apart, true);
+            writeTable(sheet, f, g, g.apart, true, groundWidth);
         }
         f.skip();
     }

@@ -17,6 +17,7 @@ struct RatingRow
 {
     qint64 applicationId = 0; // PriorSpec
     qint64 abitId = 0;
+    quint32 applicant = 0;    // its place in the reader's table
     QString regN, name, ground;
     bool enrolled = false;    // enrolled by an order of this competition
     std::vector<TestScore> scores; // per test of the group

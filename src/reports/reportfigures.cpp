@@ -1,5 +1,7 @@
 #include "reports/reportfigures.h"
 
+#include "db/sqlfunctions.h"
+
 #include "db/database.h"
 #include "db/dbaccess.h"
 
@@ -30,11 +32,25 @@ struct DirKey
     qint64 specId = 0;
     QString code;
 
+    // Forms of study by name, directions by code as the office files them (a direction
+    // without a code after those with one), names by the program's Russian order.
     bool operator<(const DirKey &o) const
     {
-        const auto lower = [](const QString &s) { return s.toLower(); };
-        return std::make_tuple(foId == 0, lower(fo), foId, specId == 0, lower(spec), specId)
-            < std::make_tuple(o.foId == 0, lower(o.fo), o.foId, o.specId == 0, lower(o.spec), o.specId);
+        if ((foId == 0) != (o.foId == 0))
+            return o.foId == 0;
+        if (const int c = RuCompare(fo, o.fo); c != 0)
+            return c < 0;
+        if (foId != o.foId)
+            return foId < o.foId;
+        if ((specId == 0) != (o.specId == 0))
+            return o.specId == 0;
+        if (code.isEmpty() != o.code.isEmpty())
+            return o.code.isEmpty();
+        if (const int c = RuCompare(code, o.code); c != 0)
+            return c < 0;
+        if (const int c = RuCompare(spec, o.spec); c != 0)
+            return c < 0;
+        return specId < o.specId;
     }
 };
 
@@ -85,7 +101,10 @@ struct KindCross
     {
         QStringList k = kindSort.keys();
         std::sort(k.begin(), k.end(), [this](const QString &a, const QString &b) {
-            return std::make_tuple(kindSort.value(a), a) < std::make_tuple(kindSort.value(b), b);
+            if (kindSort.value(a) != kindSort.value(b))
+                return kindSort.value(a) < kindSort.value(b);
+            const int c = RuCompare(a, b);
+            return c != 0 ? c < 0 : a < b;
         });
         return k;
     }
@@ -422,7 +441,10 @@ ReportTable ReitingReport(const QDate &asOf)
               << ReportColumn{QStringLiteral("Финансирование"), {}, 24, true} << ReportColumn{QStringLiteral("Зачислен"), {}, 10, true};
     QSqlQuery q(Db());
     const QString sql = QStringLiteral(
-        "SELECT ps.idFO, fo.Naim, ps.idSpec, s.Code, s.Naim, a.RegN, a.Fam, a.Name, a.Otch, a.SrBall, b.Naim, a.Zach "
+        "SELECT ps.idFO, fo.Naim, ps.idSpec, s.Code, s.Naim, a.RegN, a.Fam, a.Name, a.Otch, a.SrBall, b.Naim, "
+        // Enrolled on this direction and form by some order, whatever the applicant's other lists.
+        "EXISTS (SELECT 1 FROM SpZach AS z INNER JOIN PrZach AS o ON o.ID = z.idPrz WHERE z.idAb = a.ID AND z.Abzach <> 0 "
+        "AND o.idSpec = ps.idSpec AND o.idFO = ps.idFO) "
         "FROM PriorSpec AS ps INNER JOIN Abit AS a ON ps.idAb = a.ID LEFT JOIN FO AS fo ON ps.idFO = fo.ID "
         "LEFT JOIN Spec AS s ON ps.idSpec = s.ID LEFT JOIN Budget AS b ON ps.idBudget = b.ID "
         "ORDER BY fo.Naim IS NULL, fo.Naim, ps.idFO, s.Naim IS NULL, s.Naim, ps.idSpec, a.SrBall IS NULL, a.SrBall DESC, a.Fam, a.Name, a.ID");

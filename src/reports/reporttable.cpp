@@ -64,6 +64,8 @@ void WriteReportTable(Worksheet &sheet, const ReportTable &table)
     sheet.SetVerticalAlignment(head, xlVAlignCenter);
     sheet.SetRowHeight(ReportHeadRow + 1, 42);
 
+    // Every row takes the template's body row format (its font), not only the first.
+    sheet.CopyFormatDown(CellRange(ReportFirstRow, 1, ReportFirstRow + std::max(0, int(table.rows.size()) - 1), columns));
     int r = ReportFirstRow;
     for (const ReportRow &row : table.rows) {
         if (row.kind == ReportRow::Heading) {

@@ -38,9 +38,21 @@ void SetTemplatesDir(const QString &dir) { templatesOverride() = dir; }
 QString PrintoutExtension() { return QStringLiteral(".xlsx"); }
 QString TemplateExtension() { return QStringLiteral(".xltx"); }
 
+QString FindTemplate(const QString &name)
+{
+    const QDir dir(TemplatesDir());
+    for (const char *ext : {".xltx", ".xlt", ".xlsx", ".xls"}) {
+        const QString path = dir.filePath(name + QLatin1String(ext));
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return {};
+}
+
 QString TemplatePath(const QString &baseName)
 {
-    return QDir(TemplatesDir()).filePath(baseName + TemplateExtension());
+    const QString found = FindTemplate(baseName);
+    return found.isEmpty() ? QDir(TemplatesDir()).filePath(baseName + TemplateExtension()) : found;
 }
 
 QString PrintoutDir()
@@ -116,9 +128,28 @@ bool StartPrintout(Workbook &book, const QString &templatePath, const QString &m
 
 QString PrintoutTexts::doneStatus() const { return subject + QStringLiteral(" выполнена."); }
 
-QString PrintoutTexts::savedMessage(const QString &fileName) const
+QString PrintoutTexts::savedMessage(const QString &path) const
 {
-    return subject + QStringLiteral(" выполнена и сохранена в файле \"") + fileName + QStringLiteral("\".");
+    const QFileInfo file(path);
+    return subject + QStringLiteral(" выполнена и сохранена в файле \"") + file.fileName() + QStringLiteral("\" в папке \"")
+           + QDir::toNativeSeparators(file.absolutePath()) + QStringLiteral("\".");
+}
+
+void ShowSavedPrintout(const QString &path)
+{
+    if (ShowWorkbook(path) || !WorkbookOpenerInstalled())
+        return;
+    const QFileInfo file(path);
+    const QString folder = QDir::toNativeSeparators(file.absolutePath());
+    const QString question = QStringLiteral("Не удалось открыть файл \"") + file.fileName()
+                             + QStringLiteral("\": на компьютере не нашлось программы для таких файлов (например, "
+                                              "LibreOffice Calc). Открыть папку \"")
+                             + folder + QStringLiteral("\", где он сохранен?");
+    if (MsgQuestion(question, MsgButtons::YesNo, MsgAnswer::Yes, MsgIcon::Warning) != MsgAnswer::Yes)
+        return;
+    if (!ShowWorkbook(file.absolutePath()))
+        MsgWarning(QStringLiteral("Не удалось открыть папку \"") + folder
+                   + QStringLiteral("\". Откройте ее в файловом менеджере."));
 }
 
 QString PrintoutTexts::notSavedStatus() const { return subject + QStringLiteral(" выполнена, но не сохранена."); }
@@ -132,6 +163,7 @@ QString PrintoutTexts::notSavedMessage(const QString &why) const
 QString FinishPrintout(Workbook &book, const QString &baseName, const PrintoutTexts &texts)
 {
     const QString path = FreePrintoutPath(PrintoutDir(), baseName);
+    book.ActiveSheet().MakeLegible();
     const bool saved = book.SaveAs(path);
     ReportDialogs().bringMainWindowForward();
     if (!saved) {
@@ -140,7 +172,7 @@ QString FinishPrintout(Workbook &book, const QString &baseName, const PrintoutTe
         return {};
     }
     SetStatusText(texts.doneStatus());
-    MsgInfo(texts.savedMessage(QFileInfo(path).fileName()));
-    ShowWorkbook(path);
+    MsgInfo(texts.savedMessage(path));
+    ShowSavedPrintout(path);
     return path;
 }

@@ -15,7 +15,11 @@
 // an empty folder restores the default.
 QString TemplatesDir();
 void SetTemplatesDir(const QString &dir);
-// The template's full path: the folder, then the base name with ".xltx".
+// The template file of a name given without extension: .xltx first, then .xlt, .xlsx, .xls;
+// "" when none exists.
+QString FindTemplate(const QString &name);
+// The template's full path: the file FindTemplate finds, else the folder and the base name
+// with ".xltx" (which the missing-template question names).
 QString TemplatePath(const QString &baseName);
 // The extension of saved printouts and of templates, with its dot.
 QString PrintoutExtension();
@@ -47,14 +51,14 @@ bool StartPrintout(Workbook &book, const QString &templatePath, const QString &m
 QString MissingTemplateQuestion(const QString &what, const QString &templatePath);
 
 // The texts that end a printout, made from its subject ("Печатная форма отчета"):
-// "<subject> выполнена." and "<subject> выполнена и сохранена в файле "<file>"." when
-// saved; "<subject> выполнена, но не сохранена." and "<subject> выполнена, но не
+// "<subject> выполнена." and "<subject> выполнена и сохранена в файле "<file>" в папке
+// "<folder>"." when saved; "<subject> выполнена, но не сохранена." and "<subject> выполнена, но не
 // сохранена в файле." when not.
 struct PrintoutTexts
 {
     QString subject;
     QString doneStatus() const;
-    QString savedMessage(const QString &fileName) const;
+    QString savedMessage(const QString &path) const;
     QString notSavedStatus() const;
     // why: the reason the saving gave, a sentence of its own; empty when there is none.
     QString notSavedMessage(const QString &why = QString()) const;
@@ -65,3 +69,7 @@ struct PrintoutTexts
 // shows the saved workbook with the desktop's program. Returns the saved path, "" when
 // saving failed (the success words are then never used).
 QString FinishPrintout(Workbook &book, const QString &baseName, const PrintoutTexts &texts);
+
+// Shows a saved printout with the desktop's program; when that fails, says so and offers
+// to open the printout's folder instead.
+void ShowSavedPrintout(const QString &path);

@@ -11,9 +11,14 @@ namespace {
 
 constexpr int AreaLimit = 100;
 
+// A cell a list may write into: empty or a tag, and not covered by a merge that begins in
+// another row or holds text of the template (a label merged over several columns).
 bool freeCell(const Worksheet &sheet, int row, int col)
 {
-    const QString t = sheet.Text(row, col);
+    const CellRange m = sheet.MergeArea(row, col);
+    if (m.row1 != row)
+        return false;
+    const QString t = sheet.Text(m.row1, m.col1);
     return t.trimmed().isEmpty() || !TagName(t).isEmpty();
 }
 
@@ -39,6 +44,12 @@ struct RowTracker
     {
         sheet.CopyInsertRow(row);
         shiftFrom(row + 1, 1);
+    }
+    // A copy of row `from` goes in at `at`.
+    void copyInsert(int from, int at)
+    {
+        sheet.CopyInsertRow(from, at);
+        shiftFrom(at, 1);
     }
     void deleteRow(int row)
     {
@@ -123,8 +134,10 @@ ZayavFillResult ZayavTemplateFill(Worksheet &sheet, const ZayavData &data, int v
     if (variant != 1 && anchorRow.contains(ZayavAnchor::Vstup)) {
         for (int i = 0; i < data.tests.size(); ++i) {
             const int r = anchorRow.value(ZayavAnchor::Vstup) + i;
-            if (i > 0 && !freeCell(sheet, r, col(ZayavAnchor::Vstup)))
+            if (i > 0 && !rowFree(r, {ZayavAnchor::Vstup})) {
                 rows.copyInsert(r - 1);
+                sheet.ClearContents(CellRange(r, 1, r, width));
+            }
             put(r, ZayavAnchor::Vstup, data.tests.at(i));
         }
     }
@@ -136,11 +149,13 @@ ZayavFillResult ZayavTemplateFill(Worksheet &sheet, const ZayavData &data, int v
         for (int k = 0; k < data.applications.size(); ++k) {
             const int r = anchorRow.value(ZayavAnchor::Napr) + 2 * k;
             if (k > 0 && !rowFree(r, listCols)) {
-                rows.copyInsert(r - 2);
-                rows.copyInsert(r - 2);
-                for (ZayavAnchor a : listCols)
-                    if (col(a) > 0)
-                        sheet.SetValue(r - 1, col(a), QStringLiteral(" "));
+                // The spacer row and the application row go in below the last ones, each
+                // with its own height and lines.
+                rows.copyInsert(r - 2, r - 1);
+                const int spacer = k >= 2 ? anchorRow.value(ZayavAnchor::Napr) + 1
+                                          : rowFree(r, listCols) ? r : r - 1;
+                rows.copyInsert(spacer, r - 1);
+                sheet.ClearContents(CellRange(r - 1, 1, r, width));
             }
             const ZayavApplication &app = data.applications.at(k);
             put(r, ZayavAnchor::Napr, ApplicationDirectionCell(app));

@@ -240,7 +240,27 @@ ZayavData LoadZayavData(qint64 abitId, qint64 applicationId)
             d.tests << t.name;
         }
 
-    // The application the form concerns and the enrolment order it ended in.
+    // The application the form concerns and the enrolment order it ended in. Without a
+    // choice it is the application the applicant is enrolled on, else the first by priority.
+    if (applicationId == 0 && !d.applications.isEmpty()) {
+        const auto enrolled = rows(QStringLiteral(
+            "SELECT z.idSpec, z.idFO, z.idStep, z.idProf, s.idBudget FROM SpZach s JOIN PrZach z ON z.ID = s.idPrz"
+            " WHERE s.idAb = ? AND COALESCE(s.Abzach, 0) <> 0 ORDER BY z.dZach DESC, z.ID DESC"),
+                                   {abitId});
+        auto on = [&](const ZayavApplication &app, bool sameBudget) {
+            for (const QVariantMap &e : enrolled)
+                if (idOf(e, "idSpec") == app.idSpec && idOf(e, "idFO") == app.idFO && idOf(e, "idStep") == app.idStep
+                    && idOf(e, "idProf") == app.idProf && (!sameBudget || idOf(e, "idBudget") == app.idBudget))
+                    return true;
+            return false;
+        };
+        for (bool sameBudget : {true, false})
+            for (const ZayavApplication &app : d.applications)
+                if (!d.hasChosen && on(app, sameBudget)) {
+                    d.chosen = app;
+                    d.hasChosen = true;
+                }
+    }
     for (const ZayavApplication &app : d.applications)
         if (!d.hasChosen && (applicationId == 0 || app.id == applicationId)) {
             d.chosen = app;
@@ -306,7 +326,9 @@ TagValue ZayavTagValue(const ZayavData &d, const QString &tag, int variant)
         if (!d.hasSetting)
             return text(Blank);
         const QVariantMap &s = d.setting;
-        return text(QStringLiteral("Ректору ") + str(s, "Name").trimmed() + Blank + str(s, "FamDat").trimmed() + Blank
+        // The short name reads as an office writes an addressee; the full one is a fallback.
+        const QString institution = filled(str(s, "Sokr")) ? str(s, "Sokr") : str(s, "Name");
+        return text(QStringLiteral("Ректору ") + Flat(institution).trimmed() + Blank + str(s, "FamDat").trimmed() + Blank
                     + str(s, "ImDat").trimmed() + Blank + str(s, "OthDat").trimmed() + Blank);
     }
     if (tag == u"РЕГНОМЕР") {

@@ -73,7 +73,8 @@ struct ZayavData
 };
 
 // Reads everything the form needs for applicant `abitId`; `applicationId` names the
-// application the form concerns (0: the first by priority).
+// application the form concerns (0: the one the applicant is enrolled on, if any, else the
+// first by priority).
 ZayavData LoadZayavData(qint64 abitId, qint64 applicationId = 0);
 
 enum class ZayavAnchor { None, Napr, VidFin, FormaObuch, Predm, Ball, FormaIsp, Olimp, DannyeDok, Vstup };

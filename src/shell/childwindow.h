@@ -12,4 +12,6 @@ public:
     virtual void Ref() = 0;
     virtual void bPrint_Click() = 0;
     virtual void Toolbar1_ButtonClick(const QString &key) = 0;
+    // What the status bar says while the window is active.
+    virtual QString StatusLine() const = 0;
 };

@@ -2,6 +2,8 @@
 
 #include "shell/listsource.h"
 
+#include <functional>
+
 class QComboBox;
 class QListWidget;
 
@@ -12,3 +14,15 @@ class QListWidget;
 // Every failure is passed over: a list that cannot be read stays empty.
 void FillList(QComboBox *combo, int kind, bool retainItems = false, qint64 filterValue = 0);
 void FillList(QListWidget *list, int kind, bool retainItems = false, qint64 filterValue = 0);
+
+// A combo whose list is read when the user first opens it, types into it, scrolls it or
+// steps through it: until then it holds at most the items FindListItem put in. The chosen
+// item stays chosen through the fill; moved(before, after) tells its old and new position.
+void FillListLater(QComboBox *combo, int kind, qint64 filterValue = 0,
+                   std::function<void(int before, int after)> moved = {});
+// Reads a waiting combo's list now; false when it was not waiting.
+bool FillListNow(QComboBox *combo);
+bool ListWaits(const QComboBox *combo);
+// The position of the item with this ID (item data), -1 when there is none; a combo still
+// waiting for its list gets that item alone, read by its ID.
+int FindListItem(QComboBox *combo, qint64 id);

@@ -141,6 +141,13 @@ QWidget *ActiveChild()
     return sub ? sub->widget() : nullptr;
 }
 
+void RefreshChildStatus(QWidget *child)
+{
+    auto *c = dynamic_cast<ChildWindow *>(child);
+    if (c && (child->isWindow() || ActiveChild() == child))
+        SetStatusText(c->StatusLine());
+}
+
 void ShowMainWindow()
 {
     if (!g_main)
@@ -162,6 +169,11 @@ frmMain::frmMain(QWidget *parent)
 
     m_area = new QMdiArea(this);
     m_area->setObjectName(QStringLiteral("mdiArea"));
+    // Connected before any child's own handler: what a child's activation writes comes last.
+    connect(m_area, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow *sub) {
+        if (sub)
+            RefreshChildStatus(sub->widget());
+    });
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_area);
@@ -476,7 +488,7 @@ void frmMain::MDIForm_Load()
     statusBar()->setVisible(m_items.value(QStringLiteral("mnuViewStatusBar"))->isChecked());
 
     // 4. Every applicant gets a declined-name row.
-    PadegSaveMissing();
+    saveMissingDeclensions();
 
     // 5. The manual's item.
     m_items.value(QStringLiteral("mnuHelpManual"))->setEnabled(!ManualPath().isEmpty());
@@ -800,9 +812,20 @@ void frmMain::closeDataWindows()
     }
 }
 
+// The search for applicants without a row reads the whole campaign: it runs only when the
+// applicants or their rows changed since the last one.
+void frmMain::saveMissingDeclensions()
+{
+    QString marker = GetSetting(SectionSettings, QStringLiteral("PadegMarker"));
+    const QString before = marker;
+    PadegSaveMissing(marker);
+    if (marker != before)
+        SaveSetting(SectionSettings, QStringLiteral("PadegMarker"), marker);
+}
+
 void frmMain::afterDbSwitch()
 {
-    PadegSaveMissing();
+    saveMissingDeclensions();
     SetStatusText(QStringLiteral("Готово."));
 }
 

@@ -76,6 +76,7 @@ private:
     ChildWindow *activeChildWindow() const;
     void closeDataWindows();
     void afterDbSwitch();
+    void saveMissingDeclensions();
     QString chooseFile(bool save, const QString &caption, const QString &folder, bool confirmOverwrite = true);
     // Copies the working file where the user chooses; failed + the reason, or done with the
     // path in %1, is shown, and notDone stays on the status line unless it succeeded.

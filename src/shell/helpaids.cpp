@@ -15,16 +15,19 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QMdiArea>
 #include <QPointer>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
 namespace {
 
 QPointer<frmBrowser> g_browser;
+QPointer<QWidget> g_manual;
 std::function<void(bool)> g_manualState;
 
 const QString FolderName = QStringLiteral("Помощник ВПО");
@@ -122,6 +125,38 @@ QString ManualPath()
     return {};
 }
 
+namespace {
+
+void showManualWindow(const QString &path)
+{
+    if (!g_manual) {
+        auto *w = new QWidget(nullptr, Qt::Window);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->setObjectName(QStringLiteral("frmManual"));
+        w->setWindowTitle(ManualBaseName + QStringLiteral(" — ") + MainCaption());
+        auto *text = new QTextBrowser(w);
+        text->setObjectName(QStringLiteral("ManualText"));
+        text->setOpenLinks(true);
+        text->setOpenExternalLinks(true);
+        auto *layout = new QVBoxLayout(w);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(text);
+        // A page a reader can follow, within the smallest office screen.
+        QRect screen(0, 0, 1366, 768);
+        if (const QScreen *s = QGuiApplication::primaryScreen())
+            screen = s->availableGeometry();
+        w->resize(QSize(980, 700).boundedTo(screen.size() - QSize(40, 60)));
+        w->move(screen.center() - w->rect().center());
+        text->setSource(QUrl::fromLocalFile(path));
+        g_manual = w;
+    }
+    g_manual->show();
+    g_manual->raise();
+    g_manual->activateWindow();
+}
+
+} // namespace
+
 void ManualOpen()
 {
     const QString startMenu = QStringLiteral("Для открытия Руководства пользователя выполните: Пуск - Программы - ")
@@ -137,9 +172,16 @@ void ManualOpen()
                    + QStringLiteral(" в файле: \"Руководство пользователя.doc\". ") + startMenu);
         return;
     }
+    // The manual as a web page opens in a window of our own: help needs no browser.
+    if (path.endsWith(QLatin1String(".html"))) {
+        showManualWindow(path);
+        return;
+    }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
         MsgPlain(QStringLiteral("Не удается открыть Руководство пользователя. ") + startMenu);
 }
+
+QWidget *ManualWindow() { return g_manual.data(); }
 
 // ---------------------------------------------------------------------------------------
 

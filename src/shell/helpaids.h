@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 // The help assistant and the user manual beside the program.
 
 // The full path of the assistant's start page, "index.htm" in "Помощник ВПО".
@@ -11,5 +13,8 @@ QString AssistantPage();
 void AssistantShow(bool forced);
 // The manual beside the program, or an empty text when there is none.
 QString ManualPath();
-// Opens the manual with the desktop's associated program, or says there is none.
+// Opens the manual: a web page in a window of the program's own, another format with the
+// desktop's associated program; or says there is none.
 void ManualOpen();
+// That window of the manual while it is open, else nullptr.
+QWidget *ManualWindow();

@@ -203,6 +203,27 @@ void appendQuery(int kind, qint64 filterValue, std::vector<ListItem> &items)
 
 } // namespace
 
+bool ListIsLong(int kind) { return kind == ListAbit; }
+
+std::optional<ListItem> ListItemOfId(int kind, qint64 id, qint64 filterValue)
+{
+    const ListSourceDef src = ListSource(kind, filterValue);
+    if (src.sql.isEmpty() || src.idColumn.isEmpty() || !DbIsOpen())
+        return std::nullopt;
+    // The list's own query narrowed to the row: SQLite finds it by its key.
+    QSqlQuery q(Db());
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT * FROM (%1) WHERE \"%2\" = ?").arg(src.sql, src.idColumn)))
+        return std::nullopt;
+    for (const QVariant &p : src.params)
+        q.addBindValue(p);
+    q.addBindValue(id);
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    const QVariant text = q.value(src.textColumn);
+    return ListItem{text.isNull() ? QString() : text.toString(), q.value(src.idColumn).toLongLong()};
+}
+
 ListFill ListFillItems(int kind, bool retainItems, qint64 filterValue)
 {
     ListFill fill;

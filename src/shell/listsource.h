@@ -4,6 +4,7 @@
 #include <QVariantList>
 #include <QtGlobal>
 
+#include <optional>
 #include <vector>
 
 // The lists that combo and list boxes offer, by list kind: rows of a reference table
@@ -93,3 +94,9 @@ bool ListHasAllItem(int kind);
 // The items of a list kind under the current globals. A query that cannot be run gives
 // no rows (only "<ВСЕ>" when it applies).
 ListFill ListFillItems(int kind, bool retainItems = false, qint64 filterValue = 0);
+
+// Kinds whose lists grow with the campaign (every applicant): a window reads them only when
+// the user opens or types into the control.
+bool ListIsLong(int kind);
+// The one item of a kind with this ID, read alone; nothing when there is none.
+std::optional<ListItem> ListItemOfId(int kind, qint64 id, qint64 filterValue = 0);

@@ -13,5 +13,7 @@ QMenu *ActionsMenu();
 void SetActionsMenuVisible(bool visible);
 // The active child window (also while the main window itself is not the active window).
 QWidget *ActiveChild();
+// Writes a child window's status line when it is the active child (or stands alone).
+void RefreshChildStatus(QWidget *child);
 // Brings the main window to the front.
 void ShowMainWindow();

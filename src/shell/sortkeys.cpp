@@ -150,11 +150,41 @@ std::optional<QString> SortKeyMaker::key(const QString &cell, bool totals) const
 
 std::vector<int> SortOrder(const std::vector<QString> &keys, bool descending)
 {
-    std::vector<int> order(keys.size());
-    std::iota(order.begin(), order.end(), 0);
+    // The first eight code units of each key packed into two numbers, which compare as the
+    // units do (a shorter key padded below every unit): most comparisons never leave this
+    // array for the keys' own storage, scattered over the heap.
+    struct Entry
+    {
+        quint64 head[2];
+        int row;
+    };
+    std::vector<Entry> entries(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const QString &k = keys[i];
+        const qsizetype n = k.size();
+        Entry &e = entries[i];
+        for (int half = 0; half < 2; ++half) {
+            quint64 h = 0;
+            for (int j = half * 4; j < half * 4 + 4; ++j)
+                h = (h << 16) | (j < n ? k.at(j).unicode() : 0u);
+            e.head[half] = h;
+        }
+        e.row = int(i);
+    }
+    auto less = [&keys](const Entry &a, const Entry &b) {
+        if (a.head[0] != b.head[0])
+            return a.head[0] < b.head[0];
+        if (a.head[1] != b.head[1])
+            return a.head[1] < b.head[1];
+        return keys[size_t(a.row)] < keys[size_t(b.row)];
+    };
     if (descending)
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[b] < keys[a]; });
+        std::stable_sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) { return less(b, a); });
     else
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] < keys[b]; });
+        std::stable_sort(entries.begin(), entries.end(), less);
+    std::vector<int> order;
+    order.reserve(entries.size());
+    for (const Entry &e : entries)
+        order.push_back(e.row);
     return order;
 }

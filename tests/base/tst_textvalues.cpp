@@ -42,6 +42,33 @@ private slots:
         QCOMPARE(ValueText(QVariant()), QString());
     }
 
+    // A typed day that does not exist, or lies outside the years the office works with, is no date.
+    void typedDates_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("plain") << "01.02.2016" << QDate(2016, 2, 1);
+        QTest::newRow("one-digit parts") << " 1.2.2016 " << QDate(2016, 2, 1);
+        QTest::newRow("leap day") << "29.02.2024" << QDate(2024, 2, 29);
+        QTest::newRow("no leap day") << "29.02.2023" << QDate();
+        QTest::newRow("31st of February") << "31.02.2024" << QDate();
+        QTest::newRow("month 13") << "01.13.2024" << QDate();
+        QTest::newRow("day 0") << "00.01.2024" << QDate();
+        QTest::newRow("year 1") << "01.01.0001" << QDate();
+        QTest::newRow("first year") << "01.01.1900" << QDate(1900, 1, 1);
+        QTest::newRow("last year") << "31.12.2099" << QDate(2099, 12, 31);
+        QTest::newRow("two-digit year") << "01.01.24" << QDate();
+        QTest::newRow("blanks inside") << "01. 1.2024" << QDate();
+        QTest::newRow("empty") << "" << QDate();
+        QTest::newRow("empty parts") << "..2024" << QDate();
+    }
+    void typedDates()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDate, date);
+        QCOMPARE(TypedDate(text), date);
+    }
+
     void controlChars_data()
     {
         QTest::addColumn<QString>("text");

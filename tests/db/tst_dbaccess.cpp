@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <unistd.h>
+
 class TestDbAccess : public QObject
 {
     Q_OBJECT
@@ -45,6 +47,18 @@ private slots:
         }
         // A bare table name is a source too.
         QCOMPARE(FieldVal(QStringLiteral("FO"), QStringLiteral("Naim")).toString(), QStringLiteral("Заочная"));
+    }
+
+    // The working connection's page cache holds a large campaign's file whole, within a bound.
+    void cacheFollowsTheFile()
+    {
+        constexpr qint64 MiB = 1024 * 1024;
+        QCOMPARE(WorkingCacheKiB(0), 32 * 1024);
+        QCOMPARE(WorkingCacheKiB(4 * MiB), 32 * 1024);
+        if (qint64(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE) / 8 < 400 * MiB)
+            QSKIP("too little memory here for a 293 MB file's cache");
+        QVERIFY(WorkingCacheKiB(293 * MiB) * 1024 >= 293 * MiB);
+        QVERIFY(WorkingCacheKiB(100 * 1024 * MiB) <= 1024 * 1024); // never past 1 GB
     }
 
     void rowCount()

@@ -284,6 +284,35 @@ private slots:
         QCOMPARE(msgs.count(), 0);
     }
 
+    // Start-up looks for applicants without a row only when the applicants or the rows
+    // changed since its last look.
+    void missingRowsAreSoughtOnlyAfterAChange()
+    {
+        ScriptedMessages msgs;
+        const qint64 a = addAbit("Смирнова", "Анна", "Олеговна");
+        QString marker;
+        QCOMPARE(PadegSaveMissing(marker), 1);
+        QVERIFY(!marker.isEmpty());
+        QCOMPARE(marker, PadegMarker());
+
+        // Nothing changed: no look, so a row lost without a trace stays lost.
+        QVERIFY(Exec(Db(), "UPDATE PADEG SET idab = 999 WHERE idab = ?", {a}));
+        const QString same = marker;
+        QCOMPARE(PadegSaveMissing(marker), 0);
+        QCOMPARE(marker, same);
+
+        // A new applicant changes the marker: both missing rows are made.
+        const qint64 c = addAbit("Ким", "Нинель", "Олеговна");
+        QCOMPARE(PadegSaveMissing(marker), 2);
+        QVERIFY(Exec(Db(), "DELETE FROM PADEG WHERE idab = 999"));
+        QVERIFY(PadegSaveMissing(marker) == 0 && marker == PadegMarker());
+        QCOMPARE(padegRows(a), 1);
+        QCOMPARE(padegRows(c), 1);
+        QCOMPARE(marker, PadegMarker());
+        QCOMPARE(PadegSaveMissing(marker), 0);
+        QCOMPARE(msgs.count(), 0);
+    }
+
     void missingRowsGoOnPastOneThatFails()
     {
         ScriptedMessages msgs;

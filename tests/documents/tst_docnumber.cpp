@@ -43,29 +43,36 @@ private slots:
         QCOMPARE(IncNum(number), next);
     }
 
-    // The proposal skips taken numbers, and gives up after a bounded number of checks.
+    // The proposal skips the taken numbers among those the kind has; a number that cannot be
+    // counted up is proposed as it is, and the save then refuses it.
     void nextDocNumSearch_data()
     {
         QTest::addColumn<QString>("last");
-        QTest::addColumn<QStringList>("taken");
+        QTest::addColumn<QStringList>("existing");
         QTest::addColumn<QString>("proposal");
-        QTest::addColumn<int>("checks");
-        QTest::newRow("empty table") << "" << QStringList() << "1" << 1;
-        QTest::newRow("next free") << "5" << QStringList{"5"} << "6" << 1;
-        QTest::newRow("skips taken") << "5" << QStringList{"5", "6", "7"} << "8" << 3;
-        QTest::newRow("follows the last, not the highest") << "3" << QStringList{"3", "10"} << "4" << 1;
-        QTest::newRow("cannot increment") << "12-к" << QStringList{"12-к"} << "12-к" << 1000;
+        QTest::newRow("empty table") << "" << QStringList() << "1";
+        QTest::newRow("next free") << "5" << QStringList{"5"} << "6";
+        QTest::newRow("skips taken") << "5" << QStringList{"5", "6", "7"} << "8";
+        QTest::newRow("follows the last, not the highest") << "3" << QStringList{"3", "10"} << "4";
+        QTest::newRow("letter case does not count") << "А-8" << QStringList{"А-8", " а-9 "} << "А-10";
+        QTest::newRow("cannot increment") << "12-к" << QStringList{"12-к"} << "12-к";
     }
     void nextDocNumSearch()
     {
         QFETCH(QString, last);
-        QFETCH(QStringList, taken);
+        QFETCH(QStringList, existing);
         QFETCH(QString, proposal);
-        QFETCH(int, checks);
-        int asked = 0;
-        const QSet<QString> used(taken.begin(), taken.end());
-        QCOMPARE(NextDocNum(last, [&](const QString &c) { ++asked; return used.contains(c); }), proposal);
-        QCOMPARE(asked, checks);
+        QCOMPARE(NextDocNum(last, existing), proposal);
+    }
+
+    // Past the bound of checks the last candidate is proposed unchecked.
+    void nextDocNumBounded()
+    {
+        QStringList existing;
+        for (int i = 1; i <= 20; ++i)
+            existing << QString::number(i);
+        QCOMPARE(NextDocNum("1", existing, 5), QString("7"));
+        QCOMPARE(NextDocNum("1", existing), QString("21"));
     }
 
     // A copy's taken number grows by "1" only as far as the field holds.
@@ -96,6 +103,8 @@ private slots:
         QVERIFY(!DocNumberTaken(KindVedom, "б-1", own));
         QVERIFY(DocNumberTaken(KindVedom, "б-1", 0));
         QCOMPARE(NextDocNum(KindPrZach), QString("1"));
+        addSheet("12-к", 1);
+        QCOMPARE(NextDocNum(KindVedom), QString("12-к"));
     }
 };
 

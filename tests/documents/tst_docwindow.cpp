@@ -1,10 +1,12 @@
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
 #include "common/testdb.h"
+#include "db/database.h"
 #include "docfixture.h"
 #include "documents/docgridmodel.h"
 #include "documents/docseams.h"
 #include "documents/frmpfsch.h"
+#include "enrolment/zachlist.h"
 #include "lists/frmsprav.h"
 #include "lists/listmodel.h"
 #include "lists/listseams.h"
@@ -163,6 +165,7 @@ private slots:
         key(w, Qt::Key_Insert);
         QCOMPARE(m_msgs->texts(), QStringList({"Для продолжения необходимо сохранить документ. Сохранить?"}));
         QVERIFY(w.docId() > 0);
+        QCOMPARE(w.windowTitle(), QString("Экзаменационная ведомость: № 8")); // no longer "Новое *"
         QCOMPARE(editorKind, int(KindExam));
         QCOMPARE(Hand().TipSpr, int(KindVedom));
         QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Смирнов"}));
@@ -349,6 +352,7 @@ private slots:
         QCOMPARE(m_calls.last().what, QString("enrol"));
 
         w.selectOnly(1);
+        w.grid()->setFocus();
         w.Toolbar1_ButtonClick("keyDown");
         QCOMPARE(m_calls.last().what, QString("move"));
         QCOMPARE(m_calls.last().step, 1);
@@ -377,6 +381,64 @@ private slots:
         QVERIFY(Hand().DlgOk);
         QCOMPARE(Hand().CurId, w.docId());
         QCOMPARE(Hand().CurKind, int(KindPrZach)); // an order's ID: no applicants list takes it
+    }
+
+    // "Вверх"/"Вниз" as a clerk uses them, on 64-bit IDs: a row clicked in the grid moves
+    // and the selection lands on the target place, also when the totals keep the rows where
+    // they were; with the focus in a header field, or at the end of the list, nothing moves.
+    void orderRowMoves()
+    {
+        TestSql::run("DELETE FROM sqlite_sequence WHERE name IN ('Abit', 'PrZach', 'SpZach')");
+        TestSql::run("INSERT INTO sqlite_sequence (name, seq) VALUES ('Abit', 5000000000), ('PrZach', 6000000000),"
+                     " ('SpZach', 7000000000)");
+        const qint64 order = addOrder("7", m_spec, m_prof);
+        QVERIFY(order > 0xFFFFFFFFLL);
+        addPlan(m_spec, m_prof, 1, 4);
+        const struct { const char *fam; double total; } people[] = {{"Дмитриев", 300}, {"Андреев", 250}, {"Борисов", 250},
+                                                                    {"Васильев", 250}};
+        int sort = 0;
+        for (const auto &p : people) {
+            const qint64 a = addApplicant(p.fam);
+            addApplication(a, m_spec, m_prof);
+            QVERIFY(addListRow(order, a, 1, p.total, sort == 0 ? 4 : sort) > 0xFFFFFFFFLL);
+            ++sort;
+        }
+        DocumentSeams().zachRowMove = [](qint64 id, qint64 row, int step) { ZachRowMove(Db(), id, row, step, ZachMode::Exams); };
+        handOver(KindPrZach, order);
+        frmPFSch w;
+        w.resize(1000, 600);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Дмитриев", "Андреев", "Борисов", "Васильев"}));
+        QToolBar *bar = w.toolbar();
+        auto press = [&](const char *k) { QTest::mouseClick(bar->widgetForAction(w.button(QString::fromLatin1(k))), Qt::LeftButton); };
+        auto clickRow = [&](int r) {
+            const QRect rect = w.grid()->visualRect(w.gridModel()->index(r, 2));
+            QTest::mouseClick(w.grid()->viewport(), Qt::LeftButton, {}, rect.center());
+        };
+
+        clickRow(2);
+        press("keyUp");
+        QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Дмитриев", "Борисов", "Андреев", "Васильев"}));
+        QCOMPARE(w.selectedRows(), QList<int>({1}));
+
+        clickRow(0);
+        press("keyDown"); // the total keeps the first row first; the selection moves on
+        QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Дмитриев", "Андреев", "Васильев", "Борисов"}));
+        QCOMPARE(w.selectedRows(), QList<int>({1}));
+
+        clickRow(3);
+        press("keyDown"); // the last row goes nowhere
+        QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Дмитриев", "Андреев", "Васильев", "Борисов"}));
+        QCOMPARE(w.selectedRows(), QList<int>({3}));
+
+        clickRow(2);
+        QTest::mouseClick(w.numberBox(), Qt::LeftButton);
+        m_msgs->clear();
+        press("keyUp");
+        QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Дмитриев", "Андреев", "Васильев", "Борисов"}));
+        QCOMPARE(m_msgs->texts(), QStringList());
+        w.close();
     }
 
     void orderRefusals()

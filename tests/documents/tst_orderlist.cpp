@@ -3,6 +3,7 @@
 #include "documents/docheader.h"
 #include "documents/docplan.h"
 #include "documents/orderlist.h"
+#include "enrolment/entrancetests.h"
 #include "base/sprkinds.h"
 
 #include <QTest>
@@ -152,11 +153,13 @@ private slots:
         QCOMPARE(column(g, "Документ об образовании"), QStringList({"оригинал", "копия", " "}));
     }
 
-    // Plan rows of one key: dated ones count in their year, undated ones in every year.
+    // Plan rows of one key: dated ones count in their year, undated ones (empty or blank) in
+    // every year, as enrolment counts them.
     void planSums()
     {
         addPlan(m_spec, m_prof, 1, 10, "2015-07-30");
-        addPlan(m_spec, m_prof, 1, 5, QVariant());
+        addPlan(m_spec, m_prof, 1, 4, QVariant());
+        addPlan(m_spec, m_prof, 1, 1, " ");
         addPlan(m_spec, m_prof, 2, 3, "2015-07-30");
         addPlan(m_spec, 0, 1, 100, QVariant()); // the direction without a profile
         const PlanKey k{m_spec, 1, 2, m_prof, 2015};
@@ -171,6 +174,13 @@ private slots:
         QCOMPARE(plans[0].plan, qint64(15));
         QCOMPARE(plans[1].budget, qint64(3));
         QCOMPARE(plans[1].plan, qint64(0));
+        OrderKey order;
+        order.spec = m_spec;
+        order.step = 1;
+        order.fo = 2;
+        order.prof = m_prof;
+        order.year = 2014;
+        QCOMPARE(ReadPlan(Db(), order).total, ColmSum(PlanKey{m_spec, 1, 2, m_prof, 2014}));
         QCOMPARE(PlanCaption(18), QString("Контрольные цифры: 18"));
         QCOMPARE(PlanCaption(-4), QString("Контрольные цифры: 0"));
     }

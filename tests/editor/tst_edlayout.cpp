@@ -121,7 +121,7 @@ const ExpectedField kExpectedFields[] = {
     {21, 11, "Национальность", "national", FkText, 100, 0, 1},
     {21, 12, "Адрес регистрации", "AdrReg", FkMemo, 200, 0, 2},
     {21, 13, "Адрес проживания", "Adr", FkMemo, 200, 0, 2},
-    {21, 14, "Телефон", "Tel", FkText, 15, 0, 2},
+    {21, 14, "Телефон", "Tel", FkText, 50, 0, 2}, // 15 would cut "+7 927 111-22-33"
     {21, 15, "E-mail", "email", FkText, 100, 0, 1},
     {21, 16, "Полученное образование", "", FkHeading, 0, 0, -1},
     {21, 17, "Уровень образования", "idBZ", FkList, 8, 0, 2},
@@ -404,7 +404,7 @@ private slots:
         QTest::newRow("state") << 15 << "Государство" << 10;
         QTest::newRow("speciality") << 15 << "Специальность/Профессия" << 10;
         QTest::newRow("post") << 21 << "Должность" << 50;
-        QTest::newRow("phone") << 21 << "Телефон" << 15;
+        QTest::newRow("phone") << 21 << "Телефон" << 50;
         QTest::newRow("institution series") << 13 << "Серия" << 10;
         QTest::newRow("institution name") << 13 << "Полное наименование" << 255;
         QTest::newRow("certificate series") << 23 << "Серия" << 10;

@@ -42,6 +42,7 @@ struct FakeForm final : EdForm
     QMap<int, int> counts;
     QMap<int, bool> checks;
     QMap<int, QDate> dates;
+    QMap<int, QString> typedDates; // dates as typed, where they differ from dates
     QSet<int> disabled;
     int focused = -1;
 
@@ -64,6 +65,7 @@ struct FakeForm final : EdForm
     bool checked(int i) const override { return checks.value(i); }
     void setChecked(int i, bool on) override { checks[i] = on; }
     QDate date(int i) const override { return dates.value(i, QDate(2024, 7, 1)); }
+    QString dateText(int i) const override { return typedDates.contains(i) ? typedDates.value(i) : EdForm::dateText(i); }
     bool enabled(int i) const override { return !disabled.contains(i); }
     void focusField(int i) override { focused = i; }
 };
@@ -290,6 +292,24 @@ private slots:
                  f.dates[20] = QDate(2024, 5, 1);
              },
              QStringLiteral("\"Дата выдачи\" не может быть позднее даты \"Cрок действия до\"."), 19},
+            // A day that does not exist is refused by name, not turned into another day.
+            {"31st of February", KindAbit, 0,
+             [](FakeForm &f) {
+                 f.set("Регистрационный номер", QStringLiteral("500")).set("Фамилия", QStringLiteral("Новиков")).choose("Льгота", 12)
+                     .tick("Согласие на обработку персональных данных");
+                 f.typedDates[f.at("Дата рождения")] = QStringLiteral("31.02.2024");
+             },
+             QStringLiteral("Значение \"31.02.2024\" в поле \"Дата рождения\" не является датой. Введите существующую дату в виде "
+                            "ДД.ММ.ГГГГ (год с 1900 по 2099)."),
+             7},
+            {"year 1", KindSdDoc, 0,
+             [](FakeForm &f) {
+                 f.choose("Абитуриент", 1).choose("Наименование", 5).set("Количество", QStringLiteral("1"));
+                 f.typedDates[f.at("Дата выдачи")] = QStringLiteral("01.01.0001");
+             },
+             QStringLiteral("Значение \"01.01.0001\" в поле \"Дата выдачи\" не является датой. Введите существующую дату в виде "
+                            "ДД.ММ.ГГГГ (год с 1900 по 2099)."),
+             4},
             {"institution without its name", KindSetting, 0, [](FakeForm &f) { f.texts[0] = QStringLiteral("  "); },
              QStringLiteral("Необходимо обязательно заполнить поле \"Полное наименование\"."), 0},
             // A fraction in a whole-number column is refused, not rounded.

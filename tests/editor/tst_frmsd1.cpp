@@ -8,6 +8,7 @@
 #include "editor/layout/frmsd1.h"
 #include "documents/frmpfsch.h"
 #include "lists/listfixture.h"
+#include "lists/listmodel.h"
 #include "lists/frmsprav.h"
 #include "lists/listhandover.h"
 #include "lists/listseams.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -31,6 +33,7 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeView>
 
 #include <functional>
@@ -467,6 +470,33 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), ed->cm1(1));
     }
 
+    // The applicant of a new document shows at once without the list of everyone, which is
+    // read when the user opens it; the row stays unchanged by that.
+    void applicantListIsReadOnFirstTouch()
+    {
+        auto ed = open(15, 0, false, 2);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        QComboBox *abit = ed->cm1(0);
+        QCOMPARE(abit->count(), 1);
+        QCOMPARE(abit->currentData().toLongLong(), 2);
+        QVERIFY(!abit->currentText().isEmpty());
+        const QString shown = abit->currentText();
+        QCOMPARE(ed->tag(0), QStringLiteral("0"));
+        const bool dirty = ed->isDirty();
+        const QString title = ed->windowTitle();
+
+        QTest::mouseClick(abit, Qt::LeftButton, {}, QPoint(abit->width() - 6, abit->height() / 2));
+        QTRY_VERIFY(abit->view()->isVisible());
+        abit->hidePopup();
+        QCOMPARE(abit->count(), int(TestSql::count(QStringLiteral("SELECT * FROM Abit"))));
+        QCOMPARE(abit->currentData().toLongLong(), 2);
+        QCOMPARE(abit->currentText(), shown);
+        QCOMPARE(ed->tag(0), QString::number(abit->currentIndex()));
+        QCOMPARE(ed->isDirty(), dirty);
+        QCOMPARE(ed->windowTitle(), title);
+    }
+
     // The close box on a changed row: Cancel stays, No discards, Yes saves or stays on a refusal.
     void closeQuestion()
     {
@@ -601,6 +631,34 @@ private slots:
         QCOMPARE(ed->cm1(9)->currentText(), QStringLiteral("Женский"));
     }
 
+
+    // A document added from the applicants window: the applicant keeps his place and his
+    // documents are read again, the list of everyone is not (an applicant written behind
+    // the window's back is not listed until the next refresh).
+    void addedDocumentRefreshesOnlyTheApplicant()
+    {
+        ResetListSeams();
+        auto a = listWindow(0);
+        a->selectId(a->mainList(), 2);
+        a->rb_Click(0);
+        const int listed = a->mainModel()->rows();
+        const int docs = a->detailModel()->rows();
+        QVERIFY(run(QStringLiteral("INSERT INTO Abit (ID, RegN, Fam) VALUES (90000, '900', 'Незаметный')")));
+        whenEditorOpens([](frmSD1 *ed) {
+            QCOMPARE(ed->kind(), 15);
+            QCOMPARE(ed->cm1(0)->currentData().toLongLong(), 2);
+            ed->cm1(1)->setCurrentIndex(0);
+            QTest::mouseClick(ed->okButton(), Qt::LeftButton);
+        });
+        a->detailList()->setFocus();
+        a->Toolbar1_ButtonClick(QStringLiteral("keyAdd"));
+        QCOMPARE(a->detailModel()->rows(), docs + 1);
+        const qint64 added = FieldVal(QStringLiteral("SELECT max(ID) AS m FROM SdDoc WHERE idAb = 2"), QStringLiteral("m")).toLongLong();
+        QCOMPARE(a->selectedId(a->detailList()), added);
+        QCOMPARE(a->selectedId(a->mainList()), qint64(2));
+        QCOMPARE(a->mainModel()->rows(), listed);
+        QCOMPARE(a->mainModel()->rowOfId(90000), -1);
+    }
 
     // From the list window: a new faculty is added and selected, an applicant edited.
     void fromTheListWindow()
@@ -739,7 +797,11 @@ private slots:
             QCOMPARE(ed->cm1(0)->currentData().toLongLong(), 1);
             QVERIFY(!ed->cm1(0)->isEnabled());
             QCOMPARE(ed->cm1(1)->currentIndex(), -1);
-            ed->cm1(1)->setCurrentIndex(ed->cm1(1)->findData(3));
+            // The clerk opens the list of applicants and picks one.
+            QComboBox *abit = ed->cm1(1);
+            QTest::mouseClick(abit, Qt::LeftButton, {}, QPoint(abit->width() - 6, abit->height() / 2));
+            abit->hidePopup();
+            abit->setCurrentIndex(abit->findData(3));
             ed->text1(3)->setText(QStringLiteral("60"));
             ed->text1(6)->setText(QStringLiteral("60"));
             QTest::mouseClick(ed->okButton(), Qt::LeftButton);
@@ -779,6 +841,90 @@ private slots:
         QVERIFY(!ed->isDirty());
         ed = open(23, 1);
         QCOMPARE(ed->text1(ed->fieldIdx(QStringLiteral("Балл")))->text(), QStringLiteral("70,5"));
+    }
+
+    // Control characters pasted into a box never reach the file; tabs and line breaks do.
+    void controlCharsDropped()
+    {
+        auto ed = open(21, 1);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        QLineEdit *fam = ed->text1(4);
+        fam->setFocus();
+        fam->selectAll();
+        QApplication::clipboard()->setText(QStringLiteral("Пет") + QChar(0) + QStringLiteral("ров\x1b"));
+        QTest::keyClick(fam, Qt::Key_V, Qt::ControlModifier);
+        QPlainTextEdit *note = ed->text2(ed->fieldIdx(QStringLiteral("Примечание")));
+        note->setPlainText(QStringLiteral("строка1\tа\nстрока2\x07"));
+        QTest::mouseClick(ed->okButton(), Qt::LeftButton);
+        QVERIFY(!ed->isVisible());
+        QCOMPARE(FieldVal(QStringLiteral("SELECT Fam FROM Abit WHERE ID = 1"), QStringLiteral("Fam")).toString(), QStringLiteral("Петров"));
+        QCOMPARE(FieldVal(QStringLiteral("SELECT Prim FROM Abit WHERE ID = 1"), QStringLiteral("Prim")).toString(),
+                 QStringLiteral("строка1\tа\nстрока2"));
+    }
+
+    // A typed day that does not exist stays as typed and is refused by name; the row keeps
+    // its stored date.
+    void impossibleDatesRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("31st of February") << "31.02.2024";
+        QTest::newRow("year 1") << "01.01.0001";
+    }
+    void impossibleDatesRefused()
+    {
+        QFETCH(QString, typed);
+        auto ed = open(21, 1);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        QDateEdit *born = ed->dt1(ed->fieldIdx(QStringLiteral("Дата рождения")));
+        born->setFocus();
+        born->findChild<QLineEdit *>()->setText(typed);
+        QTest::mouseClick(ed->okButton(), Qt::LeftButton);
+        QVERIFY(ed->isVisible());
+        QCOMPARE(m_msg->last(), QStringLiteral("Значение \"%1\" в поле \"Дата рождения\" не является датой. Введите существующую "
+                                               "дату в виде ДД.ММ.ГГГГ (год с 1900 по 2099).").arg(typed));
+        QCOMPARE(born->text(), typed);
+        QVERIFY(born->hasFocus());
+        QCOMPARE(FieldVal(QStringLiteral("SELECT dBirth FROM Abit WHERE ID = 1"), QStringLiteral("dBirth")).toString(),
+                 QStringLiteral("2006-02-01"));
+    }
+
+    // A phone with its blanks and dashes fits; a box that reaches its limit shows it is full,
+    // in its colour and its tooltip, and says so when a key does not fit.
+    void fullBoxesShowIt()
+    {
+        auto ed = open(21, 0);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        QLineEdit *phone = ed->text1(ed->fieldIdx(QStringLiteral("Телефон")));
+        phone->setFocus();
+        QTest::keyClicks(phone, QStringLiteral("+7 927 111-22-33"));
+        QCOMPARE(phone->text(), QStringLiteral("+7 927 111-22-33"));
+        QVERIFY(phone->toolTip().isEmpty());
+
+        QLineEdit *months = ed->text1(ed->fieldIdx(QStringLiteral("Труд.стаж мес.")));
+        const QColor plain = months->palette().color(QPalette::Base);
+        months->setFocus();
+        QTest::keyClicks(months, QStringLiteral("1"));
+        QVERIFY(months->toolTip().isEmpty());
+        QTest::keyClicks(months, QStringLiteral("12"));
+        QCOMPARE(months->text(), QStringLiteral("11"));
+        QCOMPARE(months->toolTip(), QStringLiteral("Поле заполнено: в нем помещается не больше 2 символов."));
+        QVERIFY(months->palette().color(QPalette::Base) != plain);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), months->toolTip());
+        QTest::keyClick(months, Qt::Key_Backspace);
+        QVERIFY(months->toolTip().isEmpty());
+        QCOMPARE(months->palette().color(QPalette::Base), plain);
+
+        // A multi-line text too.
+        QPlainTextEdit *note = ed->text2(ed->fieldIdx(QStringLiteral("Примечание")));
+        note->setFocus();
+        QApplication::clipboard()->setText(QString(210, QLatin1Char('x')));
+        QTest::keyClick(note, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(note->toPlainText().size(), 200);
+        QCOMPARE(note->toolTip(), QStringLiteral("Поле заполнено: в нем помещается не больше 200 символов."));
     }
 
     // A fraction typed into a whole-number column is refused by name, not rounded.

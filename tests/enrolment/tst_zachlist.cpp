@@ -443,6 +443,28 @@ private slots:
         QCOMPARE(listOf(), QStringLiteral("1:1 2:1 3:1 4:1"));
     }
 
+    // A statement failing halfway (the list's marks written, the applicants' refused) takes
+    // the whole command back and is reported.
+    void enrolFailingHalfway()
+    {
+        QVERIFY(plan(1, 2));
+        ready(1);
+        ready(2);
+        row(1);
+        row(2);
+        QVERIFY(run(QStringLiteral("CREATE TRIGGER halfway BEFORE UPDATE OF Zach ON Abit WHEN NEW.Zach<>0 "
+                                   "BEGIN SELECT RAISE(ABORT, 'сбой посреди зачисления'); END")));
+        msgs().answer(MsgAnswer::Yes);
+        const EnrolResult r = ZachListEnrol(Db(), 1, ZachMode::AverageScore);
+        QCOMPARE(r.outcome, EnrolResult::Failed);
+        QCOMPARE(marked(), QString());
+        QCOMPARE(enrolledApplicants(), QString());
+        QVERIFY2(msgs().last().startsWith(QStringLiteral("Произошла непредвиденная ошибка: ")), qPrintable(msgs().last()));
+        QVERIFY2(msgs().last().contains(QStringLiteral("сбой посреди зачисления")), qPrintable(msgs().last()));
+        QVERIFY(run(QStringLiteral("BEGIN"))); // no transaction was left open
+        QVERIFY(run(QStringLiteral("ROLLBACK")));
+    }
+
     // "Нет" at the last question undoes what the check removed, and marks nothing.
     void enrolNoUndoesTheCheck()
     {

@@ -256,6 +256,29 @@ private slots:
 
     // ---- the condition dialog ----
 
+    // The caption "Выбор значения реквизита" is read whole in a title bar, whatever the kind.
+    void dialogFitsItsTitle_data()
+    {
+        QTest::addColumn<int>("attr");
+        QTest::newRow("text") << 4;
+        QTest::newRow("list") << 14;
+        QTest::newRow("date") << 2;
+    }
+    void dialogFitsItsTitle()
+    {
+        QFETCH(int, attr);
+        frmSelDialStud dlg(attr, {});
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Выбор значения реквизита"));
+        QFont bold = dlg.font();
+        bold.setBold(true);
+        QVERIFY(dlg.width() >= QFontMetrics(bold).horizontalAdvance(dlg.windowTitle()) + 100);
+        // The buttons stay inside and in a row.
+        const QList<QPushButton *> buttons = dlg.findChildren<QPushButton *>();
+        QCOMPARE(buttons.size(), 3);
+        for (const QPushButton *b : buttons)
+            QVERIFY(dlg.rect().contains(b->geometry()));
+    }
+
     void textDialog()
     {
         Hand().DlgOk = true;

@@ -598,11 +598,104 @@ private slots:
         a->selectOnly(a->mainList(), 2);
         a->StatusRef(a->mainList());
         QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 3. Всего строк: 4. "));
-        SetStatusText("-");
         frmSprav *d = open(34);
+        SetStatusText("-");
         d->selectOnly(d->mainList(), 0);
         QTest::keyClick(d->mainList(), Qt::Key_Down);
         QCOMPARE(CurrentStatusText(), QStringLiteral("-"));
+    }
+
+    // The status line tells the rows the list shows now: after a filter is chosen, and when
+    // windows take turns, within one second too.
+    void statusLineDescribesTheActiveWindow()
+    {
+        frmSprav *s = open(KindSpec);
+        s->filterCombo()->setCurrentIndex(1); // one faculty's directions
+        clickRow(s->mainList(), 1);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 1. Всего строк: 1. Выделено строк: 1."));
+        s->filterCombo()->setCurrentIndex(0); // <ВСЕ>
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: %1. Всего строк: 3. Выделено строк: 1.")
+                                          .arg(s->mainModel()->rowOfId(1) + 1));
+
+        frmMain main;
+        main.show();
+        main.menuItem("mnuSpravAb")->trigger();
+        auto *a = qobject_cast<frmSprav *>(main.mdiArea()->activeSubWindow()->widget());
+        a->setClock([this] { return m_now; });
+        clickRow(a->mainList(), 2);
+        const QString applicants = QStringLiteral("Строка: %1. Всего строк: 4. ").arg(a->mainModel()->rowOfId(2) + 1);
+        QCOMPARE(CurrentStatusText(), applicants);
+        main.menuItem("mnuReg")->trigger();
+        QMdiSubWindow *journal = main.mdiArea()->activeSubWindow();
+        QVERIFY(CurrentStatusText() != applicants);
+        main.menuItem("mnuSpravAb")->trigger();
+        QCOMPARE(CurrentStatusText(), applicants);
+        main.mdiArea()->setActiveSubWindow(journal);
+        QVERIFY(CurrentStatusText() != applicants);
+        main.toolButton(QStringLiteral("Search"))->trigger();
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Запросу соответствует 4 абитуриентов."));
+    }
+
+    // A long direction in the filter is read from its beginning, as chosen before or after a save.
+    void filterShowsTheStartOfItsText()
+    {
+        const QString name = QStringLiteral("Информационные системы и технологии в экономике, управлении и государственном секторе");
+        run(QStringLiteral("INSERT INTO Spec (ID, Naim, Code, Sokr, idFac) VALUES (9, '%1', '090900', 'ИСТ', 1)").arg(name));
+        frmSprav *first = open(0);
+        const int index = first->filterCombo()->findText(name, Qt::MatchContains);
+        QVERIFY(index > 0);
+        first->filterCombo()->setCurrentIndex(index); // as a save that follows its row sets it
+        QLineEdit *edit = first->filterCombo()->lineEdit();
+        QVERIFY(edit->text().contains(name));
+        QCOMPARE(edit->cursorPosition(), 0);
+        frmSprav *again = open(0); // the choice kept in the settings
+        QCOMPARE(again->filterCombo()->currentIndex(), index);
+        QCOMPARE(again->filterCombo()->lineEdit()->cursorPosition(), 0);
+    }
+
+    // Enter in the applicants list moves to the detail list: the list that has the focus
+    // shows its selection in the focus colour, the other one greyed.
+    void focusIsPlainToSee()
+    {
+        frmSprav *w = open(0);
+        QTreeView *main = w->mainList();
+        QTreeView *detail = w->detailList();
+        clickRow(main, 1);
+        const QColor focus = w->palette().color(QPalette::Active, QPalette::Highlight);
+        QCOMPARE(main->palette().color(QPalette::Active, QPalette::Highlight), focus);
+        QVERIFY(detail->palette().color(QPalette::Active, QPalette::Highlight) != focus);
+        QTest::keyClick(main, Qt::Key_Return);
+        QCOMPARE(w->focusWidget(), detail);
+        QCOMPARE(detail->palette().color(QPalette::Active, QPalette::Highlight), focus);
+        QVERIFY(main->palette().color(QPalette::Active, QPalette::Highlight) != focus);
+        QTest::keyClick(detail, Qt::Key_Escape);
+        QCOMPARE(main->palette().color(QPalette::Active, QPalette::Highlight), focus);
+        QVERIFY(detail->palette().color(QPalette::Active, QPalette::Highlight) != focus);
+    }
+
+    // The applications tab keeps both lists in their stored order: the headers then offer
+    // no sorting, and say why.
+    void applicationsTabHeadersDoNotSort()
+    {
+        frmSprav *w = open(0);
+        QHeaderView *header = w->mainList()->header();
+        QVERIFY(header->sectionsClickable());
+        QVERIFY(header->toolTip().isEmpty());
+        const int sortColumn = w->sortColumn();
+        QTest::mouseClick(w->tab(1), Qt::LeftButton);
+        QVERIFY(w->noSort());
+        for (QTreeView *list : {w->mainList(), w->detailList()}) {
+            QVERIFY(!list->header()->sectionsClickable());
+            QVERIFY(list->header()->toolTip().contains(QStringLiteral("Специальности")));
+        }
+        const QStringList before = column(w->mainModel(), 3);
+        const int x = header->sectionViewportPosition(3) + header->sectionSize(3) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+        QCOMPARE(w->sortColumn(), sortColumn);
+        QCOMPARE(column(w->mainModel(), 3), before);
+        QTest::mouseClick(w->tab(0), Qt::LeftButton);
+        QVERIFY(header->sectionsClickable());
+        QVERIFY(header->toolTip().isEmpty());
     }
 
     // ---- dispatch: toolbar, the main window's menu, keys ----

@@ -5,7 +5,17 @@
 #include "lists/rowdelete.h"
 #include "platform/status.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +32,64 @@ QString refusal(const QString &text, const QString &caption)
 {
     return QStringLiteral("Невозможно удалить строку \"%1\", так как она используется в справочнике \"%2\".")
         .arg(text, caption);
+}
+
+// Applicants with documents and declined names, each row long enough that deleting them
+// all makes a journal about the size of the file.
+QList<ShownRow> bulkyApplicants(int n)
+{
+    const bool ok = run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
+                                       "INSERT INTO Abit (ID, Fam, Adr) SELECT i, 'Фамилия' || i, hex(randomblob(300)) FROM n")
+                        .arg(n))
+                    && run("INSERT INTO SdDoc (idAb, idDoc) SELECT ID, 2 FROM Abit")
+                    && run("INSERT INTO PADEG (idab, FamAIm) SELECT ID, Fam FROM Abit");
+    QList<ShownRow> rows;
+    for (qint64 id = 1; ok && id <= n; ++id)
+        rows.append({id, QStringLiteral("Фамилия%1").arg(id), true});
+    return rows;
+}
+
+struct Counts
+{
+    qint64 abit = -1, docs = -1, names = -1;
+    bool operator==(const Counts &) const = default;
+};
+
+Counts countsOf(const QString &path)
+{
+    Counts c;
+    if (!DbOpenWorking(path, nullptr))
+        return c;
+    c = {count("SELECT * FROM Abit"), count("SELECT * FROM SdDoc"), count("SELECT * FROM PADEG")};
+    const bool intact = FieldVal("PRAGMA integrity_check", "integrity_check").toString() == QLatin1String("ok");
+    DbClose();
+    return intact ? c : Counts{};
+}
+
+// A private tmpfs of the given size on folder, for this process only: root mounts it in a
+// mount namespace of its own, anyone else in a user namespace as well.
+bool mountSmallDisk(const QString &folder, qint64 bytes)
+{
+    if (geteuid() == 0) {
+        if (unshare(CLONE_NEWNS) != 0)
+            return false;
+    } else {
+        const uid_t uid = geteuid();
+        const gid_t gid = getegid();
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return false;
+        auto write = [](const char *file, const QByteArray &text) {
+            QFile f(QString::fromLatin1(file));
+            return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+        };
+        if (!write("/proc/self/setgroups", "deny") || !write("/proc/self/uid_map", "0 " + QByteArray::number(uid) + " 1")
+            || !write("/proc/self/gid_map", "0 " + QByteArray::number(gid) + " 1"))
+            return false;
+    }
+    const QByteArray target = QFile::encodeName(folder);
+    const QByteArray size = "size=" + QByteArray::number(bytes);
+    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+           && mount("tmpfs", target.constData(), "tmpfs", 0, size.constData()) == 0;
 }
 
 } // namespace
@@ -439,6 +507,76 @@ private slots:
         QCOMPARE(SprDelRows(0, 0, rows).deleted, 4);
         QCOMPARE(count("SELECT * FROM Abit WHERE ID>=5"), qint64(6));
         QCOMPARE(count("SELECT * FROM Abit WHERE ID<5"), qint64(0));
+    }
+
+    // Killed while its progress shows, a deletion leaves every row: the whole command is
+    // one transaction, whose journal puts the file back when it is next opened.
+    void killedMidwayLeavesEveryRow()
+    {
+        const QList<ShownRow> rows = bulkyApplicants(5000);
+        QCOMPARE(rows.size(), 5000);
+        const QString path = m_db->path();
+        DbClose();
+        const Counts before{5000, 5000, 5000};
+        QCOMPARE(countsOf(path), before);
+
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (!DbOpenWorking(path, nullptr))
+                _exit(2);
+            ScriptedMessages answers;
+            answers.answer(MsgAnswer::Yes);
+            SetStatusHandler([](const QString &text) {
+                if (text.contains(QStringLiteral(" из ")))
+                    ::raise(SIGKILL);
+            });
+            SprDelRows(0, 0, rows);
+            _exit(3); // never shown its progress
+        }
+        int status = 0;
+        QCOMPARE(waitpid(pid, &status, 0), pid);
+        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, "the deletion ran to its end unkilled");
+        QCOMPARE(countsOf(path), before);
+    }
+
+    // A disk too small for the deletion's journal: the file stays as it was and the
+    // message gives SQLite's reason.
+    void fullDiskLeavesEveryRow()
+    {
+        const QList<ShownRow> rows = bulkyApplicants(5000);
+        QCOMPARE(rows.size(), 5000);
+        const QString path = m_db->path();
+        DbClose();
+        const QDir dir = QFileInfo(path).dir();
+        QVERIFY(dir.mkpath(QStringLiteral("disk")));
+        const QString small = dir.filePath(QStringLiteral("disk/vuz.db"));
+        const QString after = dir.filePath(QStringLiteral("after.db"));
+        const qint64 fileSize = QFileInfo(path).size();
+
+        const pid_t pid = fork();
+        if (pid == 0) {
+            // Room for the file and a quarter of it: the journal of the whole deletion needs more.
+            if (!mountSmallDisk(dir.filePath(QStringLiteral("disk")), fileSize + fileSize / 4))
+                _exit(10);
+            if (!QFile::copy(path, small) || !DbOpenWorking(small, nullptr))
+                _exit(2);
+            ScriptedMessages msgs;
+            msgs.answer(MsgAnswer::Yes);
+            const DeleteOutcome out = SprDelRows(0, 0, rows);
+            const bool told = msgs.count() == 2 && msgs.shown().at(1).icon == MsgIcon::Error
+                              && msgs.last().contains(QStringLiteral("database or disk is full"));
+            DbClose();
+            const bool copied = QFile::copy(small, after)
+                                && (!QFile::exists(small + "-journal") || QFile::copy(small + "-journal", after + "-journal"));
+            _exit(!copied ? 4 : out.deleted != 0 ? 5 : told ? 0 : 6);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(pid, &status, 0), pid);
+        QVERIFY(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 10)
+            QSKIP("no small disk can be mounted here");
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(countsOf(after), (Counts{5000, 5000, 5000}));
     }
 };
 

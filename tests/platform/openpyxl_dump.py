@@ -70,6 +70,10 @@ def main(path):
     area = ws.print_area
     out["print_area"] = ",".join(area) if isinstance(area, (list, tuple)) else (area or "")
     out["print_titles"] = ws.print_title_rows
+    out["print_title_cols"] = ws.print_title_cols
+    out["scale"] = ws.page_setup.scale
+    pr = ws.sheet_properties.pageSetUpPr
+    out["fit_to_page"] = bool(pr.fitToPage) if pr is not None else False
     out["orientation"] = ws.page_setup.orientation
     out["fit_width"] = ws.page_setup.fitToWidth
     out["margin_left"] = ws.page_margins.left

@@ -518,6 +518,106 @@ private slots:
         QCOMPARE(borders(d, "J11")[1], QStringLiteral("thin"));
     }
 
+    // A column inserted inside a merged range widens it, one at its first column moves it.
+    void insertColumnAndMerges_data()
+    {
+        QTest::addColumn<int>("at");
+        QTest::addColumn<QString>("merge");
+        QTest::newRow("inside") << 9 << "H10:K10";
+        QTest::newRow("at its last column") << 10 << "H10:K10";
+        QTest::newRow("at its first column") << 8 << "I10:K10";
+        QTest::newRow("after it") << 11 << "H10:J10";
+    }
+    void insertColumnAndMerges()
+    {
+        QFETCH(int, at);
+        QFETCH(QString, merge);
+        Workbook wb;
+        wb.AddBlank();
+        Worksheet &ws = wb.ActiveSheet();
+        ws.Merge(CellRange::A1("H10:J10"));
+        ws.SetText(10, 8, QStringLiteral("Количество мест"));
+        ws.InsertColumn(at);
+        QCOMPARE(ws.MergeArea(10, 10).a1(), merge);
+        const CellRange m = CellRange::A1(merge);
+        QCOMPARE(ws.Text(m.row1, m.col1), QStringLiteral("Количество мест"));
+    }
+
+    // The paper: portrait while the columns fit, landscape beyond, never below the legible
+    // scale; the print titles and the page set-up read back from the saved file.
+    void legibleOnPaper_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<bool>("fitted");
+        QTest::newRow("narrow") << 5 << false << true;
+        QTest::newRow("wider than portrait") << 12 << true << true;
+        QTest::newRow("wider than landscape at 70 %") << 40 << true << false;
+    }
+    void legibleOnPaper()
+    {
+        QFETCH(int, columns);
+        QFETCH(bool, landscape);
+        QFETCH(bool, fitted);
+        Workbook wb;
+        wb.AddBlank();
+        Worksheet &ws = wb.ActiveSheet();
+        for (int c = 1; c <= columns; ++c) {
+            ws.SetColumnWidth(c, 12);
+            ws.SetText(3, c, QStringLiteral("Заголовок %1").arg(c));
+        }
+        for (int r = 4; r < 200; ++r)
+            ws.SetNumber(r, 1, r);
+        ws.SetPrintTitles(3, 3, 1, 2);
+        ws.MakeLegible();
+        QVERIFY(wb.SaveAs(out("legible.xlsx")));
+        Workbook back;
+        QVERIFY(back.Open(out("legible.xlsx")));
+        const PageLayout p = back.ActiveSheet().Page();
+        QCOMPARE(p.landscape, landscape);
+        QCOMPARE(p.fitToWidth, fitted);
+        QVERIFY(back.ActiveSheet().PrintScale() >= LegibleScale);
+        QCOMPARE(p.firstTitleRow, 3);
+        QCOMPARE(p.lastTitleRow, 3);
+        QCOMPARE(p.firstTitleColumn, 1);
+        QCOMPARE(p.lastTitleColumn, 2);
+        const QJsonObject d = dump(out("legible.xlsx"));
+        QCOMPARE(d["print_titles"].toString(), QStringLiteral("$3:$3"));
+        QCOMPARE(d["print_title_cols"].toString(), QStringLiteral("$A:$B"));
+        QCOMPARE(d["orientation"].toString(), landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"));
+        QCOMPARE(d["fit_to_page"].toBool(), fitted);
+        if (!fitted)
+            QCOMPARE(d["scale"].toInt(), LegibleScale);
+    }
+
+    // A label wider than its cell wraps, its column holds its longest word, its row its lines;
+    // a text with room beside it is left to run over.
+    void legibleTexts()
+    {
+        Workbook wb;
+        wb.AddBlank();
+        Worksheet &ws = wb.ActiveSheet();
+        ws.SetColumnWidth(1, 5);
+        ws.SetColumnWidth(2, 5);
+        ws.SetColumnWidth(3, 20);
+        ws.SetText(1, 1, QStringLiteral("Квалификация, форма:"));
+        ws.Merge(CellRange::A1("A1:B1"));
+        ws.SetText(1, 3, QStringLiteral("Бакалавр, очная"));
+        ws.SetColumnWidth(4, 6);
+        ws.SetText(2, 4, QStringLiteral("Регистрационный номер"));
+        ws.SetText(2, 5, QStringLiteral("7"));
+        ws.SetText(4, 1, QStringLiteral("Текст, которому ничто не мешает"));
+        ws.MakeLegible();
+        QVERIFY(ws.Format(1, 1).wrapText);
+        QVERIFY(ws.ColumnWidth(1) + ws.ColumnWidth(2) >= 12);
+        QVERIFY(ws.RowHeight(1) >= 24);
+        QVERIFY(ws.Format(2, 4).wrapText);
+        QVERIFY(ws.ColumnWidth(4) >= 12); // "Регистрационный"
+        QVERIFY(ws.RowHeight(2) >= 24);
+        QVERIFY(!ws.Format(4, 1).wrapText);
+        QCOMPARE(ws.RowHeight(4), 0.0);
+    }
+
     void deleteRowMovesMergesAndHeights()
     {
         Workbook wb;

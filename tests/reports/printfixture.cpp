@@ -1,6 +1,7 @@
 #include "printfixture.h"
 
 #include "platform/workbook.h"
+#include "printoutsandbox.h"
 #include "reports/xlhelpers.h"
 
 bool PrintFixture::setUp()
@@ -15,6 +16,7 @@ bool PrintFixture::setUp()
     shown.clear();
     SetWorkbookOpener([this](const QString &p) {
         shown << p;
+        KeepPrintoutCopy(p);
         return true;
     });
     return true;

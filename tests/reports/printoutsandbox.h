@@ -4,10 +4,21 @@
 #include "reports/xlhelpers.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <optional>
+
+// A folder named in ABITORIUM_KEEP_PRINTOUTS keeps a copy of every printout shown, to be
+// looked at on paper.
+inline void KeepPrintoutCopy(const QString &path)
+{
+    const QString keep = qEnvironmentVariable("ABITORIUM_KEEP_PRINTOUTS");
+    if (!keep.isEmpty())
+        QFile::copy(path, QDir(keep).filePath(QFileInfo(path).fileName()));
+}
 
 // Printouts of one test go to a folder of its own (with "Документы"), take the templates
 // the build made, and are "shown" by being listed instead of opened.
@@ -19,7 +30,11 @@ public:
         QDir(m_out.path()).mkdir(QStringLiteral("Документы"));
         SetPrintoutProgramDir(m_out.path());
         SetTemplatesDir(QStringLiteral(TEMPLATES_DIR));
-        SetWorkbookOpener([this](const QString &path) { m_shown << path; return true; });
+        SetWorkbookOpener([this](const QString &path) {
+            m_shown << path;
+            KeepPrintoutCopy(path);
+            return true;
+        });
         ResetReportDialogs();
     }
     ~PrintoutSandbox()

@@ -11,6 +11,8 @@ struct ReadBack
     QMap<int, QStringList> rows;
     QStringList merged;
     QString titles;
+    QString titleColumns;
+    QStringList page; // orientation, scale, fitted to the width (0/1), pages high (0: as many as needed)
     QString paper;
     bool ok = false;
 
@@ -53,6 +55,10 @@ struct ReadBack
                 rb.merged << parts.value(0);
             else if (head == QLatin1String("titles"))
                 rb.titles = parts.value(0);
+            else if (head == QLatin1String("titlecols"))
+                rb.titleColumns = parts.value(0);
+            else if (head == QLatin1String("page"))
+                rb.page = parts;
             else if (head == QLatin1String("paper"))
                 rb.paper = parts.value(0);
             else

@@ -2,7 +2,8 @@
 """Prints the values of a workbook's active sheet as openpyxl reads them, one row a line:
 the row number, a tab, and the row's cells joined by tabs (empty cells as ""; a backslash,
 a line break and a tab inside a cell written as \\, \n and \t).
-Merged ranges follow on lines "merged<TAB>A1:B2", print titles on "titles<TAB>...".
+Merged ranges follow on lines "merged<TAB>A1:B2", print titles on "titles<TAB>..." (rows) and
+"titlecols<TAB>..." (columns), the page set-up on "page<TAB>orientation<TAB>scale<TAB>fitted<TAB>fitToHeight".
 
 Usage: readback.py FILE
 """
@@ -33,6 +34,11 @@ def main(path):
         out.append("merged\t" + str(m))
     if ws.print_title_rows:
         out.append("titles\t" + ws.print_title_rows.replace("$", ""))
+    if ws.print_title_cols:
+        out.append("titlecols\t" + ws.print_title_cols.replace("$", ""))
+    fit = ws.sheet_properties.pageSetUpPr.fitToPage if ws.sheet_properties.pageSetUpPr else False
+    out.append("page\t%s\t%s\t%s\t%s" % (ws.page_setup.orientation, ws.page_setup.scale, int(bool(fit)),
+                                          ws.page_setup.fitToHeight))
     out.append("paper\t" + str(ws.page_setup.paperSize))
     sys.stdout.write("\n".join(out) + "\n")
 

@@ -2,10 +2,12 @@
 // filters, sorting, the brief/detailed switch, the empty-journal warning, tool tips, and
 // the printouts read back by openpyxl with their names and messages.
 
+#include "common/hiddenwrites.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
 #include "journalfixture.h"
 #include "platform/status.h"
+#include "platform/workbook.h"
 #include "printoutsandbox.h"
 #include "readback.h"
 #include "reports/frmpfm.h"
@@ -57,6 +59,7 @@ class TestJournals : public QObject
 private slots:
     void init()
     {
+        FailOnHiddenCellWrites();
         QVERIFY(m_db.emplace().ok());
         QVERIFY(JournalFixture::load());
         QVERIFY(m_out.emplace().ok());
@@ -296,7 +299,8 @@ private slots:
         JournalPrint({1, 2012, 2, QStringLiteral("Очная"), 0, false});
         QCOMPARE(msgs.texts().first(), QStringLiteral("Печатать Журнал регистрации в Excel?"));
         QCOMPARE(msgs.last(), QStringLiteral("Печатная форма Журнала регистрации выполнена и сохранена в файле "
-                                             "\"Журнал регистрации в 2012 - 2013 учебном году.xlsx\"."));
+                                             "\"Журнал регистрации в 2012 - 2013 учебном году.xlsx\" в папке \"")
+                                 + QDir::toNativeSeparators(PrintoutDir()) + QStringLiteral("\"."));
         QCOMPARE(m_out->shown().size(), 1);
         QCOMPARE(Modes().PrintYear, QStringLiteral("2012"));
         const ReadBack rb = ReadBack::of(m_out->shown().first());
@@ -375,7 +379,8 @@ private slots:
         QCOMPARE(msgs.texts().first(), QStringLiteral("Печатать Журнал учета документов в Excel?"));
         QCOMPARE(QFileInfo(m_out->shown().value(0)).fileName(), QStringLiteral("Журнал учета документов в 2012 - 2013 учебном году.xlsx"));
         QCOMPARE(msgs.last(), QStringLiteral("Печатная форма Журнала учета документов выполнена и сохранена в файле "
-                                             "\"Журнал учета документов в 2012 - 2013 учебном году.xlsx\"."));
+                                             "\"Журнал учета документов в 2012 - 2013 учебном году.xlsx\" в папке \"")
+                                 + QDir::toNativeSeparators(PrintoutDir()) + QStringLiteral("\"."));
         const ReadBack rb = ReadBack::of(m_out->shown().value(0));
         QCOMPARE(rb.rows.value(7), (QStringList{"№ п/п", "Регистрационный номер", "Фамилия", "Имя", "Отчество",
                                                 "Аттестат об образовании", "Паспорт", "Фотография 3х4", "Зачислен"}));
@@ -389,6 +394,45 @@ private slots:
         const ReadBack detailed = ReadBack::of(m_out->shown().value(1));
         QCOMPARE(detailed.rows.value(7).last(), QStringLiteral("Русский язык"));
         QCOMPARE(detailed.rows.value(8).last(), QStringLiteral("72"));
+    }
+
+    // The print takes the journal the window holds, in the window's order, and goes onto
+    // paper readable: landscape at no less than the legible scale, the heading row and the
+    // number and name columns on every page, long texts wrapped.
+    void printDocumentJournalFromTheWindow()
+    {
+        Modes().JurnKind = 2;
+        frmPFM w;
+        w.resize(1000, 500);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.Check1()->isChecked());
+        // Sorted by surname, descending, as a user clicks twice on its header.
+        QHeaderView *header = w.list()->header();
+        for (int i = 0; i < 2; ++i)
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 5, 5));
+        const QString first = modelRow(w.list()->model(), 0).at(1);
+        // Changed in the file after the window was filled: the print shows the window.
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Abit SET Fam = 'Изменён'")));
+        ScriptedMessages msgs;
+        msgs.answer(MsgAnswer::Yes);
+        w.list()->setFocus();
+        QTest::keyClick(w.list(), Qt::Key_Return);
+        QCOMPARE(m_out->shown().size(), 1);
+        const ReadBack rb = ReadBack::of(m_out->shown().first());
+        QVERIFY(rb.ok);
+        QCOMPARE(rb.cell(8, 3), first);
+        QCOMPARE(rb.cell(8, 3) != QStringLiteral("Изменён"), true);
+        QCOMPARE(rb.titles, QStringLiteral("7:7"));
+        QCOMPARE(rb.titleColumns, QStringLiteral("A:E"));
+        QCOMPARE(rb.page.value(0), QStringLiteral("landscape"));
+        QVERIFY2(rb.page.value(1).toInt() >= LegibleScale, qPrintable(rb.page.join(QLatin1Char(' '))));
+        Workbook book;
+        QVERIFY(book.Open(m_out->shown().first()));
+        QVERIFY(book.ActiveSheet().PrintScale() >= LegibleScale);
+        QVERIFY(book.ActiveSheet().Format(7, 2).wrapText);
+        // "Регистрационный" is not broken inside the word.
+        QVERIFY(book.ActiveSheet().ColumnWidth(2) >= 14);
     }
 
     // "выполнена и сохранена" only when the file was written.

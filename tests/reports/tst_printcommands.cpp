@@ -1,6 +1,7 @@
 // The list window's print members and the documents they make: their refusals, and what
 // the saved workbooks and word-processor documents hold when read back independently.
 
+#include "common/hiddenwrites.h"
 #include "common/scriptedmessages.h"
 #include "common/testdb.h"
 #include "platform/workbook.h"
@@ -15,6 +16,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 #include <optional>
 
@@ -60,6 +63,7 @@ class TestPrintCommands : public QObject
 private slots:
     void init()
     {
+        FailOnHiddenCellWrites();
         QVERIFY(m_fx.setUp());
         ResetHandOver();
         Modes().ZayavForm = 3;
@@ -138,7 +142,8 @@ private slots:
         QCOMPARE(QFileInfo(path).fileName(), file);
         QCOMPARE(Hand().ParentId, 1);
         QCOMPARE(m_shown, QStringList{path});
-        QVERIFY(msgs.last().endsWith(QStringLiteral(" выполнена и сохранена в файле \"") + file + QStringLiteral("\".")));
+        QVERIFY(msgs.last().endsWith(QStringLiteral(" выполнена и сохранена в файле \"") + file + QStringLiteral("\" в папке \"")
+                                     + QDir::toNativeSeparators(QFileInfo(path).absolutePath()) + QStringLiteral("\".")));
         const ReadBack rb = ReadBack::of(path);
         QVERIFY(rb.ok);
         const QString text = joined(rb);
@@ -168,12 +173,59 @@ private slots:
         const QString path = RunPrintMember(PrintMember::EkzList, {3, 1, 0});
         QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("Экзаменационный лист №77.docx"));
         QCOMPARE(msgs.last(), QStringLiteral("Печатная форма экзаменационного листа выполнена и сохранена в файле "
-                                             "\"Экзаменационный лист №77.docx\"."));
+                                             "\"Экзаменационный лист №77.docx\" в папке \"")
+                                 + QDir::toNativeSeparators(QFileInfo(path).absolutePath()) + QStringLiteral("\"."));
         const QString text = docxText(path);
         for (const char *c : {"ЭКЗАМЕНАЦИОННЫЙ ЛИСТ № 77", "Иванов Иван Иванович", "История", "10.07.2013",
                               "хорошо (80)", "География", "080100 Экономика (Очная)"})
             QVERIFY2(text.contains(QString::fromUtf8(c)), c);
         QVERIFY(!text.contains(QStringLiteral("Математика"))); // a certificate stands for it
+    }
+
+    // A grade given as points is written once; subjects tested beyond the entrance tests
+    // follow in the order of their exam sheets, the same on every print.
+    void examListGradesAndExtraSubjects()
+    {
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Exam SET Ocenka = '88', zpoint = 88")));
+        QVERIFY(TestSql::run(QStringLiteral(
+            "INSERT INTO Vedom (ID, nVedom, dVedom, idPredm, idStatus, idOC, idTip) VALUES"
+            " (11, '11', '2013-07-20', 7, 2, 2, 4), (12, '12', '2013-07-12', 6, 2, 2, 4),"
+            " (13, '13', '2013-07-15', 8, 2, 2, 4), (14, '14', '2013-07-25', 5, 2, 2, 4)")));
+        QVERIFY(TestSql::run(QStringLiteral(
+            "INSERT INTO Exam (Ocenka, zpoint, idVedom, idAb) VALUES ('отлично', 95, 11, 1), (NULL, 70, 12, 1),"
+            " ('зачтено', NULL, 13, 1), ('хорошо', 75, 14, 1)")));
+        ScriptedMessages msgs;
+        const QString text = docxText(RunPrintMember(PrintMember::EkzList, {3, 1, 0}));
+        QVERIFY2(text.contains(QStringLiteral("88")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("88 (88)")));
+        QVERIFY(text.contains(QStringLiteral("отлично (95)")));
+        const QList<qsizetype> at{text.indexOf(QStringLiteral("Физика")), text.indexOf(QStringLiteral("Биология")),
+                                  text.indexOf(QStringLiteral("Химия")), text.indexOf(QStringLiteral("Литература"))};
+        QVERIFY2(at.first() > 0 && std::is_sorted(at.begin(), at.end()), qPrintable(text));
+    }
+
+    // The receipt counts every copy handed in and is dated the day the documents came.
+    void receiptCountsAndDate()
+    {
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE SdDoc SET cDoc = 6 WHERE ID = 1")));
+        ScriptedMessages msgs;
+        const QString path = RunPrintMember(PrintMember::Raspiska, {3, 1, 0});
+        const ReadBack rb = ReadBack::of(path);
+        QVERIFY(rb.ok);
+        const QString text = joined(rb);
+        QVERIFY2(text.contains(QStringLiteral("8 (подлинников 8, копий 0)")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Дата: 21.06.2013")), qPrintable(text));
+        Workbook back;
+        QVERIFY(back.Open(path));
+        const Worksheet &s = back.ActiveSheet();
+        int head = 0;
+        for (int r = 1; r <= s.LastRow() && head == 0; ++r)
+            if (s.Text(r, 6) == QStringLiteral("Кол-во"))
+                head = r;
+        QVERIFY(head > 0);
+        QCOMPARE(s.Value(head + 1, 6).kind, CellKind::Number);
+        QCOMPARE(s.Text(head + 1, 6), QStringLiteral("6"));
+        QCOMPARE(s.Format(head + 1, 6).horizontalAlignment, int(xlHAlignRight));
     }
 
     // The rating sheet's question and its tables' checks, in order.
@@ -264,6 +316,46 @@ private slots:
         QCOMPARE(QFileInfo(order).fileName(), QStringLiteral("Приказ о зачислении №15-к.xlsx"));
         QVERIFY(joined(ReadBack::of(order)).contains(QStringLiteral("Иванов Иван Иванович")));
         QVERIFY(PrintDocumentForm(19, 999).isEmpty());
+    }
+
+    // A long and wide list goes onto paper readable: landscape at no less than the legible
+    // scale, continued to the right with the number and name columns and the heading row on
+    // every page; a long text wraps in its cell and its row grows.
+    void longListOnPaper()
+    {
+        ScriptedMessages msgs;
+        QStringList headers{QStringLiteral("№"), QStringLiteral("Фамилия, имя, отчество")};
+        for (int c = 0; c < 24; ++c)
+            headers << QStringLiteral("Документ %1").arg(c + 1);
+        headers << QStringLiteral("Паспорт");
+        QList<QStringList> rows;
+        for (int r = 1; r <= 300; ++r) {
+            QStringList cells{QString::number(r), QStringLiteral("Иванов Иван Иванович")};
+            for (int c = 0; c < 24; ++c)
+                cells << QStringLiteral("+");
+            cells << QStringLiteral("45 01 123456, выдан ОВД Октябрьского района города Орла 01.02.2010, Российская Федерация");
+            rows << cells;
+        }
+        const QString path = PrintListTable(QStringLiteral("Абитуриенты"), headers, rows);
+        const ReadBack rb = ReadBack::of(path);
+        QVERIFY(rb.ok);
+        QCOMPARE(rb.cell(6, 2), QStringLiteral("Фамилия, имя, отчество"));
+        QCOMPARE(rb.titles, QStringLiteral("6:6"));
+        QCOMPARE(rb.titleColumns, QStringLiteral("A:B"));
+        QCOMPARE(rb.page.value(0), QStringLiteral("landscape"));
+        Workbook book;
+        QVERIFY(book.Open(path));
+        Worksheet &sheet = book.ActiveSheet();
+        QVERIFY2(sheet.PrintScale() >= LegibleScale, qPrintable(QString::number(sheet.PrintScale())));
+        QVERIFY(sheet.Format(7, 27).wrapText);
+        QVERIFY2(sheet.RowHeight(7) >= 24, qPrintable(QString::number(sheet.RowHeight(7))));
+
+        // The recommended lists share their headings: they repeat on every page.
+        const ReadBack lists = ReadBack::of(PrintZachList());
+        QVERIFY(lists.ok);
+        QCOMPARE(lists.titles, QStringLiteral("10:10"));
+        QCOMPARE(lists.cell(10, 3), QStringLiteral("Фамилия, имя, отчество"));
+        QCOMPARE(lists.titleColumns, QStringLiteral("A:C"));
     }
 
     void listTable()

@@ -1,6 +1,7 @@
 // The print entries as the user reaches them in a list window: the print menu of the
 // applicants window, the summary button, and "Печать справочника..." of any list.
 
+#include "common/hiddenwrites.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
 #include "documents/docseams.h"
@@ -49,6 +50,7 @@ class TestPrintWindow : public QObject
 private slots:
     void init()
     {
+        FailOnHiddenCellWrites();
         TempSettings::clear();
         QVERIFY(m_fx.setUp());
         ResetHandOver();

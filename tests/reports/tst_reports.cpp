@@ -2,13 +2,16 @@
 // without a workbook, its sheet read back by openpyxl, the figures of the seven reports,
 // and every command of the menu producing its file.
 
+#include "common/hiddenwrites.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
 #include "db/dbaccess.h"
 #include "platform/status.h"
+#include "platform/workbook.h"
 #include "printoutsandbox.h"
 #include "readback.h"
 #include "reportfixture.h"
+#include "platform/workbook.h"
 #include "reports/colmreport.h"
 #include "reports/planreport.h"
 #include "reports/reportcommands.h"
@@ -91,6 +94,7 @@ class TestReports : public QObject
 private slots:
     void init()
     {
+        FailOnHiddenCellWrites();
         QVERIFY(m_db.emplace().ok());
         QVERIFY(ReportFixture::load());
         QVERIFY(m_out.emplace().ok());
@@ -185,6 +189,8 @@ private slots:
         QVERIFY(TestSql::run(QStringLiteral("INSERT INTO SpPr (idSpec, idPredm, idprof, idstep, year, sort) VALUES (1, ")
                              + JournalFixture::predm("Математика") + QStringLiteral(", NULL, 1, 2012, 2), (1, ")
                              + JournalFixture::predm("Русский язык") + QStringLiteral(", 0, 1, NULL, 1)")));
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Profile SET Naim = 'Финансы и кредит в государственном и муниципальном "
+                                            "секторе экономики' WHERE Naim = 'Финансы'")));
         ScriptedMessages msgs;
         ReportColm();
         QCOMPARE(msgs.texts().first(), QStringLiteral("Печатать отчет \"План приема и вступительные испытания\"?"));
@@ -193,7 +199,8 @@ private slots:
         QCOMPARE(QFileInfo(m_out->shown().first()).fileName(),
                  QStringLiteral("План приема и вступит испытания ВПО в 2012 - 2013 учебном году.xlsx"));
         QCOMPARE(msgs.last(), QStringLiteral("Печатная форма отчета выполнена и сохранена в файле "
-                                             "\"План приема и вступит испытания ВПО в 2012 - 2013 учебном году.xlsx\"."));
+                                             "\"План приема и вступит испытания ВПО в 2012 - 2013 учебном году.xlsx\" в папке \"")
+                                 + QDir::toNativeSeparators(PrintoutDir()) + QStringLiteral("\"."));
         const ReadBack rb = ReadBack::of(m_out->shown().first());
         QVERIFY(rb.ok);
         QCOMPARE(rb.cell(6, 1), QStringLiteral("в 2012 - 2013 учебном году"));
@@ -202,7 +209,7 @@ private slots:
         QCOMPARE(rb.cell(10, 11), QStringLiteral("Вступительные испытания"));
         QCOMPARE(rb.cell(12, 1), QStringLiteral("Бакалавр"));
         QCOMPARE(rb.cell(12, 4), QStringLiteral("Экономика"));
-        QCOMPARE(rb.cell(12, 6), QStringLiteral("Финансы"));
+        QCOMPARE(rb.cell(12, 6), QStringLiteral("Финансы и кредит в государственном и муниципальном секторе экономики"));
         QCOMPARE(rb.rows.value(12).mid(7, 3), (QStringList{"4", "0", "4"}));
         QCOMPARE(rb.rows.value(13).mid(7), (QStringList{"35", "15", "20", "Русский язык;\nМатематика"}));
         QCOMPARE(rb.cell(14, 2), QStringLiteral("Итого по факультету\\отделению"));
@@ -213,6 +220,21 @@ private slots:
         QVERIFY(rb.merged.contains(QStringLiteral("A12:A16")));
         QVERIFY(rb.merged.contains(QStringLiteral("D12:E13")));
         QVERIFY(rb.merged.contains(QStringLiteral("H10:J10")));
+        // The heading over the places stays over the columns inserted under it.
+        QCOMPARE(rb.cell(10, 8), QStringLiteral("Количество мест"));
+        QCOMPARE(rb.titles, QStringLiteral("10:11"));
+        {
+            Workbook book;
+            QVERIFY(book.Open(m_out->shown().first()));
+            Worksheet &sheet = book.ActiveSheet();
+            // Two tests on two lines: the row is as high as its lines, not the header's box.
+            QVERIFY2(sheet.RowHeight(13) >= 2 * 12, qPrintable(QString::number(sheet.RowHeight(13))));
+            QVERIFY(sheet.Format(13, 11).wrapText);
+            // A long profile name wraps in its cell, and its row grows to its lines.
+            QVERIFY(sheet.Format(12, 6).wrapText);
+            QVERIFY2(sheet.RowHeight(12) >= 3 * 12, qPrintable(QString::number(sheet.RowHeight(12))));
+            QVERIFY(sheet.PrintScale() >= LegibleScale);
+        }
 
         // Average-score mode: no tests column, the other template and name.
         Modes().NoExams = true;
@@ -220,6 +242,8 @@ private slots:
         QCOMPARE(QFileInfo(m_out->shown().last()).fileName(), QStringLiteral("План приема ВПО в 2012 - 2013 учебном году.xlsx"));
         const ReadBack avg = ReadBack::of(m_out->shown().last());
         QCOMPARE(avg.rows.value(13).size(), 10);
+        QCOMPARE(avg.cell(10, 8), QStringLiteral("Количество мест"));
+        QVERIFY(avg.merged.contains(QStringLiteral("H10:J10")));
     }
 
     void planStops()
@@ -247,8 +271,8 @@ private slots:
                                 "D: 080100|Экономика|0|1|-|0|0|-|0|1|-",
                                 "S: |Итого: Заочная|0|1|-|0|0|-|0|1|-",
                                 "H: Форма обучения: Очная",
-                                "D: 080100|Экономика|15|3|0.2|27|0|0|42|3|0.07",
                                 "D: 030501|Юриспруденция|7|0|0|0|1|-|7|1|0.14",
+                                "D: 080100|Экономика|15|3|0.2|27|0|0|42|3|0.07",
                                 "S: |Итого: Очная|22|3|0.14|27|1|0.04|49|4|0.08",
                                 "T: |Всего|22|4|0.18|27|1|0.04|49|5|0.1",
                             }));
@@ -259,8 +283,8 @@ private slots:
         const ReportTable t = ItogiReport(QDate(2012, 9, 1));
         QCOMPARE(rowsOf(t), (QStringList{
                                 "H: Форма обучения: Очная",
-                                "D: 080100|Экономика|15|2|13.3|27|0|0|42|2|4.8",
                                 "D: 030501|Юриспруденция|7|0|0|0|0|-|7|0|0",
+                                "D: 080100|Экономика|15|2|13.3|27|0|0|42|2|4.8",
                                 "S: |Итого: Очная|22|2|9.1|27|0|0|49|2|4.1",
                                 "T: |Всего|22|2|9.1|27|0|0|49|2|4.1",
                             }));
@@ -293,6 +317,8 @@ private slots:
                             }));
     }
 
+    // "Зачислен" is the enrolment on the row's direction and form: Иванов, enrolled on economics
+    // full-time, is not enrolled on law; Петрова is enrolled by the order whatever her flag says.
     void ratingByCertificate()
     {
         const ReportTable t = ReitingReport(QDate(2012, 8, 1));
@@ -302,11 +328,11 @@ private slots:
                                 "S: 1|-|Итого абитуриентов|5|-|-",
                                 "H: 080100 Экономика (очная форма обучения)",
                                 "D: 1|1|Иванов Иван Иванович|4.5|Бюджет субъектов РФ|да",
-                                "D: 2|2|Петрова Анна Сергеевна|4.12|Бюджет субъектов РФ|",
+                                "D: 2|2|Петрова Анна Сергеевна|4.12|Бюджет субъектов РФ|да",
                                 "D: 3|4|Орлов Олег Олегович|3.5|Бюджет субъектов РФ|",
                                 "S: 3|-|Итого абитуриентов|4.04|-|-",
                                 "H: 030501 Юриспруденция (очная форма обучения)",
-                                "D: 1|1|Иванов Иван Иванович|4.5|Оплата стоимости обучения|да",
+                                "D: 1|1|Иванов Иван Иванович|4.5|Оплата стоимости обучения|",
                                 "S: 1|-|Итого абитуриентов|4.5|-|-",
                                 "T: 5|-|Всего заявлений в рейтинге",
                             }));
@@ -320,14 +346,15 @@ private slots:
                                 "D: 080100|Экономика|1|1|0|0",
                                 "S: |Итого: Заочная|1|1|0|0",
                                 "H: Форма обучения: Очная",
-                                "D: 080100|Экономика|3|2|1|33.3",
                                 "D: 030501|Юриспруденция|1|1|0|0",
+                                "D: 080100|Экономика|3|2|1|33.3",
                                 "S: |Итого: Очная|4|3|1|25",
                                 "T: |Всего по направлениям|5|4|1|20",
                                 "T: |Абитуриентов (каждый один раз)|4|3|1|25",
                             }));
     }
 
+    // Directions by code, as the office files them, not by name.
     void byAge()
     {
         const ReportTable t = VozrastReport(QDate(2012, 8, 1));
@@ -336,8 +363,8 @@ private slots:
                                 "D: 080100|Экономика|1|0|0|0|0|0|0|1|0",
                                 "S: |Итого: Заочная|1|0|0|0|0|0|0|1|0",
                                 "H: Форма обучения: Очная",
-                                "D: 080100|Экономика|3|0|1|1|0|0|0|0|1",
                                 "D: 030501|Юриспруденция|1|0|0|1|0|0|0|0|0",
+                                "D: 080100|Экономика|3|0|1|1|0|0|0|0|1",
                                 "S: |Итого: Очная|4|0|1|2|0|0|0|0|1",
                                 "T: |Всего по направлениям|5|0|1|2|0|0|0|1|1",
                                 "T: |Абитуриентов (каждый один раз)|4|0|1|1|0|0|0|1|1",
@@ -369,7 +396,8 @@ private slots:
         commands[command]();
         QCOMPARE(m_out->shown().size(), 1);
         QCOMPARE(QFileInfo(m_out->shown().first()).fileName(), file);
-        QCOMPARE(msgs.last(), QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"") + file + QStringLiteral("\"."));
+        QCOMPARE(msgs.last(), QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"") + file
+                                 + QStringLiteral("\" в папке \"") + QDir::toNativeSeparators(PrintoutDir()) + QStringLiteral("\"."));
         QCOMPARE(CurrentStatusText(), QStringLiteral("Печатная форма отчета выполнена."));
         const ReadBack rb = ReadBack::of(m_out->shown().first());
         QVERIFY(rb.ok);
@@ -379,6 +407,11 @@ private slots:
         const int lastRow = rb.rows.lastKey();
         QVERIFY(rb.rows.value(lastRow).join(QLatin1Char('|')).contains(QStringLiteral("Всего"))
                 || rb.rows.value(lastRow).join(QLatin1Char('|')).contains(QStringLiteral("каждый один раз")));
+        // Every body row has the template's body font, not only the first.
+        Workbook back;
+        QVERIFY(back.Open(m_out->shown().first()));
+        for (int r = ReportFirstRow; r <= lastRow; ++r)
+            QCOMPARE(back.ActiveSheet().Format(r, 2).fontName, QStringLiteral("Times New Roman"));
     }
 
     void certificatesDialogsCancelled()

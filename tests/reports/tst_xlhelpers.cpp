@@ -1,6 +1,7 @@
 // Printouts: the first free file name, the folder they go to, the missing-template question,
 // the end of a printout, the templates the build makes, column sets and crosstabs.
 
+#include "common/hiddenwrites.h"
 #include "common/scriptedmessages.h"
 #include "common/smalldisk.h"
 #include "common/testdb.h"
@@ -21,6 +22,7 @@ class TestXlHelpers : public QObject
 private slots:
     void init()
     {
+        FailOnHiddenCellWrites();
         QVERIFY(m_dir.emplace().isValid());
         SetPrintoutProgramDir(m_dir->path());
         SetTemplatesDir(QStringLiteral(TEMPLATES_DIR));
@@ -105,10 +107,23 @@ private slots:
         const QString saved = FinishPrintout(book, QStringLiteral("Отчет"), {QStringLiteral("Печатная форма отчета")});
         QCOMPARE(QFileInfo(saved).fileName(), QStringLiteral("Отчет.xlsx"));
         QCOMPARE(QFileInfo(saved).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                              | QFileDevice::ReadUser | QFileDevice::WriteUser);
-        QCOMPARE(msgs.last(), QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Отчет.xlsx\"."));
+                                                     | QFileDevice::ReadUser | QFileDevice::WriteUser);
+        QCOMPARE(msgs.last(), QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Отчет.xlsx\" в папке \"")
+                                  + QDir::toNativeSeparators(m_dir->path()) + QStringLiteral("\"."));
         QCOMPARE(CurrentStatusText(), QStringLiteral("Печатная форма отчета выполнена."));
         QCOMPARE(m_shown, QStringList{saved});
+
+        // No program opens it: that is said, and the folder opens instead when asked.
+        m_shown.clear();
+        SetWorkbookOpener([this](const QString &path) {
+            m_shown << path;
+            return QFileInfo(path).isDir();
+        });
+        msgs.answer(MsgAnswer::Yes);
+        const QString second = FinishPrintout(book, QStringLiteral("Отчет"), {QStringLiteral("Печатная форма отчета")});
+        QVERIFY(msgs.last().startsWith(QStringLiteral("Не удалось открыть файл \"Отчет (1).xlsx\"")));
+        QVERIFY(msgs.last().contains(QDir::toNativeSeparators(m_dir->path())));
+        QCOMPARE(m_shown, (QStringList{second, QFileInfo(second).absolutePath()}));
 
         SetPrintoutProgramDir(QDir(m_dir->path()).filePath(QStringLiteral("нет такой папки")));
         m_shown.clear();
@@ -150,7 +165,7 @@ private slots:
         QTest::newRow("registration, all") << "Журнал регистрации_все спец" << 9 << 2 << "Направление подготовки (специальность)";
         QTest::newRow("documents") << "Журнал учета документов" << 3 << 1 << "ЖУРНАЛ УЧЕТА ДОКУМЕНТОВ";
         QTest::newRow("documents, detailed") << "Журнал учета документов_подробно" << 3 << 1 << "ЖУРНАЛ УЧЕТА ДОКУМЕНТОВ";
-        QTest::newRow("plan, exams") << "План приема и вступит испытания ВПО" << 10 << 9 << "Вступительные испытания";
+        QTest::newRow("plan, exams") << "План приема и вступит испытания ВПО" << 10 << 10 << "Вступительные испытания";
         QTest::newRow("plan") << "План приема ВПО" << 10 << 8 << "Количество мест";
         QTest::newRow("applications") << "Количество заявлений и конкурс" << 4 << 1 << "КОЛИЧЕСТВО ЗАЯВЛЕНИЙ И КОНКУРС";
         QTest::newRow("certificates") << "Отчет по свидетельствам ЕГЭ" << 4 << 1 << "ОТЧЕТ ПО СВИДЕТЕЛЬСТВАМ ЕГЭ";
@@ -227,6 +242,19 @@ private slots:
         QCOMPARE(LvCellToolTip(set, zero, 7), QStringLiteral("a b c, Аттестат"));
     }
 
+    // A template kept in the older format is found like the forms find theirs; a missing
+    // one is named with the extension the build makes.
+    void templatesInEveryFormat()
+    {
+        QTemporaryDir dir;
+        SetTemplatesDir(dir.path());
+        QCOMPARE(QFileInfo(TemplatePath(QStringLiteral("Журнал регистрации"))).fileName(),
+                 QStringLiteral("Журнал регистрации.xltx"));
+        QVERIFY(QFile::copy(QStringLiteral(TEMPLATES_DIR "/Журнал регистрации.xltx"), dir.filePath(QStringLiteral("Журнал регистрации.xlt"))));
+        QCOMPARE(TemplatePath(QStringLiteral("Журнал регистрации")), dir.filePath(QStringLiteral("Журнал регистрации.xlt")));
+        SetTemplatesDir(QStringLiteral(TEMPLATES_DIR));
+    }
+
     // Of several values for one cell the lowest order stands, whatever order they came in;
     // columns come ascending without regard to case, rows in the order they first came.
     void crosstab()
@@ -238,14 +266,17 @@ private slots:
         t.add(7, QStringLiteral("паспорт"), 10, QStringLiteral("A"));
         t.add(7, QStringLiteral("паспорт"), 20, QStringLiteral("C"));
         t.add(3, QStringLiteral("Медсправка"), 4, QStringLiteral("+"));
+        t.add(3, QStringLiteral("ёмкость"), 6, QStringLiteral("ё")); // ё sorts as е, not after я
         t.finish();
-        QCOMPARE(t.columns(), (QStringList{QStringLiteral("Аттестат"), QStringLiteral("Медсправка"), QStringLiteral("паспорт")}));
+        QCOMPARE(t.columns(), (QStringList{QStringLiteral("Аттестат"), QStringLiteral("ёмкость"), QStringLiteral("Медсправка"),
+                                           QStringLiteral("паспорт")}));
         QCOMPARE(t.rowCount(), 2);
         QCOMPARE(t.rowKey(0).toInt(), 7);
-        QCOMPARE(t.value(0, 2), QStringLiteral("A"));
+        QCOMPARE(t.value(0, 3), QStringLiteral("A"));
         QCOMPARE(t.value(0, 0), QStringLiteral("att"));
-        QVERIFY(t.value(0, 1).isNull());
-        QCOMPARE(t.value(1, 1), QStringLiteral("+"));
+        QVERIFY(t.value(0, 2).isNull());
+        QCOMPARE(t.value(1, 2), QStringLiteral("+"));
+        QCOMPARE(t.value(1, 1), QStringLiteral("ё"));
         QCOMPARE(t.rowOf(3), 1);
         QCOMPARE(t.rowOf(99), -1);
     }

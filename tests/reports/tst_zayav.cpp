@@ -1,3 +1,4 @@
+#include "common/hiddenwrites.h"
 #include "common/scriptedmessages.h"
 #include "common/testdb.h"
 #include "platform/status.h"
@@ -53,7 +54,11 @@ private:
     }
 
 private slots:
-    void init() { QVERIFY(m_fx.setUp()); }
+    void init()
+    {
+        FailOnHiddenCellWrites();
+        QVERIFY(m_fx.setUp());
+    }
     void cleanup() { m_fx.tearDown(); }
 
     void tagName_data()
@@ -185,6 +190,40 @@ private slots:
         QCOMPARE(ApplicationDirectionCell(d.applications.last()), QStringLiteral("' Юриспруденция"));
     }
 
+    // The addressee is the institution's short name when it has one, not its full name.
+    void headWithShortName()
+    {
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Setting SET Name = 'Федеральное государственное бюджетное"
+                                            " образовательное учреждение высшего образования \"Университет\"',"
+                                            " Sokr = 'ФГБОУ ВО \"Университет\"'")));
+        QCOMPARE(ZayavTagValue(LoadZayavData(1), QStringLiteral("КОМУ"), 2).text,
+                 QStringLiteral("Ректору ФГБОУ ВО \"Университет\" Петрову Петру Петровичу "));
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Setting SET Sokr = '  '")));
+        QVERIFY(ZayavTagValue(LoadZayavData(1), QStringLiteral("КОМУ"), 2).text.startsWith(
+            QStringLiteral("Ректору Федеральное государственное")));
+    }
+
+    // Without a chosen application the extract is of the application the applicant is
+    // enrolled on, though it is not the first by priority.
+    void extractOfTheEnrolledApplication()
+    {
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE PrZach SET idSpec = 2, idFO = 1")));
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE SpZach SET idBudget = 2")));
+        const ZayavData d = LoadZayavData(1);
+        QCOMPARE(ZayavTagValue(d, QStringLiteral("ЗАЯВНАПР"), 3).text, QStringLiteral("' Юриспруденция"));
+        QCOMPARE(ZayavTagValue(d, QStringLiteral("ПРИКАЗИТОГ"), 3).text,
+                 QStringLiteral("Зачислен(а) приказом № 15-к от 05.08.2013, Оплата стоимости обучения."));
+        // A chosen application stays the one the form concerns.
+        const ZayavData chosen = LoadZayavData(1, 2);
+        QCOMPARE(ZayavTagValue(chosen, QStringLiteral("ЗАЯВНАПР"), 3).text, QStringLiteral("'080100 Экономика"));
+        QCOMPARE(ZayavTagValue(chosen, QStringLiteral("ПРИКАЗИТОГ"), 3).text,
+                 QStringLiteral("В приказ о зачислении не включен(а)."));
+        // Recommended only, not enrolled: the first by priority as before.
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE SpZach SET Abzach = 0")));
+        QCOMPARE(ZayavTagValue(LoadZayavData(1), QStringLiteral("ЗАЯВНАПР"), 3).text,
+                 QStringLiteral("'080100 Экономика"));
+    }
+
     void headWithoutDativeName()
     {
         QVERIFY(TestSql::run(QStringLiteral("UPDATE Setting SET FamDat = NULL, ImDat = '', OthDat = NULL")));
@@ -265,10 +304,16 @@ private slots:
         b.AddBlank();
         Worksheet &s = b.ActiveSheet();
         smallTemplate(s); // application rows 3 and 5; row 7 holds the certificate row
+        s.SetRowHeight(3, 18);
+        s.SetRowHeight(4, 4);
+        s.SetRowHeight(5, 18);
         const ZayavFillResult r = ZayavTemplateFill(s, LoadZayavData(1), 2);
         QCOMPARE(s.Text(7, 2), QStringLiteral("080100 Экономика"));
         QCOMPARE(s.Text(7, 3), QStringLiteral("Оплата стоимости обучения"));
-        QCOMPARE(s.Text(6, 2), QStringLiteral(" "));
+        // The rows put in are a spacer and an application row, each of its own height.
+        QCOMPARE(s.Text(6, 2), QString());
+        QCOMPARE(s.RowHeight(6), 4.0);
+        QCOMPARE(s.RowHeight(7), 18.0);
         QCOMPARE(s.Text(8, 1), QStringLiteral("ЕГЭ"));
         QCOMPARE(s.Text(9, 2), QStringLiteral("Русский язык"));
         QCOMPARE(s.Text(12, 1), QStringLiteral("Итог"));
@@ -293,7 +338,8 @@ private slots:
         QCOMPARE(QFileInfo(saved).fileName(), ZayavTemplateName(variant) + QStringLiteral(" №0125.xlsx"));
         QCOMPARE(m_shown, QStringList{saved});
         QCOMPARE(msgs.last(), QStringLiteral("Печатная форма заявления выполнена и сохранена в файле \"")
-                                  + QFileInfo(saved).fileName() + QStringLiteral("\"."));
+                                  + QFileInfo(saved).fileName() + QStringLiteral("\" в папке \"")
+                                  + QDir::toNativeSeparators(QFileInfo(saved).absolutePath()) + QStringLiteral("\"."));
         QCOMPARE(CurrentStatusText(), QStringLiteral("Печатная форма заявления выполнена."));
 
         Workbook back;
@@ -324,6 +370,80 @@ private slots:
         QVERIFY(seen.contains(QStringLiteral("Иванова")));
         QVERIFY(seen.contains(QStringLiteral("Обществознание")));
         QVERIFY(!seen.join(QLatin1Char('|')).contains(QLatin1Char('<')));
+    }
+
+    // An applicant whose applications, tests and certificates overflow every list of the
+    // shipped forms: every item is written where it prints (no merge covers it), the
+    // lists keep their own rows' heights and the template's rows below stay whole.
+    void overflowingLists_data()
+    {
+        QTest::addColumn<int>("variant");
+        for (int v = 2; v <= 4; ++v)
+            QTest::addRow("%d", v) << v;
+    }
+    void overflowingLists()
+    {
+        QFETCH(int, variant);
+        QVERIFY(TestSql::run(QStringLiteral(
+            "INSERT INTO SpPr (idSpec, idPredm, idstep, idprof, year, sort) VALUES"
+            " (1, 4, 1, NULL, NULL, 5), (1, 5, 1, NULL, NULL, 6), (1, 7, 1, NULL, NULL, 7),"
+            " (1, 8, 1, NULL, NULL, 8), (1, 11, 1, NULL, NULL, 9)")));
+        QVERIFY(TestSql::run(QStringLiteral(
+            "INSERT INTO PriorSpec (Sort, idSpec, idAb, idBudget, idFO, idStep) VALUES"
+            " (3, 1, 1, 2, 1, 1), (4, 1, 1, 2, 2, 1), (5, 2, 1, 1, 1, 1), (6, 2, 1, 1, 2, 1), (7, 2, 1, 2, 2, 1)")));
+        QVERIFY(TestSql::run(QStringLiteral(
+            "INSERT INTO Svid (num, point, idPredm, idAb, idTip) VALUES"
+            " ('11', 61, 6, 1, 1), ('12', 62, 1, 1, 1), ('13', 63, 2, 1, 1)")));
+        const ZayavData data = LoadZayavData(1);
+        QCOMPARE(data.tests.size(), 7);
+        QCOMPARE(data.applications.size(), 7);
+        ScriptedMessages msgs;
+        const QString saved = PrintZayav(1, variant);
+        QVERIFY(!saved.isEmpty());
+
+        Workbook back;
+        QVERIFY(back.Open(saved));
+        const Worksheet &s = back.ActiveSheet();
+        auto find = [&](const QString &text) {
+            for (int r = 1; r <= s.LastRow(); ++r)
+                for (int c = 1; c <= s.LastColumn(); ++c)
+                    if (s.Text(r, c) == text) {
+                        const CellRange m = s.MergeArea(r, c);
+                        return m.row1 == r && m.col1 == c ? r : -r; // negative: hidden
+                    }
+            return 0;
+        };
+        int last = 0;
+        for (const QString &t : data.tests) {
+            const int r = find(t);
+            QVERIFY2(r > last, qPrintable(t)); // shown, each in a row of its own, in order
+            last = r;
+        }
+        QCOMPARE(s.Text(last + 1, 1), QStringLiteral("Образование:"));
+        const int first = find(QStringLiteral("080100 Экономика"));
+        QVERIFY(first > 0);
+        for (int k = 0; k < data.applications.size(); ++k) {
+            QVERIFY2(!s.Text(first + 2 * k, 1).trimmed().isEmpty(), qPrintable(QString::number(k)));
+            QCOMPARE(s.RowHeight(first + 2 * k), 18.0);
+            QCOMPARE(s.RowHeight(first + 2 * k + 1), 4.0);
+            QVERIFY(s.Text(first + 2 * k + 1, 1).isEmpty());
+        }
+        QCOMPARE(s.Text(first + 2 * data.applications.size(), 1),
+                 QStringLiteral("Сведения о результатах ЕГЭ и олимпиад:"));
+        for (const char *subject : {"Физика", "Обществознание"})
+            QVERIFY2(find(QString::fromUtf8(subject)) > 0, subject);
+        // Points are numbers, right-aligned.
+        const int lit = find(QStringLiteral("Физика"));
+        QCOMPARE(s.Value(lit, 4).kind, CellKind::Number);
+        QCOMPARE(s.Format(lit, 4).horizontalAlignment, int(xlHAlignRight));
+        // The date of birth in the Russian form whatever the reader's desktop.
+        const ReadBack rb = ReadBack::of(saved);
+        QVERIFY(rb.ok);
+        QStringList seen;
+        for (const QStringList &r : rb.rows)
+            seen += r;
+        for (const QString &t : data.tests)
+            QVERIFY2(seen.contains(t), qPrintable(t));
     }
 
     void freeFileNames()

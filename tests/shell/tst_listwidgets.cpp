@@ -1,10 +1,14 @@
 #include "common/testdb.h"
 #include "db/database.h"
+#include "shell/comboauto.h"
 #include "shell/filllist.h"
 #include "base/globals.h"
 #include "shell/lvhelpers.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QWheelEvent>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QSignalSpy>
@@ -65,6 +69,75 @@ private slots:
         // Found again by the ID as the windows keep it.
         QCOMPARE(combo.findData(2), 2);
         QCOMPARE(combo.findData(qint64(3)), 3);
+    }
+
+    // A list of every applicant is read when the user first touches the combo: until then
+    // it holds only the applicant chosen, who stays chosen once the whole list is in.
+    void applicantsListWaitsForTheUser_data()
+    {
+        QTest::addColumn<QString>("touch");
+        QTest::newRow("arrow clicked") << "click";
+        QTest::newRow("letters typed") << "type";
+        QTest::newRow("wheel turned") << "wheel";
+        QTest::newRow("key down") << "down";
+    }
+    void applicantsListWaitsForTheUser()
+    {
+        QFETCH(QString, touch);
+        QVERIFY(Exec(Db(), QStringLiteral("DELETE FROM Abit")));
+        QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Abit (ID, Fam, Name, Otch, RegN) VALUES (1,'Яковлев','Яков','Яковлевич','3'),"
+                                          "(2,'Борисова','Анна','Олеговна','1'),(3,'Сидоров','Петр','Ильич','2'),"
+                                          "(4,'Алексеев','Иван','Петрович','4')")));
+        QComboBox combo;
+        combo.setEditable(true);
+        InstallComboAutoComplete(&combo);
+        combo.resize(300, 30);
+        combo.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&combo));
+        QList<std::pair<int, int>> moves;
+        FillListLater(&combo, 21, 0, [&](int before, int after) { moves.append({before, after}); });
+        QVERIFY(ListWaits(&combo));
+        QCOMPARE(combo.count(), 0);
+
+        // The applicant in hand is read alone and shown.
+        QCOMPARE(FindListItem(&combo, 3), 0);
+        combo.setCurrentIndex(0);
+        QCOMPARE(combo.count(), 1);
+        QCOMPARE(combo.currentText(), QStringLiteral("Сидоров Петр Ильич 2"));
+        QCOMPARE(FindListItem(&combo, 99), -1);
+        QCOMPARE(combo.count(), 1);
+
+        QSignalSpy changed(&combo, &QComboBox::currentIndexChanged);
+        combo.setFocus();
+        if (touch == QLatin1String("click")) {
+            QTest::mouseClick(&combo, Qt::LeftButton, {}, QPoint(combo.width() - 8, combo.height() / 2));
+            QTRY_VERIFY(combo.view()->isVisible());
+            QCOMPARE(combo.view()->model()->rowCount(), 4);
+            combo.hidePopup();
+        } else if (touch == QLatin1String("type")) {
+            combo.lineEdit()->selectAll();
+            for (const QChar c : QStringLiteral("бор"))
+                QTest::sendKeyEvent(QTest::Click, &combo, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        } else if (touch == QLatin1String("wheel")) {
+            QWheelEvent wheel(QPointF(10, 10), combo.mapToGlobal(QPointF(10, 10)), {}, QPoint(0, -120), Qt::NoButton, {},
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&combo, &wheel);
+        } else {
+            QTest::keyClick(&combo, Qt::Key_Down);
+        }
+        QVERIFY(!ListWaits(&combo));
+        QCOMPARE(items(combo), (QStringList{"Алексеев Иван Петрович 4=4", "Борисова Анна Олеговна 1=2",
+                                            "Сидоров Петр Ильич 2=3", "Яковлев Яков Яковлевич 3=1"}));
+        QCOMPARE(moves, (QList<std::pair<int, int>>{{0, 2}}));
+        if (touch == QLatin1String("type")) {
+            QCOMPARE(combo.currentText(), QStringLiteral("Борисова Анна Олеговна 1"));
+        } else if (touch == QLatin1String("click")) {
+            QCOMPARE(combo.currentText(), QStringLiteral("Сидоров Петр Ильич 2")); // kept through the fill
+            QCOMPARE(changed.count(), 0);
+        } else {
+            QVERIFY(combo.currentIndex() == 1 || combo.currentIndex() == 3); // a step from the one kept
+        }
+        QVERIFY(!FillListNow(&combo));
     }
 
     void comboEditorKeepsOrClears()

@@ -55,6 +55,7 @@ public:
     void Ref() override { calls << QStringLiteral("Ref"); }
     void bPrint_Click() override { calls << QStringLiteral("print"); }
     void Toolbar1_ButtonClick(const QString &key) override { calls << key; }
+    QString StatusLine() const override { return QStringLiteral("Окно-образец"); }
 };
 
 QString setting(const char *key)

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextBrowser>
 
 static TempSettings settingsFolder;
 
@@ -115,6 +116,31 @@ private slots:
     }
 
     void helpCommandsFindIt() { QCOMPARE(QFileInfo(ManualPath()).fileName(), QFileInfo(ManualFile).fileName()); }
+
+    // F1 shows the manual in the program's own window, on a machine without a web browser
+    // too, within a 1366x768 screen; the menu item brings the same window forward.
+    void f1ShowsTheManual()
+    {
+        TestDb db;
+        QVERIFY(db.ok());
+        ScriptedMessages messages;
+        frmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QVERIFY(!ManualWindow());
+        QTest::keyClick(&main, Qt::Key_F1);
+        QWidget *w = ManualWindow();
+        QVERIFY(w);
+        QVERIFY(w->isVisible());
+        QVERIFY(w->width() <= 1366 && w->height() <= 768);
+        auto *text = w->findChild<QTextBrowser *>();
+        QVERIFY(text);
+        QVERIFY(text->toPlainText().contains(QStringLiteral("Enter")));
+        QCOMPARE(messages.count(), 0);
+        main.menuItem("mnuHelpManual")->trigger();
+        QCOMPARE(ManualWindow(), w);
+        w->close();
+    }
 };
 
 QTEST_MAIN(TestManual)

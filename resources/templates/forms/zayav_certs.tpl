@@ -9,7 +9,7 @@ cell F:G "Олимпиада" bold center box
 cell H:I "Свидетельство (диплом)" bold center box wrap
 row 24
 cell A:C "<ПРЕДМ>" box wrap
-cell D "<БАЛЛ>" box center
+cell D "<БАЛЛ>" box right
 cell E "<ФОРМАИСП>" box center
 cell F:G "<ОЛИМП>" box wrap size=8
 cell H:I "<ДАННЫЕДОК>" box wrap size=8

@@ -57,7 +57,7 @@ FieldDefs abitDefs()
         text("Национальность", "national", 100, CheckOptional, 1),
         memo("Адрес регистрации", "AdrReg", 200),
         memo("Адрес проживания", "Adr", 200),
-        text("Телефон", "Tel", 15, CheckOptional, 2),
+        text("Телефон", "Tel", 50, CheckOptional, 2), // its column's 50: a phone written with its blanks and dashes is longer than 15
         text("E-mail", "email", 100, CheckOptional, 1),
         heading("Полученное образование"),
         list("Уровень образования", "idBZ", 8, CheckOptional),

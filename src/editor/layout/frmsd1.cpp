@@ -30,11 +30,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -43,8 +45,77 @@ constexpr double TwipsPerPixel = 15;
 
 const QColor Grey(224, 224, 224);
 const QColor White(255, 255, 255);
+const QColor Full(255, 236, 179); // a box that holds as many characters as it takes
+
+// A box that has reached its limit says so, in its colour and its tooltip, so that a key
+// it refuses or a value it cuts is never a silent loss.
+void showFull(QWidget *box, qsizetype length)
+{
+    const int limit = box->property("maxChars").toInt();
+    const bool full = limit > 0 && length >= limit;
+    if (full == box->property("full").toBool())
+        return;
+    box->setProperty("full", full);
+    box->setToolTip(full ? QStringLiteral("Поле заполнено: в нем помещается не больше %1 символов.").arg(limit) : QString());
+    if (box->isEnabled()) {
+        QPalette pal = box->palette();
+        pal.setColor(QPalette::Base, full ? Full : White);
+        box->setPalette(pal);
+    }
+}
+
+// The tooltip at once, when a key or a paste did not fit.
+void tellFull(QWidget *box)
+{
+    if (!box->toolTip().isEmpty())
+        QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), box->toolTip(), box);
+}
 
 QString dateTag(const QDate &d) { return QLocale().toString(d, QLocale::ShortFormat); }
+
+// A date box that keeps a whole typed date naming no real day ("31.02.2024", "01.01.0001")
+// as typed, for the save to refuse by name, where Qt's own would quietly show another day.
+// Its date stays the last real one meanwhile.
+class EdDateEdit : public QDateEdit
+{
+public:
+    explicit EdDateEdit(QWidget *parent)
+        : QDateEdit(parent)
+    {
+        connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] { m_typed.clear(); });
+    }
+
+protected:
+    QValidator::State validate(QString &input, int &pos) const override
+    {
+        if (wholeDate(input)) {
+            if (!TypedDate(input).isValid()) {
+                m_typed = input.trimmed();
+                return QValidator::Intermediate;
+            }
+            m_typed.clear();
+        }
+        return QDateEdit::validate(input, pos);
+    }
+    void fixup(QString &input) const override
+    {
+        if (!(wholeDate(input) && !TypedDate(input).isValid()))
+            QDateEdit::fixup(input);
+    }
+    // The box shows its date through this: while a bad date is pending, that text.
+    QString textFromDateTime(const QDateTime &dt) const override
+    {
+        return m_typed.isEmpty() ? QDateEdit::textFromDateTime(dt) : m_typed;
+    }
+
+private:
+    static bool wholeDate(const QString &t)
+    {
+        static const QRegularExpression whole(QStringLiteral("^\\s*\\d{1,2}\\.\\d{1,2}\\.\\d{4}\\s*$"));
+        return whole.match(t).hasMatch();
+    }
+    mutable QString m_typed;
+};
 
 } // namespace
 
@@ -197,9 +268,15 @@ void frmSD1::buildField(int i)
         auto *e = new QLineEdit(Frame1);
         e->setObjectName(QStringLiteral("Text1_%1").arg(i));
         prepare(e);
-        if (limit > 0)
+        if (limit > 0) {
             e->setMaxLength(limit);
-        connect(e, &QLineEdit::textChanged, this, [this, i](const QString &t) { textChange(i, t, m_tagText1[size_t(i)]); });
+            e->setProperty("maxChars", limit);
+        }
+        connect(e, &QLineEdit::textChanged, this, [this, i, e](const QString &t) {
+            showFull(e, t.size());
+            textChange(i, t, m_tagText1[size_t(i)]);
+        });
+        connect(e, &QLineEdit::inputRejected, e, [e] { tellFull(e); });
         Text1[size_t(i)] = e;
         return e;
     };
@@ -212,7 +289,14 @@ void frmSD1::buildField(int i)
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         prepare(c);
         m_tagCm1[size_t(i)] = QStringLiteral("-1");
-        FillList(c, listKind);
+        // A list of every applicant is read when the user opens or types into it.
+        if (ListIsLong(listKind))
+            FillListLater(c, listKind, 0, [this, i](int before, int after) {
+                if (m_tagCm1[size_t(i)] == QString::number(before))
+                    m_tagCm1[size_t(i)] = QString::number(after);
+            });
+        else
+            FillList(c, listKind);
         connect(c, &QComboBox::currentIndexChanged, this, [this, i] { cm1Click(i); });
         connect(c->lineEdit(), &QLineEdit::textEdited, this, [this, i] { cm1Change(i); });
         Cm1[size_t(i)] = c;
@@ -268,7 +352,7 @@ void frmSD1::buildField(int i)
     }
     case FkDate:
     case FkTime: {
-        auto *dt = new QDateEdit(Frame1);
+        auto *dt = new EdDateEdit(Frame1);
         dt->setObjectName(QStringLiteral("DT1_%1").arg(i));
         dt->setCalendarPopup(true);
         dt->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
@@ -279,6 +363,12 @@ void frmSD1::buildField(int i)
             if (!EdLoading && dateTag(now) != m_tagDT1[size_t(i)])
                 MarkDirty();
         });
+        // A typed day that does not exist changes no date, yet the save must see it.
+        if (auto *inner = dt->findChild<QLineEdit *>())
+            connect(inner, &QLineEdit::textChanged, this, [this](const QString &t) {
+                if (!EdLoading && !TypedDate(t).isValid())
+                    MarkDirty();
+            });
         DT1[size_t(i)] = dt;
         break;
     }
@@ -299,7 +389,10 @@ void frmSD1::buildField(int i)
                 QTextCursor c = t->textCursor();
                 c.setPosition(qMin(pos, int(now.size())));
                 t->setTextCursor(c);
+                showFull(t, now.size());
+                tellFull(t);
             }
+            showFull(t, now.size());
             textChange(i, now, m_tagText2[size_t(i)]);
         });
         Text2[size_t(i)] = t;
@@ -441,7 +534,7 @@ void frmSD1::selectById(int i, qint64 id)
     QComboBox *c = cm1(i);
     if (!c)
         return;
-    const int k = c->findData(QVariant(id));
+    const int k = FindListItem(c, id);
     if (k < 0)
         return;
     c->setCurrentIndex(k);
@@ -953,6 +1046,8 @@ void frmSD1::ZachetSwitch()
         d.ctl = FkText;
         d.list = EdKind == KindSvid ? 6 : 20;
         box->setMaxLength(d.list);
+        box->setProperty("maxChars", d.list);
+        showFull(box, box->text().size());
         combo->setEnabled(false);
     } else {
         ListGlobals().ZachetFlag = 1;
@@ -1164,6 +1259,8 @@ void frmSD1::setChecked(int i, bool on)
         ch1(i)->setChecked(on);
 }
 QDate frmSD1::date(int i) const { return dt1(i) ? dt1(i)->date() : QDate(); }
+
+QString frmSD1::dateText(int i) const { return dt1(i) ? dt1(i)->text() : QString(); }
 bool frmSD1::enabled(int i) const
 {
     QWidget *w = FieldCtl(i);

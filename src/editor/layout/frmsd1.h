@@ -71,6 +71,7 @@ public:
     bool checked(int i) const override;
     void setChecked(int i, bool on) override;
     QDate date(int i) const override;
+    QString dateText(int i) const override;
     bool enabled(int i) const override;
     void focusField(int i) override;
 

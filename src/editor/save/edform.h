@@ -21,6 +21,13 @@ public:
     virtual bool checked(int i) const = 0;
     virtual void setChecked(int i, bool on) = 0;
     virtual QDate date(int i) const = 0;
+    // The date as the box shows it, typed by hand perhaps: a day that does not exist is
+    // kept here to be refused, never turned into another day.
+    virtual QString dateText(int i) const
+    {
+        const QDate d = date(i);
+        return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    }
     virtual bool enabled(int i) const = 0;      // the field's control takes input
     virtual void focusField(int i) = 0;
 };

@@ -7,6 +7,7 @@
 #include "editor/save/cellfill.h"
 #include "platform/messages.h"
 #include "base/globals.h"
+#include "base/textvalues.h"
 #include "shell/listsource.h"
 #include "shell/passcipher.h"
 #include "shell/settings.h"
@@ -79,7 +80,21 @@ private:
     bool textUnique(int i);
     bool numericChecks(int i);
     bool numberRule(int i, const char *caption, bool trimmedOnly);
+    bool dateRule(int i);
 };
+
+bool Checker::dateRule(int i)
+{
+    const QString t = form.dateText(i).trimmed();
+    if (!form.enabled(i) || TypedDate(t).isValid())
+        return true;
+    return refuse(QStringLiteral("Значение \"%1\" в поле \"%2\" не является датой. Введите существующую дату в виде ДД.ММ.ГГГГ "
+                                 "(год с %3 по %4).")
+                      .arg(t, defs[size_t(i)].caption)
+                      .arg(TypedYearMin)
+                      .arg(TypedYearMax),
+                  i);
+}
 
 bool Checker::listUnique(int i)
 {
@@ -233,6 +248,8 @@ bool Checker::generic()
                     return false;
             }
         }
+        if (d.ctl == FkDate && !dateRule(i))
+            return false;
         if (!numericChecks(i))
             return false;
     }
@@ -518,6 +535,21 @@ bool Checker::columnsHold()
     return true;
 }
 
+// A NUL or another control character pasted into a box would cut or spoil the stored text:
+// it is dropped from the box before anything is checked, so the box shows what is saved.
+void dropControlChars(const EdSaveContext &ctx, EdForm &form)
+{
+    for (size_t k = 0; k < ctx.defs.size(); ++k) {
+        const int ctl = ctx.defs[k].ctl;
+        if (ctl != FkText && ctl != FkMemo && ctl != FkCounter && ctl != FkTextBrowse)
+            continue;
+        const QString t = form.text(int(k));
+        const QString kept = StripControlChars(t);
+        if (kept.size() != t.size())
+            form.setText(int(k), kept);
+    }
+}
+
 // The value a field writes into its column.
 QVariant fieldValue(const EdSaveContext &ctx, EdForm &form, int i)
 {
@@ -671,6 +703,7 @@ bool writeRow(const EdSaveContext &ctx, EdForm &form, qint64 *savedId, DbError *
 
 bool EdValidate(const EdSaveContext &ctx, EdForm &form)
 {
+    dropControlChars(ctx, form);
     Checker c(ctx, form);
     qint64 spec = 0;
     return c.generic() && c.kindRules() && c.lastChecks(&spec) && c.columnsHold();
@@ -700,6 +733,7 @@ EdSaveOutcome EdSave(const EdSaveContext &ctx, EdForm &form)
         selAb();
         return out;
     }
+    dropControlChars(ctx, form);
     Checker c(ctx, form);
     if (!c.generic() || !c.kindRules() || !c.lastChecks(&out.dlgSpecId))
         return out;

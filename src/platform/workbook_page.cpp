@@ -1,0 +1,439 @@
+// The page set-up of the sheet and the one step that makes a printout readable on paper.
+
+#include "platform/workbook.h"
+#include "platform/workbook_data.h"
+#include "platform/workbook_xml.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+using namespace wbk;
+
+namespace {
+
+constexpr double A4WidthPoints = 595.3;
+constexpr double A4HeightPoints = 841.9;
+// The columns' unit is the width of a digit of the default font (Calibri 11: 7 pixels);
+// a column has 5 pixels of padding besides.
+constexpr double PixelsPerUnit = 7;
+constexpr double PaddingPixels = 5;
+constexpr double PointsPerPixel = 0.75;
+// A word of data longer than this (an e-mail address, a code) may break; a heading's or a
+// label's words are all shorter.
+constexpr double LongestWordUnits = 26;
+
+const char *const TitlesName = "_xlnm.Print_Titles";
+
+double ColumnPoints(double units) { return (units * PixelsPerUnit + PaddingPixels) * PointsPerPixel; }
+
+QString QuotedSheet(const QString &name)
+{
+    return QLatin1Char('\'') + QString(name).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+pugi::xml_node TitlesNode(WorkbookData *d, bool create)
+{
+    pugi::xml_node wb = FirstElement(d->workbookDoc);
+    pugi::xml_node names = Child(wb, "definedNames");
+    if (!names && !create)
+        return {};
+    if (!names)
+        names = EnsureWorkbookChild(wb, "definedNames");
+    for (auto n : names.children())
+        if (n.type() == pugi::node_element && std::string_view(n.attribute("name").value()) == TitlesName
+            && n.attribute("localSheetId").as_int(-1) == d->sheet.index)
+            return n;
+    if (!create)
+        return {};
+    pugi::xml_node n = names.append_child((Prefix(names) + "definedName").c_str());
+    n.append_attribute("name").set_value(TitlesName);
+    n.append_attribute("localSheetId").set_value(d->sheet.index);
+    return n;
+}
+
+// Per style: what the estimate of a text's size needs.
+struct TextLook
+{
+    double points = 11;
+    bool bold = false;
+    bool wrap = false;
+    bool rotated = false;
+};
+
+// Em widths of a Times or Calibri face, near enough to decide wraps and widths.
+double EmWidth(char32_t c)
+{
+    if (c == U' ')
+        return 0.25;
+    if (c < 0x80) {
+        if (c >= U'A' && c <= U'Z')
+            return 0.66;
+        if (c >= U'0' && c <= U'9')
+            return 0.5;
+        if (c == U'.' || c == U',' || c == U':' || c == U';' || c == U'\'' || c == U'!' || c == U'|')
+            return 0.28;
+        return c == U'm' || c == U'w' ? 0.75 : 0.48;
+    }
+    if (c >= 0x410 && c <= 0x42F) // capitals
+        return c == 0x416 || c == 0x428 || c == 0x429 || c == 0x42E ? 0.9 : 0.68;
+    if (c == 0x436 || c == 0x448 || c == 0x449 || c == 0x44E || c == 0x43C || c == 0x44B)
+        return 0.72;
+    return 0.5;
+}
+
+struct Measure
+{
+    std::vector<double> words; // widths of the words, in column units
+    double whole = 0;          // the widest line as written (its own line breaks), in units
+};
+
+Measure MeasureText(std::string_view utf8, const TextLook &look)
+{
+    Measure m;
+    const double unitsPerEm = look.points * (96.0 / 72.0) / PixelsPerUnit * (look.bold ? 1.08 : 1.0);
+    double word = 0, line = 0;
+    auto endWord = [&] {
+        if (word > 0)
+            m.words.push_back(word * unitsPerEm);
+        word = 0;
+    };
+    for (std::size_t i = 0; i < utf8.size();) {
+        const unsigned char b = static_cast<unsigned char>(utf8[i]);
+        char32_t c = b;
+        int len = 1;
+        if (b >= 0xF0 && i + 3 < utf8.size()) {
+            c = ((b & 0x07) << 18) | ((utf8[i + 1] & 0x3F) << 12) | ((utf8[i + 2] & 0x3F) << 6) | (utf8[i + 3] & 0x3F);
+            len = 4;
+        } else if (b >= 0xE0 && i + 2 < utf8.size()) {
+            c = ((b & 0x0F) << 12) | ((utf8[i + 1] & 0x3F) << 6) | (utf8[i + 2] & 0x3F);
+            len = 3;
+        } else if (b >= 0xC0 && i + 1 < utf8.size()) {
+            c = ((b & 0x1F) << 6) | (utf8[i + 1] & 0x3F);
+            len = 2;
+        }
+        i += std::size_t(len);
+        if (c == U'\n' || c == U'\r') {
+            endWord();
+            m.whole = std::max(m.whole, line * unitsPerEm);
+            line = 0;
+            m.words.push_back(-1); // a forced break
+            continue;
+        }
+        const double w = EmWidth(c);
+        line += w;
+        if (c == U' ')
+            endWord();
+        else
+            word += w;
+    }
+    endWord();
+    m.whole = std::max(m.whole, line * unitsPerEm);
+    return m;
+}
+
+// At most how wide the text can be, from its count of characters: most texts of a sheet
+// are short, and need no closer look.
+double UpperBound(std::string_view utf8, double unitsPerEm)
+{
+    std::size_t chars = 0;
+    for (const char b : utf8)
+        chars += (static_cast<unsigned char>(b) & 0xC0) != 0x80;
+    return double(chars) * 0.9 * unitsPerEm;
+}
+
+// Lines the text takes in a cell `width` units wide, words wrapped at blanks.
+int LinesIn(const Measure &m, double width, double unitsPerEm)
+{
+    const double space = 0.25 * unitsPerEm;
+    int lines = 1;
+    double used = 0;
+    for (double w : m.words) {
+        if (w < 0) {
+            ++lines;
+            used = 0;
+            continue;
+        }
+        if (used > 0 && used + space + w > width) {
+            ++lines;
+            used = w;
+        } else {
+            used += (used > 0 ? space : 0) + w;
+        }
+        // A word wider than the cell breaks over as many lines as it needs.
+        while (used > width && width > 0) {
+            ++lines;
+            used -= width;
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+PageLayout Worksheet::Page() const
+{
+    PageLayout p;
+    pugi::xml_node root = FirstElement(d->sheet.doc);
+    pugi::xml_node setup = Child(root, "pageSetup");
+    p.landscape = std::string_view(setup.attribute("orientation").value()) == "landscape";
+    p.scale = setup.attribute("scale").as_int(100);
+    const pugi::xml_node pr = Child(Child(root, "sheetPr"), "pageSetUpPr");
+    p.fitToWidth = pr.attribute("fitToPage").as_bool(false) && setup.attribute("fitToWidth").as_int(1) == 1
+                   && setup.attribute("fitToHeight").as_int(1) == 0;
+    if (pugi::xml_node titles = TitlesNode(d, false)) {
+        for (const QString &part : QString::fromUtf8(titles.child_value()).split(QLatin1Char(','))) {
+            const CellRange r = CellRange::A1(part);
+            if (!r.isValid())
+                continue;
+            if (r.isWholeRows()) {
+                p.firstTitleRow = r.row1;
+                p.lastTitleRow = r.row2;
+            } else if (r.isWholeColumns()) {
+                p.firstTitleColumn = r.col1;
+                p.lastTitleColumn = r.col2;
+            }
+        }
+    }
+    return p;
+}
+
+void Worksheet::SetPage(const PageLayout &layout)
+{
+    pugi::xml_node root = FirstElement(d->sheet.doc);
+    pugi::xml_node sheetPr = EnsureSheetChild(root, "sheetPr");
+    pugi::xml_node pr = Child(sheetPr, "pageSetUpPr");
+    if (!pr)
+        pr = sheetPr.append_child((Prefix(root) + "pageSetUpPr").c_str());
+    auto set = [](pugi::xml_node n, const char *name, const char *value) {
+        auto a = n.attribute(name);
+        if (!a)
+            a = n.append_attribute(name);
+        a.set_value(value);
+    };
+    set(pr, "fitToPage", layout.fitToWidth ? "1" : "0");
+    pugi::xml_node setup = EnsureSheetChild(root, "pageSetup");
+    set(setup, "paperSize", "9");
+    set(setup, "orientation", layout.landscape ? "landscape" : "portrait");
+    set(setup, "scale", std::to_string(std::clamp(layout.scale, 10, 400)).c_str());
+    set(setup, "fitToWidth", "1");
+    set(setup, "fitToHeight", "0");
+    // A page set-up read from another printer's settings would override ours.
+    setup.remove_attribute("r:id");
+
+    QStringList parts;
+    const QString sheet = QuotedSheet(d->sheet.name) + QLatin1Char('!');
+    if (layout.firstTitleColumn > 0)
+        parts << sheet + QStringLiteral("$%1:$%2").arg(ColumnLetters(layout.firstTitleColumn),
+                                                        ColumnLetters(std::max(layout.firstTitleColumn, layout.lastTitleColumn)));
+    if (layout.firstTitleRow > 0)
+        parts << sheet + QStringLiteral("$%1:$%2").arg(layout.firstTitleRow).arg(std::max(layout.firstTitleRow, layout.lastTitleRow));
+    if (parts.isEmpty()) {
+        if (pugi::xml_node n = TitlesNode(d, false))
+            n.parent().remove_child(n);
+    } else {
+        TitlesNode(d, true).text().set(parts.join(QLatin1Char(',')).toUtf8().constData());
+    }
+    d->definedNamesChanged = true;
+}
+
+void Worksheet::SetPrintTitles(int firstRow, int lastRow, int firstColumn, int lastColumn)
+{
+    PageLayout p = Page();
+    p.firstTitleRow = firstRow;
+    p.lastTitleRow = firstRow > 0 ? std::max(firstRow, lastRow) : 0;
+    p.firstTitleColumn = firstColumn;
+    p.lastTitleColumn = firstColumn > 0 ? std::max(firstColumn, lastColumn) : 0;
+    SetPage(p);
+}
+
+double Worksheet::UsedWidthPoints() const
+{
+    double width = 0;
+    for (int c = 1; c <= LastColumn(); ++c) {
+        const ColSpan *span = d->sheet.colSpan(c);
+        if (!span || !(span->flags & ColHidden))
+            width += ColumnPoints(ColumnWidth(c));
+    }
+    return width;
+}
+
+double Worksheet::PageWidthPoints(bool landscape) const
+{
+    const pugi::xml_node margins = Child(FirstElement(d->sheet.doc), "pageMargins");
+    const double sides = (margins.attribute("left").as_double(0.7) + margins.attribute("right").as_double(0.7)) * 72;
+    return (landscape ? A4HeightPoints : A4WidthPoints) - sides;
+}
+
+int Worksheet::PrintScale() const
+{
+    const PageLayout p = Page();
+    if (!p.fitToWidth)
+        return p.scale;
+    const double used = UsedWidthPoints();
+    if (used <= 0)
+        return 100;
+    return std::min(100, int(std::floor(100 * PageWidthPoints(p.landscape) / used)));
+}
+
+void Worksheet::MakeLegible(int minScale)
+{
+    SheetData &s = d->sheet;
+    s.extentChanged();
+    const int lastRow = LastRow();
+    const int lastCol = LastColumn();
+
+    // The merged cells by their first cell; the cells they cover say nothing of their own.
+    std::unordered_map<std::int64_t, CellRange> mergeAt;
+    auto key = [](int r, int c) { return (std::int64_t(r) << 16) | c; };
+    for (const CellRange &m : s.merges)
+        mergeAt.emplace(key(m.row1, m.col1), m);
+
+    std::unordered_map<int, TextLook> looks;
+    auto lookOf = [&](int style) -> const TextLook & {
+        auto it = looks.find(style);
+        if (it != looks.end())
+            return it->second;
+        const WbCellFormat f = d->styles.format(style);
+        TextLook l;
+        l.points = f.fontSize > 0 ? f.fontSize : 11;
+        l.bold = f.bold;
+        l.wrap = f.wrapText;
+        l.rotated = f.orientation != 0;
+        return looks.emplace(style, l).first->second;
+    };
+    auto unitsPerEm = [](const TextLook &l) { return l.points * (96.0 / 72.0) / PixelsPerUnit * (l.bold ? 1.08 : 1.0); };
+    auto spanOf = [&](int r, int c) {
+        auto it = mergeAt.find(key(r, c));
+        return it != mergeAt.end() ? it->second : CellRange(r, c);
+    };
+    auto spanWidth = [&](const CellRange &span) {
+        double w = 0;
+        for (int c = span.col1; c <= span.col2; ++c)
+            w += ColumnWidth(c) + (c > span.col1 ? PaddingPixels / PixelsPerUnit : 0);
+        return w - 0.3; // the cell's own margins
+    };
+    auto isCovered = [&](int r, int c) {
+        for (const CellRange &m : s.merges)
+            if (m.contains(r, c) && !(m.row1 == r && m.col1 == c))
+                return true;
+        return false;
+    };
+    const bool fewMerges = s.merges.size() < 64;
+
+    // 1. Every column holds the longest word of the texts in it.
+    std::vector<double> widen(std::size_t(lastCol) + 1, 0);
+    for (int r = 1; r <= lastRow; ++r) {
+        const Row *row = s.rowIfAny(r);
+        if (!row)
+            continue;
+        for (const Cell &cell : row->cells) {
+            if (cell.type != CtString || cell.col > lastCol)
+                continue;
+            const TextLook &look = lookOf(cell.style);
+            if (look.rotated)
+                continue;
+            const std::string &text = d->strings.text(cell.idx);
+            const CellRange span = spanOf(r, cell.col);
+            if (UpperBound(text, unitsPerEm(look)) + 0.6 <= spanWidth(span) || (fewMerges && isCovered(r, cell.col)))
+                continue;
+            const Measure m = MeasureText(text, look);
+            double longest = 0;
+            for (double w : m.words)
+                longest = std::max(longest, w);
+            longest = std::min(longest + 0.6, LongestWordUnits);
+            const double missing = longest - spanWidth(span);
+            if (missing > 0)
+                widen[std::size_t(span.col2)] = std::max(widen[std::size_t(span.col2)], missing);
+        }
+    }
+    for (int c = 1; c <= lastCol; ++c)
+        if (widen[std::size_t(c)] > 0)
+            SetColumnWidth(c, std::ceil((ColumnWidth(c) + widen[std::size_t(c)]) * 2) / 2);
+
+    // 2. Texts wider than their cells wrap, and their rows take the height of their lines.
+    const int titleRow = Page().firstTitleRow;
+    const int tableFrom = titleRow > 0 ? titleRow : lastRow + 1;
+    std::unordered_map<int, int> wrapped;
+    for (int r = 1; r <= lastRow; ++r) {
+        Row *row = s.rowIfAny(r) ? s.row(r) : nullptr;
+        if (!row)
+            continue;
+        double height = 0;
+        for (std::size_t i = 0; i < row->cells.size(); ++i) {
+            Cell &cell = row->cells[i];
+            if (cell.type != CtString || cell.col > lastCol)
+                continue;
+            const TextLook look = lookOf(cell.style);
+            if (look.rotated)
+                continue;
+            const std::string &text = d->strings.text(cell.idx);
+            const CellRange span = spanOf(r, cell.col);
+            const double width = spanWidth(span);
+            if ((UpperBound(text, unitsPerEm(look)) <= width && text.find('\n') == std::string::npos)
+                || (fewMerges && isCovered(r, cell.col)))
+                continue;
+            const Measure m = MeasureText(text, look);
+            bool wrap = look.wrap;
+            if (!wrap && m.whole > width) {
+                // A lone cell overflows into an empty neighbour, as the reader shows it; not
+                // in a table under repeated headings, whose neighbour may be on the next page.
+                const bool neighbourFree = span.isSingleCell() && cell.col < lastCol && r < tableFrom
+                                           && (i + 1 >= row->cells.size() || row->cells[i + 1].col > cell.col + 1
+                                               || row->cells[i + 1].type == CtBlank);
+                wrap = !neighbourFree;
+                if (wrap) {
+                    auto it = wrapped.find(cell.style);
+                    if (it == wrapped.end()) {
+                        StyleChange ch;
+                        ch.kind = StyleChange::Wrap;
+                        ch.ival = 1;
+                        it = wrapped.emplace(cell.style, d->styles.derive(cell.style, ch)).first;
+                    }
+                    cell.style = it->second;
+                    looks.emplace(cell.style, TextLook{look.points, look.bold, true, false});
+                }
+            }
+            if (!wrap || span.rowCount() > 1)
+                continue;
+            const int lines = LinesIn(m, width, unitsPerEm(look));
+            if (lines > 1)
+                height = std::max(height, lines * look.points * 1.25 + 3);
+        }
+        const double current = (row->flags & RowCustomHeight) ? row->ht : s.defaultRowHeight;
+        if (height > current) {
+            row->ht = std::ceil(height);
+            row->flags |= RowCustomHeight | RowPresent;
+        }
+    }
+
+    // 3. The paper: portrait while it fits at the legible scale, then landscape, never below it.
+    PageLayout p = Page();
+    const double used = UsedWidthPoints();
+    if (!p.landscape && used * minScale / 100.0 > PageWidthPoints(false))
+        p.landscape = true;
+    const double page = PageWidthPoints(p.landscape);
+    const int fitted = used > 0 ? std::min(100, int(std::floor(100 * page / used))) : 100;
+    if (fitted >= minScale) {
+        p.fitToWidth = true;
+        p.scale = fitted;
+    } else {
+        p.fitToWidth = false;
+        p.scale = minScale;
+        // The sheet's title above its headings stays on the first page instead of being
+        // cut where the columns continue onto the next.
+        const int firstTitle = p.firstTitleRow > 0 ? p.firstTitleRow : lastRow + 1;
+        double left = page * 100.0 / minScale;
+        int lastOnPage = 0;
+        for (int c = 1; c <= lastCol && left >= ColumnPoints(ColumnWidth(c)); ++c) {
+            left -= ColumnPoints(ColumnWidth(c));
+            lastOnPage = c;
+        }
+        for (CellRange &m : s.merges)
+            if (lastOnPage > 0 && m.row2 < firstTitle && m.col1 <= lastOnPage && m.col2 > lastOnPage)
+                m.col2 = lastOnPage;
+        s.merges.erase(std::remove_if(s.merges.begin(), s.merges.end(), [](const CellRange &m) { return m.isSingleCell(); }),
+                       s.merges.end());
+    }
+    SetPage(p);
+}

@@ -1,0 +1,212 @@
+// Writes every printout of a generated campaign into a folder, for a person to read on
+// paper (scripts/printout-pages.sh turns them into page pictures): printouts <folder>.
+// One applicant's applications, tests and certificates overflow every list of the
+// application forms. With --check it writes into a folder of its own and fails when a
+// printout is missing, cannot be read back, or lost text under a merge.
+#include "common/campaign.h"
+#include "base/globals.h"
+#include "db/database.h"
+#include "db/dbaccess.h"
+#include "platform/messages.h"
+#include "platform/workbook.h"
+#include "reports/applicantdocs.h"
+#include "reports/journalprint.h"
+#include "reports/reportcommands.h"
+#include "reports/reportseams.h"
+#include "reports/xlhelpers.h"
+#include "reports/zayavform.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// Every question is answered Yes, every message goes to stderr.
+class YesToAll final : public MessageSink
+{
+public:
+    MsgAnswer show(MsgIcon icon, const QString &text, MsgButtons buttons, MsgAnswer) override
+    {
+        if (icon == MsgIcon::Warning || icon == MsgIcon::Error)
+            std::fprintf(stderr, "  message: %s\n", qPrintable(text));
+        return buttons == MsgButtons::Ok || buttons == MsgButtons::OkCancel ? MsgAnswer::Ok : MsgAnswer::Yes;
+    }
+};
+
+int hiddenWrites = 0;
+QtMessageHandler previousHandler = nullptr;
+
+void countHiddenWrites(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (text.contains(QStringLiteral("закрыта объединенными ячейками")))
+        ++hiddenWrites;
+    previousHandler(type, context, text);
+}
+
+bool run(const QString &sql, const QVariantList &params = {})
+{
+    QSqlQuery q(Db());
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant &p : params)
+        q.addBindValue(p);
+    if (!q.exec()) {
+        std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+qint64 firstId(const QString &sql)
+{
+    QSqlQuery q(Db());
+    return q.exec(sql) && q.next() ? q.value(0).toLongLong() : 0;
+}
+
+// The applicant whose lists overflow every form: eight applications, eight entrance tests
+// of the registration year, six certificates, several documents with copies.
+bool overflowingApplicant(qint64 abitId)
+{
+    const QString year = QStringLiteral("2026");
+    QSqlQuery specs(Db());
+    if (!specs.exec(QStringLiteral("SELECT ID FROM Spec ORDER BY ID LIMIT 8")))
+        return false;
+    QList<qint64> specIds;
+    while (specs.next())
+        specIds << specs.value(0).toLongLong();
+    bool ok = run(QStringLiteral("DELETE FROM PriorSpec WHERE idAb = ?"), {abitId})
+              && run(QStringLiteral("DELETE FROM Svid WHERE idAb = ?"), {abitId});
+    for (int k = 0; k < specIds.size(); ++k)
+        ok = ok && run(QStringLiteral("INSERT INTO PriorSpec (Sort, idSpec, idAb, idBudget, idFO, idStep, idProf)"
+                                      " VALUES (?, ?, ?, ?, ?, 1, NULL)"),
+                       {k + 1, specIds.at(k), abitId, 1 + k % 3, 1 + k % 2});
+    // Tests of the first direction: every subject but those of the certificates.
+    for (int predm = 3; predm <= 12; ++predm)
+        ok = ok && run(QStringLiteral("INSERT INTO SpPr (idSpec, idPredm, idprof, idstep, year, sort)"
+                                      " VALUES (?, ?, NULL, 1, ?, ?)"),
+                       {specIds.value(0), predm, year, 10 + predm});
+    for (int predm : {1, 2, 3, 5, 6, 9})
+        ok = ok && run(QStringLiteral("INSERT INTO Svid (num, date, point, zpoint, idPredm, idAb, idTip, UrOlimp, StepDipl)"
+                                      " VALUES (?, ?, ?, ?, ?, ?, 1, ?, ?)"),
+                       {QStringLiteral("77-0012345%1").arg(predm), DbDateValue(QDate(2026, 6, 15)), 60 + predm * 3.5,
+                        60 + predm * 3.5, predm, abitId, predm == 9 ? 1 : 0, predm == 9 ? 2 : 0});
+    ok = ok && run(QStringLiteral("UPDATE Abit SET Tel = '+7 (912) 345-67-89, +7 (4822) 34-24-52 (дом.)',"
+                                  " AdrReg = Adr, mWork = 'ООО \"Тверская строительная компания\"', Post = 'монтажник',"
+                                  " DadFIO = 'Иванов Пётр Сергеевич', MomFIO = 'Иванова Мария Ивановна',"
+                                  " DadW = 'АО \"Тверьэнерго\", инженер', MomW = 'МБОУ СОШ № 12, учитель' WHERE ID = ?"),
+                   {abitId});
+    return ok;
+}
+
+struct Printout
+{
+    QString name;
+    std::function<void()> make;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const bool check = args.removeAll(QStringLiteral("--check")) > 0;
+    QTemporaryDir work; // the campaign
+    QTemporaryDir own;  // the printouts, when checked only
+    if (!work.isValid() || (args.isEmpty() && !check)) {
+        std::fprintf(stderr, "usage: printouts <folder> | printouts --check [<folder>]\n");
+        return 2;
+    }
+    const QString folder = QDir(args.isEmpty() ? own.path() : args.first()).absolutePath();
+    qputenv("XDG_CONFIG_HOME", work.filePath(QStringLiteral("settings")).toLocal8Bit());
+    QCoreApplication app(argc, argv);
+    previousHandler = qInstallMessageHandler(countHiddenWrites);
+    YesToAll yes;
+    SetMessageSink(&yes);
+    QDir().mkpath(folder);
+
+    const QString campaign = work.filePath(QStringLiteral("vuz.db"));
+    CampaignSize size;
+    size.applicants = 600;
+    DbError error;
+    if (!GenerateCampaign(campaign, size) || !DbOpenWorking(campaign, &error)) {
+        std::fprintf(stderr, "cannot make the campaign: %s\n", qPrintable(error.description));
+        return 1;
+    }
+    const qint64 abit = firstId(QStringLiteral("SELECT MIN(ID) FROM Abit"));
+    const qint64 other = firstId(QStringLiteral("SELECT MAX(ID) FROM Abit"));
+    if (!overflowingApplicant(abit)) {
+        std::fprintf(stderr, "cannot fill the overflowing applicant\n");
+        return 1;
+    }
+
+    // Printouts land in the folder itself (no "Документы" in it) and are not opened.
+    SetPrintoutProgramDir(folder);
+    SetTemplatesDir(QStringLiteral(TEMPLATES_DIR));
+    SetWorkbookOpener([](const QString &) { return true; });
+    ReportDialogs().askYear = [] { Modes().PrintYear = QStringLiteral("2026"); Hand().DlgOk = true; return true; };
+    // Full-time study for the plan, all disciplines for the certificates.
+    ReportDialogs().chooseOne = [](int kind, qint64 *id, bool *all) {
+        *id = kind == 9 ? firstId(QStringLiteral("SELECT idFO FROM Colm GROUP BY idFO ORDER BY COUNT(*) DESC LIMIT 1")) : 0;
+        *all = kind != 9;
+        return true;
+    };
+    ReportDialogs().chooseDirection = [] { Hand().DlgSpecId = 0; return true; };
+    ReportDialogs().bringMainWindowForward = [] {};
+
+    const qint64 sheet = firstId(QStringLiteral("SELECT MIN(ID) FROM Vedom"));
+    const qint64 order = firstId(QStringLiteral("SELECT idPrz FROM SpZach WHERE COALESCE(Abzach, 0) <> 0 LIMIT 1"));
+    const QList<Printout> printouts{
+        {QStringLiteral("application forms"), [&] { for (int v = 1; v <= 4; ++v) { PrintZayav(abit, v); PrintZayav(other, v); } }},
+        {QStringLiteral("card"), [&] { PrintCard(abit); }},
+        {QStringLiteral("receipt"), [&] { PrintReceipt(abit); }},
+        {QStringLiteral("exam list"), [&] { PrintExamList(abit); }},
+        {QStringLiteral("individual sheet"), [&] { PrintIndividualSheet(abit); }},
+        {QStringLiteral("rating sheet"), [] { PrintSummarySheet(); }},
+        {QStringLiteral("recommended lists"), [] { PrintZachLists(); }},
+        {QStringLiteral("exam sheet"), [&] { PrintDocumentForm(19, sheet); }},
+        {QStringLiteral("enrolment order"), [&] { PrintDocumentForm(26, order); }},
+        {QStringLiteral("list print"), [] {
+             PrintListTable(QStringLiteral("Абитуриенты"),
+                            {QStringLiteral("Рег. №"), QStringLiteral("Фамилия"), QStringLiteral("Имя"), QStringLiteral("Телефон")},
+                            {{QStringLiteral("00001"), QStringLiteral("Иванов"), QStringLiteral("Иван"), QStringLiteral("+7 912 345-67-89")}});
+         }},
+        {QStringLiteral("registration journal"), [] { JournalPrint({1, 0, 0, QStringLiteral("<ВСЕ>"), 0, false}); }},
+        {QStringLiteral("document journal"), [] { JournalPrint({2, 0, 0, QString(), 0, false}); }},
+        {QStringLiteral("document journal, detailed"), [] { JournalPrint({2, 0, 0, QString(), 0, true}); }},
+        {QStringLiteral("reports"), [] {
+             for (auto report : {ReportColZayv, ReportEGE, ReportRezIsp, ReportItogi, ReportColm, ReportReiting, ReportPol, ReportVozrast})
+                 report();
+         }},
+    };
+    int bad = 0;
+    for (const Printout &p : printouts) {
+        const int before = int(QDir(folder).entryList(QDir::Files).size());
+        const int hiddenBefore = hiddenWrites;
+        p.make();
+        const int made = int(QDir(folder).entryList(QDir::Files).size()) - before;
+        std::printf("%-28s %d file(s)%s\n", qPrintable(p.name), made,
+                    hiddenWrites > hiddenBefore ? ", text lost under a merge" : "");
+        if (made == 0 || hiddenWrites > hiddenBefore)
+            ++bad;
+    }
+    // Every workbook reads back.
+    for (const QFileInfo &f : QDir(folder).entryInfoList({QStringLiteral("*.xlsx")}, QDir::Files)) {
+        Workbook book;
+        if (!book.Open(f.filePath()) || book.ActiveSheet().LastRow() == 0) {
+            std::fprintf(stderr, "cannot read back %s\n", qPrintable(f.fileName()));
+            ++bad;
+        }
+    }
+    SetMessageSink(nullptr);
+    std::printf("%s: %lld file(s)\n", qPrintable(folder), qlonglong(QDir(folder).entryList(QDir::Files).size()));
+    return bad == 0 ? 0 : 1;
+}
