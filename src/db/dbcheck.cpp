@@ -173,6 +173,21 @@ bool runOpen(const QString &path)
             MsgWarning(FormatError);
             return false;
         }
+        // Only a file held by another program or closed to our writing is a matter of
+        // access; anything else (a full or failing disk) is said as it is.
+        switch (err.number & 0xFF) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            break;
+        default:
+            MsgWarning(QStringLiteral("Базу данных ") + path + QStringLiteral(" не удалось открыть: ")
+                       + DbReason(err) + QStringLiteral("."));
+            return false;
+        }
         MsgWarning(QStringLiteral("Для открытия базы данных: ") + path
                    + QStringLiteral(" требуется монопольный доступ. Закройте все программы, использующие эту "
                                     "базу данных, после чего запустите программу \"")

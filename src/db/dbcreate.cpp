@@ -15,6 +15,10 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <cerrno>
+#include <csignal>
+#include <limits>
+
 namespace {
 
 void creationError(const DbError &e)
@@ -116,6 +120,9 @@ bool DbMakeNew(const QString &path, const std::vector<SeedSet> &seed)
         db.reset();
         CloseConnection(conn);
     }
+    // The working file holds personal data: readable by the owner only (its journals follow).
+    if (ok)
+        QFile::setPermissions(tmp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (ok && !QFile::rename(tmp, path)) {
         // Another instance may have made the file meanwhile; then that file is the one to open.
         if (!QFileInfo::exists(path)) {
@@ -152,8 +159,29 @@ QString ChooseDbPath(const QString &programDir, bool programDirWritable, const Q
     return QDir(dataDir).filePath(QStringLiteral("vuz.db"));
 }
 
+QString AsideFolderTemplate()
+{
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("abitorium-%1-XXXXXX").arg(QCoreApplication::applicationPid()));
+}
+
 void RemoveDbLeftovers(const QString &dbPath, const QString &archiveDir)
 {
+    // Folders of runs that are over: their process is gone.
+    static const QRegularExpression aside(QStringLiteral("^abitorium-(\\d+)-[A-Za-z0-9]{6}$"));
+    const QDir temp(QDir::tempPath());
+    for (const QFileInfo &f : temp.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QRegularExpressionMatch m = aside.match(f.fileName());
+        if (!m.hasMatch() || f.isSymLink())
+            continue;
+        bool ok = false;
+        const qint64 pid = m.captured(1).toLongLong(&ok);
+        const bool ended = ok && pid > 1 && pid <= std::numeric_limits<pid_t>::max()
+                           && pid != QCoreApplication::applicationPid() && ::kill(pid_t(pid), 0) != 0
+                           && errno == ESRCH;
+        if (ended)
+            QDir(f.absoluteFilePath()).removeRecursively();
+    }
+
     const QFileInfo db(dbPath);
     const QString tail = QStringLiteral("-[0-9a-f]{8}(-journal)?$");
     auto sweep = [](const QString &folder, const QRegularExpression &own) {
@@ -178,7 +206,7 @@ QString DefaultDbPath()
     const QFileInfo dirInfo(programDir);
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     const QString path = ChooseDbPath(programDir, dirInfo.isDir() && dirInfo.isWritable(), data);
-    if (path.startsWith(data))
-        QDir().mkpath(data);
+    if (path.startsWith(data) && !QFileInfo::exists(data) && QDir().mkpath(data))
+        QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return path;
 }

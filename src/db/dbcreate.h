@@ -24,7 +24,12 @@ QString DefaultDbPath();
 // Removes what a killed run of ours left beside the working file at dbPath: its unfinished
 // new file ("<name>.new-xxxxxxxx") and unfinished copies ("<name>.part-xxxxxxxx"), with
 // their journals; and in archiveDir, unfinished dated copies of that file. Nothing else.
+// In the temporary folder it removes the folders of AsideFolderTemplate() whose run has ended.
 void RemoveDbLeftovers(const QString &dbPath, const QString &archiveDir);
+
+// A folder in the temporary folder for work aside (a QTemporaryDir template): it names the
+// run, so that the clean-up of a later run can tell a killed run's leftovers.
+QString AsideFolderTemplate();
 // The choice behind it: an existing "vuz.db" beside the program, else a new one there when
 // the folder can be written, else the one in the per-user data folder.
 QString ChooseDbPath(const QString &programDir, bool programDirWritable, const QString &dataDir);

@@ -1,5 +1,6 @@
 #include "exchange/importread.h"
 
+#include "base/textvalues.h"
 #include "platform/workbook.h"
 
 #include <QHash>
@@ -44,6 +45,7 @@ bool ImportReadSheet(const Worksheet &sheet, const ImportKindDef &def,
             text.clear();
             if (c > 0 && !sheet.Text(r, c, &text, error))
                 return false;
+            text = StripControlChars(text); // a NUL read from "_x0000_" is no surname
             const ImportFieldInfo &f = fields[std::size_t(i)];
             if (f.isText() && f.size > 0 && text.size() > f.size) {
                 text.truncate(f.size);

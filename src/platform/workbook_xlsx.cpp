@@ -19,6 +19,7 @@
 #include <functional>
 #include <unordered_set>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace wbk {
@@ -1715,6 +1716,10 @@ bool WorkbookData::saveXlsx(const QString &target)
         QFile::remove(tmp);
         return fail(1004, QStringLiteral("Не удалось сохранить книгу %1: %2.").arg(label, why));
     }
+    // Printouts hold personal data: readable by the owner only, or as the file replaced was.
+    struct stat old;
+    const bool replacing = ::stat(QFile::encodeName(target).constData(), &old) == 0;
+    ::chmod(QFile::encodeName(tmp).constData(), replacing ? (old.st_mode & 07777) : 0600);
     FsyncPath(tmp, false);
     if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) != 0) {
         why = SystemReason(errno, dir);

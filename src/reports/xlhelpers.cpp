@@ -154,9 +154,10 @@ void ShowSavedPrintout(const QString &path)
 
 QString PrintoutTexts::notSavedStatus() const { return subject + QStringLiteral(" выполнена, но не сохранена."); }
 
-QString PrintoutTexts::notSavedMessage() const
+QString PrintoutTexts::notSavedMessage(const QString &why) const
 {
-    return subject + QStringLiteral(" выполнена, но не сохранена в файле.");
+    return subject + QStringLiteral(" выполнена, но не сохранена в файле.")
+           + (why.isEmpty() ? QString() : QLatin1Char(' ') + why);
 }
 
 QString FinishPrintout(Workbook &book, const QString &baseName, const PrintoutTexts &texts)
@@ -167,7 +168,7 @@ QString FinishPrintout(Workbook &book, const QString &baseName, const PrintoutTe
     ReportDialogs().bringMainWindowForward();
     if (!saved) {
         SetStatusText(texts.notSavedStatus());
-        MsgInfo(texts.notSavedMessage());
+        MsgInfo(texts.notSavedMessage(book.LastError().description));
         return {};
     }
     SetStatusText(texts.doneStatus());

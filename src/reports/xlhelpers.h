@@ -60,7 +60,8 @@ struct PrintoutTexts
     QString doneStatus() const;
     QString savedMessage(const QString &path) const;
     QString notSavedStatus() const;
-    QString notSavedMessage() const;
+    // why: the reason the saving gave, a sentence of its own; empty when there is none.
+    QString notSavedMessage(const QString &why = QString()) const;
 };
 
 // Saves the workbook under the first free name of the base name in PrintoutDir(), brings

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -18,9 +19,10 @@ QString besideProgram(const QString &name)
 
 void ensureFolder(const QString &path)
 {
-    // A file of that name is left alone: the folder then simply cannot be made.
-    if (!QFileInfo::exists(path))
-        QDir().mkpath(path);
+    // A file of that name is left alone: the folder then simply cannot be made. The copies
+    // and printouts inside hold personal data: the folder is the owner's only.
+    if (!QFileInfo::exists(path) && QDir().mkpath(path))
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace

@@ -18,6 +18,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 void setError(QString *error, const QString &text)
@@ -39,9 +43,12 @@ QString partName(const QString &path)
     return path + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128).left(8);
 }
 
-// Moves from over to, replacing to in one step.
+// Moves from over to, replacing to in one step; what replaces a file takes its mode.
 bool replaceFile(const QString &from, const QString &to, QString *error)
 {
+    struct stat old;
+    if (::stat(QFile::encodeName(to).constData(), &old) == 0)
+        ::chmod(QFile::encodeName(from).constData(), old.st_mode & 07777);
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).constData()),
                             std::filesystem::path(QFile::encodeName(to).constData()), ec);
@@ -70,6 +77,10 @@ bool copyWhole(const QString &from, const QString &to, QString *error)
 bool backupFile(sqlite3 *source, const QString &to, QString *error)
 {
     sqlite3 *target = nullptr;
+    // The copy holds personal data: made readable by the owner only before anything is in it.
+    const int fd = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
     int rc = sqlite3_open_v2(QFile::encodeName(to).constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_backup *backup = sqlite3_backup_init(target, "main", source, "main");
@@ -98,7 +109,7 @@ bool backupFile(sqlite3 *source, const QString &to, QString *error)
 // original, and the result is backed up into to. The chosen file itself is never changed.
 bool readWholeDatabase(const QString &from, const QString &to, QString *error)
 {
-    QTemporaryDir aside;
+    QTemporaryDir aside(AsideFolderTemplate());
     if (!aside.isValid()) {
         setError(error, aside.errorString());
         return false;
@@ -176,10 +187,13 @@ QString DbArchiveCopy(const QString &folder, QString *error)
         setError(error, QStringLiteral("База данных не открыта."));
         return {};
     }
+    const bool made = !QFileInfo::exists(folder);
     if (!QDir().mkpath(folder)) {
         setError(error, QStringLiteral("Не удалось создать папку «%1».").arg(QDir::toNativeSeparators(folder)));
         return {};
     }
+    if (made)
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QDateTime when = QDateTime::currentDateTime();
     QString path = QDir(folder).filePath(ArchiveCopyName(WorkingDbPath(), when));
     // Two copies within one second get names a second apart.

@@ -1,4 +1,5 @@
 #include "common/scriptedmessages.h"
+#include "common/smalldisk.h"
 #include "db/database.h"
 #include "db/dbcheck.h"
 #include "db/tabledefs.h"
@@ -264,6 +265,28 @@ private slots:
         ScriptedMessages msgs;
         QVERIFY(DbCheck(path, false));
         QCOMPARE(msgs.count(), 0);
+    }
+
+    // A full disk at start-up is said to be one, not taken for a file held elsewhere.
+    void fullDiskIsSaid()
+    {
+        SmallDisk disk(1024);
+        if (!disk.ok())
+            QSKIP("a small disk of its own needs root (mount)");
+        const QString path = disk.filePath(QStringLiteral("vuz.db"));
+        {
+            ScriptedMessages made;
+            QVERIFY(makeBaseFile(path));
+        }
+        QVERIFY(disk.fill());
+        const QByteArray before = fileHash(path);
+        ScriptedMessages msgs;
+        QVERIFY(!DbCheck(path, false));
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Базу данных ") + path
+                                           + QStringLiteral(" не удалось открыть: на диске не хватает места.")});
+        QCOMPARE(fileHash(path), before);
+        disk.empty();
+        QVERIFY(DbCheck(path, false));
     }
 
     void notADatabase()

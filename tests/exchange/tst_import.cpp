@@ -9,8 +9,10 @@
 #include "platform/workbook.h"
 #include "base/sprkinds.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
@@ -60,6 +62,25 @@ QStringList column(const QString &sql)
 qint64 scalar(const QString &sql)
 {
     return column(sql).value(0).toLongLong();
+}
+
+// A one-sheet package whose sheet part is exactly sheetXml, written by python's zipfile.
+bool writePackage(const QString &path, const QByteArray &sheetXml)
+{
+    const QList<QPair<QString, QByteArray>> files{{"[Content_Types].xml", ContentTypes}, {"_rels/.rels", RootRels},
+                                                  {"xl/workbook.xml", WorkbookXml}, {"xl/_rels/workbook.xml.rels", WorkbookRels},
+                                                  {"xl/worksheets/sheet1.xml", sheetXml}};
+    QTemporaryDir parts;
+    QStringList args{ZIPPARTS_SCRIPT, path};
+    for (int i = 0; i < files.size(); ++i) {
+        QFile f(parts.filePath(QString::number(i)));
+        if (!f.open(QIODevice::WriteOnly) || f.write(files[i].second) != files[i].second.size())
+            return false;
+        args << files[i].first << f.fileName();
+    }
+    QProcess py;
+    py.start("/usr/bin/python3", args);
+    return py.waitForFinished(60000) && py.exitCode() == 0;
 }
 
 } // namespace
@@ -177,6 +198,60 @@ private slots:
         }
     }
 
+    // A stray cell far down in a column the import does not read adds no rows, and the
+    // sheet is read in about the time its few cells take.
+    void strayCellFarDownListsNothing()
+    {
+        Workbook book;
+        book.AddBlank();
+        fill(book.ActiveSheet(), {{"Фамилия", "Имя"}, {"Иванов", "Иван"}});
+        book.ActiveSheet().SetText(CellRange::MaxRows, 3, "x");
+        ImportSheet out;
+        QVERIFY(ImportReadSheet(book.ActiveSheet(), *abit, fields(abit), &out, nullptr));
+        QCOMPARE(int(out.rows.size()), 1);
+        QCOMPARE(out.rows[0].sheetRow, 2);
+        QCOMPARE(ImportSheetNotes(*abit, out).contains("пуст"), false);
+    }
+
+    // Control characters in a cell (an escaped NUL of the file format) never reach a row: a
+    // surname of nothing but them is empty, and the row is refused.
+    void controlCharactersDropped()
+    {
+        const QString path = m_db->dir() + "/nul.xlsx";
+        const QByteArray sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                                 "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Фамилия</t></is></c>"
+                                 "<c r=\"B1\" t=\"inlineStr\"><is><t>Имя</t></is></c></row>"
+                                 "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>_x0000_</t></is></c>"
+                                 "<c r=\"B2\" t=\"inlineStr\"><is><t>Ан_x0007_на_x001B_</t></is></c></row></sheetData></worksheet>";
+        QVERIFY(writePackage(path, sheet));
+        ImportSheet out;
+        WorkbookError error;
+        QVERIFY(ImportReadWorkbook(path, *abit, fields(abit), &out, &error));
+        QCOMPARE(int(out.rows.size()), 1);
+        QCOMPARE(out.rows[0].cells[4], QString());
+        QCOMPARE(out.rows[0].cells[5], QStringLiteral("Анна"));
+        QCOMPARE(ImportCheck(Db(), *abit, fields(abit), out.rows).count, 0);
+    }
+
+    // The check keeps exactly the rows the import adds: two directions whose names differ
+    // only in letter case are one direction.
+    void checkAgreesWithImport()
+    {
+        QVERIFY(TestSql::run("INSERT INTO Fac (Naim) VALUES ('Физический')"));
+        QVERIFY(TestSql::run("INSERT INTO COURCE (CourNaim) VALUES ('1 курс')"));
+        const ImportKindDef *spec = ImportKindFor(KindSpec);
+        auto direction = [&](const QString &name) {
+            return row(*spec, {{"Факультет", "Физический"}, {"Наименование", name}, {"Код", "03"},
+                               {"Сокращение", "Ф"}, {"Курс", "1 курс"}});
+        };
+        const std::vector<ImportRow> rows{direction("Оптика"), direction("ОПТИКА"), direction("Акустика")};
+        const ImportResult check = ImportCheck(Db(), *spec, fields(spec), rows);
+        QCOMPARE(check.keep, (std::vector<bool>{true, false, true}));
+        const ImportResult done = ImportAppend(Db(), *spec, fields(spec), rows);
+        QCOMPARE(done.count, 2);
+        QCOMPARE(check.count, done.count);
+    }
+
     void readingCutsTextFieldsOnly()
     {
         Workbook book;
@@ -220,23 +295,10 @@ private slots:
         QVERIFY2(error.description.contains("повреждён"), qPrintable(error.description));
 
         // An error value in a cell read: the whole reading fails, as the text cannot be had.
-        QTemporaryDir parts;
         const QByteArray sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
                                  "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Фамилия</t></is></c></row>"
                                  "<row r=\"2\"><c r=\"A2\" t=\"e\"><v>#N/A</v></c></row></sheetData></worksheet>";
-        const QList<QPair<QString, QByteArray>> files{{"[Content_Types].xml", ContentTypes}, {"_rels/.rels", RootRels},
-                                                      {"xl/workbook.xml", WorkbookXml}, {"xl/_rels/workbook.xml.rels", WorkbookRels},
-                                                      {"xl/worksheets/sheet1.xml", sheet}};
-        QStringList args{ZIPPARTS_SCRIPT, dir + "/error.xlsx"};
-        for (int i = 0; i < files.size(); ++i) {
-            QFile f(parts.filePath(QString::number(i)));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(files[i].second);
-            args << files[i].first << f.fileName();
-        }
-        QProcess py;
-        py.start("/usr/bin/python3", args);
-        QVERIFY(py.waitForFinished(60000) && py.exitCode() == 0);
+        QVERIFY(writePackage(dir + "/error.xlsx", sheet));
         QVERIFY(!ImportReadWorkbook(dir + "/error.xlsx", *abit, fields(abit), &out, &error));
         QCOMPARE(error.number, 13);
         QVERIFY2(error.description.contains("A2"), qPrintable(error.description));

@@ -444,7 +444,10 @@ private slots:
         SetPrintoutProgramDir(QDir(m_out->path()).filePath(QStringLiteral("нет такой папки")));
         msgs.answer(MsgAnswer::Yes);
         JournalPrint({2, 0, 0, {}, 0, false});
-        QCOMPARE(msgs.last(), QStringLiteral("Печатная форма Журнала учета документов выполнена, но не сохранена в файле."));
+        QVERIFY2(msgs.last().startsWith(QStringLiteral("Печатная форма Журнала учета документов выполнена, но не сохранена в "
+                                                       "файле. Не удалось сохранить книгу")),
+                 qPrintable(msgs.last()));
+        QVERIFY2(msgs.last().endsWith(QStringLiteral("не найдена.")), qPrintable(msgs.last())); // the reason follows
         QCOMPARE(CurrentStatusText(), QStringLiteral("Печатная форма Журнала учета документов выполнена, но не сохранена."));
         QVERIFY(m_out->shown().isEmpty());
     }

@@ -3,6 +3,7 @@
 
 #include "common/hiddenwrites.h"
 #include "common/scriptedmessages.h"
+#include "common/smalldisk.h"
 #include "common/testdb.h"
 #include "platform/status.h"
 #include "reports/printlists.h"
@@ -105,6 +106,8 @@ private slots:
         book.ActiveSheet().SetText(1, 1, QStringLiteral("проба"));
         const QString saved = FinishPrintout(book, QStringLiteral("Отчет"), {QStringLiteral("Печатная форма отчета")});
         QCOMPARE(QFileInfo(saved).fileName(), QStringLiteral("Отчет.xlsx"));
+        QCOMPARE(QFileInfo(saved).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                     | QFileDevice::ReadUser | QFileDevice::WriteUser);
         QCOMPARE(msgs.last(), QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Отчет.xlsx\" в папке \"")
                                   + QDir::toNativeSeparators(m_dir->path()) + QStringLiteral("\"."));
         QCOMPARE(CurrentStatusText(), QStringLiteral("Печатная форма отчета выполнена."));
@@ -125,9 +128,29 @@ private slots:
         SetPrintoutProgramDir(QDir(m_dir->path()).filePath(QStringLiteral("нет такой папки")));
         m_shown.clear();
         QVERIFY(FinishPrintout(book, QStringLiteral("Отчет"), {QStringLiteral("Печатная форма отчета")}).isEmpty());
-        QCOMPARE(msgs.last(), QStringLiteral("Печатная форма отчета выполнена, но не сохранена в файле."));
+        QCOMPARE(msgs.last(), QStringLiteral("Печатная форма отчета выполнена, но не сохранена в файле. Не удалось "
+                                             "сохранить книгу «Отчет.xlsx»: папка «%1» не найдена.")
+                                  .arg(QDir(m_dir->path()).filePath(QStringLiteral("нет такой папки"))));
         QCOMPARE(CurrentStatusText(), QStringLiteral("Печатная форма отчета выполнена, но не сохранена."));
         QVERIFY(m_shown.isEmpty());
+    }
+
+    // A full disk: the message gives the reason the workbook layer found.
+    void notSavedSaysWhy()
+    {
+        SmallDisk disk(256);
+        if (!disk.ok())
+            QSKIP("a small disk of its own needs root (mount)");
+        QVERIFY(disk.fill());
+        SetPrintoutProgramDir(disk.filePath(QString()));
+        ScriptedMessages msgs;
+        Workbook book;
+        book.AddBlank();
+        book.ActiveSheet().SetText(1, 1, QStringLiteral("проба"));
+        QVERIFY(FinishPrintout(book, QStringLiteral("Отчет"), {QStringLiteral("Печатная форма отчета")}).isEmpty());
+        QVERIFY2(msgs.last().startsWith(QStringLiteral("Печатная форма отчета выполнена, но не сохранена в файле. ")),
+                 qPrintable(msgs.last()));
+        QVERIFY2(msgs.last().endsWith(QStringLiteral(": на диске не хватает места.")), qPrintable(msgs.last()));
     }
 
     // Every template the build makes opens as a template and reads back with its headings

@@ -1,4 +1,5 @@
 #include "common/scriptedmessages.h"
+#include "common/smalldisk.h"
 #include "common/tempsettings.h"
 #include "common/testdb.h"
 #include "db/database.h"
@@ -13,6 +14,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -67,6 +70,29 @@ bool leaveInterrupted(const QString &path, const QString &how)
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                               | QFileDevice::WriteUser;
+
+// A database of about megabytes rows of 1 KB, with one row of Fac named name.
+bool makeSource(const QString &path, int megabytes, const QString &name)
+{
+    QFile::remove(path);
+    if (!DbMakeNew(path))
+        return false;
+    const QString conn = QStringLiteral("source");
+    bool ok = false;
+    {
+        auto db = OpenConnection(conn, path, false, nullptr);
+        ok = db && Exec(*db, QStringLiteral("INSERT INTO Fac (Naim, Sokr) VALUES (?, 'X')"), {name})
+             && Exec(*db, QStringLiteral("CREATE TABLE ballast(b)"))
+             && Exec(*db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<?) "
+                                         "INSERT INTO ballast SELECT randomblob(1000) FROM n"),
+                     {megabytes * 1000});
+    }
+    CloseConnection(conn);
+    return ok;
 }
 
 } // namespace
@@ -136,6 +162,10 @@ private slots:
         QVERIFY2(!first.isEmpty() && !second.isEmpty(), qPrintable(error));
         QVERIFY(first != second); // never overwrites an earlier copy
         QCOMPARE(countIn(second, QStringLiteral("SELECT COUNT(*) FROM Fac WHERE Naim='Физический'")), 1);
+        // Personal data: the folder and the copies are the owner's only, as is the working file.
+        QCOMPARE(QFileInfo(first).permissions(), OwnerOnly);
+        QCOMPARE(QFileInfo(folder).permissions(), OwnerOnly | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+        QCOMPARE(QFileInfo(m_db->path()).permissions(), OwnerOnly);
     }
 
     void switchToAnotherFile()
@@ -172,7 +202,11 @@ private slots:
         QVERIFY(DbBackupTo(copy, &error));
         QVERIFY(Exec(Db(), QStringLiteral("DELETE FROM Fac")));
         const QString archive = QDir(m_db->dir()).filePath(QStringLiteral("Архив"));
+        // The file put in place keeps the mode the working file had.
+        const auto mode = OwnerOnly | QFileDevice::ReadGroup;
+        QVERIFY(QFile::setPermissions(m_db->path(), mode));
         QVERIFY2(DbRestoreFrom(copy, archive, &error), qPrintable(error));
+        QCOMPARE(QFileInfo(m_db->path()).permissions(), mode);
         QCOMPARE(WorkingDbPath(), m_db->path());
         QCOMPARE(RowCount(QStringLiteral("SELECT * FROM Fac WHERE Naim='Физический'")), 1);
         // The file it replaced was kept in the archive.
@@ -215,6 +249,77 @@ private slots:
         // Nothing of the copy is left beside the working file.
         const QStringList beside = QDir(m_db->dir()).entryList({QStringLiteral("vuz.db*")}, QDir::Files);
         QVERIFY2(beside.size() <= 2, qPrintable(beside.join(QLatin1Char(' '))));
+    }
+
+    // Killed half-way through: the working file is as before or as after, and the next
+    // start-up's clean-up removes the copy left in the temporary folder.
+    void restoreKilledHalfWay()
+    {
+        QTemporaryDir temp;
+        const QByteArray oldTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        const QString source = QDir(m_db->dir()).filePath(QStringLiteral("большая.db"));
+        QVERIFY(makeSource(source, 40, QStringLiteral("Из копии")));
+        const QString working = m_db->path();
+        const QString archive = QDir(m_db->dir()).filePath(QStringLiteral("Архив"));
+        DbClose();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            QString error;
+            ScriptedMessages messages;
+            _exit(DbCreate(working) && DbRestoreFrom(source, archive, &error) ? 0 : 1);
+        }
+        // Killed as soon as its copy in the temporary folder has begun.
+        const QString prefix = QStringLiteral("abitorium-%1-").arg(pid);
+        bool begun = false;
+        for (int i = 0; i < 20000 && !begun; ++i) {
+            for (const QString &d : QDir(temp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                begun = begun || (d.startsWith(prefix) && QFileInfo(QDir(temp.filePath(d)).filePath("source.db")).size() > 0);
+            if (!begun)
+                usleep(500);
+        }
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        QVERIFY(begun);
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(QDir(temp.path()).entryList({prefix + "*"}, QDir::Dirs).size(), 1);
+
+        ScriptedMessages messages;
+        QVERIFY(DbCreate(working));
+        RemoveDbLeftovers(working, archive);
+        const qint64 before = RowCount(QStringLiteral("SELECT * FROM Fac WHERE Naim='Физический'"));
+        const qint64 after = RowCount(QStringLiteral("SELECT * FROM Fac WHERE Naim='Из копии'"));
+        QVERIFY2(before + after == 1, "neither the file before nor the file after");
+        QCOMPARE(QDir(temp.path()).entryList({QStringLiteral("abitorium-*")}, QDir::Dirs), QStringList());
+        QCOMPARE(QDir(m_db->dir()).entryList({QStringLiteral("vuz.db.*")}, QDir::Files), QStringList());
+        qputenv("TMPDIR", oldTemp);
+    }
+
+    // A disk too full for the new file: the working file stays as it was, and open.
+    void restoreOnAFullDisk()
+    {
+        SmallDisk disk(1536);
+        if (!disk.ok())
+            QSKIP("a small disk of its own needs root (mount)");
+        const QString source = QDir(m_db->dir()).filePath(QStringLiteral("большая.db"));
+        QVERIFY(makeSource(source, 2, QStringLiteral("Из копии")));
+        const QString working = disk.filePath(QStringLiteral("vuz.db"));
+        {
+            ScriptedMessages made;
+            QVERIFY(DbCreate(working));
+        }
+        QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Fac (Naim, Sokr) VALUES ('На диске', 'Д')")));
+        QString error;
+        ScriptedMessages messages;
+        QVERIFY(!DbRestoreFrom(source, QDir(m_db->dir()).filePath(QStringLiteral("Архив")), &error));
+        QVERIFY2(!error.isEmpty(), "no reason given");
+        QVERIFY(DbIsOpen());
+        QCOMPARE(WorkingDbPath(), working);
+        QCOMPARE(RowCount(QStringLiteral("SELECT * FROM Fac WHERE Naim='На диске'")), 1);
+        QCOMPARE(RowCount(QStringLiteral("SELECT * FROM Fac WHERE Naim='Из копии'")), 0);
+        QCOMPARE(QDir(disk.filePath(QString())).entryList({QStringLiteral("vuz.db.*")}, QDir::Files), QStringList());
+        DbClose();
     }
 
     void restoreFromABadFilePutsTheWorkingOneBack()
