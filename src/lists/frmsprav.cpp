@@ -1044,14 +1044,15 @@ void frmSprav::afterSave(QTreeView *list, int rowKind)
     // A row of one applicant leaves the list of everyone as it was: only his lower list is
     // read again, however large the campaign.
     if (m_kind == KindAbitList && detailRow && choiceOf(m_filter).index == 0 && m_sex->currentIndex() <= 0
-        && m_model->rowOfId(RecordInHand()) >= 0) {
+        && m_model->rowOfId(RecordInHand(m_kind)) >= 0) {
         m_quiet = true;
-        selectId(m_list, RecordInHand());
+        selectId(m_list, RecordInHand(m_kind));
         m_quiet = false;
         ListHand().DetailSaved = true;
         AbitDetailRef();
         ListHand().DetailSaved = false;
         selectId(m_list2, Hand().CurId);
+        RefreshChildStatus(this);
         return;
     }
     if (m_kind == KindAbitList) {
