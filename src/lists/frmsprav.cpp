@@ -1052,6 +1052,7 @@ void frmSprav::afterSave(QTreeView *list, int rowKind)
         AbitDetailRef();
         ListHand().DetailSaved = false;
         selectId(m_list2, Hand().CurId);
+        RefreshChildStatus(this);
         return;
     }
     if (m_kind == KindAbitList) {
