@@ -106,11 +106,5 @@ double measure(int n, int repeat)
 
 int main(int argc, char *argv[])
 {
-    const OffscreenRun offscreen;
-    QApplication app(argc, argv);
-    double worst = 0;
-    for (int n : BenchSizes(argc, argv))
-        worst = std::max(worst, measure(n, n >= 200000 ? 5 : 11));
-    std::printf("ratio %.2f (goal <= 3)\n", worst);
-    return 0;
+    return RunWindowBench(argc, argv, 3, [](int n) { return measure(n, n >= 200000 ? 5 : 11); });
 }

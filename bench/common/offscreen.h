@@ -1,7 +1,14 @@
 #pragma once
 
+#include "campaign.h"
+
+#include <QApplication>
 #include <QTemporaryDir>
 #include <QtGlobal>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 
 // Windows are drawn offscreen unless told otherwise, and the settings they keep (filter
 // choices, sizes) go to a folder of the run's own, not into the user's. Made before the
@@ -19,3 +26,16 @@ public:
 private:
     QTemporaryDir m_settings;
 };
+
+// A window benchmark's whole run: measure gives the ratio at one campaign size; the last line
+// is the worst of the sizes asked for (by default the three), against the goal.
+inline int RunWindowBench(int argc, char *argv[], double goal, const std::function<double(int)> &measure)
+{
+    const OffscreenRun offscreen;
+    QApplication app(argc, argv);
+    double worst = 0;
+    for (int n : BenchSizes(argc, argv))
+        worst = std::max(worst, measure(n));
+    std::printf("ratio %.2f (goal <= %g)\n", worst, goal);
+    return 0;
+}
