@@ -727,35 +727,57 @@ void Worksheet::SetBorders(const CellRange &range, const QList<BorderItem> &item
 {
     if (!range.isValid() || range.isWholeRows() || range.isWholeColumns())
         return;
-    ApplyToRange(d, range, [&](int row, int col) {
-        StyleChange ch;
-        ch.kind = StyleChange::Borders;
-        auto set = [&](int side, const BorderItem &item) {
-            const std::string name = BorderStyleName(item.lineStyle, item.weight);
-            ch.side[side] = name.empty() ? 1 : 2;
-            ch.sideStyle[side] = name;
-        };
-        // Sides: 0 left, 1 right, 2 top, 3 bottom, 4 diagonal down, 5 diagonal up.
-        for (const BorderItem &item : items) {
-            switch (item.index) {
-            case xlDiagonalDown: set(4, item); break;
-            case xlDiagonalUp: set(5, item); break;
-            case xlEdgeLeft: if (col == range.col1) set(0, item); break;
-            case xlEdgeRight: if (col == range.col2) set(1, item); break;
-            case xlEdgeTop: if (row == range.row1) set(2, item); break;
-            case xlEdgeBottom: if (row == range.row2) set(3, item); break;
-            case xlInsideVertical:
-                if (col > range.col1) set(0, item);
-                if (col < range.col2) set(1, item);
-                break;
-            case xlInsideHorizontal:
-                if (row > range.row1) set(2, item);
-                if (row < range.row2) set(3, item);
-                break;
+    // A cell's sides depend only on whether it is first, inside or last of its row and its
+    // column: nine changes, each made once, instead of one per cell.
+    auto place = [](int at, int first, int last) { return (at == first ? 1 : 0) | (at == last ? 2 : 0); };
+    std::vector<StyleChange> changes(16);
+    for (int rowPlace = 0; rowPlace < 4; ++rowPlace)
+        for (int colPlace = 0; colPlace < 4; ++colPlace) {
+            StyleChange &ch = changes[std::size_t(rowPlace * 4 + colPlace)];
+            ch.kind = StyleChange::Borders;
+            const bool firstRow = rowPlace & 1, lastRow = rowPlace & 2, firstCol = colPlace & 1, lastCol = colPlace & 2;
+            auto set = [&](int side, const BorderItem &item) {
+                const std::string name = BorderStyleName(item.lineStyle, item.weight);
+                ch.side[side] = name.empty() ? 1 : 2;
+                ch.sideStyle[side] = name;
+            };
+            // Sides: 0 left, 1 right, 2 top, 3 bottom, 4 diagonal down, 5 diagonal up.
+            for (const BorderItem &item : items) {
+                switch (item.index) {
+                case xlDiagonalDown: set(4, item); break;
+                case xlDiagonalUp: set(5, item); break;
+                case xlEdgeLeft: if (firstCol) set(0, item); break;
+                case xlEdgeRight: if (lastCol) set(1, item); break;
+                case xlEdgeTop: if (firstRow) set(2, item); break;
+                case xlEdgeBottom: if (lastRow) set(3, item); break;
+                case xlInsideVertical:
+                    if (!firstCol) set(0, item);
+                    if (!lastCol) set(1, item);
+                    break;
+                case xlInsideHorizontal:
+                    if (!firstRow) set(2, item);
+                    if (!lastRow) set(3, item);
+                    break;
+                }
             }
         }
-        return ch;
-    });
+    SheetData &s = d->sheet;
+    s.extentChanged();
+    if (qint64(range.rowCount()) * range.columnCount() > Workbook::Limits().maxCells)
+        return;
+    std::unordered_map<std::int64_t, int> memo; // old format and place: new format
+    for (int r = range.row1; r <= range.row2; ++r) {
+        const int rowPlace = place(r, range.row1, range.row2);
+        for (int c = range.col1; c <= range.col2; ++c) {
+            const int at = rowPlace * 4 + place(c, range.col1, range.col2);
+            Cell *cell = s.cell(r, c);
+            const std::int64_t key = (std::int64_t(cell->style) << 4) | at;
+            auto it = memo.find(key);
+            if (it == memo.end())
+                it = memo.emplace(key, d->styles.derive(cell->style, changes[std::size_t(at)])).first;
+            cell->style = it->second;
+        }
+    }
 }
 
 void Worksheet::CopyFormatDown(const CellRange &range)
