@@ -582,26 +582,24 @@ int Worksheet::ScrollRow() const { return d->sheet.topRow; }
 
 namespace {
 
-// Applies a per-cell change over a range. Whole rows and columns change the row or column
-// format and the cells that exist; a block creates its cells. Each distinct old format is
-// turned into a new one once.
-template <typename ChangeFor>
-void ApplyToRange(WorkbookData *d, const CellRange &range, ChangeFor changeFor)
+// Applies a change over a range, chosen among `changes` by the cell's place (placeOf, below
+// 16). Whole rows and columns change the row or column format and the cells that exist; a
+// block creates its cells. Each distinct old format is turned into a new one once a place.
+template <typename PlaceOf>
+void ApplyToRange(WorkbookData *d, const CellRange &range, const std::vector<StyleChange> &changes, PlaceOf placeOf)
 {
     if (!range.isValid())
         return;
     SheetData &s = d->sheet;
     s.extentChanged();
-    std::unordered_map<std::string, int> memo;
+    std::unordered_map<std::int64_t, int> memo;
     auto derived = [&](int style, int row, int col) {
-        const StyleChange ch = changeFor(row, col);
-        std::string key = std::to_string(style) + '|' + ch.key();
+        const int place = placeOf(row, col);
+        const std::int64_t key = (std::int64_t(style) << 4) | place;
         auto it = memo.find(key);
-        if (it != memo.end())
-            return it->second;
-        const int nstyle = d->styles.derive(style, ch);
-        memo.emplace(std::move(key), nstyle);
-        return nstyle;
+        if (it == memo.end())
+            it = memo.emplace(key, d->styles.derive(style, changes[std::size_t(place)])).first;
+        return it->second;
     };
     if (range.isWholeColumns()) {
         for (int c = range.col1; c <= range.col2; ++c) {
@@ -635,7 +633,7 @@ void ApplyToRange(WorkbookData *d, const CellRange &range, ChangeFor changeFor)
 
 void ApplySame(WorkbookData *d, const CellRange &range, const StyleChange &change)
 {
-    ApplyToRange(d, range, [&](int, int) { return change; });
+    ApplyToRange(d, range, {change}, [](int, int) { return 0; });
 }
 
 std::string BorderStyleName(XlLineStyle style, XlBorderWeight weight)
@@ -761,23 +759,9 @@ void Worksheet::SetBorders(const CellRange &range, const QList<BorderItem> &item
                 }
             }
         }
-    SheetData &s = d->sheet;
-    s.extentChanged();
-    if (qint64(range.rowCount()) * range.columnCount() > Workbook::Limits().maxCells)
-        return;
-    std::unordered_map<std::int64_t, int> memo; // old format and place: new format
-    for (int r = range.row1; r <= range.row2; ++r) {
-        const int rowPlace = place(r, range.row1, range.row2);
-        for (int c = range.col1; c <= range.col2; ++c) {
-            const int at = rowPlace * 4 + place(c, range.col1, range.col2);
-            Cell *cell = s.cell(r, c);
-            const std::int64_t key = (std::int64_t(cell->style) << 4) | at;
-            auto it = memo.find(key);
-            if (it == memo.end())
-                it = memo.emplace(key, d->styles.derive(cell->style, changes[std::size_t(at)])).first;
-            cell->style = it->second;
-        }
-    }
+    ApplyToRange(d, range, changes, [&](int r, int c) {
+        return place(r, range.row1, range.row2) * 4 + place(c, range.col1, range.col2);
+    });
 }
 
 void Worksheet::CopyFormatDown(const CellRange &range)
