@@ -586,7 +586,7 @@ namespace {
 // 16). Whole rows and columns change the row or column format and the cells that exist; a
 // block creates its cells. Each distinct old format is turned into a new one once a place.
 template <typename PlaceOf>
-void ApplyToRange(WorkbookData *d, const CellRange &range, const std::vector<StyleChange> &changes, PlaceOf placeOf)
+void ApplyToRange(WorkbookData *d, const CellRange &range, const StyleChange *changes, PlaceOf placeOf)
 {
     if (!range.isValid())
         return;
@@ -598,7 +598,7 @@ void ApplyToRange(WorkbookData *d, const CellRange &range, const std::vector<Sty
         const std::int64_t key = (std::int64_t(style) << 4) | place;
         auto it = memo.find(key);
         if (it == memo.end())
-            it = memo.emplace(key, d->styles.derive(style, changes[std::size_t(place)])).first;
+            it = memo.emplace(key, d->styles.derive(style, changes[place])).first;
         return it->second;
     };
     if (range.isWholeColumns()) {
@@ -633,7 +633,7 @@ void ApplyToRange(WorkbookData *d, const CellRange &range, const std::vector<Sty
 
 void ApplySame(WorkbookData *d, const CellRange &range, const StyleChange &change)
 {
-    ApplyToRange(d, range, {change}, [](int, int) { return 0; });
+    ApplyToRange(d, range, &change, [](int, int) { return 0; });
 }
 
 std::string BorderStyleName(XlLineStyle style, XlBorderWeight weight)
@@ -759,7 +759,7 @@ void Worksheet::SetBorders(const CellRange &range, const QList<BorderItem> &item
                 }
             }
         }
-    ApplyToRange(d, range, changes, [&](int r, int c) {
+    ApplyToRange(d, range, changes.data(), [&](int r, int c) {
         return place(r, range.row1, range.row2) * 4 + place(c, range.col1, range.col2);
     });
 }
