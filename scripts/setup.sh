@@ -11,6 +11,8 @@ packages=(
   libzip-dev libpugixml-dev libfreexl-dev
   python3 python3-openpyxl python3-xlsxwriter
   xdg-utils
+  # the templates' Calibri: with a metric twin a printout breaks its pages where it was laid out
+  fonts-crosextra-carlito
 )
 
 missing=()

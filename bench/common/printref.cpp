@@ -15,6 +15,9 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 StatementLog::StatementLog()
     : m_db(SqliteHandle(Db()))
 {
@@ -57,9 +60,19 @@ double ReplayMs(sqlite3 *raw, const QList<QByteArray> &statements)
 SheetCells ReadCells(const QString &workbook)
 {
     SheetCells out;
+    // The printout is our own file: the bounds kept for files from anywhere would refuse the
+    // largest campaign's journal and leave the reference nothing to write.
+    const WorkbookLimits guarded = Workbook::Limits();
+    WorkbookLimits own = guarded;
+    own.maxCells = own.maxTotalBytes = own.maxPartBytes = own.maxFileBytes = qint64(1) << 40;
+    Workbook::SetLimits(own);
     Workbook book;
-    if (!book.Open(workbook))
-        return out;
+    const bool opened = book.Open(workbook);
+    Workbook::SetLimits(guarded);
+    if (!opened) {
+        fprintf(stderr, "cannot read the printout back: %s\n", qPrintable(workbook));
+        std::exit(1);
+    }
     Worksheet &s = book.ActiveSheet();
     const int rows = s.LastRow();
     const int columns = s.LastColumn();

@@ -272,6 +272,10 @@ public:
     // Width of the columns 1..LastColumn, in points; of A4 between the margins.
     double UsedWidthPoints() const;
     double PageWidthPoints(bool landscape) const;
+    double PageHeightPoints(bool landscape) const; // of A4 between the top and bottom margins
+    // A manual page break above the row; RowBreaks lists them, rows after a break, ascending.
+    void AddPageBreak(int row);
+    QList<int> RowBreaks() const;
     // Makes the sheet readable on paper, the last step of a printout: a text cell wider than
     // its cell wraps (an overflow into an empty neighbour is left alone), a column (the last
     // of a merged cell) is widened to the longest word of the texts in it, a row of wrapped

@@ -265,6 +265,45 @@ double Worksheet::PageWidthPoints(bool landscape) const
     return (landscape ? A4HeightPoints : A4WidthPoints) - sides;
 }
 
+double Worksheet::PageHeightPoints(bool landscape) const
+{
+    const pugi::xml_node margins = Child(FirstElement(d->sheet.doc), "pageMargins");
+    const double ends = (margins.attribute("top").as_double(0.75) + margins.attribute("bottom").as_double(0.75)) * 72;
+    return (landscape ? A4WidthPoints : A4HeightPoints) - ends;
+}
+
+void Worksheet::AddPageBreak(int row)
+{
+    if (row <= 1 || RowBreaks().contains(row))
+        return;
+    pugi::xml_node breaks = EnsureSheetChild(FirstElement(d->sheet.doc), "rowBreaks");
+    // The file counts a break by the row it follows.
+    pugi::xml_node brk = breaks.append_child((Prefix(FirstElement(d->sheet.doc)) + "brk").c_str());
+    brk.append_attribute("id").set_value(row - 1);
+    brk.append_attribute("max").set_value(16383);
+    brk.append_attribute("man").set_value(1);
+    int count = 0;
+    for (pugi::xml_node n = FirstElement(breaks); n; n = n.next_sibling())
+        if (n.type() == pugi::node_element)
+            ++count;
+    for (const char *name : {"count", "manualBreakCount"}) {
+        pugi::xml_attribute a = breaks.attribute(name);
+        if (!a)
+            a = breaks.append_attribute(name);
+        a.set_value(count);
+    }
+}
+
+QList<int> Worksheet::RowBreaks() const
+{
+    QList<int> out;
+    for (pugi::xml_node n = FirstElement(Child(FirstElement(d->sheet.doc), "rowBreaks")); n; n = n.next_sibling())
+        if (n.type() == pugi::node_element)
+            out << n.attribute("id").as_int() + 1;
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 int Worksheet::PrintScale() const
 {
     const PageLayout p = Page();

@@ -345,8 +345,16 @@ QString testHeading(const EntranceTest &t)
         + (t.zachet ? QStringLiteral(" (зачет)") : QStringLiteral(" (мин. ") + QString::number(t.minScore) + QLatin1Char(')'));
 }
 
+// Where a competition lies on the sheet: its caption's row, its tables' heading and last rows
+// and its last row.
+struct Placed
+{
+    int first = 0, last = 0;
+    std::vector<std::pair<int, int>> tables;
+};
+
 // One framed table of a group: the heading row, then a row per applicant.
-void writeTable(Worksheet &sheet, FormSheet &f, const RatingGroup &g, const std::vector<RatingRow> &rows, bool apart,
+int writeTable(Worksheet &sheet, FormSheet &f, const RatingGroup &g, const std::vector<RatingRow> &rows, bool apart,
                 double groundWidth)
 {
     const int head = f.row() + 1;
@@ -400,6 +408,67 @@ void writeTable(Worksheet &sheet, FormSheet &f, const RatingGroup &g, const std:
     sheet.Select(CellRange(head, 1, r, lastCol));
     XlBordersThin(sheet, false);
     f.skip(r - f.row());
+    return head;
+}
+
+// Sets the sheet's pages once it is legible: each competition from a new page, and a table
+// running over a page starts the next with a copy of its heading row (its tests are its own,
+// so no sheet-wide print titles can serve them all).
+void paginate(Worksheet &sheet, std::vector<Placed> placed)
+{
+    // A sheet wider than the paper continues to the right; its rows keep their № and name.
+    sheet.SetPrintTitles(0, 0, NumberCol, NameCol);
+    sheet.MakeLegible();
+    const PageLayout page = sheet.Page();
+    // A margin for the office program's own row heights and the footer.
+    const double room = sheet.PageHeightPoints(page.landscape) * 100.0 / std::max(1, sheet.PrintScale()) * 0.9;
+    auto height = [&](int row) {
+        const double h = sheet.RowHeight(row);
+        return h > 0 ? h : 15.0;
+    };
+    std::vector<int> breaks;
+    int shift = 0;
+    for (size_t g = 0; g < placed.size(); ++g) {
+        Placed &p = placed[g];
+        p.first += shift;
+        p.last += shift;
+        for (auto &t : p.tables) {
+            t.first += shift;
+            t.second += shift;
+        }
+        if (g > 0)
+            breaks.push_back(p.first);
+        double used = 0;
+        for (int r = p.first; r <= p.last; ++r) {
+            const auto table = std::find_if(p.tables.begin(), p.tables.end(),
+                                            [&](const auto &t) { return r >= t.first && r <= t.second; });
+            double need = height(r);
+            // A heading keeps its first row with it.
+            if (table != p.tables.end() && r == table->first && r < table->second)
+                need += height(r + 1);
+            if (used == 0 || used + need <= room) {
+                used += height(r);
+                continue;
+            }
+            breaks.push_back(r);
+            used = height(r);
+            if (table == p.tables.end() || r == table->first)
+                continue;
+            sheet.CopyInsertRow(table->first, r);
+            used += height(r + 1);
+            ++r;
+            ++shift;
+            ++p.last;
+            for (auto &t : p.tables) {
+                if (t.first > r - 1)
+                    ++t.first;
+                if (t.second >= r - 1)
+                    ++t.second;
+            }
+        }
+    }
+    for (int r : breaks)
+        sheet.AddPageBreak(r);
 }
 
 } // namespace
@@ -431,18 +500,23 @@ void WriteRatingSheet(Workbook &book, const std::vector<RatingGroup> &groups)
     std::unordered_set<int> years;
     for (const RatingGroup &g : groups)
         years.insert(g.year);
+    std::vector<Placed> placed;
     for (const RatingGroup &g : groups) {
+        Placed &p = placed.emplace_back();
+        p.first = f.row() + 1;
         f.centred(g.direction, true, 12);
         f.centred(years.size() > 1 ? g.kind + QStringLiteral(", прием ") + QString::number(g.year) + QStringLiteral(" г.") : g.kind);
         if (!g.ranked.empty())
-            writeTable(sheet, f, g, g.ranked, false, groundWidth);
+            p.tables.push_back({writeTable(sheet, f, g, g.ranked, false, groundWidth), f.row()});
         else
             f.centred(QStringLiteral("Нет абитуриентов, которые могут быть зачислены."));
         if (!g.apart.empty()) {
             f.skip();
             f.centred(QStringLiteral("Не могут быть зачислены:"), true);
-            writeTable(sheet, f, g, g.apart, true, groundWidth);
+            p.tables.push_back({writeTable(sheet, f, g, g.apart, true, groundWidth), f.row()});
         }
+        p.last = f.row();
         f.skip();
     }
+    paginate(sheet, std::move(placed));
 }

@@ -12,6 +12,7 @@ struct ReadBack
     QStringList merged;
     QString titles;
     QString titleColumns;
+    QList<int> breaks; // manual page breaks: the rows starting a page
     QStringList page; // orientation, scale, fitted to the width (0/1), pages high (0: as many as needed)
     QString paper;
     bool ok = false;
@@ -57,6 +58,9 @@ struct ReadBack
                 rb.titles = parts.value(0);
             else if (head == QLatin1String("titlecols"))
                 rb.titleColumns = parts.value(0);
+            else if (head == QLatin1String("breaks"))
+                for (const QString &b : parts)
+                    rb.breaks << b.toInt();
             else if (head == QLatin1String("page"))
                 rb.page = parts;
             else if (head == QLatin1String("paper"))

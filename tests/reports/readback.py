@@ -3,7 +3,7 @@
 the row number, a tab, and the row's cells joined by tabs (empty cells as ""; a backslash,
 a line break and a tab inside a cell written as \\, \n and \t).
 Merged ranges follow on lines "merged<TAB>A1:B2", print titles on "titles<TAB>..." (rows) and
-"titlecols<TAB>..." (columns), the page set-up on "page<TAB>orientation<TAB>scale<TAB>fitted<TAB>fitToHeight".
+"titlecols<TAB>..." (columns), manual page breaks on "breaks<TAB>..." (the rows after them), the page set-up on "page<TAB>orientation<TAB>scale<TAB>fitted<TAB>fitToHeight".
 
 Usage: readback.py FILE
 """
@@ -36,6 +36,9 @@ def main(path):
         out.append("titles\t" + ws.print_title_rows.replace("$", ""))
     if ws.print_title_cols:
         out.append("titlecols\t" + ws.print_title_cols.replace("$", ""))
+    breaks = sorted(b.id + 1 for b in ws.row_breaks.brk)
+    if breaks:
+        out.append("breaks\t" + "\t".join(str(b) for b in breaks))
     fit = ws.sheet_properties.pageSetUpPr.fitToPage if ws.sheet_properties.pageSetUpPr else False
     out.append("page\t%s\t%s\t%s\t%s" % (ws.page_setup.orientation, ws.page_setup.scale, int(bool(fit)),
                                           ws.page_setup.fitToHeight))

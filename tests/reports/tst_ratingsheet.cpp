@@ -41,7 +41,8 @@ class TestRatingSheet : public QObject
     }
 
     // The applicants of a printout's table rows, by their names' numbers, from the row after
-    // the heading that starts with text to the first row that does not start with a number.
+    // the heading that starts with text to the first row that does not start with a number;
+    // the heading repeated atop a page is passed over.
     static QList<qint64> listed(const ReadBack &rb, const QString &heading)
     {
         QList<qint64> out;
@@ -52,6 +53,8 @@ class TestRatingSheet : public QObject
                 in = r.join(QLatin1Char('|')).contains(heading);
                 continue;
             }
+            if (rb.breaks.contains(it.key()) && r.join(QLatin1Char('|')).contains(heading))
+                continue;
             bool number = false;
             r.value(0).toInt(&number);
             if (!number)
@@ -197,6 +200,42 @@ private slots:
             printed << numbered(r);
         QCOMPARE(printed, taken); // 3, 2, 4 of the budget, then 8 of the other kind
         QVERIFY(!text.contains(QStringLiteral("Фамилия1 ")));
+    }
+
+    // A competition longer than a page repeats its heading row atop each page (its tests are
+    // its own, so no sheet-wide print titles serve), and each competition starts a page.
+    void headingsOnEveryPage()
+    {
+        for (qint64 id = 10; id < 130; ++id)
+            applicant(id, 60 + id % 40, 60 + id % 30, 1);
+        bool ok = false;
+        const std::vector<RatingGroup> groups = ReadRating(Db(), &ok);
+        QVERIFY(ok);
+        QList<qint64> ranked;
+        for (const RatingRow &r : groups[0].ranked)
+            ranked << r.abitId;
+
+        ScriptedMessages msgs;
+        msgs.answer(MsgAnswer::Yes);
+        const ReadBack sheet = ReadBack::of(СводнВедомость());
+        QVERIFY(sheet.ok);
+        QVERIFY(sheet.breaks.size() >= 2);
+        QCOMPARE(listed(sheet, QStringLiteral("Основание зачисления")), ranked);
+        const QString direction = QStringLiteral("080100 Экономика");
+        int headings = 0, competitions = 0;
+        for (int b : sheet.breaks) {
+            const QString first = sheet.cell(b, 1);
+            QVERIFY2(first == QStringLiteral("№") || first == direction, qPrintable(QString::number(b) + u' ' + first));
+            if (first == QStringLiteral("№")) {
+                ++headings;
+                QCOMPARE(sheet.cell(b, 3), QStringLiteral("Фамилия, имя, отчество"));
+                QCOMPARE(sheet.cell(b, 6), QStringLiteral("Математика (мин. 55)"));
+            } else {
+                ++competitions;
+            }
+        }
+        QVERIFY(headings >= 1);
+        QCOMPARE(competitions, 1); // the second competition, the other kind of financing
     }
 };
 
