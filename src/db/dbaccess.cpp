@@ -22,6 +22,26 @@ QString sourceSql(const QString &source)
     return isTableName(source) ? QStringLiteral("SELECT * FROM ") + QuoteIdent(source.trimmed()) : source;
 }
 
+// A date written exactly as yyyy-MM-dd; invalid for anything else.
+QDate isoDate(const QString &s)
+{
+    if (s.size() != 10 || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-'))
+        return {};
+    int part[3] = {0, 0, 0};
+    int which = 0;
+    for (int i = 0; i < 10; ++i) {
+        if (i == 4 || i == 7) {
+            ++which;
+            continue;
+        }
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9')
+            return {};
+        part[which] = part[which] * 10 + (c - u'0');
+    }
+    return QDate(part[0], part[1], part[2]);
+}
+
 } // namespace
 
 FieldResult FieldVal(QSqlDatabase db, const QString &source, const QString &field, const QVariantList &params)
@@ -152,6 +172,10 @@ QDateTime DateTimeFromDb(const QVariant &v)
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime();
     const QString s = v.toString().trimmed();
+    // The stored form read digit by digit: the format parser costs microseconds a value,
+    // which a printout of thousands of rows feels.
+    if (const QDate d = isoDate(s); d.isValid())
+        return QDateTime(d, QTime(0, 0));
     if (s.size() == 10) {
         const QDate d = QDate::fromString(s, QStringLiteral("yyyy-MM-dd"));
         if (d.isValid())
@@ -168,7 +192,14 @@ QDateTime DateTimeFromDb(const QVariant &v)
     return {};
 }
 
-QDate DateFromDb(const QVariant &v) { return DateTimeFromDb(v).date(); }
+QDate DateFromDb(const QVariant &v)
+{
+    // A plain date needs no moment in local time, whose conversion costs microseconds a value.
+    if (v.typeId() == QMetaType::QString)
+        if (const QDate d = isoDate(v.toString().trimmed()); d.isValid())
+            return d;
+    return DateTimeFromDb(v).date();
+}
 
 bool RunQuery(QSqlQuery &q, const QString &sql, const QVariantList &params)
 {

@@ -582,26 +582,24 @@ int Worksheet::ScrollRow() const { return d->sheet.topRow; }
 
 namespace {
 
-// Applies a per-cell change over a range. Whole rows and columns change the row or column
-// format and the cells that exist; a block creates its cells. Each distinct old format is
-// turned into a new one once.
-template <typename ChangeFor>
-void ApplyToRange(WorkbookData *d, const CellRange &range, ChangeFor changeFor)
+// Applies a change over a range, chosen among `changes` by the cell's place (placeOf, below
+// 16). Whole rows and columns change the row or column format and the cells that exist; a
+// block creates its cells. Each distinct old format is turned into a new one once a place.
+template <typename PlaceOf>
+void ApplyToRange(WorkbookData *d, const CellRange &range, const StyleChange *changes, PlaceOf placeOf)
 {
     if (!range.isValid())
         return;
     SheetData &s = d->sheet;
     s.extentChanged();
-    std::unordered_map<std::string, int> memo;
+    std::unordered_map<std::int64_t, int> memo;
     auto derived = [&](int style, int row, int col) {
-        const StyleChange ch = changeFor(row, col);
-        std::string key = std::to_string(style) + '|' + ch.key();
+        const int place = placeOf(row, col);
+        const std::int64_t key = (std::int64_t(style) << 4) | place;
         auto it = memo.find(key);
-        if (it != memo.end())
-            return it->second;
-        const int nstyle = d->styles.derive(style, ch);
-        memo.emplace(std::move(key), nstyle);
-        return nstyle;
+        if (it == memo.end())
+            it = memo.emplace(key, d->styles.derive(style, changes[place])).first;
+        return it->second;
     };
     if (range.isWholeColumns()) {
         for (int c = range.col1; c <= range.col2; ++c) {
@@ -635,7 +633,7 @@ void ApplyToRange(WorkbookData *d, const CellRange &range, ChangeFor changeFor)
 
 void ApplySame(WorkbookData *d, const CellRange &range, const StyleChange &change)
 {
-    ApplyToRange(d, range, [&](int, int) { return change; });
+    ApplyToRange(d, range, &change, [](int, int) { return 0; });
 }
 
 std::string BorderStyleName(XlLineStyle style, XlBorderWeight weight)
@@ -727,34 +725,42 @@ void Worksheet::SetBorders(const CellRange &range, const QList<BorderItem> &item
 {
     if (!range.isValid() || range.isWholeRows() || range.isWholeColumns())
         return;
-    ApplyToRange(d, range, [&](int row, int col) {
-        StyleChange ch;
-        ch.kind = StyleChange::Borders;
-        auto set = [&](int side, const BorderItem &item) {
-            const std::string name = BorderStyleName(item.lineStyle, item.weight);
-            ch.side[side] = name.empty() ? 1 : 2;
-            ch.sideStyle[side] = name;
-        };
-        // Sides: 0 left, 1 right, 2 top, 3 bottom, 4 diagonal down, 5 diagonal up.
-        for (const BorderItem &item : items) {
-            switch (item.index) {
-            case xlDiagonalDown: set(4, item); break;
-            case xlDiagonalUp: set(5, item); break;
-            case xlEdgeLeft: if (col == range.col1) set(0, item); break;
-            case xlEdgeRight: if (col == range.col2) set(1, item); break;
-            case xlEdgeTop: if (row == range.row1) set(2, item); break;
-            case xlEdgeBottom: if (row == range.row2) set(3, item); break;
-            case xlInsideVertical:
-                if (col > range.col1) set(0, item);
-                if (col < range.col2) set(1, item);
-                break;
-            case xlInsideHorizontal:
-                if (row > range.row1) set(2, item);
-                if (row < range.row2) set(3, item);
-                break;
+    // A cell's sides depend only on whether it is first, inside or last of its row and its
+    // column: nine changes, each made once, instead of one per cell.
+    auto place = [](int at, int first, int last) { return (at == first ? 1 : 0) | (at == last ? 2 : 0); };
+    std::vector<StyleChange> changes(16);
+    for (int rowPlace = 0; rowPlace < 4; ++rowPlace)
+        for (int colPlace = 0; colPlace < 4; ++colPlace) {
+            StyleChange &ch = changes[std::size_t(rowPlace * 4 + colPlace)];
+            ch.kind = StyleChange::Borders;
+            const bool firstRow = rowPlace & 1, lastRow = rowPlace & 2, firstCol = colPlace & 1, lastCol = colPlace & 2;
+            auto set = [&](int side, const BorderItem &item) {
+                const std::string name = BorderStyleName(item.lineStyle, item.weight);
+                ch.side[side] = name.empty() ? 1 : 2;
+                ch.sideStyle[side] = name;
+            };
+            // Sides: 0 left, 1 right, 2 top, 3 bottom, 4 diagonal down, 5 diagonal up.
+            for (const BorderItem &item : items) {
+                switch (item.index) {
+                case xlDiagonalDown: set(4, item); break;
+                case xlDiagonalUp: set(5, item); break;
+                case xlEdgeLeft: if (firstCol) set(0, item); break;
+                case xlEdgeRight: if (lastCol) set(1, item); break;
+                case xlEdgeTop: if (firstRow) set(2, item); break;
+                case xlEdgeBottom: if (lastRow) set(3, item); break;
+                case xlInsideVertical:
+                    if (!firstCol) set(0, item);
+                    if (!lastCol) set(1, item);
+                    break;
+                case xlInsideHorizontal:
+                    if (!firstRow) set(2, item);
+                    if (!lastRow) set(3, item);
+                    break;
+                }
             }
         }
-        return ch;
+    ApplyToRange(d, range, changes.data(), [&](int r, int c) {
+        return place(r, range.row1, range.row2) * 4 + place(c, range.col1, range.col2);
     });
 }
 

@@ -26,9 +26,15 @@ bool groupBefore(const QString &a, qint64 idA, const QString &b, qint64 idB)
 template <typename Key>
 std::vector<Key> sortedKeys(const std::vector<Key> &keys)
 {
-    std::vector<Key> out = keys;
+    // Each group once before sorting: its records repeat it, and names compare slowly.
+    std::vector<Key> out;
+    QSet<qint64> seen;
+    for (const Key &k : keys)
+        if (!seen.contains(k.id)) {
+            seen.insert(k.id);
+            out.push_back(k);
+        }
     std::sort(out.begin(), out.end(), [](const Key &a, const Key &b) { return groupBefore(a.name, a.id, b.name, b.id); });
-    out.erase(std::unique(out.begin(), out.end(), [](const Key &a, const Key &b) { return a.id == b.id; }), out.end());
     return out;
 }
 

@@ -158,6 +158,29 @@ private slots:
         QVERIFY(DbBool(QVariant(-1)));
     }
 
+    // Stored texts read as dates: the plain form and the others give the same day.
+    void datesFromText_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QDate>("day");
+        QTest::newRow("plain") << QStringLiteral("2026-07-01") << QDate(2026, 7, 1);
+        QTest::newRow("spaced") << QStringLiteral(" 2026-07-01 ") << QDate(2026, 7, 1);
+        QTest::newRow("with time") << QStringLiteral("2026-07-01 10:20:30") << QDate(2026, 7, 1);
+        QTest::newRow("no such month") << QStringLiteral("2026-13-01") << QDate();
+        QTest::newRow("short") << QStringLiteral("2026-7-1") << QDate();
+        QTest::newRow("letters") << QStringLiteral("2026-0a-01") << QDate();
+        QTest::newRow("leap day") << QStringLiteral("2024-02-29") << QDate(2024, 2, 29);
+        QTest::newRow("no leap day") << QStringLiteral("2026-02-29") << QDate();
+    }
+
+    void datesFromText()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QDate, day);
+        QCOMPARE(DateFromDb(stored), day);
+        QCOMPARE(DateTimeFromDb(stored).date(), day);
+    }
+
     void textStaysText()
     {
         QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Abit (RegN, Tel) VALUES (?, ?)"), {QStringLiteral("0017"), QStringLiteral("0012345")}));
