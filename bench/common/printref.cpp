@@ -96,6 +96,9 @@ double WriteCellsMs(const SheetCells &cells, const QString &templatePath, const 
     else
         book.Add(templatePath);
     Worksheet &s = book.ActiveSheet();
+    // The printout may have moved the template's merged headings (the plan widens them):
+    // a cell it wrote may lie under a merge of the bare template, which would refuse it.
+    s.UnMerge(CellRange(1, 1, CellRange::MaxRows, CellRange::MaxColumns));
     for (const SheetCells::Cell &c : cells.cells) {
         switch (CellKind(c.kind)) {
         case CellKind::Number: s.SetNumber(c.row, c.col, c.number); break;
