@@ -1,6 +1,7 @@
 #include "shell/comboauto.h"
 
 #include "base/globals.h"
+#include "shell/textwidth.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -135,8 +136,9 @@ void FitPopupToItems(QComboBox *combo)
     // A list of all applicants is measured by its first rows: enough to size the list.
     const int count = std::min(combo->count(), 5000);
     int widest = 0;
+    const QFont font = view->font();
     for (int i = 0; i < count; ++i)
-        widest = std::max(widest, metrics.horizontalAdvance(combo->itemText(i)));
+        widest = std::max(widest, TextWidth(font, combo->itemText(i)));
     const QStyle *style = view->style();
     const int extra = style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view)
         + 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, view) + 2 * metrics.averageCharWidth() + 8;

@@ -18,6 +18,7 @@ target_sources(abitorium_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/toolicons.h ${CMAKE_CURRENT_LIST_DIR}/toolicons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filedialogs.h ${CMAKE_CURRENT_LIST_DIR}/filedialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/titlefit.h ${CMAKE_CURRENT_LIST_DIR}/titlefit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/textwidth.h ${CMAKE_CURRENT_LIST_DIR}/textwidth.cpp
 )
 
 # The assistant's pages lie beside the program, in "Помощник ВПО".

@@ -7,6 +7,7 @@ abitorium_test(tst_listsource SOURCES tst_listsource.cpp)
 abitorium_test(tst_assistantlinks SOURCES tst_assistantlinks.cpp)
 abitorium_test(tst_listwidgets SOURCES tst_listwidgets.cpp GUI)
 abitorium_test(tst_comboauto SOURCES tst_comboauto.cpp GUI)
+abitorium_test(tst_textwidth SOURCES tst_textwidth.cpp GUI)
 abitorium_test(tst_assistant SOURCES tst_assistant.cpp GUI)
 target_compile_definitions(tst_assistant PRIVATE
   ABITORIUM_ASSISTANT_SOURCE="${PROJECT_SOURCE_DIR}/resources/Помощник ВПО")

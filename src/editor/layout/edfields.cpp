@@ -302,9 +302,9 @@ FieldDefs EdFieldDefs(int kind, int zachetFlag)
 
 int FieldIdx(const FieldDefs &defs, const QString &caption)
 {
-    const QString wanted = caption.toUpper();
+    // Compared in place: the editor looks fields up by caption on every change of a list.
     for (size_t i = 0; i < defs.size(); ++i)
-        if (defs[i].caption.toUpper() == wanted)
+        if (defs[i].caption.compare(caption, Qt::CaseInsensitive) == 0)
             return int(i);
     return 0;
 }

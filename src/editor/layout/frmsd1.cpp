@@ -15,6 +15,7 @@
 #include "shell/listsource.h"
 #include "shell/passcipher.h"
 #include "shell/settings.h"
+#include "shell/textwidth.h"
 #include "base/sprkinds.h"
 #include "shell/valuehelpers.h"
 
@@ -228,9 +229,8 @@ void frmSD1::load()
     // The layout is in twips; a pixel takes fewer of them when the font is wider than the
     // layout was made for, so that headings and the applicant's one-line labels still fit.
     const QFontMetrics fm(font());
-    QFont boldFont = font();
+    QFont boldFont = font(); // headings are drawn bold, and wider
     boldFont.setBold(true);
-    const QFontMetrics bold(boldFont); // headings are drawn bold, and wider
     const EdLayout plain = EdComputeLayout(EdKind, m_defs);
     m_tpp = TwipsPerPixel;
     for (size_t i = 0; i < m_defs.size(); ++i) {
@@ -238,13 +238,13 @@ void frmSD1::load()
         const bool oneLine = d.ctl == FkHeading || (EdKind == KindAbit && d.ctl != FkMemo && (i < 34 || i > 40));
         if (!oneLine || d.caption.isEmpty())
             continue;
-        const int need = (plain.fields[i].labelBold ? bold : fm).horizontalAdvance(d.caption) + 6;
+        const int need = TextWidth(plain.fields[i].labelBold ? boldFont : font(), d.caption) + 6;
         m_tpp = std::min(m_tpp, double(plain.fields[i].label.width) / need);
     }
     m_tpp = std::max(m_tpp, 10.0);
     // Two-line labels must hold their caption in the height they are given.
     for (;;) {
-        m_layout = EdComputeLayout(EdKind, m_defs, [&fm, this](const QString &c) { return int((fm.horizontalAdvance(c) + 4) * m_tpp); });
+        m_layout = EdComputeLayout(EdKind, m_defs, [this](const QString &c) { return int((TextWidth(font(), c) + 4) * m_tpp); });
         bool fits = true;
         for (size_t i = 0; i < m_defs.size() && fits; ++i) {
             const EdFieldPlace &p = m_layout.fields[i];
