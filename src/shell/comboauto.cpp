@@ -4,10 +4,14 @@
 #include "shell/textwidth.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
@@ -115,22 +119,161 @@ void CmbMatch(QComboBox *combo, int mode)
     }
 }
 
+namespace {
+
+// The edit's own completion gives way to CmbAutoComplete.
+void typeAhead(QComboBox *combo)
+{
+    combo->setCompleter(nullptr);
+    QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [combo](const QString &) { CmbAutoComplete(combo); });
+}
+
+// Makes a lazy combo's line edit on the first touch. A click that brought the focus lands in
+// the new edit, where it would have landed had the edit been there.
+class TouchWatcher final : public QObject
+{
+public:
+    explicit TouchWatcher(LazyEditCombo *combo)
+        : QObject(combo)
+        , m_combo(combo)
+    {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            m_clickDue = !m_combo->isEditable() && static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
+            m_combo->makeEditable();
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            const bool due = m_clickDue || !m_combo->isEditable();
+            m_clickDue = false;
+            m_combo->makeEditable();
+            QLineEdit *edit = m_combo->lineEdit();
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            const QPoint at = mouse->position().toPoint();
+            if (due && edit && edit->geometry().contains(at)) {
+                QMouseEvent moved(mouse->type(), edit->mapFrom(m_combo, at), mouse->scenePosition(), mouse->globalPosition(),
+                                  mouse->button(), mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
+                QCoreApplication::sendEvent(edit, &moved);
+                return true;
+            }
+            break;
+        }
+        case QEvent::Enter:
+        case QEvent::HoverEnter:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+        case QEvent::DragEnter:
+        case QEvent::InputMethod:
+            m_clickDue = false;
+            m_combo->makeEditable();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    LazyEditCombo *m_combo;
+    bool m_clickDue = false;
+};
+
+// Draws a lazy combo's edit-to-be: one hidden edit per window, set as the combo's would be.
+QLineEdit *standIn(QWidget *window)
+{
+    static const QString name = QStringLiteral("LazyEditStandIn");
+    auto *edit = window->findChild<QLineEdit *>(name, Qt::FindDirectChildrenOnly);
+    if (!edit) {
+        edit = new QLineEdit(window);
+        edit->setObjectName(name);
+        edit->setFrame(false);
+        edit->setFocusPolicy(Qt::NoFocus);
+        edit->hide();
+    }
+    return edit;
+}
+
+} // namespace
+
 void InstallComboAutoComplete(QComboBox *combo)
 {
     if (!combo)
         return;
     combo->setEditable(true);
-    combo->setCompleter(nullptr);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    QLineEdit *edit = combo->lineEdit();
     combo->installEventFilter(new ComboWatcher(combo));
-    QObject::connect(edit, &QLineEdit::textEdited, combo, [combo](const QString &) { CmbAutoComplete(combo); });
+    typeAhead(combo);
+}
+
+LazyEditCombo::LazyEditCombo(QWidget *parent)
+    : QComboBox(parent)
+{
+    setInsertPolicy(QComboBox::NoInsert);
+    installEventFilter(new ComboWatcher(this));
+}
+
+void LazyEditCombo::editOnTouch(std::function<void(QLineEdit *)> made)
+{
+    m_made = std::move(made);
+    installEventFilter(new TouchWatcher(this));
+}
+
+void LazyEditCombo::makeEditable()
+{
+    if (isEditable())
+        return;
+    setEditable(true);
+    typeAhead(this);
+    if (m_made)
+        m_made(lineEdit());
+}
+
+void LazyEditCombo::showPopup()
+{
+    makeEditable();
+    if (m_fitDue) {
+        m_fitDue = false;
+        FitPopupToItems(this);
+    }
+    QComboBox::showPopup();
+}
+
+void LazyEditCombo::paintEvent(QPaintEvent *event)
+{
+    if (isEditable()) {
+        QComboBox::paintEvent(event);
+        return;
+    }
+    // As QComboBox draws an editable combo, its edit drawn in its place.
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    opt.editable = true;
+    opt.state &= ~QStyle::State_Selected;
+    painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+    QLineEdit *edit = standIn(window());
+    edit->setPalette(palette());
+    edit->setFont(font());
+    edit->setEnabled(isEnabled());
+    edit->resize(field.size());
+    edit->setText(currentText());
+    edit->render(&painter, field.topLeft(), QRegion(), QWidget::DrawChildren);
 }
 
 void FitPopupToItems(QComboBox *combo)
 {
     if (!combo)
         return;
+    if (auto *lazy = dynamic_cast<LazyEditCombo *>(combo); lazy && !lazy->isEditable()) {
+        lazy->fitPopupOnShow();
+        return;
+    }
     QAbstractItemView *view = combo->view();
     const QFontMetrics metrics(view->font());
     // A list of all applicants is measured by its first rows: enough to size the list.

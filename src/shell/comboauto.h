@@ -1,6 +1,10 @@
 #pragma once
 
-class QComboBox;
+#include <QComboBox>
+
+#include <functional>
+
+class QLineEdit;
 
 // Type-ahead for editable reference combos. All three act only while
 // Modes().AutoComplete is set, and only on editable combos.
@@ -23,3 +27,30 @@ void InstallComboAutoComplete(QComboBox *combo);
 // Makes the drop-down list as wide as its longest item (within the screen), however narrow
 // the box: directions that differ only at their end read apart.
 void FitPopupToItems(QComboBox *combo);
+
+// A type-ahead combo (as InstallComboAutoComplete makes one) whose line edit is made on the
+// first touch: the pointer coming over it, the focus, a key, a click, the wheel, a drag or its
+// list opened. A form of many lists opens without an edit and a completer for each; until
+// then the combo is drawn as the editable one it becomes, and its text is its item's.
+class LazyEditCombo : public QComboBox
+{
+public:
+    explicit LazyEditCombo(QWidget *parent = nullptr);
+
+    // Starts watching for the first touch; made(edit) runs once the line edit is there. Call it
+    // after the combo's other event filters are installed: it acts before them, so that they
+    // find the edit.
+    void editOnTouch(std::function<void(QLineEdit *)> made = {});
+    // The line edit now, as a touch makes it; nothing when it is there already.
+    void makeEditable();
+    void showPopup() override;
+    // FitPopupToItems waits for the list to open: sizing the popup makes it.
+    void fitPopupOnShow() { m_fitDue = true; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    std::function<void(QLineEdit *)> m_made;
+    bool m_fitDue = false;
+};

@@ -560,6 +560,38 @@ private slots:
         QCOMPARE(ed->text1(5)->text(), QStringLiteral("Дмитрий"));
     }
 
+    // Keys typed the moment a new document's card opens land in its list of kinds, whose edit
+    // is made only then: none is lost, the type-ahead completes them, the card is changed.
+    void typingIntoAListRightAfterOpening()
+    {
+        auto ed = open(15, 0, false, 1);
+        ed->show();
+        QComboBox *kind = ed->cm1(1);
+        QVERIFY(kind->count() > 1);
+        const QString wanted = kind->itemText(1);
+        const QString typed = wanted.left(3).toLower();
+        int expected = -1;
+        for (int i = 0; i < kind->count() && expected < 0; ++i)
+            if (kind->itemText(i).startsWith(typed, Qt::CaseInsensitive))
+                expected = i;
+        typeQueued(ed.get(), typed);
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        QCOMPARE(QApplication::focusWidget(), kind);
+        QVERIFY(kind->lineEdit());
+        QCOMPARE(kind->currentIndex(), expected);
+        QCOMPARE(kind->lineEdit()->text(), kind->itemText(expected));
+        QCOMPARE(kind->lineEdit()->selectedText(), kind->itemText(expected).mid(typed.size()));
+        QVERIFY(ed->isDirty());
+        // The applicant's list, not yet touched, takes keys sent to it as they come.
+        QComboBox *abit = ed->cm1(0);
+        QVERIFY(!abit->lineEdit());
+        const QString shown = abit->currentText();
+        abit->setFocus();
+        QTRY_VERIFY(abit->hasFocus());
+        QVERIFY(abit->lineEdit());
+        QCOMPARE(abit->lineEdit()->text(), shown);
+    }
+
     // Correcting only the given name asks only about the given name's declined forms.
     void givenNameFixAsksAboutItsFormsOnly()
     {

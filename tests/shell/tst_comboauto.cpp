@@ -1,11 +1,14 @@
 #include "shell/comboauto.h"
 #include "base/globals.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 
-// The type-ahead on a real editable combo, driven by keys as the user types.
+// The type-ahead on a real editable combo, driven by keys as the user types: one editable
+// from the start, and one that makes its edit when first touched.
 class TestComboAuto : public QObject
 {
     Q_OBJECT
@@ -25,14 +28,57 @@ class TestComboAuto : public QObject
         }
     }
 
+    static QStringList forms() { return {QStringLiteral("Очная"), QStringLiteral("Очно-заочная"), QStringLiteral("Заочная")}; }
+
+    // Two combos alike at one place, made editable at once and on touch; the lazy one counts
+    // its edits made.
+    QComboBox *eagerCombo(const QStringList &items)
+    {
+        auto *c = new QComboBox(m_window);
+        c->addItems(items);
+        InstallComboAutoComplete(c);
+        c->setGeometry(10, 80, 150, 24);
+        c->show();
+        return c;
+    }
+    LazyEditCombo *lazyCombo(const QStringList &items, int *made = nullptr)
+    {
+        auto *c = new LazyEditCombo(m_window);
+        c->addItems(items);
+        c->editOnTouch([made](QLineEdit *) {
+            if (made)
+                ++*made;
+        });
+        c->setGeometry(10, 120, 150, 24);
+        c->show();
+        return c;
+    }
+    static QImage look(QWidget *w) { return w->grab().toImage(); }
+
 private slots:
+    void initTestCase_data()
+    {
+        QTest::addColumn<bool>("lazy");
+        QTest::newRow("editable at once") << false;
+        QTest::newRow("editable on touch") << true;
+    }
+
     void init()
     {
+        QFETCH_GLOBAL(bool, lazy);
         Modes().AutoComplete = true;
         m_window = new QWidget;
-        m_combo = new QComboBox(m_window);
-        m_combo->addItems({QStringLiteral("Очная"), QStringLiteral("Очно-заочная"), QStringLiteral("Заочная")});
-        InstallComboAutoComplete(m_combo);
+        m_window->resize(300, 200);
+        if (lazy) {
+            auto *c = new LazyEditCombo(m_window);
+            c->addItems(forms());
+            c->editOnTouch();
+            m_combo = c;
+        } else {
+            m_combo = new QComboBox(m_window);
+            m_combo->addItems(forms());
+            InstallComboAutoComplete(m_combo);
+        }
         m_combo->setCurrentIndex(-1);
         m_other = new QLineEdit(m_window);
         m_other->move(0, 40);
@@ -154,6 +200,109 @@ private slots:
         type(m_combo, QStringLiteral("х"));
         QTest::keyClick(m_combo, Qt::Key_Return);
         QCOMPARE(m_combo->count(), 3);
+    }
+
+    // Until touched, a lazy combo looks exactly as an editable one: its text, cut to show its
+    // end as an edit shows it, greyed when disabled.
+    void lazyLooksEditable_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("no choice") << -1 << true;
+        QTest::newRow("a choice") << 1 << true;
+        QTest::newRow("longer than the box") << 3 << true;
+        QTest::newRow("disabled") << 1 << false;
+    }
+    void lazyLooksEditable()
+    {
+        QFETCH_GLOBAL(bool, lazy);
+        if (!lazy)
+            QSKIP("the lazy combo alone");
+        QFETCH(int, index);
+        QFETCH(bool, enabled);
+        const QStringList items = forms() << QStringLiteral("Очно-заочная с применением дистанционных технологий");
+        QComboBox *eager = eagerCombo(items);
+        LazyEditCombo *lazyOne = lazyCombo(items);
+        for (QComboBox *c : {eager, static_cast<QComboBox *>(lazyOne)}) {
+            c->setCurrentIndex(index);
+            c->setEnabled(enabled);
+        }
+        QCOMPARE(look(lazyOne), look(eager));
+        QVERIFY(!lazyOne->isEditable());
+        QCOMPARE(lazyOne->currentText(), eager->currentText());
+    }
+
+    // Keys that reach a lazy combo before anything else did are typed into its new edit.
+    void lazyTakesTheFirstKeys()
+    {
+        QFETCH_GLOBAL(bool, lazy);
+        if (!lazy)
+            QSKIP("the lazy combo alone");
+        int made = 0;
+        LazyEditCombo *c = lazyCombo(forms(), &made);
+        c->setCurrentIndex(-1);
+        type(c, QStringLiteral("оч"));
+        QVERIFY(c->isEditable());
+        QCOMPARE(made, 1);
+        QCOMPARE(c->lineEdit()->text(), QStringLiteral("Очная"));
+        QCOMPARE(c->lineEdit()->selectedText(), QStringLiteral("ная"));
+        QCOMPARE(c->currentIndex(), 0);
+        c->setFocus();
+        QTRY_VERIFY(c->hasFocus());
+        QCOMPARE(made, 1);
+    }
+
+    // The click that brings the focus to a lazy combo's text places the caret where it fell,
+    // as in an editable one, and opens no list; a click on the arrow opens it.
+    void lazyFirstClick()
+    {
+        QFETCH_GLOBAL(bool, lazy);
+        if (!lazy)
+            QSKIP("the lazy combo alone");
+        QComboBox *eager = eagerCombo(forms());
+        LazyEditCombo *lazyOne = lazyCombo(forms());
+        eager->move(10, 40); // apart, each clicked through the window as the pointer does
+        for (QComboBox *c : {eager, static_cast<QComboBox *>(lazyOne)}) {
+            c->setCurrentIndex(1);
+            const QPoint at = c->mapTo(m_window, QPoint(20, c->height() / 2));
+            QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, at);
+            QTRY_VERIFY(c->hasFocus());
+            QVERIFY(!c->view()->isVisible());
+        }
+        QVERIFY(lazyOne->isEditable());
+        QVERIFY(lazyOne->lineEdit()->cursorPosition() < int(lazyOne->currentText().size()));
+        QCOMPARE(lazyOne->lineEdit()->cursorPosition(), eager->lineEdit()->cursorPosition());
+        QCOMPARE(lazyOne->currentIndex(), 1);
+
+        LazyEditCombo *other = lazyCombo(forms());
+        other->move(10, 160);
+        QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, other->mapTo(m_window, QPoint(other->width() - 6, other->height() / 2)));
+        QTRY_VERIFY(other->view()->isVisible());
+        other->hidePopup();
+    }
+
+    // Its list opens as an editable combo's does, as wide as its items.
+    void lazyPopupAsEditable()
+    {
+        QFETCH_GLOBAL(bool, lazy);
+        if (!lazy)
+            QSKIP("the lazy combo alone");
+        const QStringList items = forms() << QStringLiteral("Очно-заочная с применением дистанционных технологий");
+        QComboBox *eager = eagerCombo(items);
+        LazyEditCombo *lazyOne = lazyCombo(items);
+        FitPopupToItems(eager);
+        FitPopupToItems(lazyOne);
+        QVERIFY(!lazyOne->isEditable());
+        for (QComboBox *c : {eager, static_cast<QComboBox *>(lazyOne)}) {
+            c->showPopup();
+            QTRY_VERIFY(c->view()->isVisible());
+        }
+        QCOMPARE(lazyOne->view()->minimumWidth(), eager->view()->minimumWidth());
+        QCOMPARE(lazyOne->view()->verticalScrollBarPolicy(), eager->view()->verticalScrollBarPolicy());
+        QCOMPARE(lazyOne->itemDelegate()->metaObject()->className(), eager->itemDelegate()->metaObject()->className());
+        QCOMPARE(lazyOne->view()->parentWidget()->size(), eager->view()->parentWidget()->size());
+        for (QComboBox *c : {eager, static_cast<QComboBox *>(lazyOne)})
+            c->hidePopup();
     }
 };
 
