@@ -4,12 +4,14 @@
 #include "shell/textwidth.h"
 
 #include <QAbstractItemView>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QPointer>
@@ -225,7 +227,20 @@ void LazyEditCombo::makeEditable()
 {
     if (isEditable())
         return;
-    setEditable(true);
+    const bool popupMade = std::any_of(children().cbegin(), children().cend(),
+                                       [](const QObject *o) { return o->inherits("QComboBoxPrivateContainer"); });
+    if (popupMade) {
+        setEditable(true); // it turns the popup made already to the editable form
+    } else {
+        // As setEditable() makes the edit, without the completer the type-ahead drops at once
+        // (a stand-in spares it) and without the popup, which takes the editable form when
+        // it is made.
+        static QCompleter *const none = new QCompleter(qApp);
+        auto *edit = new QLineEdit(this);
+        edit->setPalette(palette());
+        edit->setCompleter(none);
+        setLineEdit(edit);
+    }
     typeAhead(this);
     if (m_made)
         m_made(lineEdit());
@@ -234,6 +249,15 @@ void LazyEditCombo::makeEditable()
 void LazyEditCombo::showPopup()
 {
     makeEditable();
+    // An editable combo's list scrolls (setEditable() sets it on a popup made before).
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    if (style()->styleHint(QStyle::SH_ComboBox_Popup, &opt, this))
+        view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    if (m_policy) {
+        setSizeAdjustPolicy(*m_policy);
+        m_policy.reset();
+    }
     if (m_fitDue) {
         m_fitDue = false;
         FitPopupToItems(this);
@@ -263,7 +287,14 @@ void LazyEditCombo::paintEvent(QPaintEvent *event)
     edit->setEnabled(isEnabled());
     edit->resize(field.size());
     edit->setText(currentText());
-    edit->render(&painter, field.topLeft(), QRegion(), QWidget::DrawChildren);
+    // Through a picture: the combo's painter may be offset into its window's, which the
+    // edit's own painting would not follow.
+    const qreal ratio = devicePixelRatioF();
+    QPixmap picture(field.size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    edit->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.drawPixmap(field.topLeft(), picture);
 }
 
 void FitPopupToItems(QComboBox *combo)

@@ -3,6 +3,7 @@
 #include <QComboBox>
 
 #include <functional>
+#include <optional>
 
 class QLineEdit;
 
@@ -46,6 +47,9 @@ public:
     void showPopup() override;
     // FitPopupToItems waits for the list to open: sizing the popup makes it.
     void fitPopupOnShow() { m_fitDue = true; }
+    // The size policy, set as the list first opens: setting it makes the popup. A combo in a
+    // fixed place asks no size of it meanwhile.
+    void setSizeAdjustPolicyOnShow(QComboBox::SizeAdjustPolicy policy) { m_policy = policy; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -53,4 +57,5 @@ protected:
 private:
     std::function<void(QLineEdit *)> m_made;
     bool m_fitDue = false;
+    std::optional<QComboBox::SizeAdjustPolicy> m_policy;
 };

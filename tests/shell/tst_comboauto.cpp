@@ -53,7 +53,8 @@ class TestComboAuto : public QObject
         c->show();
         return c;
     }
-    static QImage look(QWidget *w) { return w->grab().toImage(); }
+    // As the window shows it.
+    QImage look(QWidget *w) const { return m_window->grab().toImage().copy(QRect(w->mapTo(m_window, QPoint(0, 0)), w->size())); }
 
 private slots:
     void initTestCase_data()
@@ -289,20 +290,28 @@ private slots:
             QSKIP("the lazy combo alone");
         const QStringList items = forms() << QStringLiteral("Очно-заочная с применением дистанционных технологий");
         QComboBox *eager = eagerCombo(items);
-        LazyEditCombo *lazyOne = lazyCombo(items);
         FitPopupToItems(eager);
-        FitPopupToItems(lazyOne);
-        QVERIFY(!lazyOne->isEditable());
-        for (QComboBox *c : {eager, static_cast<QComboBox *>(lazyOne)}) {
-            c->showPopup();
-            QTRY_VERIFY(c->view()->isVisible());
+        // One whose list is made before the touch and one whose list waits for it.
+        for (bool listFirst : {true, false}) {
+            LazyEditCombo *lazyOne = lazyCombo(items);
+            if (listFirst)
+                lazyOne->view();
+            FitPopupToItems(lazyOne);
+            lazyOne->setSizeAdjustPolicyOnShow(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            QVERIFY(!lazyOne->isEditable());
+            for (QComboBox *c : {eager, static_cast<QComboBox *>(lazyOne)}) {
+                c->showPopup();
+                QTRY_VERIFY(c->view()->isVisible());
+            }
+            QCOMPARE(lazyOne->sizeAdjustPolicy(), QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            QCOMPARE(lazyOne->view()->minimumWidth(), eager->view()->minimumWidth());
+            QCOMPARE(lazyOne->view()->verticalScrollBarPolicy(), eager->view()->verticalScrollBarPolicy());
+            QCOMPARE(lazyOne->itemDelegate()->metaObject()->className(), eager->itemDelegate()->metaObject()->className());
+            QCOMPARE(lazyOne->view()->parentWidget()->size(), eager->view()->parentWidget()->size());
+            for (QComboBox *c : {eager, static_cast<QComboBox *>(lazyOne)})
+                c->hidePopup();
+            delete lazyOne;
         }
-        QCOMPARE(lazyOne->view()->minimumWidth(), eager->view()->minimumWidth());
-        QCOMPARE(lazyOne->view()->verticalScrollBarPolicy(), eager->view()->verticalScrollBarPolicy());
-        QCOMPARE(lazyOne->itemDelegate()->metaObject()->className(), eager->itemDelegate()->metaObject()->className());
-        QCOMPARE(lazyOne->view()->parentWidget()->size(), eager->view()->parentWidget()->size());
-        for (QComboBox *c : {eager, static_cast<QComboBox *>(lazyOne)})
-            c->hidePopup();
     }
 };
 

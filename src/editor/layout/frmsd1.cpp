@@ -322,6 +322,8 @@ void frmSD1::buildField(int i)
         auto *c = new LazyEditCombo(Frame1);
         c->setObjectName(QStringLiteral("Cm1_%1").arg(i));
         c->setMaxVisibleItems(20);
+        // The place is fixed: no measuring of every item (a list may hold 50,000 applicants).
+        c->setSizeAdjustPolicyOnShow(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         prepare(c);
         m_tagCm1[size_t(i)] = QStringLiteral("-1");
         // A list of every applicant is read when the user opens or types into it.
@@ -334,12 +336,7 @@ void frmSD1::buildField(int i)
             FillList(c, listKind);
         connect(c, &QComboBox::currentIndexChanged, this, [this, i] { cm1Click(i); });
         // The type-ahead's edit is made when the user first comes to the list.
-        c->editOnTouch([this, i, c](QLineEdit *edit) {
-            // The place is fixed: no measuring of every item (a list may hold 50,000 applicants).
-            // Set with the edit, as it makes the list's popup.
-            c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-            connect(edit, &QLineEdit::textEdited, this, [this, i] { cm1Change(i); });
-        });
+        c->editOnTouch([this, i](QLineEdit *edit) { connect(edit, &QLineEdit::textEdited, this, [this, i] { cm1Change(i); }); });
         Cm1[size_t(i)] = c;
         return c;
     };
