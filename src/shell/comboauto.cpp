@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
@@ -144,7 +145,8 @@ public:
     {
         switch (event->type()) {
         case QEvent::FocusIn:
-            m_clickDue = !m_combo->isEditable() && static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
+            if (!m_combo->isEditable() && static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason)
+                m_clickDue = true;
             m_combo->makeEditable();
             break;
         case QEvent::MouseButtonPress:
@@ -165,6 +167,12 @@ public:
         }
         case QEvent::Enter:
         case QEvent::HoverEnter:
+            // The pointer may come with the press itself (a tap): that press is then due too.
+            if (!m_combo->isEditable()) {
+                m_clickDue = QGuiApplication::mouseButtons() != Qt::NoButton;
+                m_combo->makeEditable();
+            }
+            break;
         case QEvent::KeyPress:
         case QEvent::Wheel:
         case QEvent::DragEnter:

@@ -19,6 +19,9 @@ class TestComboAuto : public QObject
 
     QLineEdit *edit() const { return m_combo->lineEdit(); }
 
+    // How a first click reaches a lazy combo.
+    enum Reach { WithThePress, RestingFirst, RoutedBeforeTheEdit };
+
     // Types Cyrillic text key by key (QTest's key clicks take ASCII only).
     static void type(QWidget *w, const QString &text)
     {
@@ -255,18 +258,34 @@ private slots:
 
     // The click that brings the focus to a lazy combo's text places the caret where it fell,
     // as in an editable one, and opens no list; a click on the arrow opens it.
+    void lazyFirstClick_data()
+    {
+        QTest::addColumn<int>("reach");
+        QTest::newRow("pointer comes with the press") << int(WithThePress);
+        QTest::newRow("pointer rests on it first") << int(RestingFirst);
+        QTest::newRow("press routed before the edit was there") << int(RoutedBeforeTheEdit);
+    }
     void lazyFirstClick()
     {
         QFETCH_GLOBAL(bool, lazy);
         if (!lazy)
             QSKIP("the lazy combo alone");
+        QFETCH(int, reach);
+        const bool hoverFirst = reach == RestingFirst;
         QComboBox *eager = eagerCombo(forms());
         LazyEditCombo *lazyOne = lazyCombo(forms());
         eager->move(10, 40); // apart, each clicked through the window as the pointer does
         for (QComboBox *c : {eager, static_cast<QComboBox *>(lazyOne)}) {
             c->setCurrentIndex(1);
             const QPoint at = c->mapTo(m_window, QPoint(20, c->height() / 2));
-            QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, at);
+            if (hoverFirst)
+                QTest::mouseMove(m_window->windowHandle(), at);
+            if (reach != RoutedBeforeTheEdit)
+                QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, at);
+            else if (c == eager) // the edit takes it
+                QTest::mouseClick(c->lineEdit(), Qt::LeftButton, {}, c->lineEdit()->mapFrom(m_window, at));
+            else
+                QTest::mouseClick(c, Qt::LeftButton, {}, c->mapFrom(m_window, at));
             QTRY_VERIFY(c->hasFocus());
             QVERIFY(!c->view()->isVisible());
         }
@@ -277,7 +296,10 @@ private slots:
 
         LazyEditCombo *other = lazyCombo(forms());
         other->move(10, 160);
-        QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, other->mapTo(m_window, QPoint(other->width() - 6, other->height() / 2)));
+        const QPoint arrow = other->mapTo(m_window, QPoint(other->width() - 6, other->height() / 2));
+        if (hoverFirst)
+            QTest::mouseMove(m_window->windowHandle(), arrow);
+        QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, arrow);
         QTRY_VERIFY(other->view()->isVisible());
         other->hidePopup();
     }
