@@ -1115,6 +1115,17 @@ void frmSD1::ZachetSwitch()
 
 bool frmSD1::eventFilter(QObject *watched, QEvent *event)
 {
+    // Every event of every field passes here (paints, moves, polish): only these are looked at.
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        break;
+    default:
+        return QDialog::eventFilter(watched, event);
+    }
     if (auto *dt = qobject_cast<QDateEdit *>(watched->parent()); dt && qobject_cast<QLineEdit *>(watched)) {
         // The whole date is typed over, wherever the click fell; the popup keeps its button.
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
