@@ -4,6 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+#include <string>
+
 #include <vector>
 
 namespace {
@@ -188,6 +191,47 @@ void sqlYear(sqlite3_context *ctx, int, sqlite3_value **argv) { sqlDatePart(ctx,
 void sqlMonth(sqlite3_context *ctx, int, sqlite3_value **argv) { sqlDatePart(ctx, argv, 1); }
 void sqlDay(sqlite3_context *ctx, int, sqlite3_value **argv) { sqlDatePart(ctx, argv, 2); }
 
+// listrow(a, b, ...): a row's cells packed into one value, so that a list of a campaign's
+// hundreds of thousands of rows comes from the driver as one value a row, not one per cell.
+void sqlListRow(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    thread_local std::u16string out;
+    out.clear();
+    auto put64 = [](std::u16string &o, quint64 v) {
+        for (int i = 0; i < 4; ++i)
+            o.push_back(char16_t(v >> (16 * i)));
+    };
+    for (int i = 0; i < argc; ++i) {
+        switch (sqlite3_value_type(argv[i])) {
+        case SQLITE_NULL:
+            out.push_back(char16_t(ListRowNull));
+            break;
+        case SQLITE_INTEGER:
+            out.push_back(char16_t(ListRowInteger));
+            put64(out, quint64(sqlite3_value_int64(argv[i])));
+            break;
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_value_double(argv[i]);
+            quint64 bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            out.push_back(char16_t(ListRowReal));
+            put64(out, bits);
+            break;
+        }
+        default: {
+            const auto *t = static_cast<const char16_t *>(sqlite3_value_text16(argv[i]));
+            const quint32 n = t ? quint32(sqlite3_value_bytes16(argv[i]) / 2) : 0;
+            out.push_back(char16_t(ListRowText));
+            out.push_back(char16_t(n & 0xFFFF));
+            out.push_back(char16_t(n >> 16));
+            out.append(t, n);
+            break;
+        }
+        }
+    }
+    sqlite3_result_blob(ctx, out.data(), int(out.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+}
+
 } // namespace
 
 bool RegisterSqlFunctions(sqlite3 *h)
@@ -203,6 +247,7 @@ bool RegisterSqlFunctions(sqlite3 *h)
     ok &= sqlite3_create_function_v2(h, "year", 1, flags, nullptr, sqlYear, nullptr, nullptr, nullptr) == SQLITE_OK;
     ok &= sqlite3_create_function_v2(h, "month", 1, flags, nullptr, sqlMonth, nullptr, nullptr, nullptr) == SQLITE_OK;
     ok &= sqlite3_create_function_v2(h, "day", 1, flags, nullptr, sqlDay, nullptr, nullptr, nullptr) == SQLITE_OK;
+    ok &= sqlite3_create_function_v2(h, "listrow", -1, flags, nullptr, sqlListRow, nullptr, nullptr, nullptr) == SQLITE_OK;
     return ok;
 }
 
@@ -225,4 +270,54 @@ bool RuLike(const QString &pattern, const QString &text, QChar escape)
     auto p = foldedCodePoints(reinterpret_cast<const unsigned char *>(up.constData()), int(up.size()));
     auto t = foldedCodePoints(reinterpret_cast<const unsigned char *>(ut.constData()), int(ut.size()));
     return likeMatch(p, t, primary(escape.unicode()), !escape.isNull());
+}
+
+bool ListRowCells(const QByteArray &blob, std::vector<ListRowCell> *cells)
+{
+    cells->clear();
+    if (blob.size() % 2)
+        return false;
+    const auto *p = reinterpret_cast<const char16_t *>(blob.constData());
+    const auto *end = p + blob.size() / 2;
+    auto get64 = [](const char16_t *at) {
+        quint64 v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= quint64(at[i]) << (16 * i);
+        return v;
+    };
+    while (p < end) {
+        ListRowCell c;
+        c.tag = ListRowTag(*p++);
+        switch (c.tag) {
+        case ListRowNull:
+            break;
+        case ListRowInteger:
+        case ListRowReal: {
+            if (end - p < 4)
+                return false;
+            const quint64 bits = get64(p);
+            p += 4;
+            if (c.tag == ListRowInteger)
+                c.integer = qint64(bits);
+            else
+                std::memcpy(&c.real, &bits, sizeof bits);
+            break;
+        }
+        case ListRowText: {
+            if (end - p < 2)
+                return false;
+            const quint32 n = quint32(p[0]) | (quint32(p[1]) << 16);
+            p += 2;
+            if (quint64(end - p) < n)
+                return false;
+            c.text = QStringView(p, qsizetype(n));
+            p += n;
+            break;
+        }
+        default:
+            return false;
+        }
+        cells->push_back(c);
+    }
+    return true;
 }

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QChar>
+#include <QByteArray>
 #include <QString>
+#include <QStringView>
+
+#include <vector>
 
 struct sqlite3;
 
@@ -11,7 +15,21 @@ struct sqlite3;
 //   lower(x), upper(x) - full Unicode case mapping
 //   x LIKE p           - '%' and '_' wildcards, case-insensitive in every alphabet
 //   year(d), month(d), day(d) - parts of a stored date, Null when it is not a date
+//   listrow(a, b, ...) - the cells packed into one blob of 16-bit units (ListRowCells reads it)
 bool RegisterSqlFunctions(sqlite3 *handle);
+
+// One cell of a listrow() blob: a tag unit, then for an integer or a real four units of its
+// 64 bits, for a text two units of its length and its UTF-16 units.
+enum ListRowTag : char16_t { ListRowNull, ListRowInteger, ListRowReal, ListRowText };
+struct ListRowCell
+{
+    ListRowTag tag = ListRowNull;
+    qint64 integer = 0;
+    double real = 0;
+    QStringView text;
+};
+// The cells of a listrow() value, in order; false when the blob is not one.
+bool ListRowCells(const QByteArray &blob, std::vector<ListRowCell> *cells);
 
 // The same comparison the collation makes, for C++ callers (sorting lists, tests).
 int RuCompare(const QString &a, const QString &b);

@@ -1,18 +1,16 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
 
-struct sqlite3_stmt;
-
-// A forward-only read straight from SQLite for the printouts that read whole tables: the
-// columns come as plain numbers and texts, not as a QVariant row per step.
+// A forward-only read for the printouts that read whole tables: the driver holds one row at a
+// time, and the columns are taken as plain numbers and texts.
 class SqlRows
 {
 public:
     SqlRows(QSqlDatabase db, const char *sql, const QVariantList &params = {});
-    ~SqlRows();
     SqlRows(const SqlRows &) = delete;
     SqlRows &operator=(const SqlRows &) = delete;
 
@@ -25,6 +23,6 @@ public:
     QString text(int col) const;   // Null reads ""
 
 private:
-    sqlite3_stmt *m_stmt = nullptr;
+    QSqlQuery m_query;
     bool m_ok = false;
 };

@@ -12,16 +12,17 @@ bool ImportReadSheet(const Worksheet &sheet, const ImportKindDef &def,
     *out = ImportSheet();
     const int columns = int(def.columns.size());
     out->sourceColumns.assign(std::size_t(columns), 0);
-    const int lastRow = sheet.LastRow(), lastCol = sheet.LastColumn();
-    out->blank = lastRow == 0;
+    out->blank = sheet.NextValueRow(0) == 0;
 
     QHash<QString, std::vector<int>> byCaption; // a caption may serve several definitions
     for (int i = 0; i < columns; ++i)
         byCaption[def.columns[std::size_t(i)].caption].push_back(i);
 
+    // Only rows and cells that hold something are read: a stray cell far down or far right
+    // neither makes a million rows of the list nor a million cells to look at.
     QString text;
-    for (int r = 1; r <= lastRow && out->headerRow == 0; ++r)
-        for (int c = 1; c <= lastCol; ++c) {
+    for (int r = sheet.NextValueRow(0); r > 0 && out->headerRow == 0; r = sheet.NextValueRow(r))
+        for (int c : sheet.ValueColumns(r)) {
             if (!sheet.Text(r, c, &text, error))
                 return false;
             const auto it = byCaption.constFind(TrimBlanks(text));
@@ -32,10 +33,7 @@ bool ImportReadSheet(const Worksheet &sheet, const ImportKindDef &def,
             out->headerRow = r;
         }
 
-    // Only rows that hold something are listed: a stray cell far down does not make the rows
-    // above it rows of the list.
-    const int first = out->headerRow + 1;
-    for (int r = first; r <= lastRow; ++r) {
+    for (int r = sheet.NextValueRow(out->headerRow); r > 0; r = sheet.NextValueRow(r)) {
         ImportRow row;
         row.sheetRow = r;
         row.cells.reserve(columns);

@@ -2,6 +2,8 @@
 
 #include "base/textvalues.h"
 #include "db/database.h"
+#include "db/sqlfunctions.h"
+#include "db/sqltypes.h"
 #include "shell/columnalign.h"
 
 #include <QHash>
@@ -9,7 +11,9 @@
 
 #include <algorithm>
 
-#include <sqlite3.h>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 
@@ -78,62 +82,100 @@ QString displayText(const QVariant &value)
 
 } // namespace
 
-// One statement on the working connection, read column by column as SQLite holds it.
+// One statement on the working connection, read forward only with the cells of a row packed
+// by the file's listrow() function: a campaign's list is millions of cells, and a value object
+// for each costs more than the read itself.
 class ListStatement
 {
 public:
-    ListStatement(const QString &sql, const QVariantList &params)
+    // `idField` and `fields` are found among the statement's columns by name, regardless of
+    // case, the first of a name winning; a field it lacks reads as Null.
+    ListStatement(const QString &sql, const QVariantList &params, const QString &idField, const std::vector<QString> &fields)
+        : m_query(Db())
     {
-        sqlite3 *db = SqliteHandle(Db());
-        const QByteArray text = sql.toUtf8();
-        if (!db || sql.isEmpty() || sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
+        if (sql.isEmpty())
             return;
-        for (int i = 0; i < params.size(); ++i) {
-            const QVariant &v = params.at(i);
-            int rc = SQLITE_OK;
-            if (v.isNull())
-                rc = sqlite3_bind_null(m_stmt, i + 1);
-            else if (v.typeId() == QMetaType::Double)
-                rc = sqlite3_bind_double(m_stmt, i + 1, v.toDouble());
-            else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Bool
-                     || v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::ULongLong)
-                rc = sqlite3_bind_int64(m_stmt, i + 1, v.toLongLong());
-            else {
-                const QString t = v.toString();
-                rc = sqlite3_bind_text16(m_stmt, i + 1, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
-            }
-            if (rc != SQLITE_OK)
-                return;
+        // The columns' names, from the statement run to no rows. Selected from as a subquery,
+        // columns of one name are told apart, so every name found is one column.
+        QSqlQuery probe(Db());
+        probe.setForwardOnly(true);
+        if (!probe.prepare(QStringLiteral("SELECT * FROM (%1) LIMIT 0").arg(sql)))
+            return;
+        for (const QVariant &v : params)
+            probe.addBindValue(v);
+        if (!probe.exec())
+            return;
+        const QSqlRecord record = probe.record();
+        auto find = [&record](const QString &name) {
+            for (int i = 0; i < record.count(); ++i)
+                if (record.fieldName(i).compare(name, Qt::CaseInsensitive) == 0)
+                    return i;
+            return -1;
+        };
+        const int id = find(idField);
+        if (id < 0) {
+            m_ok = m_done = true; // nothing to list without the key
+            return;
         }
-        m_ok = true;
+        QStringList packed;
+        std::vector<int> packedOf(std::size_t(record.count()), -1);
+        for (const QString &f : fields) {
+            const int c = f.isEmpty() ? -1 : find(f);
+            if (c >= 0 && packedOf[std::size_t(c)] < 0) {
+                packedOf[std::size_t(c)] = int(packed.size());
+                packed.append(QuoteIdent(record.fieldName(c)));
+            }
+            m_cellOf.push_back(c >= 0 ? packedOf[std::size_t(c)] : -1);
+        }
+        m_query.setForwardOnly(true);
+        const QString select = QStringLiteral("SELECT %1, listrow(%2) FROM (%3)")
+                                   .arg(QuoteIdent(record.fieldName(id)), packed.join(QLatin1Char(',')), sql);
+        if (!m_query.prepare(select))
+            return;
+        for (const QVariant &v : params)
+            m_query.addBindValue(v);
+        m_ok = m_query.exec();
+        m_rows = m_ok;
     }
-    ~ListStatement() { sqlite3_finalize(m_stmt); }
     ListStatement(const ListStatement &) = delete;
     ListStatement &operator=(const ListStatement &) = delete;
 
     bool ok() const { return m_ok; }
-    int columns() const { return m_ok ? sqlite3_column_count(m_stmt) : 0; }
-    QString name(int column) const { return QString::fromUtf8(sqlite3_column_name(m_stmt, column)); }
     bool next()
     {
-        m_rc = sqlite3_step(m_stmt);
-        return m_rc == SQLITE_ROW;
+        if (!m_rows)
+            return false;
+        if (m_query.next()) {
+            m_id = m_query.value(0).toLongLong();
+            m_blob = m_query.value(1).toByteArray();
+            if (ListRowCells(m_blob, &m_cells))
+                return true;
+            m_rows = false; // not our function's value: the read is broken off
+            return false;
+        }
+        m_rows = false;
+        m_done = !m_query.lastError().isValid();
+        return false;
     }
     // The rows were all read (not cut short by an error).
-    bool done() const { return m_rc == SQLITE_DONE; }
-    qint64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
-    int type(int column) const { return sqlite3_column_type(m_stmt, column); }
-    double real(int column) const { return sqlite3_column_double(m_stmt, column); }
-    QStringView text(int column) const
+    bool done() const { return m_done; }
+    qint64 id() const { return m_id; }
+    // The cell of field i of those given; null when the statement lacks the field.
+    const ListRowCell *cell(std::size_t i) const
     {
-        const auto *p = static_cast<const char16_t *>(sqlite3_column_text16(m_stmt, column));
-        return QStringView(p, p ? sqlite3_column_bytes16(m_stmt, column) / 2 : 0);
+        const int at = i < m_cellOf.size() ? m_cellOf[i] : -1;
+        return at >= 0 && std::size_t(at) < m_cells.size() ? &m_cells[std::size_t(at)] : nullptr;
     }
 
 private:
-    sqlite3_stmt *m_stmt = nullptr;
+    QSqlQuery m_query;
+    std::vector<int> m_cellOf;
+    QByteArray m_blob;
+    std::vector<ListRowCell> m_cells;
+    qint64 m_id = 0;
     bool m_ok = false;
-    int m_rc = SQLITE_DONE;
+    bool m_rows = false;
+    bool m_done = false;
 };
 
 QString ListCellText(const QVariant &value, ListCellFormat format)
@@ -207,22 +249,22 @@ void ListModel::appendCell(const QVariant &value, ListCellFormat format)
     m_length.push_back(quint32(m_text.size() - start));
 }
 
-void ListModel::appendCell(ListStatement &q, int column, ListCellFormat format)
+void ListModel::appendCell(const ListRowCell &cell, ListCellFormat format)
 {
-    switch (q.type(column)) {
-    case SQLITE_INTEGER:
-        appendCell(QVariant(q.integer(column)), format);
+    switch (cell.tag) {
+    case ListRowInteger:
+        appendCell(QVariant(cell.integer), format);
         return;
-    case SQLITE_FLOAT:
-        appendCell(QVariant(q.real(column)), format);
+    case ListRowReal:
+        appendCell(QVariant(cell.real), format);
         return;
-    case SQLITE_NULL:
+    case ListRowNull:
         appendCell(QVariant(), format);
         return;
     default:
         break;
     }
-    const QStringView t = q.text(column);
+    const QStringView t = cell.text;
     const bool plain = !t.isEmpty() && format != ListCellFormat::Date && !t.contains(QLatin1Char('\n'))
                        && !t.contains(QLatin1Char('\r'));
     if (!plain) {
@@ -256,31 +298,21 @@ bool ListModel::fill(const RowSource &source, const QString &idField)
             break;
         }
     if (!source.isNone()) {
-        // Read through SQLite's own interface: a campaign's list is millions of cells, and
-        // each one taken as it lies costs a fraction of a value object made for it.
-        ListStatement q(source.sql.isEmpty() ? QString() : (orderColumn > 0 ? source.sql : source.orderedSql()), source.params);
+        const size_t cells = size_t(m_columnCount - 1);
+        std::vector<QString> fields(cells);
+        std::vector<ListCellFormat> format(cells, ListCellFormat::Plain);
+        std::vector<bool> hasField(cells, false);
+        for (int c = 1; c < m_columnCount; ++c) {
+            const ListColumn &def = m_columns.at(c);
+            const size_t i = size_t(c - 1);
+            fields[i] = def.field;
+            hasField[i] = !def.field.isEmpty();
+            format[i] = def.format;
+        }
+        ListStatement q(source.sql.isEmpty() ? QString() : (orderColumn > 0 ? source.sql : source.orderedSql()), source.params,
+                        idField, fields);
         ok = q.ok();
         if (ok) {
-            // Fields are found by name without regard to case, the first of a name winning.
-            auto find = [&q](const QString &name) {
-                for (int i = 0; i < q.columns(); ++i)
-                    if (q.name(i).compare(name, Qt::CaseInsensitive) == 0)
-                        return i;
-                return -1;
-            };
-            const int idColumn = find(idField);
-            const size_t cells = size_t(m_columnCount - 1);
-            std::vector<int> from(cells, -1);
-            std::vector<ListCellFormat> format(cells, ListCellFormat::Plain);
-            std::vector<bool> hasField(cells, false);
-            for (int c = 1; c < m_columnCount; ++c) {
-                const ListColumn &def = m_columns.at(c);
-                const size_t i = size_t(c - 1);
-                hasField[i] = !def.field.isEmpty();
-                if (hasField[i])
-                    from[i] = find(def.field);
-                format[i] = def.format;
-            }
             m_ids.reserve(expectedRows);
             m_keys.reserve(expectedRows);
             m_start.reserve(expectedRows * cells);
@@ -288,17 +320,16 @@ bool ListModel::fill(const RowSource &source, const QString &idField)
             m_text.reserve(expectedText);
             QSet<qint64> seen;
             seen.reserve(qsizetype(expectedRows));
-            while (idColumn >= 0 && q.next()) {
-                const qint64 id = q.integer(idColumn);
+            while (q.next()) {
+                const qint64 id = q.id();
                 if (seen.contains(id))
                     continue;
                 seen.insert(id);
                 m_ids.push_back(id);
                 m_keys.push_back(Blank);
                 for (size_t i = 0; i < cells; ++i) {
-                    const int f = from[i];
-                    if (f >= 0) {
-                        appendCell(q, f, format[i]);
+                    if (const ListRowCell *cell = q.cell(i)) {
+                        appendCell(*cell, format[i]);
                     } else {
                         // A field the source lacks shows a blank; a column without a field stays empty.
                         m_start.push_back(quint32(m_text.size()));

@@ -15,6 +15,7 @@
 // another in one buffer, each cell a start and a length, so a refresh neither allocates
 // nor frees a string per cell.
 class ListStatement;
+struct ListRowCell;
 
 class ListModel : public QAbstractTableModel
 {
@@ -64,7 +65,7 @@ private:
     std::vector<int> sortedRows(int cellColumn, bool descending, SortKind kind);
     std::vector<int> applyOrder(const std::vector<int> &order); // gives each old row's new place
     void appendCell(const QVariant &value, ListCellFormat format);
-    void appendCell(ListStatement &q, int column, ListCellFormat format);
+    void appendCell(const ListRowCell &cell, ListCellFormat format);
     QString cellText(size_t row, int column) const; // column >= 1
 
     QList<ListColumn> m_columns;

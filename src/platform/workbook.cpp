@@ -51,7 +51,7 @@ void WorkbookData::reset()
     sheet.partPath.clear();
     sheet.index = 0;
     sheet.doc.reset();
-    std::vector<Row>().swap(sheet.rows);
+    sheet.rows.clear();
     sheet.extentChanged();
     sheet.cols.clear();
     sheet.merges.clear();
@@ -226,21 +226,7 @@ bool Workbook::OpenUnguarded(const QString &path)
 {
     d->error.clear();
     d->reset();
-    if (!OpenAny(d.get(), path, true))
-        return false;
-    // Readers go over the used area cell by cell: a stray cell far away would make that
-    // endless, so such a sheet is refused like one with too many cells.
-    const qint64 lastRow = sheet->LastRow(), lastColumn = sheet->LastColumn();
-    if (lastRow * lastColumn > Limits().maxCells) {
-        const QString area = CellRange(1, 1, int(lastRow), int(lastColumn)).a1();
-        const QString name = d->sheet.name;
-        d->reset();
-        return d->fail(1004, QStringLiteral("Файл %1 слишком велик для чтения: занятая область "
-                                            "листа «%2» (%3) больше %4 ячеек.")
-                                 .arg(FileLabel(path), name, area)
-                                 .arg(Limits().maxCells));
-    }
-    return true;
+    return OpenAny(d.get(), path, true);
 }
 
 bool Workbook::Add(const QString &templatePath)

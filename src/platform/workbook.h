@@ -185,6 +185,11 @@ public:
     // The last used cell (value or format), 0/0 on an empty sheet.
     int LastRow() const;
     int LastColumn() const;
+    // The first row after `after` with a cell holding a value (0 when none), and the columns
+    // of a row's values, in order: readers go over these, not over every row of the used area,
+    // which one stray cell far down makes a million rows long.
+    int NextValueRow(int after) const;
+    QList<int> ValueColumns(int row) const;
     CellValue Value(int row, int col) const;
     // The value as text in the Russian regional form: dates dd.MM.yyyy (with H:mm:ss when a
     // time is held), decimal comma, numbers with at most 15 significant digits. False with

@@ -7,9 +7,11 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -55,6 +57,77 @@ struct Row
     std::int32_t style = 0;
     std::int32_t extra = -1; // index into SheetData::rowExtras: further attributes, raw
     std::uint8_t flags = 0;
+};
+
+// The rows of a sheet, kept in blocks that exist only where something was written: a cell
+// far down costs one block, not a row record for every row above it.
+class RowTable
+{
+public:
+    static constexpr std::size_t BlockRows = 256;
+
+    std::size_t size() const { return count; }
+    // Row i (0-based): an empty row where none was stored.
+    const Row &at(std::size_t i) const
+    {
+        const Row *r = stored(i);
+        return r ? *r : emptyRow();
+    }
+    Row *stored(std::size_t i)
+    {
+        Row *b = i < count ? blocks[i / BlockRows].get() : nullptr;
+        return b ? b + i % BlockRows : nullptr;
+    }
+    const Row *stored(std::size_t i) const { return const_cast<RowTable *>(this)->stored(i); }
+    Row &edit(std::size_t i); // grows the table to hold row i
+    void resize(std::size_t n);
+    void insert(std::size_t i, Row &&row); // rows from i move one down
+    void erase(std::size_t i);             // rows after i move one up
+    void clear();
+    // Calls f(i, row) for the stored rows from..to-1, in order (or in reverse until f says
+    // true); rows never written are skipped a block at a time.
+    template<typename F> void forEach(std::size_t from, std::size_t to, F &&f)
+    {
+        to = std::min(to, count);
+        for (std::size_t i = from; i < to;) {
+            Row *b = blocks[i / BlockRows].get();
+            const std::size_t end = std::min(to, (i / BlockRows + 1) * BlockRows);
+            if (b)
+                for (; i < end; ++i)
+                    f(i, b[i % BlockRows]);
+            i = end;
+        }
+    }
+    template<typename F> void forEach(F &&f) { forEach(0, count, f); }
+    template<typename F> void forEach(F &&f) const
+    {
+        const_cast<RowTable *>(this)->forEach(0, count, [&](std::size_t i, const Row &r) { f(i, r); });
+    }
+    template<typename F> void findReverse(F &&f) const
+    {
+        for (std::size_t i = count; i > 0;) {
+            const Row *b = blocks[(i - 1) / BlockRows].get();
+            const std::size_t begin = (i - 1) / BlockRows * BlockRows;
+            if (b) {
+                for (; i > begin; --i)
+                    if (f(i - 1, b[(i - 1) % BlockRows]))
+                        return;
+            }
+            i = begin;
+        }
+    }
+    // The first row at or after i that may hold something (size() when none).
+    std::size_t nextStored(std::size_t i) const
+    {
+        while (i < count && !blocks[i / BlockRows])
+            i = (i / BlockRows + 1) * BlockRows;
+        return std::min(i, count);
+    }
+
+private:
+    static const Row &emptyRow();
+    std::vector<std::unique_ptr<Row[]>> blocks;
+    std::size_t count = 0;
 };
 
 enum ColFlag : std::uint8_t {
@@ -167,7 +240,7 @@ struct SheetData
     std::string partPath;     // "xl/worksheets/sheet1.xml"
     int index = 0;            // position among the workbook's sheets (localSheetId)
     pugi::xml_document doc;   // the sheet part with <sheetData> emptied
-    std::vector<Row> rows;    // rows[r - 1]
+    RowTable rows;            // row r at r - 1
     std::vector<ColSpan> cols;
     std::vector<CellRange> merges;
     std::vector<Formula> formulas;
@@ -206,7 +279,7 @@ struct SheetData
     Row *row(int r); // grows the table
     const Row *rowIfAny(int r) const
     {
-        return r >= 1 && r <= int(rows.size()) ? &rows[r - 1] : nullptr;
+        return r >= 1 ? rows.stored(std::size_t(r - 1)) : nullptr;
     }
     Cell *cell(int r, int c); // creates a blank cell
     const Cell *cellIfAny(int r, int c) const;

@@ -16,14 +16,96 @@ using namespace wbk;
 
 // --- The model -----------------------------------------------------------------------------
 
+namespace {
+
+bool IsBlankRow(const Row &r)
+{
+    return r.cells.empty() && r.ht == 0 && r.style == 0 && r.extra < 0 && r.flags == 0;
+}
+
+std::size_t BlocksFor(std::size_t rows) { return (rows + RowTable::BlockRows - 1) / RowTable::BlockRows; }
+
+} // namespace
+
+const Row &RowTable::emptyRow()
+{
+    static const Row empty;
+    return empty;
+}
+
+Row &RowTable::edit(std::size_t i)
+{
+    if (i >= count)
+        resize(i + 1);
+    auto &b = blocks[i / BlockRows];
+    if (!b)
+        b = std::make_unique<Row[]>(BlockRows);
+    return b[i % BlockRows];
+}
+
+void RowTable::resize(std::size_t n)
+{
+    // Rows past the end stay blank, so that shifting rows never brings old ones back.
+    forEach(n, count, [](std::size_t, Row &r) { r = Row(); });
+    count = n;
+    blocks.resize(BlocksFor(n));
+}
+
+void RowTable::insert(std::size_t i, Row &&row)
+{
+    if (i > count)
+        resize(i);
+    resize(count + 1);
+    Row carry = std::move(row);
+    for (std::size_t b = i / BlockRows; b < blocks.size(); ++b) {
+        if (!blocks[b]) {
+            if (IsBlankRow(carry))
+                continue; // blank rows moved by one are still blank
+            blocks[b] = std::make_unique<Row[]>(BlockRows);
+        }
+        Row *p = blocks[b].get();
+        const std::size_t off = b == i / BlockRows ? i % BlockRows : 0;
+        Row out = std::move(p[BlockRows - 1]);
+        std::move_backward(p + off, p + BlockRows - 1, p + BlockRows);
+        p[off] = std::move(carry);
+        carry = std::move(out);
+    }
+}
+
+void RowTable::erase(std::size_t i)
+{
+    if (i >= count)
+        return;
+    Row carry;
+    for (std::size_t b = blocks.size(); b-- > i / BlockRows;) {
+        if (!blocks[b]) {
+            if (IsBlankRow(carry))
+                continue;
+            blocks[b] = std::make_unique<Row[]>(BlockRows);
+        }
+        Row *p = blocks[b].get();
+        const std::size_t off = b == i / BlockRows ? i % BlockRows : 0;
+        Row out = std::move(p[off]);
+        std::move(p + off + 1, p + BlockRows, p + off);
+        p[BlockRows - 1] = std::move(carry);
+        carry = std::move(out);
+    }
+    --count;
+    blocks.resize(BlocksFor(count));
+}
+
+void RowTable::clear()
+{
+    std::vector<std::unique_ptr<Row[]>>().swap(blocks);
+    count = 0;
+}
+
 Row *SheetData::row(int r)
 {
     extentChanged();
     if (r < 1 || r > CellRange::MaxRows)
         return nullptr;
-    if (r > int(rows.size()))
-        rows.resize(std::size_t(r));
-    return &rows[std::size_t(r - 1)];
+    return &rows.edit(std::size_t(r - 1));
 }
 
 namespace {
@@ -90,9 +172,7 @@ Cell *SheetData::cell(int r, int c)
 {
     if (c < 1 || c > CellRange::MaxColumns || r < 1 || r > CellRange::MaxRows)
         return nullptr;
-    if (r > int(rows.size()))
-        rows.resize(std::size_t(r));
-    Row *rw = &rows[std::size_t(r - 1)];
+    Row *rw = &rows.edit(std::size_t(r - 1));
     if (extentKnown && (r > extentRow || c > extentCol)) {
         extentNew.emplace_back(r, c);
         if (extentNew.size() > rows.size() + 1024)
@@ -167,8 +247,7 @@ ColSpan &SheetData::colForEdit(int c)
 std::int64_t SheetData::cellCount() const
 {
     std::int64_t n = 0;
-    for (const auto &r : rows)
-        n += std::int64_t(r.cells.size());
+    rows.forEach([&](std::size_t, const Row &r) { n += std::int64_t(r.cells.size()); });
     return n;
 }
 
@@ -245,16 +324,42 @@ void SheetData::extentUpdate() const
         return;
     }
     extentRow = extentCol = 0;
-    for (int r = int(rows.size()); r >= 1; --r)
-        for (auto it = rows[std::size_t(r - 1)].cells.rbegin(); it != rows[std::size_t(r - 1)].cells.rend(); ++it)
+    rows.findReverse([&](std::size_t i, const Row &row) {
+        for (auto it = row.cells.rbegin(); it != row.cells.rend(); ++it)
             if (IsUsed(*it)) {
                 if (extentRow == 0)
-                    extentRow = r;
+                    extentRow = int(i + 1);
                 extentCol = std::max(extentCol, it->col);
                 break;
             }
+        return false;
+    });
     extentNew.clear();
     extentKnown = true;
+}
+
+int Worksheet::NextValueRow(int after) const
+{
+    int found = 0;
+    const RowTable &rows = d->sheet.rows;
+    for (std::size_t i = rows.nextStored(std::size_t(std::max(after, 0))); i < rows.size() && !found;
+         i = rows.nextStored(i + 1))
+        for (const Cell &c : rows.at(i).cells)
+            if (c.type != CtBlank) {
+                found = int(i + 1);
+                break;
+            }
+    return found;
+}
+
+QList<int> Worksheet::ValueColumns(int row) const
+{
+    QList<int> out;
+    if (const Row *r = d->sheet.rowIfAny(row))
+        for (const Cell &c : r->cells)
+            if (c.type != CtBlank)
+                out.append(c.col);
+    return out;
 }
 
 int Worksheet::LastRow() const
@@ -548,11 +653,11 @@ void Worksheet::ClearContents(const CellRange &range)
     d->sheet.extentChanged();
     if (!range.isValid())
         return;
-    auto &rows = d->sheet.rows;
-    for (int r = range.row1; r <= std::min(range.row2, int(rows.size())); ++r)
-        for (Cell &c : rows[std::size_t(r - 1)].cells)
+    d->sheet.rows.forEach(std::size_t(range.row1 - 1), std::size_t(range.row2), [&](std::size_t, Row &row) {
+        for (Cell &c : row.cells)
             if (c.col >= range.col1 && c.col <= range.col2)
                 ClearValue(&c);
+    });
 }
 
 // --- Selection and view --------------------------------------------------------------------
@@ -606,10 +711,11 @@ void ApplyToRange(WorkbookData *d, const CellRange &range, const StyleChange *ch
             ColSpan &span = s.colForEdit(c);
             span.style = derived(span.style, 0, c);
         }
-        for (int r = 1; r <= int(s.rows.size()); ++r)
-            for (Cell &cell : s.rows[std::size_t(r - 1)].cells)
+        s.rows.forEach([&](std::size_t i, Row &row) {
+            for (Cell &cell : row.cells)
                 if (cell.col >= range.col1 && cell.col <= range.col2)
-                    cell.style = derived(cell.style, r, cell.col);
+                    cell.style = derived(cell.style, int(i + 1), cell.col);
+        });
         return;
     }
     if (range.isWholeRows()) {
@@ -822,11 +928,12 @@ void Worksheet::Merge(const CellRange &range)
     if (merges.size() != before)
         d->sheet.mergesChanged();
     // Only the top-left value stays; the other cells keep their formats.
-    auto &rows = d->sheet.rows;
-    for (int r = area.row1; r <= std::min(area.row2, int(rows.size())); ++r)
-        for (Cell &c : rows[std::size_t(r - 1)].cells)
+    d->sheet.rows.forEach(std::size_t(area.row1 - 1), std::size_t(area.row2), [&](std::size_t i, Row &row) {
+        const int r = int(i + 1);
+        for (Cell &c : row.cells)
             if (c.col >= area.col1 && c.col <= area.col2 && !(r == area.row1 && c.col == area.col1))
                 ClearValue(&c);
+    });
     merges.push_back(area);
     d->sheet.mergeAdded();
 }
@@ -1066,12 +1173,11 @@ void Worksheet::CopyInsertRow(int from, int at)
         s.formulas.push_back(std::move(nf));
     }
     if (at <= int(s.rows.size())) {
-        s.rows.insert(s.rows.begin() + (at - 1), std::move(copy));
+        s.rows.insert(std::size_t(at - 1), std::move(copy));
         if (int(s.rows.size()) > CellRange::MaxRows)
             s.rows.resize(CellRange::MaxRows);
     } else if (!copy.cells.empty() || copy.flags != 0) {
-        s.rows.resize(std::size_t(at - 1));
-        s.rows.push_back(std::move(copy));
+        s.rows.edit(std::size_t(at - 1)) = std::move(copy);
     }
     // Merges lying within the original row are copied along.
     std::vector<CellRange> extra;
@@ -1088,8 +1194,7 @@ void Worksheet::DeleteRow(int row)
     SheetData &s = d->sheet;
     if (row < 1 || row > CellRange::MaxRows)
         return;
-    if (row <= int(s.rows.size()))
-        s.rows.erase(s.rows.begin() + (row - 1));
+    s.rows.erase(std::size_t(row - 1));
     ShiftAround(d, true, row, -1);
 }
 
@@ -1100,7 +1205,7 @@ void Worksheet::InsertColumn(int col)
     if (col < 1 || col > CellRange::MaxColumns)
         return;
     ShiftAround(d, false, col, 1);
-    for (Row &r : s.rows) {
+    s.rows.forEach([&](std::size_t, Row &r) {
         auto &cells = r.cells;
         auto it = FindCell(cells, col);
         for (auto j = it; j != cells.end(); ++j)
@@ -1117,7 +1222,7 @@ void Worksheet::InsertColumn(int col)
                 cells.insert(it + 1, nc);
             }
         }
-    }
+    });
     // Column widths and formats: the new column is like the one on its left.
     std::vector<ColSpan> out;
     const ColSpan *left = col > 1 ? s.colSpan(col - 1) : nullptr;

@@ -1008,7 +1008,7 @@ bool WorkbookData::openXlsx(const QString &filePath, const QByteArray &bytes, bo
     }
 
     if (unordered) {
-        for (Row &row : sheet.rows) {
+        sheet.rows.forEach([&](std::size_t, Row &row) {
             std::stable_sort(row.cells.begin(), row.cells.end(),
                              [](const Cell &a, const Cell &b) { return a.col < b.col; });
             // The last of duplicate cells wins.
@@ -1020,7 +1020,7 @@ bool WorkbookData::openXlsx(const QString &filePath, const QByteArray &bytes, bo
                     unique.push_back(c);
             }
             row.cells.swap(unique);
-        }
+        });
     }
 
     for (auto m : Child(ws, "mergeCells").children()) {
@@ -1240,8 +1240,8 @@ private:
             phase = 1;
             return true;
         case 1:
-            while (row < s.rows.size() && buf.size() < (256u << 10))
-                writeRow(int(row + 1), s.rows[row]), ++row;
+            while ((row = s.rows.nextStored(row)) < s.rows.size() && buf.size() < (256u << 10))
+                writeRow(int(row + 1), s.rows.at(row)), ++row;
             if (row >= s.rows.size())
                 phase = 2;
             return true;
@@ -1393,8 +1393,8 @@ void SheetHeadTail(SheetData &s, std::string *head, std::string *tail)
     pugi::xml_node root = FirstElement(s.doc);
     // The used area.
     int minRow = 0, maxRow = 0, minCol = 0, maxCol = 0;
-    for (std::size_t i = 0; i < s.rows.size(); ++i) {
-        for (const Cell &c : s.rows[i].cells) {
+    s.rows.forEach([&](std::size_t i, const Row &row) {
+        for (const Cell &c : row.cells) {
             if (c.type == CtBlank && c.style == 0 && c.formula < 0)
                 continue;
             const int r = int(i + 1);
@@ -1404,7 +1404,7 @@ void SheetHeadTail(SheetData &s, std::string *head, std::string *tail)
             minCol = minCol ? std::min(minCol, c.col) : c.col;
             maxCol = std::max(maxCol, c.col);
         }
-    }
+    });
     const std::string dim = minRow ? CellRange(minRow, minCol, maxRow, maxCol).a1().toStdString()
                                    : std::string("A1");
     SetAttr(EnsureChild(root, "dimension", kSheetOrder), "ref", dim);
@@ -1627,9 +1627,10 @@ bool WorkbookData::saveXlsx(const QString &target)
     generated.emplace_back(stylesPart, styles.toXml());
     if (writeStrings) {
         std::size_t refs = 0;
-        for (const Row &r : sheet.rows)
+        sheet.rows.forEach([&](std::size_t, const Row &r) {
             for (const Cell &c : r.cells)
                 refs += c.type == CtString;
+        });
         generated.emplace_back(sharedStringsPart, strings.toXml(std::max(refs, strings.size())));
     }
     std::string head, tail;

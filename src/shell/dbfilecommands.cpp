@@ -8,12 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QUuid>
 
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <system_error>
@@ -72,41 +72,26 @@ bool copyWhole(const QString &from, const QString &to, QString *error)
     return replaceFile(part, to, error);
 }
 
-// Copies the database at from into a new file at to through SQLite's backup, so what lands
-// there is what a connection reads, not the bytes on disk.
-bool backupFile(sqlite3 *source, const QString &to, QString *error)
+// Copies the database of a connection into a new file at `to` with VACUUM INTO, so what lands
+// there is what a connection reads, not the bytes on disk, and in rollback-journal mode.
+bool backupFile(QSqlDatabase source, const QString &to, QString *error)
 {
-    sqlite3 *target = nullptr;
     // The copy holds personal data: made readable by the owner only before anything is in it.
     const int fd = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0)
         ::close(fd);
-    int rc = sqlite3_open_v2(QFile::encodeName(to).constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_backup *backup = sqlite3_backup_init(target, "main", source, "main");
-        if (backup) {
-            rc = sqlite3_backup_step(backup, -1);
-            sqlite3_backup_finish(backup);
-        } else {
-            rc = sqlite3_errcode(target);
-        }
-    }
-    if (rc == SQLITE_DONE)
-        rc = sqlite3_exec(target, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
-    const QString message = target ? QString::fromUtf8(sqlite3_errmsg(target)) : QString();
-    sqlite3_close(target);
-    if (rc != SQLITE_DONE && rc != SQLITE_OK) {
-        setError(error, message.isEmpty() ? QString::fromUtf8(sqlite3_errstr(rc)) : message);
-        QFile::remove(to);
-        QFile::remove(to + QStringLiteral("-journal"));
-        return false;
-    }
-    return true;
+    DbError e;
+    if (Exec(source, QStringLiteral("VACUUM INTO ?"), {to}, &e))
+        return true;
+    setError(error, DbReason(e));
+    QFile::remove(to);
+    QFile::remove(to + QStringLiteral("-journal"));
+    return false;
 }
 
 // Reads a database file that another program may have left mid-transaction: the file and
 // its journal or write-ahead log are copied aside, SQLite recovers the copy as it would the
-// original, and the result is backed up into to. The chosen file itself is never changed.
+// original, and the result is copied into to. The chosen file itself is never changed.
 bool readWholeDatabase(const QString &from, const QString &to, QString *error)
 {
     QTemporaryDir aside(AsideFolderTemplate());
@@ -124,18 +109,26 @@ bool readWholeDatabase(const QString &from, const QString &to, QString *error)
             return false;
         }
     }
-    sqlite3 *source = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(copy).constData(), &source, SQLITE_OPEN_READWRITE, nullptr);
-    // Recovery of a journal happens at the first read.
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(source, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
-    bool ok = rc == SQLITE_OK;
-    if (!ok)
-        setError(error, QStringLiteral("Выбранный файл не удалось прочитать как базу данных (%1).")
-                            .arg(source ? QString::fromUtf8(sqlite3_errmsg(source)) : QString::fromUtf8(sqlite3_errstr(rc))));
-    else
-        ok = backupFile(source, to, error);
-    sqlite3_close(source);
+    const QString name = QStringLiteral("abitorium-restore-%1").arg(quintptr(&aside));
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(copy);
+        DbError e;
+        // Recovery of a journal happens at the first read.
+        if (!db.open()) {
+            e.description = db.lastError().text();
+        } else if (Exec(db, QStringLiteral("SELECT count(*) FROM sqlite_schema"), {}, &e)) {
+            ok = true;
+        }
+        if (!ok)
+            setError(error, QStringLiteral("Выбранный файл не удалось прочитать как базу данных (%1).")
+                                .arg(DbReason(e)));
+        else
+            ok = backupFile(db, to, error);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
     return ok;
 }
 
@@ -145,8 +138,7 @@ QString WorkingDbPath() { return DbIsOpen() ? Db().databaseName() : QString(); }
 
 bool DbBackupTo(const QString &dest, QString *error)
 {
-    sqlite3 *source = DbIsOpen() ? SqliteHandle(Db()) : nullptr;
-    if (!source) {
+    if (!DbIsOpen()) {
         setError(error, QStringLiteral("База данных не открыта."));
         return false;
     }
@@ -155,7 +147,7 @@ bool DbBackupTo(const QString &dest, QString *error)
         return false;
     }
     const QString part = partName(dest);
-    return backupFile(source, part, error) && replaceFile(part, dest, error);
+    return backupFile(Db(), part, error) && replaceFile(part, dest, error);
 }
 
 bool DbCompact(QString *error)

@@ -124,6 +124,38 @@ private slots:
         else
             QCOMPARE(r.toInt(), year.toInt());
     }
+
+    // A list reads a row's cells packed into one value: each comes back as it was stored,
+    // texts of any length and with line breaks whole, numbers with their type.
+    void listRowKeepsEveryCell()
+    {
+        const QString longText(70000, QChar(0x0416)); // longer than one unit of length holds
+        QSqlQuery q(Db());
+        QVERIFY(q.prepare(QStringLiteral("SELECT listrow(NULL, -9007199254740993, 4.19, '', ?, 'Иванов\nИван', ?)")));
+        q.addBindValue(longText);
+        q.addBindValue(QByteArray("\x01\x02", 2));
+        QVERIFY(q.exec() && q.next());
+        std::vector<ListRowCell> cells;
+        QVERIFY(ListRowCells(q.value(0).toByteArray(), &cells));
+        QCOMPARE(int(cells.size()), 7);
+        QCOMPARE(cells[0].tag, ListRowNull);
+        QCOMPARE(cells[1].tag, ListRowInteger);
+        QCOMPARE(cells[1].integer, Q_INT64_C(-9007199254740993));
+        QCOMPARE(cells[2].tag, ListRowReal);
+        QCOMPARE(cells[2].real, 4.19);
+        QCOMPARE(cells[3].tag, ListRowText);
+        QVERIFY(cells[3].text.isEmpty());
+        QCOMPARE(cells[4].text.toString(), longText);
+        QCOMPARE(cells[5].text.toString(), QStringLiteral("Иванов\nИван"));
+        QCOMPARE(cells[6].tag, ListRowText); // a blob reads as text, as the list shows it
+        QVERIFY(q.exec(QStringLiteral("SELECT listrow()")) && q.next());
+        QVERIFY(ListRowCells(q.value(0).toByteArray(), &cells) && cells.empty());
+
+        // Something else than the function's value is no row of cells.
+        QVERIFY(!ListRowCells(QByteArray("\x03\x00\x05\x00\x00\x00", 6), &cells)); // text cut short
+        QVERIFY(!ListRowCells(QByteArray("\x07\x00", 2), &cells));                    // unknown tag
+        QVERIFY(!ListRowCells(QByteArray("\x01", 1), &cells));                         // half a unit
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSqlFunctions)

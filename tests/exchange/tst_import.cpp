@@ -213,6 +213,38 @@ private slots:
         QCOMPARE(ImportSheetNotes(*abit, out).contains("пуст"), false);
     }
 
+    // A saved sheet whose last row and column hold a stray value and a stray format is read
+    // and listed by the rows that hold data, not refused for the area those cells span.
+    void strayCellsAtTheSheetsEnd()
+    {
+        const QString path = m_db->dir() + "/stray.xlsx";
+        {
+            Workbook book;
+            book.AddBlank();
+            fill(book.ActiveSheet(), {{"Фамилия", "Имя"}, {"Иванов", "Иван"}, {"Петрова", "Анна"}});
+            book.ActiveSheet().SetText(CellRange::MaxRows, CellRange::MaxColumns, "x");
+            book.ActiveSheet().SetBold(CellRange(CellRange::MaxRows, 1));
+            QVERIFY(book.SaveAs(path));
+        }
+        ImportSheet out;
+        WorkbookError error;
+        QVERIFY2(ImportReadWorkbook(path, *abit, fields(abit), &out, &error), qPrintable(error.description));
+        QCOMPARE(int(out.rows.size()), 2);
+        QCOMPARE(out.rows[1].sheetRow, 3);
+        QCOMPARE(out.rows[1].cells[5], QStringLiteral("Анна"));
+
+        // A sheet with more cells than a reading holds is refused as it is read, saying why.
+        const WorkbookLimits saved = Workbook::Limits();
+        WorkbookLimits small = saved;
+        small.maxCells = 5;
+        Workbook::SetLimits(small);
+        const bool read = ImportReadWorkbook(path, *abit, fields(abit), &out, &error);
+        Workbook::SetLimits(saved);
+        QVERIFY(!read);
+        QVERIFY2(error.description.contains(QStringLiteral("слишком велик для чтения")),
+                 qPrintable(error.description));
+    }
+
     // Control characters in a cell (an escaped NUL of the file format) never reach a row: a
     // surname of nothing but them is empty, and the row is refused.
     void controlCharactersDropped()

@@ -110,6 +110,10 @@ private slots:
         QCOMPARE(m.rowOfId(2), 0);
         QCOMPARE(m.rowOfId(3), -1);
 
+        // Of two columns of one name the first is shown.
+        QVERIFY(m.fill({QStringLiteral("SELECT a.ID, a.Fam, 'другая' AS fam FROM Abit AS a WHERE a.ID=?"), {2}}));
+        QCOMPARE(cells(m, 1), (QStringList{"иванова"}));
+
         QVERIFY(!m.fill({QStringLiteral("SELECT * FROM NoSuchTable"), {}}));
         QCOMPARE(m.rows(), 0);
         QVERIFY(m.fill({}));

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,6 +20,8 @@
 #include <QtEndian>
 
 #include <csignal>
+
+#include <malloc.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -959,16 +962,16 @@ private slots:
             QVERIFY2(bad.LastError().description.contains(QString::fromUtf8(c.contains)),
                      qPrintable(bad.LastError().description));
         }
-        // A cell of row 1 that names row 900000: the reader keeps its rows straight; the used
-        // area it makes is refused by Open, whose callers walk it cell by cell.
+        // A cell of row 1 that names row 900000: the reader keeps its rows straight, and a
+        // reader going by the rows that hold values finds it right after row 40.
         QVERIFY(mutate(out("base.xlsx"), out("stray.xlsx"), QStringLiteral("stray")));
         Workbook far;
-        QVERIFY(!far.Open(out("stray.xlsx")));
-        QVERIFY2(far.LastError().description.contains(QStringLiteral("занятая область")),
-                 qPrintable(far.LastError().description));
-        QVERIFY2(far.Add(out("stray.xlsx")), qPrintable(far.LastError().description));
+        QVERIFY2(far.Open(out("stray.xlsx")), qPrintable(far.LastError().description));
         QCOMPARE(far.ActiveSheet().Text(900000, 2), QStringLiteral("1"));
         QCOMPARE(far.ActiveSheet().Text(1, 3), QStringLiteral("1"));
+        QCOMPARE(far.ActiveSheet().NextValueRow(40), 900000);
+        QCOMPARE(far.ActiveSheet().NextValueRow(900000), 0);
+        QCOMPARE(far.ActiveSheet().ValueColumns(900000), QList<int>{2});
 
         // Markup that would swell the parsed tree is refused before parsing.
         Workbook small;
@@ -994,6 +997,89 @@ private slots:
     // A legacy file whose directory chain loops through an allocation table of 2.5 million
     // entries: refused without growing towards gigabytes (the reader runs in a child process
     // with its address space capped, so that a runaway allocation ends the child).
+    // A sheet read costs memory for the cells that hold something, not for every row above
+    // the last one: stray cells in the last row and column of the sheet add next to nothing.
+    void strayCellsFarAwayCostLittle()
+    {
+        Workbook wb;
+        wb.AddBlank();
+        for (int r = 1; r <= 50; ++r)
+            for (int c = 1; c <= 30; ++c)
+                wb.ActiveSheet().SetText(r, c, QStringLiteral("Иванов"));
+        wb.ActiveSheet().SetText(CellRange::MaxRows, CellRange::MaxColumns, QStringLiteral("x"));
+        wb.ActiveSheet().SetBold(CellRange(CellRange::MaxRows - 1, 1));
+        QVERIFY(wb.SaveAs(out("far.xlsx")));
+
+        const std::size_t before = mallinfo2().uordblks;
+        Workbook read;
+        QVERIFY2(read.Open(out("far.xlsx")), qPrintable(read.LastError().description));
+        const std::size_t used = mallinfo2().uordblks - before;
+        QVERIFY2(used < (4u << 20), qPrintable(QString::number(used)));
+        Worksheet &ws = read.ActiveSheet();
+        QCOMPARE(ws.LastRow(), CellRange::MaxRows);
+        QCOMPARE(ws.NextValueRow(50), CellRange::MaxRows); // the formatted row holds no value
+        QCOMPARE(ws.ValueColumns(CellRange::MaxRows), QList<int>{CellRange::MaxColumns});
+        QCOMPARE(ws.Text(CellRange::MaxRows, CellRange::MaxColumns), QStringLiteral("x"));
+
+        // Saved again, it stays small too, and rows going in above move the far cells down
+        // off the sheet's end without bringing the blank rows to life.
+        ws.CopyInsertRow(2, 3);
+        QCOMPARE(ws.Text(CellRange::MaxRows, CellRange::MaxColumns), QString());
+        QCOMPARE(ws.Text(51, 30), QStringLiteral("Иванов"));
+        QVERIFY(read.SaveAs(out("far2.xlsx")));
+        QVERIFY(QFileInfo(out("far2.xlsx")).size() < 64 * 1024);
+    }
+
+    // The row table keeps only blocks of rows that were written; inserting and deleting rows
+    // across blocks and gaps must move rows exactly as a plain list does.
+    void rowTableMovesLikeAList()
+    {
+        QRandomGenerator rnd(20261214);
+        wbk::RowTable table;
+        std::vector<int> model; // one marker per row, 0 for a blank row
+        auto mark = [](const wbk::Row &r) { return r.cells.empty() ? 0 : r.cells.front().col; };
+        int next = 1;
+        for (int step = 0; step < 4000; ++step) {
+            const int op = int(rnd.bounded(4));
+            const std::size_t at = rnd.bounded(quint32(model.size() + 700));
+            if (op == 0) { // write a row
+                wbk::Row &r = table.edit(at);
+                r.cells.assign(1, wbk::Cell());
+                r.cells[0].col = next;
+                if (at >= model.size())
+                    model.resize(at + 1, 0);
+                model[at] = next++;
+            } else if (op == 1) { // a row goes in
+                wbk::Row r;
+                if (rnd.bounded(2)) {
+                    r.cells.assign(1, wbk::Cell());
+                    r.cells[0].col = next;
+                }
+                const int m = mark(r);
+                next += m != 0;
+                table.insert(at, std::move(r));
+                if (at > model.size())
+                    model.resize(at, 0);
+                model.insert(model.begin() + std::ptrdiff_t(at), m);
+            } else if (op == 2) { // a row goes out
+                table.erase(at);
+                if (at < model.size())
+                    model.erase(model.begin() + std::ptrdiff_t(at));
+            } else if (rnd.bounded(8) == 0) { // the table is cut short
+                const std::size_t n = at / 2;
+                table.resize(n);
+                model.resize(n, 0);
+            }
+            QCOMPARE(table.size(), model.size());
+            if (step % 50 == 0 || step > 3950)
+                for (std::size_t i = 0; i < model.size(); ++i)
+                    QCOMPARE(mark(table.at(i)), model[i]);
+        }
+        std::size_t visited = 0;
+        table.forEach([&](std::size_t i, const wbk::Row &r) { visited += mark(r) == model[i]; });
+        QVERIFY(visited > 0);
+    }
+
     void compoundFileLoop()
     {
 #if defined(__SANITIZE_ADDRESS__)
@@ -1170,7 +1256,8 @@ private slots:
                          qPrintable(again.LastError().description));
             }
         }
-        QVERIFY(refused > 0);
+        // Cells far away are read, not refused: only the corrupted XML must be.
+        QVERIFY(refused > 0 || kind == QLatin1String("cells"));
         QVERIFY(opened > 0 || kind == QLatin1String("fuzz"));
         qInfo() << kind << "opened" << opened << "refused" << refused;
     }
