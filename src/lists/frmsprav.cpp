@@ -12,6 +12,7 @@
 #include "platform/status.h"
 #include "shell/comboauto.h"
 #include "shell/filllist.h"
+#include "shell/lvhelpers.h"
 #include "base/globals.h"
 #include "shell/toolicons.h"
 #include "shell/mainwindow.h"
@@ -53,6 +54,7 @@ QTreeView *makeList(QWidget *parent, const QString &name, ListModel *model)
     auto *v = new QTreeView(parent);
     v->setObjectName(name);
     v->setModel(model);
+    LvCellDelegate(v);
     v->setRootIsDecorated(false);
     v->setItemsExpandable(false);
     v->setUniformRowHeights(true);

@@ -2,7 +2,11 @@
 
 #include "shell/columnalign.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -11,12 +15,69 @@
 
 namespace {
 
+// The application's style for the cells of a list, but for one thing: a cell whose text
+// takes the whole cell anyway (whole rows selected, no check box, no icon) is laid out
+// without measuring its text, three times over for each cell painted. The drawing is the
+// style's own.
+class CellStyle final : public QProxyStyle
+{
+public:
+    explicit CellStyle(QStyle *base)
+        : QProxyStyle(base)
+    {}
+
+    QRect subElementRect(SubElement element, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (element == SE_ItemViewItemText || element == SE_ItemViewItemCheckIndicator || element == SE_ItemViewItemDecoration) {
+            const auto *cell = qstyleoption_cast<const QStyleOptionViewItem *>(option);
+            if (cell && cell->showDecorationSelected
+                && !(cell->features & (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration))) {
+                // No check box and no icon are drawn; the text has the whole cell.
+                return element == SE_ItemViewItemText ? cell->rect : QRect();
+            }
+        }
+        return QProxyStyle::subElementRect(element, option, widget);
+    }
+};
+
+// One for the application's style, when it can be made apart (nullptr otherwise).
+const QStyle *cellStyle(const QWidget *widget)
+{
+    static QStyle *app = nullptr;
+    static QPointer<CellStyle> made;
+    QStyle *current = QApplication::style();
+    if (!widget || widget->style() != current)
+        return nullptr;
+    if (current != app) {
+        app = current;
+        delete made;
+        QStyle *base = QStyleFactory::create(current->name());
+        made = base ? new CellStyle(base) : nullptr;
+        if (made)
+            made->setParent(qApp);
+    }
+    return made;
+}
+
 // Cells without an alignment of their own take their column's, so the windows need not
 // set it on every cell.
 class ColumnAlignDelegate final : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QStyle *cells = cellStyle(option.widget);
+        if (!cells) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        // As QStyledItemDelegate::paint, through the cells' style.
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        cells->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
@@ -49,11 +110,6 @@ QList<Column> flatten(const QList<LvColumnGroup> &groups)
     return out;
 }
 
-void installDelegate(QAbstractItemView *view)
-{
-    if (!dynamic_cast<ColumnAlignDelegate *>(view->itemDelegate()))
-        view->setItemDelegate(new ColumnAlignDelegate(view));
-}
 
 // Columns are made 10 twips wide; the caller gives them their real widths.
 constexpr int InitialWidth = 1;
@@ -61,6 +117,12 @@ constexpr int InitialWidth = 1;
 Qt::SortOrder orderOf(bool descending) { return descending ? Qt::DescendingOrder : Qt::AscendingOrder; }
 
 } // namespace
+
+void LvCellDelegate(QAbstractItemView *view)
+{
+    if (view && !dynamic_cast<ColumnAlignDelegate *>(view->itemDelegate()))
+        view->setItemDelegate(new ColumnAlignDelegate(view));
+}
 
 void LvColumns(QTreeWidget *list, const QList<LvColumnGroup> &columns)
 {
@@ -78,7 +140,7 @@ void LvColumns(QTreeWidget *list, const QList<LvColumnGroup> &columns)
         list->setColumnWidth(i, InitialWidth);
     }
     list->header()->setSortIndicatorShown(false);
-    installDelegate(list);
+    LvCellDelegate(list);
 }
 
 void LvColumns(QTreeWidget *list, const QStringList &captions, const QList<int> &alignments)
@@ -110,7 +172,7 @@ void LvColumns(QTreeView *view, const QList<LvColumnGroup> &columns)
         view->setColumnWidth(i, InitialWidth);
     }
     view->header()->setSortIndicatorShown(false);
-    installDelegate(view);
+    LvCellDelegate(view);
 }
 
 void LvSort(QTreeWidget *list, int column, bool descending, SortKind kind, int totalsItem)

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QStringList>
 
+class QAbstractItemView;
 class QTreeView;
 class QTreeWidget;
 
@@ -27,6 +28,9 @@ void LvColumns(QTreeWidget *list, const QList<LvColumnGroup> &columns);
 void LvColumns(QTreeWidget *list, const QStringList &captions, const QList<int> &alignments);
 // The same for a view over a QStandardItemModel (one is made when the view has none).
 void LvColumns(QTreeView *view, const QList<LvColumnGroup> &columns);
+// The list's cells take their column's alignment when they have none, and are drawn without
+// measuring a text that has its whole cell (LvColumns installs it too).
+void LvCellDelegate(QAbstractItemView *view);
 
 // Sorts the list's rows by one column, counted from 1 as the headers count (below 2 does
 // nothing), by the key of the column's kind. totalsItem > 0 names the column index (the

@@ -6,6 +6,8 @@
 #include "shell/lvhelpers.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QStyle>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QWheelEvent>
@@ -281,6 +283,58 @@ private slots:
         for (int r = 0; r < model->rowCount(); ++r)
             shown << model->item(r, 1)->text();
         QCOMPARE(shown, (QStringList{"01.01.2011", "02.01.2011", "15.06.2012"}));
+    }
+
+    // The cells' delegate draws a list exactly as Qt's own does: plain cells short and cut,
+    // aligned each way, a selected row with the focus, a checked cell and one with an icon.
+    void cellDelegateDrawsAsQt_data()
+    {
+        QTest::addColumn<bool>("rows");
+        QTest::newRow("whole rows selected") << true;
+        QTest::newRow("single cells selected") << false;
+    }
+    void cellDelegateDrawsAsQt()
+    {
+        QFETCH(bool, rows);
+        QStandardItemModel model(4, 4);
+        const QStringList texts = {QStringLiteral("Иванов"), QStringLiteral("Константинопольская-Александровская"),
+                                   QStringLiteral("12.07.2026"), QString()};
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) {
+                auto *item = new QStandardItem(texts[(r + c) % 4]);
+                item->setTextAlignment(c == 1 ? Qt::AlignRight | Qt::AlignVCenter : c == 2 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+                model.setItem(r, c, item);
+            }
+        model.item(2, 0)->setCheckable(true);
+        model.item(2, 0)->setCheckState(Qt::Checked);
+        model.item(3, 3)->setIcon(QApplication::style()->standardIcon(QStyle::SP_FileIcon));
+        QWidget window;
+        window.resize(640, 200);
+        QTreeView plain(&window);
+        QTreeView ours(&window);
+        for (QTreeView *v : {&plain, &ours}) {
+            v->setModel(&model);
+            v->setRootIsDecorated(false);
+            v->setSelectionBehavior(rows ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+            v->setGeometry(0, v == &plain ? 0 : 100, 640, 100);
+            v->setColumnWidth(1, 120);
+        }
+        LvCellDelegate(&ours);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QImage looks[2];
+        for (QTreeView *v : {&plain, &ours}) {
+            v->selectionModel()->setCurrentIndex(model.index(1, 1), QItemSelectionModel::ClearAndSelect);
+            v->setFocus();
+            QTRY_VERIFY(v->hasFocus());
+            looks[v == &ours] = v->viewport()->grab().toImage();
+        }
+        QCOMPARE(looks[1], looks[0]);
+        QLineEdit elsewhere(&window); // and without the focus
+        elsewhere.show();
+        elsewhere.setFocus();
+        QTRY_VERIFY(elsewhere.hasFocus());
+        QCOMPARE(ours.viewport()->grab().toImage(), plain.viewport()->grab().toImage());
     }
 };
 
