@@ -149,6 +149,12 @@ private slots:
         QCOMPARE(cells[4].text.toString(), longText);
         QCOMPARE(cells[5].text.toString(), QStringLiteral("Иванов\nИван"));
         QCOMPARE(cells[6].tag, ListRowText); // a blob reads as text, as the list shows it
+        // Every width of UTF-8 sequence; a byte that starts none reads as U+FFFD.
+        QVERIFY(q.exec(QStringLiteral("SELECT listrow('aж€😀', CAST(x'41ff80c3' AS TEXT))")) && q.next());
+        QVERIFY(ListRowCells(q.value(0).toByteArray(), &cells));
+        QCOMPARE(cells[0].text.toString(), QStringLiteral("aж€😀"));
+        QCOMPARE(cells[1].text.toString(), QStringLiteral("A\uFFFD\uFFFD\uFFFD"));
+
         QVERIFY(q.exec(QStringLiteral("SELECT listrow()")) && q.next());
         QVERIFY(ListRowCells(q.value(0).toByteArray(), &cells) && cells.empty());
 
