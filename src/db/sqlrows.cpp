@@ -19,8 +19,12 @@ bool run(QSqlQuery &q, const QString &sql, const QVariantList &params)
 
 } // namespace
 
-SqlRows::SqlRows(QSqlDatabase db, const QString &sql, const QVariantList &params) : m_query(db)
+SqlRows::SqlRows(QSqlDatabase db, const QString &statement, const QVariantList &params) : m_query(db)
 {
+    // A closing semicolon would end the statement inside the subquery below.
+    QString sql = statement.trimmed();
+    while (sql.endsWith(QLatin1Char(';')))
+        sql = sql.chopped(1).trimmed();
     // The columns' names, from the statement run to no rows. Selected from as a subquery,
     // columns of one name are told apart, so that each name is one column.
     {

@@ -187,6 +187,9 @@ private slots:
         QVERIFY(!r.next());
         QVERIFY(r.done() && r.ok());
 
+        SqlRows closed(Db(), QStringLiteral("SELECT 1 AS one ; "));
+        QVERIFY(closed.next() && closed.integer(0) == 1);
+
         SqlRows bad(Db(), QStringLiteral("SELECT * FROM NoSuchTable"));
         QVERIFY(!bad.ok());
         QVERIFY(!bad.next());
