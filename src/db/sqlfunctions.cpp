@@ -191,6 +191,39 @@ void sqlYear(sqlite3_context *ctx, int, sqlite3_value **argv) { sqlDatePart(ctx,
 void sqlMonth(sqlite3_context *ctx, int, sqlite3_value **argv) { sqlDatePart(ctx, argv, 1); }
 void sqlDay(sqlite3_context *ctx, int, sqlite3_value **argv) { sqlDatePart(ctx, argv, 2); }
 
+// UTF-8 appended as UTF-16; a byte that starts no valid sequence gives U+FFFD.
+void AppendUtf8(std::u16string &out, const unsigned char *s, int n)
+{
+    out.reserve(out.size() + std::size_t(n));
+    auto cont = [&](int at) { return at < n && (s[at] & 0xC0) == 0x80; };
+    for (int i = 0; i < n;) {
+        const unsigned c = s[i];
+        if (c < 0x80) {
+            out.push_back(char16_t(c));
+            ++i;
+        } else if ((c & 0xE0) == 0xC0 && c >= 0xC2 && cont(i + 1)) {
+            out.push_back(char16_t(((c & 0x1F) << 6) | (s[i + 1] & 0x3F)));
+            i += 2;
+        } else if ((c & 0xF0) == 0xE0 && cont(i + 1) && cont(i + 2)) {
+            const unsigned u = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
+            out.push_back(u >= 0x800 && (u < 0xD800 || u > 0xDFFF) ? char16_t(u) : u'\uFFFD');
+            i += 3;
+        } else if ((c & 0xF8) == 0xF0 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
+            const unsigned u = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
+            if (u >= 0x10000 && u <= 0x10FFFF) {
+                out.push_back(char16_t(0xD800 + ((u - 0x10000) >> 10)));
+                out.push_back(char16_t(0xDC00 + ((u - 0x10000) & 0x3FF)));
+            } else {
+                out.push_back(u'\uFFFD');
+            }
+            i += 4;
+        } else {
+            out.push_back(u'\uFFFD');
+            ++i;
+        }
+    }
+}
+
 // listrow(a, b, ...): a row's cells packed into one value, so that a list of a campaign's
 // hundreds of thousands of rows comes from the driver as one value a row, not one per cell.
 void sqlListRow(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -219,12 +252,17 @@ void sqlListRow(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             break;
         }
         default: {
-            const auto *t = static_cast<const char16_t *>(sqlite3_value_text16(argv[i]));
-            const quint32 n = t ? quint32(sqlite3_value_bytes16(argv[i]) / 2) : 0;
+            // The file's text is UTF-8; decoded here straight into the row, which is several
+            // times cheaper than SQLite's own conversion into a buffer of its own per value.
+            const auto *t = sqlite3_value_text(argv[i]);
+            const int bytes = t ? sqlite3_value_bytes(argv[i]) : 0;
             out.push_back(char16_t(ListRowText));
-            out.push_back(char16_t(n & 0xFFFF));
-            out.push_back(char16_t(n >> 16));
-            out.append(t, n);
+            const std::size_t at = out.size();
+            out.append(2, u'\0');
+            AppendUtf8(out, t, bytes);
+            const quint32 n = quint32(out.size() - at - 2);
+            out[at] = char16_t(n & 0xFFFF);
+            out[at + 1] = char16_t(n >> 16);
             break;
         }
         }

@@ -1,28 +1,97 @@
 #include "db/sqlrows.h"
 
-#include <QSqlError>
+#include "db/sqltypes.h"
 
-SqlRows::SqlRows(QSqlDatabase db, const char *sql, const QVariantList &params) : m_query(db)
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace {
+
+bool run(QSqlQuery &q, const QString &sql, const QVariantList &params)
 {
-    m_query.setForwardOnly(true);
-    if (!m_query.prepare(QString::fromUtf8(sql)))
-        return;
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return false;
     for (const QVariant &v : params)
-        m_query.addBindValue(v);
-    m_ok = m_query.exec();
+        q.addBindValue(v);
+    return q.exec();
+}
+
+} // namespace
+
+SqlRows::SqlRows(QSqlDatabase db, const QString &statement, const QVariantList &params) : m_query(db)
+{
+    // A closing semicolon would end the statement inside the subquery below.
+    QString sql = statement.trimmed();
+    while (sql.endsWith(QLatin1Char(';')))
+        sql = sql.chopped(1).trimmed();
+    // The columns' names, from the statement run to no rows. Selected from as a subquery,
+    // columns of one name are told apart, so that each name is one column.
+    {
+        QSqlQuery probe(db);
+        if (sql.isEmpty() || !run(probe, QStringLiteral("SELECT * FROM (%1) LIMIT 0").arg(sql), params))
+            return;
+        const QSqlRecord record = probe.record();
+        for (int i = 0; i < record.count(); ++i)
+            m_names << record.fieldName(i);
+    }
+    QStringList quoted;
+    for (const QString &n : std::as_const(m_names))
+        quoted << QuoteIdent(n);
+    m_ok = run(m_query, QStringLiteral("SELECT listrow(%1) FROM (%2)").arg(quoted.join(QLatin1Char(',')), sql), params);
 }
 
 bool SqlRows::next()
 {
-    if (!m_ok)
+    if (!m_ok || m_done)
         return false;
-    if (m_query.next())
-        return true;
+    if (m_query.next()) {
+        m_blob = m_query.value(0).toByteArray();
+        if (ListRowCells(m_blob, &m_cells) && int(m_cells.size()) == columns())
+            return true;
+        m_ok = false; // not the packed row asked for: the read is broken off
+        return false;
+    }
     m_ok = !m_query.lastError().isValid();
+    m_done = m_ok;
     return false;
 }
 
-bool SqlRows::isNull(int col) const { return m_query.isNull(col); }
-qint64 SqlRows::integer(int col) const { return m_query.value(col).toLongLong(); }
-double SqlRows::real(int col) const { return m_query.value(col).toDouble(); }
-QString SqlRows::text(int col) const { return m_query.value(col).toString(); }
+const ListRowCell &SqlRows::cell(int col) const
+{
+    static const ListRowCell null;
+    return col >= 0 && std::size_t(col) < m_cells.size() ? m_cells[std::size_t(col)] : null;
+}
+
+qint64 SqlRows::integer(int col) const
+{
+    const ListRowCell &c = cell(col);
+    switch (c.tag) {
+    case ListRowInteger: return c.integer;
+    case ListRowReal: return qint64(c.real);
+    case ListRowText: return c.text.trimmed().toLongLong();
+    default: return 0;
+    }
+}
+
+double SqlRows::real(int col) const
+{
+    const ListRowCell &c = cell(col);
+    switch (c.tag) {
+    case ListRowInteger: return double(c.integer);
+    case ListRowReal: return c.real;
+    case ListRowText: return c.text.trimmed().toDouble();
+    default: return 0;
+    }
+}
+
+QString SqlRows::text(int col) const
+{
+    const ListRowCell &c = cell(col);
+    switch (c.tag) {
+    case ListRowInteger: return QString::number(c.integer);
+    case ListRowReal: return QString::number(c.real, 'g', 15);
+    case ListRowText: return c.text.toString();
+    default: return QString();
+    }
+}

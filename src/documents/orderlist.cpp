@@ -4,6 +4,7 @@
 #include "base/textvalues.h"
 #include "db/dbaccess.h"
 #include "db/sqlfunctions.h"
+#include "db/sqlrows.h"
 #include "enrolment/ranking.h"
 
 #include <QDate>
@@ -50,36 +51,36 @@ OrderList ReadOrderList(qint64 orderId)
     const QHash<qint64, QString> grounds = names(QStringLiteral("ZachGr"));
     out.rows.reserve(size_t(FieldVal(QStringLiteral("SELECT count(*) AS n FROM SpZach WHERE idPrz=?"), QStringLiteral("n"), {orderId})
                                 .toLongLong()));
-    if (!open(q, QStringLiteral(
-                     "SELECT sz.ID, sz.idAb, sz.idBudget, sz.Abzach, sz.sort, sz.Itogo, a.Fam, a.Name, a.Otch, a.RegN,"
-                     " a.SrBall, a.dReg, pv.idZachGr FROM SpZach sz JOIN Abit a ON a.ID=sz.idAb"
-                     " LEFT JOIN Priv pv ON pv.ID=a.idPriv WHERE sz.idPrz=?"),
-              {orderId}))
-        return out;
+    SqlRows rows(db, QStringLiteral("SELECT sz.ID, sz.idAb, sz.idBudget, sz.Abzach, sz.sort, sz.Itogo, a.Fam, a.Name, a.Otch, a.RegN,"
+                                    " a.SrBall, a.dReg, pv.idZachGr FROM SpZach sz JOIN Abit a ON a.ID=sz.idAb"
+                                    " LEFT JOIN Priv pv ON pv.ID=a.idPriv WHERE sz.idPrz=?"),
+                 {orderId});
     QHash<qint64, int> rowOf;
     QMultiHash<qint64, int> rowsOfApplicant;
     rowOf.reserve(qsizetype(out.rows.capacity()));
     rowsOfApplicant.reserve(qsizetype(out.rows.capacity()));
-    while (q.next()) {
+    while (rows.next()) {
         OrderRow r;
-        r.id = q.value(0).toLongLong();
-        r.abitId = q.value(1).toLongLong();
-        r.budget = q.value(2).toLongLong();
-        r.abzach = q.value(3).toLongLong() != 0;
-        r.sort = q.value(4).toLongLong();
-        r.itogo = q.value(5).toDouble();
-        r.fam = q.value(6).toString();
-        r.name = q.value(7).toString();
-        r.otch = q.value(8).toString();
-        r.regN = q.value(9).toString();
-        r.srball = q.value(10).toDouble();
-        r.dReg = q.value(11).toString();
+        r.id = rows.integer(0);
+        r.abitId = rows.integer(1);
+        r.budget = rows.integer(2);
+        r.abzach = rows.integer(3) != 0;
+        r.sort = rows.integer(4);
+        r.itogo = rows.real(5);
+        r.fam = rows.text(6);
+        r.name = rows.text(7);
+        r.otch = rows.text(8);
+        r.regN = rows.text(9);
+        r.srball = rows.real(10);
+        r.dReg = rows.text(11);
         r.budgetName = budgets.value(r.budget);
-        r.groundName = grounds.value(q.value(12).toLongLong());
+        r.groundName = grounds.value(rows.integer(12));
         rowOf.insert(r.id, int(out.rows.size()));
         rowsOfApplicant.insert(r.abitId, int(out.rows.size()));
         out.rows.push_back(std::move(r));
     }
+    if (!rows.done())
+        return out;
     out.ok = true;
     if (out.rows.empty())
         return out;
@@ -137,15 +138,12 @@ OrderList ReadOrderList(qint64 orderId)
     };
     std::vector<Point> points;
     points.reserve(out.rows.size() * 4);
-    if (open(q, QStringLiteral("SELECT b.ID, b.IDPredm, b.IdSpZach, b.zp, b.sort FROM SPZACHBALLS b"
-                               " JOIN SpZach sz ON sz.ID=b.IdSpZach WHERE sz.idPrz=?"),
-             {orderId}))
-        while (q.next())
-        {
-            const QVariant zp = q.value(3);
-            points.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(), zp.toLongLong(),
-                              q.value(4).toLongLong(), !zp.isNull()});
-        }
+    SqlRows pointRows(db, QStringLiteral("SELECT b.ID, b.IDPredm, b.IdSpZach, b.zp, b.sort FROM SPZACHBALLS b"
+                                         " JOIN SpZach sz ON sz.ID=b.IdSpZach WHERE sz.idPrz=?"),
+                      {orderId});
+    while (pointRows.next())
+        points.push_back({pointRows.integer(0), pointRows.integer(1), pointRows.integer(2), pointRows.integer(3),
+                          pointRows.integer(4), !pointRows.isNull(3)});
     std::sort(points.begin(), points.end(), [](const Point &a, const Point &b) { return a.id < b.id; });
 
     // Each discipline is represented by its first points row; the tests follow their order.

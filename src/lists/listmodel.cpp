@@ -2,8 +2,7 @@
 
 #include "base/textvalues.h"
 #include "db/database.h"
-#include "db/sqlfunctions.h"
-#include "db/sqltypes.h"
+#include "db/sqlrows.h"
 #include "shell/columnalign.h"
 
 #include <QHash>
@@ -11,9 +10,6 @@
 
 #include <algorithm>
 
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace {
 
@@ -82,100 +78,42 @@ QString displayText(const QVariant &value)
 
 } // namespace
 
-// One statement on the working connection, read forward only with the cells of a row packed
-// by the file's listrow() function: a campaign's list is millions of cells, and a value object
-// for each costs more than the read itself.
+// One statement on the working connection, its rows packed by the driver's side, its
+// fields found by name regardless of case, the first of a name winning.
 class ListStatement
 {
 public:
-    // `idField` and `fields` are found among the statement's columns by name, regardless of
-    // case, the first of a name winning; a field it lacks reads as Null.
     ListStatement(const QString &sql, const QVariantList &params, const QString &idField, const std::vector<QString> &fields)
-        : m_query(Db())
+        : m_rows(Db(), sql, params)
     {
-        if (sql.isEmpty())
-            return;
-        // The columns' names, from the statement run to no rows. Selected from as a subquery,
-        // columns of one name are told apart, so every name found is one column.
-        QSqlQuery probe(Db());
-        probe.setForwardOnly(true);
-        if (!probe.prepare(QStringLiteral("SELECT * FROM (%1) LIMIT 0").arg(sql)))
-            return;
-        for (const QVariant &v : params)
-            probe.addBindValue(v);
-        if (!probe.exec())
-            return;
-        const QSqlRecord record = probe.record();
-        auto find = [&record](const QString &name) {
-            for (int i = 0; i < record.count(); ++i)
-                if (record.fieldName(i).compare(name, Qt::CaseInsensitive) == 0)
+        auto find = [this](const QString &name) {
+            for (int i = 0; !name.isEmpty() && i < m_rows.columns(); ++i)
+                if (m_rows.name(i).compare(name, Qt::CaseInsensitive) == 0)
                     return i;
             return -1;
         };
-        const int id = find(idField);
-        if (id < 0) {
-            m_ok = m_done = true; // nothing to list without the key
-            return;
-        }
-        QStringList packed;
-        std::vector<int> packedOf(std::size_t(record.count()), -1);
-        for (const QString &f : fields) {
-            const int c = f.isEmpty() ? -1 : find(f);
-            if (c >= 0 && packedOf[std::size_t(c)] < 0) {
-                packedOf[std::size_t(c)] = int(packed.size());
-                packed.append(QuoteIdent(record.fieldName(c)));
-            }
-            m_cellOf.push_back(c >= 0 ? packedOf[std::size_t(c)] : -1);
-        }
-        m_query.setForwardOnly(true);
-        const QString select = QStringLiteral("SELECT %1, listrow(%2) FROM (%3)")
-                                   .arg(QuoteIdent(record.fieldName(id)), packed.join(QLatin1Char(',')), sql);
-        if (!m_query.prepare(select))
-            return;
-        for (const QVariant &v : params)
-            m_query.addBindValue(v);
-        m_ok = m_query.exec();
-        m_rows = m_ok;
+        m_id = find(idField);
+        for (const QString &f : fields)
+            m_cellOf.push_back(find(f));
     }
-    ListStatement(const ListStatement &) = delete;
-    ListStatement &operator=(const ListStatement &) = delete;
 
-    bool ok() const { return m_ok; }
-    bool next()
-    {
-        if (!m_rows)
-            return false;
-        if (m_query.next()) {
-            m_id = m_query.value(0).toLongLong();
-            m_blob = m_query.value(1).toByteArray();
-            if (ListRowCells(m_blob, &m_cells))
-                return true;
-            m_rows = false; // not our function's value: the read is broken off
-            return false;
-        }
-        m_rows = false;
-        m_done = !m_query.lastError().isValid();
-        return false;
-    }
+    bool ok() const { return m_rows.ok(); }
+    // No rows without the key.
+    bool next() { return m_id >= 0 && m_rows.next(); }
     // The rows were all read (not cut short by an error).
-    bool done() const { return m_done; }
-    qint64 id() const { return m_id; }
+    bool done() const { return m_id < 0 ? m_rows.ok() : m_rows.done(); }
+    qint64 id() const { return m_rows.integer(m_id); }
     // The cell of field i of those given; null when the statement lacks the field.
     const ListRowCell *cell(std::size_t i) const
     {
         const int at = i < m_cellOf.size() ? m_cellOf[i] : -1;
-        return at >= 0 && std::size_t(at) < m_cells.size() ? &m_cells[std::size_t(at)] : nullptr;
+        return at >= 0 ? &m_rows.cell(at) : nullptr;
     }
 
 private:
-    QSqlQuery m_query;
+    SqlRows m_rows;
     std::vector<int> m_cellOf;
-    QByteArray m_blob;
-    std::vector<ListRowCell> m_cells;
-    qint64 m_id = 0;
-    bool m_ok = false;
-    bool m_rows = false;
-    bool m_done = false;
+    int m_id = -1;
 };
 
 QString ListCellText(const QVariant &value, ListCellFormat format)

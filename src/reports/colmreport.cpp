@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "db/sqlrows.h"
 #include "platform/messages.h"
 #include "platform/status.h"
 #include "reports/reportseams.h"
@@ -20,27 +21,25 @@ QString oneLine(const QVariant &v) { return PrintText(v); }
 std::vector<PlanRecord> ReadPlanRecords(int year, qint64 foId)
 {
     std::vector<PlanRecord> out;
-    QSqlQuery q(Db());
-    if (!RunQuery(q,
-                        QStringLiteral("SELECT st.ID, st.Naim, f.ID, f.Naim, c.idSpec, sp.Naim, pr.ID, pr.Naim, b.Naim, b.sort, c.cmest "
-                                       "FROM Colm AS c LEFT JOIN Step AS st ON c.idStep = st.ID LEFT JOIN Spec AS sp ON c.idSpec = sp.ID "
-                                       "LEFT JOIN Fac AS f ON sp.idFac = f.ID LEFT JOIN Profile AS pr ON c.idProf = pr.ID "
-                                       "LEFT JOIN Budget AS b ON c.idBudget = b.ID WHERE c.idFO = ? AND year(c.dateColm) = ?"),
-                        {foId, year}))
-        return out;
+    SqlRows q(Db(),
+              QStringLiteral("SELECT st.ID, st.Naim, f.ID, f.Naim, c.idSpec, sp.Naim, pr.ID, pr.Naim, b.Naim, b.sort, c.cmest "
+                             "FROM Colm AS c LEFT JOIN Step AS st ON c.idStep = st.ID LEFT JOIN Spec AS sp ON c.idSpec = sp.ID "
+                             "LEFT JOIN Fac AS f ON sp.idFac = f.ID LEFT JOIN Profile AS pr ON c.idProf = pr.ID "
+                             "LEFT JOIN Budget AS b ON c.idBudget = b.ID WHERE c.idFO = ? AND year(c.dateColm) = ?"),
+              {foId, year});
     while (q.next()) {
         PlanRecord r;
-        r.stepId = q.value(0).toLongLong();
-        r.step = oneLine(q.value(1));
-        r.facId = q.value(2).toLongLong();
-        r.fac = oneLine(q.value(3));
-        r.specId = q.value(4).toLongLong();
-        r.spec = oneLine(q.value(5));
-        r.profId = q.value(6).toLongLong();
-        r.prof = oneLine(q.value(7));
-        r.kind = q.value(8).isNull() ? QStringLiteral("Финансирование не указано") : oneLine(q.value(8));
-        r.kindSort = q.value(9).toLongLong();
-        r.places = q.value(10).toLongLong();
+        r.stepId = q.integer(0);
+        r.step = oneLine(q.text(1));
+        r.facId = q.integer(2);
+        r.fac = oneLine(q.text(3));
+        r.specId = q.integer(4);
+        r.spec = oneLine(q.text(5));
+        r.profId = q.integer(6);
+        r.prof = oneLine(q.text(7));
+        r.kind = q.isNull(8) ? QStringLiteral("Финансирование не указано") : oneLine(q.text(8));
+        r.kindSort = q.integer(9);
+        r.places = q.integer(10);
         out.push_back(r);
     }
     return out;
@@ -49,13 +48,11 @@ std::vector<PlanRecord> ReadPlanRecords(int year, qint64 foId)
 std::vector<PlanTestRecord> ReadPlanTests()
 {
     std::vector<PlanTestRecord> out;
-    QSqlQuery q(Db());
-    if (!RunQuery(q, QStringLiteral("SELECT t.idSpec, COALESCE(t.idprof, 0), COALESCE(t.idstep, 0), COALESCE(t.year, 0), t.sort, "
-                                          "p.ID, p.Naim, p.zachet FROM SpPr AS t INNER JOIN Predm AS p ON t.idPredm = p.ID")))
-        return out;
+    SqlRows q(Db(), QStringLiteral("SELECT t.idSpec, COALESCE(t.idprof, 0), COALESCE(t.idstep, 0), COALESCE(t.year, 0), t.sort, "
+                                   "p.ID, p.Naim, p.zachet FROM SpPr AS t INNER JOIN Predm AS p ON t.idPredm = p.ID"));
     while (q.next())
-        out.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toInt(),
-                       q.value(4).toLongLong(), q.value(5).toLongLong(), oneLine(q.value(6)), q.value(7).toLongLong() != 0});
+        out.push_back({q.integer(0), q.integer(1), q.integer(2), int(q.integer(3)), q.integer(4), q.integer(5),
+                       oneLine(q.text(6)), q.integer(7) != 0});
     return out;
 }
 

@@ -134,7 +134,7 @@ std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok)
     std::vector<Application> apps;
     std::unordered_set<qint64> named;
     {
-        SqlRows r(db, "SELECT ID, idAb, idSpec, IFNULL(idProf,0), idStep, idFO, IFNULL(idBudget,0) FROM PriorSpec ORDER BY ID");
+        SqlRows r(db, QStringLiteral("SELECT ID, idAb, idSpec, IFNULL(idProf,0), idStep, idFO, IFNULL(idBudget,0) FROM PriorSpec ORDER BY ID"));
         while (r.next()) {
             const Application a{r.integer(0), r.integer(1), r.integer(2), r.integer(3), r.integer(4), r.integer(5), r.integer(6)};
             if (testBook.hasTests(a.spec, a.prof, a.step)) {
@@ -150,7 +150,7 @@ std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok)
     applicants.reserve(named.size());
     applicantAt.reserve(named.size());
     {
-        SqlRows r(db, "SELECT ID, RegN, Fam, Name, Otch, year(dReg), idPriv, Zach FROM Abit");
+        SqlRows r(db, QStringLiteral("SELECT ID, RegN, Fam, Name, Otch, year(dReg), idPriv, Zach FROM Abit"));
         while (r.next()) {
             if (!named.count(r.integer(0)))
                 continue;
@@ -165,7 +165,7 @@ std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok)
         }
         good = good && r.ok();
     }
-    auto results = [&](const char *sql, ResultBook &book) {
+    auto results = [&](const QString &sql, ResultBook &book) {
         SqlRows r(db, sql);
         while (r.next())
             if (const auto a = applicantAt.find(r.integer(0)); a != applicantAt.end())
@@ -174,8 +174,8 @@ std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok)
         book.arrange(applicants.size());
     };
     ResultBook exams, certificates;
-    results(CountingExams.toUtf8().constData(), exams);
-    results("SELECT idAb, idPredm, zpoint FROM Svid", certificates);
+    results(CountingExams, exams);
+    results(QStringLiteral("SELECT idAb, idPredm, zpoint FROM Svid"), certificates);
     for (size_t i = 0; i < applicants.size(); ++i) {
         applicants[i].exams = exams.of(i);
         applicants[i].certificates = certificates.of(i);

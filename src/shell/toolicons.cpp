@@ -1,6 +1,7 @@
 #include "shell/toolicons.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
@@ -276,12 +277,22 @@ QIcon ToolIcon(const QString &key)
     const Picture *picture = pictureOf(key);
     if (!picture)
         return {};
+    // Found once a key: every window's toolbar asks again, and a theme look-up reads the
+    // theme's folders each time.
+    static QHash<QString, QIcon> found;
+    if (const auto it = found.constFind(key); it != found.constEnd())
+        return *it;
     chooseTheme();
-    for (const QString &name : QString::fromLatin1(picture->themeNames).split(QLatin1Char(' '))) {
-        if (QIcon::hasThemeIcon(name))
-            return QIcon::fromTheme(name);
-    }
-    return DrawnToolIcon(key);
+    QIcon icon;
+    for (const QString &name : QString::fromLatin1(picture->themeNames).split(QLatin1Char(' ')))
+        if (QIcon::hasThemeIcon(name)) {
+            icon = QIcon::fromTheme(name);
+            break;
+        }
+    if (icon.isNull())
+        icon = DrawnToolIcon(key);
+    found.insert(key, icon);
+    return icon;
 }
 
 QString ToolIconTheme()

@@ -2,6 +2,7 @@
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "db/sqlfunctions.h"
+#include "db/sqlrows.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -148,6 +149,12 @@ private slots:
         QCOMPARE(cells[4].text.toString(), longText);
         QCOMPARE(cells[5].text.toString(), QStringLiteral("Иванов\nИван"));
         QCOMPARE(cells[6].tag, ListRowText); // a blob reads as text, as the list shows it
+        // Every width of UTF-8 sequence; a byte that starts none reads as U+FFFD.
+        QVERIFY(q.exec(QStringLiteral("SELECT listrow('aж€😀', CAST(x'41ff80c3' AS TEXT))")) && q.next());
+        QVERIFY(ListRowCells(q.value(0).toByteArray(), &cells));
+        QCOMPARE(cells[0].text.toString(), QStringLiteral("aж€😀"));
+        QCOMPARE(cells[1].text.toString(), QStringLiteral("A\uFFFD\uFFFD\uFFFD"));
+
         QVERIFY(q.exec(QStringLiteral("SELECT listrow()")) && q.next());
         QVERIFY(ListRowCells(q.value(0).toByteArray(), &cells) && cells.empty());
 
@@ -155,6 +162,38 @@ private slots:
         QVERIFY(!ListRowCells(QByteArray("\x03\x00\x05\x00\x00\x00", 6), &cells)); // text cut short
         QVERIFY(!ListRowCells(QByteArray("\x07\x00", 2), &cells));                    // unknown tag
         QVERIFY(!ListRowCells(QByteArray("\x01", 1), &cells));                         // half a unit
+    }
+
+    // The packed reader gives the statement's rows in its order, columns of one name apart,
+    // and numbers and texts read as the caller asks for them.
+    void sqlRowsReadPacked()
+    {
+        SqlRows r(Db(), QStringLiteral("SELECT 2 AS ID, ' 17 ' AS n, NULL AS ID, 4.5 AS x UNION ALL SELECT 1, 'ж', 3, 7 ORDER BY 1"));
+        QVERIFY(r.ok());
+        QCOMPARE(r.columns(), 4);
+        QCOMPARE(r.name(0), QStringLiteral("ID"));
+        QVERIFY(r.name(2) != r.name(0));
+        QVERIFY(r.next());
+        QCOMPARE(r.integer(0), 1);
+        QCOMPARE(r.text(1), QStringLiteral("ж"));
+        QCOMPARE(r.integer(2), 3);
+        QCOMPARE(r.text(3), QStringLiteral("7"));
+        QVERIFY(r.next());
+        QCOMPARE(r.integer(1), 17);
+        QVERIFY(r.isNull(2));
+        QCOMPARE(r.integer(2), 0);
+        QCOMPARE(r.real(3), 4.5);
+        QCOMPARE(r.integer(3), 4);
+        QVERIFY(!r.next());
+        QVERIFY(r.done() && r.ok());
+
+        SqlRows closed(Db(), QStringLiteral("SELECT 1 AS one ; "));
+        QVERIFY(closed.next() && closed.integer(0) == 1);
+
+        SqlRows bad(Db(), QStringLiteral("SELECT * FROM NoSuchTable"));
+        QVERIFY(!bad.ok());
+        QVERIFY(!bad.next());
+        QVERIFY(!bad.done());
     }
 };
 
