@@ -40,7 +40,8 @@ public:
     }
 };
 
-// One for the application's style, when it can be made apart (nullptr otherwise).
+// One for the application's style (nullptr when that is not one of Qt's own plain styles,
+// which draw from the option alone: another instance of a style could draw otherwise).
 const QStyle *cellStyle(const QWidget *widget)
 {
     static QStyle *app = nullptr;
@@ -51,7 +52,10 @@ const QStyle *cellStyle(const QWidget *widget)
     if (current != app) {
         app = current;
         delete made;
-        QStyle *base = QStyleFactory::create(current->name());
+        const QString name = current->name();
+        const bool plain = name.compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0
+                           || name.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0;
+        QStyle *base = plain ? QStyleFactory::create(name) : nullptr;
         made = base ? new CellStyle(base) : nullptr;
         if (made)
             made->setParent(qApp);
