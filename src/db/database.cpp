@@ -151,8 +151,15 @@ QSqlDatabase Db() { return QSqlDatabase::database(WorkingConnection, false); }
 
 bool DbIsOpen() { return QSqlDatabase::contains(WorkingConnection) && Db().isOpen(); }
 
+namespace {
+std::atomic<int> openings{0};
+}
+
+int DbOpenings() { return openings.load(); }
+
 void DbClose()
 {
+    ++openings;
     if (QSqlDatabase::contains(WorkingConnection))
         CloseConnection(WorkingConnection);
 }

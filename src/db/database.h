@@ -48,6 +48,9 @@ bool TakeExclusive(QSqlDatabase &db, DbError *error);
 
 // Opens the working connection exclusively on path; the caller has checked the file.
 bool DbOpenWorking(const QString &path, DbError *error);
+// Counts the closings and openings of the working connection: what was learnt of the file's
+// statements holds only while it stays the same.
+int DbOpenings();
 // The page cache of the working connection, in KiB, for a file of that size.
 qint64 WorkingCacheKiB(qint64 fileBytes);
 

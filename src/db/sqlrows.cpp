@@ -1,6 +1,10 @@
 #include "db/sqlrows.h"
 
+#include "db/database.h"
 #include "db/sqltypes.h"
+
+#include <QHash>
+#include <QMutex>
 
 #include <QSqlError>
 #include <QSqlRecord>
@@ -26,14 +30,32 @@ SqlRows::SqlRows(QSqlDatabase db, const QString &statement, const QVariantList &
     while (sql.endsWith(QLatin1Char(';')))
         sql = sql.chopped(1).trimmed();
     // The columns' names, from the statement run to no rows. Selected from as a subquery,
-    // columns of one name are told apart, so that each name is one column.
+    // columns of one name are told apart, so that each name is one column. A list asks again
+    // on every refresh: the names are kept while the working file stays open.
+    static QMutex guard;
+    static QHash<QString, QStringList> known;
+    static int knownFor = -1;
+    const QString key = db.connectionName() + QLatin1Char('\n') + sql;
     {
+        const QMutexLocker lock(&guard);
+        if (knownFor != DbOpenings()) {
+            known.clear();
+            knownFor = DbOpenings();
+        }
+        if (const auto it = known.constFind(key); it != known.constEnd())
+            m_names = *it;
+    }
+    if (m_names.isEmpty()) {
         QSqlQuery probe(db);
         if (sql.isEmpty() || !run(probe, QStringLiteral("SELECT * FROM (%1) LIMIT 0").arg(sql), params))
             return;
         const QSqlRecord record = probe.record();
         for (int i = 0; i < record.count(); ++i)
             m_names << record.fieldName(i);
+        if (db.connectionName() == Db().connectionName()) {
+            const QMutexLocker lock(&guard);
+            known.insert(key, m_names);
+        }
     }
     QStringList quoted;
     for (const QString &n : std::as_const(m_names))
