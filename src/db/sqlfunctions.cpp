@@ -191,83 +191,96 @@ void sqlYear(sqlite3_context *ctx, int, sqlite3_value **argv) { sqlDatePart(ctx,
 void sqlMonth(sqlite3_context *ctx, int, sqlite3_value **argv) { sqlDatePart(ctx, argv, 1); }
 void sqlDay(sqlite3_context *ctx, int, sqlite3_value **argv) { sqlDatePart(ctx, argv, 2); }
 
-// UTF-8 appended as UTF-16; a byte that starts no valid sequence gives U+FFFD.
-void AppendUtf8(std::u16string &out, const unsigned char *s, int n)
+// UTF-8 written as UTF-16 from `to`, which has room for n units; returns the end. A byte that
+// starts no valid sequence gives U+FFFD.
+char16_t *PutUtf8(char16_t *to, const unsigned char *s, int n)
 {
-    out.reserve(out.size() + std::size_t(n));
     auto cont = [&](int at) { return at < n && (s[at] & 0xC0) == 0x80; };
     for (int i = 0; i < n;) {
         const unsigned c = s[i];
         if (c < 0x80) {
-            out.push_back(char16_t(c));
+            *to++ = char16_t(c);
             ++i;
         } else if ((c & 0xE0) == 0xC0 && c >= 0xC2 && cont(i + 1)) {
-            out.push_back(char16_t(((c & 0x1F) << 6) | (s[i + 1] & 0x3F)));
+            *to++ = char16_t(((c & 0x1F) << 6) | (s[i + 1] & 0x3F));
             i += 2;
         } else if ((c & 0xF0) == 0xE0 && cont(i + 1) && cont(i + 2)) {
             const unsigned u = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
-            out.push_back(u >= 0x800 && (u < 0xD800 || u > 0xDFFF) ? char16_t(u) : u'\uFFFD');
+            *to++ = u >= 0x800 && (u < 0xD800 || u > 0xDFFF) ? char16_t(u) : u'\uFFFD';
             i += 3;
         } else if ((c & 0xF8) == 0xF0 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
             const unsigned u = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
             if (u >= 0x10000 && u <= 0x10FFFF) {
-                out.push_back(char16_t(0xD800 + ((u - 0x10000) >> 10)));
-                out.push_back(char16_t(0xDC00 + ((u - 0x10000) & 0x3FF)));
+                *to++ = char16_t(0xD800 + ((u - 0x10000) >> 10));
+                *to++ = char16_t(0xDC00 + ((u - 0x10000) & 0x3FF));
             } else {
-                out.push_back(u'\uFFFD');
+                *to++ = u'\uFFFD';
             }
             i += 4;
         } else {
-            out.push_back(u'\uFFFD');
+            *to++ = u'\uFFFD';
             ++i;
         }
     }
+    return to;
+}
+
+char16_t *Put64(char16_t *to, quint64 v)
+{
+    for (int i = 0; i < 4; ++i)
+        *to++ = char16_t(v >> (16 * i));
+    return to;
 }
 
 // listrow(a, b, ...): a row's cells packed into one value, so that a list of a campaign's
 // hundreds of thousands of rows comes from the driver as one value a row, not one per cell.
 void sqlListRow(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    thread_local std::u16string out;
-    out.clear();
-    auto put64 = [](std::u16string &o, quint64 v) {
-        for (int i = 0; i < 4; ++i)
-            o.push_back(char16_t(v >> (16 * i)));
-    };
+    // Room for the worst case at once (a UTF-8 byte never makes more than one unit), then
+    // written straight through: the row is built once for every row a list reads.
+    std::size_t room = 0;
+    for (int i = 0; i < argc; ++i) {
+        const int type = sqlite3_value_type(argv[i]);
+        room += type == SQLITE_NULL ? 1 : type == SQLITE_INTEGER || type == SQLITE_FLOAT ? 5
+                                                                                        : 3 + std::size_t(sqlite3_value_bytes(argv[i]));
+    }
+    thread_local std::vector<char16_t> out;
+    if (out.size() < room)
+        out.resize(room);
+    char16_t *to = out.data();
     for (int i = 0; i < argc; ++i) {
         switch (sqlite3_value_type(argv[i])) {
         case SQLITE_NULL:
-            out.push_back(char16_t(ListRowNull));
+            *to++ = char16_t(ListRowNull);
             break;
         case SQLITE_INTEGER:
-            out.push_back(char16_t(ListRowInteger));
-            put64(out, quint64(sqlite3_value_int64(argv[i])));
+            *to++ = char16_t(ListRowInteger);
+            to = Put64(to, quint64(sqlite3_value_int64(argv[i])));
             break;
         case SQLITE_FLOAT: {
             const double d = sqlite3_value_double(argv[i]);
             quint64 bits;
             std::memcpy(&bits, &d, sizeof bits);
-            out.push_back(char16_t(ListRowReal));
-            put64(out, bits);
+            *to++ = char16_t(ListRowReal);
+            to = Put64(to, bits);
             break;
         }
         default: {
-            // The file's text is UTF-8; decoded here straight into the row, which is several
-            // times cheaper than SQLite's own conversion into a buffer of its own per value.
+            // The file's text is UTF-8, decoded here straight into the row: several times
+            // cheaper than SQLite's own conversion into a buffer of its own per value.
             const auto *t = sqlite3_value_text(argv[i]);
             const int bytes = t ? sqlite3_value_bytes(argv[i]) : 0;
-            out.push_back(char16_t(ListRowText));
-            const std::size_t at = out.size();
-            out.append(2, u'\0');
-            AppendUtf8(out, t, bytes);
-            const quint32 n = quint32(out.size() - at - 2);
-            out[at] = char16_t(n & 0xFFFF);
-            out[at + 1] = char16_t(n >> 16);
+            *to++ = char16_t(ListRowText);
+            char16_t *length = to;
+            to = PutUtf8(to + 2, t, bytes);
+            const auto n = quint32(to - length - 2);
+            length[0] = char16_t(n & 0xFFFF);
+            length[1] = char16_t(n >> 16);
             break;
         }
         }
     }
-    sqlite3_result_blob(ctx, out.data(), int(out.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+    sqlite3_result_blob(ctx, out.data(), int((to - out.data()) * sizeof(char16_t)), SQLITE_TRANSIENT);
 }
 
 } // namespace

@@ -359,6 +359,16 @@ void Worksheet::MakeLegible(int minScale)
         return false;
     };
     const bool fewMerges = s.merges.size() < 64;
+    // A text is measured once for both passes below: a long list measures every name twice
+    // otherwise.
+    std::unordered_map<std::uint64_t, Measure> measured;
+    auto measure = [&](const Cell &cell, const TextLook &look) -> const Measure & {
+        const std::uint64_t key = (std::uint64_t(cell.idx) << 24) | (std::uint64_t(look.points * 4) << 1) | std::uint64_t(look.bold);
+        auto it = measured.find(key);
+        if (it == measured.end())
+            it = measured.emplace(key, MeasureText(d->strings.text(cell.idx), look)).first;
+        return it->second;
+    };
 
     // 1. Every column holds the longest word of the texts in it.
     std::vector<double> widen(std::size_t(lastCol) + 1, 0);
@@ -376,7 +386,7 @@ void Worksheet::MakeLegible(int minScale)
             const CellRange span = spanOf(r, cell.col);
             if (UpperBound(text, unitsPerEm(look)) + 0.6 <= spanWidth(span) || (fewMerges && isCovered(r, cell.col)))
                 continue;
-            const Measure m = MeasureText(text, look);
+            const Measure &m = measure(cell, look);
             double longest = 0;
             for (double w : m.words)
                 longest = std::max(longest, w);
@@ -412,7 +422,7 @@ void Worksheet::MakeLegible(int minScale)
             if ((UpperBound(text, unitsPerEm(look)) <= width && text.find('\n') == std::string::npos)
                 || (fewMerges && isCovered(r, cell.col)))
                 continue;
-            const Measure m = MeasureText(text, look);
+            const Measure &m = measure(cell, look);
             bool wrap = look.wrap;
             if (!wrap && m.whole > width) {
                 // A lone cell overflows into an empty neighbour, as the reader shows it; not
