@@ -67,8 +67,13 @@ bool DbFailureIsFatal(const QSqlDatabase &db, const DbError &e)
     }
     // SQLite undoes a whole transaction it cannot go on with (a spill that fails): the
     // connection is back in autocommit then, and every later statement would commit alone.
+    return !DbInTransaction(db);
+}
+
+bool DbInTransaction(const QSqlDatabase &db)
+{
     sqlite3 *handle = SqliteHandle(db);
-    return handle && sqlite3_get_autocommit(handle);
+    return handle && !sqlite3_get_autocommit(handle);
 }
 
 sqlite3 *SqliteHandle(const QSqlDatabase &db)

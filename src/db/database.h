@@ -29,6 +29,8 @@ QString DbReason(const DbError &e);
 // The failure leaves the file unwritable for the rest of the command (a full disk, a failing
 // disk, no memory) or has already undone the open transaction.
 bool DbFailureIsFatal(const QSqlDatabase &db, const DbError &e);
+// A transaction is open on the connection.
+bool DbInTransaction(const QSqlDatabase &db);
 
 // The one working connection of the run, opened exclusively by DbCreate.
 QSqlDatabase Db();

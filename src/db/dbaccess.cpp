@@ -89,12 +89,30 @@ qint64 RowCount(const QString &source, const QVariantList &params, bool *ok)
 
 bool AbitZachSync(QSqlDatabase db, DbError *error)
 {
+    // The marks can only have gone astray through a write, and the working file is ours
+    // alone: when the connection has changed no row since the last sync outside a
+    // transaction, the marks still agree and the whole table need not be looked through.
+    static int syncedOpening = -1;
+    static QString syncedConnection;
+    static qint64 syncedChanges = -1;
+    auto changes = [&db] {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("SELECT total_changes()")) && q.next() ? q.value(0).toLongLong() : -1;
+    };
+    const bool settled = !DbInTransaction(db);
+    if (settled && syncedChanges >= 0 && syncedOpening == DbOpenings() && syncedConnection == db.connectionName()
+        && changes() == syncedChanges)
+        return true;
     // One statement: the marks are never half recomputed. Only rows whose mark changes are
     // written, and Null keys in the lists neither match nor block a match.
-    return Exec(db, QStringLiteral(
+    const bool ok = Exec(db, QStringLiteral(
         "UPDATE Abit SET Zach = (ID IN (SELECT idAb FROM SpZach WHERE Abzach<>0 AND idAb IS NOT NULL)) "
         "WHERE Zach IS NOT (ID IN (SELECT idAb FROM SpZach WHERE Abzach<>0 AND idAb IS NOT NULL))"),
         {}, error);
+    syncedChanges = ok && settled ? changes() : -1;
+    syncedOpening = DbOpenings();
+    syncedConnection = db.connectionName();
+    return ok;
 }
 
 bool AbitZachSync() { return AbitZachSync(Db()); }

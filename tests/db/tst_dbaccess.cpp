@@ -98,6 +98,24 @@ private slots:
         QVERIFY(Exec(Db(), QStringLiteral("DELETE FROM SpZach")));
         QVERIFY(AbitZachSync());
         QCOMPARE(RowCount(QStringLiteral("SELECT * FROM Abit WHERE Zach<>0")), 0);
+
+        // A sync with nothing written since the last one may rest, but never after a write,
+        // nor after a sync inside a transaction that was then undone.
+        const QString marks = QStringLiteral("SELECT group_concat(ID||':'||Zach, ' ') AS z FROM (SELECT * FROM Abit ORDER BY ID)");
+        QVERIFY(AbitZachSync());
+        QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO SpZach (idAb, idPrz, Abzach) VALUES (1, 3, 1)")));
+        QVERIFY(Exec(Db(), QStringLiteral("UPDATE Abit SET Zach=1 WHERE ID=3"))); // astray, as by another program
+        QVERIFY(AbitZachSync());
+        QCOMPARE(FieldVal(marks, QStringLiteral("z")).toString(), QStringLiteral("1:1 2:0 3:0 4:0"));
+        QVERIFY(Exec(Db(), QStringLiteral("UPDATE Abit SET Zach=0 WHERE ID=1"))); // astray again
+        {
+            DbTransaction t(Db());
+            QVERIFY(AbitZachSync());
+            QCOMPARE(FieldVal(marks, QStringLiteral("z")).toString(), QStringLiteral("1:1 2:0 3:0 4:0"));
+        } // not committed: the mark is astray again
+        QCOMPARE(FieldVal(marks, QStringLiteral("z")).toString(), QStringLiteral("1:0 2:0 3:0 4:0"));
+        QVERIFY(AbitZachSync());
+        QCOMPARE(FieldVal(marks, QStringLiteral("z")).toString(), QStringLiteral("1:1 2:0 3:0 4:0"));
     }
 
     void nextNum()
