@@ -1,6 +1,7 @@
 #include "db/sqlrows.h"
 
 #include "db/database.h"
+#include "db/dbaccess.h"
 #include "db/sqltypes.h"
 
 #include <QHash>
@@ -8,20 +9,6 @@
 
 #include <QSqlError>
 #include <QSqlRecord>
-
-namespace {
-
-bool run(QSqlQuery &q, const QString &sql, const QVariantList &params)
-{
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        return false;
-    for (const QVariant &v : params)
-        q.addBindValue(v);
-    return q.exec();
-}
-
-} // namespace
 
 SqlRows::SqlRows(QSqlDatabase db, const QString &statement, const QVariantList &params) : m_query(db)
 {
@@ -47,7 +34,7 @@ SqlRows::SqlRows(QSqlDatabase db, const QString &statement, const QVariantList &
     }
     if (m_names.isEmpty()) {
         QSqlQuery probe(db);
-        if (sql.isEmpty() || !run(probe, QStringLiteral("SELECT * FROM (%1) LIMIT 0").arg(sql), params))
+        if (sql.isEmpty() || !RunQuery(probe, QStringLiteral("SELECT * FROM (%1) LIMIT 0").arg(sql), params))
             return;
         const QSqlRecord record = probe.record();
         for (int i = 0; i < record.count(); ++i)
@@ -60,7 +47,7 @@ SqlRows::SqlRows(QSqlDatabase db, const QString &statement, const QVariantList &
     QStringList quoted;
     for (const QString &n : std::as_const(m_names))
         quoted << QuoteIdent(n);
-    m_ok = run(m_query, QStringLiteral("SELECT listrow(%1) FROM (%2)").arg(quoted.join(QLatin1Char(',')), sql), params);
+    m_ok = RunQuery(m_query, QStringLiteral("SELECT listrow(%1) FROM (%2)").arg(quoted.join(QLatin1Char(',')), sql), params);
 }
 
 bool SqlRows::next()

@@ -18,16 +18,6 @@
 
 namespace {
 
-bool open(QSqlQuery &q, const QString &sql, const QVariantList &params)
-{
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        return false;
-    for (const QVariant &v : params)
-        q.addBindValue(v);
-    return q.exec();
-}
-
 QString numberText(double v) { return NumberText(v); }
 QString numberText(const QVariant &v) { return v.isNull() ? QString() : numberText(v.toDouble()); }
 
@@ -42,7 +32,7 @@ OrderList ReadOrderList(qint64 orderId)
     // read again for every row.
     auto names = [&q](const QString &table) {
         QHash<qint64, QString> out;
-        if (open(q, QStringLiteral("SELECT ID, Naim FROM ") + table, {}))
+        if (RunQuery(q, QStringLiteral("SELECT ID, Naim FROM ") + table, {}))
             while (q.next())
                 out.insert(q.value(0).toLongLong(), q.value(1).toString());
         return out;
@@ -87,7 +77,7 @@ OrderList ReadOrderList(qint64 orderId)
 
     // The state of each applicant's education document: an original wins over a copy.
     QSet<qint64> educationDocs;
-    if (open(q, QStringLiteral("SELECT ID, Naim FROM Doc"), {}))
+    if (RunQuery(q, QStringLiteral("SELECT ID, Naim FROM Doc"), {}))
         while (q.next()) {
             const QString naim = q.value(1).toString().toLower();
             if (naim.contains(QStringLiteral("аттестат")) || naim.contains(QStringLiteral("диплом")))
@@ -97,7 +87,7 @@ OrderList ReadOrderList(qint64 orderId)
     for (qint64 d : std::as_const(educationDocs))
         docParams << d;
     if (!educationDocs.isEmpty()
-        && open(q, QStringLiteral("SELECT idAb, Copy FROM SdDoc WHERE idAb IN (SELECT idAb FROM SpZach WHERE idPrz=?)"
+        && RunQuery(q, QStringLiteral("SELECT idAb, Copy FROM SdDoc WHERE idAb IN (SELECT idAb FROM SpZach WHERE idPrz=?)"
                                   " AND +idDoc IN (%1)")
                        .arg(QStringList(educationDocs.size(), QStringLiteral("?")).join(u',')),
                 docParams))
@@ -115,7 +105,7 @@ OrderList ReadOrderList(qint64 orderId)
 
     // Applicants enrolled by another order lend no test to this list.
     QSet<qint64> enrolledElsewhere;
-    if (open(q, QStringLiteral("SELECT DISTINCT idAb FROM SpZach WHERE idPrz<>? AND Abzach<>0"
+    if (RunQuery(q, QStringLiteral("SELECT DISTINCT idAb FROM SpZach WHERE idPrz<>? AND Abzach<>0"
                                " AND idAb IN (SELECT idAb FROM SpZach WHERE idPrz=?)"),
              {orderId, orderId}))
         while (q.next())
@@ -127,7 +117,7 @@ OrderList ReadOrderList(qint64 orderId)
         bool passFail = false;
     };
     QHash<qint64, Discipline> disciplines;
-    if (open(q, QStringLiteral("SELECT ID, Naim, zachet FROM Predm"), {}))
+    if (RunQuery(q, QStringLiteral("SELECT ID, Naim, zachet FROM Predm"), {}))
         while (q.next())
             disciplines.insert(q.value(0).toLongLong(), {q.value(1).toString(), q.value(2).toLongLong() != 0});
 
@@ -361,7 +351,7 @@ GridData ExamSheetGrid(qint64 vedomId, int zachetFlag)
     if (vedomId < 1)
         return g;
     QSqlQuery q(Db());
-    if (!open(q, QStringLiteral("SELECT e.ID, e.idAb, a.Fam, a.Name, a.Otch, a.nExlist, e.Bilet, e.Ocenka, e.OcenkaAp,"
+    if (!RunQuery(q, QStringLiteral("SELECT e.ID, e.idAb, a.Fam, a.Name, a.Otch, a.nExlist, e.Bilet, e.Ocenka, e.OcenkaAp,"
                                 " e.ProtocolAp, e.zpoint, e.Prim FROM Exam e JOIN Abit a ON a.ID=e.idAb"
                                 " JOIN Vedom v ON v.ID=e.idVedom WHERE e.idVedom=?"
                                 " ORDER BY a.Fam COLLATE %1, a.Name COLLATE %1, e.ID")
@@ -392,7 +382,7 @@ QList<QPair<qint64, QString>> sideList(const QString &sql, qint64 vedomId)
 {
     QList<QPair<qint64, QString>> out;
     QSqlQuery q(Db());
-    if (vedomId < 1 || !open(q, sql, {vedomId}))
+    if (vedomId < 1 || !RunQuery(q, sql, {vedomId}))
         return out;
     while (q.next())
         out.append({q.value(0).toLongLong(), q.value(1).toString()});
