@@ -62,8 +62,7 @@ Figures measure(int n, int repeat)
 {
     Figures f;
     f.applicants = n;
-    const QString source = CampaignFile(n);
-    std::printf("campaign file: %s (%.1f MB, %d applicants)\n", qPrintable(source), QFileInfo(source).size() / 1e6, n);
+    const QString source = AnnouncedCampaign(n);
     QTemporaryDir dir;
     const auto [rawPath, workPath] = CopyCampaign(source, dir);
     sqlite3 *raw = RawOpen(rawPath, RawConnection::ProgramSettings);

@@ -27,8 +27,7 @@ namespace {
 
 double measure(int n)
 {
-    const QString source = CampaignFile(n);
-    std::printf("campaign file: %s (%.1f MB, %d applicants)\n", qPrintable(source), QFileInfo(source).size() / 1e6, n);
+    const QString source = AnnouncedCampaign(n);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("vuz.db"));

@@ -122,8 +122,7 @@ struct KindFigures
 std::vector<KindFigures> measure(int n, int repeat)
 {
     std::vector<KindFigures> out;
-    const QString source = CampaignFile(n);
-    std::printf("campaign file: %s (%.1f MB, %d applicants)\n", qPrintable(source), QFileInfo(source).size() / 1e6, n);
+    const QString source = AnnouncedCampaign(n);
 
     QTemporaryDir dir;
     const auto [rawPath, workPath] = CopyCampaign(source, dir);

@@ -90,8 +90,7 @@ double plainEnrolment(sqlite3 *db, const QByteArray (&reads)[4], qint64 spec, qi
 
 double measure(int n, int repeat)
 {
-    const QString source = CampaignFile(n);
-    std::printf("campaign file: %s (%.1f MB, %d applicants)\n", qPrintable(source), QFileInfo(source).size() / 1e6, n);
+    const QString source = AnnouncedCampaign(n);
 
     QTemporaryDir dir;
     const QString rawPath = dir.filePath(QStringLiteral("raw.db"));

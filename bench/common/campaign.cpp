@@ -314,6 +314,13 @@ QString CampaignFile(int applicants)
     return path;
 }
 
+QString AnnouncedCampaign(int applicants)
+{
+    const QString source = CampaignFile(applicants);
+    std::printf("campaign file: %s (%.1f MB, %d applicants)\n", qPrintable(source), QFileInfo(source).size() / 1e6, applicants);
+    return source;
+}
+
 CampaignCopies CopyCampaign(const QString &source, const QTemporaryDir &dir)
 {
     const CampaignCopies copies{dir.filePath(QStringLiteral("raw.db")), dir.filePath(QStringLiteral("vuz.db"))};

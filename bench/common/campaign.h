@@ -23,6 +23,8 @@ bool GenerateCampaign(const QString &path, const CampaignSize &size, CampaignSta
 
 // The generated file for n applicants in the benchmarks' cache folder, made on first use.
 QString CampaignFile(int applicants);
+// The same, its name, size and applicants printed first, as every benchmark opens a size.
+QString AnnouncedCampaign(int applicants);
 
 class QTemporaryDir;
 
