@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // Spreadsheet workbooks without a spreadsheet program: .xlsx/.xltx are edited in place (every
 // part the layer does not touch is copied as it was), .xls is read. Rows and columns count
@@ -262,6 +263,14 @@ public:
     void CopyInsertRow(int row);
     // Rows(from).Copy + Rows(at).Insert: a copy of row `from` goes in at `at`.
     void CopyInsertRow(int from, int at);
+    // Many copies at once, each `from` and `at` a row of the sheet as it stands before any
+    // goes in; copies at one `at` go in in the order given. A long sheet repeating its
+    // headings page by page moves its rows once, not once a page.
+    struct RowCopy
+    {
+        int from, at;
+    };
+    void CopyInsertRows(const std::vector<RowCopy> &copies);
     void DeleteRow(int row);
     // Columns(col).Insert Shift:=xlShiftToRight: the new column takes the format and width
     // of the column to its left; cells, merges, widths and the print area move right.
@@ -280,6 +289,7 @@ public:
     double PageHeightPoints(bool landscape) const; // of A4 between the top and bottom margins
     // A manual page break above the row; RowBreaks lists them, rows after a break, ascending.
     void AddPageBreak(int row);
+    void AddPageBreaks(const std::vector<int> &rows); // a long sheet's, at once
     QList<int> RowBreaks() const;
     // Makes the sheet readable on paper, the last step of a printout: a text cell wider than
     // its cell wraps (an overflow into an empty neighbour is left alone), a column (the last

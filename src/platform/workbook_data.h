@@ -82,6 +82,9 @@ public:
     Row &edit(std::size_t i); // grows the table to hold row i
     void resize(std::size_t n);
     void insert(std::size_t i, Row &&row); // rows from i move one down
+    // Rows going in at once, each at the place it has when all are in (ascending): the rows
+    // around them move in one pass, where one insert at a time moves them once per row.
+    void insertMany(std::vector<std::pair<std::size_t, Row>> &&rows);
     void erase(std::size_t i);             // rows after i move one up
     void clear();
     // Calls f(i, row) for the stored rows from..to-1, in order (or in reverse until f says
@@ -170,6 +173,9 @@ public:
     void clear();
     // Prefixed namespace declarations of the loaded part, which its rich texts may use.
     std::string namespaces;
+    // Per text, kept for the sheet's legibility passes (a text never changes once added): the
+    // sum of its characters' em widths, NaN until asked for, -1 for text of several lines.
+    mutable std::vector<double> lineEms;
 
 private:
     std::deque<std::string> texts;

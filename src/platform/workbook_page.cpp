@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
+#include <unordered_set>
 
 using namespace wbk;
 
@@ -88,10 +90,32 @@ struct Measure
     double whole = 0;          // the widest line as written (its own line breaks), in units
 };
 
+// The next character of UTF-8 text at i, i moved past it.
+char32_t NextChar(std::string_view utf8, std::size_t &i)
+{
+    const unsigned char b = static_cast<unsigned char>(utf8[i]);
+    char32_t c = b;
+    int len = 1;
+    if (b >= 0xF0 && i + 3 < utf8.size()) {
+        c = ((b & 0x07) << 18) | ((utf8[i + 1] & 0x3F) << 12) | ((utf8[i + 2] & 0x3F) << 6) | (utf8[i + 3] & 0x3F);
+        len = 4;
+    } else if (b >= 0xE0 && i + 2 < utf8.size()) {
+        c = ((b & 0x0F) << 12) | ((utf8[i + 1] & 0x3F) << 6) | (utf8[i + 2] & 0x3F);
+        len = 3;
+    } else if (b >= 0xC0 && i + 1 < utf8.size()) {
+        c = ((b & 0x1F) << 6) | (utf8[i + 1] & 0x3F);
+        len = 2;
+    }
+    i += std::size_t(len);
+    return c;
+}
+
+double UnitsPerEm(const TextLook &look) { return look.points * (96.0 / 72.0) / PixelsPerUnit * (look.bold ? 1.08 : 1.0); }
+
 Measure MeasureText(std::string_view utf8, const TextLook &look)
 {
     Measure m;
-    const double unitsPerEm = look.points * (96.0 / 72.0) / PixelsPerUnit * (look.bold ? 1.08 : 1.0);
+    const double unitsPerEm = UnitsPerEm(look);
     double word = 0, line = 0;
     auto endWord = [&] {
         if (word > 0)
@@ -99,20 +123,7 @@ Measure MeasureText(std::string_view utf8, const TextLook &look)
         word = 0;
     };
     for (std::size_t i = 0; i < utf8.size();) {
-        const unsigned char b = static_cast<unsigned char>(utf8[i]);
-        char32_t c = b;
-        int len = 1;
-        if (b >= 0xF0 && i + 3 < utf8.size()) {
-            c = ((b & 0x07) << 18) | ((utf8[i + 1] & 0x3F) << 12) | ((utf8[i + 2] & 0x3F) << 6) | (utf8[i + 3] & 0x3F);
-            len = 4;
-        } else if (b >= 0xE0 && i + 2 < utf8.size()) {
-            c = ((b & 0x0F) << 12) | ((utf8[i + 1] & 0x3F) << 6) | (utf8[i + 2] & 0x3F);
-            len = 3;
-        } else if (b >= 0xC0 && i + 1 < utf8.size()) {
-            c = ((b & 0x1F) << 6) | (utf8[i + 1] & 0x3F);
-            len = 2;
-        }
-        i += std::size_t(len);
+        const char32_t c = NextChar(utf8, i);
         if (c == U'\n' || c == U'\r') {
             endWord();
             m.whole = std::max(m.whole, line * unitsPerEm);
@@ -132,14 +143,24 @@ Measure MeasureText(std::string_view utf8, const TextLook &look)
     return m;
 }
 
-// At most how wide the text can be, from its count of characters: most texts of a sheet
-// are short, and need no closer look.
-double UpperBound(std::string_view utf8, double unitsPerEm)
+// A text's Measure::whole, without listing its words; NaN for text of several lines. Most
+// texts of a sheet fit their cells and need no closer look, and a sheet made legible twice
+// (its pages laid out between) adds the widths of its texts' characters once.
+double OneLineWidth(const SharedStrings &strings, std::uint32_t idx, double unitsPerEm)
 {
-    std::size_t chars = 0;
-    for (const char b : utf8)
-        chars += (static_cast<unsigned char>(b) & 0xC0) != 0x80;
-    return double(chars) * 0.9 * unitsPerEm;
+    std::vector<double> &ems = strings.lineEms;
+    if (ems.size() < strings.size())
+        ems.resize(strings.size(), std::numeric_limits<double>::quiet_NaN());
+    double &line = ems[idx];
+    if (std::isnan(line)) {
+        const std::string_view utf8 = strings.text(idx);
+        line = 0;
+        for (std::size_t i = 0; i < utf8.size() && line >= 0;) {
+            const char32_t c = NextChar(utf8, i);
+            line = c == U'\n' || c == U'\r' ? -1 : line + EmWidth(c);
+        }
+    }
+    return line >= 0 ? line * unitsPerEm : std::numeric_limits<double>::quiet_NaN();
 }
 
 // Lines the text takes in a cell `width` units wide, words wrapped at blanks.
@@ -274,18 +295,30 @@ double Worksheet::PageHeightPoints(bool landscape) const
 
 void Worksheet::AddPageBreak(int row)
 {
-    if (row <= 1 || RowBreaks().contains(row))
-        return;
+    AddPageBreaks({row});
+}
+
+void Worksheet::AddPageBreaks(const std::vector<int> &rows)
+{
     pugi::xml_node breaks = EnsureSheetChild(FirstElement(d->sheet.doc), "rowBreaks");
     // The file counts a break by the row it follows.
-    pugi::xml_node brk = breaks.append_child((Prefix(FirstElement(d->sheet.doc)) + "brk").c_str());
-    brk.append_attribute("id").set_value(row - 1);
-    brk.append_attribute("max").set_value(16383);
-    brk.append_attribute("man").set_value(1);
+    std::unordered_set<int> there;
     int count = 0;
     for (pugi::xml_node n = FirstElement(breaks); n; n = n.next_sibling())
-        if (n.type() == pugi::node_element)
+        if (n.type() == pugi::node_element) {
+            there.insert(n.attribute("id").as_int());
             ++count;
+        }
+    const std::string tag = Prefix(FirstElement(d->sheet.doc)) + "brk";
+    for (int row : rows) {
+        if (row <= 1 || !there.insert(row - 1).second)
+            continue;
+        pugi::xml_node brk = breaks.append_child(tag.c_str());
+        brk.append_attribute("id").set_value(row - 1);
+        brk.append_attribute("max").set_value(16383);
+        brk.append_attribute("man").set_value(1);
+        ++count;
+    }
     for (const char *name : {"count", "manualBreakCount"}) {
         pugi::xml_attribute a = breaks.attribute(name);
         if (!a)
@@ -324,32 +357,52 @@ void Worksheet::MakeLegible(int minScale)
 
     // The merged cells by their first cell; the cells they cover say nothing of their own.
     std::unordered_map<std::int64_t, CellRange> mergeAt;
+    std::vector<bool> rowHasMerge(std::size_t(lastRow) + 2, false);
     auto key = [](int r, int c) { return (std::int64_t(r) << 16) | c; };
-    for (const CellRange &m : s.merges)
+    for (const CellRange &m : s.merges) {
         mergeAt.emplace(key(m.row1, m.col1), m);
+        if (m.row1 >= 1 && m.row1 <= lastRow)
+            rowHasMerge[std::size_t(m.row1)] = true;
+    }
 
+    // A sheet's cells share a few styles: the last one asked for is kept at hand.
     std::unordered_map<int, TextLook> looks;
+    int lastStyle = -1;
+    const TextLook *lastLook = nullptr;
     auto lookOf = [&](int style) -> const TextLook & {
+        if (style == lastStyle && lastLook)
+            return *lastLook;
         auto it = looks.find(style);
-        if (it != looks.end())
-            return it->second;
-        const WbCellFormat f = d->styles.format(style);
-        TextLook l;
-        l.points = f.fontSize > 0 ? f.fontSize : 11;
-        l.bold = f.bold;
-        l.wrap = f.wrapText;
-        l.rotated = f.orientation != 0;
-        return looks.emplace(style, l).first->second;
+        if (it == looks.end()) {
+            const WbCellFormat f = d->styles.format(style);
+            TextLook l;
+            l.points = f.fontSize > 0 ? f.fontSize : 11;
+            l.bold = f.bold;
+            l.wrap = f.wrapText;
+            l.rotated = f.orientation != 0;
+            it = looks.emplace(style, l).first;
+        }
+        lastStyle = style;
+        lastLook = &it->second;
+        return it->second;
     };
-    auto unitsPerEm = [](const TextLook &l) { return l.points * (96.0 / 72.0) / PixelsPerUnit * (l.bold ? 1.08 : 1.0); };
     auto spanOf = [&](int r, int c) {
+        if (!rowHasMerge[std::size_t(r)])
+            return CellRange(r, c);
         auto it = mergeAt.find(key(r, c));
         return it != mergeAt.end() ? it->second : CellRange(r, c);
+    };
+    // The columns' widths, taken again after the first pass widens some.
+    std::vector<double> columnWidth;
+    auto takeWidths = [&] {
+        columnWidth.assign(std::size_t(lastCol) + 1, 0);
+        for (int c = 1; c <= lastCol; ++c)
+            columnWidth[std::size_t(c)] = ColumnWidth(c);
     };
     auto spanWidth = [&](const CellRange &span) {
         double w = 0;
         for (int c = span.col1; c <= span.col2; ++c)
-            w += ColumnWidth(c) + (c > span.col1 ? PaddingPixels / PixelsPerUnit : 0);
+            w += (c <= lastCol ? columnWidth[std::size_t(c)] : ColumnWidth(c)) + (c > span.col1 ? PaddingPixels / PixelsPerUnit : 0);
         return w - 0.3; // the cell's own margins
     };
     auto isCovered = [&](int r, int c) {
@@ -371,6 +424,7 @@ void Worksheet::MakeLegible(int minScale)
     };
 
     // 1. Every column holds the longest word of the texts in it.
+    takeWidths();
     std::vector<double> widen(std::size_t(lastCol) + 1, 0);
     for (int r = 1; r <= lastRow; ++r) {
         const Row *row = s.rowIfAny(r);
@@ -382,9 +436,9 @@ void Worksheet::MakeLegible(int minScale)
             const TextLook &look = lookOf(cell.style);
             if (look.rotated)
                 continue;
-            const std::string &text = d->strings.text(cell.idx);
             const CellRange span = spanOf(r, cell.col);
-            if (UpperBound(text, unitsPerEm(look)) + 0.6 <= spanWidth(span) || (fewMerges && isCovered(r, cell.col)))
+            // A text as wide as its cell at most has no longer word.
+            if (OneLineWidth(d->strings, cell.idx, UnitsPerEm(look)) + 0.6 <= spanWidth(span) || (fewMerges && isCovered(r, cell.col)))
                 continue;
             const Measure &m = measure(cell, look);
             double longest = 0;
@@ -401,6 +455,7 @@ void Worksheet::MakeLegible(int minScale)
             SetColumnWidth(c, std::ceil((ColumnWidth(c) + widen[std::size_t(c)]) * 2) / 2);
 
     // 2. Texts wider than their cells wrap, and their rows take the height of their lines.
+    takeWidths();
     const int titleRow = Page().firstTitleRow;
     const int tableFrom = titleRow > 0 ? titleRow : lastRow + 1;
     std::unordered_map<int, int> wrapped;
@@ -416,11 +471,9 @@ void Worksheet::MakeLegible(int minScale)
             const TextLook look = lookOf(cell.style);
             if (look.rotated)
                 continue;
-            const std::string &text = d->strings.text(cell.idx);
             const CellRange span = spanOf(r, cell.col);
             const double width = spanWidth(span);
-            if ((UpperBound(text, unitsPerEm(look)) <= width && text.find('\n') == std::string::npos)
-                || (fewMerges && isCovered(r, cell.col)))
+            if (OneLineWidth(d->strings, cell.idx, UnitsPerEm(look)) <= width || (fewMerges && isCovered(r, cell.col)))
                 continue;
             const Measure &m = measure(cell, look);
             bool wrap = look.wrap;
@@ -445,7 +498,7 @@ void Worksheet::MakeLegible(int minScale)
             }
             if (!wrap || span.rowCount() > 1)
                 continue;
-            const int lines = LinesIn(m, width, unitsPerEm(look));
+            const int lines = LinesIn(m, width, UnitsPerEm(look));
             if (lines > 1)
                 height = std::max(height, lines * look.points * 1.25 + 3);
         }

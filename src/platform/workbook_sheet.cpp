@@ -72,6 +72,25 @@ void RowTable::insert(std::size_t i, Row &&row)
     }
 }
 
+void RowTable::insertMany(std::vector<std::pair<std::size_t, Row>> &&rows)
+{
+    if (rows.empty())
+        return;
+    RowTable out;
+    out.resize(std::max(count + rows.size(), rows.back().first + 1));
+    std::size_t k = 0; // rows going in before the current one
+    forEach([&](std::size_t i, Row &r) {
+        while (k < rows.size() && rows[k].first <= i + k)
+            ++k;
+        if (!IsBlankRow(r))
+            out.edit(i + k) = std::move(r);
+    });
+    for (auto &[at, row] : rows)
+        if (!IsBlankRow(row))
+            out.edit(at) = std::move(row);
+    *this = std::move(out);
+}
+
 void RowTable::erase(std::size_t i)
 {
     if (i >= count)
@@ -1149,42 +1168,58 @@ void Worksheet::CopyInsertRow(int row)
 
 void Worksheet::CopyInsertRow(int from, int at)
 {
+    CopyInsertRows({{from, at}});
+}
+
+void Worksheet::CopyInsertRows(const std::vector<RowCopy> &given)
+{
     d->sheet.extentChanged();
     SheetData &s = d->sheet;
-    if (from < 1 || from > CellRange::MaxRows || at < 1 || at > CellRange::MaxRows)
-        return;
-    ShiftAround(d, true, at, 1);
-    const int source = from >= at ? from + 1 : from; // where the copied row ends up
-    Row copy;
-    if (const Row *src = s.rowIfAny(from)) // the table itself moves only below
-        copy = *src;
-    // Formulas of the copy refer as far from the original as the copy lies from it.
-    for (Cell &c : copy.cells) {
-        if (c.formula < 0)
-            continue;
-        const Formula &f = s.formulas[std::size_t(c.formula)];
-        if (f.attrs.find("t=\"shared\"") != std::string::npos
-            || f.attrs.find("t=\"array\"") != std::string::npos) {
-            c.formula = -1; // the copy keeps the value the formula last gave
-            continue;
-        }
-        Formula nf{f.attrs, OffsetRelativeRows(f.text, at - source)};
-        c.formula = int(s.formulas.size());
-        s.formulas.push_back(std::move(nf));
-    }
-    if (at <= int(s.rows.size())) {
-        s.rows.insert(std::size_t(at - 1), std::move(copy));
-        if (int(s.rows.size()) > CellRange::MaxRows)
-            s.rows.resize(CellRange::MaxRows);
-    } else if (!copy.cells.empty() || copy.flags != 0) {
-        s.rows.edit(std::size_t(at - 1)) = std::move(copy);
-    }
-    // Merges lying within the original row are copied along.
+    std::vector<RowCopy> copies;
+    for (const RowCopy &c : given)
+        if (c.from >= 1 && c.from <= CellRange::MaxRows && c.at >= 1 && c.at <= CellRange::MaxRows)
+            copies.push_back(c);
+    std::stable_sort(copies.begin(), copies.end(), [](const RowCopy &a, const RowCopy &b) { return a.at < b.at; });
+    // From the bottom up, so that each `at` still names the row it named; the rows
+    // themselves move once, at the end.
+    std::vector<std::pair<std::size_t, Row>> going(copies.size());
     std::vector<CellRange> extra;
-    for (const auto &m : s.merges)
-        if (m.row1 == source && m.row2 == source)
-            extra.push_back(CellRange(at, m.col1, at, m.col2));
-    s.merges.insert(s.merges.end(), extra.begin(), extra.end());
+    for (std::size_t n = copies.size(); n-- > 0;) {
+        const int at = copies[n].at;
+        int from = copies[n].from;
+        for (std::size_t done = n + 1; done < copies.size(); ++done)
+            from += copies[done].at <= copies[n].from;
+        ShiftAround(d, true, at, 1);
+        const int source = from >= at ? from + 1 : from; // where the copied row ends up
+        Row copy;
+        if (const Row *src = s.rowIfAny(copies[n].from))
+            copy = *src;
+        // Formulas of the copy refer as far from the original as the copy lies from it.
+        for (Cell &c : copy.cells) {
+            if (c.formula < 0)
+                continue;
+            const Formula &f = s.formulas[std::size_t(c.formula)];
+            if (f.attrs.find("t=\"shared\"") != std::string::npos
+                || f.attrs.find("t=\"array\"") != std::string::npos) {
+                c.formula = -1; // the copy keeps the value the formula last gave
+                continue;
+            }
+            Formula nf{f.attrs, OffsetRelativeRows(f.text, at - source)};
+            c.formula = int(s.formulas.size());
+            s.formulas.push_back(std::move(nf));
+        }
+        // Each copy put in later, above it, moves it one row down.
+        going[n] = {std::size_t(at - 1 + n), std::move(copy)};
+        // Merges lying within the original row are copied along.
+        extra.clear();
+        for (const auto &m : s.merges)
+            if (m.row1 == source && m.row2 == source)
+                extra.push_back(CellRange(at, m.col1, at, m.col2));
+        s.merges.insert(s.merges.end(), extra.begin(), extra.end());
+    }
+    s.rows.insertMany(std::move(going));
+    if (int(s.rows.size()) > CellRange::MaxRows)
+        s.rows.resize(CellRange::MaxRows);
     s.mergesChanged();
 }
 

@@ -44,6 +44,7 @@ void SharedStrings::clear()
     lookupBuilt = false;
     rich.clear();
     texts.clear();
+    lineEms.clear();
     loadedCount = 0;
     changed = false;
     namespaces.clear();

@@ -82,6 +82,12 @@ def main(path):
     sel = ws.sheet_view.selection
     out["selection"] = [sel[0].activeCell, sel[0].sqref] if sel else []
     out["dimension"] = ws.dimensions
+    # Manual page breaks, by the row each follows, and the count the file declares.
+    out["row_breaks"] = sorted(b.id for b in ws.row_breaks.brk)
+    with zipfile.ZipFile(path) as z:
+        part = [n for n in z.namelist() if n.startswith("xl/worksheets/sheet")]
+        m = re.search(r'<rowBreaks[^>]*\bcount="(\d+)"', z.read(sorted(part)[0]).decode("utf-8")) if part else None
+        out["row_breaks_count"] = int(m.group(1)) if m else 0
     others = {}
     for name in wb.sheetnames:
         if name == ws.title:

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPoint>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -19,6 +20,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <csignal>
 
 #include <malloc.h>
@@ -697,6 +699,87 @@ private slots:
         ws.CopyInsertRow(3, 9); // beyond the last row
         QCOMPARE(ws.Text(9, 1), QStringLiteral("2"));
         QCOMPARE(ws.RowHeight(9), 4.0);
+    }
+
+    // Copies put in at once land where copies put in one by one from the bottom up land,
+    // each named by its row before any went in: values, formulas, heights and merges.
+    void copyInsertRowsAtOnce_data()
+    {
+        QTest::addColumn<bool>("fromTemplate");
+        QTest::addColumn<QList<QPoint>>("copies"); // x: from, y: at
+        QList<QPoint> pages;
+        for (int at = 40; at <= 680; at += 40)
+            pages << QPoint(2, at);
+        QTest::newRow("a heading before every page") << false << pages;
+        QTest::newRow("two at one place, in the order given") << false << QList<QPoint>{{3, 10}, {5, 10}, {4, 10}};
+        QTest::newRow("rows from below, given out of order") << false << QList<QPoint>{{300, 5}, {20, 600}, {650, 260}};
+        QTest::newRow("beyond the last row") << false << QList<QPoint>{{2, 900}, {7, 800}, {9, 3}};
+        QTest::newRow("formulas and the row's merges") << true << QList<QPoint>{{12, 14}, {12, 12}, {10, 13}};
+    }
+    void copyInsertRowsAtOnce()
+    {
+        QFETCH(bool, fromTemplate);
+        QFETCH(QList<QPoint>, copies);
+        auto make = [&](Workbook &wb) {
+            if (fromTemplate) {
+                QVERIFY(wb.Add(fixture("template.xltx")));
+                return;
+            }
+            wb.AddBlank();
+            Worksheet &ws = wb.ActiveSheet();
+            for (int r = 1; r <= 700; ++r) {
+                ws.SetNumber(r, 1, r);
+                ws.SetText(r, 2, QStringLiteral("строка %1").arg(r));
+                if (r % 7 == 0)
+                    ws.SetRowHeight(r, 20 + r % 5);
+                if (r % 50 == 3)
+                    ws.Merge(CellRange(r, 2, r, 3));
+            }
+        };
+        Workbook one, many;
+        make(one);
+        make(many);
+        std::vector<QPoint> order(copies.begin(), copies.end());
+        std::stable_sort(order.begin(), order.end(), [](QPoint a, QPoint b) { return a.y() < b.y(); });
+        for (std::size_t n = order.size(); n-- > 0;) {
+            int from = order[n].x();
+            for (std::size_t done = n + 1; done < order.size(); ++done)
+                from += order[done].y() <= order[n].x();
+            one.ActiveSheet().CopyInsertRow(from, order[n].y());
+        }
+        std::vector<Worksheet::RowCopy> batch;
+        for (const QPoint &c : copies)
+            batch.push_back({c.x(), c.y()});
+        many.ActiveSheet().CopyInsertRows(batch);
+        QVERIFY(one.SaveAs(out("one.xlsx")));
+        QVERIFY(many.SaveAs(out("many.xlsx")));
+        const QJsonObject a = dump(out("one.xlsx")), b = dump(out("many.xlsx"));
+        QVERIFY(!a.isEmpty());
+        QCOMPARE(b, a);
+        QVERIFY(a["cells"].toObject().size() > 20);
+    }
+
+    // Page breaks go in once each, by ones or many at once, and the file counts them right.
+    void pageBreaks()
+    {
+        Workbook wb;
+        wb.AddBlank();
+        Worksheet &ws = wb.ActiveSheet();
+        for (int r = 1; r <= 60; ++r)
+            ws.SetNumber(r, 1, r);
+        ws.AddPageBreak(5);
+        ws.AddPageBreak(5);
+        ws.AddPageBreaks({30, 10, 5, 1, 0, 30, 45});
+        QCOMPARE(ws.RowBreaks(), (QList<int>{5, 10, 30, 45}));
+        QVERIFY(wb.SaveAs(out("breaks.xlsx")));
+        const QJsonObject d = dump(out("breaks.xlsx"));
+        QVERIFY(!d.isEmpty());
+        QCOMPARE(d["row_breaks"].toVariant().toList(), (QVariantList{4, 9, 29, 44}));
+        QCOMPARE(d["row_breaks_count"].toInt(), 4);
+        Workbook read;
+        QVERIFY(read.Open(out("breaks.xlsx")));
+        read.ActiveSheet().AddPageBreaks({45, 50});
+        QCOMPARE(read.ActiveSheet().RowBreaks(), (QList<int>{5, 10, 30, 45, 50}));
     }
 
     // Dates carry a format of their own: the built-in short date follows the reader's
