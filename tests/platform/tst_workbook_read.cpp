@@ -10,11 +10,13 @@
 #include <QTest>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -223,6 +225,12 @@ private slots:
         // reader that waits fails this test instead of hanging it.
         std::atomic<bool> done{false};
         std::thread writer([&] {
+            // The reader may close the pipe between our open and write: a refused write, not
+            // a signal that ends the test.
+            sigset_t pipe;
+            sigemptyset(&pipe);
+            sigaddset(&pipe, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
             for (int i = 0; i < 300 && !done; ++i) {
                 const int fd = kind == "fifo" ? ::open(native.constData(), O_WRONLY | O_NONBLOCK) : -1;
                 if (fd >= 0) {
