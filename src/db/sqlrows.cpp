@@ -104,3 +104,12 @@ QString SqlRows::text(int col) const
     default: return QString();
     }
 }
+
+QStringView SqlRows::text(int col, QString &spare) const
+{
+    const ListRowCell &c = cell(col);
+    if (c.tag == ListRowText)
+        return c.text;
+    spare = text(col);
+    return spare;
+}

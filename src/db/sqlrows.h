@@ -33,6 +33,9 @@ public:
     qint64 integer(int col) const; // Null reads 0
     double real(int col) const;    // Null reads 0
     QString text(int col) const;   // Null reads ""
+    // The same text, seen in place when the cell holds text, else made in `spare`: a long read
+    // that only looks at its texts need not copy each.
+    QStringView text(int col, QString &spare) const;
 
 private:
     QSqlQuery m_query;

@@ -175,11 +175,22 @@ void FormSheet::signature(const QString &label, const QString &name)
 
 QString FullName(const QString &fam, const QString &name, const QString &otch)
 {
-    QStringList parts;
-    for (const QString &p : {fam, name, otch})
-        if (!p.trimmed().isEmpty())
-            parts << p.trimmed();
-    return parts.join(QLatin1Char(' '));
+    return FullName(QStringView(fam), QStringView(name), QStringView(otch));
+}
+
+QString FullName(QStringView fam, QStringView name, QStringView otch)
+{
+    // Built in one piece: a sheet of a whole campaign names every applicant.
+    const QStringView parts[] = {fam.trimmed(), name.trimmed(), otch.trimmed()};
+    QString out;
+    out.reserve(parts[0].size() + parts[1].size() + parts[2].size() + 2);
+    for (QStringView p : parts)
+        if (!p.isEmpty()) {
+            if (!out.isEmpty())
+                out += QLatin1Char(' ');
+            out += p;
+        }
+    return out;
 }
 
 bool StartForm(Workbook &book, const QString &templateName, const QString &genitive)
@@ -201,7 +212,7 @@ void FormHeading(FormSheet &f, const QString &title, const QString &subtitle)
 
 QString FinishForm(Workbook &book, const QString &base, const QString &subject)
 {
-    book.ActiveSheet().MakeLegible();
+    // Saving makes the sheet legible.
     book.ActiveSheet().Select(1, 1);
     return FinishFormPrintout(book, base, PrintoutTexts{subject});
 }

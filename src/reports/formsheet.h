@@ -61,3 +61,4 @@ QString FieldDate(const QVariantMap &row, const char *field);
 
 // The applicant's name as "Фамилия Имя Отчество" (trimmed parts, one blank between).
 QString FullName(const QString &fam, const QString &name, const QString &otch);
+QString FullName(QStringView fam, QStringView name, QStringView otch);

@@ -56,6 +56,42 @@ struct ResultBook
     }
 };
 
+// Applicants' places in the reader's table by their IDs, looked up for every application and
+// result: a table as long as the IDs run while they lie close together, else a sorted list.
+class IdIndex
+{
+public:
+    static constexpr quint32 None = ~quint32(0);
+
+    void add(qint64 id, quint32 place) { m_sorted.push_back({id, place}); }
+    void build()
+    {
+        std::sort(m_sorted.begin(), m_sorted.end());
+        if (m_sorted.empty())
+            return;
+        m_first = m_sorted.front().first;
+        const quint64 span = quint64(m_sorted.back().first - m_first) + 1;
+        if (span > quint64(m_sorted.size()) * 4 + 4096)
+            return;
+        m_dense.assign(span, None);
+        for (const auto &[id, place] : m_sorted)
+            m_dense[size_t(id - m_first)] = place;
+        m_sorted = {};
+    }
+    quint32 at(qint64 id) const
+    {
+        if (!m_dense.empty())
+            return id >= m_first && quint64(id - m_first) < m_dense.size() ? m_dense[size_t(id - m_first)] : None;
+        const auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), std::pair<qint64, quint32>(id, 0));
+        return it != m_sorted.end() && it->first == id ? it->second : None;
+    }
+
+private:
+    qint64 m_first = 0;
+    std::vector<quint32> m_dense;
+    std::vector<std::pair<qint64, quint32>> m_sorted;
+};
+
 struct Benefit
 {
     bool withoutExam = false;
@@ -99,22 +135,29 @@ QString numberText(double v) { return QString::number(v, 'g', 15).replace(u'.', 
 // Why a row that passes nothing else cannot be enrolled: each test it fails, by name.
 QString testFailures(const Applicant &a, const std::vector<EntranceTest> &tests, const std::vector<TestScore> &scores)
 {
-    QStringList out;
+    // Written straight into one text: most rows of a large campaign that stand apart stand
+    // apart for their tests.
+    QString out;
     for (size_t i = 0; i < tests.size(); ++i) {
         const EntranceTest &t = tests[i];
         if (PassedBy(a.exams, t) || PassedBy(a.certificates, t))
             continue;
         const TestScore &s = scores[i];
-        const QString name = t.predmName.trimmed();
+        if (!out.isEmpty())
+            out += u"; ";
+        out += QStringView(t.predmName).trimmed();
         if (s.kind == TestScore::None)
-            out << name + QStringLiteral(": нет результата");
+            out += u": нет результата";
         else if (t.zachet)
-            out << name + QStringLiteral(": незачет");
-        else
-            out << name + QStringLiteral(": ") + numberText(s.value) + QStringLiteral(" ниже минимума ")
-                       + QString::number(t.minScore);
+            out += u": незачет";
+        else {
+            out += u": ";
+            out += numberText(s.value);
+            out += u" ниже минимума ";
+            out += QString::number(t.minScore);
+        }
     }
-    return out.join(QStringLiteral("; "));
+    return out;
 }
 
 } // namespace
@@ -132,50 +175,72 @@ std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok)
         qint64 id, idAb, spec, prof, step, fo, budget;
     };
     std::vector<Application> apps;
-    std::unordered_set<qint64> named;
+    std::vector<qint64> named;
     {
-        SqlRows r(db, QStringLiteral("SELECT ID, idAb, idSpec, IFNULL(idProf,0), idStep, idFO, IFNULL(idBudget,0) FROM PriorSpec ORDER BY ID"));
+        // Only applications whose direction's parts all occur among the tests' can have
+        // tests: the statement leaves the rest out (a campaign with profiles whose tests are
+        // set only without one would otherwise read every application to show a few); the
+        // test book then judges each one that remains.
+        SqlRows r(db, QStringLiteral("SELECT ID, idAb, idSpec, IFNULL(idProf,0), idStep, idFO, IFNULL(idBudget,0) FROM PriorSpec "
+                                     "WHERE IFNULL(idProf,0) IN (SELECT IFNULL(idprof,0) FROM SpPr) "
+                                     "AND IFNULL(idStep,0) IN (SELECT IFNULL(idstep,0) FROM SpPr) "
+                                     "AND IFNULL(idSpec,0) IN (SELECT IFNULL(idSpec,0) FROM SpPr) ORDER BY ID"));
         while (r.next()) {
             const Application a{r.integer(0), r.integer(1), r.integer(2), r.integer(3), r.integer(4), r.integer(5), r.integer(6)};
             if (testBook.hasTests(a.spec, a.prof, a.step)) {
                 apps.push_back(a);
-                named.insert(a.idAb);
+                named.push_back(a.idAb);
             }
         }
         good = good && r.ok();
     }
 
+    std::sort(named.begin(), named.end());
+    named.erase(std::unique(named.begin(), named.end()), named.end());
+    // The applicants named, and their results, are sought by their IDs while they are few
+    // among all; when most are named, reading the tables through is cheaper.
+    QString whose;
+    QVariantList namedIds;
+    if (select(q, QStringLiteral("SELECT IFNULL(MAX(ID),0) FROM Abit"), &good) && q.next()
+        && qint64(named.size()) * 3 < q.value(0).toLongLong()) {
+        whose = InIdArray();
+        namedIds << IdArray(named);
+    }
     std::vector<Applicant> applicants;
-    std::unordered_map<qint64, quint32> applicantAt;
+    IdIndex applicantAt;
     applicants.reserve(named.size());
-    applicantAt.reserve(named.size());
     {
-        SqlRows r(db, QStringLiteral("SELECT ID, RegN, Fam, Name, Otch, year(dReg), idPriv, Zach FROM Abit"));
+        SqlRows r(db, QStringLiteral("SELECT ID, RegN, Fam, Name, Otch, year(dReg), idPriv, Zach FROM Abit")
+                          + (whose.isEmpty() ? QString() : QStringLiteral(" WHERE ID") + whose),
+                  namedIds);
+        QString spare[4];
         while (r.next()) {
-            if (!named.count(r.integer(0)))
+            if (!std::binary_search(named.begin(), named.end(), r.integer(0)))
                 continue;
-            applicantAt.emplace(r.integer(0), quint32(applicants.size()));
+            applicantAt.add(r.integer(0), quint32(applicants.size()));
             Applicant &a = applicants.emplace_back();
             a.id = r.integer(0);
-            a.regN = r.text(1).trimmed();
-            a.name = FullName(r.text(2), r.text(3), r.text(4));
+            a.regN = r.text(1, spare[0]).trimmed().toString();
+            a.name = FullName(r.text(2, spare[1]), r.text(3, spare[2]), r.text(4, spare[3]));
             a.year = int(r.integer(5));
             a.priv = r.integer(6);
             a.zach = r.integer(7) != 0;
         }
         good = good && r.ok();
+        applicantAt.build();
     }
-    auto results = [&](const QString &sql, ResultBook &book) {
-        SqlRows r(db, sql);
+    // `column` continues the statement with the applicant's column, when they are sought.
+    auto results = [&](const QString &sql, const QString &column, ResultBook &book) {
+        SqlRows r(db, whose.isEmpty() ? sql : sql + column + whose, namedIds);
         while (r.next())
-            if (const auto a = applicantAt.find(r.integer(0)); a != applicantAt.end())
-                book.all.push_back({a->second, {r.integer(1), r.real(2)}});
+            if (const quint32 a = applicantAt.at(r.integer(0)); a != IdIndex::None)
+                book.all.push_back({a, {r.integer(1), r.real(2)}});
         good = good && r.ok();
         book.arrange(applicants.size());
     };
     ResultBook exams, certificates;
-    results(CountingExams, exams);
-    results(QStringLiteral("SELECT idAb, idPredm, zpoint FROM Svid"), certificates);
+    results(CountingExams, QStringLiteral(" AND e.idAb"), exams);
+    results(QStringLiteral("SELECT idAb, idPredm, zpoint FROM Svid"), QStringLiteral(" WHERE idAb"), certificates);
     for (size_t i = 0; i < applicants.size(); ++i) {
         applicants[i].exams = exams.of(i);
         applicants[i].certificates = certificates.of(i);
@@ -225,10 +290,10 @@ std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok)
     std::vector<RatingGroup> groups;
     std::map<std::tuple<qint64, qint64, qint64, qint64, qint64, int>, size_t> groupOf;
     for (const Application &app : apps) {
-        const auto a = applicantAt.find(app.idAb);
-        if (a == applicantAt.end())
+        const quint32 a = applicantAt.at(app.idAb);
+        if (a == IdIndex::None)
             continue;
-        const Applicant &ab = applicants[a->second];
+        const Applicant &ab = applicants[a];
         const qint64 spec = app.spec, prof = app.prof, step = app.step, fo = app.fo, budget = app.budget;
         const std::vector<EntranceTest> &tests = testBook.tests(spec, prof, step, ab.year);
         if (tests.empty())
@@ -251,7 +316,7 @@ std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok)
         RatingRow row;
         row.applicationId = app.id;
         row.abitId = ab.id;
-        row.applicant = a->second;
+        row.applicant = a;
         row.regN = ab.regN;
         row.name = ab.name;
         row.enrolled = enrolledIn.count({row.abitId, {spec, prof, step, fo, budget}}) > 0;
@@ -414,7 +479,7 @@ int writeTable(Worksheet &sheet, FormSheet &f, const RatingGroup &g, const std::
 // Sets the sheet's pages once it is legible: each competition from a new page, and a table
 // running over a page starts the next with a copy of its heading row (its tests are its own,
 // so no sheet-wide print titles can serve them all).
-void paginate(Worksheet &sheet, std::vector<Placed> placed)
+void paginate(Worksheet &sheet, const std::vector<Placed> &placed)
 {
     // A sheet wider than the paper continues to the right; its rows keep their № and name.
     sheet.SetPrintTitles(0, 0, NumberCol, NameCol);
@@ -426,18 +491,14 @@ void paginate(Worksheet &sheet, std::vector<Placed> placed)
         const double h = sheet.RowHeight(row);
         return h > 0 ? h : 15.0;
     };
+    // Planned on the rows as written, the headings' copies put in at the end all at once: a
+    // break lands where its row ends up, every copy above it in.
+    std::vector<Worksheet::RowCopy> copies;
     std::vector<int> breaks;
-    int shift = 0;
     for (size_t g = 0; g < placed.size(); ++g) {
-        Placed &p = placed[g];
-        p.first += shift;
-        p.last += shift;
-        for (auto &t : p.tables) {
-            t.first += shift;
-            t.second += shift;
-        }
+        const Placed &p = placed[g];
         if (g > 0)
-            breaks.push_back(p.first);
+            breaks.push_back(p.first + int(copies.size()));
         double used = 0;
         for (int r = p.first; r <= p.last; ++r) {
             const auto table = std::find_if(p.tables.begin(), p.tables.end(),
@@ -450,25 +511,16 @@ void paginate(Worksheet &sheet, std::vector<Placed> placed)
                 used += height(r);
                 continue;
             }
-            breaks.push_back(r);
+            breaks.push_back(r + int(copies.size()));
             used = height(r);
             if (table == p.tables.end() || r == table->first)
                 continue;
-            sheet.CopyInsertRow(table->first, r);
-            used += height(r + 1);
-            ++r;
-            ++shift;
-            ++p.last;
-            for (auto &t : p.tables) {
-                if (t.first > r - 1)
-                    ++t.first;
-                if (t.second >= r - 1)
-                    ++t.second;
-            }
+            copies.push_back({table->first, r});
+            used += height(table->first);
         }
     }
-    for (int r : breaks)
-        sheet.AddPageBreak(r);
+    sheet.CopyInsertRows(copies);
+    sheet.AddPageBreaks(breaks);
 }
 
 } // namespace
@@ -518,5 +570,5 @@ void WriteRatingSheet(Workbook &book, const std::vector<RatingGroup> &groups)
         p.last = f.row();
         f.skip();
     }
-    paginate(sheet, std::move(placed));
+    paginate(sheet, placed);
 }

@@ -178,7 +178,14 @@ private slots:
         QCOMPARE(r.text(1), QStringLiteral("ж"));
         QCOMPARE(r.integer(2), 3);
         QCOMPARE(r.text(3), QStringLiteral("7"));
+        // Seen in place or made in the spare, a text reads as the copy does.
+        QString spare;
+        for (int c = 0; c < r.columns(); ++c)
+            QCOMPARE(r.text(c, spare).toString(), r.text(c));
         QVERIFY(r.next());
+        for (int c = 0; c < r.columns(); ++c)
+            QCOMPARE(r.text(c, spare).toString(), r.text(c));
+        QCOMPARE(r.text(1, spare), QStringLiteral(" 17 "));
         QCOMPARE(r.integer(1), 17);
         QVERIFY(r.isNull(2));
         QCOMPARE(r.integer(2), 0);

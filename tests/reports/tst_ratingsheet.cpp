@@ -158,6 +158,37 @@ private slots:
         QCOMPARE(applicantsOfRows(ZachListOrder(Db(), 1, ZachMode::Exams, ListOrder::Enrolment)), (QList<qint64>{3, 2, 4, 1, 8}));
     }
 
+    // Whether the sheet's applicants are few among many (sought by their IDs) or most of all
+    // (read through), the sheet is the same; an ID far from the others is found too.
+    void fewAmongMany()
+    {
+        auto summary = [] {
+            bool ok = false;
+            QStringList out;
+            for (const RatingGroup &g : ReadRating(Db(), &ok)) {
+                for (const RatingRow &r : g.ranked)
+                    out << QStringLiteral("%1:%2:%3").arg(g.budget).arg(r.abitId).arg(r.total);
+                for (const RatingRow &r : g.apart)
+                    out << QStringLiteral("%1:%2:%3").arg(g.budget).arg(r.abitId).arg(r.reason);
+            }
+            return ok ? out : QStringList{QStringLiteral("not read")};
+        };
+        const QStringList most = summary();
+        QCOMPARE(most.size(), 9);
+        // Applicants of a direction without tests, and of a profile without them, with results.
+        for (qint64 id = 100; id < 160; ++id) {
+            QVERIFY(abit(id));
+            QVERIFY(id % 2 ? app(id, 1, 2) : app(id, 1, 1, 5));
+            QVERIFY(exam(id, 1, 90));
+            QVERIFY(cert(id, 2, 90));
+        }
+        QCOMPARE(summary(), most);
+        applicant(50000000, 95, 95, 1);
+        QStringList far = most;
+        far.insert(1, QStringLiteral("1:50000000:190")); // after 3, first by its benefit
+        QCOMPARE(summary(), far);
+    }
+
     // The printouts read back: the rating sheet lists as enrolment ranks; the order lists the
     // enrolled only, in the order enrolment took them, under the operative words, signed.
     void printoutsAgreeWithEnrolment()
