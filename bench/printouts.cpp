@@ -76,10 +76,12 @@ int main(int argc, char *argv[])
         sqlite3 *raw = OpenPrintoutCampaign(n, dir);
         if (!raw)
             return 1;
+        // Each printout's best of two runs, its reference's too; the detailed journal, many
+        // seconds long at the largest size, runs once there.
         const int repeat = n >= 200000 ? 1 : 2;
 
-        Measured rating = MeasureStep([] { ratingSheetPrintout(); }, repeat, raw);
-        AddWriting(rating, shown, QStringLiteral("Рейтинговая ведомость"), dir.path(), repeat);
+        Measured rating = MeasureStep([] { ratingSheetPrintout(); }, 2, raw);
+        AddWriting(rating, shown, QStringLiteral("Рейтинговая ведомость"), dir.path(), 2);
         print("rating sheet printout", n, rating);
         keep(shown, n);
 
