@@ -499,7 +499,10 @@ void paginate(Worksheet &sheet, const std::vector<Placed> &placed)
         const Placed &p = placed[g];
         if (g > 0)
             breaks.push_back(p.first + int(copies.size()));
+        // The first page holds the sheet's own heading above its first competition.
         double used = 0;
+        for (int r = 1; g == 0 && r < p.first; ++r)
+            used += height(r);
         for (int r = p.first; r <= p.last; ++r) {
             const auto table = std::find_if(p.tables.begin(), p.tables.end(),
                                             [&](const auto &t) { return r >= t.first && r <= t.second; });

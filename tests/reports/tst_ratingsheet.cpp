@@ -248,9 +248,25 @@ private slots:
 
         ScriptedMessages msgs;
         msgs.answer(MsgAnswer::Yes);
-        const ReadBack sheet = ReadBack::of(СводнВедомость());
+        const QString printout = СводнВедомость();
+        const ReadBack sheet = ReadBack::of(printout);
         QVERIFY(sheet.ok);
         QVERIFY(sheet.breaks.size() >= 2);
+        // Every page's rows fit its paper at the sheet's scale, the first page's own heading
+        // above its first competition counted too.
+        Workbook book;
+        QVERIFY(book.Open(printout));
+        Worksheet &ws = book.ActiveSheet();
+        const double paper = ws.PageHeightPoints(ws.Page().landscape) * 100.0 / ws.PrintScale();
+        QList<int> starts = sheet.breaks;
+        starts.prepend(1);
+        starts.append(ws.LastRow() + 1);
+        for (int p = 0; p + 1 < starts.size(); ++p) {
+            double used = 0;
+            for (int r = starts[p]; r < starts[p + 1]; ++r)
+                used += ws.RowHeight(r) > 0 ? ws.RowHeight(r) : 15.0;
+            QVERIFY2(used <= paper * 0.9, qPrintable(QStringLiteral("page %1: %2 of %3 points").arg(p + 1).arg(used).arg(paper)));
+        }
         QCOMPARE(listed(sheet, QStringLiteral("Основание зачисления")), ranked);
         const QString direction = QStringLiteral("080100 Экономика");
         int headings = 0, competitions = 0;
