@@ -3,6 +3,8 @@
 #include "db/sqlfunctions.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -15,6 +17,31 @@
 #include <unistd.h>
 
 namespace {
+
+// The tables and their columns as one connection last read them, all in one statement: the
+// check at start-up asks for every table's columns, some twice, and would otherwise run two
+// statements a table. Kept while SQLite's count of the schema's changes stays and the
+// connection stays open.
+struct SchemaSnapshot
+{
+    std::optional<QSqlQuery> versionQuery; // prepared once: asked before every answer
+    sqlite3 *handle = nullptr;
+    QString connection, path;
+    qint64 version = -1;
+    QStringList tables;
+    QHash<QString, std::vector<ColumnInfo>> columns; // by the table's name, ASCII letters folded
+};
+SchemaSnapshot &snapshot()
+{
+    static SchemaSnapshot s;
+    return s;
+}
+QMutex &snapshotGuard()
+{
+    static QMutex m;
+    return m;
+}
+
 
 const QString WorkingConnection = QStringLiteral("abitorium.Db");
 
@@ -115,6 +142,9 @@ void CloseConnection(const QString &name)
 {
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
+        const QMutexLocker lock(&snapshotGuard());
+        if (snapshot().connection == name)
+            snapshot() = SchemaSnapshot();
         if (db.isOpen())
             db.close();
     }
@@ -258,8 +288,111 @@ void DbTransaction::rollback()
     m_active = false;
 }
 
+namespace {
+
+QString foldedName(const QString &name)
+{
+    QString out = name;
+    for (QChar &c : out)
+        if (c.unicode() < 0x80)
+            c = c.toLower();
+    return out;
+}
+
+// Only an INTEGER PRIMARY KEY column can carry AUTOINCREMENT in SQLite.
+void markAutoIncrement(std::vector<ColumnInfo> &cols, const std::vector<int> &pk, bool hasAutoIncrement)
+{
+    const auto keys = std::count_if(pk.begin(), pk.end(), [](int k) { return k > 0; });
+    for (size_t i = 0; i < cols.size(); ++i)
+        cols[i].autoIncrementKey = hasAutoIncrement && keys == 1 && pk[i] == 1
+                                   && cols[i].declaredType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+}
+
+const SchemaSnapshot *schemaOf(QSqlDatabase db)
+{
+    sqlite3 *handle = SqliteHandle(db);
+    if (!handle)
+        return nullptr;
+    SchemaSnapshot &s = snapshot();
+    const bool same = s.handle == handle && s.connection == db.connectionName() && s.path == db.databaseName();
+    if (!same) {
+        s = SchemaSnapshot();
+        s.versionQuery.emplace(db);
+        if (!s.versionQuery->prepare(QStringLiteral("PRAGMA schema_version"))) {
+            s = SchemaSnapshot();
+            return nullptr;
+        }
+    }
+    QSqlQuery &v = *s.versionQuery;
+    if (!v.exec() || !v.next()) {
+        s = SchemaSnapshot();
+        return nullptr;
+    }
+    const qint64 version = v.value(0).toLongLong();
+    v.finish();
+    if (same && s.version == version)
+        return &s;
+    s.tables.clear();
+    s.columns.clear();
+    s.version = -1;
+    QSqlQuery q(db);
+    // A table's word AUTOINCREMENT looked for once a table, in any case of its letters.
+    if (!q.exec(QStringLiteral("WITH m AS MATERIALIZED (SELECT rowid AS r, name, "
+                               "sql GLOB '*[Aa][Uu][Tt][Oo][Ii][Nn][Cc][Rr][Ee][Mm][Ee][Nn][Tt]*' AS ai "
+                               "FROM sqlite_schema WHERE type='table') "
+                               "SELECT m.name, m.ai, p.name, p.type, p.pk FROM m JOIN pragma_table_info(m.name) AS p "
+                               "ORDER BY m.r, p.cid"))) {
+        s = SchemaSnapshot();
+        return nullptr; // a table the pragma cannot read: asked one by one
+    }
+    // The rows come table by table; of two names that differ in case only, the first is kept.
+    QString current;
+    std::vector<ColumnInfo> *cols = nullptr;
+    std::vector<int> keys;
+    bool autoIncrement = false, skip = false;
+    auto finish = [&] {
+        if (cols)
+            markAutoIncrement(*cols, keys, autoIncrement);
+    };
+    while (q.next()) {
+        const QString table = q.value(0).toString();
+        if (table != current) {
+            finish();
+            current = table;
+            const QString folded = foldedName(table);
+            skip = s.columns.contains(folded);
+            cols = skip ? nullptr : &s.columns[folded];
+            if (!skip)
+                s.tables << table;
+            keys.clear();
+            autoIncrement = q.value(1).toLongLong() != 0;
+        }
+        if (skip)
+            continue;
+        cols->push_back({q.value(2).toString(), q.value(3).toString(), false});
+        keys.push_back(q.value(4).toInt());
+    }
+    finish();
+    if (q.lastError().isValid()) {
+        s = SchemaSnapshot();
+        return nullptr;
+    }
+    s.handle = handle;
+    s.version = version;
+    s.connection = db.connectionName();
+    s.path = db.databaseName();
+    return &s;
+}
+
+} // namespace
+
 std::optional<QStringList> TableNames(QSqlDatabase db, DbError *error)
 {
+    {
+        const QMutexLocker lock(&snapshotGuard());
+        if (const SchemaSnapshot *s = schemaOf(db))
+            return s->tables;
+    }
     QSqlQuery q(db);
     if (!runQuery(q, QStringLiteral("SELECT name FROM sqlite_schema WHERE type='table'"), {}, error))
         return std::nullopt;
@@ -271,6 +404,11 @@ std::optional<QStringList> TableNames(QSqlDatabase db, DbError *error)
 
 std::optional<std::vector<ColumnInfo>> TableColumns(QSqlDatabase db, const QString &table, DbError *error)
 {
+    {
+        const QMutexLocker lock(&snapshotGuard());
+        if (const SchemaSnapshot *s = schemaOf(db))
+            return s->columns.value(foldedName(table));
+    }
     QSqlQuery q(db);
     if (!runQuery(q, QStringLiteral("SELECT sql FROM sqlite_schema WHERE type='table' AND name=? COLLATE NOCASE"), {table}, error))
         return std::nullopt;
@@ -280,22 +418,12 @@ std::optional<std::vector<ColumnInfo>> TableColumns(QSqlDatabase db, const QStri
     if (!runQuery(q, QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)"), {table}, error))
         return std::nullopt;
     std::vector<ColumnInfo> cols;
-    int pkCount = 0;
+    std::vector<int> pk;
     while (q.next()) {
-        ColumnInfo c;
-        c.name = q.value(0).toString();
-        c.declaredType = q.value(1).toString();
-        int pk = q.value(2).toInt();
-        if (pk > 0)
-            ++pkCount;
-        // Only an INTEGER PRIMARY KEY column can carry AUTOINCREMENT in SQLite.
-        c.autoIncrementKey = hasAutoIncrement && pk == 1
-                             && c.declaredType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
-        cols.push_back(c);
+        cols.push_back({q.value(0).toString(), q.value(1).toString(), false});
+        pk.push_back(q.value(2).toInt());
     }
-    if (pkCount > 1)
-        for (auto &c : cols)
-            c.autoIncrementKey = false;
+    markAutoIncrement(cols, pk, hasAutoIncrement);
     return cols;
 }
 

@@ -67,6 +67,53 @@ class TestDbCheck : public QObject
     }
 
 private slots:
+    // A connection's tables and columns, read at once and kept, follow every change of the
+    // schema, its own or another connection's, and a connection of the same name reopened on
+    // another file reads that file's.
+    void columnsFollowTheSchema()
+    {
+        auto columns = [](QSqlDatabase db, const QString &table) {
+            QStringList out;
+            for (const ColumnInfo &c : TableColumns(db, table).value_or(std::vector<ColumnInfo>{}))
+                out << c.name + (c.autoIncrementKey ? QStringLiteral("+") : QString());
+            return out.join(QLatin1Char(' '));
+        };
+        const QString one = freshPath(), two = freshPath();
+        for (const QString &path : {one, two}) {
+            auto db = OpenConnection(QStringLiteral("make"), path, true, nullptr);
+            QVERIFY(db);
+            QVERIFY(Exec(*db, path == one ? QStringLiteral("CREATE TABLE t (ID integer PRIMARY KEY autoincrement, a TEXT)")
+                                          : QStringLiteral("CREATE TABLE t (z TEXT)")));
+            QVERIFY(Exec(*db, QStringLiteral("CREATE TABLE \"Mixed\" (x INTEGER, y INTEGER, PRIMARY KEY (x, y))")));
+            db.reset();
+            CloseConnection(QStringLiteral("make"));
+        }
+        auto db = OpenConnection(QStringLiteral("s"), one, false, nullptr);
+        QVERIFY(db);
+        QCOMPARE(columns(*db, QStringLiteral("t")), QStringLiteral("ID+ a"));
+        QCOMPARE(columns(*db, QStringLiteral("mIXED")), QStringLiteral("x y"));
+        QCOMPARE(columns(*db, QStringLiteral("none")), QString());
+        QVERIFY(TableNames(*db).value_or(QStringList()).contains(QStringLiteral("Mixed")));
+        QVERIFY(Exec(*db, QStringLiteral("ALTER TABLE t ADD COLUMN b TEXT")));
+        QCOMPARE(columns(*db, QStringLiteral("T")), QStringLiteral("ID+ a b"));
+        {
+            auto other = OpenConnection(QStringLiteral("s2"), one, false, nullptr);
+            QVERIFY(other);
+            QVERIFY(Exec(*other, QStringLiteral("ALTER TABLE t ADD COLUMN c TEXT")));
+            QVERIFY(Exec(*other, QStringLiteral("CREATE TABLE later (q TEXT)")));
+        }
+        CloseConnection(QStringLiteral("s2"));
+        QCOMPARE(columns(*db, QStringLiteral("t")), QStringLiteral("ID+ a b c"));
+        QVERIFY(TableNames(*db).value_or(QStringList()).contains(QStringLiteral("later")));
+        db.reset();
+        CloseConnection(QStringLiteral("s"));
+        db = OpenConnection(QStringLiteral("s"), two, false, nullptr);
+        QVERIFY(db);
+        QCOMPARE(columns(*db, QStringLiteral("t")), QStringLiteral("z"));
+        db.reset();
+        CloseConnection(QStringLiteral("s"));
+    }
+
     void createMakesTheBaseTablesOnly()
     {
         const QString path = freshPath();
