@@ -4,6 +4,7 @@
 
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "db/sqlrows.h"
 #include "reports/xlhelpers.h"
 
 #include <QHash>
@@ -265,27 +266,35 @@ JournalData documentJournal(const JournalFilter &f)
     QHash<qint64, int> applicantOf;
     QHash<QString, int> kindOf;
     QStringList kindNames; // as first seen
-    if (!RunQuery(q, QStringLiteral("SELECT sd.idAb, sd.ID, d.Naim, sd.sDoc, sd.nDoc, sd.Copy FROM SdDoc AS sd "
-                               "INNER JOIN Abit AS a ON sd.idAb = a.ID INNER JOIN Doc AS d ON sd.idDoc = d.ID WHERE 1 = 1")
-                    + where,
-             params)) {
-        out.ok = false;
-        return out;
-    }
-    while (q.next()) {
-        const qint64 idAb = q.value(0).toLongLong();
+    // A campaign's documents are read packed, a row a value; their kinds are known by the
+    // kind's ID once its name has been seen.
+    SqlRows docs(Db(), QStringLiteral("SELECT sd.idAb, sd.ID, d.Naim, sd.sDoc, sd.nDoc, sd.Copy, sd.idDoc FROM SdDoc AS sd "
+                                      "INNER JOIN Abit AS a ON sd.idAb = a.ID INNER JOIN Doc AS d ON sd.idDoc = d.ID WHERE 1 = 1")
+                         + where,
+                 params);
+    QHash<qint64, int> kindOfDoc;
+    while (docs.next()) {
+        const qint64 idAb = docs.integer(0);
         auto known = applicantOf.constFind(idAb);
         if (known == applicantOf.constEnd())
             known = applicantOf.insert(idAb, int(applicantOf.size()));
         const int applicant = *known;
-        const QString name = q.value(2).toString();
-        auto kind = kindOf.constFind(name);
-        if (kind == kindOf.constEnd()) {
-            kind = kindOf.insert(name, int(kindNames.size()));
-            kindNames << name;
+        const qint64 idDoc = docs.integer(6);
+        auto byId = kindOfDoc.constFind(idDoc);
+        if (byId == kindOfDoc.constEnd()) {
+            const QString name = docs.text(2);
+            auto kind = kindOf.constFind(name);
+            if (kind == kindOf.constEnd()) {
+                kind = kindOf.insert(name, int(kindNames.size()));
+                kindNames << name;
+            }
+            byId = kindOfDoc.insert(idDoc, *kind);
         }
-        documents.push_back(Document{q.value(1).toLongLong(), applicant, *kind, q.value(3).toString(),
-                                     q.value(4).toString(), DbBool(q.value(5))});
+        documents.push_back(Document{docs.integer(1), applicant, *byId, docs.text(3), docs.text(4), docs.integer(5) != 0});
+    }
+    if (!docs.ok()) {
+        out.ok = false;
+        return out;
     }
     // Kinds as the database orders names: without regard to case, exact text breaking ties.
     std::vector<int> sortedKinds(size_t(kindNames.size()));

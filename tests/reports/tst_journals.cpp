@@ -132,6 +132,13 @@ private slots:
         QCOMPARE(rowOf(d, 1), (QStringList{"2", "Петрова", "Анна", "Сергеевна", " ", "777, копия", "+", "Нет"}));
         QCOMPARE(rowOf(d, 2), (QStringList{"3", "Сидоров", "Пётр", " ", "A 1", " ", " ", "Нет"}));
 
+        // Two kinds of one name are one column: the kind of a document is its name.
+        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Doc (ID, Naim) VALUES (900, 'Фотография 3х4')")));
+        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO SdDoc (ID, idAb, idDoc, sDoc, nDoc, Copy) VALUES (30, 3, 900, NULL, NULL, 1)")));
+        d = BuildJournal(f);
+        QCOMPARE(captions(d.set).size(), 9);
+        QCOMPARE(rowOf(d, 2), (QStringList{"3", "Сидоров", "Пётр", " ", "A 1", " ", "+копия", "Нет"}));
+
         f.enrolled = 1;
         QCOMPARE(BuildJournal(f).ids, (std::vector<qint64>{1}));
         f.enrolled = 2;
