@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <charconv>
 
 
 namespace {
@@ -190,9 +191,16 @@ void ListModel::appendCell(const QVariant &value, ListCellFormat format)
 void ListModel::appendCell(const ListRowCell &cell, ListCellFormat format)
 {
     switch (cell.tag) {
-    case ListRowInteger:
-        appendCell(QVariant(cell.integer), format);
+    case ListRowInteger: {
+        // Written as ValueText writes an integer, without a value or a string made for it:
+        // a list of a campaign has a number in every row.
+        char digits[24];
+        const char *end = std::to_chars(digits, digits + sizeof digits, cell.integer).ptr;
+        m_start.push_back(quint32(m_text.size()));
+        m_text.append(QLatin1String(digits, qsizetype(end - digits)));
+        m_length.push_back(quint32(end - digits));
         return;
+    }
     case ListRowReal:
         appendCell(QVariant(cell.real), format);
         return;
@@ -203,8 +211,9 @@ void ListModel::appendCell(const ListRowCell &cell, ListCellFormat format)
         break;
     }
     const QStringView t = cell.text;
-    const bool plain = !t.isEmpty() && format != ListCellFormat::Date && !t.contains(QLatin1Char('\n'))
-                       && !t.contains(QLatin1Char('\r'));
+    // One look at each character for a line break: most cells of a list have none.
+    const bool plain = !t.isEmpty() && format != ListCellFormat::Date
+                       && std::none_of(t.begin(), t.end(), [](QChar c) { return c == u'\n' || c == u'\r'; });
     if (!plain) {
         appendCell(QVariant(t.toString()), format);
         return;
@@ -361,20 +370,32 @@ std::vector<int> ListModel::sortedRows(int cellColumn, bool descending, SortKind
     std::vector<int> keyOf(rows);
     QHash<QStringView, int> distinct;
     distinct.reserve(qsizetype(std::min<size_t>(rows, 65536)));
+    // A column whose cells hardly repeat (registration numbers, names with patronymics) is
+    // not looked up at all once that shows: its lookups would cost more than its keys.
+    constexpr size_t Trial = 2048;
+    bool sharing = true;
+    size_t shared = 0;
     const size_t stride = size_t(m_columnCount - 1);
     for (size_t r = 0; r < rows; ++r) {
         const size_t i = r * stride + size_t(cellColumn - 1);
         const QStringView cell(m_text.constData() + m_start[i], qsizetype(m_length[i]));
-        const auto found = distinct.constFind(cell);
-        if (found != distinct.constEnd()) {
-            keyOf[r] = found.value();
-            continue;
+        if (sharing && r == Trial && shared < Trial / 8) {
+            sharing = false;
+            distinct = {};
+        }
+        if (sharing) {
+            const auto found = distinct.constFind(cell);
+            if (found != distinct.constEnd()) {
+                keyOf[r] = found.value();
+                ++shared;
+                continue;
+            }
         }
         const std::optional<QString> key = maker.key(cell.toString(), false);
         keyOf[r] = int(keys.size());
         // A cell that cannot be read as the kind keeps the row's key, its own.
         keys.push_back(key ? *key : m_keys[r]);
-        if (key)
+        if (key && sharing)
             distinct.insert(cell, keyOf[r]);
     }
     const std::vector<int> keyOrder = SortOrder(keys, descending);

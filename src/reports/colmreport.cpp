@@ -14,7 +14,13 @@
 
 namespace {
 
-QString oneLine(const QVariant &v) { return PrintText(v); }
+// As PrintText gives a text, without making a value of each: the plan names every row's parts.
+QString oneLine(const QString &text)
+{
+    if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
+        return text;
+    return PrintText(text);
+}
 
 } // namespace
 
@@ -40,7 +46,7 @@ std::vector<PlanRecord> ReadPlanRecords(int year, qint64 foId)
         r.kind = q.isNull(8) ? QStringLiteral("Финансирование не указано") : oneLine(q.text(8));
         r.kindSort = q.integer(9);
         r.places = q.integer(10);
-        out.push_back(r);
+        out.push_back(std::move(r));
     }
     return out;
 }

@@ -114,6 +114,14 @@ private slots:
         QVERIFY(m.fill({QStringLiteral("SELECT a.ID, a.Fam, 'другая' AS fam FROM Abit AS a WHERE a.ID=?"), {2}}));
         QCOMPARE(cells(m, 1), (QStringList{"иванова"}));
 
+        // Whole numbers read packed are written as any value of theirs is.
+        m.setColumns(columnsOf({textCol("n"), textCol("z"), textCol("k")}));
+        QVERIFY(m.fill({QStringLiteral("SELECT 5 AS ID, -9223372036854775807 AS n, 0 AS z, 42 AS k"), {}}));
+        QCOMPARE(cells(m, 1), (QStringList{ListCellText(QVariant(qint64(-9223372036854775807LL)), ListCellFormat::Plain)}));
+        QCOMPARE(cells(m, 1), (QStringList{"-9223372036854775807"}));
+        QCOMPARE(cells(m, 2), (QStringList{"0"}));
+        QCOMPARE(cells(m, 3), (QStringList{"42"}));
+
         QVERIFY(!m.fill({QStringLiteral("SELECT * FROM NoSuchTable"), {}}));
         QCOMPARE(m.rows(), 0);
         QVERIFY(m.fill({}));
@@ -142,6 +150,33 @@ private slots:
         QCOMPARE(m.ids(), before);
         m.sortByColumn(9, false, SortKind::Text); // beyond the columns: the rows sort by the keys they have
         QCOMPARE(cells(m, 2), (QStringList{"x", "y", "Y", "Ё"}));
+    }
+
+    // A long column whose first cells all differ and whose later ones repeat sorts as any
+    // other: by its keys, equal cells in their order.
+    void sortLongColumn()
+    {
+        ListModel m;
+        m.setColumns(columnsOf({textCol("a")}));
+        const int rows = 6000;
+        int next = 0;
+        m.fillRows([&](qint64 &id, QStringList &cells) {
+            if (next == rows)
+                return false;
+            id = ++next;
+            const int n = next <= 3000 ? next : (next * 7) % 3000 + 1;
+            cells = {QStringLiteral("Фамилия%1").arg(n % 2 ? n : rows - n, 5, 10, QLatin1Char('0'))};
+            return true;
+        });
+        m.sortByColumn(2, false, SortKind::Text);
+        const QStringList sorted = cells(m, 1);
+        const QList<qint64> ids = m.ids();
+        QCOMPARE(sorted.size(), rows);
+        for (int r = 1; r < rows; ++r) {
+            QVERIFY2(sorted[r - 1] <= sorted[r], qPrintable(sorted[r - 1] + u' ' + sorted[r]));
+            if (sorted[r - 1] == sorted[r])
+                QVERIFY(ids[r - 1] < ids[r]);
+        }
     }
 
     // Every kind's row sources and every detail tab run on the working file, with the
