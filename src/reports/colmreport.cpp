@@ -12,15 +12,30 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 
-// As PrintText gives a text, without making a value of each: the plan names every row's parts.
-QString oneLine(const QString &text)
+// A plan's rows repeat their qualification, faculty, direction and kind row after row: a
+// part's text is made once while it stays the same, one line as PrintText gives it.
+class PartText
 {
-    if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
-        return text;
-    return PrintText(text);
-}
+public:
+    const QString &of(QStringView seen)
+    {
+        if (m_made && seen == m_seen)
+            return m_text;
+        m_seen = seen.toString();
+        m_made = true;
+        const bool oneLine = std::none_of(seen.begin(), seen.end(), [](QChar c) { return c == u'\r' || c == u'\n'; });
+        m_text = oneLine ? m_seen : PrintText(m_seen);
+        return m_text;
+    }
+
+private:
+    QString m_seen, m_text;
+    bool m_made = false;
+};
 
 } // namespace
 
@@ -33,17 +48,19 @@ std::vector<PlanRecord> ReadPlanRecords(int year, qint64 foId)
                              "LEFT JOIN Fac AS f ON sp.idFac = f.ID LEFT JOIN Profile AS pr ON c.idProf = pr.ID "
                              "LEFT JOIN Budget AS b ON c.idBudget = b.ID WHERE c.idFO = ? AND year(c.dateColm) = ?"),
               {foId, year});
+    PartText step, fac, spec, prof, kind;
+    QString spare;
     while (q.next()) {
         PlanRecord r;
         r.stepId = q.integer(0);
-        r.step = oneLine(q.text(1));
+        r.step = step.of(q.text(1, spare));
         r.facId = q.integer(2);
-        r.fac = oneLine(q.text(3));
+        r.fac = fac.of(q.text(3, spare));
         r.specId = q.integer(4);
-        r.spec = oneLine(q.text(5));
+        r.spec = spec.of(q.text(5, spare));
         r.profId = q.integer(6);
-        r.prof = oneLine(q.text(7));
-        r.kind = q.isNull(8) ? QStringLiteral("Финансирование не указано") : oneLine(q.text(8));
+        r.prof = prof.of(q.text(7, spare));
+        r.kind = q.isNull(8) ? QStringLiteral("Финансирование не указано") : kind.of(q.text(8, spare));
         r.kindSort = q.integer(9);
         r.places = q.integer(10);
         out.push_back(std::move(r));
@@ -58,7 +75,7 @@ std::vector<PlanTestRecord> ReadPlanTests()
                                    "p.ID, p.Naim, p.zachet FROM SpPr AS t INNER JOIN Predm AS p ON t.idPredm = p.ID"));
     while (q.next())
         out.push_back({q.integer(0), q.integer(1), q.integer(2), int(q.integer(3)), q.integer(4), q.integer(5),
-                       oneLine(q.text(6)), q.integer(7) != 0});
+                       PrintText(q.text(6)), q.integer(7) != 0});
     return out;
 }
 
@@ -115,15 +132,17 @@ void WritePlanSheet(Worksheet &sheet, const PlanLayout &plan, const std::vector<
         sheet.SetNumber(r, 8, double(line.total));
         for (int k = 0; k < kinds; ++k)
             sheet.SetNumber(r, 9 + k, double(line.places.at(k)));
-        const CellRange figures(r, 8, r, last);
-        sheet.SetHorizontalAlignment(figures, xlHAlignCenter);
-        sheet.SetVerticalAlignment(figures, xlVAlignCenter);
         if (line.facultyTotal) {
             sheet.SetBold(CellRange(r, 2, r, last));
             sheet.SetFontSize(CellRange(r, 2, r, last), 11);
-        } else {
-            sheet.SetBold(CellRange(r, 8));
         }
+    }
+    // The figures of every line centred, the totals bold: once for the whole block.
+    if (!plan.lines.isEmpty()) {
+        const CellRange figures(first, 8, first + int(plan.lines.size()) - 1, last);
+        sheet.SetHorizontalAlignment(figures, xlHAlignCenter);
+        sheet.SetVerticalAlignment(figures, xlVAlignCenter);
+        sheet.SetBold(CellRange(figures.row1, 8, figures.row2, 8));
     }
     auto spanCells = [&sheet, first](const QList<PlanSpan> &spans, int col1, int col2) {
         for (const PlanSpan &s : spans) {

@@ -71,6 +71,11 @@ PlanLayout BuildPlan(const std::vector<PlanRecord> &records)
     QHash<QString, int> kindColumn;
     for (int i = 0; i < out.kinds.size(); ++i)
         kindColumn.insert(out.kinds.at(i), i);
+    // Each line's records, with their kinds' columns, found once instead of by a look over
+    // all records per line.
+    std::map<std::tuple<qint64, qint64, qint64, qint64>, std::vector<std::pair<int, qint64>>> ofLine;
+    for (const PlanRecord &r : records)
+        ofLine[{r.stepId, r.facId, r.specId, r.profId}].push_back({kindColumn.value(r.kind), r.places});
 
     std::vector<Group> steps;
     for (const PlanRecord &r : records)
@@ -111,9 +116,8 @@ PlanLayout BuildPlan(const std::vector<PlanRecord> &records)
                     line.specId = spec.id;
                     line.profId = prof.id;
                     line.places = QList<qint64>(out.kinds.size(), 0);
-                    for (const PlanRecord &r : records)
-                        if (r.stepId == step.id && r.facId == fac.id && r.specId == spec.id && r.profId == prof.id)
-                            line.places[kindColumn.value(r.kind)] += r.places;
+                    for (const auto &[column, places] : ofLine[{step.id, fac.id, spec.id, prof.id}])
+                        line.places[column] += places;
                     for (int k = 0; k < line.places.size(); ++k) {
                         line.total += line.places.at(k);
                         facTotal.places[k] += line.places.at(k);
