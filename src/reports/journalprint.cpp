@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "db/sqlrows.h"
 #include "platform/messages.h"
 #include "platform/status.h"
 #include "reports/journalmodel.h"
@@ -13,6 +14,8 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 
 const QString AllText = QStringLiteral("<ВСЕ>");
@@ -20,6 +23,27 @@ const QString AllText = QStringLiteral("<ВСЕ>");
 bool asked(const QString &question)
 {
     return MsgQuestion(question, MsgButtons::YesNo, MsgAnswer::Yes) == MsgAnswer::Yes;
+}
+
+// A cell of a packed row as the value the driver would give.
+QVariant valueOf(const SqlRows &q, int col)
+{
+    const ListRowCell &c = q.cell(col);
+    switch (c.tag) {
+    case ListRowNull: return {};
+    case ListRowInteger: return c.integer;
+    case ListRowReal: return c.real;
+    default: return q.text(col);
+    }
+}
+
+// A cell as PrintText writes it, a text without line breaks taken as it is.
+QString lineText(const SqlRows &q, int col)
+{
+    const ListRowCell &c = q.cell(col);
+    if (c.tag == ListRowText && std::none_of(c.text.begin(), c.text.end(), [](QChar ch) { return ch == u'\r' || ch == u'\n'; }))
+        return c.text.toString();
+    return PrintText(valueOf(q, col));
 }
 
 // One journal row: registration date, direction name, surname, name, patronymic.
@@ -76,12 +100,19 @@ void printRegistration(const JournalPrintInput &in)
         params << in.foId;
     }
     sql += QStringLiteral(" ORDER BY a.dReg DESC, a.ID, ps.ID");
+    // A campaign's rows read packed; a direction's name, repeated row after row, is made
+    // once while it stays.
     std::vector<RegRow> rows;
-    QSqlQuery q(Db());
-    if (RunQuery(q, sql, params))
-        while (q.next())
-            rows.push_back({DateFromDb(q.value(0)), PrintText(q.value(1)), PrintText(q.value(2)),
-                            PrintText(q.value(3)), PrintText(q.value(4))});
+    SqlRows q(Db(), sql, params);
+    QString spare, specSeen, specText;
+    while (q.next()) {
+        const QStringView spec = q.text(1, spare);
+        if (rows.empty() || spec != specSeen) {
+            specSeen = spec.toString();
+            specText = lineText(q, 1);
+        }
+        rows.push_back({DateFromDb(valueOf(q, 0)), specText, lineText(q, 2), lineText(q, 3), lineText(q, 4)});
+    }
     if (rows.empty()) {
         MsgWarning(QStringLiteral("Абитуриенты при выбранных условиях не найдены. Печать Журнала регистрации невозможна."));
         return;
