@@ -42,7 +42,6 @@ QMutex &snapshotGuard()
     return m;
 }
 
-
 const QString WorkingConnection = QStringLiteral("abitorium.Db");
 
 DbError fromSqlError(const QSqlError &e)

@@ -300,19 +300,23 @@ void Worksheet::AddPageBreak(int row)
 
 void Worksheet::AddPageBreaks(const std::vector<int> &rows)
 {
-    pugi::xml_node breaks = EnsureSheetChild(FirstElement(d->sheet.doc), "rowBreaks");
     // The file counts a break by the row it follows.
     std::unordered_set<int> there;
     int count = 0;
-    for (pugi::xml_node n = FirstElement(breaks); n; n = n.next_sibling())
+    for (pugi::xml_node n = FirstElement(Child(FirstElement(d->sheet.doc), "rowBreaks")); n; n = n.next_sibling())
         if (n.type() == pugi::node_element) {
             there.insert(n.attribute("id").as_int());
             ++count;
         }
+    std::vector<int> adding;
+    for (int row : rows)
+        if (row > 1 && there.insert(row - 1).second)
+            adding.push_back(row);
+    if (adding.empty())
+        return; // a sheet without breaks gets no empty list of them
+    pugi::xml_node breaks = EnsureSheetChild(FirstElement(d->sheet.doc), "rowBreaks");
     const std::string tag = Prefix(FirstElement(d->sheet.doc)) + "brk";
-    for (int row : rows) {
-        if (row <= 1 || !there.insert(row - 1).second)
-            continue;
+    for (int row : adding) {
         pugi::xml_node brk = breaks.append_child(tag.c_str());
         brk.append_attribute("id").set_value(row - 1);
         brk.append_attribute("max").set_value(16383);

@@ -12,8 +12,6 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 
-#include <algorithm>
-
 namespace {
 
 // A plan's rows repeat their qualification, faculty, direction and kind row after row: a
@@ -27,8 +25,7 @@ public:
             return m_text;
         m_seen = seen.toString();
         m_made = true;
-        const bool oneLine = std::none_of(seen.begin(), seen.end(), [](QChar c) { return c == u'\r' || c == u'\n'; });
-        m_text = oneLine ? m_seen : PrintText(m_seen);
+        m_text = PrintTextOf(m_seen);
         return m_text;
     }
 

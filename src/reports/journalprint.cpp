@@ -14,8 +14,6 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 
-#include <algorithm>
-
 namespace {
 
 const QString AllText = QStringLiteral("<ВСЕ>");
@@ -37,13 +35,11 @@ QVariant valueOf(const SqlRows &q, int col)
     }
 }
 
-// A cell as PrintText writes it, a text without line breaks taken as it is.
+// A cell as PrintText writes it.
 QString lineText(const SqlRows &q, int col)
 {
     const ListRowCell &c = q.cell(col);
-    if (c.tag == ListRowText && std::none_of(c.text.begin(), c.text.end(), [](QChar ch) { return ch == u'\r' || ch == u'\n'; }))
-        return c.text.toString();
-    return PrintText(valueOf(q, col));
+    return c.tag == ListRowText ? PrintTextOf(c.text) : PrintText(valueOf(q, col));
 }
 
 // One journal row: registration date, direction name, surname, name, patronymic.

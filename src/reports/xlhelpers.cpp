@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 QString &templatesOverride()
@@ -97,6 +99,13 @@ QString PrintText(const QVariant &value, bool asDate)
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return text;
+}
+
+QString PrintTextOf(QStringView text)
+{
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c == u'\r' || c == u'\n'; }))
+        return text.toString();
+    return PrintText(text.toString());
 }
 
 QString AcademicYearText(int year)

@@ -37,6 +37,8 @@ QString FreePrintoutPath(const QString &folder, const QString &baseName);
 // A value as a cell receives it: its text, each line break as one blank; null gives "".
 // A stored date (asDate) is written dd.MM.yyyy, with H:mm:ss when it holds a time.
 QString PrintText(const QVariant &value, bool asDate = false);
+// PrintText of a text, taken as it is while it holds no line break: long reads print many.
+QString PrintTextOf(QStringView text);
 // "в 2012 - 2013 учебном году" for 2012.
 QString AcademicYearText(int year);
 // The institution's name: Name of the first row of Setting, on one line.
