@@ -5,6 +5,9 @@
 // documents again. Run at 10,000, 50,000 and 200,000 applicants (or the sizes given): the
 // cycle must not grow with the campaign, and the last line is the cycle against its raw work
 // at the worst size.
+#include "app/wiring.h"
+#include "base/globals.h"
+#include "base/sprkinds.h"
 #include "common/campaign.h"
 #include "common/offscreen.h"
 #include "common/rawsql.h"
@@ -15,8 +18,6 @@
 #include "lists/frmsprav.h"
 #include "lists/listdefs.h"
 #include "lists/listmodel.h"
-#include "base/globals.h"
-#include "base/sprkinds.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -123,6 +124,7 @@ int main(int argc, char *argv[])
 {
     const OffscreenRun offscreen;
     QApplication app(argc, argv);
+    WireListWindow(); // the real record editor behind the list window
 
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i)

@@ -10,6 +10,7 @@
 // Goals: a refresh within 3 times its statements, a printout within 2 times its reference.
 // The last line is the worst ratio as a share of its goal (goal <= 1).
 // Usage: bench_journals [applicants [picture folder]]
+#include "base/globals.h"
 #include "common/campaign.h"
 #include "common/journalwindow.h"
 #include "common/offscreen.h"
@@ -19,14 +20,13 @@
 #include "db/dbaccess.h"
 #include "platform/messages.h"
 #include "platform/workbook.h"
-#include "reports/colmreport.h"
-#include "reports/frmpfm.h"
-#include "reports/journalprint.h"
-#include "reports/printout.h"
-#include "reports/reportfigures.h"
-#include "reports/reportseams.h"
-#include "reports/xlhelpers.h"
-#include "base/globals.h"
+#include "reports/common/printout.h"
+#include "reports/common/reportseams.h"
+#include "reports/common/xlhelpers.h"
+#include "reports/figures/colmreport.h"
+#include "reports/figures/reportfigures.h"
+#include "reports/journals/frmpfm.h"
+#include "reports/journals/journalprint.h"
 
 #include <QApplication>
 #include <QComboBox>

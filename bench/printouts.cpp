@@ -6,6 +6,7 @@
 //    statements of the journal's refresh read raw, plus the layer writing the same cells.
 // Goal: no printout takes more than twice its reference. The last line is the worst ratio.
 // Usage: bench_printouts [applicants…]
+#include "base/globals.h"
 #include "common/campaign.h"
 #include "common/journalwindow.h"
 #include "common/offscreen.h"
@@ -13,11 +14,10 @@
 #include "common/rawsql.h"
 #include "platform/messages.h"
 #include "platform/workbook.h"
-#include "reports/applicantdocs.h"
-#include "reports/frmpfm.h"
-#include "reports/printout.h"
-#include "reports/xlhelpers.h"
-#include "base/globals.h"
+#include "reports/common/printout.h"
+#include "reports/common/xlhelpers.h"
+#include "reports/journals/frmpfm.h"
+#include "reports/sheets/listprints.h"
 
 #include <QApplication>
 #include <QDir>

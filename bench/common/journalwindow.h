@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reports/frmpfm.h"
 #include "base/globals.h"
+#include "reports/journals/frmpfm.h"
 
 #include <QCoreApplication>
 

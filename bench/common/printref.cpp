@@ -5,8 +5,8 @@
 
 #include "db/database.h"
 #include "platform/workbook.h"
-#include "reports/printout.h"
-#include "reports/xlhelpers.h"
+#include "reports/common/printout.h"
+#include "reports/common/xlhelpers.h"
 
 #include <QElapsedTimer>
 #include <QDir>

@@ -1,3 +1,3 @@
-#include "shell/appstart.h"
+#include "app/appstart.h"
 
 int main(int argc, char *argv[]) { return RunApplication(argc, argv); }

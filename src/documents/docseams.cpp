@@ -1,25 +1,17 @@
 #include "documents/docseams.h"
 
-#include "db/database.h"
-#include "enrolment/zachlist.h"
-#include "exchange/impcar.h"
-#include "reports/applicantdocs.h"
-
 namespace {
 
-DocumentWindowSeams defaults()
+// Until the program wires its windows, each entry does nothing visible.
+DocumentWindowSeams inert()
 {
     DocumentWindowSeams s;
-    // The enrolment commands say what they did themselves (messages, status text); the
-    // window reloads its rows after each.
-    s.zachListFill = [](qint64 orderId) { ZachListFill(Db(), orderId, CurrentZachMode()); };
-    s.zachListCheck = [](qint64 orderId) { ZachListCheck(Db(), orderId, CurrentZachMode(), false); };
-    s.zachListEnrol = [](qint64 orderId) { ZachListEnrol(Db(), orderId, CurrentZachMode()); };
-    s.zachRowMove = [](qint64 orderId, qint64 rowId, int step) {
-        ZachRowMove(Db(), orderId, rowId, step, CurrentZachMode());
-    };
-    s.printDocument = [](int docKind, qint64 docId) { PrintDocumentForm(docKind, docId); };
-    s.chooseMany = [](int kind, qint64 owner) { return ImpCarShow(kind, owner); };
+    s.zachListFill = [](qint64) {};
+    s.zachListCheck = [](qint64) {};
+    s.zachListEnrol = [](qint64) {};
+    s.zachRowMove = [](qint64, qint64, int) {};
+    s.printDocument = [](int, qint64) {};
+    s.chooseMany = [](int, qint64) { return false; };
     return s;
 }
 
@@ -27,8 +19,8 @@ DocumentWindowSeams defaults()
 
 DocumentWindowSeams &DocumentSeams()
 {
-    static DocumentWindowSeams s = defaults();
+    static DocumentWindowSeams s = inert();
     return s;
 }
 
-void ResetDocumentSeams() { DocumentSeams() = defaults(); }
+void ResetDocumentSeams() { DocumentSeams() = inert(); }

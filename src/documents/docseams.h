@@ -1,8 +1,9 @@
 #pragma once
 #include <QtGlobal>
 #include <functional>
-// What the document window hands to other parts of the system. Defaults do nothing visible
-// until their part is there; tests put their own in place.
+// What the document window hands to other parts of the system. The program puts the real
+// work in place as it starts (app/wiring.h); until then, and after a reset, each entry does
+// nothing visible. Tests put their own in place.
 struct DocumentWindowSeams
 {
     std::function<void(qint64 orderId)> zachListFill;   // build the recommended list of order PrZach.ID
@@ -13,4 +14,4 @@ struct DocumentWindowSeams
     std::function<bool(int impCarKind, qint64 parentId)> chooseMany; // multiple-choice dialog ImpCar; true when confirmed
 };
 DocumentWindowSeams &DocumentSeams();
-void ResetDocumentSeams(); // puts the default entries back
+void ResetDocumentSeams(); // puts the entries that do nothing back

@@ -1,16 +1,15 @@
 #include "exchange/findshow.h"
 
+#include "base/globals.h"
+#include "base/sprkinds.h"
 #include "db/dbaccess.h"
 #include "exchange/frmseldialstud.h"
 #include "lists/frmsprav.h"
 #include "lists/listdefs.h"
 #include "platform/messages.h"
-#include "base/globals.h"
 #include "shell/listsource.h"
 #include "shell/mainwindow.h"
 #include "shell/mdihost.h"
-#include "shell/openers.h"
-#include "base/sprkinds.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,37 +1,19 @@
 #include "lists/listseams.h"
 
-#include "documents/frmpfsch.h"
-#include "editor/layout/frmsd1.h"
-#include "exchange/frmimport.h"
-#include "exchange/impcar.h"
-#include "reports/printcommands.h"
-#include "reports/printseams.h"
-#include "base/globals.h"
-#include "shell/mainwindow.h"
-
-#include <QMainWindow>
-
 namespace {
 
-ListWindowSeams defaults()
+// Until the program wires its windows, each entry does nothing visible.
+ListWindowSeams inert()
 {
     ListWindowSeams s;
-    s.openRecordEditor = [] {
-        frmSD1 editor(MainWindow());
-        if (editor.loaded())
-            editor.exec();
-    };
-    s.openDocumentWindow = [] {
-        frmPFSch window(MainWindow());
-        if (window.loaded())
-            window.exec();
-    };
-    s.openImport = [] { ImportShow(); };
-    s.chooseDocKinds = [] { ImpCarShow(ImpCarDocs, Hand().ParentId); };
-    s.printApplicant = PrintApplicantFromList;
-    s.printSummarySheet = [] { СводнВедомость(); };
-    s.printZachLists = [] { PrintZachList(); };
-    s.printList = PrintListShown;
+    s.openRecordEditor = [] {};
+    s.openDocumentWindow = [] {};
+    s.openImport = [] {};
+    s.chooseDocKinds = [] {};
+    s.printApplicant = [](frmSprav *, PrintCall) {};
+    s.printSummarySheet = [] {};
+    s.printZachLists = [] {};
+    s.printList = [](frmSprav *) {};
     return s;
 }
 
@@ -39,8 +21,8 @@ ListWindowSeams defaults()
 
 ListWindowSeams &ListSeams()
 {
-    static ListWindowSeams s = defaults();
+    static ListWindowSeams s = inert();
     return s;
 }
 
-void ResetListSeams() { ListSeams() = defaults(); }
+void ResetListSeams() { ListSeams() = inert(); }

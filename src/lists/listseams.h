@@ -8,9 +8,10 @@ class frmSprav;
 
 // The windows a list window hands its work to and that other parts of the system own: the
 // record editor, the document window, the import, the choice of document kinds and the
-// print members. Each is called with the hand-over state set (shell/globals.h,
-// lists/listhandover.h) and returns when the modal window has closed. A part that is not
-// there yet leaves its entry doing nothing visible; tests put their own in place.
+// print members. Each is called with the hand-over state set (base/globals.h,
+// lists/listhandover.h) and returns when the modal window has closed. The program puts the
+// real windows in place as it starts (app/wiring.h); until then, and after a reset, each
+// entry does nothing visible. Tests put their own in place.
 struct ListWindowSeams
 {
     std::function<void()> openRecordEditor;   // frmSD1 for Hand().TipSpr and Hand().CurId
@@ -24,5 +25,5 @@ struct ListWindowSeams
 };
 
 ListWindowSeams &ListSeams();
-// Puts the default entries back.
+// Puts the entries that do nothing back.
 void ResetListSeams();

@@ -1,3 +1,6 @@
+#include "app/wiring.h"
+#include "base/globals.h"
+#include "base/sprkinds.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
 #include "common/testdb.h"
@@ -11,10 +14,8 @@
 #include "lists/listmodel.h"
 #include "lists/listseams.h"
 #include "platform/status.h"
-#include "base/globals.h"
 #include "shell/listsource.h"
 #include "shell/settings.h"
-#include "base/sprkinds.h"
 
 #include <QAction>
 #include <QApplication>
@@ -103,8 +104,8 @@ private slots:
     {
         QVERIFY(m_db.emplace().ok());
         m_msgs = std::make_unique<ScriptedMessages>();
-        ResetListSeams();
-        ResetDocumentSeams();
+        WireListWindow();
+        WireDocumentWindow();
         m_calls.clear();
         SaveSetting("Setting", "Галка2", "0");
         m_spec = addSpec("Прикладная информатика");
@@ -592,7 +593,7 @@ private slots:
     void fromTheListWindow()
     {
         addSheet("3", 2);
-        ResetListSeams(); // the real document window
+        WireListWindow(); // the real document window
         Hand().TipSpr = KindVedom;
         frmSprav list;
         list.resize(900, 500);

@@ -1,24 +1,25 @@
 // The record editor as the user meets it: every kind opens with its fields, values,
 // defaults and caption; keys, focus, change marking, the close question and the rules
 // between fields; and each window rendered to a picture for a look.
+#include "app/wiring.h"
+#include "base/globals.h"
+#include "base/sprkinds.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
 #include "common/testdb.h"
-#include "editor/layout/edfields.h"
-#include "editor/layout/frmsd1.h"
-#include "documents/frmpfsch.h"
-#include "lists/listfixture.h"
-#include "lists/listmodel.h"
-#include "lists/frmsprav.h"
-#include "lists/listhandover.h"
-#include "lists/listseams.h"
 #include "db/dbaccess.h"
 #include "declension/padegsave.h"
-#include "base/globals.h"
+#include "documents/frmpfsch.h"
+#include "editor/layout/edfields.h"
+#include "editor/layout/frmsd1.h"
+#include "lists/frmsprav.h"
+#include "lists/listfixture.h"
+#include "lists/listhandover.h"
+#include "lists/listmodel.h"
+#include "lists/listseams.h"
 #include "shell/listsource.h"
 #include "shell/passcipher.h"
 #include "shell/settings.h"
-#include "base/sprkinds.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -832,7 +833,7 @@ private slots:
     // the window's back is not listed until the next refresh).
     void addedDocumentRefreshesOnlyTheApplicant()
     {
-        ResetListSeams();
+        WireListWindow();
         auto a = listWindow(0);
         a->selectId(a->mainList(), 2);
         a->rb_Click(0);
@@ -858,7 +859,7 @@ private slots:
     // From the list window: a new faculty is added and selected, an applicant edited.
     void fromTheListWindow()
     {
-        ResetListSeams();
+        WireListWindow();
         auto w = listWindow(1);
         whenEditorOpens([](frmSD1 *ed) {
             QCOMPARE(ed->windowTitle(), QStringLiteral("Факультеты: Новый"));
@@ -977,7 +978,7 @@ private slots:
     // locked and no applicant; OK writes the row into the sheet.
     void fromTheDocumentWindow()
     {
-        ResetListSeams();
+        WireListWindow();
         ResetHandOver();
         Hand().TipSpr = KindVedom;
         Hand().CurId = 1;

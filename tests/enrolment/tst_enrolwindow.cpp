@@ -1,3 +1,6 @@
+#include "app/wiring.h"
+#include "base/globals.h"
+#include "base/sprkinds.h"
 #include "campaignfixture.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
@@ -5,8 +8,6 @@
 #include "documents/docseams.h"
 #include "documents/frmpfsch.h"
 #include "platform/status.h"
-#include "base/globals.h"
-#include "base/sprkinds.h"
 
 #include <QAction>
 #include <QColor>
@@ -62,7 +63,7 @@ private slots:
     {
         QVERIFY(m_db.emplace().ok());
         m_msgs.emplace();
-        ResetDocumentSeams();
+        WireDocumentWindow();
         Modes().NoExams = false;
         QVERIFY(run("INSERT INTO Spec (ID, Naim, Code) VALUES (1, 'Экономика', '38.03.01')"));
         QVERIFY(order());

@@ -1,3 +1,5 @@
+#include "app/wiring.h"
+#include "base/globals.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
 #include "common/testdb.h"
@@ -12,7 +14,6 @@
 #include "lists/frmsprav.h"
 #include "lists/listseams.h"
 #include "queryfixture.h"
-#include "base/globals.h"
 #include "shell/settings.h"
 #include "shell/workmodes.h"
 
@@ -309,8 +310,8 @@ private slots:
         QFETCH(int, caller);
         QFETCH(int, kind);
         QFETCH(QString, caption);
-        ResetListSeams();
-        ResetDocumentSeams();
+        WireListWindow();
+        WireDocumentWindow();
         int seenKind = -1;
         QString seenCaption;
         qint64 owner = 0;

@@ -1,5 +1,8 @@
 // The import window driven as a user drives it: file choice, check, selection, import.
 
+#include "app/wiring.h"
+#include "base/globals.h"
+#include "base/sprkinds.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
 #include "common/testdb.h"
@@ -8,9 +11,7 @@
 #include "lists/listseams.h"
 #include "platform/status.h"
 #include "platform/workbook.h"
-#include "base/globals.h"
 #include "shell/settings.h"
-#include "base/sprkinds.h"
 
 #include <QDir>
 #include <QHeaderView>
@@ -302,7 +303,7 @@ private slots:
             ++asked;
             return frmImport::FileChoice();
         };
-        ResetListSeams();
+        WireListWindow();
         ListSeams().openImport();
         QCOMPARE(asked, 1);
         Hand().TipSpr = KindCource; // no import for this kind: nothing is asked

@@ -1,3 +1,7 @@
+#include "app/frmmain.h"
+#include "app/wiring.h"
+#include "base/globals.h"
+#include "base/sprkinds.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
 #include "common/testdb.h"
@@ -10,11 +14,8 @@
 #include "lists/listseams.h"
 #include "platform/status.h"
 #include "shell/comboauto.h"
-#include "shell/frmmain.h"
-#include "base/globals.h"
 #include "shell/mainwindow.h"
 #include "shell/settings.h"
-#include "base/sprkinds.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -140,7 +141,7 @@ private slots:
     void cleanup()
     {
         m_windows.clear();
-        ResetListSeams();
+        WireListWindow();
         delete m_msgs;
         m_msgs = nullptr;
         delete m_db;

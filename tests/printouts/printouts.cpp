@@ -3,18 +3,19 @@
 // One applicant's applications, tests and certificates overflow every list of the
 // application forms. With --check it writes into a folder of its own and fails when a
 // printout is missing, cannot be read back, or lost text under a merge.
-#include "common/campaign.h"
 #include "base/globals.h"
+#include "common/campaign.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "platform/messages.h"
 #include "platform/workbook.h"
-#include "reports/applicantdocs.h"
-#include "reports/journalprint.h"
-#include "reports/reportcommands.h"
-#include "reports/reportseams.h"
-#include "reports/xlhelpers.h"
-#include "reports/zayavform.h"
+#include "reports/common/reportseams.h"
+#include "reports/common/xlhelpers.h"
+#include "reports/figures/reportcommands.h"
+#include "reports/forms/applicantdocs.h"
+#include "reports/forms/zayavform.h"
+#include "reports/journals/journalprint.h"
+#include "reports/sheets/listprints.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -9,7 +9,7 @@ add_dependencies(tst_printcommands abitorium_templates)
 target_compile_definitions(tst_printcommands PRIVATE
   TEMPLATES_DIR="$<TARGET_FILE_DIR:abitorium>/Шаблоны ВПО"
   READBACK_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/readback.py")
-abitorium_test(tst_printwindow GUI SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_printwindow.cpp ${CMAKE_CURRENT_LIST_DIR}/zayavfixture.h ${CMAKE_CURRENT_LIST_DIR}/printfixture.h ${CMAKE_CURRENT_LIST_DIR}/printfixture.cpp)
+abitorium_test(tst_printwindow APP SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_printwindow.cpp ${CMAKE_CURRENT_LIST_DIR}/zayavfixture.h ${CMAKE_CURRENT_LIST_DIR}/printfixture.h ${CMAKE_CURRENT_LIST_DIR}/printfixture.cpp)
 add_dependencies(tst_printwindow abitorium_templates)
 target_compile_definitions(tst_printwindow PRIVATE
   TEMPLATES_DIR="$<TARGET_FILE_DIR:abitorium>/Шаблоны ВПО"

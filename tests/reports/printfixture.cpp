@@ -2,7 +2,7 @@
 
 #include "platform/workbook.h"
 #include "printoutsandbox.h"
-#include "reports/xlhelpers.h"
+#include "reports/common/xlhelpers.h"
 
 bool PrintFixture::setUp()
 {

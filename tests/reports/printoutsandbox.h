@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reports/reportseams.h"
-#include "reports/xlhelpers.h"
+#include "reports/common/reportseams.h"
+#include "reports/common/xlhelpers.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,21 +2,21 @@
 // filters, sorting, the brief/detailed switch, the empty-journal warning, tool tips, and
 // the printouts read back by openpyxl with their names and messages.
 
+#include "base/globals.h"
 #include "common/hiddenwrites.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
+#include "cuttexts.h"
 #include "journalfixture.h"
 #include "platform/status.h"
 #include "platform/workbook.h"
 #include "printoutsandbox.h"
-#include "cuttexts.h"
 #include "readback.h"
-#include "reports/frmpfm.h"
-#include "reports/journalprint.h"
-#include "reports/journals.h"
-#include "reports/reportseams.h"
-#include "reports/xlhelpers.h"
-#include "base/globals.h"
+#include "reports/common/reportseams.h"
+#include "reports/common/xlhelpers.h"
+#include "reports/journals/frmpfm.h"
+#include "reports/journals/journalprint.h"
+#include "reports/journals/journals.h"
 #include "shell/settings.h"
 
 #include <QCheckBox>

@@ -1,17 +1,17 @@
 // The list window's print members and the documents they make: their refusals, and what
 // the saved workbooks and word-processor documents hold when read back independently.
 
+#include "base/globals.h"
 #include "common/hiddenwrites.h"
 #include "common/scriptedmessages.h"
 #include "common/testdb.h"
-#include "platform/workbook.h"
-#include "reports/applicantdocs.h"
-#include "reports/printcommands.h"
-#include "reports/xlhelpers.h"
 #include "cuttexts.h"
-#include "readback.h"
-#include "base/globals.h"
+#include "platform/workbook.h"
 #include "printfixture.h"
+#include "readback.h"
+#include "reports/common/xlhelpers.h"
+#include "reports/forms/printcommands.h"
+#include "reports/sheets/listprints.h"
 
 #include <QDir>
 #include <QProcess>

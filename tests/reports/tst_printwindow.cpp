@@ -1,6 +1,9 @@
 // The print entries as the user reaches them in a list window: the print menu of the
 // applicants window, the summary button, and "Печать справочника..." of any list.
 
+#include "app/wiring.h"
+#include "base/globals.h"
+#include "base/sprkinds.h"
 #include "common/hiddenwrites.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
@@ -10,8 +13,6 @@
 #include "lists/listseams.h"
 #include "printfixture.h"
 #include "readback.h"
-#include "base/globals.h"
-#include "base/sprkinds.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -54,7 +55,7 @@ private slots:
         TempSettings::clear();
         QVERIFY(m_fx.setUp());
         ResetHandOver();
-        ResetListSeams();
+        WireListWindow();
         Modes().NoExams = false;
         Modes().ZayavForm = 3;
         Modes().RaspForm = 0;
@@ -143,7 +144,7 @@ private slots:
     // The document window's print, after its checks and question, makes the document's form.
     void documentWindowPrint()
     {
-        ResetDocumentSeams();
+        WireDocumentWindow();
         ScriptedMessages msgs;
         DocumentSeams().printDocument(KindVedom, 1);
         DocumentSeams().printDocument(KindPrZach, 1);

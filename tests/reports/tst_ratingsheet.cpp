@@ -6,10 +6,10 @@
 #include "enrolment/zachlist.h"
 #include "platform/workbook.h"
 #include "readback.h"
-#include "reports/applicantdocs.h"
-#include "reports/printcommands.h"
-#include "reports/ratingsheet.h"
-#include "reports/xlhelpers.h"
+#include "reports/common/xlhelpers.h"
+#include "reports/forms/printcommands.h"
+#include "reports/sheets/listprints.h"
+#include "reports/sheets/ratingsheet.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -2,24 +2,24 @@
 // without a workbook, its sheet read back by openpyxl, the figures of the seven reports,
 // and every command of the menu producing its file.
 
+#include "base/globals.h"
 #include "common/hiddenwrites.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
+#include "cuttexts.h"
 #include "db/dbaccess.h"
 #include "platform/status.h"
 #include "platform/workbook.h"
+#include "platform/workbook.h"
 #include "printoutsandbox.h"
-#include "cuttexts.h"
 #include "readback.h"
 #include "reportfixture.h"
-#include "platform/workbook.h"
-#include "reports/colmreport.h"
-#include "reports/planreport.h"
-#include "reports/reportcommands.h"
-#include "reports/reportfigures.h"
-#include "reports/reportseams.h"
-#include "reports/xlhelpers.h"
-#include "base/globals.h"
+#include "reports/common/reportseams.h"
+#include "reports/common/xlhelpers.h"
+#include "reports/figures/colmreport.h"
+#include "reports/figures/planreport.h"
+#include "reports/figures/reportcommands.h"
+#include "reports/figures/reportfigures.h"
 
 #include <QDir>
 #include <QTemporaryDir>

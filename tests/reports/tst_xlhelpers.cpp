@@ -6,9 +6,9 @@
 #include "common/smalldisk.h"
 #include "common/testdb.h"
 #include "platform/status.h"
-#include "reports/printlists.h"
-#include "reports/xlhelpers.h"
 #include "readback.h"
+#include "reports/common/xlhelpers.h"
+#include "reports/journals/printlists.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,11 +3,11 @@
 #include "common/testdb.h"
 #include "platform/status.h"
 #include "platform/workbook.h"
-#include "reports/printout.h"
-#include "reports/zayavform.h"
-#include "reports/zayavtags.h"
-#include "readback.h"
 #include "printfixture.h"
+#include "readback.h"
+#include "reports/common/printout.h"
+#include "reports/forms/zayavform.h"
+#include "reports/forms/zayavtags.h"
 
 #include <QDir>
 #include <QFile>

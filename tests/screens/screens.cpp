@@ -3,13 +3,20 @@
 // screen, the smallest an office has. With --check it writes into a folder of its own and
 // fails when a picture is empty or flat or when a window does not fit the screen; a caption
 // a title bar would cut is told. A new window is one more entry in the table below.
+#include "app/applogo.h"
+#include "app/frmabout.h"
+#include "app/frmlogin.h"
+#include "app/frmmain.h"
+#include "app/frmsplash.h"
+#include "app/wiring.h"
+#include "base/globals.h"
+#include "base/sprkinds.h"
 #include "common/campaign.h"
-#include "importsample.h"
 #include "common/scriptedmessages.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
-#include "editor/layout/edfields.h"
 #include "documents/frmpfsch.h"
+#include "editor/layout/edfields.h"
 #include "editor/layout/frmsd1.h"
 #include "exchange/findshow.h"
 #include "exchange/frmimport.h"
@@ -18,18 +25,12 @@
 #include "exchange/frmseldialstud.h"
 #include "exchange/impcar.h"
 #include "exchange/queryattrs.h"
+#include "importsample.h"
 #include "lists/frmsprav.h"
 #include "lists/listcommands.h"
 #include "lists/listmodel.h"
-#include "reports/frmpfm.h"
-#include "shell/applogo.h"
+#include "reports/journals/frmpfm.h"
 #include "shell/filedialogs.h"
-#include "shell/frmabout.h"
-#include "shell/frmlogin.h"
-#include "shell/frmmain.h"
-#include "shell/frmsplash.h"
-#include "base/globals.h"
-#include "base/sprkinds.h"
 
 #include <QApplication>
 #include <QDir>
@@ -367,6 +368,7 @@ int main(int argc, char *argv[])
     useOfficeScreen(work.path());
     QApplication app(argc, argv);
     QApplication::setWindowIcon(QIcon(AppLogo(64))); // as the program starts
+    WireWindows();
     ScriptedMessages messages; // a message on the way answers itself
     QDir().mkpath(folder);
 

@@ -1,10 +1,10 @@
 // The user manual the build puts beside the program: found by the help commands, every
 // picture it shows is there, and it speaks of every command of the main menu and of the
 // assistant's start page.
+#include "app/frmmain.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
 #include "common/testdb.h"
-#include "shell/frmmain.h"
 #include "shell/helpaids.h"
 
 #include <QDir>

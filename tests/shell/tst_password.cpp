@@ -1,6 +1,6 @@
+#include "app/passwordcli.h"
 #include "common/tempsettings.h"
 #include "shell/password.h"
-#include "shell/passwordcli.h"
 #include "shell/settings.h"
 
 #include <QFile>

@@ -1,10 +1,10 @@
+#include "base/globals.h"
 #include "common/scriptedmessages.h"
 #include "common/testdb.h"
 #include "db/database.h"
 #include "platform/status.h"
-#include "reports/reportcommands.h"
-#include "reports/xlhelpers.h"
-#include "base/globals.h"
+#include "reports/common/xlhelpers.h"
+#include "reports/figures/reportcommands.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,8 +1,8 @@
+#include "app/frmmain.h"
+#include "base/globals.h"
 #include "common/tempsettings.h"
 #include "common/testdb.h"
 #include "lists/frmsprav.h"
-#include "shell/frmmain.h"
-#include "base/globals.h"
 #include "shell/toolicons.h"
 
 #include <QAction>

@@ -1,0 +1,168 @@
+#include "app/appstart.h"
+
+#include "app/applogo.h"
+#include "app/frmlogin.h"
+#include "app/frmmain.h"
+#include "app/frmsplash.h"
+#include "app/passwordcli.h"
+#include "app/signalquit.h"
+#include "app/wiring.h"
+#include "base/appinfo.h"
+#include "db/database.h"
+#include "db/dbcreate.h"
+#include "platform/messagebox.h"
+#include "platform/messages.h"
+#include "platform/workbook_opener_gui.h"
+#include "shell/appfolders.h"
+#include "shell/filedialogs.h"
+#include "shell/mainwindow.h"
+#include "shell/settings.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QEventLoop>
+#include <QLocale>
+#include <QTextStream>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool g_stop = false;
+
+const char *const SetPasswordOption = "--set-password";
+
+void setNames()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("abitorium"));
+    QCoreApplication::setApplicationVersion(ProgramVersion.text());
+}
+
+} // namespace
+
+void RequestQuit()
+{
+    if (QMainWindow *main = MainWindow()) {
+        main->close();
+        return;
+    }
+    // Still starting: every window goes, and start-up stops at its next step.
+    g_stop = true;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            w->close();
+}
+
+WindowStartup::WindowStartup() = default;
+WindowStartup::~WindowStartup() = default;
+
+void WindowStartup::showSplash(bool modal)
+{
+    if (modal) {
+        frmSplash splash;
+        splash.exec();
+        return;
+    }
+    m_splash = std::make_unique<frmSplash>();
+    m_splash->show();
+    m_splash->repaint();
+    // Painted now: the database work that follows does not let it paint.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool WindowStartup::askPassword()
+{
+    frmLogin login;
+    login.exec();
+    return login.Ok;
+}
+
+bool WindowStartup::prepareDatabase()
+{
+    const QString path = DbPath();
+    if (!DbCreate(path))
+        return false;
+    // Held exclusively now, so no other run of ours can still be writing these.
+    RemoveDbLeftovers(path, ArchiveDir());
+    return true;
+}
+
+bool WindowStartup::showMainWindow()
+{
+    auto *main = new frmMain;
+    main->setAttribute(Qt::WA_DeleteOnClose);
+    main->MDIForm_Load();
+    main->showPlaced();
+    if (m_splash && m_splash->isVisible())
+        m_splash->raise();
+    return true;
+}
+
+bool WindowStartup::stopRequested() { return g_stop; }
+
+void WindowStartup::waitForSplash()
+{
+    if (!m_splash || !m_splash->isVisible())
+        return;
+    QEventLoop loop;
+    QObject::connect(m_splash.get(), &QDialog::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+int RunApplication(int argc, char *argv[])
+{
+    // Setting the password is terminal work: no windows, no display needed.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], SetPasswordOption) == 0) {
+            QCoreApplication app(argc, argv);
+            setNames();
+            QTextStream out(stdout);
+            return SetPasswordCommand(ReadSecretFromTerminal, out);
+        }
+    }
+
+    QApplication app(argc, argv);
+    setNames();
+    // No display name: the desktop would append it to every window's caption.
+    QApplication::setWindowIcon(QIcon(AppLogo(64)));
+
+    // Russian whatever the machine: dates, numbers and Qt's own buttons.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    InstallRussianTranslations(&app);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(MainCaption());
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption(QCommandLineOption(QString::fromLatin1(SetPasswordOption + 2),
+                                        QStringLiteral("Задать пароль запуска программы (пустой ответ снимает пароль).")));
+    parser.process(app);
+
+    QMessageBoxSink messages;
+    SetMessageSink(&messages);
+    InstallDesktopWorkbookOpener();
+    WireWindows();
+    InstallQuitSignals(RequestQuit);
+
+    WindowStartup steps;
+    int code = 0;
+    switch (RunStartup(steps)) {
+    case StartupResult::MainWindowShown:
+        code = app.exec();
+        break;
+    case StartupResult::DatabaseFailed:
+    case StartupResult::MainWindowFailed:
+        // Nothing is left to show: the run ends once the splash has gone.
+        steps.waitForSplash();
+        code = 1;
+        break;
+    case StartupResult::PasswordDeclined:
+    case StartupResult::Stopped:
+        code = 0;
+        break;
+    }
+    DbClose();
+    SetMessageSink(nullptr);
+    return code;
+}

@@ -1,0 +1,103 @@
+#include "app/wiring.h"
+
+#include "base/globals.h"
+#include "base/sprkinds.h"
+#include "db/database.h"
+#include "documents/docseams.h"
+#include "documents/frmpfsch.h"
+#include "editor/layout/frmsd1.h"
+#include "enrolment/zachlist.h"
+#include "exchange/frmimport.h"
+#include "exchange/frmprzayvab.h"
+#include "exchange/impcar.h"
+#include "lists/listseams.h"
+#include "reports/common/reportseams.h"
+#include "reports/forms/printcommands.h"
+#include "reports/forms/printseams.h"
+#include "reports/sheets/listprints.h"
+#include "shell/mainwindow.h"
+
+#include <QApplication>
+#include <QMainWindow>
+
+void WireListWindow()
+{
+    ListWindowSeams &s = ListSeams();
+    s.openRecordEditor = [] {
+        frmSD1 editor(MainWindow());
+        if (editor.loaded())
+            editor.exec();
+    };
+    s.openDocumentWindow = [] {
+        frmPFSch window(MainWindow());
+        if (window.loaded())
+            window.exec();
+    };
+    s.openImport = [] { ImportShow(); };
+    s.chooseDocKinds = [] { ImpCarShow(ImpCarDocs, Hand().ParentId); };
+    s.printApplicant = PrintApplicantFromList;
+    s.printSummarySheet = [] { СводнВедомость(); };
+    s.printZachLists = [] { PrintZachList(); };
+    s.printList = PrintListShown;
+}
+
+void WireDocumentWindow()
+{
+    DocumentWindowSeams &s = DocumentSeams();
+    // The enrolment commands say what they did themselves (messages, status text); the
+    // window reloads its rows after each.
+    s.zachListFill = [](qint64 orderId) { ZachListFill(Db(), orderId, CurrentZachMode()); };
+    s.zachListCheck = [](qint64 orderId) { ZachListCheck(Db(), orderId, CurrentZachMode(), false); };
+    s.zachListEnrol = [](qint64 orderId) { ZachListEnrol(Db(), orderId, CurrentZachMode()); };
+    s.zachRowMove = [](qint64 orderId, qint64 rowId, int step) {
+        ZachRowMove(Db(), orderId, rowId, step, CurrentZachMode());
+    };
+    s.printDocument = [](int docKind, qint64 docId) { PrintDocumentForm(docKind, docId); };
+    s.chooseMany = [](int kind, qint64 owner) { return ImpCarShow(kind, owner); };
+}
+
+void WirePrintoutDialogs()
+{
+    ReportDialogSeams &s = ReportDialogs();
+    s.askYear = [] {
+        Hand().DlgOk = false;
+        Modes().YearMode = 1;
+        frmPrZayvAb dialog(QApplication::activeWindow());
+        dialog.exec();
+        return Hand().DlgOk;
+    };
+    s.chooseOne = [](int kind, qint64 *id, bool *all) {
+        Modes().AllPredm = false;
+        Hand().ParentId = 0;
+        const bool ok = ImpCarShow(kind);
+        *id = Hand().ParentId;
+        *all = Modes().AllPredm;
+        return ok;
+    };
+    // The record editor as the direction dialog: its OK hands the choice over.
+    s.chooseDirection = [] {
+        Hand().TipSpr = KindDlgSpec;
+        Hand().SelMode = false;
+        Hand().ChoiceOk = false;
+        Hand().CurId = 0;
+        if (ListSeams().openRecordEditor)
+            ListSeams().openRecordEditor();
+        return Hand().ChoiceOk;
+    };
+    s.bringMainWindowForward = [] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QMainWindow *>(w) && w->isVisible()) {
+                w->raise();
+                w->activateWindow();
+                return;
+            }
+        }
+    };
+}
+
+void WireWindows()
+{
+    WireListWindow();
+    WireDocumentWindow();
+    WirePrintoutDialogs();
+}

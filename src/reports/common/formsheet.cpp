@@ -1,0 +1,225 @@
+#include "reports/common/formsheet.h"
+
+#include "db/dbaccess.h"
+#include "reports/common/printout.h"
+#include "reports/forms/zayavtags.h"
+
+#include <optional>
+
+FormSheet::FormSheet(Worksheet &sheet, const QList<double> &columnWidths)
+    : m_sheet(sheet)
+    , m_widths(columnWidths)
+    , m_columns(int(columnWidths.size()))
+{
+    for (int c = 0; c < columnWidths.size(); ++c)
+        m_sheet.SetColumnWidth(c + 1, columnWidths.at(c));
+}
+
+void FormSheet::title(const QString &text, double size)
+{
+    centred(text, true, size);
+    m_sheet.SetRowHeight(m_row, size + 8);
+}
+
+void FormSheet::centred(const QString &text, bool bold, double size)
+{
+    ++m_row;
+    const CellRange r(m_row, 1, m_row, m_columns);
+    m_sheet.SetText(m_row, 1, text);
+    m_sheet.Merge(r);
+    m_sheet.SetHorizontalAlignment(r, xlHAlignCenter);
+    m_sheet.SetWrapText(r);
+    if (bold)
+        m_sheet.SetBold(r);
+    m_sheet.SetFontSize(r, size);
+}
+
+void FormSheet::line(const QString &label, const QString &value, int labelColumns)
+{
+    ++m_row;
+    m_sheet.SetText(m_row, 1, label);
+    if (labelColumns > 1)
+        m_sheet.Merge(CellRange(m_row, 1, m_row, labelColumns));
+    const CellRange v(m_row, labelColumns + 1, m_row, m_columns);
+    m_sheet.SetText(m_row, labelColumns + 1, value.isEmpty() ? QStringLiteral(" ") : value);
+    if (v.col2 > v.col1)
+        m_sheet.Merge(v);
+    m_sheet.SetBold(v);
+    m_sheet.SetWrapText(v);
+    double width = 0;
+    for (int c = v.col1; c <= v.col2; ++c)
+        width += m_widths.value(c - 1, 10);
+    fitHeight(m_row, {{int(width), value}}, 14, 0.85);
+    m_sheet.SetBorder(v, xlEdgeBottom, xlContinuous, xlThin);
+}
+
+void FormSheet::numberLine(const QString &label, double value, int labelColumns)
+{
+    line(label, QStringLiteral(" "), labelColumns);
+    m_sheet.SetNumber(m_row, labelColumns + 1, value);
+    m_sheet.SetHorizontalAlignment(CellRange(m_row, labelColumns + 1, m_row, m_columns), xlHAlignRight);
+}
+
+namespace {
+
+// A score or a count as the table holds it ("65,5", "88"): a number, or nothing.
+std::optional<double> NumberOf(const QString &text)
+{
+    bool ok = false;
+    const double v = QString(text).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+} // namespace
+
+void FormSheet::table(const QStringList &headers, const QList<QStringList> &rows, const QList<int> &spans,
+                      const QList<int> &numberColumns)
+{
+    auto span = [&](int i) { return i < spans.size() ? spans.at(i) : 1; };
+    bool heading = true;
+    auto writeRow = [&](const QStringList &cells) {
+        ++m_row;
+        int col = 1;
+        QList<QPair<int, QString>> placed;
+        for (int i = 0; i < headers.size(); ++i) {
+            const int w = span(i);
+            const std::optional<double> number = heading || !numberColumns.contains(i)
+                                                     ? std::nullopt : NumberOf(cells.value(i));
+            if (number)
+                m_sheet.SetNumber(m_row, col, *number);
+            else
+                m_sheet.SetText(m_row, col, cells.value(i));
+            if (w > 1)
+                m_sheet.Merge(CellRange(m_row, col, m_row, col + w - 1));
+            double width = 0;
+            for (int c = col; c < col + w; ++c)
+                width += m_widths.value(c - 1, 10);
+            placed.append({int(width), cells.value(i)});
+            col += w;
+        }
+        fitHeight(m_row, placed, 13, heading ? 0.8 : 1.0);
+        heading = false;
+        return CellRange(m_row, 1, m_row, col - 1);
+    };
+    const CellRange head = writeRow(headers);
+    repeatOnEveryPage(head.row1, headers, spans);
+    m_sheet.SetBold(head);
+    m_sheet.SetHorizontalAlignment(head, xlHAlignCenter);
+    m_sheet.SetVerticalAlignment(head, xlVAlignCenter);
+    const int first = head.row1;
+    int lastCol = head.col2;
+    for (const QStringList &r : rows)
+        writeRow(r);
+    const CellRange all(first, 1, m_row, lastCol);
+    m_sheet.SetWrapText(all);
+    if (m_row > first)
+        for (int i : numberColumns) {
+            int col = 1;
+            for (int j = 0; j < i; ++j)
+                col += span(j);
+            m_sheet.SetHorizontalAlignment(CellRange(first + 1, col, m_row, col + span(i) - 1), xlHAlignRight);
+        }
+    m_sheet.Select(all);
+    XlBordersThin(m_sheet, false);
+}
+
+void FormSheet::repeatOnEveryPage(int headRow, const QStringList &headers, const QList<int> &spans)
+{
+    // The key columns run from the first to the one with the name, so that a sheet continued
+    // to the right still says whose row it is.
+    int keyEnd = 0, col = 0;
+    for (int i = 0; i < headers.size() && i < 4; ++i) {
+        col += i < spans.size() ? spans.at(i) : 1;
+        const QString h = headers.at(i);
+        if (h.startsWith(QStringLiteral("Фамилия")) || h.startsWith(QStringLiteral("ФИО")) || h.startsWith(QStringLiteral("Ф.И.О"))) {
+            keyEnd = col;
+            break;
+        }
+    }
+    const PageLayout page = m_sheet.Page();
+    if (page.firstTitleRow == 0)
+        m_sheet.SetPrintTitles(headRow, headRow, keyEnd > 0 ? 1 : 0, keyEnd);
+    else if (headers != m_titles)
+        // A table under other headings starts a page of its own; the first one's headings
+        // stay the repeated ones only while every table has them.
+        m_sheet.SetPrintTitles(0, 0, page.firstTitleColumn, page.lastTitleColumn);
+    if (m_titles.isEmpty())
+        m_titles = headers;
+}
+
+void FormSheet::fitHeight(int row, const QList<QPair<int, QString>> &cells, double lineHeight, double fill)
+{
+    int lines = 1;
+    for (const auto &[width, text] : cells) {
+        // Bold headings take more room than the width's characters (fill below 1).
+        const int perLine = std::max(1, int(width * fill));
+        lines = std::max(lines, int((text.size() + perLine - 1) / perLine));
+    }
+    if (lines > 1)
+        m_sheet.SetRowHeight(row, lines * lineHeight + 2);
+}
+
+void FormSheet::signature(const QString &label, const QString &name)
+{
+    ++m_row;
+    const int half = std::max(1, m_columns / 2);
+    m_sheet.SetText(m_row, 1, label);
+    if (half > 1)
+        m_sheet.Merge(CellRange(m_row, 1, m_row, half));
+    const CellRange sign(m_row, half + 1, m_row, m_columns);
+    m_sheet.SetText(m_row, half + 1, name.isEmpty() ? QStringLiteral("_______________") : QStringLiteral("_______________ ") + name);
+    if (sign.col2 > sign.col1)
+        m_sheet.Merge(sign);
+    m_sheet.SetHorizontalAlignment(sign, xlHAlignRight);
+}
+
+QString FullName(const QString &fam, const QString &name, const QString &otch)
+{
+    return FullName(QStringView(fam), QStringView(name), QStringView(otch));
+}
+
+QString FullName(QStringView fam, QStringView name, QStringView otch)
+{
+    // Built in one piece: a sheet of a whole campaign names every applicant.
+    const QStringView parts[] = {fam.trimmed(), name.trimmed(), otch.trimmed()};
+    QString out;
+    out.reserve(parts[0].size() + parts[1].size() + parts[2].size() + 2);
+    for (QStringView p : parts)
+        if (!p.isEmpty()) {
+            if (!out.isEmpty())
+                out += QLatin1Char(' ');
+            out += p;
+        }
+    return out;
+}
+
+bool StartForm(Workbook &book, const QString &templateName, const QString &genitive)
+{
+    return StartFormPrintout(book, templateName, QStringLiteral("Шаблон ") + genitive + QStringLiteral(" не найден!"));
+}
+
+void FormHeading(FormSheet &f, const QString &title, const QString &subtitle)
+{
+    const QString inst = InstitutionName();
+    if (!inst.isEmpty())
+        f.centred(inst, true, 11);
+    f.skip();
+    f.title(title);
+    if (!subtitle.isEmpty())
+        f.centred(subtitle);
+    f.skip();
+}
+
+QString FinishForm(Workbook &book, const QString &base, const QString &subject)
+{
+    // Saving makes the sheet legible.
+    book.ActiveSheet().Select(1, 1);
+    return FinishFormPrintout(book, base, PrintoutTexts{subject});
+}
+
+QString FieldText(const QVariantMap &row, const char *field) { return PrintText(row.value(QLatin1String(field))); }
+
+QString FieldDate(const QVariantMap &row, const char *field)
+{
+    return ShortDate(DateFromDb(row.value(QLatin1String(field))));
+}

@@ -1,0 +1,189 @@
+#include "reports/common/xlhelpers.h"
+
+#include "base/textvalues.h"
+#include "db/dbaccess.h"
+#include "platform/messages.h"
+#include "platform/status.h"
+#include "reports/common/reportseams.h"
+#include "shell/appfolders.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+QString &templatesOverride()
+{
+    static QString dir;
+    return dir;
+}
+
+QString &programOverride()
+{
+    static QString dir;
+    return dir;
+}
+
+} // namespace
+
+QString TemplatesDir()
+{
+    if (!templatesOverride().isEmpty())
+        return templatesOverride();
+    return QDir(ProgramDir()).filePath(QStringLiteral("Шаблоны ВПО"));
+}
+
+void SetTemplatesDir(const QString &dir) { templatesOverride() = dir; }
+
+QString PrintoutExtension() { return QStringLiteral(".xlsx"); }
+QString TemplateExtension() { return QStringLiteral(".xltx"); }
+
+QString FindTemplate(const QString &name)
+{
+    const QDir dir(TemplatesDir());
+    for (const char *ext : {".xltx", ".xlt", ".xlsx", ".xls"}) {
+        const QString path = dir.filePath(name + QLatin1String(ext));
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return {};
+}
+
+QString TemplatePath(const QString &baseName)
+{
+    const QString found = FindTemplate(baseName);
+    return found.isEmpty() ? QDir(TemplatesDir()).filePath(baseName + TemplateExtension()) : found;
+}
+
+QString PrintoutDir()
+{
+    if (!programOverride().isEmpty()) {
+        const QString documents = QDir(programOverride()).filePath(QStringLiteral("Документы"));
+        return QFileInfo(documents).isDir() ? documents : programOverride();
+    }
+    const QString documents = DocumentsDir();
+    return QFileInfo(documents).isDir() ? documents : ProgramDir();
+}
+
+void SetPrintoutProgramDir(const QString &dir) { programOverride() = dir; }
+
+QString FreePrintoutPath(const QString &folder, const QString &baseName)
+{
+    const QDir dir(folder);
+    QString path = dir.filePath(baseName + PrintoutExtension());
+    for (int n = 1; QFileInfo::exists(path); ++n)
+        path = dir.filePath(baseName + QStringLiteral(" (%1)").arg(n) + PrintoutExtension());
+    return path;
+}
+
+QString PrintText(const QVariant &value, bool asDate)
+{
+    if (value.isNull())
+        return {};
+    QString text;
+    if (asDate) {
+        const QDateTime moment = DateTimeFromDb(value);
+        if (moment.isValid()) {
+            text = moment.date().toString(QStringLiteral("dd.MM.yyyy"));
+            if (moment.time() != QTime(0, 0))
+                text += QLatin1Char(' ') + moment.time().toString(QStringLiteral("H:mm:ss"));
+            return text;
+        }
+    }
+    text = ValueText(value);
+    if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
+        return text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+QString PrintTextOf(QStringView text)
+{
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c == u'\r' || c == u'\n'; }))
+        return text.toString();
+    return PrintText(text.toString());
+}
+
+QString AcademicYearText(int year)
+{
+    return QStringLiteral("в %1 - %2 учебном году").arg(year).arg(year + 1);
+}
+
+QString InstitutionName()
+{
+    return PrintText(FieldVal(QStringLiteral("SELECT Name FROM Setting ORDER BY ID LIMIT 1"), QStringLiteral("Name")).value());
+}
+
+QString MissingTemplateQuestion(const QString &what, const QString &templatePath)
+{
+    return QStringLiteral("Шаблон ") + what + QStringLiteral(" не найден! Он должен находиться в файле: ")
+        + QDir::toNativeSeparators(templatePath) + QStringLiteral(". Выполнить печать без шаблона?");
+}
+
+bool StartPrintout(Workbook &book, const QString &templatePath, const QString &missingQuestion)
+{
+    if (!QFileInfo::exists(templatePath)) {
+        if (MsgQuestion(missingQuestion, MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning) != MsgAnswer::Yes)
+            return false;
+        book.AddBlank();
+        return true;
+    }
+    // A template that cannot be read gives a blank workbook, as the spreadsheet program does.
+    book.Add(templatePath);
+    return true;
+}
+
+QString PrintoutTexts::doneStatus() const { return subject + QStringLiteral(" выполнена."); }
+
+QString PrintoutTexts::savedMessage(const QString &path) const
+{
+    const QFileInfo file(path);
+    return subject + QStringLiteral(" выполнена и сохранена в файле \"") + file.fileName() + QStringLiteral("\" в папке \"")
+           + QDir::toNativeSeparators(file.absolutePath()) + QStringLiteral("\".");
+}
+
+void ShowSavedPrintout(const QString &path)
+{
+    if (ShowWorkbook(path) || !WorkbookOpenerInstalled())
+        return;
+    const QFileInfo file(path);
+    const QString folder = QDir::toNativeSeparators(file.absolutePath());
+    const QString question = QStringLiteral("Не удалось открыть файл \"") + file.fileName()
+                             + QStringLiteral("\": на компьютере не нашлось программы для таких файлов (например, "
+                                              "LibreOffice Calc). Открыть папку \"")
+                             + folder + QStringLiteral("\", где он сохранен?");
+    if (MsgQuestion(question, MsgButtons::YesNo, MsgAnswer::Yes, MsgIcon::Warning) != MsgAnswer::Yes)
+        return;
+    if (!ShowWorkbook(file.absolutePath()))
+        MsgWarning(QStringLiteral("Не удалось открыть папку \"") + folder
+                   + QStringLiteral("\". Откройте ее в файловом менеджере."));
+}
+
+QString PrintoutTexts::notSavedStatus() const { return subject + QStringLiteral(" выполнена, но не сохранена."); }
+
+QString PrintoutTexts::notSavedMessage(const QString &why) const
+{
+    return subject + QStringLiteral(" выполнена, но не сохранена в файле.")
+           + (why.isEmpty() ? QString() : QLatin1Char(' ') + why);
+}
+
+QString FinishPrintout(Workbook &book, const QString &baseName, const PrintoutTexts &texts)
+{
+    const QString path = FreePrintoutPath(PrintoutDir(), baseName);
+    book.ActiveSheet().MakeLegible();
+    const bool saved = book.SaveAs(path);
+    ReportDialogs().bringMainWindowForward();
+    if (!saved) {
+        SetStatusText(texts.notSavedStatus());
+        MsgInfo(texts.notSavedMessage(book.LastError().description));
+        return {};
+    }
+    SetStatusText(texts.doneStatus());
+    MsgInfo(texts.savedMessage(path));
+    ShowSavedPrintout(path);
+    return path;
+}

@@ -1,0 +1,521 @@
+#include "reports/figures/reportfigures.h"
+
+#include "db/sqlfunctions.h"
+
+#include "db/database.h"
+#include "db/dbaccess.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <tuple>
+
+namespace {
+
+QString asOfText(const QDate &d) { return QStringLiteral("по состоянию на ") + d.toString(QStringLiteral("dd.MM.yyyy")); }
+
+QString orNone(const QVariant &v, const QString &none)
+{
+    const QString s = v.toString().trimmed();
+    return v.isNull() || s.isEmpty() ? none : v.toString().simplified();
+}
+
+// A form of study and a direction: the rows of most reports, grouped by form of study.
+struct DirKey
+{
+    QString fo;
+    qint64 foId = 0;
+    QString spec;
+    qint64 specId = 0;
+    QString code;
+
+    // Forms of study by name, directions by code as the office files them (a direction
+    // without a code after those with one), names by the program's Russian order.
+    bool operator<(const DirKey &o) const
+    {
+        if ((foId == 0) != (o.foId == 0))
+            return o.foId == 0;
+        if (const int c = RuCompare(fo, o.fo); c != 0)
+            return c < 0;
+        if (foId != o.foId)
+            return foId < o.foId;
+        if ((specId == 0) != (o.specId == 0))
+            return o.specId == 0;
+        if (code.isEmpty() != o.code.isEmpty())
+            return o.code.isEmpty();
+        if (const int c = RuCompare(code, o.code); c != 0)
+            return c < 0;
+        if (const int c = RuCompare(spec, o.spec); c != 0)
+            return c < 0;
+        return specId < o.specId;
+    }
+};
+
+// Reads the first five columns of a query as form of study ID and name, direction ID, code
+// and name.
+DirKey dirKeyOf(const QSqlQuery &q)
+{
+    DirKey k;
+    k.foId = q.value(0).toLongLong();
+    k.fo = k.foId ? orNone(q.value(1), QStringLiteral("Форма обучения не указана")) : QStringLiteral("Форма обучения не указана");
+    k.specId = q.value(2).toLongLong();
+    k.spec = k.specId ? orNone(q.value(4), QStringLiteral("Направление не указано")) : QStringLiteral("Направление не указано");
+    k.code = k.specId ? q.value(3).toString().trimmed() : QString();
+    return k;
+}
+
+const QString NoKind = QStringLiteral("Финансирование не указано");
+
+// Figures per direction and kind of financing: each query gives rows of
+// (form of study ID, name, direction ID, code, name, kind's name, kind's sort, value).
+struct KindCross
+{
+    std::map<DirKey, QHash<QString, QList<double>>> cells; // direction -> kind -> measures
+    QHash<QString, qint64> kindSort;
+    int measures = 0;
+
+    void read(const QString &sql, int measure, const QVariantList &params = {})
+    {
+        QSqlQuery q(Db());
+        if (!RunQuery(q, sql, params))
+            return;
+        while (q.next()) {
+            const QString kind = orNone(q.value(5), NoKind);
+            const qint64 sort = q.value(6).isNull() ? 1 << 30 : q.value(6).toLongLong();
+            auto it = kindSort.find(kind);
+            if (it == kindSort.end())
+                kindSort.insert(kind, sort);
+            else
+                *it = std::min(*it, sort);
+            QList<double> &m = cells[dirKeyOf(q)][kind];
+            if (m.size() < measures)
+                m.resize(measures);
+            m[measure] += q.value(7).toDouble();
+        }
+    }
+
+    QStringList kinds() const
+    {
+        QStringList k = kindSort.keys();
+        std::sort(k.begin(), k.end(), [this](const QString &a, const QString &b) {
+            if (kindSort.value(a) != kindSort.value(b))
+                return kindSort.value(a) < kindSort.value(b);
+            const int c = RuCompare(a, b);
+            return c != 0 ? c < 0 : a < b;
+        });
+        return k;
+    }
+};
+
+// The table of a KindCross: code, direction, then per kind its measures and a figure
+// derived from them, then the same for all kinds; a subtotal per form of study and a total.
+ReportTable kindTable(const QString &name, const QString &subtitle, const KindCross &cross, const QStringList &measureCaptions,
+                      const QString &derivedCaption, const QString &derivedFormat,
+                      const std::function<QVariant(const QList<double> &)> &derived)
+{
+    ReportTable t;
+    t.name = name;
+    t.subtitle = subtitle;
+    t.columns << ReportColumn{QStringLiteral("Код"), {}, 10, true}
+              << ReportColumn{QStringLiteral("Направление подготовки (специальность)"), {}, 36, true};
+    const QStringList kinds = cross.kinds();
+    const QStringList groups = kinds + QStringList{QStringLiteral("Всего")};
+    for (const QString &g : groups) {
+        for (const QString &m : measureCaptions)
+            t.columns << ReportColumn{m, g, 10, false};
+        t.columns << ReportColumn{derivedCaption, g, 10, false, derivedFormat};
+    }
+    const int perGroup = int(measureCaptions.size());
+    auto figures = [&](const QList<QList<double>> &byKind) {
+        QVariantList cells;
+        QList<double> all(perGroup, 0);
+        for (const QList<double> &m : byKind) {
+            for (int i = 0; i < perGroup; ++i) {
+                cells << qint64(m.value(i));
+                all[i] += m.value(i);
+            }
+            cells << derived(m);
+        }
+        for (int i = 0; i < perGroup; ++i)
+            cells << qint64(all.at(i));
+        cells << derived(all);
+        return cells;
+    };
+    auto addTo = [perGroup](QList<QList<double>> &sum, const QList<QList<double>> &row) {
+        for (int k = 0; k < row.size(); ++k)
+            for (int i = 0; i < perGroup; ++i)
+                sum[k][i] += row.at(k).value(i);
+    };
+    const QList<QList<double>> zero(kinds.size(), QList<double>(perGroup, 0));
+    QList<QList<double>> grand = zero, sub = zero;
+    QString currentFo;
+    qint64 currentFoId = -1;
+    auto closeFo = [&] {
+        if (currentFoId < 0)
+            return;
+        t.rows << ReportRow{ReportRow::Subtotal, QVariantList{QString(), QStringLiteral("Итого: ") + currentFo} + figures(sub)};
+        sub = zero;
+    };
+    for (const auto &[key, byKindName] : cross.cells) {
+        if (key.foId != currentFoId) {
+            closeFo();
+            currentFoId = key.foId;
+            currentFo = key.fo;
+            t.rows << ReportRow{ReportRow::Heading, {QStringLiteral("Форма обучения: ") + key.fo}};
+        }
+        QList<QList<double>> row = zero;
+        for (int k = 0; k < kinds.size(); ++k)
+            row[k] = byKindName.value(kinds.at(k), QList<double>(perGroup, 0)).mid(0, perGroup);
+        for (QList<double> &m : row)
+            m.resize(perGroup);
+        addTo(sub, row);
+        addTo(grand, row);
+        t.rows << ReportRow{ReportRow::Data, QVariantList{key.code, key.spec} + figures(row)};
+    }
+    closeFo();
+    t.rows << ReportRow{ReportRow::Total, QVariantList{QString(), QStringLiteral("Всего")} + figures(grand)};
+    return t;
+}
+
+const QString DirJoins = QStringLiteral(" LEFT JOIN FO AS fo ON %1.idFO = fo.ID LEFT JOIN Spec AS s ON %1.idSpec = s.ID "
+                                        "LEFT JOIN Budget AS b ON %1.idBudget = b.ID ");
+const QString DirFields = QStringLiteral("%1.idFO, MIN(fo.Naim), %1.idSpec, MIN(s.Code), MIN(s.Naim), b.Naim, MIN(b.sort)");
+
+// The plan of the campaigns the data belong to: the plan rows of the years given by the
+// query (or without a date).
+QString planSql(const QString &yearsSql)
+{
+    return QStringLiteral("SELECT ") + DirFields.arg(QStringLiteral("c")) + QStringLiteral(", SUM(c.cmest) FROM Colm AS c")
+        + DirJoins.arg(QStringLiteral("c")) + QStringLiteral("WHERE c.dateColm IS NULL OR year(c.dateColm) IN (") + yearsSql
+        + QStringLiteral(") GROUP BY c.idFO, c.idSpec, b.Naim");
+}
+
+// Applicants counted per direction and a category (sex, age band): rows of (form of study
+// ID, name, direction ID, code, name, category, count); the categories become columns.
+ReportTable categoryTable(const QString &name, const QString &subtitle, const QString &sql, const QStringList &categories,
+                          const std::function<int(const QVariant &)> &categoryOf, const QString &shareCaption,
+                          int shareCategory, const QString &distinctSql)
+{
+    std::map<DirKey, QList<qint64>> counts;
+    QSqlQuery q(Db());
+    if (RunQuery(q, sql)) {
+        while (q.next()) {
+            QList<qint64> &c = counts[dirKeyOf(q)];
+            c.resize(categories.size());
+            const int cat = categoryOf(q.value(5));
+            if (cat >= 0 && cat < categories.size())
+                c[cat] += q.value(6).toLongLong();
+        }
+    }
+    ReportTable t;
+    t.name = name;
+    t.subtitle = subtitle;
+    t.columns << ReportColumn{QStringLiteral("Код"), {}, 10, true}
+              << ReportColumn{QStringLiteral("Направление подготовки (специальность)"), {}, 36, true}
+              << ReportColumn{QStringLiteral("Всего"), {}, 9, false};
+    for (const QString &c : categories)
+        t.columns << ReportColumn{c, QStringLiteral("в том числе"), 9, false};
+    if (!shareCaption.isEmpty())
+        t.columns << ReportColumn{shareCaption, {}, 10, false, QStringLiteral("0.0")};
+    auto figures = [&](const QList<qint64> &c) {
+        qint64 total = 0;
+        for (qint64 v : c)
+            total += v;
+        QVariantList cells{total};
+        for (qint64 v : c)
+            cells << v;
+        if (!shareCaption.isEmpty())
+            cells << (total > 0 ? QVariant(RoundHalfEven(100.0 * c.value(shareCategory) / total, 1)) : QVariant());
+        return cells;
+    };
+    const QList<qint64> zero(categories.size(), 0);
+    QList<qint64> sub = zero, grand = zero;
+    qint64 foId = -1;
+    QString fo;
+    auto closeFo = [&] {
+        if (foId < 0)
+            return;
+        t.rows << ReportRow{ReportRow::Subtotal, QVariantList{QString(), QStringLiteral("Итого: ") + fo} + figures(sub)};
+        sub = zero;
+    };
+    for (const auto &[key, c] : counts) {
+        if (key.foId != foId) {
+            closeFo();
+            foId = key.foId;
+            fo = key.fo;
+            t.rows << ReportRow{ReportRow::Heading, {QStringLiteral("Форма обучения: ") + key.fo}};
+        }
+        for (int i = 0; i < c.size(); ++i) {
+            sub[i] += c.at(i);
+            grand[i] += c.at(i);
+        }
+        t.rows << ReportRow{ReportRow::Data, QVariantList{key.code, key.spec} + figures(c)};
+    }
+    closeFo();
+    t.rows << ReportRow{ReportRow::Total, QVariantList{QString(), QStringLiteral("Всего по направлениям")} + figures(grand)};
+    // An applicant with applications to several directions is counted once here.
+    QList<qint64> distinct = zero;
+    if (RunQuery(q, distinctSql)) {
+        while (q.next()) {
+            const int cat = categoryOf(q.value(0));
+            if (cat >= 0 && cat < categories.size())
+                distinct[cat] += q.value(1).toLongLong();
+        }
+    }
+    t.rows << ReportRow{ReportRow::Total, QVariantList{QString(), QStringLiteral("Абитуриентов (каждый один раз)")} + figures(distinct)};
+    return t;
+}
+
+// Applicants per direction and category (an expression over the applicant a), and the
+// applicants with applications per category, each counted once.
+QString categorySql(const QString &category)
+{
+    return QStringLiteral("SELECT ps.idFO, MIN(fo.Naim), ps.idSpec, MIN(s.Code), MIN(s.Naim), ") + category
+        + QStringLiteral(", COUNT(DISTINCT a.ID) FROM PriorSpec AS ps INNER JOIN Abit AS a ON ps.idAb = a.ID "
+                         "LEFT JOIN FO AS fo ON ps.idFO = fo.ID LEFT JOIN Spec AS s ON ps.idSpec = s.ID GROUP BY ps.idFO, ps.idSpec, ")
+        + category;
+}
+
+QString categoryDistinctSql(const QString &category)
+{
+    return QStringLiteral("SELECT ") + category
+        + QStringLiteral(", COUNT(*) FROM Abit AS a WHERE a.ID IN (SELECT idAb FROM PriorSpec) GROUP BY ") + category;
+}
+
+QVariant ratio(double a, double b, double scale, int decimals)
+{
+    return b > 0 ? QVariant(RoundHalfEven(scale * a / b, decimals)) : QVariant();
+}
+
+// Per-discipline statistics of points: rows of (discipline ID, name, minimum, count of
+// entries, count with a point, sum, lowest, highest, below the minimum, bands...).
+struct PointStats
+{
+    qint64 entries = 0, withPoint = 0, below = 0;
+    double sum = 0, low = 0, high = 0;
+    QList<qint64> bands;
+};
+
+} // namespace
+
+ReportTable ColZayvReport(const QDate &asOf)
+{
+    KindCross cross;
+    cross.measures = 2;
+    cross.read(planSql(QStringLiteral("SELECT DISTINCT year(dReg) FROM Abit")), 0);
+    cross.read(QStringLiteral("SELECT ") + DirFields.arg(QStringLiteral("ps")) + QStringLiteral(", COUNT(*) FROM PriorSpec AS ps")
+                   + DirJoins.arg(QStringLiteral("ps")) + QStringLiteral("GROUP BY ps.idFO, ps.idSpec, b.Naim"),
+               1);
+    return kindTable(QStringLiteral("Количество заявлений и конкурс"), asOfText(asOf), cross,
+                     {QStringLiteral("Мест по плану"), QStringLiteral("Подано заявлений")}, QStringLiteral("Конкурс, заявл. на место"), QStringLiteral("0.00"),
+                     [](const QList<double> &m) { return ratio(m.value(1), m.value(0), 1, 2); });
+}
+
+ReportTable ItogiReport(const QDate &asOf)
+{
+    KindCross cross;
+    cross.measures = 2;
+    cross.read(planSql(QStringLiteral("SELECT DISTINCT year(dZach) FROM PrZach")), 0);
+    cross.read(QStringLiteral("SELECT ") + DirFields.arg(QStringLiteral("pz"))
+                   + QStringLiteral(", COUNT(DISTINCT sz.idAb) FROM SpZach AS sz INNER JOIN PrZach AS pz ON sz.idPrz = pz.ID "
+                                    "LEFT JOIN FO AS fo ON pz.idFO = fo.ID LEFT JOIN Spec AS s ON pz.idSpec = s.ID "
+                                    "LEFT JOIN Budget AS b ON sz.idBudget = b.ID WHERE sz.Abzach <> 0 "
+                                    "GROUP BY pz.idFO, pz.idSpec, b.Naim"),
+               1);
+    return kindTable(QStringLiteral("Итоги приема"), asOfText(asOf), cross, {QStringLiteral("План"), QStringLiteral("Зачислено")},
+                     QStringLiteral("Выполнение плана, %"), QStringLiteral("0.0"), [](const QList<double> &m) { return ratio(m.value(1), m.value(0), 100, 1); });
+}
+
+namespace {
+
+ReportTable pointTable(const QString &name, const QString &subtitle, const QString &countCaption, const QString &sql,
+                       const QVariantList &params, bool withEntries)
+{
+    ReportTable t;
+    t.name = name;
+    t.subtitle = subtitle;
+    t.columns << ReportColumn{QStringLiteral("№ п/п"), {}, 6, false} << ReportColumn{QStringLiteral("Дисциплина"), {}, 30, true};
+    if (withEntries)
+        t.columns << ReportColumn{QStringLiteral("Внесено в ведомости"), {}, 11, false}
+                  << ReportColumn{QStringLiteral("Без результата (неявка)"), {}, 11, false};
+    t.columns << ReportColumn{countCaption, {}, 11, false} << ReportColumn{QStringLiteral("Средний балл"), {}, 10, false, QStringLiteral("0.00")}
+              << ReportColumn{QStringLiteral("Наименьший балл"), {}, 10, false}
+              << ReportColumn{QStringLiteral("Наибольший балл"), {}, 10, false}
+              << ReportColumn{QStringLiteral("Ниже минимального балла"), {}, 11, false};
+    const QStringList bands{QStringLiteral("менее 40"), QStringLiteral("40–59"), QStringLiteral("60–79"), QStringLiteral("80 и более")};
+    for (const QString &b : bands)
+        t.columns << ReportColumn{b, QStringLiteral("Количество с баллом"), 9, false};
+
+    QSqlQuery q(Db());
+    PointStats all;
+    all.bands = QList<qint64>(bands.size(), 0);
+    bool first = true;
+    int n = 0;
+    auto cells = [&](const PointStats &s) {
+        QVariantList c;
+        if (withEntries)
+            c << s.entries << s.entries - s.withPoint;
+        c << s.withPoint << ratio(s.sum, double(s.withPoint), 1, 2) << (s.withPoint ? QVariant(s.low) : QVariant())
+          << (s.withPoint ? QVariant(s.high) : QVariant()) << s.below;
+        for (qint64 b : s.bands)
+            c << b;
+        return c;
+    };
+    if (RunQuery(q, sql, params)) {
+        while (q.next()) {
+            PointStats s;
+            s.entries = q.value(2).toLongLong();
+            s.withPoint = q.value(3).toLongLong();
+            s.sum = q.value(4).toDouble();
+            s.low = q.value(5).toDouble();
+            s.high = q.value(6).toDouble();
+            s.below = q.value(7).toLongLong();
+            for (int b = 0; b < bands.size(); ++b)
+                s.bands << q.value(8 + b).toLongLong();
+            all.entries += s.entries;
+            all.withPoint += s.withPoint;
+            all.sum += s.sum;
+            all.below += s.below;
+            if (s.withPoint) {
+                all.low = first ? s.low : std::min(all.low, s.low);
+                all.high = first ? s.high : std::max(all.high, s.high);
+                first = false;
+            }
+            for (int b = 0; b < bands.size(); ++b)
+                all.bands[b] += s.bands.at(b);
+            t.rows << ReportRow{ReportRow::Data, QVariantList{++n, q.value(1).toString().simplified()} + cells(s)};
+        }
+    }
+    t.rows << ReportRow{ReportRow::Total, QVariantList{QVariant(), QStringLiteral("Всего")} + cells(all)};
+    return t;
+}
+
+// The figures of points per discipline, over a source whose point column is named pt.
+QString pointFigures()
+{
+    return QStringLiteral("COUNT(*), COUNT(pt), SUM(pt), MIN(pt), MAX(pt), SUM(pt < COALESCE(p.min, 0)), "
+                          "SUM(pt < 40), SUM(pt >= 40 AND pt < 60), SUM(pt >= 60 AND pt < 80), SUM(pt >= 80)");
+}
+
+} // namespace
+
+ReportTable EgeReport(int year, qint64 predmId)
+{
+    QString sql = QStringLiteral("SELECT p.ID, MIN(p.Naim), ") + pointFigures()
+        + QStringLiteral(" FROM (SELECT sv.idPredm, sv.point AS pt FROM Svid AS sv INNER JOIN Abit AS a ON sv.idAb = a.ID "
+                         "WHERE sv.idTip = 1 AND sv.point IS NOT NULL AND year(a.dReg) = ?) AS x "
+                         "INNER JOIN Predm AS p ON x.idPredm = p.ID");
+    QVariantList params{year};
+    QString subtitle = QStringLiteral("абитуриентов ") + QString::number(year) + QStringLiteral(" года поступления");
+    if (predmId != 0) {
+        sql += QStringLiteral(" WHERE p.ID = ?");
+        params << predmId;
+    }
+    sql += QStringLiteral(" GROUP BY p.ID ORDER BY MIN(p.Naim), p.ID");
+    ReportTable t = pointTable(QStringLiteral("Отчет по свидетельствам ЕГЭ"), subtitle, QStringLiteral("Свидетельств"), sql, params, false);
+    if (predmId != 0 && t.rows.size() > 1)
+        t.subtitle += QStringLiteral(", дисциплина: ") + t.rows.first().cells.value(1).toString();
+    return t;
+}
+
+ReportTable RezIspReport(const QDate &asOf)
+{
+    const QString sql = QStringLiteral("SELECT p.ID, MIN(p.Naim), ") + pointFigures()
+        + QStringLiteral(" FROM (SELECT v.idPredm, e.zpoint AS pt FROM Exam AS e INNER JOIN Vedom AS v ON e.idVedom = v.ID) AS x "
+                         "INNER JOIN Predm AS p ON x.idPredm = p.ID GROUP BY p.ID ORDER BY MIN(p.Naim), p.ID");
+    return pointTable(QStringLiteral("Результаты вступительных испытаний"), asOfText(asOf), QStringLiteral("Получили результат"), sql,
+                      {}, true);
+}
+
+ReportTable ReitingReport(const QDate &asOf)
+{
+    ReportTable t;
+    t.name = QStringLiteral("Рейтинг по аттестату");
+    t.subtitle = asOfText(asOf);
+    t.columns << ReportColumn{QStringLiteral("Место"), {}, 7, false} << ReportColumn{QStringLiteral("Рег. номер"), {}, 10, false}
+              << ReportColumn{QStringLiteral("Фамилия, имя, отчество"), {}, 36, true}
+              << ReportColumn{QStringLiteral("Средний балл аттестата"), {}, 11, false, QStringLiteral("0.00")}
+              << ReportColumn{QStringLiteral("Финансирование"), {}, 24, true} << ReportColumn{QStringLiteral("Зачислен"), {}, 10, true};
+    QSqlQuery q(Db());
+    const QString sql = QStringLiteral(
+        "SELECT ps.idFO, fo.Naim, ps.idSpec, s.Code, s.Naim, a.RegN, a.Fam, a.Name, a.Otch, a.SrBall, b.Naim, "
+        // Enrolled on this direction and form by some order, whatever the applicant's other lists.
+        "EXISTS (SELECT 1 FROM SpZach AS z INNER JOIN PrZach AS o ON o.ID = z.idPrz WHERE z.idAb = a.ID AND z.Abzach <> 0 "
+        "AND o.idSpec = ps.idSpec AND o.idFO = ps.idFO) "
+        "FROM PriorSpec AS ps INNER JOIN Abit AS a ON ps.idAb = a.ID LEFT JOIN FO AS fo ON ps.idFO = fo.ID "
+        "LEFT JOIN Spec AS s ON ps.idSpec = s.ID LEFT JOIN Budget AS b ON ps.idBudget = b.ID "
+        "ORDER BY fo.Naim IS NULL, fo.Naim, ps.idFO, s.Naim IS NULL, s.Naim, ps.idSpec, a.SrBall IS NULL, a.SrBall DESC, a.Fam, a.Name, a.ID");
+    qint64 n = 0, count = 0, withBall = 0, all = 0;
+    double sum = 0;
+    bool open = false;
+    DirKey current;
+    auto close = [&] {
+        if (!open)
+            return;
+        t.rows << ReportRow{ReportRow::Subtotal, QVariantList{count, QVariant(), QStringLiteral("Итого абитуриентов"),
+                                                              ratio(sum, double(withBall), 1, 2), QVariant(), QVariant()}};
+        all += count;
+    };
+    if (RunQuery(q, sql)) {
+        while (q.next()) {
+            const DirKey key = dirKeyOf(q);
+            if (!open || key.foId != current.foId || key.specId != current.specId) {
+                close();
+                open = true;
+                current = key;
+                n = count = withBall = 0;
+                sum = 0;
+                t.rows << ReportRow{ReportRow::Heading,
+                                    {(key.code.isEmpty() ? QString() : key.code + QLatin1Char(' ')) + key.spec + QStringLiteral(" (")
+                                     + key.fo.toLower() + QStringLiteral(" форма обучения)")}};
+            }
+            const QVariant ball = q.value(9).isNull() ? QVariant() : QVariant(RoundHalfEven(q.value(9).toDouble(), 2));
+            if (!ball.isNull()) {
+                sum += q.value(9).toDouble();
+                ++withBall;
+            }
+            ++count;
+            const QString fio = QStringList{q.value(6).toString(), q.value(7).toString(), q.value(8).toString()}.join(QLatin1Char(' ')).simplified();
+            t.rows << ReportRow{ReportRow::Data, QVariantList{++n, q.value(5).toString(), fio, ball, orNone(q.value(10), QString()),
+                                                              q.value(11).toLongLong() != 0 ? QStringLiteral("да") : QString()}};
+        }
+    }
+    close();
+    t.rows << ReportRow{ReportRow::Total, QVariantList{all, QVariant(), QStringLiteral("Всего заявлений в рейтинге")}};
+    return t;
+}
+
+ReportTable PolReport(const QDate &asOf)
+{
+    const QString sex = QStringLiteral("CASE WHEN COALESCE(a.pol, 0) <> 0 THEN 1 ELSE 0 END");
+    return categoryTable(QStringLiteral("Отчет по половому признаку"), asOfText(asOf), categorySql(sex),
+                         {QStringLiteral("Мужчин"), QStringLiteral("Женщин")}, [](const QVariant &v) { return v.toInt(); },
+                         QStringLiteral("Доля женщин, %"), 1, categoryDistinctSql(sex));
+}
+
+ReportTable VozrastReport(const QDate &asOf)
+{
+    // Whole years on the day of registration; -1 when a date is missing.
+    const QString age = QStringLiteral(
+        "CASE WHEN a.dBirth IS NULL OR a.dReg IS NULL THEN -1 ELSE "
+        "CAST(substr(a.dReg, 1, 4) AS INTEGER) - CAST(substr(a.dBirth, 1, 4) AS INTEGER) "
+        "- (substr(a.dReg, 6, 5) < substr(a.dBirth, 6, 5)) END");
+    const QStringList bands{QStringLiteral("до 17 лет"), QStringLiteral("17 лет"), QStringLiteral("18 лет"), QStringLiteral("19 лет"),
+                            QStringLiteral("20 лет"), QStringLiteral("21–24 года"), QStringLiteral("25 лет и старше"),
+                            QStringLiteral("возраст не указан")};
+    return categoryTable(QStringLiteral("Отчет по возрастному признаку"), asOfText(asOf), categorySql(age), bands,
+                         [](const QVariant &v) {
+                             const int a = v.toInt();
+                             if (a < 0)
+                                 return 7;
+                             if (a < 17)
+                                 return 0;
+                             if (a <= 20)
+                                 return a - 16;
+                             return a <= 24 ? 5 : 6;
+                         },
+                         QString(), 0, categoryDistinctSql(age));
+}

@@ -1,0 +1,761 @@
+#include "app/appstart.h"
+#include "app/frmabout.h"
+#include "app/frmlogin.h"
+#include "app/frmmain.h"
+#include "app/frmsplash.h"
+#include "app/openers.h"
+#include "base/appinfo.h"
+#include "base/globals.h"
+#include "base/sprkinds.h"
+#include "common/scriptedmessages.h"
+#include "common/tempsettings.h"
+#include "common/testdb.h"
+#include "db/database.h"
+#include "db/dbaccess.h"
+#include "exchange/frmprzayvab.h"
+#include "modalcatcher.h"
+#include "platform/messagebox.h"
+#include "platform/status.h"
+#include "shell/appfolders.h"
+#include "shell/childwindow.h"
+#include "shell/mainwindow.h"
+#include "shell/mdihost.h"
+#include "shell/password.h"
+#include "shell/settings.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QListView>
+#include <QRegularExpression>
+#include <QTreeView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+
+#include <functional>
+#include <QTimer>
+#include <QToolBar>
+
+static TempSettings settingsFolder;
+
+namespace {
+
+// A child that records what the main window asks of it.
+class RecordingChild : public QWidget, public ChildWindow
+{
+public:
+    QStringList calls;
+    void Ref() override { calls << QStringLiteral("Ref"); }
+    void bPrint_Click() override { calls << QStringLiteral("print"); }
+    void Toolbar1_ButtonClick(const QString &key) override { calls << key; }
+    QString StatusLine() const override { return QStringLiteral("Окно-образец"); }
+};
+
+QString setting(const char *key)
+{
+    return GetSetting(QStringLiteral("Settings"), QString::fromLatin1(key), QStringLiteral("<missing>"));
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    TestDb *m_db = nullptr;
+
+    frmMain *loaded()
+    {
+        auto *w = new frmMain;
+        w->MDIForm_Load();
+        w->showPlaced();
+        return w;
+    }
+
+private slots:
+    void init()
+    {
+        TempSettings::clear();
+        m_db = new TestDb;
+        QVERIFY(m_db->ok());
+    }
+    void cleanup()
+    {
+        delete m_db;
+        m_db = nullptr;
+    }
+
+    void firstStart()
+    {
+        std::unique_ptr<frmMain> w(loaded());
+        QCOMPARE(w->windowTitle(), MainCaption());
+        QVERIFY(w->menuItem(QStringLiteral("mnuViewToolbar"))->isChecked());
+        QVERIFY(w->menuItem(QStringLiteral("mnuViewStatusBar"))->isChecked());
+        QVERIFY(w->findChild<QToolBar *>(QStringLiteral("tbToolBar"))->isVisible());
+        QVERIFY(w->statusBar()->isVisible());
+        QCOMPARE(w->statusText(), QStringLiteral("Готово"));
+        QVERIFY(!w->actionsMenu()->menuAction()->isVisible());
+        QVERIFY(QFileInfo(ArchiveDir()).isDir());
+        QVERIFY(QFileInfo(DocumentsDir()).isDir());
+        // No assistant page and no manual beside the test program.
+        QVERIFY(!w->menuItem(QStringLiteral("mnuBrowser"))->isVisible());
+        QVERIFY(!w->toolButton(QStringLiteral("keyStart"))->isVisible());
+        QVERIFY(!w->menuItem(QStringLiteral("mnuHelpManual"))->isEnabled());
+        QVERIFY(w->toolButton(QStringLiteral("keyHelp"))->isVisible());
+        w->close();
+        QCOMPARE(setting("Tool0"), QStringLiteral("True"));
+        QCOMPARE(setting("StBar"), QStringLiteral("True"));
+        QCOMPARE(setting("MainState"), QStringLiteral("0"));
+        QVERIFY(setting("MainWidth").toInt() > 0);
+    }
+
+    // Every item of the menu tree in order: its name, caption with the accelerator and
+    // shortcut; a submenu's items follow it one level deeper; "-" is a separator.
+    void menuTree()
+    {
+        frmMain w;
+        QStringList tree;
+        std::function<void(const QList<QAction *> &, const QString &)> walk = [&](const QList<QAction *> &actions,
+                                                                                   const QString &indent) {
+            for (QAction *a : actions) {
+                if (a->isSeparator()) {
+                    tree << indent + QStringLiteral("-");
+                    continue;
+                }
+                QString line = indent + a->objectName() + QStringLiteral(" ") + a->text();
+                if (!a->shortcut().isEmpty())
+                    line += QStringLiteral(" [") + a->shortcut().toString(QKeySequence::PortableText) + QStringLiteral("]");
+                tree << line;
+                if (a->menu())
+                    walk(a->menu()->actions(), indent + QStringLiteral("  "));
+            }
+        };
+        walk(w.menuBar()->actions(), QString());
+        const QStringList expected{
+            "mnuFile &Файл",
+            "  mnuFileCr &Создать базу данных... [Ctrl+N]",
+            "  mnuFileOpen &Открыть базу данных... [Ctrl+O]",
+            "  mnuFileClose &Закрыть окно",
+            "  -",
+            "  mnuFileSaveAs Сохранить базу данных &как...",
+            "  -",
+            "  mnuFileSaveTo Скопи&ровать на съемный диск",
+            "  mnuFileOpenFrom Восс&тановить cо съемного дискa",
+            "  -",
+            "  mnuFilePrint &Печать справочника... [Ctrl+P]",
+            "  -",
+            "  mnuFileExit &Выход",
+            "mnuView &Вид",
+            "  mnuViewToolbar &Панель инструментов",
+            "  mnuViewStatusBar &Статус строка",
+            "  -",
+            "  mnuViewRefresh &Обновить [F5]",
+            "mnuDeySpr &Действия",
+            "  mnuDS1 &Новая строка",
+            "  mnuDS2 &Изменить (открыть)",
+            "  mnuDS3 &Копировать строку",
+            "  mnuDS4 &Удалить строку",
+            "mnuSpravohnik Спр&авочники",
+            "  mnuSpravAb &Абитуриенты",
+            "  mnuPadeg Склонение ФИО абитуриентов",
+            "  -",
+            "  mnuSpravOb &Обучение",
+            "    mnuSprFac &Факультеты",
+            "    mnuSprSpec Направления подготовки (&специальности)",
+            "    mnuSprProf П&рофили подготовки",
+            "    mnuCourse Курсы",
+            "    -",
+            "    mnuSprMest Контрольные цифр&ы",
+            "    -",
+            "    mnuSprStep Виды квалифика&ций",
+            "    mnuSprBZ Уровни &образования",
+            "    mnuSprFO Формы о&бучения",
+            "    mnuSprBudget Виды фи&нансирования",
+            "  mnuSpravIsp &Испытания",
+            "    mnuSprStatus Виды &испытаний",
+            "    mnuSprOC Сис&темы оценивания",
+            "    mnuSprPredm &Дисциплины",
+            "    mnuSprPrepod &Экзаменаторы",
+            "    -",
+            "    mnuSprVst Вступительные испытания",
+            "  mnuSpravDoc &Документы",
+            "    mnuSprDoc Виды до&кументов",
+            "    mnuSprSvid Виды с&видетельств",
+            "    -",
+            "    mnuSprYaz Иностранные &языки",
+            "  mnuSpravZach &Зачисление",
+            "    mnuSprZachGr Основания &зачисления",
+            "    mnuSprPriv Виды &льгот/преимуществ",
+            "  -",
+            "  mnuSpravMe &Учреждение",
+            "mnuDocs Документы",
+            "  mnuExVedom &Экзаменационные ведомости",
+            "  mnuZachAb &Зачисление",
+            "mnuRep О&тчеты",
+            "  keyColZayv Количество заявлений и конкурс",
+            "  keyEGE Отчет по свидетельствам ЕГЭ",
+            "  keyRezIsp Результаты вступительных испытаний",
+            "  keyItogi Итоги приема",
+            "  -",
+            "  keyColm2 План приема",
+            "  keyColm План приема и вступительные испытания",
+            "  -",
+            "  mnuReg Журнал регистрации",
+            "  mnuUchDoc Журнал учета документов",
+            "  -",
+            "  mnuReiting Рейтинг по аттестату",
+            "  -",
+            "  mnuPP Отчет по половому признаку",
+            "  mnuVP Отчет по возрастному признаку",
+            "mnuService С&ервис",
+            "  mnuToolsAcc &Сжать базу данных",
+            "  mnuToolsArh &Архивировать базу данных",
+            "  mnuToolsMail &Вложить в письмо базу данных",
+            "  -",
+            "  mnuParametr &Параметры",
+            "  -",
+            "  mnuToolsOptions &Учреждение",
+            "  -",
+            "  mnuObnova Обновить программу",
+            "mnuWindow &Окно",
+            "  mnuWindowCascade &Каскад",
+            "  mnuWindowTileHorizontal Расположить &горизонтально",
+            "  mnuWindowTileVertical Расположить &вертикально",
+            "mnuHelp &Справка",
+            "  mnuHelpManual &Руководство пользователя [F1]",
+            "  mnuBrowser Ваш &Помощник [Ctrl+F1]",
+            "  -",
+            "  mnuHelpAbout &О программе",
+        };
+        QCOMPARE(tree, expected);
+        QVERIFY(w.menuItem(QStringLiteral("mnuViewToolbar"))->isCheckable());
+        QVERIFY(w.menuItem(QStringLiteral("mnuViewStatusBar"))->isCheckable());
+    }
+
+    // The 24 buttons in order: key (separators "-", or "-key"), tooltip.
+    void toolbar()
+    {
+        frmMain w;
+        QStringList buttons;
+        for (QAction *a : w.findChild<QToolBar *>(QStringLiteral("tbToolBar"))->actions()) {
+            if (a->isSeparator())
+                buttons << QStringLiteral("-") + a->objectName();
+            else
+                buttons << a->objectName() + QStringLiteral(" ") + a->toolTip();
+            QVERIFY(a->isVisible() && a->isEnabled());
+        }
+        const QStringList expected{
+            "SpravStud Абитуриенты",
+            "-",
+            "keyNew Создать базу данных",
+            "Open Открыть базу данных",
+            "Save Сохранить базу данных как",
+            "-",
+            "Print Печать справочника",
+            "Search Выборка абитуриентов",
+            "-",
+            "SpravMe Учреждение",
+            "SpravSpec Направления подготовки",
+            "-",
+            "SpravDisc Дисциплины",
+            "SpravPrivel Виды льгот/преимуществ",
+            "SpravDoc Виды документов",
+            "-",
+            "Reg Журнал регистрации",
+            "UchDoc Журнал учета документов",
+            "-keySP100",
+            "keyKonkurs Отчет о количестве поданных заявлений и конкурсе",
+            "keyOtchIsp Отчет о результатах вступительных испытаний",
+            "keyObn Обновить программу",
+            "keyStart Ваш Помощник",
+            "keyHelp Руководство пользователя",
+        };
+        QCOMPARE(buttons, expected);
+    }
+
+    void barsSurviveARestart()
+    {
+        {
+            std::unique_ptr<frmMain> w(loaded());
+            w->menuItem(QStringLiteral("mnuViewToolbar"))->trigger();
+            QVERIFY(!w->findChild<QToolBar *>(QStringLiteral("tbToolBar"))->isVisible());
+            w->close();
+        }
+        QCOMPARE(setting("Tool0"), QStringLiteral("False"));
+        std::unique_ptr<frmMain> w(loaded());
+        QVERIFY(!w->menuItem(QStringLiteral("mnuViewToolbar"))->isChecked());
+        QVERIFY(!w->findChild<QToolBar *>(QStringLiteral("tbToolBar"))->isVisible());
+        QVERIFY(w->statusBar()->isVisible());
+    }
+
+    void barsWithValuesThatAreNoTruth()
+    {
+        SaveSetting(QStringLiteral("Settings"), QStringLiteral("Tool0"), QStringLiteral("да"));
+        SaveSetting(QStringLiteral("Settings"), QStringLiteral("StBar"), QStringLiteral("нет"));
+        std::unique_ptr<frmMain> w(loaded());
+        // As the window was designed: the status line marked, the toolbar not.
+        QVERIFY(!w->menuItem(QStringLiteral("mnuViewToolbar"))->isChecked());
+        QVERIFY(w->menuItem(QStringLiteral("mnuViewStatusBar"))->isChecked());
+        QVERIFY(!w->findChild<QToolBar *>(QStringLiteral("tbToolBar"))->isVisible());
+        SaveSetting(QStringLiteral("Settings"), QStringLiteral("StBar"), QStringLiteral("0"));
+        std::unique_ptr<frmMain> w2(loaded());
+        QVERIFY(!w2->statusBar()->isVisible());
+    }
+
+    void placementSurvivesARestart()
+    {
+        Placement saved;
+        {
+            std::unique_ptr<frmMain> w(loaded());
+            w->setGeometry(QRect(100, 80, 700, 500));
+            saved = w->currentPlacement();
+            w->close();
+        }
+        QCOMPARE(setting("MainLeft"), QString::number(saved.left));
+        QCOMPARE(setting("MainWidth"), QString::number(saved.width));
+        std::unique_ptr<frmMain> w(loaded());
+        QCOMPARE(w->geometry(), QRect(100, 80, 700, 500));
+    }
+
+    void closedMinimisedKeepsTheLastPlacement()
+    {
+        {
+            std::unique_ptr<frmMain> w(loaded());
+            w->setGeometry(QRect(100, 80, 700, 500));
+            w->close();
+        }
+        const QString left = setting("MainLeft");
+        {
+            std::unique_ptr<frmMain> w(loaded());
+            w->setGeometry(QRect(300, 200, 400, 300));
+            w->showMinimized();
+            w->close();
+        }
+        QCOMPARE(setting("MainState"), QStringLiteral("1"));
+        QCOMPARE(setting("MainLeft"), left);
+        std::unique_ptr<frmMain> w(loaded());
+        QVERIFY(!w->isMinimized());
+        QCOMPARE(w->geometry(), QRect(100, 80, 700, 500));
+    }
+
+    void closedMaximisedOpensMaximised()
+    {
+        Placement saved;
+        {
+            std::unique_ptr<frmMain> w(loaded());
+            w->setGeometry(QRect(100, 80, 400, 300));
+            w->showMaximized();
+            QTRY_VERIFY(w->isMaximized());
+            saved = w->currentPlacement();
+            w->close();
+        }
+        QCOMPARE(setting("MainState"), QStringLiteral("2"));
+        QCOMPARE(setting("MainWidth"), QString::number(saved.width));
+        std::unique_ptr<frmMain> w(loaded());
+        QVERIFY(w->isMaximized());
+    }
+
+    // Un-maximised after a restart, the window takes the size the user had given it.
+    void closedMaximisedKeepsItsNormalSize()
+    {
+        {
+            std::unique_ptr<frmMain> w(loaded());
+            w->setGeometry(QRect(100, 80, 400, 300));
+            w->showMaximized();
+            QTRY_VERIFY(w->isMaximized());
+            QTRY_VERIFY(w->geometry().width() > 400);
+            w->close();
+        }
+        QCOMPARE(setting("MainState"), QStringLiteral("2"));
+        std::unique_ptr<frmMain> w(loaded());
+        QTRY_VERIFY(w->isMaximized());
+        w->showNormal();
+        QTRY_VERIFY(!w->isMaximized());
+        QCOMPARE(w->geometry(), QRect(100, 80, 400, 300));
+    }
+
+    void modeMenusFollowTheSetting()
+    {
+        std::unique_ptr<frmMain> w(loaded());
+        const QStringList examOnly{"mnuSpravIsp", "mnuExVedom", "keyRezIsp", "keyColm"};
+        for (const QString &item : examOnly)
+            QVERIFY2(w->menuItem(item)->isVisible(), qPrintable(item));
+        QVERIFY(!w->menuItem(QStringLiteral("keyColm2"))->isVisible());
+        SaveSetting(QStringLiteral("Setting"), QStringLiteral("Галка2"), QStringLiteral("1"));
+        SaveSetting(QStringLiteral("Setting"), QStringLiteral("Заявление"), QStringLiteral("0"));
+        w->MDIForm_Activate();
+        for (const QString &item : examOnly)
+            QVERIFY2(!w->menuItem(item)->isVisible(), qPrintable(item));
+        QVERIFY(w->menuItem(QStringLiteral("keyColm2"))->isVisible());
+        QVERIFY(w->toolButton(QStringLiteral("keyOtchIsp"))->isVisible());
+        QVERIFY(Modes().NoExams);
+        QCOMPARE(Modes().ZayavForm, 3);
+    }
+
+    void childProtocol()
+    {
+        std::unique_ptr<frmMain> w(loaded());
+        ScriptedMessages messages;
+        const QStringList commands{"mnuViewRefresh", "mnuFilePrint", "mnuDS1", "mnuDS2", "mnuDS3", "mnuDS4", "mnuFileClose"};
+        // No child: nothing happens.
+        for (const QString &c : commands)
+            w->menuItem(c)->trigger();
+        w->tbToolBar_ButtonClick(QStringLiteral("Print"));
+        // A child without the interface ignores the calls.
+        auto *plain = new QWidget;
+        plain->setWindowTitle(QStringLiteral("Простое окно"));
+        ShowChild(plain);
+        for (const QString &c : commands.mid(0, 6))
+            w->menuItem(c)->trigger();
+        QCOMPARE(messages.count(), 0);
+        // A child with it gets each call.
+        auto *child = new RecordingChild;
+        ShowChild(child);
+        QCOMPARE(ActiveChild(), child);
+        for (const QString &c : commands.mid(0, 6))
+            w->menuItem(c)->trigger();
+        w->tbToolBar_ButtonClick(QStringLiteral("Print"));
+        QCOMPARE(child->calls, (QStringList{"Ref", "print", "keyAdd", "keyEdit", "keyCopy", "keyDel", "print"}));
+        // "&Закрыть окно" closes the active child.
+        w->menuItem(QStringLiteral("mnuFileClose"))->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(w->mdiArea()->subWindowList().size(), 1);
+        QCOMPARE(messages.count(), 0);
+    }
+
+    void unknownToolbarKeyDoesNothing()
+    {
+        std::unique_ptr<frmMain> w(loaded());
+        ScriptedMessages messages;
+        w->tbToolBar_ButtonClick(QStringLiteral("keySP100"));
+        w->tbToolBar_ButtonClick(QStringLiteral("нет такой"));
+        QCOMPARE(messages.count(), 0);
+        QVERIFY(w->mdiArea()->subWindowList().isEmpty());
+        w->tbToolBar_ButtonClick(QStringLiteral("Search"));
+        QCOMPARE(messages.count(), 1); // the query window refuses: no applicants
+    }
+
+    void actionsMenuFollowsTheListWindow()
+    {
+        std::unique_ptr<frmMain> w(loaded());
+        w->SprOpen(1);
+        QVERIFY(w->actionsMenu()->menuAction()->isVisible());
+        w->menuItem(QStringLiteral("mnuFileClose"))->trigger();
+        QTRY_VERIFY(!w->actionsMenu()->menuAction()->isVisible());
+    }
+
+    void windowMenuListsAndArrangesTheChildren()
+    {
+        std::unique_ptr<frmMain> w(loaded());
+        w->resize(1000, 700);
+        w->SprOpen(1);
+        w->SprOpen(2);
+        QMenu *menu = w->findChild<QMenu *>(QStringLiteral("mnuWindow"));
+        emit menu->aboutToShow();
+        QStringList listed;
+        QString checked;
+        for (QAction *a : menu->actions()) {
+            if (a->isCheckable())
+                listed << a->text();
+            if (a->isChecked())
+                checked = a->text();
+        }
+        QCOMPARE(listed, (QStringList{"&1 " + SprCaption(1), "&2 " + SprCaption(2)}));
+        QCOMPARE(checked, "&2 " + SprCaption(2));
+        emit menu->aboutToShow(); // rebuilt, not doubled
+        int count = 0;
+        for (QAction *a : menu->actions())
+            count += a->isCheckable() ? 1 : 0;
+        QCOMPARE(count, 2);
+
+        const QList<QMdiSubWindow *> subs = w->mdiArea()->subWindowList();
+        w->menuItem(QStringLiteral("mnuWindowTileVertical"))->trigger();
+        QCOMPARE(subs[0]->geometry().top(), subs[1]->geometry().top());
+        QVERIFY(subs[0]->geometry().right() < subs[1]->geometry().left());
+        w->menuItem(QStringLiteral("mnuWindowTileHorizontal"))->trigger();
+        QCOMPARE(subs[0]->geometry().left(), subs[1]->geometry().left());
+        QVERIFY(subs[0]->geometry().bottom() < subs[1]->geometry().top());
+    }
+
+    // A child window opens showing its toolbar and lists, never larger than the area;
+    // cascading moves the windows and keeps each one's size within the area.
+    void childWindowsOpenAtAUsefulSizeAndCascadeKeepsIt()
+    {
+        std::unique_ptr<frmMain> w(loaded());
+        w->showNormal();
+        w->setGeometry(QRect(0, 0, 1024, 740));
+        QTRY_COMPARE(w->width(), 1024);
+        w->SprOpen(1);
+        w->SprOpen(0);
+        QMdiArea *area = w->mdiArea();
+        const QRect bounds = area->viewport()->rect();
+        const QList<QMdiSubWindow *> subs = area->subWindowList();
+        QCOMPARE(subs.size(), 2);
+        for (QMdiSubWindow *sub : subs) {
+            QVERIFY2(sub->width() >= 600 && sub->height() >= 350,
+                     qPrintable(QStringLiteral("%1x%2").arg(sub->width()).arg(sub->height())));
+            QVERIFY(bounds.contains(sub->geometry()));
+        }
+        subs[0]->resize(520, 330);
+        subs[1]->resize(bounds.width(), bounds.height());
+        w->menuItem(QStringLiteral("mnuWindowCascade"))->trigger();
+        QCOMPARE(subs[0]->size(), QSize(520, 330));
+        QVERIFY(subs[0]->geometry().topLeft() != subs[1]->geometry().topLeft());
+        for (QMdiSubWindow *sub : subs) {
+            QVERIFY(bounds.contains(sub->geometry()));
+            QVERIFY(sub->width() >= 500 && sub->height() >= 300);
+        }
+    }
+
+    // The parameters dialog is as wide as its options and template names need.
+    void parametersDialogFitsItsContents()
+    {
+        frmPrZayvAb dialog;
+        dialog.show();
+        QCoreApplication::processEvents();
+        const QList<QWidget *> parts = dialog.findChildren<QWidget *>();
+        QVERIFY(!parts.isEmpty());
+        for (QWidget *part : parts) {
+            if (!part->isVisible() || (!qobject_cast<QCheckBox *>(part) && !qobject_cast<QComboBox *>(part)))
+                continue;
+            QVERIFY2(part->width() >= part->sizeHint().width(), qPrintable(part->objectName()));
+        }
+    }
+
+    // The open and save dialogs show no English word: captions, buttons, the side bar, the
+    // column captions and the sizes, kinds and dates of the files.
+    void fileDialogsSpeakRussian_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("open") << "mnuFileOpen";
+        QTest::newRow("save as") << "mnuFileSaveAs";
+    }
+    void fileDialogsSpeakRussian()
+    {
+        QFETCH(QString, item);
+        std::unique_ptr<frmMain> w(loaded());
+        QStringList texts;
+        bool inspected = false;
+        ModalCatcher catcher([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            if (!dialog)
+                return;
+            inspected = true;
+            auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+            QVERIFY(view);
+            view->setFocus();
+            QTRY_VERIFY(view->model()->rowCount(view->rootIndex()) > 0);
+            QTest::qWait(50);
+            for (QLabel *l : dialog->findChildren<QLabel *>())
+                if (l->isVisible())
+                    texts << l->text();
+            for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
+                if (b->isVisible())
+                    texts << b->text() << b->toolTip();
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+                texts << view->model()->headerData(c, Qt::Horizontal).toString();
+            for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
+                for (int c = 1; c < view->model()->columnCount(); ++c)
+                    texts << view->model()->index(r, c, view->rootIndex()).data().toString();
+            // The side bar names folders by their own names; only its own words count.
+            if (auto *side = dialog->findChild<QListView *>(QStringLiteral("sidebar")))
+                for (int r = 0; r < side->model()->rowCount(); ++r)
+                    QVERIFY(!QStringList({"Computer", "My Computer", "Home", "Desktop", "Trash"})
+                                 .contains(side->model()->index(r, 0).data().toString()));
+        });
+        w->menuItem(item)->trigger();
+        QVERIFY(inspected);
+        const QRegularExpression english(QStringLiteral("\\b[A-Za-z]{3,}\\b"));
+        for (const QString &text : std::as_const(texts))
+            QVERIFY2(!english.match(QString(text).remove(QStringLiteral("*.db")).remove(QStringLiteral("DB")))
+                          .hasMatch(),
+                     qPrintable(text));
+    }
+
+    void declinedNamesMadeAtLoad()
+    {
+        QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Abit (Fam, Name, Otch) VALUES (?, ?, ?)"),
+                     {QStringLiteral("Смирнова"), QStringLiteral("Анна"), QStringLiteral("Олеговна")}));
+        ScriptedMessages messages;
+        std::unique_ptr<frmMain> w(loaded());
+        QCOMPARE(FieldVal(QStringLiteral("SELECT FamARod FROM PADEG"), QStringLiteral("FamARod")).toString(),
+                 QStringLiteral("Смирновой"));
+        QCOMPARE(messages.count(), 0);
+        std::unique_ptr<frmMain> again(loaded());
+        QCOMPARE(RowCount(QStringLiteral("PADEG")), 1);
+    }
+
+    void unloadClosesTheChildren()
+    {
+        frmMain *w = loaded();
+        w->SprOpen(1);
+        w->SprOpen(32);
+        QPointer<QMdiArea> area = w->mdiArea();
+        w->close();
+        QVERIFY(area->subWindowList().isEmpty());
+        delete w;
+        QVERIFY(!MainWindow());
+    }
+
+    void splashClosesOnAKey()
+    {
+        frmSplash splash;
+        splash.show();
+        QVERIFY(splash.isVisible());
+        QCOMPARE(splash.findChild<QLabel *>(QStringLiteral("lblVersion"))->text(), QStringLiteral("Версия 4.3.0"));
+        QTest::keyClick(&splash, Qt::Key_Space);
+        QVERIFY(!splash.isVisible());
+    }
+
+    // The splash shown during the database work closes itself while a message of that work
+    // may be up over it; the message box must survive it.
+    void splashClosesUnderAMessageBox()
+    {
+        WindowStartup steps;
+        steps.showSplash(false);
+        QWidget *splash = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmSplash"))
+                splash = w;
+        QVERIFY(splash && splash->isVisible());
+        splash->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), splash);
+        bool closedUnder = false;
+        bool boxStays = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            closedUnder = box && box->parentWidget() == splash;
+            splash->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            boxStays = QApplication::activeModalWidget() == box && box->isVisible();
+            if (boxStays)
+                box->close();
+        });
+        QMessageBoxSink sink;
+        QCOMPARE(sink.show(MsgIcon::Warning, QStringLiteral("Проверка"), MsgButtons::Ok, MsgAnswer::Ok), MsgAnswer::Ok);
+        QVERIFY(closedUnder);
+        QVERIFY(boxStays);
+        QVERIFY(!splash->isVisible());
+        steps.waitForSplash(); // already closed: returns at once
+    }
+
+    void aboutShowsTheCaption()
+    {
+        frmAbout about;
+        QCOMPARE(about.windowTitle(), QStringLiteral("О программе"));
+        QCOMPARE(about.findChild<QLabel *>(QStringLiteral("lblTitle"))->text(), MainCaption());
+        QCOMPARE(about.findChild<QLabel *>(QStringLiteral("lblVersion"))->text(), QStringLiteral("Версия 4.3.0"));
+        QCOMPARE(about.findChild<QLabel *>(QStringLiteral("lblDescription"))->text(),
+                 QStringLiteral("Программа для автоматизации работы приемной комиссии образовательных учреждений высшего образования"));
+        about.show();
+        QTest::keyClick(&about, Qt::Key_Escape);
+        QVERIFY(!about.isVisible());
+    }
+
+    void loginDialog()
+    {
+        QVERIFY(StorePassword(QStringLiteral("Пароль")));
+        frmLogin login;
+        QCOMPARE(login.windowTitle(), MainCaption());
+        login.show();
+        auto *text = login.findChild<QLineEdit *>(QStringLiteral("txtPassword"));
+        ScriptedMessages messages;
+        for (const QString &wrong : {QStringLiteral(""), QStringLiteral("пароль")}) {
+            text->setText(wrong);
+            login.cmdOK_Click();
+            QVERIFY(!login.Ok);
+            QVERIFY(login.isVisible());
+            QCOMPARE(text->selectedText(), wrong);
+        }
+        QCOMPARE(messages.texts(), (QStringList{"Неверный пароль, введите заново!", "Неверный пароль, введите заново!"}));
+        QCOMPARE(messages.shown().first().icon, MsgIcon::Warning);
+        text->setText(QStringLiteral("  Пароль "));
+        login.cmdOK_Click();
+        QVERIFY(login.Ok);
+        QVERIFY(!login.isVisible());
+
+        frmLogin declined;
+        declined.show();
+        declined.cmdCancel_Click();
+        QVERIFY(!declined.Ok);
+        QVERIFY(!declined.isVisible());
+    }
+
+    void loginReplacesAPlainPasswordAndRefusesADamagedHash()
+    {
+        // A password kept in the clear by earlier versions becomes a hash once it is typed right.
+        SaveSetting(QStringLiteral("User"), QStringLiteral("Passw"), QStringLiteral("старый"));
+        {
+            frmLogin login;
+            login.show();
+            login.findChild<QLineEdit *>(QStringLiteral("txtPassword"))->setText(QStringLiteral("старый"));
+            login.cmdOK_Click();
+            QVERIFY(login.Ok);
+        }
+        QVERIFY(PassIsHashed(StoredPassword()));
+        QVERIFY(PassMatches(QStringLiteral("старый"), StoredPassword()));
+
+        // A damaged hash lets nobody in, not even with its own text, and says how to reset it.
+        const QString damaged = QStringLiteral("$pbkdf2-sha256$200000$c2FsdA==$xx");
+        SaveSetting(QStringLiteral("User"), QStringLiteral("Passw"), damaged);
+        frmLogin login;
+        login.show();
+        login.findChild<QLineEdit *>(QStringLiteral("txtPassword"))->setText(damaged);
+        ScriptedMessages messages;
+        login.cmdOK_Click();
+        QVERIFY(!login.Ok);
+        QCOMPARE(messages.count(), 1);
+        QVERIFY(messages.texts().first().contains(QStringLiteral("--set-password")));
+        QCOMPARE(StoredPassword(), damaged);
+        DeleteSetting(QStringLiteral("User"), QStringLiteral("Passw"));
+    }
+
+    void aboutFromTheMenuIsModal()
+    {
+        std::unique_ptr<frmMain> w(loaded());
+        ModalCatcher catcher;
+        w->menuItem(QStringLiteral("mnuHelpAbout"))->trigger();
+        QCOMPARE(catcher.seen(), QStringList{"frmAbout"});
+    }
+
+    void parametersDialogFromTheMenu()
+    {
+        std::unique_ptr<frmMain> w(loaded());
+        int paramMode = -1;
+        ModalCatcher catcher([&](QWidget *) { paramMode = Modes().ParamMode; });
+        w->menuItem(QStringLiteral("mnuParametr"))->trigger();
+        QCOMPARE(catcher.seen(), QStringList{"frmPrZayvAb"});
+        QCOMPARE(paramMode, 1);
+        QCOMPARE(Modes().ParamMode, 0);
+    }
+
+    void notDoneTexts()
+    {
+        std::unique_ptr<frmMain> w(loaded());
+        w->menuItem(QStringLiteral("mnuToolsMail"))->trigger();
+        QCOMPARE(w->statusText(), QStringLiteral("Письмо не было сформировано."));
+        ScriptedMessages messages;
+        w->menuItem(QStringLiteral("mnuToolsAcc"))->trigger();
+        QCOMPARE(messages.last(), QStringLiteral("Сжатие базы данных выполнено."));
+        QCOMPARE(w->statusText(), QStringLiteral("Готово."));
+        const QString copy = w->АрхивироватьБазу(true);
+        QVERIFY(QFileInfo(copy).isFile());
+        QCOMPARE(QFileInfo(copy).absolutePath(), QFileInfo(ArchiveDir()).absoluteFilePath());
+        QCOMPARE(messages.count(), 1); // not_mes: no message
+        QFile::remove(copy);
+        DbClose();
+        QCOMPARE(w->АрхивироватьБазу(true), QString());
+        QCOMPARE(w->statusText(), QStringLiteral("Архивная копия базы данных не была создана."));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
