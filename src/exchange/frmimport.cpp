@@ -114,6 +114,7 @@ frmImport::frmImport(QWidget *parent)
     connect(check, &QPushButton::clicked, this, &frmImport::CheckIt_Click);
     connect(cancel, &QPushButton::clicked, this, &frmImport::CancelButton_Click);
     connect(help, &QPushButton::clicked, this, &frmImport::Комманда2_Click);
+    AddHelpKey(this);
 
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {ok, check, cancel, help}) {

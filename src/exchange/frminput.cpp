@@ -37,6 +37,7 @@ frmInput::frmInput(const QDate &defaultDate, QWidget *parent)
     connect(ok, &QPushButton::clicked, this, &frmInput::bPrint_Click);
     connect(cancel, &QPushButton::clicked, this, &frmInput::bCancel_Click);
     connect(help, &QPushButton::clicked, this, &frmInput::Komm2_Click);
+    AddHelpKey(this);
 }
 
 void frmInput::bPrint_Click()

@@ -102,6 +102,7 @@ frmPrZayvAb::frmPrZayvAb(QWidget *parent)
     connect(ok, &QPushButton::clicked, this, &frmPrZayvAb::OKButton_Click);
     connect(cancel, &QPushButton::clicked, this, &frmPrZayvAb::CancelButton_Click);
     connect(help, &QPushButton::clicked, this, &frmPrZayvAb::Command1_Click);
+    AddHelpKey(this);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

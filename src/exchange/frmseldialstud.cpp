@@ -102,6 +102,7 @@ frmSelDialStud::frmSelDialStud(int attr, const QueryCond &current, QWidget *pare
     connect(ok, &QPushButton::clicked, this, &frmSelDialStud::OKButton_Click);
     connect(cancel, &QPushButton::clicked, this, &frmSelDialStud::CancelButton_Click);
     connect(help, &QPushButton::clicked, this, &frmSelDialStud::Komm2_Click);
+    AddHelpKey(this);
     fitTitle();
 }
 

@@ -9,6 +9,7 @@
 #include "shell/mdihost.h"
 #include "shell/settings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -16,12 +17,21 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QMdiArea>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QStringDecoder>
+#include <QShortcut>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
 #include <QVBoxLayout>
 
 namespace {
@@ -127,29 +137,178 @@ QString ManualPath()
 
 namespace {
 
+void hostManual(QWidget *w, QWidget *host);
+
+// A manual shown over a modal dialog is a window of that dialog, which the dialog's
+// modality does not block; when the dialog goes, the manual stays, over the modal window
+// still open or on its own.
+class ManualHostWatch final : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && g_manual && g_manual->parentWidget() == watched) {
+            QWidget *next = QApplication::activeModalWidget();
+            hostManual(g_manual, next == watched ? nullptr : next);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void hostManual(QWidget *w, QWidget *host)
+{
+    static ManualHostWatch watch;
+    if (host)
+        host->installEventFilter(&watch);
+    if (w->parentWidget() == host)
+        return;
+    const QRect place = w->geometry();
+    const bool shown = w->isVisible();
+    w->setParent(host, Qt::Window);
+    w->setGeometry(place);
+    if (shown)
+        w->show();
+}
+
+// Qt's rich text shows a picture at its own size, in a line as high as the page's line
+// spacing makes it: a picture wider than the window scrolls sideways under a blank band.
+// As a browser does, each picture is fitted to the width and its line is as high as it is.
+void fitPictures(QTextBrowser *text)
+{
+    QTextDocument *doc = text->document();
+    const QTextFrameFormat root = doc->rootFrame()->frameFormat();
+    // The viewport's width: the document takes it as its own after the resize is handled.
+    const qreal page = text->viewport()->width() - 2 * (root.margin() + root.padding() + root.border()) - 2;
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const QTextBlockFormat bf = b.blockFormat();
+        const qreal room = page - bf.leftMargin() - bf.rightMargin() - bf.textIndent();
+        bool picture = false;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (!f.charFormat().isImageFormat())
+                continue;
+            QTextImageFormat image = f.charFormat().toImageFormat();
+            const QVariant data = doc->resource(QTextDocument::ImageResource, QUrl(image.name()));
+            QSizeF natural;
+            if (data.typeId() == QMetaType::QImage)
+                natural = data.value<QImage>().size();
+            else if (data.typeId() == QMetaType::QPixmap)
+                natural = data.value<QPixmap>().size();
+            else if (data.typeId() == QMetaType::QByteArray)
+                natural = QImage::fromData(data.toByteArray()).size();
+            if (natural.isEmpty() || room <= 0)
+                continue;
+            picture = true;
+            const qreal width = std::min(natural.width(), room);
+            image.setWidth(width);
+            image.setHeight(natural.height() * width / natural.width());
+            c.setPosition(f.position());
+            c.setPosition(f.position() + f.length(), QTextCursor::KeepAnchor);
+            c.setCharFormat(image);
+        }
+        if (picture && bf.lineHeightType() != QTextBlockFormat::SingleHeight) {
+            QTextBlockFormat single = bf;
+            single.setLineHeight(0, QTextBlockFormat::SingleHeight);
+            c.setPosition(b.position());
+            c.setBlockFormat(single);
+        }
+    }
+    c.endEditBlock();
+}
+
+// Fits the pictures again when the window's width changes.
+class PictureFit final : public QObject
+{
+public:
+    explicit PictureFit(QTextBrowser *text)
+        : QObject(text)
+        , m_text(text)
+    {
+        text->viewport()->installEventFilter(this);
+        QObject::connect(text, &QTextBrowser::sourceChanged, this, [this] { fit(); });
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize && watched == m_text->viewport())
+            fit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void fit()
+    {
+        const int width = m_text->viewport()->width();
+        if (width != m_width || m_text->source() != m_source) {
+            m_width = width;
+            m_source = m_text->source();
+            fitPictures(m_text);
+        }
+    }
+    QTextBrowser *m_text;
+    int m_width = -1;
+    QUrl m_source;
+};
+
+// Qt's rich text knows no <figure> or <figcaption>: a picture would join the heading above
+// it in one block. The manual's pictures and captions are read as the blocks they are.
+class ManualBrowser final : public QTextBrowser
+{
+public:
+    using QTextBrowser::QTextBrowser;
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        QVariant data = QTextBrowser::loadResource(type, name);
+        if (type != QTextDocument::HtmlResource || !data.canConvert<QByteArray>() || data.typeId() == QMetaType::QString)
+            return data;
+        const QByteArray bytes = data.toByteArray();
+        QStringDecoder decode = QStringDecoder::decoderForHtml(bytes);
+        QString html = decode.isValid() ? QString(decode(bytes)) : QString::fromUtf8(bytes);
+        static const QRegularExpression figure(QStringLiteral("<figure\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression caption(QStringLiteral("<figcaption\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression end(QStringLiteral("</fig(ure|caption)\\s*>"), QRegularExpression::CaseInsensitiveOption);
+        html.replace(figure, QStringLiteral("<div style=\"margin-top: 12px; margin-bottom: 12px\">"));
+        html.replace(caption, QStringLiteral("<div style=\"font-size: 9pt; color: #555555; margin-top: 3px\">"));
+        html.replace(end, QStringLiteral("</div>"));
+        return html;
+    }
+};
+
 void showManualWindow(const QString &path)
 {
+    QWidget *host = QApplication::activeModalWidget();
     if (!g_manual) {
-        auto *w = new QWidget(nullptr, Qt::Window);
+        auto *w = new QWidget(host, Qt::Window);
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->setObjectName(QStringLiteral("frmManual"));
         w->setWindowTitle(ManualBaseName + QStringLiteral(" — ") + MainCaption());
-        auto *text = new QTextBrowser(w);
+        auto *text = new ManualBrowser(w);
         text->setObjectName(QStringLiteral("ManualText"));
+        // Text wraps and pictures fit: nothing is wider than the window but the empty line Qt
+        // lays a few pixels past the right edge after some tables.
+        text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         text->setOpenLinks(true);
         text->setOpenExternalLinks(true);
         auto *layout = new QVBoxLayout(w);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(text);
+        // Esc closes the manual, as it does a dialog.
+        auto *close = new QShortcut(QKeySequence(Qt::Key_Escape), w);
+        QObject::connect(close, &QShortcut::activated, w, &QWidget::close);
         // A page a reader can follow, within the smallest office screen.
         QRect screen(0, 0, 1366, 768);
         if (const QScreen *s = QGuiApplication::primaryScreen())
             screen = s->availableGeometry();
         w->resize(QSize(980, 700).boundedTo(screen.size() - QSize(40, 60)));
         w->move(screen.center() - w->rect().center());
+        new PictureFit(text);
         text->setSource(QUrl::fromLocalFile(path));
         g_manual = w;
     }
+    hostManual(g_manual, host);
     g_manual->show();
     g_manual->raise();
     g_manual->activateWindow();
@@ -182,6 +341,12 @@ void ManualOpen()
 }
 
 QWidget *ManualWindow() { return g_manual.data(); }
+
+void AddHelpKey(QWidget *window)
+{
+    auto *key = new QShortcut(QKeySequence(Qt::Key_F1), window);
+    QObject::connect(key, &QShortcut::activated, window, [] { ManualOpen(); });
+}
 
 // ---------------------------------------------------------------------------------------
 

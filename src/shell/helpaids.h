@@ -18,3 +18,5 @@ QString ManualPath();
 void ManualOpen();
 // That window of the manual while it is open, else nullptr.
 QWidget *ManualWindow();
+// F1 in a window with a "Помощь" button opens the manual, as in the main window.
+void AddHelpKey(QWidget *window);

@@ -14,6 +14,7 @@ target_sources(abitorium_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/frmbrowser.h
   ${CMAKE_CURRENT_LIST_DIR}/filllist.h ${CMAKE_CURRENT_LIST_DIR}/filllist.cpp
   ${CMAKE_CURRENT_LIST_DIR}/comboauto.h ${CMAKE_CURRENT_LIST_DIR}/comboauto.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/datebox.h ${CMAKE_CURRENT_LIST_DIR}/datebox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lvhelpers.h ${CMAKE_CURRENT_LIST_DIR}/lvhelpers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/toolicons.h ${CMAKE_CURRENT_LIST_DIR}/toolicons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filedialogs.h ${CMAKE_CURRENT_LIST_DIR}/filedialogs.cpp

@@ -2,19 +2,35 @@
 // picture it shows is there, and it speaks of every command of the main menu and of the
 // assistant's start page.
 #include "app/frmmain.h"
+#include "base/globals.h"
+#include "base/sprkinds.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
 #include "common/testdb.h"
+#include "editor/layout/frmsd1.h"
+#include "exchange/frmimport.h"
+#include "exchange/frminput.h"
+#include "exchange/frmprzayvab.h"
+#include "exchange/frmseldialstud.h"
 #include "shell/helpaids.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
 
 static TempSettings settingsFolder;
 
@@ -50,6 +66,46 @@ QString caption(QString text)
 }
 
 const QString ManualFile = QStringLiteral(ABITORIUM_PROGRAM_DIR "/Руководство пользователя.html");
+
+// The program as a clerk has it: its working file and its main window, active.
+struct Program
+{
+    TestDb db;
+    ScriptedMessages messages;
+    frmMain main;
+    bool up()
+    {
+        main.show();
+        return db.ok() && QTest::qWaitForWindowActive(&main);
+    }
+};
+
+// The modal windows that have "Помощь", as the program opens them.
+std::unique_ptr<QDialog> modalWindow(const QString &which)
+{
+    auto editor = [](int kind, qint64 id) {
+        ResetHandOver();
+        Hand().TipSpr = kind;
+        Hand().CurId = id;
+        Hand().NewMode = id == 0;
+        Hand().EditExisting = id > 0;
+        Hand().SelMode = true;
+        return std::make_unique<frmSD1>();
+    };
+    if (which == QLatin1String("applicant card"))
+        return editor(KindAbit, 0);
+    if (which == QLatin1String("institution card"))
+        return editor(KindSetting, 0);
+    if (which == QLatin1String("date prompt"))
+        return std::make_unique<frmInput>(QDate(2026, 6, 20));
+    if (which == QLatin1String("query condition"))
+        return std::make_unique<frmSelDialStud>(4, QueryCond{});
+    if (which == QLatin1String("parameters")) {
+        Modes().ParamMode = 1;
+        return std::make_unique<frmPrZayvAb>();
+    }
+    return std::make_unique<frmImport>();
+}
 
 } // namespace
 
@@ -121,12 +177,10 @@ private slots:
     // too, within a 1366x768 screen; the menu item brings the same window forward.
     void f1ShowsTheManual()
     {
-        TestDb db;
-        QVERIFY(db.ok());
-        ScriptedMessages messages;
-        frmMain main;
-        main.show();
-        QVERIFY(QTest::qWaitForWindowActive(&main));
+        Program program;
+        QVERIFY(program.up());
+        ScriptedMessages &messages = program.messages;
+        frmMain &main = program.main;
         QVERIFY(!ManualWindow());
         QTest::keyClick(&main, Qt::Key_F1);
         QWidget *w = ManualWindow();
@@ -140,6 +194,133 @@ private slots:
         main.menuItem("mnuHelpManual")->trigger();
         QCOMPARE(ManualWindow(), w);
         w->close();
+    }
+
+    // Help from a modal window: the manual comes up over it and takes the wheel, keys and
+    // clicks while it stays open; Esc closes the manual and leaves the window as it was.
+    // Both F1 and "Помощь" do it.
+    void helpFromAModalWindow_data()
+    {
+        QTest::addColumn<QString>("window");
+        for (const char *w : {"applicant card", "institution card", "date prompt", "query condition", "parameters", "import"})
+            QTest::newRow(w) << QString::fromLatin1(w);
+    }
+    void helpFromAModalWindow()
+    {
+        QFETCH(QString, window);
+        Program program;
+        QVERIFY(program.up());
+        std::unique_ptr<QDialog> dialog = modalWindow(window);
+        QStringList done;
+        auto inspect = [&](const QString &how) {
+            QWidget *d = QApplication::activeModalWidget();
+            QCOMPARE(d, dialog.get());
+            d->activateWindow();
+            QTRY_VERIFY2(QApplication::activeWindow() == d, qPrintable(QApplication::activeWindow() ? QApplication::activeWindow()->objectName() + QLatin1Char(' ') + QString::fromLatin1(QApplication::activeWindow()->metaObject()->className()) : QStringLiteral("none")));
+            if (how == QLatin1String("F1")) {
+                QTest::keyClick(d->windowHandle(), Qt::Key_F1);
+            } else {
+                QPushButton *help = nullptr;
+                for (QPushButton *b : d->findChildren<QPushButton *>())
+                    if (b->text() == QStringLiteral("Помощь"))
+                        help = b;
+                QVERIFY(help);
+                QTest::mouseClick(d->windowHandle(), Qt::LeftButton, {}, help->mapTo(d, help->rect().center()));
+            }
+            QWidget *m = ManualWindow();
+            QVERIFY(m && m->isVisible());
+            QTRY_COMPARE(QApplication::activeWindow(), m);
+            auto *text = m->findChild<QTextBrowser *>();
+            QVERIFY(text);
+            QTRY_VERIFY(text->verticalScrollBar()->maximum() > 0);
+            QScrollBar *bar = text->verticalScrollBar();
+            bar->setValue(0);
+            // The keys reach it through the window system, as a clerk's do.
+            QTest::keyClick(m->windowHandle(), Qt::Key_End);
+            QTRY_COMPARE(bar->value(), bar->maximum());
+            // The wheel too.
+            const QPoint middle = text->viewport()->mapTo(m, text->viewport()->rect().center());
+            QWheelEvent wheel(middle, m->mapToGlobal(middle), {}, QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QGuiApplication::sendEvent(m->windowHandle(), &wheel);
+            QTRY_VERIFY(bar->value() < bar->maximum());
+            // And a click on the scroll bar's upper part pages up.
+            const int before = bar->value();
+            QTest::mouseClick(m->windowHandle(), Qt::LeftButton, {}, bar->mapTo(m, QPoint(bar->width() / 2, bar->height() / 8)));
+            QTRY_VERIFY(bar->value() < before);
+            QTest::keyClick(m->windowHandle(), Qt::Key_Escape);
+            QTRY_VERIFY(!ManualWindow() || !ManualWindow()->isVisible());
+            QVERIFY(d->isVisible());
+            QCOMPARE(QApplication::activeModalWidget(), d);
+            done << how;
+        };
+        QTimer::singleShot(0, [&] {
+            inspect(QStringLiteral("F1"));
+            inspect(QStringLiteral("Помощь"));
+            dialog->done(QDialog::Rejected);
+        });
+        dialog->exec();
+        QCOMPARE(done, QStringList({"F1", "Помощь"}));
+        QTRY_VERIFY(!ManualWindow());
+    }
+
+    // A manual left open when its window closes stays open, over the main window.
+    void manualOutlivesTheModalWindow()
+    {
+        Program program;
+        QVERIFY(program.up());
+        frmInput prompt(QDate(2026, 6, 20));
+        QTimer::singleShot(0, [&] {
+            ManualOpen();
+            prompt.close();
+        });
+        prompt.exec();
+        QPointer<QWidget> m = ManualWindow();
+        QVERIFY(m && m->isVisible());
+        QVERIFY(!m->parentWidget());
+        QTest::keyClick(m->windowHandle(), Qt::Key_End);
+        auto *text = m->findChild<QTextBrowser *>();
+        QTRY_COMPARE(text->verticalScrollBar()->value(), text->verticalScrollBar()->maximum());
+        m->close();
+        QTRY_VERIFY(!m);
+    }
+
+    // The manual reads as in a browser: every picture within the window's width (no sideways
+    // scroll bar) and no blank band between a heading and its picture.
+    void picturesFitTheWindow()
+    {
+        TestDb db;
+        QVERIFY(db.ok());
+        ScriptedMessages messages;
+        ManualOpen();
+        QWidget *m = ManualWindow();
+        QVERIFY(m);
+        QVERIFY(QTest::qWaitForWindowExposed(m));
+        auto *text = m->findChild<QTextBrowser *>();
+        QVERIFY(text);
+        QTRY_VERIFY(text->verticalScrollBar()->maximum() > 0);
+        QVERIFY(!text->horizontalScrollBar()->isVisible());
+        QTextDocument *doc = text->document();
+        QAbstractTextDocumentLayout *layout = doc->documentLayout();
+        int pictures = 0;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            // Nothing that shows is cut at the right edge.
+            if (!b.text().trimmed().isEmpty())
+                QVERIFY2(layout->blockBoundingRect(b).right() <= text->viewport()->width(), qPrintable(b.text().left(40)));
+            bool picture = false;
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                picture = picture || it.fragment().charFormat().isImageFormat();
+            if (!picture)
+                continue;
+            ++pictures;
+            const QRectF at = layout->blockBoundingRect(b);
+            QVERIFY2(at.right() <= text->viewport()->width(), qPrintable(QString::number(at.right())));
+            // What stands above the picture ends close to it.
+            const QRectF above = layout->blockBoundingRect(b.previous());
+            QVERIFY2(at.top() - above.bottom() < 60, qPrintable(QStringLiteral("%1: %2").arg(b.previous().text()).arg(at.top() - above.bottom())));
+        }
+        QVERIFY(pictures >= 8);
+        m->close();
     }
 };
 

@@ -8,6 +8,7 @@
 #include "lists/listhandover.h"
 #include "platform/messages.h"
 #include "shell/comboauto.h"
+#include "shell/datebox.h"
 #include "shell/filllist.h"
 #include "base/globals.h"
 #include "base/textvalues.h"
@@ -27,12 +28,10 @@
 #include <QDateEdit>
 #include <QFrame>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
@@ -75,86 +74,8 @@ void tellFull(QWidget *box)
 
 QString dateTag(const QDate &d) { return QLocale().toString(d, QLocale::ShortFormat); }
 
-// A date typed as a person writes it ("01.02.2016", "1.2.2016"): the keys so far in typed,
-// separators as dots. Each part ends at a separator or when full; parts not typed yet keep
-// what shown holds. Returns the text to show and where the cursor stands in it.
-QString typedDate(const QString &typed, const QString &shown, int &cursor)
-{
-    static constexpr int Len[3] = {2, 2, 4};
-    QStringList parts;
-    QString cur;
-    for (QChar c : typed) {
-        if (parts.size() == 3)
-            break;
-        if (c == QLatin1Char('.')) {
-            if (!cur.isEmpty())
-                parts << cur.rightJustified(Len[parts.size()], QLatin1Char('0'));
-            cur.clear();
-            continue;
-        }
-        cur += c;
-        if (cur.size() == Len[parts.size()]) {
-            parts << cur;
-            cur.clear();
-        }
-    }
-    QStringList out = shown.split(QLatin1Char('.'));
-    while (out.size() < 3)
-        out << QString();
-    for (int i = 0; i < parts.size(); ++i)
-        out[i] = parts[i];
-    if (parts.size() < 3 && !cur.isEmpty())
-        out[parts.size()] = cur;
-    cursor = 0;
-    for (int i = 0; i < parts.size(); ++i)
-        cursor += int(out[i].size()) + (i < 2 ? 1 : 0);
-    cursor += int(cur.size());
-    return out.mid(0, 3).join(QLatin1Char('.'));
-}
-
-// A date box that keeps a whole typed date naming no real day ("31.02.2024", "01.01.0001")
-// as typed, for the save to refuse by name, where Qt's own would quietly show another day.
-// Its date stays the last real one meanwhile.
-class EdDateEdit : public QDateEdit
-{
-public:
-    explicit EdDateEdit(QWidget *parent)
-        : QDateEdit(parent)
-    {
-        connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] { m_typed.clear(); });
-    }
-
-protected:
-    QValidator::State validate(QString &input, int &pos) const override
-    {
-        if (wholeDate(input)) {
-            if (!TypedDate(input).isValid()) {
-                m_typed = input.trimmed();
-                return QValidator::Intermediate;
-            }
-            m_typed.clear();
-        }
-        return QDateEdit::validate(input, pos);
-    }
-    void fixup(QString &input) const override
-    {
-        if (!(wholeDate(input) && !TypedDate(input).isValid()))
-            QDateEdit::fixup(input);
-    }
-    // The box shows its date through this: while a bad date is pending, that text.
-    QString textFromDateTime(const QDateTime &dt) const override
-    {
-        return m_typed.isEmpty() ? QDateEdit::textFromDateTime(dt) : m_typed;
-    }
-
-private:
-    static bool wholeDate(const QString &t)
-    {
-        static const QRegularExpression whole(QStringLiteral("^\\s*\\d{1,2}\\.\\d{1,2}\\.\\d{4}\\s*$"));
-        return whole.match(t).hasMatch();
-    }
-    mutable QString m_typed;
-};
+// The record editor's date boxes.
+using EdDateEdit = TypedDateBox<QDateEdit>;
 
 } // namespace
 
@@ -401,10 +322,8 @@ void frmSD1::buildField(int i)
             if (!EdLoading && dateTag(now) != m_tagDT1[size_t(i)])
                 MarkDirty();
         });
-        // A typed day that does not exist changes no date, yet the save must see it. A click
-        // anywhere in the date starts typing it over from the day.
+        // A typed day that does not exist changes no date, yet the save must see it.
         if (auto *inner = dt->findChild<QLineEdit *>()) {
-            inner->installEventFilter(this);
             connect(inner, &QLineEdit::textChanged, this, [this](const QString &t) {
                 if (!EdLoading && !TypedDate(t).isValid())
                     MarkDirty();
@@ -638,6 +557,7 @@ void frmSD1::placeButtons()
     connect(Ok, &QPushButton::clicked, this, [this] { Ok_Click(); });
     connect(Cancel, &QPushButton::clicked, this, [this] { Cancel_Click(); });
     connect(Komm2, &QPushButton::clicked, this, [] { ManualOpen(); });
+    AddHelpKey(this);
 }
 
 void frmSD1::applyDefaults()
@@ -1126,17 +1046,6 @@ bool frmSD1::eventFilter(QObject *watched, QEvent *event)
     default:
         return QDialog::eventFilter(watched, event);
     }
-    if (auto *dt = qobject_cast<QDateEdit *>(watched->parent()); dt && qobject_cast<QLineEdit *>(watched)) {
-        // The whole date is typed over, wherever the click fell; the popup keeps its button.
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
-            if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && dt->hasFocus()) {
-                m_dateTyped.clear();
-                dt->setSelectedSection(QDateTimeEdit::DaySection);
-                return true;
-            }
-        }
-        return QDialog::eventFilter(watched, event);
-    }
     auto *w = qobject_cast<QWidget *>(watched);
     const QVariant fi = w ? w->property("fieldIndex") : QVariant();
     if (!fi.isValid())
@@ -1148,15 +1057,6 @@ bool frmSD1::eventFilter(QObject *watched, QEvent *event)
         ++m_keysTyped;
         const auto mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (auto *dt = qobject_cast<QDateEdit *>(w)) {
-            // Tab leaves a date as it leaves any field, instead of stepping through its parts.
-            if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
-                focusNextPrevChild(k->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
-                return true;
-            }
-            if (typeIntoDate(dt, k))
-                return true;
-        }
         if (enter && mods == Qt::NoModifier && !qobject_cast<QPlainTextEdit *>(w)) {
             FocusNext(i);
             return true;
@@ -1188,7 +1088,6 @@ bool frmSD1::eventFilter(QObject *watched, QEvent *event)
                         box->selectAll();
                 });
         };
-        m_dateTyped.clear();
         if (auto *e = qobject_cast<QLineEdit *>(w))
             select(e);
         else if (auto *t = qobject_cast<QPlainTextEdit *>(w))
@@ -1209,28 +1108,6 @@ bool frmSD1::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QDialog::eventFilter(watched, event);
-}
-
-// Qt's own date typing jumps to the next part once a part cannot grow and then takes the
-// dot for one more jump, so "01.02.2016" would not come out: digits and dots are taken here.
-bool frmSD1::typeIntoDate(QDateEdit *dt, QKeyEvent *k)
-{
-    const QString t = k->text();
-    const bool typing = !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && t.size() == 1
-                        && (t[0].isDigit() || QStringLiteral(".,/-").contains(t[0]));
-    auto *inner = dt->findChild<QLineEdit *>();
-    if (!typing || !inner || dt->isReadOnly()) {
-        m_dateTyped.clear();
-        return false;
-    }
-    int cursor = 0;
-    typedDate(m_dateTyped, inner->text(), cursor);
-    if (cursor >= int(std::size("dd.mm.yyyy")) - 1)
-        m_dateTyped.clear(); // a whole date was typed: the next key starts another
-    m_dateTyped += t[0].isDigit() ? t[0] : QLatin1Char('.');
-    inner->setText(typedDate(m_dateTyped, inner->text(), cursor));
-    inner->setCursorPosition(cursor);
-    return true;
 }
 
 void frmSD1::closeEditor(bool saved)

@@ -116,7 +116,6 @@ private:
     void docTypeRule();
     void financingRule();
     void upDown(int i, int step);
-    bool typeIntoDate(QDateEdit *dt, QKeyEvent *k);
 
     int EdKind = 0;
     bool EdDirty = false;
@@ -128,7 +127,6 @@ private:
     bool m_loadFailed = false;
     bool m_activated = false;
     bool m_passwordTyped = false;
-    QString m_dateTyped; // digits and dots typed into the focused date since it was entered
     quint64 m_keysTyped = 0; // key presses in the fields, to tell a click's late selection from typing
     double m_tpp = 15; // twips per pixel
 
