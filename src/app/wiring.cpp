@@ -48,7 +48,9 @@ void WireDocumentWindow()
     // window reloads its rows after each.
     s.zachListFill = [](qint64 orderId) { ZachListFill(Db(), orderId, CurrentZachMode()); };
     s.zachListCheck = [](qint64 orderId) { ZachListCheck(Db(), orderId, CurrentZachMode(), false); };
-    s.zachListEnrol = [](qint64 orderId) { ZachListEnrol(Db(), orderId, CurrentZachMode()); };
+    s.zachListEnrol = [](qint64 orderId, const std::function<void()> &reload) {
+        ZachListEnrol(Db(), orderId, CurrentZachMode(), reload);
+    };
     s.zachRowMove = [](qint64 orderId, qint64 rowId, int step) {
         ZachRowMove(Db(), orderId, rowId, step, CurrentZachMode());
     };

@@ -41,6 +41,21 @@ QDate TypedDate(const QString &text)
     return QDate(n[2], n[1], n[0]); // null when the day does not exist
 }
 
+QString NotADateText(const QString &typed, const QString &caption)
+{
+    return QStringLiteral("Значение \"%1\" в поле \"%2\" не является датой. Введите существующую дату в виде ДД.ММ.ГГГГ "
+                          "(год с %3 по %4).")
+        .arg(typed, caption)
+        .arg(TypedYearMin)
+        .arg(TypedYearMax);
+}
+
+QString NotATimeText(const QString &typed, const QString &caption)
+{
+    return QStringLiteral("Значение \"%1\" в поле \"%2\" не является временем. Введите время в виде ЧЧ:ММ (от 00:00 до 23:59).")
+        .arg(typed, caption);
+}
+
 QString ValueText(const QVariant &value)
 {
     const int type = value.typeId();

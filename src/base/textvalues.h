@@ -16,6 +16,9 @@ QString NumberText(double value, int significant = 15);
 inline constexpr int TypedYearMin = 1900;
 inline constexpr int TypedYearMax = 2099;
 QDate TypedDate(const QString &text);
+// The refusals of a typed date or time that names no real day or time, for the field caption.
+QString NotADateText(const QString &typed, const QString &caption);
+QString NotATimeText(const QString &typed, const QString &caption);
 
 // A stored value's text: a floating-point number through NumberText, anything else as it is.
 QString ValueText(const QVariant &value);

@@ -11,8 +11,10 @@
 #include "platform/messages.h"
 #include "platform/status.h"
 #include "shell/comboauto.h"
+#include "shell/datebox.h"
 #include "shell/filllist.h"
 #include "base/globals.h"
+#include "base/textvalues.h"
 #include "shell/toolicons.h"
 #include "shell/listsource.h"
 #include "shell/settings.h"
@@ -43,6 +45,9 @@
 #include <algorithm>
 
 namespace {
+
+// The header's date and time boxes, typed as in the record editor.
+using DocDateBox = TypedDateBox<QDateTimeEdit>;
 
 struct ToolKey
 {
@@ -294,7 +299,7 @@ void frmPFSch::buildHeader(const QVariantMap &row)
             break;
         }
         default: {
-            auto *d = new QDateTimeEdit(m_frame3);
+            auto *d = new DocDateBox(m_frame3);
             d->setObjectName(QStringLiteral("DT1(%1)").arg(i));
             d->setCalendarPopup(f.ctl == HdrDate);
             d->setDisplayFormat(f.ctl == HdrDate ? QStringLiteral("dd.MM.yyyy") : QStringLiteral("HH:mm"));
@@ -311,6 +316,12 @@ void frmPFSch::buildHeader(const QVariantMap &row)
                 d->setDateTime(QDateTime(day, f.name == u"tBegin" ? QTime(10, 0) : QTime(14, 0)));
             }
             connect(d, &QDateTimeEdit::dateTimeChanged, this, [this, i] { dtChange(i); });
+            // A typed day or time that does not exist changes no value, yet the save must see it.
+            if (auto *inner = d->findChild<QLineEdit *>())
+                connect(inner, &QLineEdit::textChanged, this, [this, d] {
+                    if (!m_loading && !d->badText().isEmpty())
+                        SetChanged();
+                });
             control = d;
             break;
         }
@@ -730,6 +741,11 @@ bool frmPFSch::SaveDoc()
         if (f.check == HdrOptional)
             continue;
         QWidget *w = m_controls.value(i);
+        if (auto *d = dynamic_cast<DocDateBox *>(w); d && !d->badText().isEmpty()) {
+            MsgWarning(f.ctl == HdrDate ? NotADateText(d->badText(), f.caption) : NotATimeText(d->badText(), f.caption));
+            d->setFocus();
+            return false;
+        }
         if (f.ctl == HdrCombo) {
             auto *c = static_cast<QComboBox *>(w);
             if (c->currentIndex() < 0 || c->currentText().trimmed().isEmpty()) {
@@ -1205,6 +1221,11 @@ void frmPFSch::SaveZach()
         MsgWarning(QStringLiteral("Список абитуриентов пуст. Для зачисления заполните список."));
         return;
     }
-    DocumentSeams().zachListEnrol(m_docId);
-    RefList();
+    bool reloaded = false;
+    DocumentSeams().zachListEnrol(m_docId, [this, &reloaded] {
+        RefList();
+        reloaded = true;
+    });
+    if (!reloaded)
+        RefList();
 }

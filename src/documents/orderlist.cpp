@@ -57,11 +57,13 @@ OrderList ReadOrderList(qint64 orderId)
         r.abzach = rows.integer(3) != 0;
         r.sort = rows.integer(4);
         r.itogo = rows.real(5);
+        r.noItogo = rows.isNull(5);
         r.fam = rows.text(6);
         r.name = rows.text(7);
         r.otch = rows.text(8);
         r.regN = rows.text(9);
         r.srball = rows.real(10);
+        r.noSrball = rows.isNull(10);
         r.dReg = rows.text(11);
         r.budgetName = budgets.value(r.budget);
         r.groundName = grounds.value(rows.integer(12));
@@ -235,6 +237,8 @@ QString orderCell(const OrderList &l, size_t idx, int col, bool noExams, qint64 
     case 5:
         return GridCellText(r.otch);
     case 6:
+        if (noExams ? r.noSrball : r.noItogo)
+            return GridCellText(QString());
         return numberText(noExams ? r.srball : r.itogo);
     default:
         break;

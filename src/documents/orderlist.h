@@ -28,8 +28,9 @@ struct OrderRow
     qint64 budget = 0;  // kind of financing, 0 for none
     bool abzach = false;
     qint64 sort = 0;
-    double itogo = 0;
+    double itogo = 0;   // an empty total or average reads 0 in the ranking
     double srball = 0;
+    bool noItogo = false, noSrball = false; // and shows a blank cell
     QString dReg;       // ISO text, orders as a date
     QString fam, name, otch, regN, budgetName, groundName;
     QString original;   // "оригинал", "копия" or empty

@@ -120,6 +120,11 @@ int EnrolPriority(const QVariant &groundSort, const QVariant &benefitSort)
     return sum == 0 ? 999 : int(sum);
 }
 
+QString PlanDateAnyYear(const QString &column)
+{
+    return QStringLiteral("(%1 IS NULL OR TRIM(%1)='')").arg(column);
+}
+
 PlanFigures ReadPlan(QSqlDatabase db, const OrderKey &key, bool *ok)
 {
     PlanFigures plan;
@@ -128,8 +133,8 @@ PlanFigures ReadPlan(QSqlDatabase db, const OrderKey &key, bool *ok)
     const bool good = w.select(
         q,
         QStringLiteral("SELECT idBudget, SUM(cmest) FROM Colm WHERE idSpec=? AND idStep=? AND idFO=? "
-                       "AND IFNULL(idProf,0)=? AND (dateColm IS NULL OR TRIM(dateColm)='' OR year(dateColm)=?) "
-                       "GROUP BY idBudget"),
+                       "AND IFNULL(idProf,0)=? AND (%1 OR year(dateColm)=?) GROUP BY idBudget")
+            .arg(PlanDateAnyYear()),
         {key.spec, key.step, key.fo, key.prof, key.year});
     while (good && q.next()) {
         const qint64 places = q.value(1).toLongLong();

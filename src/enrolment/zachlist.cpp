@@ -496,10 +496,8 @@ struct CheckedList
         LoadList(w, key, PartsFor(mode, Checks), &s);
         if (w.ok())
             end = check.run(&report);
-        if (!w.ok()) {
+        if (!w.ok())
             tx.rollback();
-            w.report();
-        }
     }
 
     DbTransaction tx;
@@ -755,8 +753,10 @@ CheckResult ZachListCheck(QSqlDatabase db, qint64 orderId, ZachMode mode, bool s
     if (!LoadKey(orderId, db, &key))
         return result;
     CheckedList c(db, key, mode, silent);
-    if (!c.w.ok())
+    if (!c.w.ok()) {
+        c.w.report();
         return result;
+    }
     if (c.end == CheckEnd::Refused) { // silent only: nothing the check asked for stays
         c.tx.rollback();
         result.outcome = CheckResult::Refused;
@@ -779,25 +779,46 @@ CheckResult ZachListCheck(QSqlDatabase db, qint64 orderId, ZachMode mode, bool s
     return result;
 }
 
-EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode)
+namespace {
+
+const QString EnrolNotDone = QStringLiteral("Зачисление не выполнено.");
+
+// Whatever stopped the enrolment, it was taken back whole: the clerk is told so.
+void enrolFailed(const DbError &e)
+{
+    QString reason = DbReason(e).trimmed();
+    while (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    MsgError(EnrolNotDone + QStringLiteral("\nПричина: ") + reason
+             + QStringLiteral(".\nНикто из абитуриентов списка не зачислен, отметки о зачислении не изменились."));
+    SetStatusText(EnrolNotDone);
+}
+
+} // namespace
+
+EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode, const std::function<void()> &reload)
 {
     EnrolResult result;
     Hand().ParentId = orderId;
     SetStatusText(QStringLiteral("Идет процедура проверки списка абитуриентов, рекомендованных к зачислению..."));
     OrderKey key;
-    if (!LoadKey(orderId, db, &key))
+    if (!LoadKey(orderId, db, &key)) {
+        SetStatusText(EnrolNotDone);
         return result;
+    }
 
     // One transaction from the check to the last mark: "Нет" leaves the list as it was.
     CheckedList c(db, key, mode, true);
-    if (!c.w.ok())
+    if (!c.w.ok()) {
+        enrolFailed(c.w.error());
         return result;
+    }
     DbTransaction &tx = c.tx;
     Work &w = c.w;
     ListState &s = c.s;
     if (c.end == CheckEnd::Refused) {
         tx.rollback();
-        SetStatusText(QStringLiteral("Зачисление не выполнено."));
+        SetStatusText(EnrolNotDone);
         result.outcome = EnrolResult::Refused;
         return result;
     }
@@ -861,12 +882,15 @@ EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode)
         tx.rollback();
         if (w.ok())
             w.fail(tx.error());
-        w.report();
+        enrolFailed(w.error());
         return result;
     }
     result.outcome = EnrolResult::Enrolled;
     result.enrolled = int(rows.size());
     result.total = int(std::count_if(s.rows.begin(), s.rows.end(), [](const ListRow &r) { return !r.removed && r.abzach; }));
+    // The rows show the marks before the report of them.
+    if (reload)
+        reload();
     MsgInfo(QStringLiteral("Процесс зачисления данного списка абитуриентов закончен.\nЗачислено абитуриентов: %1.\n"
                            "Всего зачислено абитуриентов: %2.")
                 .arg(result.enrolled)

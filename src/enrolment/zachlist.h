@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 struct DbError;
@@ -57,8 +58,10 @@ struct EnrolResult
 };
 
 // Checks silently, asks with the check's report, and enrols the list in ranking order
-// within the plan of each kind of financing. "Нет" undoes the check's removals too.
-EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode);
+// within the plan of each kind of financing. "Нет" undoes the check's removals too. reload
+// (the window's rows) runs once the marks are stored, before the report of them; a failure
+// is reported as an enrolment not done, with nobody enrolled.
+EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode, const std::function<void()> &reload = {});
 
 // The rows of the order (SpZach IDs) in the order the list shows them, or in the order the
 // enrolment takes them. Rows whose applicant is missing are left out.

@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "db/sqltypes.h"
+#include "enrolment/entrancetests.h"
 #include "lists/listcommands.h"
 #include "base/globals.h"
 #include "base/sprkinds.h"
@@ -46,15 +47,7 @@ qint64 MasterValueOf(int winKind, qint64 id)
 
 bool OrderHasPlanFigures(qint64 orderId)
 {
-    const FieldResult spec = FieldVal(QStringLiteral("SELECT idSpec FROM PrZach WHERE ID=?"), QStringLiteral("idSpec"), {orderId});
-    const FieldResult fo = FieldVal(QStringLiteral("SELECT idFO FROM PrZach WHERE ID=?"), QStringLiteral("idFO"), {orderId});
-    const FieldResult step = FieldVal(QStringLiteral("SELECT idStep FROM PrZach WHERE ID=?"), QStringLiteral("idStep"), {orderId});
-    const FieldResult prof = FieldVal(QStringLiteral("SELECT idProf FROM PrZach WHERE ID=?"), QStringLiteral("idProf"), {orderId});
-    const FieldResult year = FieldVal(QStringLiteral("SELECT year(dZach) AS y FROM PrZach WHERE ID=?"), QStringLiteral("y"), {orderId});
-    const FieldResult sum = FieldVal(
-        QStringLiteral("SELECT sum(cmest) AS n FROM Colm WHERE idSpec=? AND idStep=? AND idFO=? AND coalesce(idProf,0)=?"
-                       " AND (dateColm IS NULL OR year(dateColm)=?)"),
-        QStringLiteral("n"),
-        {spec.toLongLong(), step.toLongLong(), fo.toLongLong(), prof.toLongLong(), year.toLongLong()});
-    return sum.toDouble() >= 1;
+    // The plan as the order window and enrolment read it.
+    const std::optional<OrderKey> key = ReadOrderKey(Db(), orderId);
+    return key && ReadPlan(Db(), *key).total >= 1;
 }

@@ -113,7 +113,7 @@ private slots:
         addProfile(m_spec, "Информационные системы");
         DocumentSeams().zachListFill = [this](qint64 id) { m_calls.append({"fill", 0, id}); };
         DocumentSeams().zachListCheck = [this](qint64 id) { m_calls.append({"check", 0, id}); };
-        DocumentSeams().zachListEnrol = [this](qint64 id) { m_calls.append({"enrol", 0, id}); };
+        DocumentSeams().zachListEnrol = [this](qint64 id, const std::function<void()> &) { m_calls.append({"enrol", 0, id}); };
         DocumentSeams().zachRowMove = [this](qint64 id, qint64 row, int step) { m_calls.append({"move", 0, id, row, step}); };
         DocumentSeams().printDocument = [this](int kind, qint64 id) { m_calls.append({"print", kind, id}); };
         DocumentSeams().chooseMany = [this](int kind, qint64 id) { m_calls.append({"choose", kind, id}); return true; };
@@ -545,6 +545,199 @@ private slots:
         w.Toolbar1_ButtonClick("keyVerify");
         QCOMPARE(m_msgs->last(), QString("Провести проверку оригиналов документа об образовании и совпадения контрольных цифр?"));
         QVERIFY(m_calls.isEmpty());
+    }
+
+    // The header's date and time boxes take a value typed whole wherever the click landed,
+    // and Tab and Shift+Tab leave them for the next and the previous field.
+    void headerDatesTyped_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("at"); // the click falls after this many characters of the box
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDateTime>("value");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        const QDate today = QDate::currentDate();
+        QTest::newRow("sheet, date, in the month") << int(KindVedom) << "Дата" << 4 << "01.08.2027"
+                                                   << QDateTime(QDate(2027, 8, 1), QTime(0, 0)) << "Номер" << "Время начала";
+        QTest::newRow("order, date, in the year") << int(KindPrZach) << "Дата" << 8 << "1.8.2027"
+                                                  << QDateTime(QDate(2027, 8, 1), QTime(0, 0)) << "Номер"
+                                                  << "Направление подготовки (специальность)";
+        QTest::newRow("sheet, start, in the minutes") << int(KindVedom) << "Время начала" << 4 << "9:45"
+                                                      << QDateTime(today, QTime(9, 45)) << "Дата" << "Время окончания";
+        QTest::newRow("sheet, end, digits only") << int(KindVedom) << "Время окончания" << 1 << "1530"
+                                                 << QDateTime(today, QTime(15, 30)) << "Время начала" << "Дисциплина";
+    }
+    void headerDatesTyped()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, caption);
+        QFETCH(int, at);
+        QFETCH(QString, typed);
+        QFETCH(QDateTime, value);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        handOver(kind, 0, false, kind == KindVedom ? 1 : m_spec);
+        frmPFSch w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QDateTimeEdit *box = w.datePicker(caption);
+        QVERIFY(box);
+        auto *inner = box->findChild<QLineEdit *>();
+        QVERIFY(inner);
+        const QString shown = inner->text();
+        const QPoint click(std::min(inner->width() - 2, 3 + inner->fontMetrics().horizontalAdvance(shown.left(at))),
+                           inner->height() / 2);
+        QTest::mouseClick(inner, Qt::LeftButton, Qt::NoModifier, click);
+        QCOMPARE(QApplication::focusWidget(), box);
+        QTest::keyClicks(box, typed);
+        QCOMPARE(box->dateTime(), value);
+        // A second click, wherever it lands, types over again.
+        QTest::mouseClick(inner, Qt::LeftButton, Qt::NoModifier, click);
+        QTest::keyClicks(box, typed);
+        QCOMPARE(box->dateTime(), value);
+        QVERIFY(w.windowTitle().endsWith(" *"));
+
+        auto fieldHasFocus = [&](const QString &field) {
+            QWidget *f = QApplication::focusWidget();
+            QWidget *control = w.numberBox();
+            if (field != QStringLiteral("Номер"))
+                control = w.datePicker(field) ? static_cast<QWidget *>(w.datePicker(field)) : w.combo(field);
+            return f && control && (f == control || control->isAncestorOf(f));
+        };
+        QTest::keyClick(box, Qt::Key_Tab);
+        QVERIFY2(fieldHasFocus(after), qPrintable(QApplication::focusWidget()->objectName()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), box);
+        QTest::keyClick(box, Qt::Key_Tab, Qt::ShiftModifier);
+        QVERIFY2(fieldHasFocus(before), qPrintable(QApplication::focusWidget()->objectName()));
+        QCOMPARE(box->dateTime(), value);
+        m_msgs->answer(MsgAnswer::No);
+        w.close();
+    }
+
+    // A typed day or time that does not exist stays as typed and the save refuses it by name.
+    void impossibleHeaderDateRefused_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("31st of February") << "Дата" << "31.02.2027"
+                                          << "Значение \"31.02.2027\" в поле \"Дата\" не является датой. Введите существующую "
+                                             "дату в виде ДД.ММ.ГГГГ (год с 1900 по 2099).";
+        QTest::newRow("25 o'clock") << "Время начала" << "25:70"
+                                    << "Значение \"25:70\" в поле \"Время начала\" не является временем. Введите время в "
+                                       "виде ЧЧ:ММ (от 00:00 до 23:59).";
+    }
+    void impossibleHeaderDateRefused()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        const qint64 sheet = addSheet("1", 1);
+        handOver(KindVedom, sheet);
+        frmPFSch w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QDateTimeEdit *box = w.datePicker(caption);
+        box->setFocus();
+        QTest::keyClicks(box, typed);
+        QCOMPARE(box->text(), typed);
+        QVERIFY(w.docChanged());
+        QTest::mouseClick(w.okButton(), Qt::LeftButton);
+        QVERIFY(w.isVisible());
+        QCOMPARE(m_msgs->last(), message);
+        QVERIFY(box->hasFocus());
+        QCOMPARE(FieldVal("SELECT dVedom FROM Vedom WHERE ID=?", "dVedom", {sheet}).toString(), QString("2026-07-10"));
+        m_msgs->answer(MsgAnswer::No);
+        w.close();
+    }
+
+    // An applicant without an average (a row without a total) shows a blank cell, not 0.
+    void blankAverageAndTotal_data()
+    {
+        QTest::addColumn<QString>("noExams");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("average-score mode") << "1" << "Средний балл аттестата";
+        QTest::newRow("exam mode") << "0" << "Общий балл";
+    }
+    void blankAverageAndTotal()
+    {
+        QFETCH(QString, noExams);
+        QFETCH(QString, column);
+        SaveSetting("Setting", "Галка2", noExams);
+        addPlan(m_spec, m_prof, 1, 5);
+        const qint64 order = addOrder("1", m_spec, m_prof);
+        addListRow(order, addApplicant("Иванов", 4.25), 1, 250);
+        const qint64 none = addApplicant("Петров");
+        TestSql::run("UPDATE Abit SET SrBall=NULL WHERE ID=?", {none});
+        TestSql::run("UPDATE SpZach SET Itogo=NULL WHERE ID=?", {addListRow(order, none, 1, 0, 2)});
+        handOver(KindPrZach, order);
+        frmPFSch w;
+        w.show();
+        QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Иванов", "Петров"}));
+        QCOMPARE(gridColumn(w, column), QStringList({noExams == "1" ? "4,25" : "250", " "}));
+    }
+
+    // Enrolment through the window: the rows are reloaded with their marks before the
+    // report of the enrolment is shown; a failed one says so, with the reason, and the
+    // status line does not stay on the enrolment's progress.
+    void enrolmentFromTheWindow()
+    {
+        SaveSetting("Setting", "Галка2", "1");
+        WireDocumentWindow(); // the real enrolment
+        addPlan(m_spec, m_prof, 1, 5);
+        const qint64 order = addOrder("1", m_spec, m_prof);
+        const qint64 a = addApplicant("Иванов", 4.5);
+        addApplication(a, m_spec, m_prof);
+        TestSql::run("INSERT INTO SdDoc (idAb, idDoc, Copy) VALUES (?, 2, 0)", {a});
+        addListRow(order, a, 1, 0);
+        handOver(KindPrZach, order);
+        frmPFSch w;
+        w.show();
+        QCOMPARE(gridColumn(w, "Зачислен"), QStringList({"Нет"}));
+
+        // The report comes once the rows show what it reports.
+        struct Sink final : MessageSink
+        {
+            MessageSink *previous = CurrentMessageSink();
+            frmPFSch *w = nullptr;
+            QStringList texts, enrolledShown;
+            Sink() { SetMessageSink(this); }
+            ~Sink() override { SetMessageSink(previous); }
+            MsgAnswer show(MsgIcon, const QString &text, MsgButtons, MsgAnswer) override
+            {
+                texts << text;
+                if (text.startsWith(QStringLiteral("Процесс зачисления")))
+                    enrolledShown = gridColumn(*w, QStringLiteral("Зачислен"));
+                return text.startsWith(QStringLiteral("Провести зачисление")) ? MsgAnswer::Ok : MsgAnswer::Yes;
+            }
+        };
+        {
+            Sink sink;
+            sink.w = &w;
+            w.Toolbar1_ButtonClick("keySaveZach");
+            QVERIFY2(!sink.texts.isEmpty() && sink.texts.last().startsWith("Процесс зачисления данного списка абитуриентов закончен."),
+                     qPrintable(sink.texts.join(" | ")));
+            QCOMPARE(sink.enrolledShown, QStringList({"Да"}));
+        }
+        QCOMPARE(CurrentStatusText(), QString("Готово."));
+
+        // A failure: nothing enrolled, the reason told, the status line not left on the progress.
+        TestSql::run("UPDATE SpZach SET Abzach=0 WHERE idPrz=?", {order});
+        TestSql::run("UPDATE Abit SET Zach=0");
+        TestSql::run("CREATE TRIGGER refuse BEFORE UPDATE OF Abzach ON SpZach BEGIN SELECT RAISE(ABORT, 'диск полон'); END");
+        w.RefList();
+        m_msgs->clear();
+        m_msgs->answer(MsgAnswer::Ok);
+        m_msgs->answer(MsgAnswer::Yes);
+        w.Toolbar1_ButtonClick("keySaveZach");
+        QCOMPARE(m_msgs->last(), QString("Зачисление не выполнено.\nПричина: диск полон.\nНикто из абитуриентов списка не "
+                                         "зачислен, отметки о зачислении не изменились."));
+        QCOMPARE(CurrentStatusText(), QString("Зачисление не выполнено."));
+        QCOMPARE(gridColumn(w, "Зачислен"), QStringList({"Нет"}));
+        QVERIFY(!zach(a));
     }
 
     // Escape asks before a changed document is left; Cancel stays, No leaves unsaved.

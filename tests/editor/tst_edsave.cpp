@@ -635,6 +635,26 @@ private slots:
         QVERIFY(!g.checked(2));
     }
 
+    // A plan figure whose date is empty holds for every year, Null and blank text alike.
+    void enrolmentPlanWithABlankDate_data()
+    {
+        QTest::addColumn<QVariant>("date");
+        QTest::newRow("none") << QVariant();
+        QTest::newRow("empty text") << QVariant(QStringLiteral(""));
+        QTest::newRow("blanks") << QVariant(QStringLiteral("   "));
+    }
+    void enrolmentPlanWithABlankDate()
+    {
+        QFETCH(QVariant, date);
+        QVERIFY(run(QStringLiteral("UPDATE SpPr SET idstep = 5"))); // no tests for the order
+        QVERIFY(run(QStringLiteral("UPDATE Colm SET cmest = 1, dateColm = ? WHERE ID = 1"), {date}));
+        QVERIFY(run(QStringLiteral("INSERT INTO SdDoc (ID, idAb, idDoc, Copy) VALUES (21, 2, 7, 0)")));
+        FakeForm f(KindSpZach);
+        f.choose("Абитуриент", 2).choose("Вид финансирования", 1).tick("Зачислен");
+        QCOMPARE(EdSave(contextOf(f, KindSpZach, 0, false, 1), f).result, EdSaveResult::Saved);
+        QCOMPARE(m_msg->count(), 0);
+    }
+
     // The entrance tests: the check refuses an applicant who has not passed them.
     void cellFillCheck()
     {

@@ -444,7 +444,8 @@ private slots:
     }
 
     // A statement failing halfway (the list's marks written, the applicants' refused) takes
-    // the whole command back and is reported.
+    // the whole command back and is reported as an enrolment not done, with the reason and
+    // that nobody was enrolled; the status line says so too.
     void enrolFailingHalfway()
     {
         QVERIFY(plan(1, 2));
@@ -459,8 +460,10 @@ private slots:
         QCOMPARE(r.outcome, EnrolResult::Failed);
         QCOMPARE(marked(), QString());
         QCOMPARE(enrolledApplicants(), QString());
-        QVERIFY2(msgs().last().startsWith(QStringLiteral("Произошла непредвиденная ошибка: ")), qPrintable(msgs().last()));
-        QVERIFY2(msgs().last().contains(QStringLiteral("сбой посреди зачисления")), qPrintable(msgs().last()));
+        QCOMPARE(msgs().last(), QStringLiteral("Зачисление не выполнено.\nПричина: сбой посреди зачисления.\nНикто из абитуриентов "
+                                               "списка не зачислен, отметки о зачислении не изменились."));
+        QCOMPARE(msgs().shown().last().icon, MsgIcon::Error);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Зачисление не выполнено."));
         QVERIFY(run(QStringLiteral("BEGIN"))); // no transaction was left open
         QVERIFY(run(QStringLiteral("ROLLBACK")));
     }

@@ -861,6 +861,28 @@ private slots:
         QCOMPARE(m_opened.first().window, QStringLiteral("document"));
     }
 
+    // A plan figure whose date is blank text counts for every year, as one without a date
+    // does: the order opens from the list as it counts in the order window.
+    void orderPlanWithABlankDate_data()
+    {
+        QTest::addColumn<QVariant>("date");
+        QTest::newRow("none") << QVariant();
+        QTest::newRow("empty text") << QVariant(QStringLiteral(""));
+        QTest::newRow("blanks") << QVariant(QStringLiteral("  "));
+    }
+    void orderPlanWithABlankDate()
+    {
+        QFETCH(QVariant, date);
+        run("INSERT INTO Colm (idSpec, idFO, idBudget, idStep, cmest, dateColm) VALUES (2, 1, 1, 1, 3, ?)", {date});
+        frmSprav *w = open(26);
+        w->selectId(w->mainList(), 3);
+        w->mainList()->setFocus();
+        QTest::keyClick(w->mainList(), Qt::Key_Return);
+        QCOMPARE(m_msgs->count(), 0);
+        QCOMPARE(m_opened.size(), 1);
+        QCOMPARE(m_opened.first().window, QStringLiteral("document"));
+    }
+
     void printCommands()
     {
         QList<PrintMember> printed;

@@ -5,6 +5,7 @@
 #include "db/tabledefs.h"
 #include "declension/padegsave.h"
 #include "editor/save/cellfill.h"
+#include "enrolment/entrancetests.h"
 #include "platform/messages.h"
 #include "base/globals.h"
 #include "base/textvalues.h"
@@ -88,12 +89,7 @@ bool Checker::dateRule(int i)
     const QString t = form.dateText(i).trimmed();
     if (!form.enabled(i) || TypedDate(t).isValid())
         return true;
-    return refuse(QStringLiteral("Значение \"%1\" в поле \"%2\" не является датой. Введите существующую дату в виде ДД.ММ.ГГГГ "
-                                 "(год с %3 по %4).")
-                      .arg(t, defs[size_t(i)].caption)
-                      .arg(TypedYearMin)
-                      .arg(TypedYearMax),
-                  i);
+    return refuse(NotADateText(t, defs[size_t(i)].caption), i);
 }
 
 bool Checker::listUnique(int i)
@@ -457,27 +453,13 @@ bool Checker::lastChecks(qint64 *dlgSpecId)
         if (!CellFillCheck(order, ab))
             return false;
     }
-    QSqlQuery o(Db());
-    o.prepare(QStringLiteral("SELECT coalesce(idSpec,0), coalesce(idFO,0), coalesce(idStep,0), coalesce(idProf,0), coalesce(year(dZach),0)"
-                             " FROM PrZach WHERE ID = ?"));
-    o.addBindValue(order);
-    qint64 spec = 0, fo = 0, step = 0, prof = 0;
-    int year = 0;
-    if (o.exec() && o.next()) {
-        spec = o.value(0).toLongLong();
-        fo = o.value(1).toLongLong();
-        step = o.value(2).toLongLong();
-        prof = o.value(3).toLongLong();
-        year = o.value(4).toInt();
-    }
-    ListGlobals().AdmYear = year;
+    // The order's plan as the order window and enrolment read it.
+    const std::optional<OrderKey> key = ReadOrderKey(Db(), order);
+    ListGlobals().AdmYear = key ? key->year : 0;
     if (!enrolled)
         return true;
     const qint64 budget = form.choiceId(1);
-    const qint64 plan = FieldVal(QStringLiteral("SELECT sum(cmest) AS s FROM Colm WHERE idBudget = ? AND idSpec = ? AND idStep = ? AND idFO = ?"
-                                                " AND coalesce(idProf,0) = ? AND (dateColm IS NULL OR year(dateColm) = ?)"),
-                                 QStringLiteral("s"), {budget, spec, step, fo, prof, year})
-                            .toLongLong();
+    const qint64 plan = key ? ReadPlan(Db(), *key).of(budget) : 0;
     const qint64 already = count(QStringLiteral("idPrz = ? AND Abzach <> 0 AND idBudget = ?"), {order, budget}, &ok);
     if (already < plan) {
         // Any original education document will do, whatever order the rows come in.

@@ -4,6 +4,7 @@
 
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "enrolment/entrancetests.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -189,7 +190,8 @@ const QString DirFields = QStringLiteral("%1.idFO, MIN(fo.Naim), %1.idSpec, MIN(
 QString planSql(const QString &yearsSql)
 {
     return QStringLiteral("SELECT ") + DirFields.arg(QStringLiteral("c")) + QStringLiteral(", SUM(c.cmest) FROM Colm AS c")
-        + DirJoins.arg(QStringLiteral("c")) + QStringLiteral("WHERE c.dateColm IS NULL OR year(c.dateColm) IN (") + yearsSql
+        + DirJoins.arg(QStringLiteral("c")) + QStringLiteral("WHERE ")
+        + PlanDateAnyYear(QStringLiteral("c.dateColm")) + QStringLiteral(" OR year(c.dateColm) IN (") + yearsSql
         + QStringLiteral(") GROUP BY c.idFO, c.idSpec, b.Naim");
 }
 
