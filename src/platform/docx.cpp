@@ -260,6 +260,8 @@ bool DocxDocument::Save(const QString &path, QString *error) const
         QFile::remove(temp);
         return fail(QStringLiteral("ошибка записи."));
     }
+    // Printouts hold personal data: readable by the owner only, as every other printout.
+    QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QFile::remove(path);
     if (!QFile::rename(temp, path)) {
         QFile::remove(temp);

@@ -4,7 +4,7 @@ add_dependencies(tst_zayav abitorium_templates)
 target_compile_definitions(tst_zayav PRIVATE
   TEMPLATES_DIR="$<TARGET_FILE_DIR:abitorium>/Шаблоны ВПО"
   READBACK_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/readback.py")
-abitorium_test(tst_printcommands SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_printcommands.cpp ${CMAKE_CURRENT_LIST_DIR}/cuttexts.h ${CMAKE_CURRENT_LIST_DIR}/zayavfixture.h ${CMAKE_CURRENT_LIST_DIR}/printfixture.h ${CMAKE_CURRENT_LIST_DIR}/printfixture.cpp)
+abitorium_test(tst_printcommands GUI SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_printcommands.cpp ${CMAKE_CURRENT_LIST_DIR}/cuttexts.h ${CMAKE_CURRENT_LIST_DIR}/zayavfixture.h ${CMAKE_CURRENT_LIST_DIR}/printfixture.h ${CMAKE_CURRENT_LIST_DIR}/printfixture.cpp)
 add_dependencies(tst_printcommands abitorium_templates)
 target_compile_definitions(tst_printcommands PRIVATE
   TEMPLATES_DIR="$<TARGET_FILE_DIR:abitorium>/Шаблоны ВПО"

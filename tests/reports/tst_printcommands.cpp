@@ -7,6 +7,7 @@
 #include "common/testdb.h"
 #include "cuttexts.h"
 #include "platform/workbook.h"
+#include "platform/workbook_opener_gui.h"
 #include "printfixture.h"
 #include "readback.h"
 #include "reports/common/xlhelpers.h"
@@ -176,6 +177,9 @@ private slots:
         ScriptedMessages msgs;
         const QString path = RunPrintMember(PrintMember::EkzList, {3, 1, 0});
         QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("Экзаменационный лист №77.docx"));
+        // Readable by the owner only, as every printout.
+        QCOMPARE(QFileInfo(path).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                                    | QFileDevice::WriteUser);
         QCOMPARE(msgs.last(), QStringLiteral("Печатная форма экзаменационного листа выполнена и сохранена в файле "
                                              "\"Экзаменационный лист №77.docx\" в папке \"")
                                  + QDir::toNativeSeparators(QFileInfo(path).absolutePath()) + QStringLiteral("\"."));
@@ -184,6 +188,59 @@ private slots:
                               "хорошо (80)", "География", "080100 Экономика (Очная)"})
             QVERIFY2(text.contains(QString::fromUtf8(c)), c);
         QVERIFY(!text.contains(QStringLiteral("Математика"))); // a certificate stands for it
+    }
+
+    // The desktop's opener runs as a process of its own with the printout's path as its one
+    // argument; when it ends reporting that no program takes the file, the clerk is told and
+    // offered the folder, which is opened the same way.
+    void desktopOpener_data()
+    {
+        QTest::addColumn<int>("status");     // the stand-in opener's exit status
+        QTest::addColumn<bool>("askFolder"); // the clerk is offered the folder
+        QTest::newRow("opened") << 0 << false;
+        QTest::newRow("no program for such files") << 3 << true;
+    }
+    void desktopOpener()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, askFolder);
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        const QString opener = bin.filePath(QStringLiteral("opener"));
+        const QString calls = bin.filePath(QStringLiteral("calls"));
+        {
+            QFile f(opener);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '%1'\nexit %2\n").arg(calls).arg(status).toUtf8());
+        }
+        QVERIFY(QFile::setPermissions(opener, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        SetDesktopOpenerProgram(opener);
+        InstallDesktopWorkbookOpener();
+        // A name a shell would take apart.
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Abit SET nExlist = '7 $(touch x); \"7\"' WHERE ID = 1")));
+        ScriptedMessages msgs;
+        msgs.answer(MsgAnswer::Yes);
+        const QString path = RunPrintMember(PrintMember::EkzList, {3, 1, 0});
+        SetDesktopOpenerProgram({});
+        QVERIFY(QFileInfo(path).isFile());
+        QFile log(calls);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QStringList called = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QString folder = QFileInfo(path).absolutePath();
+        QCOMPARE(called, askFolder ? QStringList({QStringLiteral("1|") + path, QStringLiteral("1|") + folder})
+                                   : QStringList({QStringLiteral("1|") + path}));
+        QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("x"))));
+        if (!askFolder) {
+            QCOMPARE(msgs.count(), 1);
+            return;
+        }
+        QCOMPARE(msgs.count(), 3);
+        QCOMPARE(msgs.shown().at(1).text, QStringLiteral("Не удалось открыть файл \"") + QFileInfo(path).fileName()
+                                              + QStringLiteral("\": на компьютере не нашлось программы для таких файлов "
+                                                               "(например, LibreOffice Calc). Открыть папку \"")
+                                              + QDir::toNativeSeparators(folder) + QStringLiteral("\", где он сохранен?"));
+        QCOMPARE(msgs.last(), QStringLiteral("Не удалось открыть папку \"") + QDir::toNativeSeparators(folder)
+                                  + QStringLiteral("\". Откройте ее в файловом менеджере."));
     }
 
     // A grade given as points is written once; subjects tested beyond the entrance tests
