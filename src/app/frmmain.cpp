@@ -905,10 +905,9 @@ void frmMain::mnuFileSaveTo_Click()
 void frmMain::mnuFileOpenFrom_Click()
 {
     const QString notDone = QStringLiteral("Восстановление базы данных со съемного диска не было выполнено.");
-    const QString disk = firstRemovableDisk(notDone);
-    if (disk.isEmpty())
-        return;
-    const QString path = chooseFile(false, QStringLiteral("Восстановить со съемного диска"), disk);
+    // The copy may be on a removable disk or among the daily copies in "Архив".
+    const QString path = chooseFile(false, QStringLiteral("Выберите копию базы данных для восстановления"),
+                                    RestoreStartFolder(RemovableMounts(), ArchiveDir()));
     if (path.isEmpty()) {
         SetStatusText(notDone);
         return;

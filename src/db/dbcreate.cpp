@@ -139,6 +139,11 @@ bool DbCreate(const QString &path)
     DbClose();
     if (!QFileInfo::exists(path) && !DbMakeNew(path))
         return false;
+    // A file copied in by hand may be readable by others: it is kept as a new one is.
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (QFileInfo(path).isFile() && (QFile::permissions(path) & others))
+        QFile::setPermissions(path, QFile::permissions(path) & ~others & ~(QFileDevice::ExeOwner | QFileDevice::ExeUser));
     if (!DbCheck(path, false))
         return false;
     DbError err;

@@ -253,6 +253,11 @@ bool DbRestoreFrom(const QString &source, const QString &archiveFolder, QString 
     return false;
 }
 
+QString RestoreStartFolder(const QStringList &removable, const QString &archiveFolder)
+{
+    return removable.isEmpty() ? archiveFolder : removable.constFirst();
+}
+
 QStringList RemovableMounts()
 {
     QStringList roots;

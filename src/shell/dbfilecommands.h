@@ -33,3 +33,6 @@ bool DbRestoreFrom(const QString &source, const QString &archiveFolder, QString 
 
 // Mounted removable disks (their root folders).
 QStringList RemovableMounts();
+// Where the choice of a copy to restore starts: the first removable disk, or the archive
+// folder when none is mounted.
+QString RestoreStartFolder(const QStringList &removable, const QString &archiveFolder);

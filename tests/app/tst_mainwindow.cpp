@@ -18,6 +18,7 @@
 #include "platform/status.h"
 #include "shell/appfolders.h"
 #include "shell/childwindow.h"
+#include "shell/dbfilecommands.h"
 #include "shell/mainwindow.h"
 #include "shell/mdihost.h"
 #include "shell/password.h"
@@ -38,6 +39,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
@@ -578,6 +580,49 @@ private slots:
             QVERIFY2(!english.match(QString(text).remove(QStringLiteral("*.db")).remove(QStringLiteral("DB")))
                           .hasMatch(),
                      qPrintable(text));
+    }
+
+    // "Восстановить со съемного диска" offers the copy to restore in a file dialog that
+    // starts on the removable disk, or in "Архив" when none is mounted; the daily copy
+    // chosen there replaces the working file.
+    void restoreFromTheArchive()
+    {
+        std::unique_ptr<frmMain> w(loaded());
+        const QDir archive(ArchiveDir());
+        const QStringList before = archive.entryList(QDir::Files);
+        const auto removeOurCopies = qScopeGuard([&] {
+            for (const QString &name : archive.entryList(QDir::Files))
+                if (!before.contains(name))
+                    QFile::remove(archive.filePath(name));
+        });
+        QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Fac (Naim) VALUES ('Физический'), ('Химический')")));
+        QString error;
+        const QString copy = DbArchiveCopy(ArchiveDir(), &error);
+        QVERIFY2(!copy.isEmpty(), qPrintable(error));
+        QVERIFY(Exec(Db(), QStringLiteral("DELETE FROM Fac")));
+        const QStringList disks = RemovableMounts();
+        QString startedIn;
+        ModalCatcher catcher([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            if (!dialog)
+                return;
+            startedIn = dialog->directory().absolutePath();
+            if (!disks.isEmpty())
+                return; // a real disk: nothing is taken from it
+            // The clerk types the copy's name and presses Enter.
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(QFileInfo(copy).fileName());
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        ScriptedMessages messages;
+        messages.answer(MsgAnswer::Yes);
+        w->menuItem(QStringLiteral("mnuFileOpenFrom"))->trigger();
+        QCOMPARE(startedIn, QDir(disks.isEmpty() ? ArchiveDir() : disks.constFirst()).absolutePath());
+        if (disks.isEmpty()) {
+            QCOMPARE(messages.last(), QStringLiteral("База данных восстановлена из файла «%1».").arg(QDir::toNativeSeparators(copy)));
+            QCOMPARE(RowCount(QStringLiteral("Fac")), 2);
+        }
     }
 
     void declinedNamesMadeAtLoad()

@@ -218,6 +218,32 @@ private slots:
         QCOMPARE(fixture::fileHash(path), before);
         QCOMPARE(msgs.count(), 0);
     }
+
+    // A working file copied in by hand with bits for others is kept as a new one is, readable
+    // by the owner only, once it is opened at start-up.
+    void othersLoseTheirBitsAtStart_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("0644") << 0644;
+        QTest::newRow("0666") << 0666;
+        QTest::newRow("0640") << 0640;
+        QTest::newRow("0600") << 0600;
+    }
+    void othersLoseTheirBitsAtStart()
+    {
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        const QString path = madeFile(dir);
+        QVERIFY(!path.isEmpty());
+        QVERIFY(chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
+        ScriptedMessages msgs;
+        QVERIFY(DbCreate(path));
+        DbClose();
+        struct stat st;
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), 0600);
+        QCOMPARE(msgs.count(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFileSafety)

@@ -195,6 +195,15 @@ private slots:
         QVERIFY(!QFile::exists(QDir(m_db->dir()).filePath(QStringLiteral("нет такого.db"))));
     }
 
+    // The copy to restore is looked for on the first removable disk, or in "Архив".
+    void restoreStartFolder()
+    {
+        QCOMPARE(RestoreStartFolder({}, QStringLiteral("/opt/abitorium/Архив")), QStringLiteral("/opt/abitorium/Архив"));
+        QCOMPARE(RestoreStartFolder({QStringLiteral("/media/priem/FLASH"), QStringLiteral("/media/priem/DISK")},
+                                    QStringLiteral("/opt/abitorium/Архив")),
+                 QStringLiteral("/media/priem/FLASH"));
+    }
+
     void restore()
     {
         const QString copy = QDir(m_db->dir()).filePath(QStringLiteral("диск.db"));
@@ -202,11 +211,12 @@ private slots:
         QVERIFY(DbBackupTo(copy, &error));
         QVERIFY(Exec(Db(), QStringLiteral("DELETE FROM Fac")));
         const QString archive = QDir(m_db->dir()).filePath(QStringLiteral("Архив"));
-        // The file put in place keeps the mode the working file had.
-        const auto mode = OwnerOnly | QFileDevice::ReadGroup;
-        QVERIFY(QFile::setPermissions(m_db->path(), mode));
+        // The file put in place takes neither the copy's mode nor bits for others the working
+        // file had: it opens readable by the owner only, as at start-up.
+        QVERIFY(QFile::setPermissions(copy, OwnerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        QVERIFY(QFile::setPermissions(m_db->path(), OwnerOnly | QFileDevice::ReadGroup));
         QVERIFY2(DbRestoreFrom(copy, archive, &error), qPrintable(error));
-        QCOMPARE(QFileInfo(m_db->path()).permissions(), mode);
+        QCOMPARE(QFileInfo(m_db->path()).permissions(), OwnerOnly);
         QCOMPARE(WorkingDbPath(), m_db->path());
         QCOMPARE(RowCount(QStringLiteral("SELECT * FROM Fac WHERE Naim='Физический'")), 1);
         // The file it replaced was kept in the archive.
