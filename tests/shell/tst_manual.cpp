@@ -171,6 +171,41 @@ private slots:
         QVERIFY(commands >= 50);
     }
 
+    // Where the manual misled a clerk it says what the program does, and it says how help,
+    // dates, printouts and restore work.
+    void manualSaysWhatTheProgramDoes_data()
+    {
+        QTest::addColumn<QStringList>("says");
+        QTest::addColumn<QStringList>("never");
+        QTest::newRow("a tab's new row") << QStringList{"щелчок по ярлыку вкладки возвращает курсор в список абитуриентов"}
+                                         << QStringList{"каждая вкладка имеет свою кнопку"};
+        QTest::newRow("plan figures") << QStringList{"все виды финансирования вместе"}
+                                      << QStringList{"число мест по каждому виду финансирования"};
+        QTest::newRow("registration journal printout")
+            << QStringList{"дата регистрации, направление подготовки (при печати по всем направлениям), фамилия, имя и отчество"}
+            << QStringList{"документ об образовании, направление, форма обучения и вид финансирования"};
+        QTest::newRow("enter in a multi-line field") << QStringList{"в многострочных полях (адреса, примечание) enter начинает новую строку"}
+                                                     << QStringList{};
+        QTest::newRow("a pattern") << QStringList{"который ищется в любом месте значения"} << QStringList{};
+        QTest::newRow("help from a card") << QStringList{"открывают это руководство поверх карточки", "esc в окне руководства закрывает"}
+                                          << QStringList{};
+        QTest::newRow("dates") << QStringList{"куда бы ни пришелся щелчок", "из поля даты или времени — сразу к соседнему полю"}
+                               << QStringList{"даты вводятся в календаре"};
+        QTest::newRow("a printout nothing opens") << QStringList{"сообщает об этом и предлагает открыть папку с файлом"}
+                                                  << QStringList{};
+        QTest::newRow("restore") << QStringList{"а если диска нет — в папке «архив»"} << QStringList{};
+    }
+    void manualSaysWhatTheProgramDoes()
+    {
+        QFETCH(QStringList, says);
+        QFETCH(QStringList, never);
+        const QString manual = plain(m_text);
+        for (const QString &s : says)
+            QVERIFY2(manual.contains(plain(s)), qPrintable(s));
+        for (const QString &s : never)
+            QVERIFY2(!manual.contains(plain(s)), qPrintable(s));
+    }
+
     void helpCommandsFindIt() { QCOMPARE(QFileInfo(ManualPath()).fileName(), QFileInfo(ManualFile).fileName()); }
 
     // F1 shows the manual in the program's own window, on a machine without a web browser
