@@ -299,6 +299,43 @@ private slots:
         QTRY_VERIFY(!ManualWindow());
     }
 
+    // The manual already open from the main window comes over a card when help is asked
+    // there: the same window, at the same page, and it takes the keys.
+    void manualOpenBeforeComesOverTheCard()
+    {
+        Program program;
+        QVERIFY(program.up());
+        ManualOpen();
+        QPointer<QWidget> m = ManualWindow();
+        QVERIFY(m && m->isVisible());
+        auto *text = m->findChild<QTextBrowser *>();
+        QTRY_VERIFY(text->verticalScrollBar()->maximum() > 0);
+        text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum() / 2);
+        const int page = text->verticalScrollBar()->value();
+        frmInput prompt(QDate(2026, 6, 20));
+        bool checked = false;
+        QTimer::singleShot(0, [&] {
+            auto check = [&] {
+                prompt.activateWindow();
+                QTRY_COMPARE(QApplication::activeWindow(), &prompt);
+                QTest::keyClick(prompt.windowHandle(), Qt::Key_F1);
+                QCOMPARE(ManualWindow(), m.data());
+                QCOMPARE(text->verticalScrollBar()->value(), page);
+                QTRY_COMPARE(QApplication::activeWindow(), m.data());
+                QTest::keyClick(m->windowHandle(), Qt::Key_End);
+                QTRY_COMPARE(text->verticalScrollBar()->value(), text->verticalScrollBar()->maximum());
+                checked = true;
+            };
+            check();
+            prompt.done(QDialog::Rejected);
+        });
+        prompt.exec();
+        QVERIFY(checked);
+        QVERIFY(m && m->isVisible()); // it outlives the prompt
+        m->close();
+        QTRY_VERIFY(!m);
+    }
+
     // A manual left open when its window closes stays open, over the main window.
     void manualOutlivesTheModalWindow()
     {
