@@ -145,6 +145,7 @@ void hostManual(QWidget *w, QWidget *host);
 class ManualHostWatch final : public QObject
 {
 public:
+    using QObject::QObject;
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Hide && g_manual && g_manual->parentWidget() == watched) {
@@ -157,9 +158,9 @@ public:
 
 void hostManual(QWidget *w, QWidget *host)
 {
-    static ManualHostWatch watch;
+    static ManualHostWatch *watch = new ManualHostWatch(QCoreApplication::instance());
     if (host)
-        host->installEventFilter(&watch);
+        host->installEventFilter(watch);
     if (w->parentWidget() == host)
         return;
     const QRect place = w->geometry();

@@ -13,8 +13,9 @@ QString AssistantPage();
 void AssistantShow(bool forced);
 // The manual beside the program, or an empty text when there is none.
 QString ManualPath();
-// Opens the manual: a web page in a window of the program's own, another format with the
-// desktop's associated program; or says there is none.
+// Opens the manual: a web page in a window of the program's own (over the modal window open,
+// if any, and usable while it stays open), another format with the desktop's associated
+// program; or says there is none.
 void ManualOpen();
 // That window of the manual while it is open, else nullptr.
 QWidget *ManualWindow();
