@@ -360,3 +360,7 @@ QString MonthGen(int month);
 void SetWorkbookOpener(std::function<bool(const QString &path)> opener);
 bool ShowWorkbook(const QString &path);
 bool WorkbookOpenerInstalled();
+// An opener that hands the file on may learn only later that nothing could open it; it then
+// calls WorkbookNotOpened, which passes the path to the handler the printouts put in place.
+void SetWorkbookNotOpenedHandler(std::function<void(const QString &path)> handler);
+void WorkbookNotOpened(const QString &path);

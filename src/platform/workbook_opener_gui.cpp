@@ -3,9 +3,7 @@
 #include "platform/workbook.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QProcess>
-#include <QTimer>
 
 namespace {
 
@@ -14,10 +12,6 @@ QString &openerProgram()
     static QString program;
     return program;
 }
-
-// xdg-open fails within a moment when no program takes the file; a generic desktop runs the
-// program it found in the foreground and ends only when that program does.
-constexpr int OpenerWaitMs = 5000;
 
 } // namespace
 
@@ -31,33 +25,18 @@ bool OpenWithDesktop(const QString &path)
     p->setStandardInputFile(QProcess::nullDevice());
     p->setStandardOutputFile(QProcess::nullDevice());
     p->setStandardErrorFile(QProcess::nullDevice());
-
-    bool ended = false;
-    bool ok = false;
-    QEventLoop loop;
-    QObject::connect(p, &QProcess::finished, &loop, [&](int code, QProcess::ExitStatus status) {
-        ended = true;
-        ok = status == QProcess::NormalExit && code == 0;
-        loop.quit();
-    });
-    QObject::connect(p, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) {
-            ended = true;
-            loop.quit();
-        }
-    });
-    QTimer::singleShot(OpenerWaitMs, &loop, &QEventLoop::quit);
     p->start();
-    // The clerk's keys and clicks wait meanwhile: nothing else starts under the opener.
-    if (!ended)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (ended) {
+    if (!p->waitForStarted()) {
         p->deleteLater();
-        return ok;
+        return false;
     }
-    // Still running: it holds the program it started, and goes when that ends.
-    p->disconnect(&loop);
-    QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
+    // Nobody waits for the opener: on some desktops it ends only with the program it started.
+    // When it ends reporting a failure (no program for such files), the clerk is told then.
+    QObject::connect(p, &QProcess::finished, p, [p, path](int code, QProcess::ExitStatus status) {
+        p->deleteLater();
+        if (status != QProcess::NormalExit || code != 0)
+            WorkbookNotOpened(path);
+    });
     return true;
 }
 

@@ -11,8 +11,7 @@ void InstallDesktopWorkbookOpener();
 void SetDesktopOpenerProgram(const QString &program);
 
 // Opens path (a file or a folder) with the desktop's associated program: the opener runs as
-// a process of its own with the path as its one argument, never through a shell. True when
-// it ended reporting success, or still runs after a few seconds (it then holds the program
-// it started); false when it could not start or ended reporting a failure (no program for
-// such files, for instance).
+// a process of its own with the path as its one argument, never through a shell. False when
+// it could not start; when it ends later reporting a failure (no program for such files, for
+// instance), WorkbookNotOpened(path) tells the clerk.
 bool OpenWithDesktop(const QString &path);

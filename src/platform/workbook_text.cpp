@@ -172,3 +172,19 @@ bool ShowWorkbook(const QString &path)
     const auto &opener = Opener();
     return opener ? opener(path) : false;
 }
+
+namespace {
+std::function<void(const QString &)> &NotOpened()
+{
+    static std::function<void(const QString &)> handler;
+    return handler;
+}
+} // namespace
+
+void SetWorkbookNotOpenedHandler(std::function<void(const QString &)> handler) { NotOpened() = std::move(handler); }
+
+void WorkbookNotOpened(const QString &path)
+{
+    if (NotOpened())
+        NotOpened()(path);
+}

@@ -221,23 +221,27 @@ private slots:
         ScriptedMessages msgs;
         msgs.answer(MsgAnswer::Yes);
         const QString path = RunPrintMember(PrintMember::EkzList, {3, 1, 0});
-        SetDesktopOpenerProgram({});
         QVERIFY(QFileInfo(path).isFile());
-        QFile log(calls);
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QStringList called = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         const QString folder = QFileInfo(path).absolutePath();
-        QCOMPARE(called, askFolder ? QStringList({QStringLiteral("1|") + path, QStringLiteral("1|") + folder})
-                                   : QStringList({QStringLiteral("1|") + path}));
+        const QStringList expected = askFolder ? QStringList({QStringLiteral("1|") + path, QStringLiteral("1|") + folder})
+                                               : QStringList({QStringLiteral("1|") + path});
+        // The opener runs on its own: what it did is waited for, not assumed.
+        const auto called = [&] {
+            QFile log(calls);
+            if (!log.open(QIODevice::ReadOnly))
+                return QStringList();
+            return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        };
+        QTRY_COMPARE(called(), expected);
+        QTRY_VERIFY(QCoreApplication::instance()->findChildren<QProcess *>().isEmpty()); // every opener has ended
+        QCOMPARE(msgs.count(), askFolder ? 3 : 1);
+        SetDesktopOpenerProgram({});
         QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("x"))));
-        if (!askFolder) {
-            QCOMPARE(msgs.count(), 1);
+        if (!askFolder)
             return;
-        }
-        QCOMPARE(msgs.count(), 3);
         QCOMPARE(msgs.shown().at(1).text, QStringLiteral("Не удалось открыть файл \"") + QFileInfo(path).fileName()
                                               + QStringLiteral("\": на компьютере не нашлось программы для таких файлов "
-                                                               "(например, LibreOffice Calc). Открыть папку \"")
+                                                               "(например, LibreOffice Writer). Открыть папку \"")
                                               + QDir::toNativeSeparators(folder) + QStringLiteral("\", где он сохранен?"));
         QCOMPARE(msgs.last(), QStringLiteral("Не удалось открыть папку \"") + QDir::toNativeSeparators(folder)
                                   + QStringLiteral("\". Откройте ее в файловом менеджере."));

@@ -19,7 +19,7 @@ void showUnsaved(const QString &base, const QString &extension, const std::funct
     const QString temp = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
     const QString path = QDir(temp).filePath(FreeFileName(temp, base, extension));
     if (save(path))
-        ShowWorkbook(path);
+        ShowSavedPrintout(path);
 }
 
 } // namespace

@@ -146,21 +146,40 @@ QString PrintoutTexts::savedMessage(const QString &path) const
            + QDir::toNativeSeparators(file.absolutePath()) + QStringLiteral("\".");
 }
 
-void ShowSavedPrintout(const QString &path)
+namespace {
+
+// What is said when the desktop could not open a printout (at once or later): for a file,
+// the offer of its folder; for the folder itself, that it is to be opened by hand.
+void PrintoutNotOpened(const QString &path)
 {
-    if (ShowWorkbook(path) || !WorkbookOpenerInstalled())
-        return;
     const QFileInfo file(path);
+    if (file.isDir()) {
+        MsgWarning(QStringLiteral("Не удалось открыть папку \"") + QDir::toNativeSeparators(path)
+                   + QStringLiteral("\". Откройте ее в файловом менеджере."));
+        return;
+    }
     const QString folder = QDir::toNativeSeparators(file.absolutePath());
+    const QString program = file.suffix().compare(QLatin1String("docx"), Qt::CaseInsensitive) == 0
+                                ? QStringLiteral("LibreOffice Writer")
+                                : QStringLiteral("LibreOffice Calc");
     const QString question = QStringLiteral("Не удалось открыть файл \"") + file.fileName()
-                             + QStringLiteral("\": на компьютере не нашлось программы для таких файлов (например, "
-                                              "LibreOffice Calc). Открыть папку \"")
-                             + folder + QStringLiteral("\", где он сохранен?");
+                             + QStringLiteral("\": на компьютере не нашлось программы для таких файлов (например, ")
+                             + program + QStringLiteral("). Открыть папку \"") + folder
+                             + QStringLiteral("\", где он сохранен?");
     if (MsgQuestion(question, MsgButtons::YesNo, MsgAnswer::Yes, MsgIcon::Warning) != MsgAnswer::Yes)
         return;
     if (!ShowWorkbook(file.absolutePath()))
-        MsgWarning(QStringLiteral("Не удалось открыть папку \"") + folder
-                   + QStringLiteral("\". Откройте ее в файловом менеджере."));
+        PrintoutNotOpened(file.absolutePath());
+}
+
+} // namespace
+
+void ShowSavedPrintout(const QString &path)
+{
+    // The desktop's opener may tell only later that nothing took the file.
+    SetWorkbookNotOpenedHandler(PrintoutNotOpened);
+    if (!ShowWorkbook(path) && WorkbookOpenerInstalled())
+        PrintoutNotOpened(path);
 }
 
 QString PrintoutTexts::notSavedStatus() const { return subject + QStringLiteral(" выполнена, но не сохранена."); }
