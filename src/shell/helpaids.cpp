@@ -299,7 +299,7 @@ void showManualWindow(const QString &path)
         // Esc closes the manual, as it does a dialog.
         auto *close = new QShortcut(QKeySequence(Qt::Key_Escape), w);
         QObject::connect(close, &QShortcut::activated, w, &QWidget::close);
-        // A page a reader can follow, within the smallest office screen.
+        // Opened maximised; restored, a page a reader can follow within the smallest office screen.
         QRect screen(0, 0, 1366, 768);
         if (const QScreen *s = QGuiApplication::primaryScreen())
             screen = s->availableGeometry();
@@ -307,9 +307,11 @@ void showManualWindow(const QString &path)
         w->move(screen.center() - w->rect().center());
         new PictureFit(text);
         text->setSource(QUrl::fromLocalFile(path));
+        w->setWindowState(Qt::WindowMaximized);
         g_manual = w;
     }
     hostManual(g_manual, host);
+    g_manual->setWindowState(g_manual->windowState() & ~Qt::WindowMinimized);
     g_manual->show();
     g_manual->raise();
     g_manual->activateWindow();

@@ -264,6 +264,7 @@ private slots:
             }
             QWidget *m = ManualWindow();
             QVERIFY(m && m->isVisible());
+            QVERIFY(m->isMaximized());
             QTRY_COMPARE(QApplication::activeWindow(), m);
             auto *text = m->findChild<QTextBrowser *>();
             QVERIFY(text);
