@@ -77,7 +77,7 @@ QString chooseText(const QString &caption)
     return QStringLiteral("Необходимо обязательно выбрать строку в списке ") + quoted(caption) + QLatin1Char('.');
 }
 
-QString errorText(const DbError &e) { return QString::number(e.number) + QLatin1Char(' ') + e.description; }
+QString errorText(const DbError &e) { return DbReason(Db(), e); }
 
 } // namespace
 
@@ -653,6 +653,7 @@ void frmPFSch::showMarks(bool always)
 
 void frmPFSch::RefList()
 {
+    const DbReadWatch reads;
     if (m_kind == KindPrZach) {
         const qint64 order = (m_docId < 1 || m_copy) ? 0 : m_docId;
         m_orderList = std::make_shared<const OrderList>(ReadOrderList(order));
@@ -672,6 +673,9 @@ void frmPFSch::RefList()
             m_listNapr->addTopLevelItem(new QTreeWidgetItem({QString(), d.second}));
         layoutColumns();
     }
+    // Rows that could not be read are not to pass for a document without rows.
+    if (reads.failed())
+        MsgWarning(DbLastReadFaultText());
 }
 
 void frmPFSch::layoutColumns()
@@ -1062,7 +1066,7 @@ void frmPFSch::RowDel()
     m_grid->setFocus();
     if (deleted < 0) {
         SetStatusText(QStringLiteral("Строка не удалена."));
-        MsgPlain(QStringLiteral("Произошла непредвиденная ошибка: ") + errorText(error) + QStringLiteral(" Строка не удалена."));
+        MsgPlain(QStringLiteral("Произошла непредвиденная ошибка: ") + errorText(error) + QStringLiteral(". Строка не удалена."));
         return;
     }
     if (deleted > 0) {
@@ -1082,7 +1086,7 @@ void frmPFSch::DelAllRows()
         return;
     DbError error;
     if (!DeleteAllDocRows(m_kind, m_docId, &error)) {
-        MsgPlain(QStringLiteral("Произошла непредвиденная ошибка: ") + errorText(error) + QStringLiteral(" Строка не удалена."));
+        MsgPlain(QStringLiteral("Произошла непредвиденная ошибка: ") + errorText(error) + QStringLiteral(". Строка не удалена."));
         return;
     }
     m_model->clearRows();
