@@ -77,7 +77,7 @@ QString chooseText(const QString &caption)
     return QStringLiteral("Необходимо обязательно выбрать строку в списке ") + quoted(caption) + QLatin1Char('.');
 }
 
-QString errorText(const DbError &e) { return DbReason(Db(), e); }
+QString errorText(const DbError &e) { return DbReason(Db(), e) + QLatin1Char('.'); }
 
 } // namespace
 
@@ -1066,7 +1066,7 @@ void frmPFSch::RowDel()
     m_grid->setFocus();
     if (deleted < 0) {
         SetStatusText(QStringLiteral("Строка не удалена."));
-        MsgPlain(QStringLiteral("Произошла непредвиденная ошибка: ") + errorText(error) + QStringLiteral(". Строка не удалена."));
+        MsgPlain(QStringLiteral("Произошла непредвиденная ошибка: ") + errorText(error) + QStringLiteral(" Строка не удалена."));
         return;
     }
     if (deleted > 0) {
@@ -1086,7 +1086,7 @@ void frmPFSch::DelAllRows()
         return;
     DbError error;
     if (!DeleteAllDocRows(m_kind, m_docId, &error)) {
-        MsgPlain(QStringLiteral("Произошла непредвиденная ошибка: ") + errorText(error) + QStringLiteral(". Строка не удалена."));
+        MsgPlain(QStringLiteral("Произошла непредвиденная ошибка: ") + errorText(error) + QStringLiteral(" Строка не удалена."));
         return;
     }
     m_model->clearRows();

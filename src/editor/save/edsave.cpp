@@ -758,7 +758,7 @@ EdSaveOutcome EdSave(const EdSaveContext &ctx, EdForm &form)
             if (!error.isSet())
                 error = {-1, QStringLiteral("Не удалось записать строку.")};
             MsgWarning(QStringLiteral("Возникла ошибка при сохранении данных. Проверьте, изменились ли данные в справочнике. Ошибка: ")
-                       + DbReason(Db(), error));
+                       + DbReason(Db(), error) + QLatin1Char('.'));
             return out;
         }
     }
