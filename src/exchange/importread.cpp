@@ -69,6 +69,13 @@ ImportRow ImportTable::operator[](std::size_t row) const
 
 void ImportTable::append(const QString *texts, int sheetRow, quint32 cutCells)
 {
+    // A row's place is kept in 32 bits: a list that would outgrow them is too large to hold.
+    qint64 chars = 0;
+    for (std::size_t c = 0; c < m_slot.size(); ++c)
+        if (m_slot[c] >= 0)
+            chars += texts[c].size() + 2;
+    if (qint64(m_text.size()) + chars > qint64(std::numeric_limits<quint32>::max()))
+        throw std::length_error("import list too large");
     m_at.push_back(quint32(m_text.size()));
     for (std::size_t c = 0; c < m_slot.size(); ++c) {
         if (m_slot[c] < 0)
