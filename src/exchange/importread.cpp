@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <limits>
@@ -52,10 +53,30 @@ QStringView ImportTable::cell(std::size_t row, int column) const
 
 void ImportTable::rowInto(std::size_t row, ImportRow &out) const
 {
-    out.cells.clear();
-    out.cells.reserve(columnCount());
-    for (int c = 0; c < columnCount(); ++c)
-        out.cells.append(cell(row, c).toString());
+    // The texts go into the strings the row already holds: a run over many rows allocates
+    // for the first of them only.
+    const int columns = columnCount();
+    if (out.cells.size() != columns)
+        out.cells.resize(columns);
+    QVarLengthArray<QStringView, 32> stored(m_stored);
+    const QChar *p = m_text.constData() + m_at[row];
+    for (QStringView &v : stored) {
+        quint32 length = p->unicode();
+        ++p;
+        if (length >= ShortLength) {
+            length = ((length - ShortLength) << 16) | p->unicode();
+            ++p;
+        }
+        v = QStringView(p, qsizetype(length));
+        p += length;
+    }
+    for (int c = 0; c < columns; ++c) {
+        const int slot = m_slot[std::size_t(c)];
+        const QStringView v = slot >= 0 ? stored[slot] : QStringView();
+        QString &t = out.cells[c];
+        t.resize(v.size());
+        std::copy(v.begin(), v.end(), t.begin());
+    }
     out.sheetRow = m_sheetRow[row];
     out.cutCells = m_cut[row];
 }
