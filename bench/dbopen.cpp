@@ -1,11 +1,13 @@
 // Times preparing the working file at start-up on a generated campaign: the check and
-// upgrade of a current file, the exclusive open, and the upgrade of a file from an earlier
-// release (appended fields and later tables missing, the applicants' sex to be guessed).
-// The reference is work of the same kind done plainly: open the file, read the columns of
-// every table and the version row, close. The whole start-up includes the look for
-// applicants without declined names, which reads the campaign only when it changed since the
-// last start (its full search is shown beside). Run at 10,000, 50,000 and 200,000 applicants
-// (or the sizes given); the last line is the worst ratio.
+// upgrade of a current file (its pages read through once), the exclusive open, and the
+// upgrade of a file from an earlier release (appended fields and later tables missing, the
+// applicants' sex to be guessed). The reference is work of the same kind done plainly: open
+// the file, read the columns of every table and the version row, check its pages with
+// SQLite's quick check, close; the plain open without the page check is shown beside, and so
+// is the preparation against the two seconds the splash is shown in any case. The whole
+// start-up includes the look for applicants without declined names, which reads the campaign
+// only when it changed since the last start (its full search is shown beside). Run at 10,000,
+// 50,000 and 200,000 applicants (or the sizes given); the last line is the worst ratio.
 #include "common/campaign.h"
 #include "common/timing.h"
 #include "db/database.h"
@@ -56,7 +58,19 @@ double measure(int n)
         db.reset();
         CloseConnection(QStringLiteral("raw"));
     });
-    const double check = BestMs([&] { DbCheck(path, false); });
+    // The same page check as the start-up's, plainly.
+    const double rawPages = BestMs([&] {
+        auto db = OpenConnection(QStringLiteral("raw"), path, false, nullptr);
+        {
+            QSqlQuery q(*db);
+            if (!q.exec(QStringLiteral("PRAGMA quick_check(1)")) || !q.next() || q.value(0).toString() != QLatin1String("ok"))
+                std::fprintf(stderr, "the pages did not check\n");
+        }
+        db.reset();
+        CloseConnection(QStringLiteral("raw"));
+    }, 3);
+    const double reference = rawOpen + rawPages;
+    const double check = BestMs([&] { DbCheck(path, false); }, 3);
     const double open = BestMs([&] {
         DbOpenWorking(path, nullptr);
         DbClose();
@@ -94,13 +108,17 @@ double measure(int n)
         upgrade = std::min(upgrade, BestMs([&] { DbCheck(older, false); }, 1));
     }
 
+    constexpr double SplashMs = 2000; // the splash closes itself after two seconds
     std::printf("raw open + schema + version %8.1f ms\n", rawOpen);
-    std::printf("check of a current file     %8.1f ms  (%.1fx raw)\n", check, check / rawOpen);
+    std::printf("raw page check (quick)      %8.1f ms\n", rawPages);
+    std::printf("check of a current file     %8.1f ms  (%.1fx raw open and page check)\n", check, check / reference);
     std::printf("exclusive open              %8.1f ms\n", open);
-    std::printf("whole start-up preparation  %8.1f ms  (%.1fx raw)\n", startup, startup / rawOpen);
+    std::printf("whole start-up preparation  %8.1f ms  (%.1fx raw open and page check; %.1fx raw open alone; "
+                "%.0f%% of the splash's %.0f ms)\n",
+                startup, startup / reference, startup / rawOpen, 100 * startup / SplashMs, SplashMs);
     std::printf("upgrade of an older file    %8.1f ms  (sex of %d applicants guessed)\n", upgrade, n);
     std::printf("declined names: full search %8.1f ms  (skipped while the campaign is unchanged)\n", search);
-    return startup / rawOpen;
+    return startup / reference;
 }
 
 } // namespace

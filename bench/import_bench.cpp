@@ -81,7 +81,9 @@ int main(int argc, char **argv)
     std::vector<QVariantList> values;
     {
         ImportDbLookups lookups(db, def);
-        for (const ImportRow &row : sheet.rows) {
+        ImportRow row;
+        for (std::size_t i = 0; i < sheet.rows.size(); ++i) {
+            sheet.rows.rowInto(i, row);
             const ImportVerdict v = ImportJudgeRow(def, fields, row.cells, lookups);
             QVariantList p;
             for (const QVariant &x : v.values)

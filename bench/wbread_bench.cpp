@@ -2,6 +2,7 @@
 // in the same run, with python3-openpyxl in read-only mode; each reader runs in a process of
 // its own so that its peak memory is its own. Prints times, peaks and their ratios.
 
+#include "common/peakmemory.h"
 #include "platform/workbook.h"
 
 #include <QCoreApplication>
@@ -37,19 +38,6 @@ bool WriteSheet(const QString &path, int rows)
         ws.SetText(r, 10, QStringLiteral("+7 912 %1").arg(1000000 + r));
     }
     return wb.SaveAs(path);
-}
-
-// The peak resident memory of this process image (VmHWM): unlike getrusage's figure it does
-// not carry over what the parent held before the program was started.
-long PeakKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
 }
 
 // The child: reads the file and prints "seconds peak-KB cells chars".

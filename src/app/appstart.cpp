@@ -81,7 +81,7 @@ bool WindowStartup::askPassword()
 bool WindowStartup::prepareDatabase()
 {
     const QString path = DbPath();
-    if (!DbCreate(path))
+    if (!DbCreate(path, ArchiveDir()))
         return false;
     // Held exclusively now, so no other run of ours can still be writing these.
     RemoveDbLeftovers(path, ArchiveDir());

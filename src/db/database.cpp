@@ -2,9 +2,11 @@
 
 #include "db/sqlfunctions.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -62,22 +64,83 @@ bool runQuery(QSqlQuery &q, const QString &sql, const QVariantList &params, DbEr
 DbError ErrorOf(const QSqlQuery &q) { return fromSqlError(q.lastError()); }
 DbError ErrorOf(const QSqlDatabase &db) { return fromSqlError(db.lastError()); }
 
-QString DbReason(const DbError &e)
+QString DbShownPath(const QString &path)
+{
+    static const QRegularExpression aside(QStringLiteral("\\.(new|part)-[0-9a-f]{8}$"));
+    QString shown = path;
+    shown.remove(aside);
+    return QDir::toNativeSeparators(shown);
+}
+
+bool DbFailureIsFileFault(const DbError &e)
 {
     switch (e.number & 0xFF) {
-    case SQLITE_FULL: return QStringLiteral("на диске не хватает места");
-    case SQLITE_IOERR: return QStringLiteral("ошибка ввода-вывода на диске");
-    case SQLITE_NOMEM: return QStringLiteral("не хватает памяти");
-    case SQLITE_READONLY: return QStringLiteral("файл доступен только для чтения");
-    case SQLITE_PERM: return QStringLiteral("нет прав на доступ к файлу");
-    case SQLITE_CANTOPEN: return QStringLiteral("файл не удаётся открыть");
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_NOMEM:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
     case SQLITE_CORRUPT:
-    case SQLITE_NOTADB: return QStringLiteral("файл повреждён");
-    default: break;
+    case SQLITE_NOTADB:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return e.number > 0;
+    default:
+        return false;
     }
-    if (!e.description.isEmpty())
-        return e.description;
-    return e.number > 0 ? QString::fromUtf8(sqlite3_errstr(e.number)) : QStringLiteral("причина неизвестна");
+}
+
+bool DbFailureIsDamage(const DbError &e)
+{
+    const int code = e.number & 0xFF;
+    return e.number > 0 && (code == SQLITE_CORRUPT || code == SQLITE_NOTADB);
+}
+
+QString DbReason(const DbError &e, const QString &file)
+{
+    const QString f = file.isEmpty() ? QString() : QStringLiteral("«%1»").arg(DbShownPath(file));
+    auto about = [&](const char *plain, const char *named) {
+        return f.isEmpty() ? QString::fromUtf8(plain) : QString::fromUtf8(named).arg(f);
+    };
+    if (DbFailureIsFileFault(e)) {
+        switch (e.number & 0xFF) {
+        case SQLITE_FULL: return about("на диске не хватает места", "на диске не хватает места для файла %1");
+        case SQLITE_IOERR: return about("ошибка ввода-вывода на диске", "ошибка ввода-вывода на диске при работе с файлом %1");
+        case SQLITE_NOMEM: return QStringLiteral("не хватает памяти");
+        case SQLITE_READONLY: return about("файл доступен только для чтения", "файл %1 доступен только для чтения");
+        case SQLITE_PERM: return about("нет прав на доступ к файлу", "нет прав на доступ к файлу %1");
+        case SQLITE_CANTOPEN: return about("файл не удаётся открыть", "файл %1 не удаётся открыть");
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB: return about("файл повреждён", "файл %1 повреждён");
+        default: return about("файл занят другой программой", "файл %1 занят другой программой");
+        }
+    }
+    // Any other failure keeps its code: it is the one thing to pass on to whoever looks into it.
+    QString text = e.description;
+    if (text.isEmpty())
+        text = e.number > 0 ? QString::fromUtf8(sqlite3_errstr(e.number)) : QStringLiteral("причина неизвестна");
+    return e.number != 0 ? QString::number(e.number) + QLatin1Char(' ') + text : text;
+}
+
+QString DbReason(const QSqlDatabase &db, const DbError &e) { return DbReason(e, db.databaseName()); }
+
+QString DbUnexpectedError(const QSqlDatabase &db, const DbError &e)
+{
+    QString text = QStringLiteral("Произошла непредвиденная ошибка: ") + DbReason(db, e);
+    if (!text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
+    return text;
+}
+
+QString DbReasonSentence(const DbError &e, const QString &file)
+{
+    QString text = DbReason(e, file);
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    if (!text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
+    return text;
 }
 
 bool DbFailureIsFatal(const QSqlDatabase &db, const DbError &e)

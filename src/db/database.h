@@ -23,9 +23,23 @@ struct DbError
 DbError ErrorOf(const QSqlQuery &q);
 DbError ErrorOf(const QSqlDatabase &db);
 
-// The reason of a failure in words the user can act on: a full disk, a read-only or damaged
-// file, a failing disk, no memory; any other failure as the engine put it.
-QString DbReason(const DbError &e);
+// The engine's failure as every message says it: the common ones (a full disk, a file that is
+// read-only, cannot be opened, is damaged or is held by another program, a failing disk, no
+// memory) in one Russian phrase each, naming the file when one is given; any other by its code
+// and the engine's own text. Small first letter, no full stop: it follows a colon.
+QString DbReason(const DbError &e, const QString &file = QString());
+// The same for a failure on a connection, naming its file.
+QString DbReason(const QSqlDatabase &db, const DbError &e);
+// The same as a sentence of its own, for after a full stop.
+QString DbReasonSentence(const DbError &e, const QString &file = QString());
+// "Произошла непредвиденная ошибка: " and the reason of a failure on the connection.
+QString DbUnexpectedError(const QSqlDatabase &db, const DbError &e);
+// The failure is the file's or the disk's (one of the common ones), not the statement's.
+bool DbFailureIsFileFault(const DbError &e);
+// The file is damaged, or is no database at all.
+bool DbFailureIsDamage(const DbError &e);
+// The file as messages name it: one being made or copied aside bears the name it is to take.
+QString DbShownPath(const QString &path);
 // The failure leaves the file unwritable for the rest of the command (a full disk, a failing
 // disk, no memory) or has already undone the open transaction.
 bool DbFailureIsFatal(const QSqlDatabase &db, const DbError &e);

@@ -4,10 +4,13 @@
 #include "db/sqltypes.h"
 #include "base/sprkinds.h"
 
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <atomic>
 
 namespace {
 
@@ -54,8 +57,12 @@ FieldResult FieldVal(QSqlDatabase db, const QString &source, const QString &fiel
     const int col = q.record().indexOf(field); // names ignore case
     if (col < 0)
         return FieldResult::Failed;
-    if (!q.next())
-        return q.lastError().isValid() ? FieldResult::Failed : FieldResult::NoRow;
+    if (!q.next()) {
+        if (!q.lastError().isValid())
+            return FieldResult::NoRow;
+        NoteReadFailure(ErrorOf(q));
+        return FieldResult::Failed;
+    }
     const QVariant v = q.value(col);
     return v.isNull() ? FieldResult(FieldResult::Null) : FieldResult(FieldResult::Value, v);
 }
@@ -75,8 +82,12 @@ qint64 RowCount(QSqlDatabase db, const QString &source, const QVariantList &para
     QString sql = sourceSql(source).trimmed();
     while (sql.endsWith(QLatin1Char(';')))
         sql.chop(1);
-    if (!RunQuery(q, QStringLiteral("SELECT COUNT(*) FROM (") + sql + QStringLiteral(")"), params) || !q.next())
+    if (!RunQuery(q, QStringLiteral("SELECT COUNT(*) FROM (") + sql + QStringLiteral(")"), params))
         return 0;
+    if (!q.next()) {
+        NoteReadFailure(ErrorOf(q));
+        return 0;
+    }
     if (ok)
         *ok = true;
     return q.value(0).toLongLong();
@@ -222,11 +233,58 @@ QDate DateFromDb(const QVariant &v)
 bool RunQuery(QSqlQuery &q, const QString &sql, const QVariantList &params)
 {
     q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        return false;
-    for (const QVariant &p : params)
-        q.addBindValue(p);
-    return q.exec();
+    bool ok = q.prepare(sql);
+    if (ok) {
+        for (const QVariant &p : params)
+            q.addBindValue(p);
+        ok = q.exec();
+    }
+    if (!ok)
+        NoteReadFailure(ErrorOf(q));
+    return ok;
+}
+
+namespace {
+
+struct ReadFaults
+{
+    std::atomic<int> count{0};
+    QMutex guard;
+    DbError last;
+};
+ReadFaults &readFaults()
+{
+    static ReadFaults f;
+    return f;
+}
+
+} // namespace
+
+void NoteReadFailure(const DbError &e)
+{
+    if (!DbFailureIsFileFault(e))
+        return;
+    ReadFaults &f = readFaults();
+    {
+        const QMutexLocker lock(&f.guard);
+        f.last = e;
+    }
+    ++f.count;
+}
+
+int DbReadFaults() { return readFaults().count.load(); }
+
+QString DbReadFailureText(const DbError &e)
+{
+    return QStringLiteral("Не удалось прочитать данные: ") + DbReason(e, DbIsOpen() ? Db().databaseName() : QString())
+           + QLatin1Char('.');
+}
+
+QString DbLastReadFaultText()
+{
+    ReadFaults &f = readFaults();
+    const QMutexLocker lock(&f.guard);
+    return DbReadFailureText(f.last);
 }
 
 QString InIdArray() { return QStringLiteral(" IN (SELECT value FROM json_each(?))"); }

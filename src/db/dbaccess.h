@@ -71,6 +71,27 @@ QString NumInc(const QString &text);
 // Prepares q forward-only, binds params in order and runs it; false when either step fails.
 bool RunQuery(QSqlQuery &q, const QString &sql, const QVariantList &params = {});
 
+// Reads that fail for the file's or the disk's sake (a damaged page, a failing disk; not a
+// statement the engine refuses) are counted as they happen in RunQuery, FieldVal, RowCount
+// and SqlRows, the last one kept: a list or a printout whose reads went through many helpers
+// tells by the count whether what it shows is whole.
+void NoteReadFailure(const DbError &e);
+int DbReadFaults();
+// "Не удалось прочитать данные: <the reason, naming the working file>." of a failed read.
+QString DbReadFailureText(const DbError &e);
+// The same of the last read counted.
+QString DbLastReadFaultText();
+// A command that reads through many helpers: whether a read failed since it began.
+class DbReadWatch
+{
+public:
+    DbReadWatch() : m_from(DbReadFaults()) {}
+    bool failed() const { return DbReadFaults() != m_from; }
+
+private:
+    int m_from;
+};
+
 // A whole set of IDs reaches SQL as one bound value, a JSON array, so that a selection is
 // judged or changed by one statement however large it is: a column name followed by
 // InIdArray(), with IdArray(ids) bound in place of its ?.

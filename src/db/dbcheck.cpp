@@ -1,29 +1,27 @@
 #include "db/dbcheck.h"
 
 #include "db/database.h"
+#include "db/dbcreate.h"
 #include "db/dbupgrade.h"
 #include "db/sqltypes.h"
 #include "db/tabledefs.h"
 #include "platform/messages.h"
 #include "base/appinfo.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUuid>
 
 #include <sqlite3.h>
 
-#include <cerrno>
-#include <cstring>
-
 namespace {
 
 const QString FormatError = QStringLiteral(
     "Возникли непредвиденные ошибки при проверке файла базы данных на соответствие формату. "
     "Продолжение работы с этим файлом невозможно.");
-
-QString errorText(const DbError &e) { return QString::number(e.number) + QLatin1Char(' ') + e.description; }
 
 // A connection of the run's own, released on every way out.
 class CheckConnection
@@ -49,32 +47,37 @@ private:
 
 bool runCreate(const QString &path)
 {
-    auto creationFailed = [](const DbError &e) {
-        MsgWarning(QStringLiteral("Произошла непредвиденная ошибка при создании файла базы данных: ") + errorText(e));
+    auto creationFailed = [](const QString &reason) {
+        MsgWarning(QStringLiteral("Произошла непредвиденная ошибка при создании файла базы данных: ") + reason
+                   + QLatin1Char('.'));
         return false;
     };
     if (QFileInfo::exists(path))
-        return creationFailed({EEXIST, QString::fromLocal8Bit(std::strerror(EEXIST))});
+        return creationFailed(QStringLiteral("файл «%1» уже существует").arg(DbShownPath(path)));
 
     CheckConnection conn;
     DbError err;
     auto db = conn.open(path, true, &err);
     if (!db)
-        return creationFailed(err);
+        return creationFailed(DbReason(err, path));
 
     // Built whole or not at all.
-    bool ok = Exec(*db, QStringLiteral("BEGIN"));
+    bool ok = Exec(*db, QStringLiteral("BEGIN"), {}, &err);
     for (const auto &t : BaseTables()) {
         if (!ok)
             break;
         const QString sql = CreateTableSql(t);
         if (!sql.isEmpty())
-            ok = Exec(*db, sql);
+            ok = Exec(*db, sql, {}, &err);
         for (const QString &idx : CreateIndexSql(t))
-            ok = ok && Exec(*db, idx);
+            ok = ok && Exec(*db, idx, {}, &err);
     }
-    if (!ok || !Exec(*db, QStringLiteral("COMMIT"))) {
+    if (!ok || !Exec(*db, QStringLiteral("COMMIT"), {}, &err)) {
         Exec(*db, QStringLiteral("ROLLBACK"));
+        // A full or failing disk is said as it is; only a statement the engine refuses is a
+        // matter of the format.
+        if (DbFailureIsFileFault(err))
+            return creationFailed(DbReason(err, path));
         MsgWarning(FormatError);
         return false;
     }
@@ -107,11 +110,15 @@ enum class CheckResult { Ok, Failed };
 CheckResult checkBaseTables(QSqlDatabase db)
 {
     DbError err;
-    auto tables = TableNames(db, &err);
-    if (!tables) {
-        MsgWarning(FormatError);
+    // A file that cannot be read for its disk is said to be so after the message.
+    auto unreadable = [&] {
+        MsgWarning(FormatError
+                   + (DbFailureIsFileFault(err) ? QLatin1Char(' ') + DbReasonSentence(err, db.databaseName()) : QString()));
         return CheckResult::Failed;
-    }
+    };
+    auto tables = TableNames(db, &err);
+    if (!tables)
+        return unreadable();
     for (const auto &t : BaseTables()) {
         if (t.name == QLatin1String("Svid") && !WidenSvidPoint(db)) {
             MsgWarning(FormatError);
@@ -123,10 +130,8 @@ CheckResult checkBaseTables(QSqlDatabase db)
             return CheckResult::Failed;
         }
         auto cols = TableColumns(db, t.name, &err);
-        if (!cols) {
-            MsgWarning(FormatError);
-            return CheckResult::Failed;
-        }
+        if (!cols)
+            return unreadable();
         for (const auto &f : t.fields) {
             const ColumnInfo *c = FindColumn(*cols, f.name);
             if (!c) {
@@ -156,7 +161,43 @@ CheckResult checkBaseTables(QSqlDatabase db)
     return CheckResult::Ok;
 }
 
-bool runOpen(const QString &path)
+// The pages of the file read through once (a quick check), before anything is written into
+// it: a damaged table would otherwise read as an empty one.
+enum class Pages { Sound, Damaged, Unreadable };
+Pages checkPages(QSqlDatabase db, DbError *error)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("PRAGMA quick_check(1)"))) {
+        *error = ErrorOf(q);
+        return DbFailureIsDamage(*error) ? Pages::Damaged : Pages::Unreadable;
+    }
+    const bool sound = q.next() && q.value(0).toString() == QLatin1String("ok");
+    if (!sound && q.lastError().isValid()) {
+        *error = ErrorOf(q);
+        if (!DbFailureIsDamage(*error))
+            return Pages::Unreadable;
+    }
+    return sound ? Pages::Sound : Pages::Damaged;
+}
+
+void damagedFile(const QString &path, const QString &archiveDir)
+{
+    QString text = QStringLiteral("Файл базы данных ") + DbShownPath(path)
+                   + QStringLiteral(" повреждён! Продолжение работы с этим файлом невозможно.");
+    if (!archiveDir.isEmpty()) {
+        const QString copy = NewestArchiveCopy(path, archiveDir);
+        if (copy.isEmpty())
+            text += QStringLiteral(" В папке «%1» нет архивных копий этой базы данных.").arg(QDir::toNativeSeparators(archiveDir));
+        else
+            text += QStringLiteral(" Последняя архивная копия базы данных: «%1». Замените поврежденный файл этой "
+                                   "копией и запустите программу \"%2\" заново.")
+                        .arg(QDir::toNativeSeparators(copy), MainCaption());
+    }
+    MsgWarning(text);
+}
+
+bool runOpen(const QString &path, const QString &archiveDir)
 {
     const QFileInfo fi(path);
     if (path.isEmpty() || !fi.exists() || !fi.isFile()) {
@@ -171,6 +212,10 @@ bool runOpen(const QString &path)
         // A file that is no database at all is not a matter of exclusive access.
         if (err.number == SQLITE_NOTADB) {
             MsgWarning(FormatError);
+            return false;
+        }
+        if (DbFailureIsDamage(err)) {
+            damagedFile(path, archiveDir);
             return false;
         }
         // Only a file held by another program or closed to our writing is a matter of
@@ -195,6 +240,17 @@ bool runOpen(const QString &path)
         return false;
     }
 
+    switch (checkPages(*db, &err)) {
+    case Pages::Sound: break;
+    case Pages::Damaged:
+        damagedFile(path, archiveDir);
+        return false;
+    case Pages::Unreadable:
+        MsgWarning(QStringLiteral("Базу данных ") + path + QStringLiteral(" не удалось открыть: ") + DbReason(err)
+                   + QStringLiteral("."));
+        return false;
+    }
+
     const Version v = readFileVersion(*db);
     const bool fileNewer = v.read && v.number > ProgramVersion.number();
     if (fileNewer)
@@ -216,7 +272,7 @@ bool runOpen(const QString &path)
 
 } // namespace
 
-bool DbCheck(const QString &path, bool create)
+bool DbCheck(const QString &path, bool create, const QString &archiveDir)
 {
-    return create ? runCreate(path) : runOpen(path);
+    return create ? runCreate(path) : runOpen(path, archiveDir);
 }

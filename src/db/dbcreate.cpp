@@ -21,10 +21,10 @@
 
 namespace {
 
-void creationError(const DbError &e)
+void creationError(const DbError &e, const QString &file)
 {
-    MsgWarning(QStringLiteral("Произошла ошибка при создании файла базы данных. Ошибка: ") + QString::number(e.number)
-               + QLatin1Char(' ') + e.description + QLatin1Char('.'));
+    MsgWarning(QStringLiteral("Произошла ошибка при создании файла базы данных. Ошибка: ") + DbReason(e, file)
+               + QLatin1Char('.'));
 }
 
 // A number of the seed: the decimal comma reads as a point; what does not read stays 0.
@@ -37,6 +37,14 @@ QVariant seedNumber(const QString &text)
     if (d == double(qint64(d)))
         return qint64(d);
     return d;
+}
+
+// The start of the names of the dated copies of a file: "<name> yyyy-MM-dd HH-mm-ss.<suffix>".
+QString datedCopyPattern(const QFileInfo &db)
+{
+    const QString suffix = db.suffix().isEmpty() ? QString() : QLatin1Char('.') + db.suffix();
+    return QLatin1Char('^') + QRegularExpression::escape(db.completeBaseName())
+           + QStringLiteral(" \\d{4}-\\d{2}-\\d{2} \\d{2}-\\d{2}-\\d{2}") + QRegularExpression::escape(suffix);
 }
 
 void removeFileSet(const QString &path)
@@ -52,7 +60,7 @@ bool DbSeed(QSqlDatabase db, const std::vector<SeedSet> &seed)
     DbTransaction tx(db);
     DbError err;
     if (!tx.isActive()) {
-        creationError(tx.error());
+        creationError(tx.error(), db.databaseName());
         return false;
     }
     for (const SeedSet &s : seed) {
@@ -90,13 +98,13 @@ bool DbSeed(QSqlDatabase db, const std::vector<SeedSet> &seed)
                           params, &err);
             }
             if (!ok) {
-                creationError(err);
+                creationError(err, db.databaseName());
                 return false;
             }
         }
     }
     if (!tx.commit()) {
-        creationError(tx.error());
+        creationError(tx.error(), db.databaseName());
         return false;
     }
     return true;
@@ -116,7 +124,7 @@ bool DbMakeNew(const QString &path, const std::vector<SeedSet> &seed)
         auto db = OpenConnection(conn, tmp, false, &err);
         ok = db && DbSeed(*db, seed);
         if (!db)
-            creationError(err);
+            creationError(err, path);
         db.reset();
         CloseConnection(conn);
     }
@@ -126,7 +134,8 @@ bool DbMakeNew(const QString &path, const std::vector<SeedSet> &seed)
     if (ok && !QFile::rename(tmp, path)) {
         // Another instance may have made the file meanwhile; then that file is the one to open.
         if (!QFileInfo::exists(path)) {
-            creationError({-1, QFile(tmp).errorString()});
+            creationError({-1, QStringLiteral("новый файл не удалось переименовать в «%1»").arg(DbShownPath(path))},
+                          QString());
             ok = false;
         }
     }
@@ -134,7 +143,7 @@ bool DbMakeNew(const QString &path, const std::vector<SeedSet> &seed)
     return ok;
 }
 
-bool DbCreate(const QString &path)
+bool DbCreate(const QString &path, const QString &archiveDir)
 {
     DbClose();
     if (!QFileInfo::exists(path) && !DbMakeNew(path))
@@ -144,11 +153,11 @@ bool DbCreate(const QString &path)
                                             | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     if (QFileInfo(path).isFile() && (QFile::permissions(path) & others))
         QFile::setPermissions(path, QFile::permissions(path) & ~others & ~(QFileDevice::ExeOwner | QFileDevice::ExeUser));
-    if (!DbCheck(path, false))
+    if (!DbCheck(path, false, archiveDir))
         return false;
     DbError err;
     if (!DbOpenWorking(path, &err)) {
-        creationError(err);
+        creationError(err, path);
         return false;
     }
     return true;
@@ -189,6 +198,7 @@ void RemoveDbLeftovers(const QString &dbPath, const QString &archiveDir)
 
     const QFileInfo db(dbPath);
     const QString tail = QStringLiteral("-[0-9a-f]{8}(-journal)?$");
+    const QString dated = datedCopyPattern(db);
     auto sweep = [](const QString &folder, const QRegularExpression &own) {
         if (folder.isEmpty())
             return;
@@ -199,10 +209,20 @@ void RemoveDbLeftovers(const QString &dbPath, const QString &archiveDir)
     };
     sweep(db.absolutePath(), QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(db.fileName())
                                                 + QStringLiteral("\\.(new|part)") + tail));
-    const QString suffix = db.suffix().isEmpty() ? QString() : QLatin1Char('.') + db.suffix();
-    sweep(archiveDir, QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(db.completeBaseName())
-                                         + QStringLiteral(" \\d{4}-\\d{2}-\\d{2} \\d{2}-\\d{2}-\\d{2}")
-                                         + QRegularExpression::escape(suffix) + QStringLiteral("\\.part") + tail));
+    sweep(archiveDir, QRegularExpression(dated + QStringLiteral("\\.part") + tail));
+}
+
+QString NewestArchiveCopy(const QString &dbPath, const QString &archiveDir)
+{
+    if (archiveDir.isEmpty())
+        return {};
+    const QRegularExpression own(datedCopyPattern(QFileInfo(DbShownPath(dbPath))) + QLatin1Char('$'));
+    // The names carry the moment of the copy, so the last of them in order is the newest.
+    QString newest;
+    for (const QFileInfo &f : QDir(archiveDir).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
+        if (own.match(f.fileName()).hasMatch())
+            newest = f.absoluteFilePath();
+    return newest;
 }
 
 QString DefaultDbPath()

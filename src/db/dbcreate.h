@@ -6,9 +6,10 @@
 
 // Prepares the working file at path and opens it exclusively as Db(). A missing file is
 // made complete (tables, upgrade, seed) beside the path and moved into place only when
-// whole; an existing file is verified and upgraded, never seeded. False: the user has been
-// told why, and start-up must end.
-bool DbCreate(const QString &path);
+// whole; an existing file is verified (its pages too) and upgraded, never seeded. False: the
+// user has been told why, and start-up must end. A damaged file is refused naming the newest
+// dated copy of it in archiveDir.
+bool DbCreate(const QString &path, const QString &archiveDir = QString());
 
 // Makes a complete new working file at path (which must not exist). Used by DbCreate and
 // by the "new file" command.
@@ -26,6 +27,10 @@ QString DefaultDbPath();
 // their journals; and in archiveDir, unfinished dated copies of that file. Nothing else.
 // In the temporary folder it removes the folders of AsideFolderTemplate() whose run has ended.
 void RemoveDbLeftovers(const QString &dbPath, const QString &archiveDir);
+
+// The newest dated copy of the file at dbPath in archiveDir (as the archive command names
+// them); "" when there is none.
+QString NewestArchiveCopy(const QString &dbPath, const QString &archiveDir);
 
 // A folder in the temporary folder for work aside (a QTemporaryDir template): it names the
 // run, so that the clean-up of a later run can tell a killed run's leftovers.

@@ -13,18 +13,22 @@
 
 namespace {
 
-QString errorText(const DbError &e) { return QString::number(e.number) + QLatin1Char(' ') + e.description; }
-
 void missingTable(const QString &table)
 {
     MsgError(QStringLiteral("Обнаружены ошибки в структуре файла базы данных! Отсутствует таблица: ") + table
              + QStringLiteral(". Продолжение работы с этим файлом невозможно."));
 }
 
-void structureFailed(const QString &table)
+// A full or failing disk is said after the message; a refusal of the statement is not.
+QString faultOf(QSqlDatabase db, const DbError &e)
+{
+    return DbFailureIsFileFault(e) ? QLatin1Char(' ') + DbReasonSentence(e, db.databaseName()) : QString();
+}
+
+void structureFailed(QSqlDatabase db, const QString &table, const DbError &e = {})
 {
     MsgWarning(QStringLiteral("Не удалось обновить структуру таблицы ") + table
-               + QStringLiteral(". Продолжение работы с базой данных невозможно!"));
+               + QStringLiteral(". Продолжение работы с базой данных невозможно!") + faultOf(db, e));
 }
 
 QString addColumnSql(const QString &table, const FieldSpec &f)
@@ -70,7 +74,8 @@ UpgradeResult createLaterTables(QSqlDatabase db)
         DbError err;
         if (!tx.isActive() || !Exec(db, CreateTableSql(t), {}, &err)) {
             MsgWarning(QStringLiteral("Не удалось создать таблицу ") + t.name
-                       + QStringLiteral(". Продолжение работы с базой данных невозможно!"));
+                       + QStringLiteral(". Продолжение работы с базой данных невозможно!")
+                       + faultOf(db, tx.isActive() ? err : tx.error()));
             return UpgradeResult::Failed;
         }
         for (const auto &init : initialRows()) {
@@ -88,15 +93,15 @@ UpgradeResult createLaterTables(QSqlDatabase db)
                 if (!Exec(db, sql, params, &err)) {
                     tx.rollback();
                     MsgWarning(QStringLiteral("Произошла непредвиденная ошибка при добавлении строк в таблицу ") + t.name
-                               + QStringLiteral(". Ошибка: ") + errorText(err)
-                               + QStringLiteral(" Продолжение работы возможно."));
+                               + QStringLiteral(". Ошибка: ") + DbReason(db, err)
+                               + QStringLiteral(". Продолжение работы возможно."));
                     return UpgradeResult::StopHere;
                 }
             }
         }
         if (!tx.commit()) {
             MsgWarning(QStringLiteral("Не удалось создать таблицу ") + t.name
-                       + QStringLiteral(". Продолжение работы с базой данных невозможно!"));
+                       + QStringLiteral(". Продолжение работы с базой данных невозможно!") + faultOf(db, tx.error()));
             return UpgradeResult::Failed;
         }
         tables->append(t.name);
@@ -151,9 +156,10 @@ UpgradeResult appendFields(QSqlDatabase db)
             missingTable(set.table);
             return UpgradeResult::Failed;
         }
-        auto cols = TableColumns(db, set.table);
+        DbError err;
+        auto cols = TableColumns(db, set.table, &err);
         if (!cols) {
-            structureFailed(set.table);
+            structureFailed(db, set.table, err);
             return UpgradeResult::Failed;
         }
         // A table's new fields and their fills go in together: a fill runs only in the run
@@ -162,9 +168,10 @@ UpgradeResult appendFields(QSqlDatabase db)
         for (const auto &f : set.fields) {
             if (FindColumn(*cols, f.name))
                 continue; // kept as it is, whatever its type
-            if (!tx.isActive() || !Exec(db, addColumnSql(set.table, f))) {
+            if (!tx.isActive() || !Exec(db, addColumnSql(set.table, f), {}, &err)) {
+                const DbError why = tx.isActive() ? err : tx.error();
                 tx.rollback();
-                structureFailed(set.table);
+                structureFailed(db, set.table, why);
                 return UpgradeResult::Failed;
             }
             const QString key = set.table + QLatin1Char('.') + f.name;
@@ -176,7 +183,7 @@ UpgradeResult appendFields(QSqlDatabase db)
                 fillOcIsZ(db);
         }
         if (!tx.commit()) {
-            structureFailed(set.table);
+            structureFailed(db, set.table, tx.error());
             return UpgradeResult::Failed;
         }
     }
@@ -195,8 +202,8 @@ UpgradeResult widenPadegKey(QSqlDatabase db)
     const FieldSpec &key = PadegKey();
     auto failed = [&](const DbError &e) {
         MsgPlain(QStringLiteral("Не удалось изменить размер текстового поля в таблице ") + table
-                 + QStringLiteral(". Ошибка: ") + errorText(e)
-                 + QStringLiteral(" Закройте другие программы, использующие базу данных и откройте программу в "
+                 + QStringLiteral(". Ошибка: ") + DbReason(db, e)
+                 + QStringLiteral(". Закройте другие программы, использующие базу данных и откройте программу в "
                                   "монопольном режиме."));
         return UpgradeResult::Failed;
     };
@@ -206,8 +213,8 @@ UpgradeResult widenPadegKey(QSqlDatabase db)
         return failed(err);
     const ColumnInfo *idab = FindColumn(*cols, key.name);
     if (!idab) {
-        if (!Exec(db, addColumnSql(table, key))) {
-            structureFailed(table);
+        if (!Exec(db, addColumnSql(table, key), {}, &err)) {
+            structureFailed(db, table, err);
             return UpgradeResult::Failed;
         }
         return UpgradeResult::Done;

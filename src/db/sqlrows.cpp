@@ -34,8 +34,10 @@ SqlRows::SqlRows(QSqlDatabase db, const QString &statement, const QVariantList &
     }
     if (m_names.isEmpty()) {
         QSqlQuery probe(db);
-        if (sql.isEmpty() || !RunQuery(probe, QStringLiteral("SELECT * FROM (%1) LIMIT 0").arg(sql), params))
+        if (sql.isEmpty() || !RunQuery(probe, QStringLiteral("SELECT * FROM (%1) LIMIT 0").arg(sql), params)) {
+            m_error = ErrorOf(probe);
             return;
+        }
         const QSqlRecord record = probe.record();
         for (int i = 0; i < record.count(); ++i)
             m_names << record.fieldName(i);
@@ -48,6 +50,8 @@ SqlRows::SqlRows(QSqlDatabase db, const QString &statement, const QVariantList &
     for (const QString &n : std::as_const(m_names))
         quoted << QuoteIdent(n);
     m_ok = RunQuery(m_query, QStringLiteral("SELECT listrow(%1) FROM (%2)").arg(quoted.join(QLatin1Char(',')), sql), params);
+    if (!m_ok)
+        m_error = ErrorOf(m_query);
 }
 
 bool SqlRows::next()
@@ -63,8 +67,13 @@ bool SqlRows::next()
     }
     m_ok = !m_query.lastError().isValid();
     m_done = m_ok;
+    if (!m_ok) {
+        m_error = ErrorOf(m_query);
+        NoteReadFailure(m_error);
+    }
     return false;
 }
+
 
 const ListRowCell &SqlRows::cell(int col) const
 {

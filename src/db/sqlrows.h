@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/database.h"
 #include "db/sqlfunctions.h"
 
 #include <QSqlDatabase>
@@ -22,6 +23,7 @@ public:
 
     bool ok() const { return m_ok; } // run, and no step has failed
     bool done() const { return m_done; } // every row was read
+    const DbError &error() const { return m_error; } // why not, when the engine said
     bool next();
 
     // The statement's columns; of two of one name the second reads "name:1".
@@ -44,4 +46,5 @@ private:
     std::vector<ListRowCell> m_cells;
     bool m_ok = false;
     bool m_done = false;
+    DbError m_error;
 };

@@ -82,7 +82,7 @@ QString chooseText(const QString &caption)
     return QStringLiteral("Необходимо обязательно выбрать строку в списке ") + quoted(caption) + QLatin1Char('.');
 }
 
-QString errorText(const DbError &e) { return QString::number(e.number) + QLatin1Char(' ') + e.description; }
+QString errorText(const DbError &e) { return DbReason(Db(), e) + QLatin1Char('.'); }
 
 } // namespace
 
@@ -664,6 +664,7 @@ void frmPFSch::showMarks(bool always)
 
 void frmPFSch::RefList()
 {
+    const DbReadWatch reads;
     if (m_kind == KindPrZach) {
         const qint64 order = (m_docId < 1 || m_copy) ? 0 : m_docId;
         m_orderList = std::make_shared<const OrderList>(ReadOrderList(order));
@@ -683,6 +684,9 @@ void frmPFSch::RefList()
             m_listNapr->addTopLevelItem(new QTreeWidgetItem({QString(), d.second}));
         layoutColumns();
     }
+    // Rows that could not be read are not to pass for a document without rows.
+    if (reads.failed())
+        MsgWarning(DbLastReadFaultText());
 }
 
 void frmPFSch::layoutColumns()

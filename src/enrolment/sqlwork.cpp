@@ -36,5 +36,5 @@ void Work::fail(DbError e)
 
 void Work::report() const
 {
-    MsgError(QStringLiteral("Произошла непредвиденная ошибка: %1 %2").arg(m_error.number).arg(m_error.description));
+    MsgError(DbUnexpectedError(m_db, m_error));
 }

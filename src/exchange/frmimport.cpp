@@ -1,6 +1,7 @@
 #include "exchange/frmimport.h"
 
 #include "db/database.h"
+#include "exchange/importmodel.h"
 #include "exchange/importrows.h"
 #include "platform/messages.h"
 #include "platform/workbook.h"
@@ -22,14 +23,12 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString SettingsSection = QStringLiteral("User");
-constexpr int SheetRowRole = Qt::UserRole;
-constexpr int CutCellsRole = Qt::UserRole + 1;
 
 frmImport::FileChoice systemFileDialog(QWidget *parent, const QString &folder, int filterIndex)
 {
@@ -74,8 +73,13 @@ frmImport::frmImport(QWidget *parent)
     setWindowTitle(QStringLiteral("Импорт данных"));
     m_def = ImportKindFor(Hand().TipSpr);
 
-    m_list = new QTreeWidget(this);
+    m_list = new QTreeView(this);
     m_list->setObjectName(QStringLiteral("Спр"));
+    if (m_def) {
+        m_model = new ImportListModel(*m_def, this);
+        m_list->setModel(m_model);
+    }
+    LvCellDelegate(m_list);
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setAlternatingRowColors(true);
@@ -151,13 +155,7 @@ bool frmImport::Load()
 void frmImport::fillColumns()
 {
     m_fields = ImportFieldInfos(Db(), *m_def);
-    QStringList captions{QStringLiteral("Сортировка")};
-    QList<int> alignments{0};
-    for (const ImportColumn &c : m_def->columns) {
-        captions << c.caption;
-        alignments << c.alignment;
-    }
-    LvColumns(m_list, captions, alignments);
+    m_model->setRows(ImportTable());
     // The list's width as the window lays it out, known before the window is shown.
     const QMargins m = layout()->contentsMargins();
     const int listWidth = width() - m.left() - m.right() - 2 * m_list->frameWidth();
@@ -184,33 +182,19 @@ bool frmImport::LoadFile(const QString &path)
     const bool ok = ImportReadWorkbook(path, *m_def, m_fields, &sheet, &error);
     QApplication::restoreOverrideCursor();
     if (!ok) {
-        m_list->show();
-        MsgWarning(QStringLiteral("Произошла непредвиденная ошибка: %1 %2")
-                       .arg(error.number)
-                       .arg(error.description));
+        // A sheet too large for the memory left is said as it is, not as a failure unforeseen.
+        if (error.number == 7)
+            MsgWarning(error.description);
+        else
+            MsgWarning(QStringLiteral("Произошла непредвиденная ошибка: %1 %2").arg(error.number).arg(error.description));
         return false;
     }
-    QList<QTreeWidgetItem *> items;
-    items.reserve(qsizetype(sheet.rows.size()));
-    const int n = int(m_def->columns.size());
-    for (const ImportRow &row : sheet.rows) {
-        auto *item = new QTreeWidgetItem;
-        item->setData(0, SheetRowRole, row.sheetRow);
-        item->setData(0, CutCellsRole, row.cutCells);
-        for (int i = 0; i < n; ++i) {
-            item->setText(i + 1, row.cells[i]);
-            if (m_def->columns[std::size_t(i)].alignment == 2)
-                item->setTextAlignment(i + 1, Qt::AlignCenter);
-        }
-        items.append(item);
-    }
-    m_list->addTopLevelItems(items);
-    m_list->show();
     const QString notes = ImportSheetNotes(*m_def, sheet);
+    m_model->setRows(std::move(sheet.rows));
     m_cells->setText(notes);
     m_cells->setVisible(!notes.isEmpty());
     m_label->setText(QStringLiteral("Строк: %1. Требуется проверка качества данных. Нажмите кнопку \"Проверка\".")
-                         .arg(m_list->topLevelItemCount()));
+                         .arg(m_model->rowCount()));
     SetStatusText(QStringLiteral("Данные загружены в окно диалога."));
     return true;
 }
@@ -221,8 +205,11 @@ void frmImport::headerClicked(int section)
         return;
     if (section == m_sortColumn)
         m_descending = !m_descending;
-    LvSort(m_list, section + 1, m_descending, SortKind::Text);
-    m_list->header()->setSectionsClickable(true);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_model->sortByColumn(section, m_descending);
+    QApplication::restoreOverrideCursor();
+    m_list->header()->setSortIndicator(section, m_descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    m_list->header()->setSortIndicatorShown(true);
     m_sortColumn = section;
 }
 
@@ -242,40 +229,23 @@ void frmImport::ImportRows(int mode)
     SetStatusText(QStringLiteral("Идет ") + (check ? QStringLiteral("проверка") : QStringLiteral("импорт"))
                   + QStringLiteral(" данных."));
 
-    std::vector<QTreeWidgetItem *> chosen;
-    const QList<QTreeWidgetItem *> selected = m_list->selectedItems();
+    // Two or more rows selected import only those, in the list's order; otherwise every row.
+    const QModelIndexList selected = m_list->selectionModel()->selectedRows();
     const bool onlySelected = !check && selected.size() >= 2;
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *item = m_list->topLevelItem(i);
-        if (!onlySelected || item->isSelected())
-            chosen.push_back(item);
+    std::vector<std::size_t> picked;
+    if (onlySelected) {
+        for (const QModelIndex &i : selected)
+            picked.push_back(std::size_t(i.row()));
+        std::sort(picked.begin(), picked.end());
     }
-    const int n = int(m_def->columns.size());
-    std::vector<ImportRow> rows;
-    rows.reserve(chosen.size());
-    for (QTreeWidgetItem *item : chosen) {
-        ImportRow row;
-        row.sheetRow = item->data(0, SheetRowRole).toInt();
-        row.cutCells = item->data(0, CutCellsRole).toUInt();
-        for (int i = 0; i < n; ++i)
-            row.cells << item->text(i + 1);
-        rows.push_back(std::move(row));
-    }
+    const ImportTable &table = m_model->rows();
+    const ImportRowSet rows = onlySelected ? ImportRowSet(table, std::move(picked)) : ImportRowSet(table);
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (check) {
         const ImportResult r = ImportCheck(Db(), *m_def, m_fields, rows);
-        // The check judges every row, in the list's order: the rows are taken out at once and
-        // those that stay put back, so a long list does not shift on every removal.
-        const QList<QTreeWidgetItem *> all = m_list->invisibleRootItem()->takeChildren();
-        QList<QTreeWidgetItem *> kept;
-        for (qsizetype i = 0; i < all.size(); ++i) {
-            if (r.keep[std::size_t(i)])
-                kept.append(all[i]);
-            else
-                delete all[i];
-        }
-        m_list->invisibleRootItem()->addChildren(kept);
+        // The check judges every row, in the list's order; those that stay are kept at once.
+        m_model->keep(r.keep);
         QApplication::restoreOverrideCursor();
         m_label->setText(QStringLiteral("Строк к добавлению: %1").arg(r.count));
         const QString cells = ImportBadCellsText(*m_def, r);

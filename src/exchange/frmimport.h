@@ -8,9 +8,10 @@
 #include <functional>
 #include <vector>
 
+class ImportListModel;
 class QLabel;
 class QPushButton;
-class QTreeWidget;
+class QTreeView;
 
 // The import window: lists the rows of a workbook for the kind Hand().TipSpr, checks them
 // and appends them to the kind's table.
@@ -46,7 +47,7 @@ public:
     static FileDialogFn &FileDialog();
     static QStringList Filters();
 
-    QTreeWidget *list() const { return m_list; }
+    QTreeView *list() const { return m_list; }
     QString countText() const;
     QString cellsText() const;
 
@@ -56,7 +57,8 @@ private:
 
     const ImportKindDef *m_def = nullptr;
     std::vector<ImportFieldInfo> m_fields;
-    QTreeWidget *m_list = nullptr;
+    QTreeView *m_list = nullptr;
+    ImportListModel *m_model = nullptr;
     QLabel *m_label = nullptr; // Label1(0)
     QLabel *m_cells = nullptr; // the cells a field cannot take whole
     int m_sortColumn = -1;

@@ -275,11 +275,39 @@ bool hasField(QSqlDatabase db, const QString &table, const QString &field)
 
 } // namespace
 
+ImportRowSet::ImportRowSet(const std::vector<ImportRow> &rows) : m_rows(&rows) {}
+
+ImportRowSet::ImportRowSet(std::initializer_list<ImportRow> rows) : m_own(rows) { m_rows = &m_own; }
+
+ImportRowSet::ImportRowSet(const ImportTable &table) : m_table(&table) {}
+
+ImportRowSet::ImportRowSet(const ImportTable &table, std::vector<std::size_t> picked)
+    : m_table(&table)
+    , m_picked(std::move(picked))
+    , m_pick(true)
+{}
+
+std::size_t ImportRowSet::size() const
+{
+    if (m_pick)
+        return m_picked.size();
+    return m_table ? m_table->size() : m_rows ? m_rows->size() : 0;
+}
+
+void ImportRowSet::get(std::size_t i, ImportRow &row) const
+{
+    if (m_table)
+        m_table->rowInto(m_pick ? m_picked[i] : i, row);
+    else
+        row = (*m_rows)[i];
+}
+
 ImportResult ImportCheck(QSqlDatabase db, const ImportKindDef &def,
                          const std::vector<ImportFieldInfo> &fields,
-                         const std::vector<ImportRow> &rows)
+                         const ImportRowSet &rows)
 {
     ImportResult r;
+    ImportRow row;
     ImportDbLookups lookups(db, def);
     r.keep.assign(rows.size(), false);
     int nameCol = -1, courseCol = -1;
@@ -294,13 +322,14 @@ ImportResult ImportCheck(QSqlDatabase db, const ImportKindDef &def,
     // that repeats a unique text of an earlier row that stays is removed.
     std::vector<QSet<QString>> seen(def.columns.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const ImportVerdict v = ImportJudgeRow(def, fields, rows[i].cells, lookups);
+        rows.get(i, row);
+        const ImportVerdict v = ImportJudgeRow(def, fields, row.cells, lookups);
         if (!v.accepted)
             continue;
         bool repeated = false;
         for (std::size_t c = 0; c < def.columns.size(); ++c)
             if (def.columns[c].flag == ImportUnique
-                && seen[c].contains(TrimBlanks(rows[i].cells.value(int(c)))))
+                && seen[c].contains(TrimBlanks(row.cells.value(int(c)))))
                 repeated = true;
         if (repeated) {
             r.keep[i] = false;
@@ -308,23 +337,24 @@ ImportResult ImportCheck(QSqlDatabase db, const ImportKindDef &def,
         }
         for (std::size_t c = 0; c < def.columns.size(); ++c)
             if (def.columns[c].flag == ImportUnique)
-                seen[c].insert(TrimBlanks(rows[i].cells.value(int(c))));
+                seen[c].insert(TrimBlanks(row.cells.value(int(c))));
         if (def.kind == KindSpec && nameCol >= 0 && courseCol >= 0)
             lookups.rememberDirection(v.values[std::size_t(nameCol)].toString(),
                                       v.values[std::size_t(courseCol)]);
         r.keep[i] = true;
         ++r.count;
-        noteBad(r, rows[i], v.badCells);
+        noteBad(r, row, v.badCells);
     }
     return r;
 }
 
 ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
                           const std::vector<ImportFieldInfo> &fields,
-                          const std::vector<ImportRow> &rows,
+                          const ImportRowSet &rows,
                           const std::function<bool(int done)> &progress)
 {
     ImportResult r;
+    ImportRow row;
     auto stop = [&r](const QString &why) {
         r.failed = true;
         r.error = why;
@@ -337,7 +367,7 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
     DbTransaction all(db);
     if (!all.isActive())
         return stop(QStringLiteral("Не удалось начать запись в файл данных: %1.")
-                        .arg(DbReason(all.error())));
+                        .arg(DbReason(db, all.error())));
     ImportDbLookups lookups(db, def);
     const bool applicants = def.kind == KindAbit;
     const bool sorted = hasField(db, def.table, QStringLiteral("sort"));
@@ -367,7 +397,7 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
     for (const auto &[q, sql] : prepared)
         if (!sql.isEmpty() && !q->prepare(sql))
             return stop(QStringLiteral("Не удалось подготовить запись в файл данных: %1.")
-                            .arg(DbReason(ErrorOf(*q))));
+                            .arg(DbReason(db, ErrorOf(*q))));
     auto undoRow = [&] {
         rollbackRow.exec();
         release.exec();
@@ -378,12 +408,13 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
     auto stopOn = [&](const QSqlQuery &q, const ImportRow &row) {
         return stop(QStringLiteral("Не удалось записать строку %1 в файл данных: %2.")
                         .arg(row.sheetRow)
-                        .arg(DbReason(ErrorOf(q))));
+                        .arg(DbReason(db, ErrorOf(q))));
     };
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (progress && !progress(int(i)))
             return stop(QStringLiteral("Импорт прерван."));
-        ImportVerdict v = ImportJudgeRow(def, fields, rows[i].cells, lookups);
+        rows.get(i, row);
+        ImportVerdict v = ImportJudgeRow(def, fields, row.cells, lookups);
         if (!v.accepted)
             continue;
         for (int c : v.renumber) {
@@ -420,17 +451,17 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
                                          QStringList(names.size(), QStringLiteral("?")).join(QLatin1String(", ")));
             if (!q.prepare(sql))
                 return stop(QStringLiteral("Не удалось подготовить запись в таблицу %1: %2")
-                                .arg(def.table, ErrorOf(q).description));
+                                .arg(def.table, DbReason(db, ErrorOf(q))));
             it = inserts.insert(mask, q);
         }
         if (!savepoint.exec())
-            return stopOn(savepoint, rows[i]);
+            return stopOn(savepoint, row);
         QSqlQuery &q = *it;
         for (int p = 0; p < params.size(); ++p)
             q.bindValue(p, params[p]);
         if (!q.exec()) {
             if (fatal(q))
-                return stopOn(q, rows[i]);
+                return stopOn(q, row);
             undoRow(); // the row is left out
             continue;
         }
@@ -443,14 +474,14 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
                     names3[k] = v.values[std::size_t(nameCol[k])].toString();
             if (!PadegSaveNew(padeg, id, names3[0], names3[1], names3[2])) {
                 if (fatal(padeg))
-                    return stopOn(padeg, rows[i]);
+                    return stopOn(padeg, row);
                 undoRow();
                 continue;
             }
         }
         if (!release.exec()) {
             if (fatal(release))
-                return stopOn(release, rows[i]);
+                return stopOn(release, row);
             undoRow();
             continue;
         }
@@ -461,13 +492,13 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
             ++nextSort;
         ++r.count;
         r.lastId = id;
-        noteBad(r, rows[i], v.badCells);
+        noteBad(r, row, v.badCells);
     }
     if (progress && !progress(int(rows.size())))
         return stop(QStringLiteral("Импорт прерван."));
     if (!all.commit())
         return stop(QStringLiteral("Не удалось сохранить добавленные строки в файле данных: %1.")
-                        .arg(DbReason(all.error())));
+                        .arg(DbReason(db, all.error())));
     return r;
 }
 

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -87,11 +88,34 @@ struct ImportResult
     QString error;
 };
 
+// The rows handed to the check and the append, taken one at a time, so that a long list is
+// never copied whole: from a vector, from the import window's table, or picked from it.
+class ImportRowSet
+{
+public:
+    ImportRowSet() = default;
+    ImportRowSet(const std::vector<ImportRow> &rows); // refers to them
+    ImportRowSet(std::initializer_list<ImportRow> rows);
+    ImportRowSet(const ImportTable &table); // refers to it
+    // Only these rows of the table, in this order.
+    ImportRowSet(const ImportTable &table, std::vector<std::size_t> picked);
+
+    std::size_t size() const;
+    void get(std::size_t i, ImportRow &row) const;
+
+private:
+    const std::vector<ImportRow> *m_rows = nullptr;
+    std::vector<ImportRow> m_own;
+    const ImportTable *m_table = nullptr;
+    std::vector<std::size_t> m_picked;
+    bool m_pick = false;
+};
+
 // Judges every row; appends nothing. Rows rejected and later duplicates within the list
 // (equal texts in a unique column) are not kept.
 ImportResult ImportCheck(QSqlDatabase db, const ImportKindDef &def,
                          const std::vector<ImportFieldInfo> &fields,
-                         const std::vector<ImportRow> &rows);
+                         const ImportRowSet &rows);
 
 // Appends the accepted rows, each with what belongs to it (the declension row of an
 // applicant, the next sort place), in one transaction: a row whose append fails is left out,
@@ -99,7 +123,7 @@ ImportResult ImportCheck(QSqlDatabase db, const ImportKindDef &def,
 // row with the rows done so far; false stops the run.
 ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
                           const std::vector<ImportFieldInfo> &fields,
-                          const std::vector<ImportRow> &rows,
+                          const ImportRowSet &rows,
                           const std::function<bool(int done)> &progress = {});
 
 // "Ячеек, не вошедших в поля: 2 (строка 5, «Дата рождения»; …)." — empty when there are none.

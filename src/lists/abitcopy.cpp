@@ -10,11 +10,7 @@
 
 namespace {
 
-QString failureText(const DbError &e)
-{
-    return QStringLiteral("Произошла непредвиденная ошибка: ") + QString::number(e.number) + QLatin1Char(' ')
-           + e.description;
-}
+QString failureText(const DbError &e) { return DbUnexpectedError(Db(), e); }
 
 // INSERT … SELECT of one applicant's rows onto another, the listed fields taken over.
 QString copySql(const QString &table, const QStringList &fields)

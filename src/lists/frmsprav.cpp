@@ -560,7 +560,7 @@ void frmSprav::Ref()
     const QString idField = SprIdField(m_kind).isEmpty() ? QStringLiteral("ID") : SprIdField(m_kind);
     const qint64 own = selectedId(m_list);
     m_quiet = true;
-    m_model->fill(source, idField);
+    const bool read = m_model->fill(source, idField);
     if (!m_noSort)
         sortList(m_list);
     const qint64 inHand = RecordInHand(m_kind);
@@ -575,6 +575,9 @@ void frmSprav::Ref()
             m_model2->clear();
     }
     RefreshChildStatus(this);
+    // An empty list is not to pass for an empty table.
+    if (!read && m_model->failureIsNew())
+        MsgWarning(DbReadFailureText(m_model->lastError()));
 }
 
 void frmSprav::sortList(QTreeView *list)
@@ -728,9 +731,11 @@ void frmSprav::AbitDetailRef()
     const int tabKind = detailKind();
     m_noSort = DetailTabButtons(tabKind).noSort;
     offerSorting();
-    m_model2->fill(DetailRowSource(tabKind, applicant));
+    const bool read = m_model2->fill(DetailRowSource(tabKind, applicant));
     if (!m_noSort)
         sortList(m_list2);
+    if (!read && m_model2->failureIsNew())
+        MsgWarning(DbReadFailureText(m_model2->lastError()));
     if (m_model2->rows() > 0)
         selectOnly(m_list2, 0);
 }

@@ -99,6 +99,7 @@ public:
     }
 
     bool ok() const { return m_rows.ok(); }
+    const DbError &error() const { return m_rows.error(); }
     // No rows without the key.
     bool next() { return m_id >= 0 && m_rows.next(); }
     // The rows were all read (not cut short by an error).
@@ -236,6 +237,8 @@ bool ListModel::fill(const RowSource &source, const QString &idField)
     const qsizetype expectedText = m_text.size() + 1024;
     beginResetModel();
     reset();
+    m_failedBefore = m_error.isSet();
+    m_error = {};
     bool ok = true;
     // The rows are put in order here when the order's field is a column of the list.
     int orderColumn = -1;
@@ -259,6 +262,7 @@ bool ListModel::fill(const RowSource &source, const QString &idField)
         ListStatement q(source.sql.isEmpty() ? QString() : (orderColumn > 0 ? source.sql : source.orderedSql()), source.params,
                         idField, fields);
         ok = q.ok();
+        m_error = q.error();
         if (ok) {
             m_ids.reserve(expectedRows);
             m_keys.reserve(expectedRows);
@@ -287,6 +291,11 @@ bool ListModel::fill(const RowSource &source, const QString &idField)
                 }
             }
             ok = q.done();
+            if (!ok) {
+                // Rows read before a failure would pass for the whole list.
+                m_error = q.error();
+                reset();
+            }
             m_rowCount = int(m_ids.size());
             if (orderColumn > 0) {
                 applyOrder(sortedRows(orderColumn, false, SortKind::Text));

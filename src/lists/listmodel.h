@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/database.h"
 #include "lists/listdefs.h"
 
 #include <QAbstractTableModel>
@@ -28,8 +29,13 @@ public:
     const QList<ListColumn> &columns() const { return m_columns; }
 
     // Replaces the rows by those of the source, in its order; a row whose ID is already
-    // listed is left out. False when the source could not be run (the list is then empty).
+    // listed is left out. False when the source could not be read whole (the list is then
+    // empty); lastError() tells why.
     bool fill(const RowSource &source, const QString &idField = QStringLiteral("ID"));
+    const DbError &lastError() const { return m_error; }
+    // The last fill failed where the one before it had not: a list refreshed again and again
+    // (on every activation) tells of a failure once.
+    bool failureIsNew() const { return m_error.isSet() && !m_failedBefore; }
     void clear();
     // Replaces the rows by rows made elsewhere (a crosstab): next() gives one row's ID and
     // the texts of its columns 1 onward as shown, and false after the last row.
@@ -69,6 +75,8 @@ private:
     QString cellText(size_t row, int column) const; // column >= 1
 
     QList<ListColumn> m_columns;
+    DbError m_error;
+    bool m_failedBefore = false;
     int m_columnCount = 1;
     int m_rowCount = 0;
     std::vector<qint64> m_ids;

@@ -26,11 +26,7 @@ QString deleteSql(const Statement &s)
     return QStringLiteral("DELETE FROM %1 WHERE %2").arg(QuoteIdent(s.table), QuoteIdent(s.field)) + InIdArray();
 }
 
-QString failureText(const DbError &e)
-{
-    return QStringLiteral("Произошла непредвиденная ошибка: ") + QString::number(e.number) + QLatin1Char(' ')
-           + e.description;
-}
+QString failureText(const DbError &e) { return DbUnexpectedError(Db(), e); }
 
 // The table of the rows a list shows, with its key: the applicants window's main list
 // holds applicants, its detail list the rows of the chosen tab.

@@ -8,11 +8,7 @@
 
 namespace {
 
-QString failureText(const DbError &e)
-{
-    return QStringLiteral("Произошла непредвиденная ошибка: ") + QString::number(e.number) + QLatin1Char(' ')
-           + e.description;
-}
+QString failureText(const DbError &e) { return DbUnexpectedError(Db(), e); }
 
 // Exchanges the order numbers of two rows; false with the error when anything fails.
 bool exchangeSort(const QString &table, qint64 selectedId, qint64 neighbourId, DbError *error)

@@ -255,6 +255,122 @@ std::string RecordString(const std::uint8_t *p, std::size_t n, std::size_t pos, 
     return QString::fromStdU16String(out).toStdString();
 }
 
+// A record and the CONTINUE records after it, read as one run of bytes. Characters of a
+// string that go on into the next record start it again with their width flag.
+class ContinuedRecord
+{
+public:
+    ContinuedRecord(const std::uint8_t *p, std::size_t n, std::size_t pos)
+    {
+        std::size_t len = U16(p + pos + 2);
+        parts.push_back({p + pos + 4, len});
+        std::size_t next = pos + 4 + len;
+        while (next + 4 <= n && U16(p + next) == 0x003C) {
+            len = U16(p + next + 2);
+            if (next + 4 + len > n)
+                break;
+            parts.push_back({p + next + 4, len});
+            next += 4 + len;
+        }
+    }
+    bool byte(std::uint8_t *v)
+    {
+        while (part < parts.size() && at == parts[part].second) {
+            ++part;
+            at = 0;
+        }
+        if (part >= parts.size())
+            return false;
+        *v = parts[part].first[at++];
+        return true;
+    }
+    bool u16(std::uint16_t *v)
+    {
+        std::uint8_t a, b;
+        if (!byte(&a) || !byte(&b))
+            return false;
+        *v = std::uint16_t(a | (b << 8));
+        return true;
+    }
+    bool u32(std::uint32_t *v)
+    {
+        std::uint16_t a, b;
+        if (!u16(&a) || !u16(&b))
+            return false;
+        *v = std::uint32_t(a) | (std::uint32_t(b) << 16);
+        return true;
+    }
+    bool skip(std::uint64_t count)
+    {
+        while (count > 0) {
+            if (part >= parts.size())
+                return false;
+            const std::uint64_t here = std::min<std::uint64_t>(count, parts[part].second - at);
+            at += std::size_t(here);
+            count -= here;
+            if (at == parts[part].second && count > 0) {
+                ++part;
+                at = 0;
+            }
+        }
+        return true;
+    }
+    bool chars(std::size_t count, bool wide, std::u16string *out)
+    {
+        out->clear();
+        while (out->size() < count) {
+            if (part >= parts.size())
+                return false;
+            if (at == parts[part].second) {
+                if (++part >= parts.size() || parts[part].second == 0)
+                    return false;
+                at = 0;
+                wide = parts[part].first[at++] & 1;
+                continue;
+            }
+            if (wide) {
+                if (at + 2 > parts[part].second)
+                    return false;
+                out->push_back(char16_t(U16(parts[part].first + at)));
+                at += 2;
+            } else {
+                out->push_back(char16_t(parts[part].first[at++]));
+            }
+        }
+        return true;
+    }
+
+private:
+    std::vector<std::pair<const std::uint8_t *, std::size_t>> parts;
+    std::size_t part = 0, at = 0;
+};
+
+// The table of strings (BIFF8): only the texts that hold a NUL are kept, whole.
+void ScanSst(const std::uint8_t *p, std::size_t n, std::size_t pos, BiffInfo *info)
+{
+    ContinuedRecord r(p, n, pos);
+    std::uint32_t total, unique;
+    if (!r.u32(&total) || !r.u32(&unique))
+        return;
+    std::u16string text;
+    for (std::uint32_t i = 0; i < unique; ++i) {
+        std::uint16_t count;
+        std::uint8_t flags;
+        if (!r.u16(&count) || !r.byte(&flags))
+            return;
+        std::uint16_t runs = 0;
+        std::uint32_t extra = 0;
+        if ((flags & 0x08) && !r.u16(&runs))
+            return;
+        if ((flags & 0x04) && !r.u32(&extra))
+            return;
+        if (!r.chars(count, flags & 1, &text) || !r.skip(std::uint64_t(runs) * 4 + extra))
+            return;
+        if (text.find(u'\0') != std::u16string::npos)
+            info->nulStrings.emplace(i, QString::fromStdU16String(text).toStdString());
+    }
+}
+
 std::string ErrorCode(std::uint8_t code)
 {
     switch (code) {
@@ -312,9 +428,11 @@ bool ScanBiff(const std::string &stream, BiffInfo *info, QString *why, std::int6
         else if (type == 0x003D && len >= 12)
             info->activeTab = U16(d + 10);
         else if (type == 0x0085 && len >= 6)
-            info->sheets.push_back({U32(d), d[5], {}, {}});
+            info->sheets.push_back({U32(d), d[5], {}, {}, {}});
         else if (type == 0x00E0 && len >= 4)
             info->xfFormats.push_back(U16(d + 2));
+        else if (type == 0x00FC && len >= 8 && info->biff8)
+            ScanSst(p, n, pos, info);
         else if (type == 0x041E && len >= (info->biff8 ? 5 : 3)) {
             const std::size_t count = info->biff8 ? U16(d + 2) : d[2];
             const std::size_t at = pos + 4 + (info->biff8 ? 4 : 3); // the flags, or the text
@@ -377,6 +495,16 @@ bool ScanBiff(const std::string &stream, BiffInfo *info, QString *why, std::int6
                 sheet.formulas[std::size_t(pendingText)].text =
                     RecordString(p, n, sp + 6, sp + 4 + len, count, info->biff8, true);
                 pendingText = -1;
+            } else if (type == 0x00FD && len >= 10) {
+                // A text of the table of strings: kept here when the library would cut it.
+                const auto it = info->nulStrings.find(U32(d + 6));
+                if (it != info->nulStrings.end())
+                    sheet.texts.push_back({U16(d), U16(d + 2), it->second});
+            } else if ((type == 0x0204 || type == 0x00D6) && len >= 9 && info->biff8) {
+                // A text of its own in the cell (LABEL, RSTRING).
+                std::string text = RecordString(p, n, sp + 4 + 8, sp + 4 + len, U16(d + 6), true, true);
+                if (text.find('\0') != std::string::npos)
+                    sheet.texts.push_back({U16(d), U16(d + 2), std::move(text)});
             } else if (type == 0x00E5 && len >= 2) {
                 const int count = U16(d);
                 for (int i = 0; i < count && 2 + 8 * (i + 1) <= len; ++i) {
@@ -764,6 +892,19 @@ bool WorkbookData::openXls(const QString &filePath, const QByteArray &bytes)
             cell->idx = strings.add(v.text);
             break;
         }
+    }
+    // Texts the library cut at a NUL, whole again: the reader drops the control characters
+    // of every text alike, whatever the format.
+    if (biff.readTab < biff.sheets.size()) {
+        for (const BiffInfo::Text &t : biff.sheets[biff.readTab].texts) {
+            if (t.row >= std::uint32_t(CellRange::MaxRows) || t.col >= std::uint32_t(CellRange::MaxColumns))
+                continue;
+            if (Cell *cell = sheet.cell(int(t.row) + 1, int(t.col) + 1)) {
+                cell->type = CtString;
+                cell->idx = strings.add(t.text);
+            }
+        }
+        std::vector<BiffInfo::Text>().swap(biff.sheets[biff.readTab].texts);
     }
     // Formula cells, with the result they were saved with, as a .xlsx gives them.
     if (biff.readTab < biff.sheets.size()) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace wbk {
@@ -56,12 +57,19 @@ struct BiffInfo
         double num = 0;   // Number; Boolean 0/1
         std::string text; // Text (UTF-8); Error: the code such as "#N/A"
     };
+    // A text cell whose text holds a NUL, where the library reading the cells cuts it.
+    struct Text
+    {
+        std::uint32_t row = 0, col = 0; // from 0
+        std::string text;               // whole (UTF-8)
+    };
     struct Sheet
     {
         std::uint32_t offset = 0;
         std::uint8_t type = 0; // 0 worksheet, 2 chart, 6 macro module
         std::vector<CellRange> merges;
         std::vector<Formula> formulas;
+        std::vector<Text> texts;
     };
     bool biff8 = false;
     bool encrypted = false;
@@ -71,6 +79,8 @@ struct BiffInfo
     std::vector<std::uint16_t> xfFormats; // the number format of each cell format
     std::vector<std::pair<std::uint16_t, std::string>> formats; // the workbook's own codes
     bool tooManyCells = false; // more formula cells than were to be kept
+    // The shared texts that hold a NUL, whole, by their place in the table of strings.
+    std::unordered_map<std::uint32_t, std::string> nulStrings;
 
     bool isDateXf(std::uint16_t xf) const;
 };

@@ -894,6 +894,12 @@ bool WorkbookData::openXlsx(const QString &filePath, const QByteArray &bytes, bo
                     if (v && end != vtext && idx < strings.size()) {
                         cell.type = CtString;
                         cell.idx = std::uint32_t(idx);
+                    } else if (v) {
+                        // A text that is not in the table of strings: the book is damaged, and
+                        // its row must not pass for an empty one.
+                        return refuse(QStringLiteral("лист «%1»: ячейка %2 ссылается на строку %3, которой нет в "
+                                                     "таблице строк")
+                                          .arg(sheet.name, CellAddress(cr, cc), QString::fromUtf8(vtext).left(20)));
                     }
                 } else if (t == "inlineStr") {
                     const std::string text = ElementText(Child(c, "is"));

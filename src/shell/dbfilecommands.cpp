@@ -3,12 +3,12 @@
 #include "db/database.h"
 #include "db/dbcheck.h"
 #include "db/dbcreate.h"
+#include "shell/appfolders.h"
 #include "shell/settings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -53,7 +53,7 @@ bool replaceFile(const QString &from, const QString &to, QString *error)
     std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).constData()),
                             std::filesystem::path(QFile::encodeName(to).constData()), ec);
     if (ec) {
-        setError(error, QString::fromLocal8Bit(ec.message().c_str()));
+        setError(error, QStringLiteral("Не удалось записать файл «%1».").arg(QDir::toNativeSeparators(to)));
         QFile::remove(from);
         return false;
     }
@@ -65,7 +65,7 @@ bool copyWhole(const QString &from, const QString &to, QString *error)
     const QString part = partName(to);
     QFile source(from);
     if (!source.copy(part)) {
-        setError(error, source.errorString());
+        setError(error, QStringLiteral("Не удалось скопировать файл «%1».").arg(QDir::toNativeSeparators(from)));
         QFile::remove(part);
         return false;
     }
@@ -83,7 +83,8 @@ bool backupFile(QSqlDatabase source, const QString &to, QString *error)
     DbError e;
     if (Exec(source, QStringLiteral("VACUUM INTO ?"), {to}, &e))
         return true;
-    setError(error, DbReason(e));
+    // A damaged file is the one read; anything else the disk of the copy.
+    setError(error, DbReasonSentence(e, DbFailureIsDamage(e) ? source.databaseName() : to));
     QFile::remove(to);
     QFile::remove(to + QStringLiteral("-journal"));
     return false;
@@ -96,7 +97,7 @@ bool readWholeDatabase(const QString &from, const QString &to, QString *error)
 {
     QTemporaryDir aside(AsideFolderTemplate());
     if (!aside.isValid()) {
-        setError(error, aside.errorString());
+        setError(error, QStringLiteral("Не удалось создать временную папку для чтения копии."));
         return false;
     }
     const QString copy = aside.filePath(QStringLiteral("source.db"));
@@ -105,7 +106,7 @@ bool readWholeDatabase(const QString &from, const QString &to, QString *error)
             continue;
         QFile f(from + ext);
         if (!f.copy(copy + ext)) {
-            setError(error, f.errorString());
+            setError(error, QStringLiteral("Не удалось скопировать файл «%1».").arg(QDir::toNativeSeparators(from + ext)));
             return false;
         }
     }
@@ -117,7 +118,7 @@ bool readWholeDatabase(const QString &from, const QString &to, QString *error)
         DbError e;
         // Recovery of a journal happens at the first read.
         if (!db.open()) {
-            e.description = db.lastError().text();
+            e = ErrorOf(db);
         } else if (Exec(db, QStringLiteral("SELECT count(*) FROM sqlite_schema"), {}, &e)) {
             ok = true;
         }
@@ -158,7 +159,7 @@ bool DbCompact(QString *error)
     }
     DbError e;
     if (!Exec(Db(), QStringLiteral("VACUUM"), {}, &e)) {
-        setError(error, QString::number(e.number) + QLatin1Char(' ') + e.description);
+        setError(error, DbReasonSentence(e, WorkingDbPath()));
         return false;
     }
     return true;
@@ -201,12 +202,12 @@ bool DbSwitchTo(const QString &path)
     const QString previous = WorkingDbPath();
     if (!QFileInfo(path).isFile())
         return false;
-    if (DbCreate(path)) {
+    if (DbCreate(path, ArchiveDir())) {
         SaveSetting(QStringLiteral("User"), QStringLiteral("dbRaspis"), QFileInfo(path).absoluteFilePath());
         return true;
     }
     if (!previous.isEmpty())
-        DbCreate(previous);
+        DbCreate(previous, ArchiveDir());
     return false;
 }
 
@@ -242,14 +243,14 @@ bool DbRestoreFrom(const QString &source, const QString &archiveFolder, QString 
         return false;
     }
     DbClose();
-    if (replaceFile(part, working, error) && DbCreate(working))
+    if (replaceFile(part, working, error) && DbCreate(working, archiveFolder))
         return true;
     dropPart();
     if (error && error->isEmpty())
         *error = QStringLiteral("Выбранный файл не удалось открыть как базу данных.");
     QString ignored;
     copyWhole(archived, working, &ignored);
-    DbCreate(working);
+    DbCreate(working, archiveFolder);
     return false;
 }
 

@@ -5,6 +5,8 @@
 #include "db/dbaccess.h"
 #include "db/dbcreate.h"
 
+#include <QFile>
+
 TestDb::TestDb()
 {
     m_path = m_dir.filePath(QStringLiteral("vuz.db"));
@@ -17,6 +19,32 @@ TestDb::TestDb()
 TestDb::~TestDb()
 {
     DbClose();
+}
+
+bool TestDb::damage(const QString &table)
+{
+    DbClose();
+    return DamageTablePage(m_path, table) && DbOpenWorking(m_path, nullptr);
+}
+
+bool DamageTablePage(const QString &path, const QString &table)
+{
+    qint64 root = 0, pageSize = 0;
+    const QString conn = QStringLiteral("abitorium.test.damage");
+    {
+        auto db = OpenConnection(conn, path, false, nullptr);
+        if (db) {
+            root = FieldVal(*db, QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE name = ?"),
+                            QStringLiteral("rootpage"), {table})
+                       .toLongLong();
+            pageSize = FieldVal(*db, QStringLiteral("PRAGMA page_size"), QStringLiteral("page_size")).toLongLong();
+        }
+    }
+    CloseConnection(conn);
+    QFile f(path);
+    if (root < 1 || pageSize < 512 || !f.open(QIODevice::ReadWrite) || !f.seek((root - 1) * pageSize))
+        return false;
+    return f.write(QByteArray(int(pageSize), '\x5a')) == pageSize;
 }
 
 namespace TestSql {

@@ -18,12 +18,18 @@ public:
     QString path() const { return m_path; }
     QString dir() const { return m_dir.path(); }
     bool ok() const { return m_ok; }
+    // The first page of the table overwritten on disk, the file opened again as Db() without
+    // the check of its pages: a file damaged after the program started.
+    bool damage(const QString &table);
 
 private:
     QTemporaryDir m_dir;
     QString m_path;
     bool m_ok = false;
 };
+
+// Overwrites the first page of a table of the (closed) file at path with garbage.
+bool DamageTablePage(const QString &path, const QString &table);
 
 // Statements on Db() that set up a test; a failure is printed with its statement.
 namespace TestSql {

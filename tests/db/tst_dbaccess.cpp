@@ -23,6 +23,40 @@ private slots:
         m_db.reset();
     }
 
+    // The engine's common failures read as one Russian phrase each, naming the file where one
+    // is given (a file made aside by the name it is to take); any other keeps its code.
+    void failureWords_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("words");
+        const QString f = QStringLiteral("/данные/vuz.db");
+        QTest::newRow("full") << 13 << "database or disk is full" << f << "на диске не хватает места для файла «/данные/vuz.db»";
+        QTest::newRow("full, no file") << 13 << "database or disk is full" << QString() << "на диске не хватает места";
+        QTest::newRow("read-only") << 8 << "attempt to write a readonly database" << f << "файл «/данные/vuz.db» доступен только для чтения";
+        QTest::newRow("read-only, extended") << 8 + (1 << 8) << "" << f << "файл «/данные/vuz.db» доступен только для чтения";
+        QTest::newRow("cannot open") << 14 << "unable to open database file" << f << "файл «/данные/vuz.db» не удаётся открыть";
+        QTest::newRow("damaged") << 11 << "database disk image is malformed" << f << "файл «/данные/vuz.db» повреждён";
+        QTest::newRow("not a database") << 26 << "file is not a database" << f << "файл «/данные/vuz.db» повреждён";
+        QTest::newRow("locked") << 5 << "database is locked" << f << "файл «/данные/vuz.db» занят другой программой";
+        QTest::newRow("made aside") << 13 << "database or disk is full" << f + QStringLiteral(".new-0a1b2c3d")
+                                    << "на диске не хватает места для файла «/данные/vuz.db»";
+        QTest::newRow("another failure") << 19 << "UNIQUE constraint failed: Fac.ID" << f << "19 UNIQUE constraint failed: Fac.ID";
+        QTest::newRow("our own") << -1 << "не удалось прочитать строки" << f << "-1 не удалось прочитать строки";
+    }
+    void failureWords()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, description);
+        QFETCH(QString, file);
+        QFETCH(QString, words);
+        QCOMPARE(DbReason(DbError{code, description}, file), words);
+        QString sentence = words;
+        sentence[0] = sentence[0].toUpper();
+        QCOMPARE(DbReasonSentence(DbError{code, description}, file), sentence + QLatin1Char('.'));
+    }
+
     void fieldValOutcomes()
     {
         QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Fac (Naim, Code) VALUES ('Физический', NULL)")));

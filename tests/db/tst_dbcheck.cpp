@@ -1,5 +1,6 @@
 #include "common/scriptedmessages.h"
 #include "common/smalldisk.h"
+#include "common/testdb.h"
 #include "db/database.h"
 #include "db/dbcheck.h"
 #include "db/tabledefs.h"
@@ -334,6 +335,58 @@ private slots:
         QCOMPARE(fileHash(path), before);
         disk.empty();
         QVERIFY(DbCheck(path, false));
+    }
+
+    // A file with a damaged page passes the structure but not the check of its pages: it is
+    // refused as a file of the wrong structure is, naming the newest dated copy of it in the
+    // archive, and nothing is written into it.
+    void damagedFileIsRefused_data()
+    {
+        QTest::addColumn<bool>("copies");
+        QTest::newRow("copies in the archive") << true;
+        QTest::newRow("no copy") << false;
+    }
+    void damagedFileIsRefused()
+    {
+        QFETCH(bool, copies);
+        const QString path = currentFile();
+        {
+            ScriptedMessages quiet;
+            const QString conn = QStringLiteral("fill");
+            {
+                auto db = OpenConnection(conn, path, false, nullptr);
+                QVERIFY(db);
+                // Enough applicants for a table of several pages.
+                QVERIFY(Exec(*db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<500) "
+                                                 "INSERT INTO Abit (RegN, Fam, Name) SELECT i, 'Иванов', 'Иван' FROM n")));
+            }
+            CloseConnection(conn);
+        }
+        QVERIFY(DamageTablePage(path, QStringLiteral("Abit")));
+        const QString base = QFileInfo(path).completeBaseName();
+        const QDir archive(m_dir.filePath(QStringLiteral("Архив %1").arg(base)));
+        QVERIFY(archive.mkpath(QStringLiteral(".")));
+        if (copies) {
+            for (const QString &name : {base + QStringLiteral(" 2026-03-04 09-00-00.db"), base + QStringLiteral(" 2026-01-02 10-00-00.db"),
+                                        QStringLiteral("другой 2027-01-01 00-00-00.db"), base + QStringLiteral(" 2026-05-01 00-00-00.db.part-0a1b2c3d")}) {
+                QFile f(archive.filePath(name));
+                QVERIFY(f.open(QIODevice::WriteOnly));
+            }
+        }
+        const QByteArray before = fileHash(path);
+        ScriptedMessages msgs;
+        QVERIFY(!DbCheck(path, false, archive.path()));
+        const QString start = QStringLiteral("Файл базы данных ") + path
+                              + QStringLiteral(" повреждён! Продолжение работы с этим файлом невозможно. ");
+        QCOMPARE(msgs.texts(),
+                 QStringList{start + (copies ? QStringLiteral("Последняя архивная копия базы данных: «%1». Замените "
+                                                              "поврежденный файл этой копией и запустите программу "
+                                                              "\"Абиториум\" заново.")
+                                                   .arg(archive.filePath(base + QStringLiteral(" 2026-03-04 09-00-00.db")))
+                                             : QStringLiteral("В папке «%1» нет архивных копий этой базы данных.")
+                                                   .arg(archive.path()))});
+        QCOMPARE(msgs.shown().first().icon, MsgIcon::Warning);
+        QCOMPARE(fileHash(path), before);
     }
 
     void notADatabase()

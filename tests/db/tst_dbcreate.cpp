@@ -1,4 +1,6 @@
 #include "common/scriptedmessages.h"
+#include "common/smalldisk.h"
+#include "common/testdb.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "db/dbcreate.h"
@@ -187,6 +189,55 @@ private slots:
         QVERIFY(msgs.last().startsWith(QStringLiteral("Произошла непредвиденная ошибка при создании файла базы данных: ")));
         QVERIFY(!QFileInfo::exists(QFileInfo(path).absolutePath()));
         QVERIFY(!DbIsOpen());
+    }
+
+    // A new working file on a full disk (at start-up with no file, and by the "new file"
+    // command): the disk is said to be full, naming the file, and nothing is left behind.
+    void newFileOnAFullDisk_data()
+    {
+        QTest::addColumn<bool>("fill");
+        QTest::newRow("0 KB free") << true;
+        QTest::newRow("100 KB free") << false;
+    }
+    void newFileOnAFullDisk()
+    {
+        QFETCH(bool, fill);
+        SmallDisk disk(100);
+        if (!disk.ok())
+            QSKIP("a small disk of its own needs root (mount)");
+        if (fill)
+            QVERIFY(disk.fill());
+        const QString path = disk.filePath(QStringLiteral("vuz.db"));
+        for (bool command : {false, true}) {
+            ScriptedMessages msgs;
+            QVERIFY(command ? !DbMakeNew(path) : !DbCreate(path));
+            QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Произошла непредвиденная ошибка при создании файла базы данных: "
+                                                              "на диске не хватает места для файла «%1».")
+                                                   .arg(path)});
+            QVERIFY(!DbIsOpen());
+            QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList({QStringLiteral("vuz.db*")}, QDir::Files),
+                     QStringList());
+        }
+    }
+
+    // A working file whose pages are damaged is not opened, and not written into.
+    void damagedFileIsNotOpened()
+    {
+        const QString path = freshPathInNewFolder();
+        {
+            ScriptedMessages quiet;
+            QVERIFY(DbCreate(path));
+        }
+        DbClose();
+        QVERIFY(DamageTablePage(path, QStringLiteral("Abit")));
+        const QByteArray before = fixture::fileHash(path);
+        ScriptedMessages msgs;
+        QVERIFY(!DbCreate(path, m_dir.filePath(QStringLiteral("Архив"))));
+        QCOMPARE(msgs.count(), 1);
+        QVERIFY2(msgs.last().startsWith(QStringLiteral("Файл базы данных ") + path + QStringLiteral(" повреждён!")),
+                 qPrintable(msgs.last()));
+        QVERIFY(!DbIsOpen());
+        QCOMPARE(fixture::fileHash(path), before);
     }
 
     void failedSeedLeavesNoFile()

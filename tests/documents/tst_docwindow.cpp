@@ -733,7 +733,7 @@ private slots:
         m_msgs->answer(MsgAnswer::Ok);
         m_msgs->answer(MsgAnswer::Yes);
         w.Toolbar1_ButtonClick("keySaveZach");
-        QCOMPARE(m_msgs->last(), QString("Зачисление не выполнено.\nПричина: диск полон.\nНикто из абитуриентов списка не "
+        QCOMPARE(m_msgs->last(), QString("Зачисление не выполнено.\nПричина: 1811 диск полон.\nНикто из абитуриентов списка не "
                                          "зачислен, отметки о зачислении не изменились."));
         QCOMPARE(CurrentStatusText(), QString("Зачисление не выполнено."));
         QCOMPARE(gridColumn(w, "Зачислен"), QStringList({"Нет"}));

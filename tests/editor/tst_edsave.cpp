@@ -540,6 +540,22 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT * FROM Abit")), before);
     }
 
+    // A full disk is said in Russian, naming the file, not in the engine's English.
+    void fullDiskIsSaidInRussian()
+    {
+        const qint64 pages = FieldVal(QStringLiteral("PRAGMA page_count"), QStringLiteral("page_count")).toLongLong();
+        QVERIFY(run(QStringLiteral("PRAGMA max_page_count=%1").arg(pages)));
+        FakeForm f(KindAbit);
+        f.set("Регистрационный номер", QStringLiteral("501")).set("Фамилия", QStringLiteral("Новиков")).set("Примечание", QString(20000, QChar(0x0416))).choose("Льгота", 12)
+            .tick("Согласие на обработку персональных данных");
+        const EdSaveOutcome out = EdSave(contextOf(f, KindAbit), f);
+        QVERIFY(run(QStringLiteral("PRAGMA max_page_count=1000000")));
+        QCOMPARE(out.result, EdSaveResult::Refused);
+        QCOMPARE(m_msg->last(), QStringLiteral("Возникла ошибка при сохранении данных. Проверьте, изменились ли данные в "
+                                               "справочнике. Ошибка: на диске не хватает места для файла «%1».")
+                                    .arg(m_db->path()));
+    }
+
     // The update account: the login as typed, the password enciphered; both only after the row is written.
     void institutionSettings()
     {

@@ -460,7 +460,7 @@ private slots:
         QCOMPARE(r.outcome, EnrolResult::Failed);
         QCOMPARE(marked(), QString());
         QCOMPARE(enrolledApplicants(), QString());
-        QCOMPARE(msgs().last(), QStringLiteral("Зачисление не выполнено.\nПричина: сбой посреди зачисления.\nНикто из абитуриентов "
+        QCOMPARE(msgs().last(), QStringLiteral("Зачисление не выполнено.\nПричина: 1811 сбой посреди зачисления.\nНикто из абитуриентов "
                                                "списка не зачислен, отметки о зачислении не изменились."));
         QCOMPARE(msgs().shown().last().icon, MsgIcon::Error);
         QCOMPARE(CurrentStatusText(), QStringLiteral("Зачисление не выполнено."));

@@ -19,7 +19,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <optional>
 
@@ -78,14 +78,14 @@ frmImport::FileChoice chose(const QString &file, int filter = 1)
     return c;
 }
 
-void clickRow(QTreeWidget *list, int row, Qt::KeyboardModifiers mods = {})
+void clickRow(QTreeView *list, int row, Qt::KeyboardModifiers mods = {})
 {
     const QModelIndex cell = list->model()->index(row, 1); // column 0 is hidden
     list->scrollTo(cell);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, mods, list->visualRect(cell).center());
 }
 
-void clickHeader(QTreeWidget *list, int section)
+void clickHeader(QTreeView *list, int section)
 {
     QHeaderView *h = list->header();
     list->scrollTo(list->model()->index(0, section));
@@ -93,13 +93,15 @@ void clickHeader(QTreeWidget *list, int section)
                       QPoint(h->sectionViewportPosition(section) + 5, h->height() / 2));
 }
 
-QStringList columnTexts(QTreeWidget *list, int col)
+QStringList columnTexts(QTreeView *list, int col)
 {
     QStringList out;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        out << list->topLevelItem(i)->text(col);
+    for (int i = 0; i < list->model()->rowCount(); ++i)
+        out << list->model()->index(i, col).data().toString();
     return out;
 }
+
+QString header(QTreeView *list, int col) { return list->model()->headerData(col, Qt::Horizontal).toString(); }
 
 } // namespace
 
@@ -145,10 +147,10 @@ private slots:
         QCOMPARE(CurrentStatusText(), QStringLiteral("Данные загружены в окно диалога."));
         QCOMPARE(messages.count(), 0);
         // Columns in the table's order, whatever the workbook's.
-        QCOMPARE(w.list()->headerItem()->text(1), QStringLiteral("Регистрационный номер"));
-        QCOMPARE(w.list()->headerItem()->text(5), QStringLiteral("Фамилия"));
-        QCOMPARE(w.list()->topLevelItem(0)->text(5), QStringLiteral("Смирнова"));
-        QCOMPARE(w.list()->topLevelItem(0)->text(9), QStringLiteral("01.01.2008"));
+        QCOMPARE(header(w.list(), 1), QStringLiteral("Регистрационный номер"));
+        QCOMPARE(header(w.list(), 5), QStringLiteral("Фамилия"));
+        QCOMPARE(columnTexts(w.list(), 5).first(), QStringLiteral("Смирнова"));
+        QCOMPARE(columnTexts(w.list(), 9).first(), QStringLiteral("01.01.2008"));
         QVERIFY(w.list()->isColumnHidden(0));
 
         frmImport again;
@@ -187,6 +189,25 @@ private slots:
                  qPrintable(messages.last()));
         QCOMPARE(messages.shown().last().icon, MsgIcon::Warning);
         QCOMPARE(scalar("SELECT COUNT(*) FROM Abit"), 0);
+    }
+
+    // A sheet whose rows would not fit in the memory left is said to be too large before
+    // they are read, and nothing is listed.
+    void sheetTooLargeForTheMemoryLeft()
+    {
+        ScriptedMessages messages;
+        stubDialog(chose(applicantsBook(m_db->dir(), 4)));
+        SetImportMemoryRoom(1000);
+        frmImport w;
+        const bool loaded = w.Load();
+        SetImportMemoryRoom(-1);
+        QVERIFY(!loaded);
+        QCOMPARE(messages.count(), 1);
+        QVERIFY2(messages.last().startsWith(QStringLiteral("Лист «Лист1» слишком велик для окна импорта: его 4 строк займут около ")),
+                 qPrintable(messages.last()));
+        QVERIFY(messages.last().endsWith(QStringLiteral("Разделите книгу на несколько книг поменьше и загрузите их по очереди.")));
+        QCOMPARE(messages.shown().last().icon, MsgIcon::Warning);
+        QCOMPARE(w.list()->model()->rowCount(), 0);
     }
 
     void sheetNotes_data()
@@ -233,14 +254,14 @@ private slots:
         QTest::mouseClick(w.findChild<QPushButton *>("CheckIt"), Qt::LeftButton);
         QCOMPARE(w.countText(), QStringLiteral("Строк к добавлению: 4"));
         QCOMPARE(CurrentStatusText(), QStringLiteral("Проверка завершена."));
-        QCOMPARE(w.list()->topLevelItemCount(), 4);
+        QCOMPARE(w.list()->model()->rowCount(), 4);
         QVERIFY(!columnTexts(w.list(), 5).contains("Попов")); // no registration number
         QVERIFY(w.isVisible());
         QCOMPARE(scalar("SELECT COUNT(*) FROM Abit"), 0);
 
         clickRow(w.list(), 0);
         clickRow(w.list(), 2, Qt::ControlModifier);
-        QCOMPARE(w.list()->selectedItems().size(), 2);
+        QCOMPARE(w.list()->selectionModel()->selectedRows().size(), 2);
         QTest::mouseClick(w.findChild<QPushButton *>("OKButton"), Qt::LeftButton);
         QCOMPARE(messages.last(), QStringLiteral("Импортировано строк: 2."));
         QCOMPARE(messages.shown().last().icon, MsgIcon::Information);
@@ -287,7 +308,7 @@ private slots:
         QVERIFY(w.Load());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTreeWidget *list = w.list();
+        QTreeView *list = w.list();
         clickHeader(list, 5); // Фамилия
         QCOMPARE(columnTexts(list, 5).first(), QStringLiteral("Васильева"));
         clickHeader(list, 5);

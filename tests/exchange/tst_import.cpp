@@ -192,7 +192,7 @@ private slots:
         QCOMPARE(out.headerRow, headerRow);
         QCOMPARE(int(out.rows.size()), rows);
         if (!firstRow.isEmpty()) {
-            const QStringList &c = out.rows[0].cells;
+            const QStringList c = out.rows[0].cells;
             QCOMPARE((QStringList{c[4], c[5], c[23]}), firstRow);
             QCOMPARE(out.rows[0].sheetRow, headerRow + 1);
         }
@@ -263,6 +263,33 @@ private slots:
         QCOMPARE(out.rows[0].cells[4], QString());
         QCOMPARE(out.rows[0].cells[5], QStringLiteral("Анна"));
         QCOMPARE(ImportCheck(Db(), *abit, fields(abit), out.rows).count, 0);
+    }
+
+    // A text holding a NUL reads whole from an .xls as from its .xlsx twin (the .xls table
+    // of strings going on in CONTINUE records), its control characters dropped alike.
+    void textWithANulReadsWhole_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow(".xls") << QStringLiteral(FIXTURES_DIR "/nul.xls");
+        QTest::newRow(".xlsx") << QString();
+    }
+    void textWithANulReadsWhole()
+    {
+        QFETCH(QString, file);
+        if (file.isEmpty()) {
+            file = m_db->dir() + "/nul.xlsx";
+            QVERIFY(writePackage(file, "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                                       "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Фамилия</t></is></c>"
+                                       "<c r=\"B1\" t=\"inlineStr\"><is><t>Имя</t></is></c></row>"
+                                       "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Нуль_x0000_ев</t></is></c>"
+                                       "<c r=\"B2\" t=\"inlineStr\"><is><t>_x0000_Анна</t></is></c></row></sheetData></worksheet>"));
+        }
+        ImportSheet out;
+        WorkbookError error;
+        QVERIFY2(ImportReadWorkbook(file, *abit, fields(abit), &out, &error), qPrintable(error.description));
+        const ImportRow last = out.rows[out.rows.size() - 1];
+        QCOMPARE(last.cells[4], QStringLiteral("Нульев"));
+        QCOMPARE(last.cells[5], QStringLiteral("Анна"));
     }
 
     // The check keeps exactly the rows the import adds: two directions whose names differ
@@ -539,7 +566,8 @@ private slots:
         const ImportResult r = ImportAppend(Db(), *abit, fields(abit), rows);
         QVERIFY(r.failed);
         QCOMPARE(r.count, 0);
-        QVERIFY2(r.error.endsWith(QStringLiteral("в файл данных: на диске не хватает места.")), qPrintable(r.error));
+        QVERIFY2(r.error.endsWith(QStringLiteral("в файл данных: на диске не хватает места для файла «%1».").arg(m_db->path())),
+                 qPrintable(r.error));
         QCOMPARE(scalar("SELECT COUNT(*) FROM Abit"), before);
         QCOMPARE(scalar("SELECT COUNT(*) FROM PADEG p LEFT JOIN Abit a ON a.ID = p.idab WHERE a.ID IS NULL"), 0);
         // With room again the same rows go in whole.

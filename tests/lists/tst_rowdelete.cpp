@@ -540,7 +540,7 @@ private slots:
     }
 
     // A disk too small for the deletion's journal: the file stays as it was and the
-    // message gives SQLite's reason.
+    // message says in Russian that the disk is full, naming the file.
     void fullDiskLeavesEveryRow()
     {
         const QList<ShownRow> rows = bulkyApplicants(5000);
@@ -564,7 +564,9 @@ private slots:
             msgs.answer(MsgAnswer::Yes);
             const DeleteOutcome out = SprDelRows(0, 0, rows);
             const bool told = msgs.count() == 2 && msgs.shown().at(1).icon == MsgIcon::Error
-                              && msgs.last().contains(QStringLiteral("database or disk is full"));
+                              && msgs.last()
+                                     == QStringLiteral("Произошла непредвиденная ошибка: на диске не хватает места для файла «%1».")
+                                            .arg(small);
             DbClose();
             const bool copied = QFile::copy(small, after)
                                 && (!QFile::exists(small + "-journal") || QFile::copy(small + "-journal", after + "-journal"));

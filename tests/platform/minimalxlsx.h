@@ -28,4 +28,17 @@ const char *const RowsSheet = R"(<worksheet xmlns="http://schemas.openxmlformats
                           R"(<row r="1"/><row r="2" ht="20" customHeight="1"/><row r="3"><c r="A3" t="inlineStr"><is><t>а&lt;б</t></is></c></row></sheetData>)"
                           R"(<mergeCells count="1"><mergeCell ref="A3:B3"/></mergeCells></worksheet>)";
 
+// What a table of strings adds to the parts above: its content type, its relationship from
+// the workbook, and the part itself with the one text "Фамилия".
+const char *const SharedStringsType = R"(<Override PartName="/xl/sharedStrings.xml" ContentType="application/)"
+                                      R"(vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/>)";
+const char *const SharedStringsRel = R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/)"
+                                     R"(officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>)";
+const char *const SharedStringsPart = R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="1" )"
+                                      R"(uniqueCount="1"><si><t>Фамилия</t></si></sst>)";
+// A sheet of two cells that name texts of that table: A1 the first, A2 the one given.
+const char *const SharedStringsSheetStart = R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+                                            R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row><row r="2"><c r="A2" t="s"><v>)";
+const char *const SharedStringsSheetEnd = R"(</v></c></row></sheetData></worksheet>)";
+
 } // namespace

@@ -175,6 +175,36 @@ private slots:
         QCOMPARE(back.ActiveSheet().Text(1, 1), a1);
     }
 
+    // A cell naming a text that the table of strings does not hold: the workbook is damaged,
+    // and is said to be so rather than read with that cell (and so its row) empty.
+    void sharedStringOutOfRange_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("beyond the table") << QByteArray("5");
+        QTest::newRow("not a number") << QByteArray("x");
+        QTest::newRow("negative") << QByteArray("-1");
+    }
+    void sharedStringOutOfRange()
+    {
+        QFETCH(QByteArray, value);
+        Parts parts = minimalParts(QByteArray(SharedStringsSheetStart) + value + SharedStringsSheetEnd);
+        parts[0].second.replace("</Types>", QByteArray(SharedStringsType) + "</Types>");
+        parts[3].second.replace("</Relationships>", QByteArray(SharedStringsRel) + "</Relationships>");
+        parts.append({QStringLiteral("xl/sharedStrings.xml"), QByteArray(SharedStringsPart)});
+        const QString path = m_dir.filePath(QStringLiteral("sst-%1.xlsx").arg(QTest::currentDataTag()));
+        QVERIFY(makePackage(path, parts));
+        Workbook wb;
+        QVERIFY(!wb.Open(path));
+        QCOMPARE(wb.LastError().number, 1004);
+        QVERIFY2(wb.LastError().description.contains(QStringLiteral("повреждён")) && wb.LastError().description.contains(QStringLiteral("A2")),
+                 qPrintable(wb.LastError().description));
+        // The same cell naming the text that is there reads it.
+        parts[4].second.replace("<v>" + value + "</v>", "<v>0</v>");
+        QVERIFY(makePackage(path, parts));
+        QVERIFY2(wb.Open(path), qPrintable(wb.LastError().description));
+        QCOMPARE(wb.ActiveSheet().Text(2, 1), QStringLiteral("Фамилия"));
+    }
+
     void badPartNamesRefused_data()
     {
         QTest::addColumn<QString>("extraName");

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -304,6 +305,34 @@ private slots:
         QCOMPARE(QDir(temp.path()).entryList({QStringLiteral("abitorium-*")}, QDir::Dirs), QStringList());
         QCOMPARE(QDir(m_db->dir()).entryList({QStringLiteral("vuz.db.*")}, QDir::Files), QStringList());
         qputenv("TMPDIR", oldTemp);
+    }
+
+    // Compacting and the archive copy on a full disk say so in Russian, in a sentence of its
+    // own that names the file (the window puts it after its own sentence).
+    void fullDiskIsSaidInWords()
+    {
+        SmallDisk disk(1536);
+        if (!disk.ok())
+            QSKIP("a small disk of its own needs root (mount)");
+        const QString working = disk.filePath(QStringLiteral("vuz.db"));
+        const QString archive = disk.filePath(QStringLiteral("Архив"));
+        QVERIFY(QDir().mkpath(archive));
+        {
+            ScriptedMessages made;
+            QVERIFY(DbCreate(working));
+        }
+        QVERIFY(disk.fill());
+        QString error;
+        QVERIFY(!DbCompact(&error));
+        QCOMPARE(error, QStringLiteral("На диске не хватает места для файла «%1».").arg(working));
+        error.clear();
+        QVERIFY(DbArchiveCopy(archive, &error).isEmpty());
+        const QRegularExpression copy(QStringLiteral("^На диске не хватает места для файла «%1/vuz \\d{4}-\\d\\d-\\d\\d "
+                                                     "\\d\\d-\\d\\d-\\d\\d\\.db»\\.$")
+                                          .arg(QRegularExpression::escape(archive)));
+        QVERIFY2(copy.match(error).hasMatch(), qPrintable(error));
+        disk.empty();
+        DbClose();
     }
 
     // A disk too full for the new file: the working file stays as it was, and open.

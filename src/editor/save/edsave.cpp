@@ -740,7 +740,7 @@ EdSaveOutcome EdSave(const EdSaveContext &ctx, EdForm &form)
             if (!error.isSet())
                 error = {-1, QStringLiteral("Не удалось записать строку.")};
             MsgWarning(QStringLiteral("Возникла ошибка при сохранении данных. Проверьте, изменились ли данные в справочнике. Ошибка: ")
-                       + QString::number(error.number) + QLatin1Char(' ') + error.description);
+                       + DbReason(Db(), error) + QLatin1Char('.'));
             return out;
         }
     }

@@ -67,6 +67,8 @@ QString FreeFileName(const QString &folder, const QString &base, const QString &
 QString FinishFilePrintout(const QString &base, const QString &extension,
                            const std::function<bool(const QString &path)> &save, const PrintoutTexts &texts)
 {
+    if (PrintoutReadFailed(texts.subject))
+        return {};
     const QString folder = PrintoutDir();
     const QString name = FreeFileName(folder, base, extension);
     const QString path = QDir(folder).filePath(name);
@@ -86,6 +88,8 @@ QString FinishFilePrintout(const QString &base, const QString &extension,
 
 QString FinishFormPrintout(Workbook &book, const QString &base, const PrintoutTexts &texts)
 {
+    if (PrintoutReadFailed(texts.subject))
+        return {};
     const QString path = FinishPrintout(book, SafeFileName(base), texts);
     if (path.isEmpty())
         showUnsaved(base, PrintoutExtension(), [&](const QString &p) { return book.SaveAs(p); });

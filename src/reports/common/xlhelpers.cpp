@@ -190,8 +190,56 @@ QString PrintoutTexts::notSavedMessage(const QString &why) const
            + (why.isEmpty() ? QString() : QLatin1Char(' ') + why);
 }
 
+namespace {
+
+struct ReadsOfCommand
+{
+    int depth = 0;
+    int from = 0;
+    bool said = false;
+};
+ReadsOfCommand &readsOfCommand()
+{
+    static ReadsOfCommand r;
+    return r;
+}
+
+} // namespace
+
+PrintoutReads::PrintoutReads()
+{
+    ReadsOfCommand &r = readsOfCommand();
+    if (r.depth++ == 0) {
+        r.from = DbReadFaults();
+        r.said = false;
+    }
+}
+
+PrintoutReads::~PrintoutReads()
+{
+    if (readsOfCommand().depth == 1)
+        PrintoutReadFailed();
+    --readsOfCommand().depth;
+}
+
+bool PrintoutReadFailed(const QString &subject)
+{
+    ReadsOfCommand &r = readsOfCommand();
+    if (r.depth == 0 || DbReadFaults() == r.from)
+        return false;
+    if (!r.said) {
+        r.said = true;
+        if (!subject.isEmpty())
+            SetStatusText(subject + QStringLiteral(" не выполнена."));
+        MsgWarning((subject.isEmpty() ? QString() : subject + QStringLiteral(" не выполнена. ")) + DbLastReadFaultText());
+    }
+    return true;
+}
+
 QString FinishPrintout(Workbook &book, const QString &baseName, const PrintoutTexts &texts)
 {
+    if (PrintoutReadFailed(texts.subject))
+        return {};
     const QString path = FreePrintoutPath(PrintoutDir(), baseName);
     book.ActiveSheet().MakeLegible();
     const bool saved = book.SaveAs(path);

@@ -66,6 +66,23 @@ struct PrintoutTexts
     QString notSavedMessage(const QString &why = QString()) const;
 };
 
+// Made at the start of a printout's command and kept to its end: a read of the working file
+// that fails meanwhile (a damaged page, a failing disk) stops the printout at its end
+// (FinishPrintout, FinishFilePrintout), which says so instead of saving what was read only in
+// part; a command that stops before its end says so as the object goes. Nested ones count
+// from the outermost.
+class PrintoutReads
+{
+public:
+    PrintoutReads();
+    ~PrintoutReads();
+    PrintoutReads(const PrintoutReads &) = delete;
+    PrintoutReads &operator=(const PrintoutReads &) = delete;
+};
+// A read failed since the outermost PrintoutReads began: says so once (with the subject of
+// the printout, "" for none) and gives true.
+bool PrintoutReadFailed(const QString &subject = QString());
+
 // Saves the workbook under the first free name of the base name in PrintoutDir(), brings
 // the main window forward (reports/reportseams.h), reports the outcome in the status line and a message, then
 // shows the saved workbook with the desktop's program. Returns the saved path, "" when

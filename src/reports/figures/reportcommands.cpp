@@ -4,6 +4,7 @@
 #include "db/dbaccess.h"
 #include "platform/messages.h"
 #include "platform/status.h"
+#include "reports/common/xlhelpers.h"
 #include "reports/figures/reportproduce.h"
 
 #include <initializer_list>
@@ -24,13 +25,15 @@ const Check VedomEmpty{"Vedom", "Журнал документа \"Экзаме�
 const Check ExamEmpty{"Exam", "Документы \"Экзаменационные ведомости\" не заполнены. Заполните документ(ы), после чего можно будет распечатать отчет."};
 const Check SpZachEmpty{"SpZach", "Список зачисленных пуст. Заполните документ(ы) зачисления, после чего можно будет распечатать отчет."};
 
-// False after the refusal of the first empty table; a failed count counts as empty.
+// False after the refusal of the first empty table; a count that fails counts as empty,
+// unless the file could not be read: that is said as it is.
 bool tablesFilled(std::initializer_list<Check> checks)
 {
     for (const Check &c : checks) {
         bool ok = false;
         if (RowCount(QString::fromUtf8(c.table), {}, &ok) < 1 || !ok) {
-            MsgWarning(QString::fromUtf8(c.message));
+            if (!PrintoutReadFailed())
+                MsgWarning(QString::fromUtf8(c.message));
             return false;
         }
     }
@@ -47,6 +50,7 @@ bool confirmed(const QString &question)
 
 void run(std::initializer_list<Check> checks, const QString &question, void (*produce)())
 {
+    const PrintoutReads reads;
     if (tablesFilled(checks) && confirmed(question))
         produce();
 }
@@ -78,6 +82,7 @@ void ReportItogi()
 
 void ReportColm()
 {
+    const PrintoutReads reads;
     if (Modes().NoExams) {
         if (confirmed(QStringLiteral("Печатать отчет \"План приема\"?")))
             ProduceColmReport();
@@ -90,6 +95,7 @@ void ReportColm()
 
 void ReportReiting()
 {
+    const PrintoutReads reads;
     if (!Modes().NoExams && !tablesFilled({SpPrEmpty}))
         return;
     run({AbitEmpty, PriorSpecEmpty}, QStringLiteral("Печатать отчет \"Рейтинг по аттестату\"?"), ProduceReitingReport);

@@ -3,6 +3,7 @@
 #include "base/globals.h"
 #include "db/dbaccess.h"
 #include "platform/messages.h"
+#include "reports/common/xlhelpers.h"
 #include "reports/forms/applicantdocs.h"
 #include "reports/forms/zayavform.h"
 #include "reports/sheets/listprints.h"
@@ -29,6 +30,7 @@ QString RunPrintMember(PrintMember member, const ApplicantSelection &selection)
     if (member == PrintMember::None || member == PrintMember::ZayavlenieMetki)
         return {};
     Hand().ParentId = selection.applicantId;
+    const PrintoutReads reads;
     if (selection.listRows <= 0) {
         MsgWarning(QStringLiteral("Список абитуриентов пуст. Сначала заполните список абитуриентов."));
         return {};
@@ -53,6 +55,7 @@ QString СводнВедомость()
 {
     if (MsgQuestion(QStringLiteral("Печатать рейтинговую (сводную) ведомость в Excel?")) != MsgAnswer::Yes)
         return {};
+    const PrintoutReads reads;
     const QString after = QStringLiteral(", после чего можно будет распечатать Рейтинговую ведомость.");
     const struct { const char *table; QString text; } checks[] = {
         {"Vedom", QStringLiteral("Журнал документов \"Экзаменационные ведомости\" пуст. Сначала заполните документ(ы)") + after},
@@ -62,10 +65,15 @@ QString СводнВедомость()
     };
     for (const auto &c : checks)
         if (RowCount(QString::fromLatin1(c.table)) <= 0) {
-            MsgWarning(c.text);
+            if (!PrintoutReadFailed())
+                MsgWarning(c.text);
             return {};
         }
     return PrintSummarySheet();
 }
 
-QString PrintZachList() { return PrintZachLists(); }
+QString PrintZachList()
+{
+    const PrintoutReads reads;
+    return PrintZachLists();
+}

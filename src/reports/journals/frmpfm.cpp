@@ -1,9 +1,11 @@
 #include "reports/journals/frmpfm.h"
 
 #include "base/globals.h"
+#include "db/dbaccess.h"
 #include "lists/listdefs.h"
 #include "platform/messages.h"
 #include "platform/status.h"
+#include "reports/common/xlhelpers.h"
 #include "reports/journals/journalmodel.h"
 #include "reports/journals/journalprint.h"
 #include "shell/filllist.h"
@@ -219,6 +221,7 @@ void frmPFM::Ref()
     } else {
         filter.foId = m_cm0->currentData().toLongLong();
     }
+    const DbReadWatch reads;
     JournalData data = BuildJournal(filter);
     m_list->setUpdatesEnabled(false);
     m_model->load(data);
@@ -226,6 +229,9 @@ void frmPFM::Ref()
     applyWidths();
     m_list->setUpdatesEnabled(true);
     SetStatusText(QStringLiteral("Готово."));
+    // An empty journal is not to pass for an empty campaign.
+    if (!data.ok || reads.failed())
+        MsgWarning(reads.failed() ? DbLastReadFaultText() : QStringLiteral("Не удалось прочитать данные журнала."));
 }
 
 QString frmPFM::StatusLine() const
@@ -293,6 +299,7 @@ void frmPFM::JurnPrint()
 
 void frmPFM::bPrint_Click()
 {
+    const PrintoutReads reads;
     JournalPrintInput in;
     in.kind = m_kind;
     in.year = m_cm2->currentIndex() > 0 ? m_cm2->currentData().toInt() : 0;
