@@ -99,11 +99,39 @@ bool overflowingApplicant(qint64 abitId)
                        {QStringLiteral("77-0012345%1").arg(predm), DbDateValue(QDate(2026, 6, 15)), 60 + predm * 3.5,
                         60 + predm * 3.5, predm, abitId, predm == 9 ? 1 : 0, predm == 9 ? 2 : 0});
     ok = ok && run(QStringLiteral("UPDATE Abit SET Tel = '+7 (912) 345-67-89, +7 (4822) 34-24-52 (дом.)',"
-                                  " AdrReg = Adr, mWork = 'ООО \"Тверская строительная компания\"', Post = 'монтажник',"
+                                  " Adr = 'г. Тверь, пр-т Чайковского, д. 28/2, кв. 115', mWork = 'ООО \"Тверская строительная компания\"', Post = 'монтажник',"
                                   " DadFIO = 'Иванов Пётр Сергеевич', MomFIO = 'Иванова Мария Ивановна',"
                                   " DadW = 'АО \"Тверьэнерго\", инженер', MomW = 'МБОУ СОШ № 12, учитель' WHERE ID = ?"),
                    {abitId});
     return ok;
+}
+
+// The applicants window's nineteen columns, as its list print takes them.
+const QStringList ApplicantsHeaders{
+    QStringLiteral("Регистрационный номер"), QStringLiteral("Фамилия"), QStringLiteral("Имя"), QStringLiteral("Отчество"),
+    QStringLiteral("Дата регистрации"), QStringLiteral("№ экз.листа"), QStringLiteral("Зачислен"), QStringLiteral("Льгота"),
+    QStringLiteral("Дата рождения"), QStringLiteral("Пол"), QStringLiteral("Гражданство"), QStringLiteral("Телефон"),
+    QStringLiteral("Уровень образования"), QStringLiteral("Год окончания"), QStringLiteral("Средний балл"),
+    QStringLiteral("Нужд. в общежитии"), QStringLiteral("Примечание"), QStringLiteral("Национальность"), QStringLiteral("E-mail")};
+
+QList<QStringList> applicantsRows()
+{
+    QList<QStringList> rows;
+    QSqlQuery q(Db());
+    if (!q.exec(QStringLiteral(
+            "SELECT a.RegN, a.Fam, a.Name, a.Otch, strftime('%d.%m.%Y', a.dReg), a.nExlist,"
+            " CASE WHEN a.Zach<>0 THEN 'Да' ELSE 'Нет' END, pv.Naim, strftime('%d.%m.%Y', a.dBirth),"
+            " CASE WHEN a.pol<>0 THEN 'Женский' ELSE 'Мужской' END, a.Gr, a.Tel, bz.Naim, a.yearBZ,"
+            " replace(a.SrBall, '.', ','), CASE WHEN a.Obch<>0 THEN 'Да' ELSE '' END, a.Prim, a.national, a.email"
+            " FROM Abit a LEFT JOIN BZ bz ON bz.ID = a.idBZ LEFT JOIN Priv pv ON pv.ID = a.idPriv ORDER BY a.RegN")))
+        return rows;
+    while (q.next()) {
+        QStringList r;
+        for (int c = 0; c < ApplicantsHeaders.size(); ++c)
+            r << q.value(c).toString();
+        rows << r;
+    }
+    return rows;
 }
 
 struct Printout
@@ -163,8 +191,14 @@ int main(int argc, char *argv[])
     ReportDialogs().chooseDirection = [] { Hand().DlgSpecId = 0; return true; };
     ReportDialogs().bringMainWindowForward = [] {};
 
+    // The popular direction's order, the one list long enough to run over pages, is built
+    // and enrolled as the generator enrolled the others: by the program's commands.
+    const qint64 order = firstId(QStringLiteral("SELECT z.ID FROM PrZach z JOIN Spec s ON s.ID = z.idSpec WHERE s.Code = '38.03.05'"));
+    if (!EnrolCampaignOrder(Db(), order)) {
+        std::fprintf(stderr, "cannot enrol the popular order\n");
+        return 1;
+    }
     const qint64 sheet = firstId(QStringLiteral("SELECT MIN(ID) FROM Vedom"));
-    const qint64 order = firstId(QStringLiteral("SELECT idPrz FROM SpZach WHERE COALESCE(Abzach, 0) <> 0 LIMIT 1"));
     const QList<Printout> printouts{
         {QStringLiteral("application forms"), [&] { for (int v = 1; v <= 4; ++v) { PrintZayav(abit, v); PrintZayav(other, v); } }},
         {QStringLiteral("card"), [&] { PrintCard(abit); }},
@@ -175,11 +209,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("recommended lists"), [] { PrintZachLists(); }},
         {QStringLiteral("exam sheet"), [&] { PrintDocumentForm(19, sheet); }},
         {QStringLiteral("enrolment order"), [&] { PrintDocumentForm(26, order); }},
-        {QStringLiteral("list print"), [] {
-             PrintListTable(QStringLiteral("Абитуриенты"),
-                            {QStringLiteral("Рег. №"), QStringLiteral("Фамилия"), QStringLiteral("Имя"), QStringLiteral("Телефон")},
-                            {{QStringLiteral("00001"), QStringLiteral("Иванов"), QStringLiteral("Иван"), QStringLiteral("+7 912 345-67-89")}});
-         }},
+        {QStringLiteral("list print"), [] { PrintListTable(QStringLiteral("Абитуриенты"), ApplicantsHeaders, applicantsRows()); }},
         {QStringLiteral("registration journal"), [] { JournalPrint({1, 0, 0, QStringLiteral("<ВСЕ>"), 0, false}); }},
         {QStringLiteral("document journal"), [] { JournalPrint({2, 0, 0, QString(), 0, false}); }},
         {QStringLiteral("document journal, detailed"), [] { JournalPrint({2, 0, 0, QString(), 0, true}); }},
