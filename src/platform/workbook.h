@@ -161,6 +161,10 @@ struct PageLayout
 // Below this scale a printed sheet's ten-point text is too small to read.
 constexpr int LegibleScale = 70;
 
+// The width a text takes on one line in a font of that size, in column units, as the layer
+// estimates it when it makes a sheet legible: what a column needs to hold it unwrapped.
+double TextWidthUnits(const QString &text, double points = 11, bool bold = false);
+
 // Bounds for reading files from anywhere: a file over them is refused with a clear message.
 struct WorkbookLimits
 {
@@ -294,6 +298,9 @@ public:
     void AddPageBreak(int row);
     void AddPageBreaks(const std::vector<int> &rows); // a long sheet's, at once
     QList<int> RowBreaks() const;
+    // A merged block that a manual page break crosses is split there: each page it covers
+    // gets a merged piece of its own with the block's value (a label printed on every page).
+    void SplitMergesAtPageBreaks();
     // Makes the sheet readable on paper, the last step of a printout: a text cell wider than
     // its cell wraps (an overflow into an empty neighbour is left alone), a column (the last
     // of a merged cell) is widened to the longest word of the texts in it, a row of wrapped

@@ -219,6 +219,15 @@ std::vector<int> ColumnBands(const std::vector<double> &width, double page, int 
 
 } // namespace
 
+double TextWidthUnits(const QString &text, double points, bool bold)
+{
+    TextLook look;
+    look.points = points;
+    look.bold = bold;
+    const QByteArray utf8 = text.toUtf8();
+    return MeasureText(std::string_view(utf8.constData(), std::size_t(utf8.size())), look).whole;
+}
+
 PageLayout Worksheet::Page() const
 {
     PageLayout p;
@@ -355,6 +364,39 @@ void Worksheet::AddPageBreaks(const std::vector<int> &rows)
         if (!a)
             a = breaks.append_attribute(name);
         a.set_value(count);
+    }
+}
+
+void Worksheet::SplitMergesAtPageBreaks()
+{
+    const QList<int> breaks = RowBreaks();
+    if (breaks.isEmpty())
+        return;
+    for (const CellRange &m : MergedRanges()) {
+        std::vector<int> cuts;
+        for (int b : breaks)
+            if (b > m.row1 && b <= m.row2)
+                cuts.push_back(b);
+        if (cuts.empty())
+            continue;
+        const CellValue label = Value(m.row1, m.col1);
+        UnMerge(m);
+        cuts.push_back(m.row2 + 1);
+        int from = m.row1;
+        for (int to : cuts) {
+            const CellRange piece(from, m.col1, to - 1, m.col2);
+            if (!piece.isSingleCell())
+                Merge(piece);
+            if (from != m.row1) {
+                switch (label.kind) {
+                case CellKind::Text: SetText(from, m.col1, label.text); break;
+                case CellKind::Number: SetNumber(from, m.col1, label.number); break;
+                case CellKind::Date: SetDateTime(from, m.col1, label.dateTime); break;
+                default: break;
+                }
+            }
+            from = to;
+        }
     }
 }
 

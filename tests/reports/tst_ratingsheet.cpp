@@ -42,19 +42,30 @@ class TestRatingSheet : public QObject
 
     // The applicants of a printout's table rows, by their names' numbers, from the row after
     // the heading that starts with text to the first row that does not start with a number;
-    // the heading repeated atop a page is passed over.
+    // the competition's title (the two rows above the heading) and the heading repeated atop
+    // a page are passed over, another competition's title ends the table.
     static QList<qint64> listed(const ReadBack &rb, const QString &heading)
     {
         QList<qint64> out;
         bool in = false;
+        bool repeated = false;
+        QStringList title;
         for (auto it = rb.rows.cbegin(); it != rb.rows.cend(); ++it) {
             const QStringList &r = it.value();
             if (!in) {
                 in = r.join(QLatin1Char('|')).contains(heading);
+                title = rb.rows.value(it.key() - 2) + rb.rows.value(it.key() - 1);
                 continue;
             }
-            if (rb.breaks.contains(it.key()) && r.join(QLatin1Char('|')).contains(heading))
+            if (rb.breaks.contains(it.key())) {
+                if (r + rb.rows.value(it.key() + 1) != title)
+                    break;
+                repeated = true;
+            }
+            if (repeated) {
+                repeated = !r.join(QLatin1Char('|')).contains(heading);
                 continue;
+            }
             bool number = false;
             r.value(0).toInt(&number);
             if (!number)
@@ -233,8 +244,9 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("Фамилия1 ")));
     }
 
-    // A competition longer than a page repeats its heading row atop each page (its tests are
-    // its own, so no sheet-wide print titles serve), and each competition starts a page.
+    // A competition longer than a page repeats its title and its heading row atop each page
+    // (its tests are its own, so no sheet-wide print titles serve), and each competition
+    // starts a page.
     void headingsOnEveryPage()
     {
         for (qint64 id = 10; id < 130; ++id)
@@ -268,15 +280,21 @@ private slots:
             QVERIFY2(used <= paper * 0.9, qPrintable(QStringLiteral("page %1: %2 of %3 points").arg(p + 1).arg(used).arg(paper)));
         }
         QCOMPARE(listed(sheet, QStringLiteral("Основание зачисления")), ranked);
+        // Every page starts with the competition's title and kind; a continued one with the
+        // table's heading under them.
         const QString direction = QStringLiteral("080100 Экономика");
+        const QString budget = QStringLiteral("Бакалавр, очная форма обучения, Бюджет субъектов РФ");
         int headings = 0, competitions = 0;
         for (int b : sheet.breaks) {
-            const QString first = sheet.cell(b, 1);
-            QVERIFY2(first == QStringLiteral("№") || first == direction, qPrintable(QString::number(b) + u' ' + first));
-            if (first == QStringLiteral("№")) {
+            QCOMPARE(sheet.cell(b, 1), direction);
+            if (sheet.cell(b + 1, 1) == budget) {
+                if (sheet.cell(b + 2, 1) != QStringLiteral("№")) {
+                    QCOMPARE(sheet.cell(b + 2, 1), QStringLiteral("Не могут быть зачислены:"));
+                    continue;
+                }
                 ++headings;
-                QCOMPARE(sheet.cell(b, 3), QStringLiteral("Фамилия, имя, отчество"));
-                QCOMPARE(sheet.cell(b, 6), QStringLiteral("Математика (мин. 55)"));
+                QCOMPARE(sheet.cell(b + 2, 3), QStringLiteral("Фамилия, имя, отчество"));
+                QCOMPARE(sheet.cell(b + 2, 6), QStringLiteral("Математика (мин. 55)"));
             } else {
                 ++competitions;
             }
