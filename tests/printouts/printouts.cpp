@@ -1,5 +1,6 @@
 // Writes every printout of a generated campaign into a folder, for a person to read on
-// paper (scripts/printout-pages.sh turns them into page pictures): printouts <folder>.
+// paper (scripts/printout-pages.sh turns them into page pictures): printouts <folder>
+// [applicants, 600 by default].
 // One applicant's applications, tests and certificates overflow every list of the
 // application forms. With --check it writes into a folder of its own and fails when a
 // printout is missing, cannot be read back, or lost text under a merge.
@@ -151,7 +152,7 @@ int main(int argc, char *argv[])
     QTemporaryDir work; // the campaign
     QTemporaryDir own;  // the printouts, when checked only
     if (!work.isValid() || (args.isEmpty() && !check)) {
-        std::fprintf(stderr, "usage: printouts <folder> | printouts --check [<folder>]\n");
+        std::fprintf(stderr, "usage: printouts <folder> [applicants] | printouts --check [<folder>]\n");
         return 2;
     }
     const QString folder = QDir(args.isEmpty() ? own.path() : args.first()).absolutePath();
@@ -164,7 +165,7 @@ int main(int argc, char *argv[])
 
     const QString campaign = work.filePath(QStringLiteral("vuz.db"));
     CampaignSize size;
-    size.applicants = 600;
+    size.applicants = args.size() > 1 && args.at(1).toInt() > 0 ? args.at(1).toInt() : 600;
     DbError error;
     if (!GenerateCampaign(campaign, size) || !DbOpenWorking(campaign, &error)) {
         std::fprintf(stderr, "cannot make the campaign: %s\n", qPrintable(error.description));

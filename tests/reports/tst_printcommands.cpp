@@ -300,7 +300,10 @@ private slots:
         QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("Списки рекомендованных к зачислению.xlsx"));
         const QString text = joined(ReadBack::of(path));
         QVERIFY(text.contains(QStringLiteral("Приказ № 15-к от 05.08.2013")));
-        QVERIFY(text.contains(QStringLiteral("1|0125|Иванов Иван Иванович|Бюджет субъектов РФ|237,5|зачислен(а)")));
+        // Each kind of financing under its name; the total a number, the ground blank for the
+        // general competition.
+        QVERIFY(text.contains(QStringLiteral("Бюджет субъектов РФ — 1 чел.\n№|Рег. №|Фамилия, имя, отчество|Сумма баллов|"
+                                             "Основание зачисления|Отметка\n1|0125|Иванов Иван Иванович|237.5||зачислен(а)")));
 
         QVERIFY(TestSql::run(QStringLiteral("DELETE FROM PrZach")));
         const QString none = PrintZachList();
@@ -358,11 +361,13 @@ private slots:
         QVERIFY2(sheet.RowHeight(7) >= 24, qPrintable(QString::number(sheet.RowHeight(7))));
         QCOMPARE(CutTexts(path), QStringList()); // "Всего строк:" included
 
-        // The recommended lists share their headings: they repeat on every page.
+        // The recommended lists repeat their headings where a list runs onto a new page, under
+        // its order's title (the page breaks do, not the sheet's print titles); the key
+        // columns stay repeated.
         const ReadBack lists = ReadBack::of(PrintZachList());
         QVERIFY(lists.ok);
-        QCOMPARE(lists.titles, QStringLiteral("10:10"));
-        QCOMPARE(lists.cell(10, 3), QStringLiteral("Фамилия, имя, отчество"));
+        QCOMPARE(lists.titles, QString());
+        QCOMPARE(lists.cell(11, 3), QStringLiteral("Фамилия, имя, отчество"));
         QCOMPARE(lists.titleColumns, QStringLiteral("A:C"));
     }
 
