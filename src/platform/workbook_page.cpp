@@ -561,11 +561,13 @@ void Worksheet::MakeLegible(int minScale)
     }
     if (!p.fitToWidth) {
         const double page = PageWidthPoints(p.landscape) * 100.0 / minScale;
-        // A last page across that would hold one column alone: the columns of wrapping texts
-        // give up what they can spare, down to their longest words, so that it goes.
+        // A last page across that would hold one column alone: the columns of texts give up
+        // what only their few longest texts need (these wrap), never below their longest
+        // words, so that it goes.
         std::vector<int> bands = ColumnBands(ColumnPointsList(), page, p.firstTitleColumn, p.lastTitleColumn);
         if (bands.size() > 0 && bands.back() == lastCol) {
             std::vector<double> floor(std::size_t(lastCol) + 1, 0), original(std::size_t(lastCol) + 1, 0);
+            std::vector<std::vector<double>> lines(std::size_t(lastCol) + 1); // one-line widths of plain texts
             for (int c = 1; c <= lastCol; ++c)
                 original[std::size_t(c)] = ColumnWidth(c);
             for (int c = p.firstTitleColumn; c > 0 && c <= p.lastTitleColumn && c <= lastCol; ++c)
@@ -586,9 +588,21 @@ void Worksheet::MakeLegible(int minScale)
                     const TextLook &look = lookOf(cell.style);
                     if (look.rotated || !span.isSingleCell() || (fewMerges && isCovered(r, cell.col)))
                         continue;
-                    for (double w : measure(cell, look).words)
+                    const Measure &m = measure(cell, look);
+                    for (double w : m.words)
                         f = std::max(f, std::min(w + 0.6, LongestWordUnits));
+                    if (!look.bold) // headings wrap anyway
+                        lines[std::size_t(cell.col)].push_back(m.whole + 0.6);
                 }
+            }
+            // Nine texts of ten keep their one line.
+            for (int c = 1; c <= lastCol; ++c) {
+                std::vector<double> &w = lines[std::size_t(c)];
+                if (w.empty())
+                    continue;
+                const auto at = w.begin() + std::ptrdiff_t(w.size() * 9 / 10);
+                std::nth_element(w.begin(), at, w.end());
+                floor[std::size_t(c)] = std::max(floor[std::size_t(c)], *at);
             }
             for (int step = 1; step <= 10; ++step) {
                 std::vector<double> width(std::size_t(lastCol) + 1, 0);

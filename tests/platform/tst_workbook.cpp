@@ -623,6 +623,70 @@ private slots:
         QCOMPARE(ws.RowHeight(4), 0.0);
     }
 
+    // A sheet continuing to the right at the legible scale, whose last page across would hold
+    // one column alone: its columns of texts give up what only their few long texts need
+    // (those wrap, the others keep one line), and that page goes. Its title above the
+    // headings stays within the repeated columns, whole on every page across.
+    void noColumnAloneOnItsPages()
+    {
+        Workbook wb;
+        wb.AddBlank();
+        Worksheet &ws = wb.ActiveSheet();
+        // Repeated columns 10 + 30 wide, eleven columns of 30: five a page across, one over.
+        ws.SetColumnWidth(1, 10);
+        ws.SetColumnWidth(2, 30);
+        ws.SetText(1, 1, QStringLiteral("Федеральное государственное бюджетное образовательное учреждение"));
+        ws.Merge(CellRange(1, 1, 1, 13));
+        ws.SetText(3, 1, QStringLiteral("№"));
+        ws.SetText(3, 2, QStringLiteral("Фамилия"));
+        for (int c = 3; c <= 13; ++c) {
+            ws.SetColumnWidth(c, 30);
+            ws.SetText(3, c, QStringLiteral("Графа %1").arg(c));
+        }
+        const QString shortText = QStringLiteral("аааааааааа"), longText = QStringLiteral("аааааа аааааа аааааа аааааа");
+        for (int r = 4; r < 24; ++r) {
+            ws.SetNumber(r, 1, r);
+            ws.SetText(r, 2, QStringLiteral("Иванов"));
+            for (int c = 3; c <= 13; ++c)
+                ws.SetText(r, c, r == 10 ? longText : shortText);
+        }
+        ws.SetBold(CellRange(3, 1, 3, 13));
+        ws.SetPrintTitles(3, 3, 1, 2);
+        ws.MakeLegible();
+        QVERIFY(!ws.Page().fitToWidth);
+        const QList<int> breaks = ws.ColumnBreaks();
+        QCOMPARE(breaks.size(), 1);
+        QVERIFY2(breaks.last() < 13, qPrintable(QString::number(breaks.last())));
+        QVERIFY(ws.ColumnWidth(13) < 30);
+        QCOMPARE(ws.RowHeight(4), 0.0);
+        QVERIFY(ws.RowHeight(10) > 15);
+        // The title is kept within the repeated columns, wrapped there.
+        QCOMPARE(ws.MergeArea(1, 1), CellRange(1, 1, 1, 2));
+        QVERIFY(ws.RowHeight(1) > 15);
+    }
+
+    // A merged label that a manual page break crosses is split there, its value on each page.
+    void mergesSplitAtPageBreaks()
+    {
+        Workbook wb;
+        wb.AddBlank();
+        Worksheet &ws = wb.ActiveSheet();
+        ws.SetText(2, 1, QStringLiteral("Бакалавр"));
+        ws.Merge(CellRange(2, 1, 20, 1));
+        ws.SetText(2, 2, QStringLiteral("Факультет"));
+        ws.Merge(CellRange(2, 2, 9, 3));
+        ws.SetNumber(10, 2, 7);
+        ws.Merge(CellRange(10, 2, 12, 3));
+        ws.AddPageBreaks({8, 16});
+        ws.SplitMergesAtPageBreaks();
+        QStringList merges;
+        for (const CellRange &m : ws.MergedRanges())
+            merges << m.a1() + QLatin1Char('=') + ws.Text(m.row1, m.col1);
+        merges.sort();
+        QCOMPARE(merges, (QStringList{"A16:A20=Бакалавр", "A2:A7=Бакалавр", "A8:A15=Бакалавр", "B10:C12=7", "B2:C7=Факультет",
+                                      "B8:C9=Факультет"}));
+    }
+
     void deleteRowMovesMergesAndHeights()
     {
         Workbook wb;

@@ -3,7 +3,8 @@
 // [applicants, 600 by default].
 // One applicant's applications, tests and certificates overflow every list of the
 // application forms. With --check it writes into a folder of its own and fails when a
-// printout is missing, cannot be read back, or lost text under a merge.
+// printout is missing, cannot be read back, or lost text under a merge, or when the campaign
+// is not one an office could have (see unrealistic()).
 #include "base/globals.h"
 #include "common/campaign.h"
 #include "db/database.h"
@@ -107,6 +108,62 @@ bool overflowingApplicant(qint64 abitId)
     return ok;
 }
 
+qint64 count(const QString &sql)
+{
+    QSqlQuery q(Db());
+    return q.exec(sql) && q.next() ? q.value(0).toLongLong() : -1;
+}
+
+QString marks()
+{
+    QSqlQuery q(Db());
+    QStringList out;
+    if (q.exec(QStringLiteral("SELECT idPrz || ':' || idAb FROM SpZach WHERE Abzach<>0 ORDER BY idPrz, idAb")))
+        while (q.next())
+            out << q.value(0).toString();
+    return out.join(QLatin1Char(' '));
+}
+
+// The campaign is one an office could have: every failure is said on stderr and counted.
+int unrealistic()
+{
+    int bad = 0;
+    const std::pair<const char *, const char *> rules[] = {
+        {"an applicant without an actual address", "SELECT COUNT(*) FROM Abit WHERE TRIM(IFNULL(Adr, '')) = ''"},
+        {"a woman with a man's surname",
+         "SELECT COUNT(*) FROM Abit WHERE pol <> 0 AND (Fam LIKE '%ов' OR Fam LIKE '%ев' OR Fam LIKE '%ёв' OR Fam LIKE '%ин'"
+         " OR Fam LIKE '%ын' OR Fam LIKE '%ой' OR Fam LIKE '%ый' OR Fam LIKE '%ий')"},
+        {"a first name given to both sexes",
+         "SELECT COUNT(*) FROM Abit w WHERE w.pol <> 0 AND EXISTS (SELECT 1 FROM Abit m WHERE m.pol = 0 AND m.Name = w.Name)"},
+        {"a line of the plan without entrance tests",
+         "SELECT COUNT(*) FROM Colm c WHERE NOT EXISTS (SELECT 1 FROM SpPr t WHERE t.idSpec = c.idSpec"
+         " AND IFNULL(t.idprof, 0) = IFNULL(c.idProf, 0) AND t.idstep = c.idStep)"},
+        {"two disciplines of one name", "SELECT COUNT(*) - COUNT(DISTINCT Naim) FROM Predm"},
+    };
+    for (const auto &[what, sql] : rules)
+        if (const qint64 n = count(QString::fromUtf8(sql)); n != 0) {
+            std::fprintf(stderr, "unrealistic campaign: %s (%lld)\n", what, qlonglong(n));
+            ++bad;
+        }
+    // The enrolment marks are the program's own: built, checked and enrolled again from
+    // nothing, order after order, the lists come to the same marks.
+    const QString generated = marks();
+    QSqlQuery q(Db());
+    QList<qint64> orders;
+    if (q.exec(QStringLiteral("SELECT z.ID FROM PrZach z JOIN Spec s ON s.ID = z.idSpec WHERE s.Code <> '38.03.05' ORDER BY z.ID")))
+        while (q.next())
+            orders << q.value(0).toLongLong();
+    run(QStringLiteral("UPDATE SpZach SET Abzach = 0"));
+    run(QStringLiteral("UPDATE Abit SET Zach = 0"));
+    for (qint64 o : orders)
+        EnrolCampaignOrder(Db(), o);
+    if (generated.isEmpty() || marks() != generated) {
+        std::fprintf(stderr, "unrealistic campaign: the enrolment marks are not the program's enrolment\n");
+        ++bad;
+    }
+    return bad;
+}
+
 // The applicants window's nineteen columns, as its list print takes them.
 const QStringList ApplicantsHeaders{
     QStringLiteral("Регистрационный номер"), QStringLiteral("Фамилия"), QStringLiteral("Имя"), QStringLiteral("Отчество"),
@@ -171,11 +228,16 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot make the campaign: %s\n", qPrintable(error.description));
         return 1;
     }
+    int bad = unrealistic();
     const qint64 abit = firstId(QStringLiteral("SELECT MIN(ID) FROM Abit"));
     const qint64 other = firstId(QStringLiteral("SELECT MAX(ID) FROM Abit"));
     if (!overflowingApplicant(abit)) {
         std::fprintf(stderr, "cannot fill the overflowing applicant\n");
         return 1;
+    }
+    if (count(QStringLiteral("SELECT COUNT(*) FROM Abit WHERE TRIM(IFNULL(AdrReg, '')) = '' AND ID = %1").arg(abit)) != 0) {
+        std::fprintf(stderr, "the overflowing applicant lost his registration address\n");
+        ++bad;
     }
 
     // Printouts land in the folder itself (no "Документы" in it) and are not opened.
@@ -219,7 +281,6 @@ int main(int argc, char *argv[])
                  report();
          }},
     };
-    int bad = 0;
     for (const Printout &p : printouts) {
         const int before = int(QDir(folder).entryList(QDir::Files).size());
         const int hiddenBefore = hiddenWrites;

@@ -57,6 +57,9 @@ void BreakIntoPages(Worksheet &sheet, const std::vector<PagedBlock> &blocks)
             used += height(row);
             continue;
         }
+        // An empty row between lists does not begin a page: the next one does.
+        if (!block && sheet.ValueColumns(row).isEmpty())
+            continue;
         breakBefore(row);
         if (block && row >= block->first + block->captionRows)
             for (int c = block->first; c < block->first + block->captionRows; ++c) {

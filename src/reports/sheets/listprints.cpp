@@ -21,6 +21,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <unordered_map>
 
@@ -207,12 +208,20 @@ QString PrintZachLists()
 QString PrintListTable(const QString &caption, const QStringList &headers, const QList<QStringList> &rows)
 {
     SetStatusText(QStringLiteral("Идет печать списка..."));
+    // A column as wide as its longest text on one line as the sheet is measured when it is
+    // made legible (the heading's words do, it wraps), within bounds.
     QList<double> widths;
     for (int c = 0; c < headers.size(); ++c) {
-        qsizetype longest = headers.at(c).size();
+        double longest = 0;
+        for (const QString &word : headers.at(c).split(QLatin1Char(' ')))
+            longest = std::max(longest, TextWidthUnits(word, 11, true));
+        QSet<QString> seen;
         for (const QStringList &r : rows)
-            longest = std::max(longest, r.value(c).size());
-        widths << std::clamp(double(longest) + 2, 6.0, 40.0);
+            if (const QString &t = r.value(c); !seen.contains(t)) {
+                seen.insert(t);
+                longest = std::max(longest, TextWidthUnits(t));
+            }
+        widths << std::clamp(std::ceil(longest) + 1, 6.0, 40.0);
     }
     if (widths.isEmpty())
         widths << 20;
@@ -339,8 +348,8 @@ QString PrintOrderForm(qint64 orderId)
         sheet.SetText(r, 1, label);
         sheet.Merge(CellRange(r, 1, r, 2));
         sheet.SetText(r, 3, QStringLiteral("____________ ") + name);
-        sheet.Merge(CellRange(r, 3, r, 4));
-        sheet.SetHorizontalAlignment(CellRange(r, 3, r, 4), xlHAlignRight);
+        sheet.Merge(CellRange(r, 3, r, f.columns()));
+        sheet.SetHorizontalAlignment(CellRange(r, 3, r, f.columns()), xlHAlignRight);
         f.skip();
     }
     breakLists(sheet, blocks);
