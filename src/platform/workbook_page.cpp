@@ -372,30 +372,38 @@ void Worksheet::SplitMergesAtPageBreaks()
     const QList<int> breaks = RowBreaks();
     if (breaks.isEmpty())
         return;
-    for (const CellRange &m : MergedRanges()) {
+    // The pieces replace their blocks in one go; the labels are written into the pieces after
+    // (the cells they go to were covered, and so are empty).
+    std::vector<CellRange> merges;
+    std::vector<std::pair<CellRange, CellValue>> labels; // a piece's first cell, the block's value
+    for (const CellRange &m : d->sheet.merges) {
         std::vector<int> cuts;
-        for (int b : breaks)
-            if (b > m.row1 && b <= m.row2)
-                cuts.push_back(b);
-        if (cuts.empty())
+        for (auto b = std::upper_bound(breaks.begin(), breaks.end(), m.row1); b != breaks.end() && *b <= m.row2; ++b)
+            cuts.push_back(*b);
+        if (cuts.empty()) {
+            merges.push_back(m);
             continue;
+        }
         const CellValue label = Value(m.row1, m.col1);
-        UnMerge(m);
         cuts.push_back(m.row2 + 1);
         int from = m.row1;
         for (int to : cuts) {
             const CellRange piece(from, m.col1, to - 1, m.col2);
             if (!piece.isSingleCell())
-                Merge(piece);
-            if (from != m.row1) {
-                switch (label.kind) {
-                case CellKind::Text: SetText(from, m.col1, label.text); break;
-                case CellKind::Number: SetNumber(from, m.col1, label.number); break;
-                case CellKind::Date: SetDateTime(from, m.col1, label.dateTime); break;
-                default: break;
-                }
-            }
+                merges.push_back(piece);
+            if (from != m.row1)
+                labels.push_back({CellRange(from, m.col1), label});
             from = to;
+        }
+    }
+    d->sheet.merges = std::move(merges);
+    d->sheet.mergesChanged();
+    for (const auto &[cell, label] : labels) {
+        switch (label.kind) {
+        case CellKind::Text: SetText(cell.row1, cell.col1, label.text); break;
+        case CellKind::Number: SetNumber(cell.row1, cell.col1, label.number); break;
+        case CellKind::Date: SetDateTime(cell.row1, cell.col1, label.dateTime); break;
+        default: break;
         }
     }
 }

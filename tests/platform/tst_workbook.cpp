@@ -779,6 +779,8 @@ private slots:
         QTest::newRow("rows from below, given out of order") << false << QList<QPoint>{{300, 5}, {20, 600}, {650, 260}};
         QTest::newRow("beyond the last row") << false << QList<QPoint>{{2, 900}, {7, 800}, {9, 3}};
         QTest::newRow("formulas and the row's merges") << true << QList<QPoint>{{12, 14}, {12, 12}, {10, 13}};
+        QTest::newRow("into a merge of several rows, above and below it")
+            << false << QList<QPoint>{{103, 102}, {53, 100}, {2, 105}, {153, 106}};
     }
     void copyInsertRowsAtOnce()
     {
@@ -799,6 +801,7 @@ private slots:
                 if (r % 50 == 3)
                     ws.Merge(CellRange(r, 2, r, 3));
             }
+            ws.Merge(CellRange(100, 4, 104, 5));
         };
         Workbook one, many;
         make(one);
@@ -821,6 +824,18 @@ private slots:
         QVERIFY(!a.isEmpty());
         QCOMPARE(b, a);
         QVERIFY(a["cells"].toObject().size() > 20);
+        if (!fromTemplate) {
+            // A merge grows by the copies put in inside it and moves by those above it; a
+            // copy of a row takes the merges within that row.
+            QStringList merges;
+            for (const CellRange &m : many.ActiveSheet().MergedRanges())
+                if (m.col1 == 4 || m.row1 == m.row2)
+                    merges << m.a1();
+            if (copies.size() == 4)
+                for (const char *m : {"D101:E106", "B100:C100" /* the copy of 53 */, "B103:C103" /* of 103 */,
+                                      "B105:C105" /* 103 itself */, "B109:C109" /* the copy of 153 */})
+                    QVERIFY2(merges.contains(QString::fromLatin1(m)), qPrintable(merges.join(u' ')));
+        }
     }
 
     // Page breaks go in once each, by ones or many at once, and the file counts them right.

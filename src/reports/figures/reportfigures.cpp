@@ -458,9 +458,17 @@ ReportTable ReitingReport(const QDate &asOf)
         double exact = 0;
         bool enrolled = false;
     };
-    std::map<DirKey, std::vector<Listed>> directions;
+    // Each direction's key is made once, at its first row; the rows go to it by its IDs.
+    std::vector<std::pair<DirKey, std::vector<Listed>>> directions;
+    QHash<QPair<qint64, qint64>, size_t> directionOf;
     if (RunQuery(q, sql)) {
         while (q.next()) {
+            const QPair<qint64, qint64> ids(q.value(0).toLongLong(), q.value(2).toLongLong());
+            auto at = directionOf.constFind(ids);
+            if (at == directionOf.cend()) {
+                at = directionOf.insert(ids, directions.size());
+                directions.push_back({dirKeyOf(q), {}});
+            }
             Listed l;
             l.regN = q.value(5).toString();
             l.fio = QStringList{q.value(6).toString(), q.value(7).toString(), q.value(8).toString()}.join(QLatin1Char(' ')).simplified();
@@ -468,9 +476,10 @@ ReportTable ReitingReport(const QDate &asOf)
             l.exact = q.value(9).toDouble();
             l.kind = orNone(q.value(10), QString());
             l.enrolled = q.value(11).toLongLong() != 0;
-            directions[dirKeyOf(q)].push_back(std::move(l));
+            directions[*at].second.push_back(std::move(l));
         }
     }
+    std::sort(directions.begin(), directions.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     qint64 n = 0, count = 0, withBall = 0, all = 0;
     double sum = 0;
     bool open = false;
