@@ -60,18 +60,21 @@ void BreakIntoPages(Worksheet &sheet, const std::vector<PagedBlock> &blocks)
         // An empty row between lists does not begin a page: the next one does.
         if (!block && sheet.ValueColumns(row).isEmpty())
             continue;
-        breakBefore(row);
-        if (block && row >= block->first + block->captionRows)
+        // A table's last row does not go over alone: the one before it goes with it, as
+        // long as two rows stay under the heading.
+        const int at = table && row == table->last && row - 1 > table->heading + 1 ? row - 1 : row;
+        breakBefore(at);
+        if (block && at >= block->first + block->captionRows)
             for (int c = block->first; c < block->first + block->captionRows; ++c) {
-                copies.push_back({c, row});
+                copies.push_back({c, at});
                 used += height(c);
             }
-        if (table && row > table->heading)
+        if (table && at > table->heading)
             for (int c = table->first; c <= table->heading; ++c) {
-                copies.push_back({c, row});
+                copies.push_back({c, at});
                 used += height(c);
             }
-        used += height(row);
+        used += heights(at, row);
     }
     sheet.CopyInsertRows(copies);
     sheet.AddPageBreaks(breaks);

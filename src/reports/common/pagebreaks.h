@@ -30,8 +30,9 @@ struct PagedBlock
 // Makes the sheet legible, then puts manual page breaks where its pages end: the rows above
 // the first block (the sheet's own title) on the first page; a block's caption with its
 // first table's heading and first row, and a table's lead-in and heading with its first
-// row, never left at the foot of a page; a page that a block runs onto starts with a copy of
-// its caption, and one that a table runs onto with copies of its lead-in and heading too.
-// Rows outside the blocks follow as they come; the sheet's print title rows are counted on
-// every page; a merged label that a break crosses is split there, its text on each page.
+// row, never left at the foot of a page, and a table's last row never carried over alone;
+// a page that a block runs onto starts with a copy of its caption, and one that a table
+// runs onto with copies of its lead-in and heading too. Rows outside the blocks follow as
+// they come; the sheet's print title rows are counted on every page; a merged label that a
+// break crosses is split there, its text on each page.
 void BreakIntoPages(Worksheet &sheet, const std::vector<PagedBlock> &blocks);
