@@ -5,6 +5,8 @@
 #include "db/dbcreate.h"
 #include "db/sqltypes.h"
 #include "declension/padeg.h"
+#include "enrolment/zachlist.h"
+#include "platform/messages.h"
 
 #include <QDate>
 #include <QDir>
@@ -31,11 +33,39 @@ const char *MaleNames[] = {"Александр", "Дмитрий", "Максим
                            "Денис", "Евгений", "Даниил", "Тимофей", "Владислав", "Игорь", "Павел", "Лев", "Пётр"};
 const char *FemaleNames[] = {"Анастасия", "Мария", "Анна", "Виктория", "Екатерина", "Наталья", "Марина", "Полина",
                              "София", "Дарья", "Алиса", "Ксения", "Александра", "Елена", "Ольга", "Татьяна",
-                             "Юлия", "Вероника", "Арина", "Елизавета", "Софья", "Зоя", "Любовь", "Нинель", "Илья"};
+                             "Юлия", "Вероника", "Арина", "Елизавета", "Софья", "Зоя", "Любовь", "Нинель", "Валерия"};
 const char *Fathers[] = {"Александров", "Дмитриев", "Сергеев", "Андреев", "Алексеев", "Михайлов", "Иванов",
                          "Петров", "Николаев", "Владимиров", "Викторов", "Юрьев", "Павлов", "Олегов", "Игорев"};
 const char *Cities[] = {"г. Москва", "г. Казань", "г. Самара", "г. Пермь", "г. Уфа", "г. Тверь", "г. Омск", "г. Томск"};
 const char *Streets[] = {"ул. Ленина", "ул. Мира", "пр. Победы", "ул. Гагарина", "ул. Садовая", "ул. Школьная"};
+
+// A woman's form of a surname: Иванов gives Иванова, Толстой and Белый give Толстая and
+// Белая; Гоголь, Шевченко, Черных, Ким stay as they are.
+QString feminine(const QString &surname)
+{
+    for (const char *end : {"ов", "ев", "ёв", "ин", "ын"})
+        if (surname.endsWith(QString::fromUtf8(end)))
+            return surname + QStringLiteral("а");
+    for (const char *end : {"ой", "ый", "ий"})
+        if (surname.endsWith(QString::fromUtf8(end)))
+            return surname.left(surname.size() - 2) + QStringLiteral("ая");
+    return surname;
+}
+
+// Answers the enrolment's questions as a clerk who keeps the recommended list whole (whoever
+// the check would take off stays on it, not enrolled) and enrols, without a word on stderr.
+class KeepAndEnrol final : public MessageSink
+{
+public:
+    MsgAnswer show(MsgIcon, const QString &, MsgButtons buttons, MsgAnswer) override
+    {
+        switch (buttons) {
+        case MsgButtons::OkCancel: return MsgAnswer::Cancel;
+        case MsgButtons::Ok: return MsgAnswer::Ok;
+        default: return MsgAnswer::Yes;
+        }
+    }
+};
 
 template <size_t N>
 const char *pick(const char *const (&a)[N], std::mt19937 &rng)
@@ -104,9 +134,12 @@ bool GenerateCampaign(const QString &path, const CampaignSize &size, CampaignSta
         Inserter colm(db, QStringLiteral("Colm"), {"idSpec", "idFO", "idBudget", "idStep", "cmest", "idProf", "dateColm"}, &rows);
         Inserter sppr(db, QStringLiteral("SpPr"), {"idSpec", "idPredm", "idprof", "idstep", "year", "minb", "sort"}, &rows);
         Inserter prepod(db, QStringLiteral("Prepod"), {"Fam", "Name", "Otch"}, &rows);
+        // The seed names two disciplines "Иностранный язык"; an office tells them apart.
+        Exec(db, QStringLiteral("UPDATE Predm SET Naim = 'Собеседование по иностранному языку' WHERE ID = 4"));
         const int faculties = 10, specsPerFac = 6;
         std::vector<qint64> specIds, profIds;
         std::vector<std::vector<qint64>> profOfSpec;
+        std::vector<int> thirdTest; // per direction: the discipline of its third test
         for (int f = 1; f <= faculties; ++f) {
             qint64 facId = fac.add({QStringLiteral("Факультет %1").arg(f), QString::number(f), QStringLiteral("Ф%1").arg(f)});
             for (int s = 1; s <= specsPerFac; ++s) {
@@ -126,9 +159,13 @@ bool GenerateCampaign(const QString &path, const CampaignSize &size, CampaignSta
                                       DbDateValue(QDate(year, 7, 30))});
                 }
                 profOfSpec.push_back(ps);
-                int order = 0;
-                for (int predm : {2, 1, between(3, 10)})
-                    sppr.add({sid, predm, QVariant(), 1, year, QVariant(), ++order});
+                // The tests are set per profile, as the applications and the plan are.
+                thirdTest.push_back(between(3, 10));
+                for (qint64 pid : ps) {
+                    int order = 0;
+                    for (int predm : {2, 1, thirdTest.back()})
+                        sppr.add({sid, predm, pid, 1, year, QVariant(), ++order});
+                }
             }
         }
         for (int i = 0; i < 40; ++i)
@@ -165,19 +202,26 @@ bool GenerateCampaign(const QString &path, const CampaignSize &size, CampaignSta
         for (int i = 1; i <= size.applicants; ++i) {
             const bool female = chance(0.55);
             QString fam = QString::fromUtf8(pick(MaleSurnames, rng));
-            if (female && (fam.endsWith(QStringLiteral("ов")) || fam.endsWith(QStringLiteral("ев")) || fam.endsWith(QStringLiteral("ин"))))
-                fam += QStringLiteral("а");
+            if (female)
+                fam = feminine(fam);
             const QString name = QString::fromUtf8(female ? pick(FemaleNames, rng) : pick(MaleNames, rng));
             const QString otch = QString::fromUtf8(pick(Fathers, rng)) + (female ? QStringLiteral("на") : QStringLiteral("ич"));
             const QDate reg = QDate(year, 6, 20).addDays(between(0, 40));
+            const QString city = QString::fromUtf8(pick(Cities, rng));
+            const QString registered = QStringLiteral("%1, %2, д. %3").arg(city, QString::fromUtf8(pick(Streets, rng))).arg(between(1, 120));
+            // Most live where they are registered; others rent a room in the university's town.
+            const QString actual = chance(0.6) ? registered
+                                               : QStringLiteral("г. Тверь, %1, д. %2, кв. %3")
+                                                     .arg(QString::fromUtf8(pick(Streets, rng)))
+                                                     .arg(between(1, 120))
+                                                     .arg(between(1, 200));
             qint64 id = abit.add({padded(i, 5), DbDateValue(reg), fam, name, otch,
                                   // 17 to 25 years old on the day of registration, most of
                                   // them school leavers of 17 or 18
                                   DbDateValue(chance(0.7) ? QDate(year - 19, 7, 1).addDays(between(0, 2 * 365 - 45))
                                                           : QDate(year - 25, 8, 1).addDays(between(0, 6 * 365))),
-                                  QString::fromUtf8(pick(Cities, rng)), QStringLiteral("Российская Федерация"),
-                                  QStringLiteral("%1, %2, д. %3").arg(QString::fromUtf8(pick(Cities, rng)), QString::fromUtf8(pick(Streets, rng))).arg(between(1, 120)),
-                                  QVariant(), QStringLiteral("+7 9%1").arg(padded(between(0, 999999999), 9)),
+                                  QString::fromUtf8(pick(Cities, rng)), QStringLiteral("Российская Федерация"), registered, actual,
+                                  QStringLiteral("+7 9%1").arg(padded(between(0, 999999999), 9)),
                                   chance(0.85) ? 1 : 2, year - (chance(0.8) ? 0 : 1), 3.0 + between(0, 200) / 100.0,
                                   chance(0.3) ? 1 : 0, chance(0.05) ? 1 : 0, 0, 0, chance(0.97) ? 12 : between(1, 18),
                                   padded(i, 5), 1, 1, 1, 1, female ? 1 : 0,
@@ -198,7 +242,9 @@ bool GenerateCampaign(const QString &path, const CampaignSize &size, CampaignSta
             sddoc.add({id, 4, QVariant(), QVariant(), 6, QVariant(), QVariant(), 0, 0});
             if (chance(0.7))
                 sddoc.add({id, 3, QVariant(), QVariant(), 1, QVariant(), QVariant(), 0, 0});
-            for (int predm : {2, 1, between(3, 10)}) {
+            // Most bring the certificates their first direction's tests ask for.
+            const int third = chance(0.85) ? thirdTest[size_t(firstSpec.back())] : between(3, 10);
+            for (int predm : {2, 1, third}) {
                 double pts = between(30, 100);
                 svid.add({padded(between(0, 999999999), 9), QVariant(), DbDateValue(QDate(year, 6, 15)), 1, 0, pts, pts,
                           predm, id, 1});
@@ -225,27 +271,13 @@ bool GenerateCampaign(const QString &path, const CampaignSize &size, CampaignSta
             }
         }
 
-        // Enrolment orders: one per direction and form of study with a recommended list.
+        // Enrolment orders: one per direction and form of study, for its first profile; their
+        // lists are built, checked and enrolled by the program once the file is written.
         Inserter przach(db, QStringLiteral("PrZach"), {"prikaz", "dZach", "idFO", "idStep", "idSpec", "idProf"}, &rows);
-        Inserter spzach(db, QStringLiteral("SpZach"), {"idAb", "idPrz", "idBudget", "Itogo", "sort", "ballprof", "Abzach"}, &rows);
-        Inserter balls(db, QStringLiteral("SPZACHBALLS"), {"IDPredm", "IdSpZach", "zp", "sort"}, &rows);
-        std::vector<std::vector<qint64>> bySpec(specIds.size());
-        for (size_t i = 0; i < abitIds.size(); ++i)
-            bySpec[firstSpec[i]].push_back(abitIds[i]);
+        std::vector<qint64> orderIds;
         int orderNo = 0;
-        for (size_t s = 0; s < specIds.size(); ++s) {
-            qint64 oid = przach.add({QString::number(++orderNo), DbDateValue(QDate(year, 8, 3)), 2, 1, specIds[s], profOfSpec[s][0]});
-            int n = 0;
-            for (qint64 ab : bySpec[s]) {
-                if (!chance(0.6))
-                    continue;
-                int total = between(90, 300);
-                qint64 row = spzach.add({ab, oid, chance(0.8) ? 1 : 2, total, 1200 + (++n), between(30, 100), chance(0.35) ? 1 : 0});
-                int order = 0;
-                for (int predm : {2, 1, 3})
-                    balls.add({predm, row, total / 3, ++order});
-            }
-        }
+        for (size_t s = 0; s < specIds.size(); ++s)
+            orderIds.push_back(przach.add({QString::number(++orderNo), DbDateValue(QDate(year, 8, 3)), 2, 1, specIds[s], profOfSpec[s][0]}));
 
         // A popular direction without profiles: every fifth applicant applies to it (10,000
         // in the full campaign), with entrance tests in mathematics and Russian, a plan per
@@ -292,6 +324,9 @@ bool GenerateCampaign(const QString &path, const CampaignSize &size, CampaignSta
         }
         if (!Exec(db, QStringLiteral("COMMIT")))
             return false;
+        for (qint64 order : orderIds)
+            EnrolCampaignOrder(db, order);
+        rows += RowCount(db, QStringLiteral("SpZach")) + RowCount(db, QStringLiteral("SPZACHBALLS"));
         AbitZachSync(db);
     }
     CloseConnection(conn);
@@ -302,13 +337,24 @@ bool GenerateCampaign(const QString &path, const CampaignSize &size, CampaignSta
     return true;
 }
 
+bool EnrolCampaignOrder(QSqlDatabase db, qint64 orderId)
+{
+    KeepAndEnrol clerk;
+    MessageSink *sink = CurrentMessageSink();
+    SetMessageSink(&clerk);
+    const bool enrolled = ZachListFill(db, orderId, ZachMode::Exams).outcome == FillResult::Built
+                          && ZachListEnrol(db, orderId, ZachMode::Exams).outcome == EnrolResult::Enrolled;
+    SetMessageSink(sink);
+    return enrolled;
+}
+
 QString CampaignFile(int applicants)
 {
     const QString dir = QDir::temp().filePath(QStringLiteral("abitorium-bench"));
     QDir().mkpath(dir);
     // The name changes with what the generator writes, so that a cached file of an older
     // generator is never taken for the present one.
-    const QString path = QDir(dir).filePath(QStringLiteral("campaign-%1-r4.db").arg(applicants));
+    const QString path = QDir(dir).filePath(QStringLiteral("campaign-%1-r5.db").arg(applicants));
     if (!QFileInfo::exists(path))
         GenerateCampaign(path, CampaignSize{applicants, 20260701});
     return path;

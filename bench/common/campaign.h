@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 
 // Writes a synthetic working file of one admission campaign: reference books, the plan,
 // applicants with applications, documents, certificates, languages and declined names,
-// exam sheets with results, and enrolment orders with their recommended lists. Used by
+// exam sheets with results, and enrolment orders whose recommended lists the program's own
+// commands built and enrolled (all but the popular direction's, left to build). Used by
 // every benchmark so that they measure the same data. Deterministic for a given seed.
 struct CampaignSize
 {
@@ -20,6 +22,11 @@ struct CampaignStats
 
 // path must not exist; the file is made as the program makes a new one, then filled.
 bool GenerateCampaign(const QString &path, const CampaignSize &size, CampaignStats *stats = nullptr);
+
+// Builds, checks and enrols an order's recommended list with the program's own commands
+// (exam mode), as a clerk who keeps the list whole: whoever the check would take off stays
+// on it, not enrolled. The generator enrols every order but the popular direction's so.
+bool EnrolCampaignOrder(QSqlDatabase db, qint64 orderId);
 
 // The generated file for n applicants in the benchmarks' cache folder, made on first use.
 QString CampaignFile(int applicants);

@@ -157,14 +157,10 @@ bool LoadList(Work &w, const OrderKey &key, int parts, ListState *s)
     if (!(parts & Checks))
         return w.ok();
 
-    // The kinds of document that are an education document: by name, as the office named them.
-    QList<qint64> educationKinds;
-    if (w.select(q, QStringLiteral("SELECT ID, Naim FROM Doc")))
-        while (q.next()) {
-            const QString name = q.value(1).toString().toLower();
-            if (name.contains(QStringLiteral("аттестат")) || name.contains(QStringLiteral("диплом")))
-                educationKinds << q.value(0).toLongLong();
-        }
+    bool kindsRead = true;
+    const QList<qint64> educationKinds = EducationDocumentKinds(w.db(), &kindsRead);
+    if (!kindsRead)
+        w.fail({-1, QStringLiteral("виды документов не прочитаны")});
     if (w.select(q, QStringLiteral("SELECT DISTINCT idAb FROM SdDoc WHERE IFNULL(Copy,0)=0 AND idDoc") + InIdArray()
                         + QStringLiteral(" AND idAb") + InIdArray(),
                  {IdArray(educationKinds), applicants}))
@@ -393,7 +389,8 @@ public:
         lines << (passed[1] ? QStringLiteral("Все абитуриенты из списка рекомендуемых добавлены согласно списку приоритетных специальностей.")
                             : QStringLiteral("У одного или нескольких абитуриентов выбранное направление подготовки не соответствует списку приоритетных специальностей."));
         lines << (passed[2] ? QStringLiteral("Все абитуриенты из списка рекомендуемых сдали оригинал документа об образовании.")
-                            : QStringLiteral("У одного или нескольких абитуриентов из списка рекомендуемых не сдан оригинал документа об образовании."));
+                            : QStringLiteral("У одного или нескольких абитуриентов из списка рекомендуемых ") + NoOriginalReason()
+                                  + QLatin1Char('.'));
         if (m_mode == ZachMode::Exams)
             lines << (passed[3] ? QStringLiteral("Все абитуриенты из списка рекомендуемых успешно прошли вступительные испытания.")
                                 : QStringLiteral("Один или несколько абитуриентов из списка рекомендуемых не прошли вступительные испытания."));
@@ -571,6 +568,24 @@ bool WriteExamRows(Work &w, qint64 orderId, const std::vector<EntranceTest> &tes
 } // namespace
 
 ZachMode CurrentZachMode() { return Modes().NoExams ? ZachMode::AverageScore : ZachMode::Exams; }
+
+QList<qint64> EducationDocumentKinds(QSqlDatabase db, bool *ok)
+{
+    QList<qint64> kinds;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    const bool read = q.exec(QStringLiteral("SELECT ID, Naim FROM Doc"));
+    while (read && q.next()) {
+        const QString name = q.value(1).toString().toLower();
+        if (name.contains(QStringLiteral("аттестат")) || name.contains(QStringLiteral("диплом")))
+            kinds << q.value(0).toLongLong();
+    }
+    if (ok)
+        *ok = read;
+    return kinds;
+}
+
+QString NoOriginalReason() { return QStringLiteral("не сдан оригинал документа об образовании"); }
 
 bool ZachListClear(QSqlDatabase db, qint64 orderId, DbError *error)
 {

@@ -17,6 +17,13 @@ struct DbError;
 
 ZachMode CurrentZachMode(); // from Modes().NoExams
 
+// The kinds of document that are an education document, whose original the check asks
+// for: those whose name holds "аттестат" or "диплом", as the office named them.
+QList<qint64> EducationDocumentKinds(QSqlDatabase db, bool *ok = nullptr);
+// Why the check refuses an applicant who handed in no such original, in its own words:
+// "не сдан оригинал документа об образовании".
+QString NoOriginalReason();
+
 struct FillResult
 {
     enum Outcome { Built, Refused, Failed };

@@ -161,6 +161,10 @@ struct PageLayout
 // Below this scale a printed sheet's ten-point text is too small to read.
 constexpr int LegibleScale = 70;
 
+// The width a text takes on one line in a font of that size, in column units, as the layer
+// estimates it when it makes a sheet legible: what a column needs to hold it unwrapped.
+double TextWidthUnits(const QString &text, double points = 11, bool bold = false);
+
 // Bounds for reading files from anywhere: a file over them is refused with a clear message.
 struct WorkbookLimits
 {
@@ -287,20 +291,28 @@ public:
     double UsedWidthPoints() const;
     double PageWidthPoints(bool landscape) const;
     double PageHeightPoints(bool landscape) const; // of A4 between the top and bottom margins
+    // A sheet printed at a fixed scale that continues to the right: the first column of each
+    // page across after the first (the title columns repeated before it); empty when it fits.
+    QList<int> ColumnBreaks() const;
     // A manual page break above the row; RowBreaks lists them, rows after a break, ascending.
     void AddPageBreak(int row);
     void AddPageBreaks(const std::vector<int> &rows); // a long sheet's, at once
     QList<int> RowBreaks() const;
+    // A merged block that a manual page break crosses is split there: each page it covers
+    // gets a merged piece of its own with the block's value (a label printed on every page).
+    void SplitMergesAtPageBreaks();
     // Makes the sheet readable on paper, the last step of a printout: a text cell wider than
     // its cell wraps (an overflow into an empty neighbour is left alone), a column (the last
     // of a merged cell) is widened to the longest word of the texts in it, a row of wrapped
     // texts gets the height of its lines; then a sheet too wide for portrait at minScale goes
     // landscape, and one too wide for that is printed at minScale, continuing to the right
-    // with its title columns repeated (its title above them kept to the first page). The
-    // print titles set before stay.
+    // with its title columns repeated: its title above them is kept within those columns
+    // (or the first page), and a last page across that would hold one column alone is
+    // avoided by narrowing the columns of wrapping texts. The print titles set before stay.
     void MakeLegible(int minScale = LegibleScale);
 
 private:
+    std::vector<double> ColumnPointsList() const; // widths in points, index 1 on; hidden ones 0
     friend class Workbook;
     explicit Worksheet(wbk::WorkbookData *d) : d(d) {}
     wbk::WorkbookData *d;

@@ -190,7 +190,43 @@ int LinesIn(const Measure &m, double width, double unitsPerEm)
     return lines;
 }
 
+// Where columns of these widths (points, index 1 on) continue onto further pages across, on
+// pages `page` points wide that repeat the title columns: the first column of each page
+// after the first. A column wider than a page keeps a page of its own.
+std::vector<int> ColumnBands(const std::vector<double> &width, double page, int titleFirst, int titleLast)
+{
+    std::vector<int> starts;
+    double titles = 0;
+    for (int c = std::max(1, titleFirst); titleFirst > 0 && c <= titleLast && c < int(width.size()); ++c)
+        titles += width[std::size_t(c)];
+    double left = page;
+    bool holdsOne = false; // the page has a column of its own besides the titles
+    for (int c = 1; c < int(width.size()); ++c) {
+        const double w = width[std::size_t(c)];
+        if (w <= 0)
+            continue;
+        if (w > left + 0.01 && holdsOne) {
+            starts.push_back(c);
+            left = page - titles;
+            holdsOne = false;
+        }
+        left -= w;
+        if (c < titleFirst || c > titleLast || titleFirst == 0)
+            holdsOne = true;
+    }
+    return starts;
+}
+
 } // namespace
+
+double TextWidthUnits(const QString &text, double points, bool bold)
+{
+    TextLook look;
+    look.points = points;
+    look.bold = bold;
+    const QByteArray utf8 = text.toUtf8();
+    return MeasureText(std::string_view(utf8.constData(), std::size_t(utf8.size())), look).whole;
+}
 
 PageLayout Worksheet::Page() const
 {
@@ -331,6 +367,47 @@ void Worksheet::AddPageBreaks(const std::vector<int> &rows)
     }
 }
 
+void Worksheet::SplitMergesAtPageBreaks()
+{
+    const QList<int> breaks = RowBreaks();
+    if (breaks.isEmpty())
+        return;
+    // The pieces replace their blocks in one go; the labels are written into the pieces after
+    // (the cells they go to were covered, and so are empty).
+    std::vector<CellRange> merges;
+    std::vector<std::pair<CellRange, CellValue>> labels; // a piece's first cell, the block's value
+    for (const CellRange &m : d->sheet.merges) {
+        std::vector<int> cuts;
+        for (auto b = std::upper_bound(breaks.begin(), breaks.end(), m.row1); b != breaks.end() && *b <= m.row2; ++b)
+            cuts.push_back(*b);
+        if (cuts.empty()) {
+            merges.push_back(m);
+            continue;
+        }
+        const CellValue label = Value(m.row1, m.col1);
+        cuts.push_back(m.row2 + 1);
+        int from = m.row1;
+        for (int to : cuts) {
+            const CellRange piece(from, m.col1, to - 1, m.col2);
+            if (!piece.isSingleCell())
+                merges.push_back(piece);
+            if (from != m.row1)
+                labels.push_back({CellRange(from, m.col1), label});
+            from = to;
+        }
+    }
+    d->sheet.merges = std::move(merges);
+    d->sheet.mergesChanged();
+    for (const auto &[cell, label] : labels) {
+        switch (label.kind) {
+        case CellKind::Text: SetText(cell.row1, cell.col1, label.text); break;
+        case CellKind::Number: SetNumber(cell.row1, cell.col1, label.number); break;
+        case CellKind::Date: SetDateTime(cell.row1, cell.col1, label.dateTime); break;
+        default: break;
+        }
+    }
+}
+
 QList<int> Worksheet::RowBreaks() const
 {
     QList<int> out;
@@ -350,6 +427,27 @@ int Worksheet::PrintScale() const
     if (used <= 0)
         return 100;
     return std::min(100, int(std::floor(100 * PageWidthPoints(p.landscape) / used)));
+}
+
+std::vector<double> Worksheet::ColumnPointsList() const
+{
+    std::vector<double> width(std::size_t(LastColumn()) + 1, 0);
+    for (int c = 1; c <= LastColumn(); ++c) {
+        const ColSpan *span = d->sheet.colSpan(c);
+        if (!span || !(span->flags & ColHidden))
+            width[std::size_t(c)] = ColumnPoints(ColumnWidth(c));
+    }
+    return width;
+}
+
+QList<int> Worksheet::ColumnBreaks() const
+{
+    const PageLayout p = Page();
+    if (p.fitToWidth)
+        return {};
+    const std::vector<int> starts = ColumnBands(ColumnPointsList(), PageWidthPoints(p.landscape) * 100.0 / std::max(10, p.scale),
+                                                p.firstTitleColumn, p.lastTitleColumn);
+    return QList<int>(starts.begin(), starts.end());
 }
 
 void Worksheet::MakeLegible(int minScale)
@@ -458,6 +556,100 @@ void Worksheet::MakeLegible(int minScale)
         if (widen[std::size_t(c)] > 0)
             SetColumnWidth(c, std::ceil((ColumnWidth(c) + widen[std::size_t(c)]) * 2) / 2);
 
+    // The paper: portrait while it fits at the legible scale, then landscape, never below it.
+    PageLayout p = Page();
+    {
+        const double used = UsedWidthPoints();
+        if (!p.landscape && used * minScale / 100.0 > PageWidthPoints(false))
+            p.landscape = true;
+        const double page = PageWidthPoints(p.landscape);
+        const int fitted = used > 0 ? std::min(100, int(std::floor(100 * page / used))) : 100;
+        p.fitToWidth = fitted >= minScale;
+        p.scale = p.fitToWidth ? fitted : minScale;
+    }
+    if (!p.fitToWidth) {
+        const double page = PageWidthPoints(p.landscape) * 100.0 / minScale;
+        // A last page across that would hold one column alone: the columns of texts give up
+        // what only their few longest texts need (these wrap), never below their longest
+        // words, so that it goes.
+        std::vector<int> bands = ColumnBands(ColumnPointsList(), page, p.firstTitleColumn, p.lastTitleColumn);
+        if (bands.size() > 0 && bands.back() == lastCol) {
+            std::vector<double> floor(std::size_t(lastCol) + 1, 0), original(std::size_t(lastCol) + 1, 0);
+            std::vector<std::vector<double>> lines(std::size_t(lastCol) + 1); // one-line widths of plain texts
+            for (int c = 1; c <= lastCol; ++c)
+                original[std::size_t(c)] = ColumnWidth(c);
+            for (int c = p.firstTitleColumn; c > 0 && c <= p.lastTitleColumn && c <= lastCol; ++c)
+                floor[std::size_t(c)] = original[std::size_t(c)];
+            for (int r = 1; r <= lastRow; ++r) {
+                const Row *row = s.rowIfAny(r);
+                if (!row)
+                    continue;
+                for (const Cell &cell : row->cells) {
+                    if (cell.col > lastCol || cell.type == CtBlank)
+                        continue;
+                    double &f = floor[std::size_t(cell.col)];
+                    const CellRange span = spanOf(r, cell.col);
+                    if (cell.type != CtString) {
+                        f = original[std::size_t(cell.col)]; // a figure is never broken
+                        continue;
+                    }
+                    const TextLook &look = lookOf(cell.style);
+                    if (look.rotated || !span.isSingleCell() || (fewMerges && isCovered(r, cell.col)))
+                        continue;
+                    const Measure &m = measure(cell, look);
+                    for (double w : m.words)
+                        f = std::max(f, std::min(w + 0.6, LongestWordUnits));
+                    if (!look.bold) // headings wrap anyway
+                        lines[std::size_t(cell.col)].push_back(m.whole + 0.6);
+                }
+            }
+            // Nine texts of ten keep their one line.
+            for (int c = 1; c <= lastCol; ++c) {
+                std::vector<double> &w = lines[std::size_t(c)];
+                if (w.empty())
+                    continue;
+                const auto at = w.begin() + std::ptrdiff_t(w.size() * 9 / 10);
+                std::nth_element(w.begin(), at, w.end());
+                floor[std::size_t(c)] = std::max(floor[std::size_t(c)], *at);
+            }
+            for (int step = 1; step <= 10; ++step) {
+                std::vector<double> width(std::size_t(lastCol) + 1, 0);
+                const double share = 1.0 - 0.05 * step;
+                for (int c = 1; c <= lastCol; ++c) {
+                    const double o = original[std::size_t(c)];
+                    const double n = std::max(std::max(floor[std::size_t(c)], 6.0), std::ceil(o * share * 2) / 2);
+                    width[std::size_t(c)] = ColumnPoints(std::min(o, n));
+                }
+                const std::vector<int> narrowed = ColumnBands(width, page, p.firstTitleColumn, p.lastTitleColumn);
+                if (narrowed.size() < bands.size()) {
+                    for (int c = 1; c <= lastCol; ++c)
+                        if (width[std::size_t(c)] < ColumnPoints(original[std::size_t(c)]))
+                            SetColumnWidth(c, (width[std::size_t(c)] / PointsPerPixel - PaddingPixels) / PixelsPerUnit);
+                    bands = narrowed;
+                    break;
+                }
+            }
+        }
+        // The sheet's title above its headings is not cut where the columns continue onto
+        // the next page: it stays within the title columns, which every page repeats (it
+        // wraps there), or else within the first page.
+        const int firstTitle = p.firstTitleRow > 0 ? p.firstTitleRow : lastRow + 1;
+        const int lastOnPage = bands.empty() ? lastCol : bands.front() - 1;
+        for (CellRange &m : s.merges) {
+            if (m.row2 >= firstTitle)
+                continue;
+            if (p.lastTitleColumn > 0 && m.col1 <= p.lastTitleColumn && m.col2 > p.lastTitleColumn)
+                m.col2 = p.lastTitleColumn;
+            else if (m.col1 <= lastOnPage && m.col2 > lastOnPage)
+                m.col2 = lastOnPage;
+        }
+        s.merges.erase(std::remove_if(s.merges.begin(), s.merges.end(), [](const CellRange &m) { return m.isSingleCell(); }),
+                       s.merges.end());
+        mergeAt.clear();
+        for (const CellRange &m : s.merges)
+            mergeAt.emplace(key(m.row1, m.col1), m);
+    }
+
     // 2. Texts wider than their cells wrap, and their rows take the height of their lines.
     takeWidths();
     const int titleRow = Page().firstTitleRow;
@@ -513,33 +705,6 @@ void Worksheet::MakeLegible(int minScale)
         }
     }
 
-    // 3. The paper: portrait while it fits at the legible scale, then landscape, never below it.
-    PageLayout p = Page();
-    const double used = UsedWidthPoints();
-    if (!p.landscape && used * minScale / 100.0 > PageWidthPoints(false))
-        p.landscape = true;
-    const double page = PageWidthPoints(p.landscape);
-    const int fitted = used > 0 ? std::min(100, int(std::floor(100 * page / used))) : 100;
-    if (fitted >= minScale) {
-        p.fitToWidth = true;
-        p.scale = fitted;
-    } else {
-        p.fitToWidth = false;
-        p.scale = minScale;
-        // The sheet's title above its headings stays on the first page instead of being
-        // cut where the columns continue onto the next.
-        const int firstTitle = p.firstTitleRow > 0 ? p.firstTitleRow : lastRow + 1;
-        double left = page * 100.0 / minScale;
-        int lastOnPage = 0;
-        for (int c = 1; c <= lastCol && left >= ColumnPoints(ColumnWidth(c)); ++c) {
-            left -= ColumnPoints(ColumnWidth(c));
-            lastOnPage = c;
-        }
-        for (CellRange &m : s.merges)
-            if (lastOnPage > 0 && m.row2 < firstTitle && m.col1 <= lastOnPage && m.col2 > lastOnPage)
-                m.col2 = lastOnPage;
-        s.merges.erase(std::remove_if(s.merges.begin(), s.merges.end(), [](const CellRange &m) { return m.isSingleCell(); }),
-                       s.merges.end());
-    }
+    // 3. The paper as decided above.
     SetPage(p);
 }

@@ -1000,9 +1000,10 @@ void Worksheet::SetRowHeight(int row, double points)
 
 namespace {
 
-// Moves everything else that refers to rows or columns of the sheet: formulas, merges,
-// defined names (the print area), ranges held in the sheet part, the selection.
-void ShiftAround(WorkbookData *d, bool rows, int at, int count)
+// Moves everything else that refers to rows or columns of the sheet: formulas, merges
+// (unless the caller moves them itself), defined names (the print area), ranges held in the
+// sheet part, the selection.
+void ShiftAround(WorkbookData *d, bool rows, int at, int count, bool moveMerges = true)
 {
     SheetData &s = d->sheet;
     s.structureChanged = true;
@@ -1033,7 +1034,7 @@ void ShiftAround(WorkbookData *d, bool rows, int at, int count)
 
     auto &merges = s.merges;
     std::vector<CellRange> kept;
-    for (CellRange m : merges) {
+    for (CellRange m : moveMerges ? merges : std::vector<CellRange>{}) {
         int &lo = rows ? m.row1 : m.col1;
         int &hi = rows ? m.row2 : m.col2;
         const int max = rows ? CellRange::MaxRows : CellRange::MaxColumns;
@@ -1060,8 +1061,10 @@ void ShiftAround(WorkbookData *d, bool rows, int at, int count)
         if (!m.isSingleCell() && m.isValid())
             kept.push_back(m);
     }
-    merges = kept;
-    s.mergesChanged();
+    if (moveMerges) {
+        merges = kept;
+        s.mergesChanged();
+    }
 
     // Defined names of the workbook: print area, print titles and the like.
     pugi::xml_node wbRoot = FirstElement(d->workbookDoc);
@@ -1183,13 +1186,37 @@ void Worksheet::CopyInsertRows(const std::vector<RowCopy> &given)
     // From the bottom up, so that each `at` still names the row it named; the rows
     // themselves move once, at the end.
     std::vector<std::pair<std::size_t, Row>> going(copies.size());
-    std::vector<CellRange> extra;
+    // The merges move once for all the copies (a long sheet has many of both): a row goes
+    // down by the copies put in at or above it, and copy n, lying at its row plus n, takes
+    // the merges within the row it copies.
+    std::vector<int> ats;
+    ats.reserve(copies.size());
+    for (const RowCopy &c : copies)
+        ats.push_back(c.at);
+    auto moved = [&ats](int row) { return row + int(std::upper_bound(ats.begin(), ats.end(), row) - ats.begin()); };
+    std::unordered_map<int, std::vector<std::pair<int, int>>> withinRow;
+    for (const CellRange &m : s.merges)
+        if (m.row1 == m.row2)
+            withinRow[m.row1].push_back({m.col1, m.col2});
+    std::vector<CellRange> merges;
+    merges.reserve(s.merges.size());
+    for (CellRange m : s.merges) {
+        m.row1 = moved(m.row1);
+        m.row2 = std::min(moved(m.row2), CellRange::MaxRows);
+        if (m.row1 <= CellRange::MaxRows && !m.isSingleCell() && m.isValid())
+            merges.push_back(m);
+    }
+    for (std::size_t n = 0; n < copies.size(); ++n)
+        if (const auto it = withinRow.find(copies[n].from); it != withinRow.end())
+            for (const auto &[col1, col2] : it->second)
+                if (copies[n].at + int(n) <= CellRange::MaxRows)
+                    merges.push_back(CellRange(copies[n].at + int(n), col1, copies[n].at + int(n), col2));
     for (std::size_t n = copies.size(); n-- > 0;) {
         const int at = copies[n].at;
         int from = copies[n].from;
         for (std::size_t done = n + 1; done < copies.size(); ++done)
             from += copies[done].at <= copies[n].from;
-        ShiftAround(d, true, at, 1);
+        ShiftAround(d, true, at, 1, false);
         const int source = from >= at ? from + 1 : from; // where the copied row ends up
         Row copy;
         if (const Row *src = s.rowIfAny(copies[n].from))
@@ -1210,13 +1237,8 @@ void Worksheet::CopyInsertRows(const std::vector<RowCopy> &given)
         }
         // Each copy put in later, above it, moves it one row down.
         going[n] = {std::size_t(at - 1 + n), std::move(copy)};
-        // Merges lying within the original row are copied along.
-        extra.clear();
-        for (const auto &m : s.merges)
-            if (m.row1 == source && m.row2 == source)
-                extra.push_back(CellRange(at, m.col1, at, m.col2));
-        s.merges.insert(s.merges.end(), extra.begin(), extra.end());
     }
+    s.merges = std::move(merges);
     s.rows.insertMany(std::move(going));
     if (int(s.rows.size()) > CellRange::MaxRows)
         s.rows.resize(CellRange::MaxRows);

@@ -623,6 +623,70 @@ private slots:
         QCOMPARE(ws.RowHeight(4), 0.0);
     }
 
+    // A sheet continuing to the right at the legible scale, whose last page across would hold
+    // one column alone: its columns of texts give up what only their few long texts need
+    // (those wrap, the others keep one line), and that page goes. Its title above the
+    // headings stays within the repeated columns, whole on every page across.
+    void noColumnAloneOnItsPages()
+    {
+        Workbook wb;
+        wb.AddBlank();
+        Worksheet &ws = wb.ActiveSheet();
+        // Repeated columns 10 + 30 wide, eleven columns of 30: five a page across, one over.
+        ws.SetColumnWidth(1, 10);
+        ws.SetColumnWidth(2, 30);
+        ws.SetText(1, 1, QStringLiteral("Федеральное государственное бюджетное образовательное учреждение"));
+        ws.Merge(CellRange(1, 1, 1, 13));
+        ws.SetText(3, 1, QStringLiteral("№"));
+        ws.SetText(3, 2, QStringLiteral("Фамилия"));
+        for (int c = 3; c <= 13; ++c) {
+            ws.SetColumnWidth(c, 30);
+            ws.SetText(3, c, QStringLiteral("Графа %1").arg(c));
+        }
+        const QString shortText = QStringLiteral("аааааааааа"), longText = QStringLiteral("аааааа аааааа аааааа аааааа");
+        for (int r = 4; r < 24; ++r) {
+            ws.SetNumber(r, 1, r);
+            ws.SetText(r, 2, QStringLiteral("Иванов"));
+            for (int c = 3; c <= 13; ++c)
+                ws.SetText(r, c, r == 10 ? longText : shortText);
+        }
+        ws.SetBold(CellRange(3, 1, 3, 13));
+        ws.SetPrintTitles(3, 3, 1, 2);
+        ws.MakeLegible();
+        QVERIFY(!ws.Page().fitToWidth);
+        const QList<int> breaks = ws.ColumnBreaks();
+        QCOMPARE(breaks.size(), 1);
+        QVERIFY2(breaks.last() < 13, qPrintable(QString::number(breaks.last())));
+        QVERIFY(ws.ColumnWidth(13) < 30);
+        QCOMPARE(ws.RowHeight(4), 0.0);
+        QVERIFY(ws.RowHeight(10) > 15);
+        // The title is kept within the repeated columns, wrapped there.
+        QCOMPARE(ws.MergeArea(1, 1), CellRange(1, 1, 1, 2));
+        QVERIFY(ws.RowHeight(1) > 15);
+    }
+
+    // A merged label that a manual page break crosses is split there, its value on each page.
+    void mergesSplitAtPageBreaks()
+    {
+        Workbook wb;
+        wb.AddBlank();
+        Worksheet &ws = wb.ActiveSheet();
+        ws.SetText(2, 1, QStringLiteral("Бакалавр"));
+        ws.Merge(CellRange(2, 1, 20, 1));
+        ws.SetText(2, 2, QStringLiteral("Факультет"));
+        ws.Merge(CellRange(2, 2, 9, 3));
+        ws.SetNumber(10, 2, 7);
+        ws.Merge(CellRange(10, 2, 12, 3));
+        ws.AddPageBreaks({8, 16});
+        ws.SplitMergesAtPageBreaks();
+        QStringList merges;
+        for (const CellRange &m : ws.MergedRanges())
+            merges << m.a1() + QLatin1Char('=') + ws.Text(m.row1, m.col1);
+        merges.sort();
+        QCOMPARE(merges, (QStringList{"A16:A20=Бакалавр", "A2:A7=Бакалавр", "A8:A15=Бакалавр", "B10:C12=7", "B2:C7=Факультет",
+                                      "B8:C9=Факультет"}));
+    }
+
     void deleteRowMovesMergesAndHeights()
     {
         Workbook wb;
@@ -715,6 +779,8 @@ private slots:
         QTest::newRow("rows from below, given out of order") << false << QList<QPoint>{{300, 5}, {20, 600}, {650, 260}};
         QTest::newRow("beyond the last row") << false << QList<QPoint>{{2, 900}, {7, 800}, {9, 3}};
         QTest::newRow("formulas and the row's merges") << true << QList<QPoint>{{12, 14}, {12, 12}, {10, 13}};
+        QTest::newRow("into a merge of several rows, above and below it")
+            << false << QList<QPoint>{{103, 102}, {53, 100}, {2, 105}, {153, 106}};
     }
     void copyInsertRowsAtOnce()
     {
@@ -735,6 +801,7 @@ private slots:
                 if (r % 50 == 3)
                     ws.Merge(CellRange(r, 2, r, 3));
             }
+            ws.Merge(CellRange(100, 4, 104, 5));
         };
         Workbook one, many;
         make(one);
@@ -757,6 +824,18 @@ private slots:
         QVERIFY(!a.isEmpty());
         QCOMPARE(b, a);
         QVERIFY(a["cells"].toObject().size() > 20);
+        if (!fromTemplate) {
+            // A merge grows by the copies put in inside it and moves by those above it; a
+            // copy of a row takes the merges within that row.
+            QStringList merges;
+            for (const CellRange &m : many.ActiveSheet().MergedRanges())
+                if (m.col1 == 4 || m.row1 == m.row2)
+                    merges << m.a1();
+            if (copies.size() == 4)
+                for (const char *m : {"D101:E106", "B100:C100" /* the copy of 53 */, "B103:C103" /* of 103 */,
+                                      "B105:C105" /* 103 itself */, "B109:C109" /* the copy of 153 */})
+                    QVERIFY2(merges.contains(QString::fromLatin1(m)), qPrintable(merges.join(u' ')));
+        }
     }
 
     // Page breaks go in once each, by ones or many at once, and the file counts them right.

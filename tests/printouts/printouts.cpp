@@ -1,8 +1,10 @@
 // Writes every printout of a generated campaign into a folder, for a person to read on
-// paper (scripts/printout-pages.sh turns them into page pictures): printouts <folder>.
+// paper (scripts/printout-pages.sh turns them into page pictures): printouts <folder>
+// [applicants, 600 by default].
 // One applicant's applications, tests and certificates overflow every list of the
 // application forms. With --check it writes into a folder of its own and fails when a
-// printout is missing, cannot be read back, or lost text under a merge.
+// printout is missing, cannot be read back, or lost text under a merge, or when the campaign
+// is not one an office could have (see unrealistic()).
 #include "base/globals.h"
 #include "common/campaign.h"
 #include "db/database.h"
@@ -99,11 +101,95 @@ bool overflowingApplicant(qint64 abitId)
                        {QStringLiteral("77-0012345%1").arg(predm), DbDateValue(QDate(2026, 6, 15)), 60 + predm * 3.5,
                         60 + predm * 3.5, predm, abitId, predm == 9 ? 1 : 0, predm == 9 ? 2 : 0});
     ok = ok && run(QStringLiteral("UPDATE Abit SET Tel = '+7 (912) 345-67-89, +7 (4822) 34-24-52 (дом.)',"
-                                  " AdrReg = Adr, mWork = 'ООО \"Тверская строительная компания\"', Post = 'монтажник',"
+                                  " Adr = 'г. Тверь, пр-т Чайковского, д. 28/2, кв. 115', mWork = 'ООО \"Тверская строительная компания\"', Post = 'монтажник',"
                                   " DadFIO = 'Иванов Пётр Сергеевич', MomFIO = 'Иванова Мария Ивановна',"
                                   " DadW = 'АО \"Тверьэнерго\", инженер', MomW = 'МБОУ СОШ № 12, учитель' WHERE ID = ?"),
                    {abitId});
     return ok;
+}
+
+qint64 count(const QString &sql)
+{
+    QSqlQuery q(Db());
+    return q.exec(sql) && q.next() ? q.value(0).toLongLong() : -1;
+}
+
+QString marks()
+{
+    QSqlQuery q(Db());
+    QStringList out;
+    if (q.exec(QStringLiteral("SELECT idPrz || ':' || idAb FROM SpZach WHERE Abzach<>0 ORDER BY idPrz, idAb")))
+        while (q.next())
+            out << q.value(0).toString();
+    return out.join(QLatin1Char(' '));
+}
+
+// The campaign is one an office could have: every failure is said on stderr and counted.
+int unrealistic()
+{
+    int bad = 0;
+    const std::pair<const char *, const char *> rules[] = {
+        {"an applicant without an actual address", "SELECT COUNT(*) FROM Abit WHERE TRIM(IFNULL(Adr, '')) = ''"},
+        {"a woman with a man's surname",
+         "SELECT COUNT(*) FROM Abit WHERE pol <> 0 AND (Fam LIKE '%ов' OR Fam LIKE '%ев' OR Fam LIKE '%ёв' OR Fam LIKE '%ин'"
+         " OR Fam LIKE '%ын' OR Fam LIKE '%ой' OR Fam LIKE '%ый' OR Fam LIKE '%ий')"},
+        {"a first name given to both sexes",
+         "SELECT COUNT(*) FROM Abit w WHERE w.pol <> 0 AND EXISTS (SELECT 1 FROM Abit m WHERE m.pol = 0 AND m.Name = w.Name)"},
+        {"a line of the plan without entrance tests",
+         "SELECT COUNT(*) FROM Colm c WHERE NOT EXISTS (SELECT 1 FROM SpPr t WHERE t.idSpec = c.idSpec"
+         " AND IFNULL(t.idprof, 0) = IFNULL(c.idProf, 0) AND t.idstep = c.idStep)"},
+        {"two disciplines of one name", "SELECT COUNT(*) - COUNT(DISTINCT Naim) FROM Predm"},
+    };
+    for (const auto &[what, sql] : rules)
+        if (const qint64 n = count(QString::fromUtf8(sql)); n != 0) {
+            std::fprintf(stderr, "unrealistic campaign: %s (%lld)\n", what, qlonglong(n));
+            ++bad;
+        }
+    // The enrolment marks are the program's own: built, checked and enrolled again from
+    // nothing, order after order, the lists come to the same marks.
+    const QString generated = marks();
+    QSqlQuery q(Db());
+    QList<qint64> orders;
+    if (q.exec(QStringLiteral("SELECT z.ID FROM PrZach z JOIN Spec s ON s.ID = z.idSpec WHERE s.Code <> '38.03.05' ORDER BY z.ID")))
+        while (q.next())
+            orders << q.value(0).toLongLong();
+    run(QStringLiteral("UPDATE SpZach SET Abzach = 0"));
+    run(QStringLiteral("UPDATE Abit SET Zach = 0"));
+    for (qint64 o : orders)
+        EnrolCampaignOrder(Db(), o);
+    if (generated.isEmpty() || marks() != generated) {
+        std::fprintf(stderr, "unrealistic campaign: the enrolment marks are not the program's enrolment\n");
+        ++bad;
+    }
+    return bad;
+}
+
+// The applicants window's nineteen columns, as its list print takes them.
+const QStringList ApplicantsHeaders{
+    QStringLiteral("Регистрационный номер"), QStringLiteral("Фамилия"), QStringLiteral("Имя"), QStringLiteral("Отчество"),
+    QStringLiteral("Дата регистрации"), QStringLiteral("№ экз.листа"), QStringLiteral("Зачислен"), QStringLiteral("Льгота"),
+    QStringLiteral("Дата рождения"), QStringLiteral("Пол"), QStringLiteral("Гражданство"), QStringLiteral("Телефон"),
+    QStringLiteral("Уровень образования"), QStringLiteral("Год окончания"), QStringLiteral("Средний балл"),
+    QStringLiteral("Нужд. в общежитии"), QStringLiteral("Примечание"), QStringLiteral("Национальность"), QStringLiteral("E-mail")};
+
+QList<QStringList> applicantsRows()
+{
+    QList<QStringList> rows;
+    QSqlQuery q(Db());
+    if (!q.exec(QStringLiteral(
+            "SELECT a.RegN, a.Fam, a.Name, a.Otch, strftime('%d.%m.%Y', a.dReg), a.nExlist,"
+            " CASE WHEN a.Zach<>0 THEN 'Да' ELSE 'Нет' END, pv.Naim, strftime('%d.%m.%Y', a.dBirth),"
+            " CASE WHEN a.pol<>0 THEN 'Женский' ELSE 'Мужской' END, a.Gr, a.Tel, bz.Naim, a.yearBZ,"
+            " replace(a.SrBall, '.', ','), CASE WHEN a.Obch<>0 THEN 'Да' ELSE '' END, a.Prim, a.national, a.email"
+            " FROM Abit a LEFT JOIN BZ bz ON bz.ID = a.idBZ LEFT JOIN Priv pv ON pv.ID = a.idPriv ORDER BY a.RegN")))
+        return rows;
+    while (q.next()) {
+        QStringList r;
+        for (int c = 0; c < ApplicantsHeaders.size(); ++c)
+            r << q.value(c).toString();
+        rows << r;
+    }
+    return rows;
 }
 
 struct Printout
@@ -123,7 +209,7 @@ int main(int argc, char *argv[])
     QTemporaryDir work; // the campaign
     QTemporaryDir own;  // the printouts, when checked only
     if (!work.isValid() || (args.isEmpty() && !check)) {
-        std::fprintf(stderr, "usage: printouts <folder> | printouts --check [<folder>]\n");
+        std::fprintf(stderr, "usage: printouts <folder> [applicants] | printouts --check [<folder>]\n");
         return 2;
     }
     const QString folder = QDir(args.isEmpty() ? own.path() : args.first()).absolutePath();
@@ -136,17 +222,22 @@ int main(int argc, char *argv[])
 
     const QString campaign = work.filePath(QStringLiteral("vuz.db"));
     CampaignSize size;
-    size.applicants = 600;
+    size.applicants = args.size() > 1 && args.at(1).toInt() > 0 ? args.at(1).toInt() : 600;
     DbError error;
     if (!GenerateCampaign(campaign, size) || !DbOpenWorking(campaign, &error)) {
         std::fprintf(stderr, "cannot make the campaign: %s\n", qPrintable(error.description));
         return 1;
     }
+    int bad = unrealistic();
     const qint64 abit = firstId(QStringLiteral("SELECT MIN(ID) FROM Abit"));
     const qint64 other = firstId(QStringLiteral("SELECT MAX(ID) FROM Abit"));
     if (!overflowingApplicant(abit)) {
         std::fprintf(stderr, "cannot fill the overflowing applicant\n");
         return 1;
+    }
+    if (count(QStringLiteral("SELECT COUNT(*) FROM Abit WHERE TRIM(IFNULL(AdrReg, '')) = '' AND ID = %1").arg(abit)) != 0) {
+        std::fprintf(stderr, "the overflowing applicant lost his registration address\n");
+        ++bad;
     }
 
     // Printouts land in the folder itself (no "Документы" in it) and are not opened.
@@ -163,8 +254,14 @@ int main(int argc, char *argv[])
     ReportDialogs().chooseDirection = [] { Hand().DlgSpecId = 0; return true; };
     ReportDialogs().bringMainWindowForward = [] {};
 
+    // The popular direction's order, the one list long enough to run over pages, is built
+    // and enrolled as the generator enrolled the others: by the program's commands.
+    const qint64 order = firstId(QStringLiteral("SELECT z.ID FROM PrZach z JOIN Spec s ON s.ID = z.idSpec WHERE s.Code = '38.03.05'"));
+    if (!EnrolCampaignOrder(Db(), order)) {
+        std::fprintf(stderr, "cannot enrol the popular order\n");
+        return 1;
+    }
     const qint64 sheet = firstId(QStringLiteral("SELECT MIN(ID) FROM Vedom"));
-    const qint64 order = firstId(QStringLiteral("SELECT idPrz FROM SpZach WHERE COALESCE(Abzach, 0) <> 0 LIMIT 1"));
     const QList<Printout> printouts{
         {QStringLiteral("application forms"), [&] { for (int v = 1; v <= 4; ++v) { PrintZayav(abit, v); PrintZayav(other, v); } }},
         {QStringLiteral("card"), [&] { PrintCard(abit); }},
@@ -175,11 +272,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("recommended lists"), [] { PrintZachLists(); }},
         {QStringLiteral("exam sheet"), [&] { PrintDocumentForm(19, sheet); }},
         {QStringLiteral("enrolment order"), [&] { PrintDocumentForm(26, order); }},
-        {QStringLiteral("list print"), [] {
-             PrintListTable(QStringLiteral("Абитуриенты"),
-                            {QStringLiteral("Рег. №"), QStringLiteral("Фамилия"), QStringLiteral("Имя"), QStringLiteral("Телефон")},
-                            {{QStringLiteral("00001"), QStringLiteral("Иванов"), QStringLiteral("Иван"), QStringLiteral("+7 912 345-67-89")}});
-         }},
+        {QStringLiteral("list print"), [] { PrintListTable(QStringLiteral("Абитуриенты"), ApplicantsHeaders, applicantsRows()); }},
         {QStringLiteral("registration journal"), [] { JournalPrint({1, 0, 0, QStringLiteral("<ВСЕ>"), 0, false}); }},
         {QStringLiteral("document journal"), [] { JournalPrint({2, 0, 0, QString(), 0, false}); }},
         {QStringLiteral("document journal, detailed"), [] { JournalPrint({2, 0, 0, QString(), 0, true}); }},
@@ -188,7 +281,6 @@ int main(int argc, char *argv[])
                  report();
          }},
     };
-    int bad = 0;
     for (const Printout &p : printouts) {
         const int before = int(QDir(folder).entryList(QDir::Files).size());
         const int hiddenBefore = hiddenWrites;

@@ -175,6 +175,59 @@ private slots:
         QCOMPARE(ExamPointText(73.5), QStringLiteral("74"));
     }
 
+    // The state-exam subjects stand in the program's Russian order: case aside, ё beside е.
+    void stateExamSubjectsInRussianOrder()
+    {
+        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Predm (Naim) VALUES ('Ёжиковедение'), ('обществоведение')")));
+        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Svid (idAb, idPredm, idTip, point) VALUES (1, ")
+                             + JournalFixture::predm("Ёжиковедение") + QStringLiteral(", 1, 60), (1, ")
+                             + JournalFixture::predm("обществоведение") + QStringLiteral(", 1, 61), (2, ")
+                             + JournalFixture::predm("Биология") + QStringLiteral(", 1, 62)")));
+        JournalFilter f;
+        f.kind = DocumentJournal;
+        f.detailed = true;
+        const QStringList c = captions(BuildJournal(f).set);
+        QCOMPARE(c.mid(c.size() - 5), (QStringList{"Биология", "Ёжиковедение", "Математика", "обществоведение", "Русский язык"}));
+    }
+
+    // The detailed journal's printout: dates are dates (day first), the average and the points
+    // numbers, right-aligned; a phone number in an address cell never breaks inside itself.
+    void printedNumbersAndDates()
+    {
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Abit SET Tel = '+7 (4822) 34-24-52' WHERE ID = 1")));
+        ScriptedMessages msgs;
+        msgs.answer(MsgAnswer::Yes);
+        JournalPrint({2, 0, 0, {}, 0, true});
+        Workbook book;
+        QVERIFY(book.Open(m_out->shown().value(0)));
+        Worksheet &ws = book.ActiveSheet();
+        auto column = [&ws](const QString &caption) {
+            for (int c = 1; c <= ws.LastColumn(); ++c)
+                if (ws.Text(7, c) == caption)
+                    return c;
+            return 0;
+        };
+        QCOMPARE(ws.Text(8, 3), QStringLiteral("Иванов"));
+        for (const char *caption : {"Дата приёма", "Дата рождения"}) {
+            const int c = column(QString::fromUtf8(caption));
+            QVERIFY2(c > 0, caption);
+            QCOMPARE(ws.Value(8, c).kind, CellKind::Date);
+            QCOMPARE(ws.Format(8, c).numberFormat, QStringLiteral("dd.mm.yyyy"));
+            QCOMPARE(ws.Format(8, c).horizontalAlignment, int(xlHAlignRight));
+        }
+        QCOMPARE(ws.Text(8, column(QStringLiteral("Дата приёма"))), QStringLiteral("20.06.2012"));
+        for (const auto &[caption, value] : {std::pair{"Средний балл по аттестату", 4.5}, std::pair{"Математика", 74.0},
+                                             std::pair{"Русский язык", 72.0}}) {
+            const int c = column(QString::fromUtf8(caption));
+            QVERIFY2(c > 0, caption);
+            QCOMPARE(ws.Value(8, c).kind, CellKind::Number);
+            QCOMPARE(ws.Value(8, c).number, value);
+            QCOMPARE(ws.Format(8, c).horizontalAlignment, int(xlHAlignRight));
+        }
+        QCOMPARE(ws.Text(8, column(QStringLiteral("Регистрация по месту жительства. Телефон"))),
+                 QStringLiteral("г. Орёл, т. +7\u00A0(4822)\u00A034\u201124\u201152"));
+    }
+
     // The window's compact form holds the very texts of the rows, cell for cell.
     void compactFormMatchesRows_data()
     {

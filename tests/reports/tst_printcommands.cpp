@@ -123,7 +123,9 @@ private slots:
         QTest::addColumn<QStringList>("contains");
         QTest::newRow("card") << PrintMember::Kartochka << "Карточка абитуриента №0125.xlsx"
                               << QStringList{"КАРТОЧКА АБИТУРИЕНТА", "Иванов Иван Иванович", "080100 Экономика",
-                                             "Обществознание", "История", "хорошо", "Паспорт", "2810 012345"};
+                                             "Обществознание", "История", "хорошо", "Паспорт", "2810 012345",
+                                             // the phone number whole: its hyphens do not break
+                                             "123\u201145\u201167"};
         QTest::newRow("receipt") << PrintMember::Raspiska << "Расписка №0125.xlsx"
                                  << QStringList{"РАСПИСКА", "Иванов Иван Иванович", "Аттестат об образовании",
                                                 "ВГ 0042", "3 (подлинников 3, копий 0)", "Сидорова А.И."};
@@ -361,7 +363,10 @@ private slots:
         QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("Списки рекомендованных к зачислению.xlsx"));
         const QString text = joined(ReadBack::of(path));
         QVERIFY(text.contains(QStringLiteral("Приказ № 15-к от 05.08.2013")));
-        QVERIFY(text.contains(QStringLiteral("1|0125|Иванов Иван Иванович|Бюджет субъектов РФ|237,5|зачислен(а)")));
+        // Each kind of financing under its name; the total a number, the ground blank for the
+        // general competition.
+        QVERIFY(text.contains(QStringLiteral("Бюджет субъектов РФ — 1 чел.\n№|Рег. №|Фамилия, имя, отчество|Сумма баллов|"
+                                             "Основание зачисления|Отметка\n1|0125|Иванов Иван Иванович|237.5||зачислен(а)")));
 
         QVERIFY(TestSql::run(QStringLiteral("DELETE FROM PrZach")));
         const QString none = PrintZachList();
@@ -384,6 +389,37 @@ private slots:
         QCOMPARE(CutTexts(sheet), QStringList());
         QCOMPARE(CutTexts(order), QStringList());
         QVERIFY(PrintDocumentForm(19, 999).isEmpty());
+    }
+
+    // The exam sheet lists its applicants in the program's Russian order (a renamed Ёлкин
+    // stands by Е, after Абрамов) and its points as numbers, right-aligned.
+    void examSheetOrderAndPoints()
+    {
+        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Abit (ID, RegN, Fam, Name) VALUES (3, '0130', 'Ёлкин', 'Егор'),"
+                                            " (4, '0131', 'Абрамов', 'Антон')")));
+        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Exam (idVedom, idAb, zpoint, Ocenka) VALUES (1, 3, 55, 'удовл.'),"
+                                            " (1, 4, 91.5, 'отлично')")));
+        ScriptedMessages msgs;
+        const QString sheet = PrintDocumentForm(19, 1);
+        const ReadBack rb = ReadBack::of(sheet);
+        QVERIFY(rb.ok);
+        QStringList names;
+        int first = 0;
+        for (auto it = rb.rows.cbegin(); it != rb.rows.cend(); ++it)
+            if (it.value().value(2).contains(QLatin1Char(' ')) && it.value().value(0).toInt() > 0) {
+                names << it.value().value(2);
+                first = first ? first : it.key();
+            }
+        QCOMPARE(names, (QStringList{"Абрамов Антон", "Ёлкин Егор", "Иванов Иван Иванович"}));
+        Workbook book;
+        QVERIFY(book.Open(sheet));
+        Worksheet &ws = book.ActiveSheet();
+        QCOMPARE(ws.Text(first - 1, 7), QStringLiteral("Баллы"));
+        for (int r = first; r < first + 3; ++r) {
+            QCOMPARE(ws.Value(r, 7).kind, CellKind::Number);
+            QCOMPARE(ws.Format(r, 7).horizontalAlignment, int(xlHAlignRight));
+        }
+        QCOMPARE(ws.Value(first, 7).number, 91.5);
     }
 
     // A long and wide list goes onto paper readable: landscape at no less than the legible
@@ -419,11 +455,13 @@ private slots:
         QVERIFY2(sheet.RowHeight(7) >= 24, qPrintable(QString::number(sheet.RowHeight(7))));
         QCOMPARE(CutTexts(path), QStringList()); // "Всего строк:" included
 
-        // The recommended lists share their headings: they repeat on every page.
+        // The recommended lists repeat their headings where a list runs onto a new page, under
+        // its order's title (the page breaks do, not the sheet's print titles); the key
+        // columns stay repeated.
         const ReadBack lists = ReadBack::of(PrintZachList());
         QVERIFY(lists.ok);
-        QCOMPARE(lists.titles, QStringLiteral("10:10"));
-        QCOMPARE(lists.cell(10, 3), QStringLiteral("Фамилия, имя, отчество"));
+        QCOMPARE(lists.titles, QString());
+        QCOMPARE(lists.cell(11, 3), QStringLiteral("Фамилия, имя, отчество"));
         QCOMPARE(lists.titleColumns, QStringLiteral("A:C"));
     }
 

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <optional>
 
 using namespace Campaign;
@@ -42,19 +43,30 @@ class TestRatingSheet : public QObject
 
     // The applicants of a printout's table rows, by their names' numbers, from the row after
     // the heading that starts with text to the first row that does not start with a number;
-    // the heading repeated atop a page is passed over.
+    // the competition's title (the two rows above the heading) and the heading repeated atop
+    // a page are passed over, another competition's title ends the table.
     static QList<qint64> listed(const ReadBack &rb, const QString &heading)
     {
         QList<qint64> out;
         bool in = false;
+        bool repeated = false;
+        QStringList title;
         for (auto it = rb.rows.cbegin(); it != rb.rows.cend(); ++it) {
             const QStringList &r = it.value();
             if (!in) {
                 in = r.join(QLatin1Char('|')).contains(heading);
+                title = rb.rows.value(it.key() - 2) + rb.rows.value(it.key() - 1);
                 continue;
             }
-            if (rb.breaks.contains(it.key()) && r.join(QLatin1Char('|')).contains(heading))
+            if (rb.breaks.contains(it.key())) {
+                if (r + rb.rows.value(it.key() + 1) != title)
+                    break;
+                repeated = true;
+            }
+            if (repeated) {
+                repeated = !r.join(QLatin1Char('|')).contains(heading);
                 continue;
+            }
             bool number = false;
             r.value(0).toInt(&number);
             if (!number)
@@ -72,6 +84,21 @@ class TestRatingSheet : public QObject
             if (c.startsWith(QStringLiteral("Фамилия")) && c.size() > 7 && c.at(7).isDigit())
                 out << c.mid(7).section(QLatin1Char(' '), 0, 0).toLongLong();
         return out;
+    }
+
+    // The page of each row: how many manual breaks lie at or above it.
+    static int pageOf(const QList<int> &breaks, int row)
+    {
+        return int(std::count_if(breaks.begin(), breaks.end(), [row](int b) { return b <= row; }));
+    }
+
+    // The first row at or below `from` whose first cell is `text`, 0 when none.
+    static int rowWith(const ReadBack &rb, int from, const QString &text)
+    {
+        for (auto it = rb.rows.lowerBound(from); it != rb.rows.cend(); ++it)
+            if (it.value().value(0) == text)
+                return it.key();
+        return 0;
     }
 
     static QList<qint64> applicantsOfRows(const std::vector<qint64> &rowIds)
@@ -233,8 +260,204 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("Фамилия1 ")));
     }
 
-    // A competition longer than a page repeats its heading row atop each page (its tests are
-    // its own, so no sheet-wide print titles serve), and each competition starts a page.
+    // An applicant who holds only a copy of the certificate stays in the ranking, marked with
+    // the reason enrolment's check refuses him for, in the check's own words.
+    void copyHoldersMarked()
+    {
+        QVERIFY(run(QStringLiteral("UPDATE SdDoc SET Copy=1 WHERE idAb=4")));
+        ScriptedMessages msgs;
+        msgs.answer(MsgAnswer::Yes);
+        const ReadBack sheet = ReadBack::of(СводнВедомость());
+        QVERIFY(sheet.ok);
+        QCOMPARE(listed(sheet, QStringLiteral("Основание зачисления")), (QList<qint64>{3, 2, 4, 1}));
+        const QString reason = QStringLiteral("не сдан оригинал документа об образовании");
+        QStringList marked;
+        for (const QStringList &r : sheet.rows)
+            if (r.value(3).contains(reason))
+                marked << r.value(2) + QLatin1Char('|') + r.value(3);
+        QCOMPARE(marked, QStringList{QStringLiteral("Фамилия4 Имя|Зачисление на конкурсной основе; ") + reason});
+
+        msgs.answer(MsgAnswer::Cancel); // the check's removal question: the list stays
+        QCOMPARE(ZachListFill(Db(), 1, ZachMode::Exams).outcome, FillResult::Built);
+        const CheckResult check = ZachListCheck(Db(), 1, ZachMode::Exams, true);
+        QCOMPARE(check.outcome, CheckResult::Reported);
+        QVERIFY2(check.report.contains(reason), qPrintable(check.report));
+    }
+
+    // A competition with more tests than the paper's width continues to the right; the
+    // sheet's title and each competition's title stay within the № and name columns that
+    // every page across repeats, so none of them is cut where the columns continue.
+    void titlesWithinRepeatedColumns()
+    {
+        int sort = 3;
+        for (qint64 predm : {3, 5, 6, 7, 8, 9, 10, 11})
+            QVERIFY(test(predm, ++sort));
+        for (qint64 id = 1; id <= 4; ++id)
+            for (qint64 predm : {3, 5, 6, 7, 8, 9, 10, 11})
+                QVERIFY(cert(id, predm, 70));
+        ScriptedMessages msgs;
+        msgs.answer(MsgAnswer::Yes);
+        const QString printout = СводнВедомость();
+        Workbook book;
+        QVERIFY(book.Open(printout));
+        Worksheet &ws = book.ActiveSheet();
+        QVERIFY2(!ws.ColumnBreaks().isEmpty(), "the sheet fits the paper's width");
+        QCOMPARE(ws.Page().lastTitleColumn, 3);
+        QCOMPARE(ws.Text(1, 1), QStringLiteral("Университет"));
+        int titles = 0;
+        for (const CellRange &m : ws.MergedRanges())
+            if (m.col1 <= 3) {
+                ++titles;
+                QVERIFY2(m.col2 <= 3, qPrintable(m.a1() + QLatin1Char(' ') + ws.Text(m.row1, m.col1)));
+            }
+        QVERIFY(titles >= 4);
+    }
+
+    // A ground that fits its column on one line keeps its row one line high: no row of the
+    // ranking is made taller than it needs, and a page a competition runs on from is full.
+    void groundsOnOneLine()
+    {
+        QVERIFY(plan(1, 200));
+        for (qint64 id = 10; id < 130; ++id)
+            applicant(id, 60 + id % 40, 60 + id % 30, 1);
+        ScriptedMessages msgs;
+        msgs.answer(MsgAnswer::Yes);
+        QCOMPARE(ZachListFill(Db(), 1, ZachMode::Exams).outcome, FillResult::Built);
+        QCOMPARE(ZachListEnrol(Db(), 1, ZachMode::Exams).outcome, EnrolResult::Enrolled);
+        const QString printout = СводнВедомость();
+        const ReadBack sheet = ReadBack::of(printout);
+        QVERIFY(sheet.ok);
+        Workbook book;
+        QVERIFY(book.Open(printout));
+        Worksheet &ws = book.ActiveSheet();
+        int enrolled = 0;
+        for (auto it = sheet.rows.cbegin(); it != sheet.rows.cend(); ++it)
+            if (it.value().value(3) == QStringLiteral("Зачисление на конкурсной основе, зачислен(а)")) {
+                ++enrolled;
+                QVERIFY2(ws.RowHeight(it.key()) <= 15, qPrintable(QStringLiteral("row %1: %2 points").arg(it.key()).arg(ws.RowHeight(it.key()))));
+            }
+        QVERIFY(enrolled > 100);
+        const double room = ws.PageHeightPoints(ws.Page().landscape) * 100.0 / ws.PrintScale() * 0.9;
+        const QList<int> breaks = sheet.breaks;
+        QVERIFY(breaks.size() >= 2);
+        for (int p = 0; p + 1 < breaks.size(); ++p) {
+            double used = 0;
+            for (int r = p == 0 ? 1 : breaks[p - 1]; r < breaks[p]; ++r)
+                used += ws.RowHeight(r) > 0 ? ws.RowHeight(r) : 15.0;
+            if (sheet.cell(breaks[p] + 2, 1) == QStringLiteral("№") && sheet.cell(breaks[p] + 3, 1) != QStringLiteral("1"))
+                QVERIFY2(used >= room * 0.75, qPrintable(QStringLiteral("page %1: %2 of %3 points").arg(p + 1).arg(used).arg(room)));
+        }
+    }
+
+    // The recommended lists as the document window ranks them: each kind of financing under
+    // its name, in the order enrolment takes the rows, the totals as numbers.
+    void recommendedListsRanked()
+    {
+        ScriptedMessages msgs;
+        msgs.answer(MsgAnswer::Yes);
+        QCOMPARE(ZachListFill(Db(), 1, ZachMode::Exams).outcome, FillResult::Built);
+        QCOMPARE(ZachListEnrol(Db(), 1, ZachMode::Exams).outcome, EnrolResult::Enrolled);
+        const QString printout = PrintZachList();
+        const ReadBack lists = ReadBack::of(printout);
+        QVERIFY(lists.ok);
+        const int budget = rowWith(lists, 1, QStringLiteral("Бюджет субъектов РФ — 4 чел."));
+        QVERIFY(budget > 0);
+        QCOMPARE(lists.rows.value(budget + 1).join(QLatin1Char('|')),
+                 QStringLiteral("№|Рег. №|Фамилия, имя, отчество|Сумма баллов|Основание зачисления|Отметка"));
+        QStringList rows;
+        for (int r = budget + 2; r <= budget + 5; ++r)
+            rows << lists.rows.value(r).join(QLatin1Char('|'));
+        QCOMPARE(rows, (QStringList{QStringLiteral("1|3|Фамилия3 Имя|110|Зачисление вне конкурса|зачислен(а)"),
+                                    QStringLiteral("2|2|Фамилия2 Имя|165||зачислен(а)"),
+                                    QStringLiteral("3|4|Фамилия4 Имя|150||зачислен(а)"),
+                                    QStringLiteral("4|1|Фамилия1 Имя|150||рекомендован(а)")}));
+        const int other = rowWith(lists, budget, QStringLiteral("Оплата стоимости обучения — 1 чел."));
+        QCOMPARE(other, budget + 7);
+        QCOMPARE(lists.rows.value(other + 2).join(QLatin1Char('|')), QStringLiteral("1|8|Фамилия8 Имя|150||зачислен(а)"));
+        Workbook book;
+        QVERIFY(book.Open(printout));
+        Worksheet &ws = book.ActiveSheet();
+        for (int r : {budget + 2, budget + 5, other + 2}) {
+            QCOMPARE(ws.Value(r, 4).kind, CellKind::Number);
+            QCOMPARE(ws.Format(r, 4).horizontalAlignment, int(xlHAlignRight));
+        }
+    }
+
+    // A list running onto a new page starts it with its order's title, its kind and its
+    // headings; an order's title never stands at a page's foot away from its first rows.
+    void recommendedListsOnPages()
+    {
+        for (qint64 id = 10; id < 130; ++id)
+            applicant(id, 60 + id % 40, 60 + id % 30, 1);
+        ScriptedMessages msgs;
+        QCOMPARE(ZachListFill(Db(), 1, ZachMode::Exams).outcome, FillResult::Built);
+        // Short lists of other directions after it, so that some title falls near a page's foot.
+        for (qint64 o = 2; o <= 12; ++o) {
+            QVERIFY(run(QStringLiteral("INSERT INTO Spec (ID, Naim, Code) VALUES (?, ?, ?)"),
+                        {o, QStringLiteral("Направление %1").arg(o), QStringLiteral("0801%1").arg(o, 2, 10, QLatin1Char('0'))}));
+            QVERIFY(order(o, o));
+            for (qint64 k = 0; k < o % 5 + 2; ++k)
+                QVERIFY(row(10 + k, 1, o, k + 1, 150 - k));
+        }
+        const ReadBack lists = ReadBack::of(PrintZachList());
+        QVERIFY(lists.ok);
+        const QList<int> breaks = lists.breaks;
+        QVERIFY(breaks.size() >= 3);
+        int continued = 0;
+        for (int b : breaks) {
+            QVERIFY2(lists.cell(b, 1).startsWith(QStringLiteral("Приказ № ")), qPrintable(QString::number(b)));
+            const int heading = rowWith(lists, b, QStringLiteral("№"));
+            QVERIFY(heading > b && heading <= b + 5);
+            if (lists.cell(heading + 1, 1) != QStringLiteral("1"))
+                ++continued;
+            QCOMPARE(pageOf(breaks, heading + 1), pageOf(breaks, b));
+        }
+        QVERIFY(continued >= 2);
+        for (auto it = lists.rows.cbegin(); it != lists.rows.cend(); ++it)
+            if (it.value().value(0).startsWith(QStringLiteral("Приказ № ")) && !breaks.contains(it.key())) {
+                const int first = rowWith(lists, it.key(), QStringLiteral("1"));
+                QVERIFY(first > it.key());
+                QCOMPARE(pageOf(breaks, first), pageOf(breaks, it.key()));
+            }
+    }
+
+    // An order over several pages: each page it runs onto starts with its kind of financing
+    // and its column headings; a row enrolled on other grounds than the general competition
+    // says so.
+    void orderOnPages()
+    {
+        QVERIFY(plan(1, 200));
+        for (qint64 id = 10; id < 130; ++id)
+            applicant(id, 60 + id % 40, 60 + id % 30, 1, id % 30 == 0 ? 9 : 12);
+        ScriptedMessages msgs;
+        msgs.answer(MsgAnswer::Yes);
+        QCOMPARE(ZachListFill(Db(), 1, ZachMode::Exams).outcome, FillResult::Built);
+        QCOMPARE(ZachListEnrol(Db(), 1, ZachMode::Exams).outcome, EnrolResult::Enrolled);
+        const ReadBack order = ReadBack::of(PrintOrderForm(1));
+        QVERIFY(order.ok);
+        QVERIFY(order.breaks.size() >= 2);
+        const QString kind = QStringLiteral("Бюджет субъектов РФ — 124 чел.");
+        const QStringList headings{QStringLiteral("№"), QStringLiteral("Фамилия, имя, отчество"), QStringLiteral("Рег. №"),
+                                   QStringLiteral("Сумма баллов"), QStringLiteral("Основание зачисления")};
+        QCOMPARE(rowWith(order, 1, kind) + 1, rowWith(order, 1, QStringLiteral("№")));
+        for (int b : order.breaks) {
+            QCOMPARE(order.cell(b, 1), kind);
+            QCOMPARE(order.rows.value(b + 1), headings);
+        }
+        QStringList grounds;
+        for (const QStringList &r : order.rows)
+            if (r.value(0) != headings.first() && !r.value(4).isEmpty())
+                grounds << r.value(1) + QLatin1Char('|') + r.value(4);
+        QCOMPARE(grounds, (QStringList{QStringLiteral("Фамилия30 Имя|Зачисление без вступительных испытаний"),
+                                       QStringLiteral("Фамилия60 Имя|Зачисление без вступительных испытаний"),
+                                       QStringLiteral("Фамилия90 Имя|Зачисление без вступительных испытаний"),
+                                       QStringLiteral("Фамилия120 Имя|Зачисление без вступительных испытаний"),
+                                       QStringLiteral("Фамилия3 Имя|Зачисление вне конкурса")}));
+    }
+
+    // A competition longer than a page repeats its title and its heading row atop each page
+    // (its tests are its own, so no sheet-wide print titles serve), and each competition
+    // starts a page.
     void headingsOnEveryPage()
     {
         for (qint64 id = 10; id < 130; ++id)
@@ -268,15 +491,21 @@ private slots:
             QVERIFY2(used <= paper * 0.9, qPrintable(QStringLiteral("page %1: %2 of %3 points").arg(p + 1).arg(used).arg(paper)));
         }
         QCOMPARE(listed(sheet, QStringLiteral("Основание зачисления")), ranked);
+        // Every page starts with the competition's title and kind; a continued one with the
+        // table's heading under them.
         const QString direction = QStringLiteral("080100 Экономика");
+        const QString budget = QStringLiteral("Бакалавр, очная форма обучения, Бюджет субъектов РФ");
         int headings = 0, competitions = 0;
         for (int b : sheet.breaks) {
-            const QString first = sheet.cell(b, 1);
-            QVERIFY2(first == QStringLiteral("№") || first == direction, qPrintable(QString::number(b) + u' ' + first));
-            if (first == QStringLiteral("№")) {
+            QCOMPARE(sheet.cell(b, 1), direction);
+            if (sheet.cell(b + 1, 1) == budget) {
+                if (sheet.cell(b + 2, 1) != QStringLiteral("№")) {
+                    QCOMPARE(sheet.cell(b + 2, 1), QStringLiteral("Не могут быть зачислены:"));
+                    continue;
+                }
                 ++headings;
-                QCOMPARE(sheet.cell(b, 3), QStringLiteral("Фамилия, имя, отчество"));
-                QCOMPARE(sheet.cell(b, 6), QStringLiteral("Математика (мин. 55)"));
+                QCOMPARE(sheet.cell(b + 2, 3), QStringLiteral("Фамилия, имя, отчество"));
+                QCOMPARE(sheet.cell(b + 2, 6), QStringLiteral("Математика (мин. 55)"));
             } else {
                 ++competitions;
             }

@@ -248,6 +248,51 @@ private slots:
         QVERIFY(avg.merged.contains(QStringLiteral("H10:J10")));
     }
 
+    // A plan longer than a page: the pages are broken where they fill, and the names of the
+    // qualification, the faculty and the direction that run over a break are printed on each
+    // page they cover, none of them merged across it.
+    void planLabelsOnEveryPage()
+    {
+        QString values;
+        for (int p = 10; p < 70; ++p) {
+            QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Profile (ID, idSpec, Naim) VALUES (%1, 1, 'Профиль %1')").arg(p)));
+            values += QStringLiteral("%1(2, 1, 1, 1, %2, 5, '2012-03-01')").arg(values.isEmpty() ? "" : ",").arg(p);
+        }
+        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Colm (idFO, idSpec, idStep, idBudget, idProf, cmest, dateColm) VALUES ")
+                             + values));
+        ScriptedMessages msgs;
+        ReportColm();
+        QCOMPARE(m_out->shown().size(), 1);
+        const ReadBack rb = ReadBack::of(m_out->shown().first());
+        QVERIFY(rb.ok);
+        QVERIFY(rb.breaks.size() >= 2);
+        for (int b : rb.breaks) {
+            QCOMPARE(rb.cell(b, 1), QStringLiteral("Бакалавр"));
+            QCOMPARE(rb.cell(b, 2), QStringLiteral("Экономический"));
+            QCOMPARE(rb.cell(b, 4), QStringLiteral("Экономика"));
+        }
+        for (const QString &m : rb.merged) {
+            const CellRange r = CellRange::A1(m);
+            for (int b : rb.breaks)
+                QVERIFY2(!(r.row1 < b && b <= r.row2), qPrintable(m));
+        }
+    }
+
+    // The plan's missing template is named as the other printouts name theirs: with ".xlt".
+    void planMissingTemplate()
+    {
+        QTemporaryDir empty;
+        SetTemplatesDir(empty.path());
+        ScriptedMessages msgs;
+        msgs.answer(MsgAnswer::Yes);
+        msgs.answer(MsgAnswer::No);
+        ReportColm();
+        QCOMPARE(msgs.last(), QStringLiteral("Шаблон отчета \"План приема и вступительные испытания\" не найден! Он должен находиться "
+                                             "в файле \"План приема и вступит испытания ВПО.xlt\" в папке \"Шаблоны ВПО\". "
+                                             "Выполнить печать без шаблона?"));
+        QVERIFY(m_out->shown().isEmpty());
+    }
+
     void planStops()
     {
         ScriptedMessages msgs;
@@ -321,6 +366,8 @@ private slots:
 
     // "Зачислен" is the enrolment on the row's direction and form: Иванов, enrolled on economics
     // full-time, is not enrolled on law; Петрова is enrolled by the order whatever her flag says.
+    // The directions of a form of study come in the order of their codes, as in the other
+    // reports.
     void ratingByCertificate()
     {
         const ReportTable t = ReitingReport(QDate(2012, 8, 1));
@@ -328,16 +375,52 @@ private slots:
                                 "H: 080100 Экономика (заочная форма обучения)",
                                 "D: 1|3|Сидоров Пётр|5|Бюджет субъектов РФ|",
                                 "S: 1|-|Итого абитуриентов|5|-|-",
+                                "H: 030501 Юриспруденция (очная форма обучения)",
+                                "D: 1|1|Иванов Иван Иванович|4.5|Оплата стоимости обучения|",
+                                "S: 1|-|Итого абитуриентов|4.5|-|-",
                                 "H: 080100 Экономика (очная форма обучения)",
                                 "D: 1|1|Иванов Иван Иванович|4.5|Бюджет субъектов РФ|да",
                                 "D: 2|2|Петрова Анна Сергеевна|4.12|Бюджет субъектов РФ|да",
                                 "D: 3|4|Орлов Олег Олегович|3.5|Бюджет субъектов РФ|",
                                 "S: 3|-|Итого абитуриентов|4.04|-|-",
-                                "H: 030501 Юриспруденция (очная форма обучения)",
-                                "D: 1|1|Иванов Иван Иванович|4.5|Оплата стоимости обучения|",
-                                "S: 1|-|Итого абитуриентов|4.5|-|-",
                                 "T: 5|-|Всего заявлений в рейтинге",
                             }));
+    }
+
+    // Disciplines and names stand in the program's Russian order: case aside, ё beside е (a
+    // byte order put Ё before every other letter and small letters after all capitals).
+    void russianOrder()
+    {
+        using JournalFixture::predm;
+        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Predm (Naim) VALUES ('Ёжиковедение'), ('обществоведение')")));
+        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Svid (idAb, idPredm, idTip, point) VALUES (1, ") + predm("Ёжиковедение")
+                             + QStringLiteral(", 1, 60), (1, ") + predm("обществоведение") + QStringLiteral(", 1, 70), (1, ")
+                             + predm("Биология") + QStringLiteral(", 1, 65)")));
+        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Vedom (ID, nVedom, idPredm) VALUES (4, '4', ") + predm("Ёжиковедение")
+                             + QStringLiteral("), (5, '5', ") + predm("Биология") + QStringLiteral(")")));
+        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Exam (idVedom, idAb, zpoint) VALUES (4, 1, 60), (5, 1, 65)")));
+        auto disciplines = [](const ReportTable &t) {
+            QStringList out;
+            for (const ReportRow &r : t.rows)
+                if (r.kind == ReportRow::Data)
+                    out << r.cells.value(1).toString();
+            return out;
+        };
+        QCOMPARE(disciplines(EgeReport(2012, 0)),
+                 (QStringList{"Биология", "Ёжиковедение", "Математика", "обществоведение", "Русский язык"}));
+        QCOMPARE(disciplines(RezIspReport(QDate(2012, 8, 1))), (QStringList{"Биология", "Ёжиковедение", "Математика", "Русский язык"}));
+
+        // Equal averages go by name.
+        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Abit (ID, RegN, dReg, Fam, Name, SrBall) VALUES "
+                                            "(6, '6', '2012-06-22', 'Ёлкин', 'Егор', 4.5), (7, '7', '2012-06-22', 'Абрамов', 'Антон', 4.5)")));
+        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO PriorSpec (idAb, idSpec, idBudget, idFO) VALUES (6, 1, 1, ")
+                             + JournalFixture::fo("Очная") + QStringLiteral("), (7, 1, 1, ") + JournalFixture::fo("Очная")
+                             + QStringLiteral(")")));
+        QStringList names;
+        for (const ReportRow &r : ReitingReport(QDate(2012, 8, 1)).rows)
+            if (r.kind == ReportRow::Data && r.cells.value(3).toDouble() == 4.5)
+                names << r.cells.value(2).toString();
+        QCOMPARE(names, (QStringList{"Иванов Иван Иванович", "Абрамов Антон", "Ёлкин Егор", "Иванов Иван Иванович"}));
     }
 
     void bySex()
@@ -356,10 +439,12 @@ private slots:
                             }));
     }
 
-    // Directions by code, as the office files them, not by name.
+    // Directions by code, as the office files them, not by name. The sheet says that an age
+    // is counted on the applicant's day of registration, not on the report's date.
     void byAge()
     {
         const ReportTable t = VozrastReport(QDate(2012, 8, 1));
+        QCOMPARE(t.subtitle, QStringLiteral("по состоянию на 01.08.2012; возраст — полных лет на день регистрации абитуриента"));
         QCOMPARE(rowsOf(t), (QStringList{
                                 "H: Форма обучения: Заочная",
                                 "D: 080100|Экономика|1|0|0|0|0|0|0|1|0",

@@ -7,6 +7,7 @@
 #include "common/testdb.h"
 #include "platform/status.h"
 #include "readback.h"
+#include "reports/common/pagebreaks.h"
 #include "reports/common/xlhelpers.h"
 #include "reports/journals/printlists.h"
 
@@ -279,6 +280,31 @@ private slots:
         QCOMPARE(t.value(1, 1), QStringLiteral("ё"));
         QCOMPARE(t.rowOf(3), 1);
         QCOMPARE(t.rowOf(99), -1);
+    }
+
+    // A list's pages: a table one row longer than its page carries two rows over, not its
+    // last alone, under a copy of its caption and heading; a phone number's blanks and
+    // hyphens hold it together.
+    void pagesOfALongList()
+    {
+        Workbook book;
+        book.AddBlank();
+        Worksheet &ws = book.ActiveSheet();
+        ws.SetColumnWidth(1, 20);
+        ws.SetText(1, 1, QStringLiteral("Приказ № 1"));
+        ws.SetText(2, 1, QStringLiteral("№"));
+        for (int r = 3; r <= 45; ++r)
+            ws.SetNumber(r, 1, r - 2);
+        BreakIntoPages(ws, {PagedBlock{1, 45, 1, false, {PagedTable{2, 2, 45}}}});
+        QCOMPARE(ws.RowBreaks(), QList<int>{44});
+        QCOMPARE(ws.Text(44, 1), QStringLiteral("Приказ № 1"));
+        QCOMPARE(ws.Text(45, 1), QStringLiteral("№"));
+        QCOMPARE(ws.Text(46, 1), QStringLiteral("42"));
+        QCOMPARE(ws.Text(47, 1), QStringLiteral("43"));
+        QCOMPARE(ws.LastRow(), 47);
+
+        QCOMPARE(UnbrokenPhones(QStringLiteral("г. Тверь, д. 5, т. +7 (4822) 34-24-52, 8-910-000-00-00 (моб.)")),
+                 QStringLiteral("г. Тверь, д. 5, т. +7\u00A0(4822)\u00A034\u201124\u201152, 8\u2011910\u2011000\u201100\u201100 (моб.)"));
     }
 
 private:

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -116,6 +117,24 @@ QString AcademicYearText(int year)
 QString InstitutionName()
 {
     return PrintText(FieldVal(QStringLiteral("SELECT Name FROM Setting ORDER BY ID LIMIT 1"), QStringLiteral("Name")).value());
+}
+
+QString UnbrokenPhones(const QString &text)
+{
+    // A number: a run of digits, blanks, brackets and hyphens from a digit (or "+") to a digit.
+    static const QRegularExpression number(QStringLiteral("\\+?\\d[\\d ()\\-]*\\d"));
+    QString out = text;
+    auto it = number.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        for (qsizetype i = m.capturedStart(); i < m.capturedEnd(); ++i) {
+            if (out.at(i) == QLatin1Char(' '))
+                out[i] = QChar(0x00A0);
+            else if (out.at(i) == QLatin1Char('-'))
+                out[i] = QChar(0x2011);
+        }
+    }
+    return out;
 }
 
 QString MissingTemplateQuestion(const QString &what, const QString &templatePath)

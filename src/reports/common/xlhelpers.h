@@ -39,6 +39,10 @@ QString FreePrintoutPath(const QString &folder, const QString &baseName);
 QString PrintText(const QVariant &value, bool asDate = false);
 // PrintText of a text, taken as it is while it holds no line break: long reads print many.
 QString PrintTextOf(QStringView text);
+// The text with each phone number in it made whole on paper: its blanks no-break spaces and
+// its hyphens no-break hyphens, so that a wrapped cell breaks between numbers, never inside
+// one ("+7 (4822) 34-24-52").
+QString UnbrokenPhones(const QString &text);
 // "в 2012 - 2013 учебном году" for 2012.
 QString AcademicYearText(int year);
 // The institution's name: Name of the first row of Setting, on one line.

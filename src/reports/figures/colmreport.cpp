@@ -6,6 +6,8 @@
 #include "db/sqlrows.h"
 #include "platform/messages.h"
 #include "platform/status.h"
+#include "reports/common/pagebreaks.h"
+#include "reports/common/printout.h"
 #include "reports/common/reportseams.h"
 #include "reports/common/xlhelpers.h"
 
@@ -175,6 +177,9 @@ void WritePlanSheet(Worksheet &sheet, const PlanLayout &plan, const std::vector<
             sheet.Merge(CellRange(row, 1, row, last));
         sheet.Merge(CellRange(8, 7, 8, last));
     }
+    // The pages are broken where they fill, so that a qualification's, a faculty's or a
+    // direction's name crossing a break is printed on each page it covers.
+    BreakIntoPages(sheet, {});
     sheet.Select(1, 1);
 }
 
@@ -206,8 +211,7 @@ void ColmPlanReport()
     }
     const QString templatePath = TemplatePath(base);
     if (!QFileInfo::exists(templatePath)
-        && MsgQuestion(QStringLiteral("Шаблон отчета \"") + title + QStringLiteral("\" не найден! Он должен находиться в файле \"") + base
-                           + TemplateExtension() + QStringLiteral("\" в папке \"Шаблоны ВПО\". Выполнить печать без шаблона?"),
+        && MsgQuestion(FormMissingQuestion(QStringLiteral("Шаблон отчета \"") + title + QStringLiteral("\" не найден!"), base),
                        MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning)
             != MsgAnswer::Yes)
         return;

@@ -416,7 +416,7 @@ ReportTable EgeReport(int year, qint64 predmId)
         sql += QStringLiteral(" WHERE p.ID = ?");
         params << predmId;
     }
-    sql += QStringLiteral(" GROUP BY p.ID ORDER BY MIN(p.Naim), p.ID");
+    sql += QStringLiteral(" GROUP BY p.ID ORDER BY MIN(p.Naim) COLLATE RU_NOCASE, p.ID");
     ReportTable t = pointTable(QStringLiteral("Отчет по свидетельствам ЕГЭ"), subtitle, QStringLiteral("Свидетельств"), sql, params, false);
     if (predmId != 0 && t.rows.size() > 1)
         t.subtitle += QStringLiteral(", дисциплина: ") + t.rows.first().cells.value(1).toString();
@@ -427,7 +427,7 @@ ReportTable RezIspReport(const QDate &asOf)
 {
     const QString sql = QStringLiteral("SELECT p.ID, MIN(p.Naim), ") + pointFigures()
         + QStringLiteral(" FROM (SELECT v.idPredm, e.zpoint AS pt FROM Exam AS e INNER JOIN Vedom AS v ON e.idVedom = v.ID) AS x "
-                         "INNER JOIN Predm AS p ON x.idPredm = p.ID GROUP BY p.ID ORDER BY MIN(p.Naim), p.ID");
+                         "INNER JOIN Predm AS p ON x.idPredm = p.ID GROUP BY p.ID ORDER BY MIN(p.Naim) COLLATE RU_NOCASE, p.ID");
     return pointTable(QStringLiteral("Результаты вступительных испытаний"), asOfText(asOf), QStringLiteral("Получили результат"), sql,
                       {}, true);
 }
@@ -442,6 +442,8 @@ ReportTable ReitingReport(const QDate &asOf)
               << ReportColumn{QStringLiteral("Средний балл аттестата"), {}, 11, false, QStringLiteral("0.00")}
               << ReportColumn{QStringLiteral("Финансирование"), {}, 24, true} << ReportColumn{QStringLiteral("Зачислен"), {}, 10, true};
     QSqlQuery q(Db());
+    // Within a direction by the average, then by name in the program's Russian order; the
+    // directions themselves as the other reports file them (DirKey).
     const QString sql = QStringLiteral(
         "SELECT ps.idFO, fo.Naim, ps.idSpec, s.Code, s.Naim, a.RegN, a.Fam, a.Name, a.Otch, a.SrBall, b.Naim, "
         // Enrolled on this direction and form by some order, whatever the applicant's other lists.
@@ -449,11 +451,40 @@ ReportTable ReitingReport(const QDate &asOf)
         "AND o.idSpec = ps.idSpec AND o.idFO = ps.idFO) "
         "FROM PriorSpec AS ps INNER JOIN Abit AS a ON ps.idAb = a.ID LEFT JOIN FO AS fo ON ps.idFO = fo.ID "
         "LEFT JOIN Spec AS s ON ps.idSpec = s.ID LEFT JOIN Budget AS b ON ps.idBudget = b.ID "
-        "ORDER BY fo.Naim IS NULL, fo.Naim, ps.idFO, s.Naim IS NULL, s.Naim, ps.idSpec, a.SrBall IS NULL, a.SrBall DESC, a.Fam, a.Name, a.ID");
+        "ORDER BY a.SrBall IS NULL, a.SrBall DESC, a.Fam COLLATE RU_NOCASE, a.Name COLLATE RU_NOCASE, "
+        "a.Otch COLLATE RU_NOCASE, a.ID");
+    struct Listed
+    {
+        QString regN, fio, kind;
+        QVariant ball;
+        double exact = 0;
+        bool enrolled = false;
+    };
+    // Each direction's key is made once, at its first row; the rows go to it by its IDs.
+    std::vector<std::pair<DirKey, std::vector<Listed>>> directions;
+    QHash<QPair<qint64, qint64>, size_t> directionOf;
+    if (RunQuery(q, sql)) {
+        while (q.next()) {
+            const QPair<qint64, qint64> ids(q.value(0).toLongLong(), q.value(2).toLongLong());
+            auto at = directionOf.constFind(ids);
+            if (at == directionOf.cend()) {
+                at = directionOf.insert(ids, directions.size());
+                directions.push_back({dirKeyOf(q), {}});
+            }
+            Listed l;
+            l.regN = q.value(5).toString();
+            l.fio = QStringList{q.value(6).toString(), q.value(7).toString(), q.value(8).toString()}.join(QLatin1Char(' ')).simplified();
+            l.ball = q.value(9).isNull() ? QVariant() : QVariant(RoundHalfEven(q.value(9).toDouble(), 2));
+            l.exact = q.value(9).toDouble();
+            l.kind = orNone(q.value(10), QString());
+            l.enrolled = q.value(11).toLongLong() != 0;
+            directions[*at].second.push_back(std::move(l));
+        }
+    }
+    std::sort(directions.begin(), directions.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     qint64 n = 0, count = 0, withBall = 0, all = 0;
     double sum = 0;
     bool open = false;
-    DirKey current;
     auto close = [&] {
         if (!open)
             return;
@@ -461,28 +492,22 @@ ReportTable ReitingReport(const QDate &asOf)
                                                               ratio(sum, double(withBall), 1, 2), QVariant(), QVariant()}};
         all += count;
     };
-    if (RunQuery(q, sql)) {
-        while (q.next()) {
-            const DirKey key = dirKeyOf(q);
-            if (!open || key.foId != current.foId || key.specId != current.specId) {
-                close();
-                open = true;
-                current = key;
-                n = count = withBall = 0;
-                sum = 0;
-                t.rows << ReportRow{ReportRow::Heading,
-                                    {(key.code.isEmpty() ? QString() : key.code + QLatin1Char(' ')) + key.spec + QStringLiteral(" (")
-                                     + key.fo.toLower() + QStringLiteral(" форма обучения)")}};
-            }
-            const QVariant ball = q.value(9).isNull() ? QVariant() : QVariant(RoundHalfEven(q.value(9).toDouble(), 2));
-            if (!ball.isNull()) {
-                sum += q.value(9).toDouble();
+    for (const auto &[key, listed] : directions) {
+        close();
+        open = true;
+        n = count = withBall = 0;
+        sum = 0;
+        t.rows << ReportRow{ReportRow::Heading,
+                            {(key.code.isEmpty() ? QString() : key.code + QLatin1Char(' ')) + key.spec + QStringLiteral(" (")
+                             + key.fo.toLower() + QStringLiteral(" форма обучения)")}};
+        for (const Listed &l : listed) {
+            if (!l.ball.isNull()) {
+                sum += l.exact;
                 ++withBall;
             }
             ++count;
-            const QString fio = QStringList{q.value(6).toString(), q.value(7).toString(), q.value(8).toString()}.join(QLatin1Char(' ')).simplified();
-            t.rows << ReportRow{ReportRow::Data, QVariantList{++n, q.value(5).toString(), fio, ball, orNone(q.value(10), QString()),
-                                                              q.value(11).toLongLong() != 0 ? QStringLiteral("да") : QString()}};
+            t.rows << ReportRow{ReportRow::Data, QVariantList{++n, l.regN, l.fio, l.ball, l.kind,
+                                                              l.enrolled ? QStringLiteral("да") : QString()}};
         }
     }
     close();
@@ -508,7 +533,9 @@ ReportTable VozrastReport(const QDate &asOf)
     const QStringList bands{QStringLiteral("до 17 лет"), QStringLiteral("17 лет"), QStringLiteral("18 лет"), QStringLiteral("19 лет"),
                             QStringLiteral("20 лет"), QStringLiteral("21–24 года"), QStringLiteral("25 лет и старше"),
                             QStringLiteral("возраст не указан")};
-    return categoryTable(QStringLiteral("Отчет по возрастному признаку"), asOfText(asOf), categorySql(age), bands,
+    return categoryTable(QStringLiteral("Отчет по возрастному признаку"),
+                         asOfText(asOf) + QStringLiteral("; возраст — полных лет на день регистрации абитуриента"),
+                         categorySql(age), bands,
                          [](const QVariant &v) {
                              const int a = v.toInt();
                              if (a < 0)

@@ -2,6 +2,7 @@
 
 #include "platform/messages.h"
 #include "platform/status.h"
+#include "reports/common/printout.h"
 #include "reports/common/xlhelpers.h"
 
 #include <QFileInfo>
@@ -108,8 +109,7 @@ void ProduceReportTable(const ReportTable &table, int year)
 {
     const QString templatePath = TemplatePath(table.name);
     if (!QFileInfo::exists(templatePath)
-        && MsgQuestion(QStringLiteral("Шаблон отчета \"") + table.name + QStringLiteral("\" не найден! Он должен находиться в файле \"")
-                           + QFileInfo(templatePath).fileName() + QStringLiteral("\" в папке \"Шаблоны ВПО\". Выполнить печать без шаблона?"),
+        && MsgQuestion(FormMissingQuestion(QStringLiteral("Шаблон отчета \"") + table.name + QStringLiteral("\" не найден!"), table.name),
                        MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning)
             != MsgAnswer::Yes)
         return;

@@ -210,6 +210,21 @@ void printDocuments(const JournalPrintInput &in)
     sheet.SetHorizontalAlignment(head, xlHAlignCenter);
     sheet.SetVerticalAlignment(head, xlVAlignCenter);
 
+    // Dates are dates, the average and the state-exam points numbers; the addresses keep
+    // their phone numbers whole.
+    enum class Cell { Text, Date, Number, Phones };
+    std::vector<Cell> kinds(size_t(columns) + 1, Cell::Text);
+    for (int c = 2; c <= columns; ++c) {
+        const LvEntry *e = set.column(c);
+        if (!e)
+            continue;
+        if (e->sort == SortKind::Date)
+            kinds[size_t(c)] = Cell::Date;
+        else if (e->field == QLatin1String("SrBall") || set.entryIndex(c) >= FirstSubjectEntry)
+            kinds[size_t(c)] = Cell::Number;
+        else if (e->caption.endsWith(QStringLiteral("Телефон")))
+            kinds[size_t(c)] = Cell::Phones;
+    }
     int r = headRow + 1;
     const int rows = shown->rows();
     sheet.CopyFormatDown(CellRange(r, 1, r + rows - 1, columns));
@@ -217,9 +232,37 @@ void printDocuments(const JournalPrintInput &in)
         sheet.SetNumber(r, 1, r - headRow);
         for (int c = 2; c <= columns; ++c) {
             const QString v = shown->cell(row, c - 1).trimmed();
-            if (!v.isEmpty())
-                sheet.SetText(r, c, v);
+            if (v.isEmpty())
+                continue;
+            bool number = false;
+            switch (kinds[size_t(c)]) {
+            case Cell::Date:
+                if (const QDate d = QDate::fromString(v, QStringLiteral("dd.MM.yyyy")); d.isValid()) {
+                    sheet.SetDate(r, c, d);
+                    continue;
+                }
+                break;
+            case Cell::Number:
+                if (const double n = QString(v).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&number); number) {
+                    sheet.SetNumber(r, c, n);
+                    continue;
+                }
+                break;
+            case Cell::Phones:
+                sheet.SetText(r, c, UnbrokenPhones(v));
+                continue;
+            case Cell::Text:
+                break;
+            }
+            sheet.SetText(r, c, v);
         }
+    }
+    for (int c = 2; c <= columns && rows > 0; ++c) {
+        const CellRange body(headRow + 1, c, headRow + rows, c);
+        if (kinds[size_t(c)] == Cell::Date)
+            sheet.SetNumberFormat(body, QStringLiteral("dd.mm.yyyy"));
+        if (kinds[size_t(c)] == Cell::Date || kinds[size_t(c)] == Cell::Number)
+            sheet.SetHorizontalAlignment(body, xlHAlignRight);
     }
     // The number and the applicant's name go on every page the journal continues onto.
     sheet.SetPrintTitles(headRow, headRow, 1, std::min(columns, 5));

@@ -327,7 +327,7 @@ JournalData documentJournal(const JournalFilter &f)
     std::vector<double> points;
     if (f.detailed) {
         if (RunQuery(q, QStringLiteral("SELECT DISTINCT p.Naim FROM Predm AS p INNER JOIN Svid AS s ON p.ID = s.idPredm "
-                                  "WHERE s.idTip = 1 ORDER BY p.Naim"),
+                                  "WHERE s.idTip = 1 ORDER BY p.Naim COLLATE RU_NOCASE, p.Naim"),
                 {})) {
             while (q.next()) {
                 subjectIndex.insert(q.value(0).toString(), int(subjects.size()));

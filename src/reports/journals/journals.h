@@ -40,6 +40,9 @@ struct JournalData
 
 JournalData BuildJournal(const JournalFilter &filter);
 
+// The detailed document journal's entries: the state-exam subjects follow entry 18.
+constexpr int FirstSubjectEntry = 19;
+
 // The document cell of one document: "series number" (", копия" after a copy), or "+"
 // ("+копия") when it has neither.
 QString DocumentCellText(const QString &series, const QString &number, bool copy);

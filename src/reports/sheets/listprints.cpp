@@ -10,6 +10,7 @@
 #include "platform/status.h"
 #include "platform/workbook.h"
 #include "reports/common/formsheet.h"
+#include "reports/common/pagebreaks.h"
 #include "reports/common/printout.h"
 #include "reports/forms/zayavtags.h"
 #include "reports/sheets/ratingsheet.h"
@@ -20,6 +21,8 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <unordered_map>
 
 namespace {
@@ -38,45 +41,111 @@ QString directionOf(const QVariantMap &m)
 
 QString today() { return QStringLiteral("по состоянию на ") + ShortDate(QDate::currentDate()); }
 
-// The rows of an order's recommended list.
-QList<QStringList> orderRows(qint64 orderId)
+// One row of an order's list as a printout shows it.
+struct ListedRow
 {
-    QList<QStringList> rows;
-    int n = 0;
-    for (const QVariantMap &r : QueryRows(QStringLiteral(
-             "SELECT z.Itogo, z.Abzach, a.RegN, a.Fam, a.Name, a.Otch, b.Naim AS BudgetNaim FROM SpZach z"
-             " JOIN Abit a ON a.ID = z.idAb LEFT JOIN Budget b ON b.ID = z.idBudget WHERE z.idPrz = ?"
-             " ORDER BY z.sort, z.ID"),
-                                          {orderId}))
-        rows << QStringList{QString::number(++n), s(r, "RegN").trimmed(), nameOf(r), s(r, "BudgetNaim"), s(r, "Itogo"),
-                            DbBool(r.value(QStringLiteral("Abzach"))) ? QStringLiteral("зачислен(а)")
-                                                                      : QStringLiteral("рекомендован(а)")};
-    return rows;
+    QString regN, name, ground;
+    double total = 0;
+    bool hasTotal = false;
+    bool enrolled = false;
+};
+
+struct KindOfList
+{
+    QString name;
+    std::vector<ListedRow> rows;
+};
+
+// The rows of an order's list as the document window ranks them: by kind of financing, in the
+// kinds' own order (rows of none last), each kind in the order enrolment takes its rows. The
+// total is the sum of points, or the certificate average in average-score mode; the ground is
+// the one the list holds for the row where it is not the general competition (the ground
+// enrolment ranks last).
+std::vector<KindOfList> rankedByKind(qint64 orderId, ZachMode mode, bool enrolledOnly)
+{
+    struct Row
+    {
+        ListedRow shown;
+        qint64 budget = 0;
+    };
+    std::unordered_map<qint64, Row> rows;
+    QSqlQuery q(Db());
+    if (RunQuery(q, QStringLiteral("SELECT z.ID, a.RegN, a.Fam, a.Name, a.Otch, z.Itogo, a.SrBall, z.Abzach, IFNULL(z.idBudget,0),"
+                                   " zg.Naim, zg.sort = (SELECT MAX(sort) FROM ZachGr) FROM SpZach z JOIN Abit a ON a.ID = z.idAb"
+                                   " LEFT JOIN Priv pv ON pv.ID = a.idPriv LEFT JOIN ZachGr zg ON zg.ID = pv.idZachGr"
+                                   " WHERE z.idPrz = ?"),
+                 {orderId}))
+        while (q.next()) {
+            Row r;
+            r.shown.regN = q.value(1).toString().trimmed();
+            r.shown.name = FullName(q.value(2).toString(), q.value(3).toString(), q.value(4).toString());
+            const QVariant total = q.value(mode == ZachMode::Exams ? 5 : 6);
+            r.shown.hasTotal = !total.isNull();
+            r.shown.total = total.toDouble();
+            r.shown.enrolled = DbBool(q.value(7));
+            r.budget = q.value(8).toLongLong();
+            if (!q.value(10).toBool())
+                r.shown.ground = PrintText(q.value(9)).trimmed();
+            rows[q.value(0).toLongLong()] = std::move(r);
+        }
+    std::vector<KindOfList> kinds;
+    std::unordered_map<qint64, size_t> kindAt;
+    if (RunQuery(q, QStringLiteral("SELECT ID, Naim FROM Budget ORDER BY sort, ID")))
+        while (q.next()) {
+            kindAt[q.value(0).toLongLong()] = kinds.size();
+            kinds.push_back({q.value(1).toString().trimmed(), {}});
+        }
+    const size_t none = kinds.size();
+    kinds.push_back({QStringLiteral("Вид финансирования не указан"), {}});
+    for (qint64 id : ZachListOrder(Db(), orderId, mode, ListOrder::Enrolment)) {
+        const auto r = rows.find(id);
+        if (r == rows.end() || (enrolledOnly && !r->second.shown.enrolled))
+            continue;
+        const auto k = kindAt.find(r->second.budget);
+        kinds[k == kindAt.end() ? none : k->second].rows.push_back(r->second.shown);
+    }
+    kinds.erase(std::remove_if(kinds.begin(), kinds.end(), [](const KindOfList &k) { return k.rows.empty(); }), kinds.end());
+    return kinds;
 }
 
-const QStringList &orderHeaders()
+QString totalHeading(ZachMode mode)
 {
-    static const QStringList h{QStringLiteral("№"), QStringLiteral("Рег. №"), QStringLiteral("Фамилия, имя, отчество"),
-                               QStringLiteral("Основа обучения"), QStringLiteral("Сумма баллов"), QStringLiteral("Отметка")};
-    return h;
+    return mode == ZachMode::Exams ? QStringLiteral("Сумма баллов") : QStringLiteral("Средний балл");
 }
-const QList<double> orderWidths{5, 9, 34, 22, 10, 15};
+
+QString totalText(const ListedRow &r) { return r.hasTotal ? QString::number(r.total, 'g', 15) : QString(); }
+
+// Each kind of financing of a list as a table under its name and count; the tables and their
+// lead-ins go into the block, which the pages are broken by.
+void kindTables(FormSheet &f, PagedBlock &block, const std::vector<KindOfList> &kinds, const QStringList &headers,
+                const std::function<QStringList(int, const ListedRow &)> &cells, const QList<int> &numberColumns)
+{
+    for (const KindOfList &k : kinds) {
+        f.skip();
+        f.centred(k.name + QStringLiteral(" — ") + QString::number(k.rows.size()) + QStringLiteral(" чел."), true);
+        const int lead = f.row();
+        QList<QStringList> rows;
+        int n = 0;
+        for (const ListedRow &r : k.rows)
+            rows << cells(++n, r);
+        f.table(headers, rows, {}, numberColumns);
+        block.tables.push_back({lead, lead + 1, f.row()});
+    }
+}
+
+// The pages of a sheet of lists: its tables' headings are repeated by the page breaks, not by
+// the sheet's print titles (its key columns stay repeated).
+void breakLists(Worksheet &sheet, const std::vector<PagedBlock> &blocks)
+{
+    const PageLayout page = sheet.Page();
+    sheet.SetPrintTitles(0, 0, page.firstTitleColumn, page.lastTitleColumn);
+    BreakIntoPages(sheet, blocks);
+}
 
 const char *const orderSql =
     "SELECT z.*, sp.Code AS SpecCode, sp.Naim AS SpecNaim, f.Naim AS FONaim, st.Naim AS StepNaim,"
     " pr.Naim AS ProfNaim FROM PrZach z LEFT JOIN Spec sp ON sp.ID = z.idSpec LEFT JOIN FO f ON f.ID = z.idFO"
     " LEFT JOIN Step st ON st.ID = z.idStep LEFT JOIN Profile pr ON pr.ID = z.idProf";
-
-void orderBlock(FormSheet &f, const QVariantMap &o)
-{
-    f.line(QStringLiteral("Направление:"), directionOf(o), 2);
-    if (!s(o, "ProfNaim").isEmpty())
-        f.line(QStringLiteral("Профиль:"), s(o, "ProfNaim"), 2);
-    f.line(QStringLiteral("Квалификация, форма:"),
-           QStringList{s(o, "StepNaim"), s(o, "FONaim")}.join(QStringLiteral(", ")), 2);
-    f.skip();
-    f.table(orderHeaders(), orderRows(id(o, "ID")));
-}
 
 } // namespace
 
@@ -102,16 +171,36 @@ QString PrintZachLists()
     Workbook book;
     if (!StartForm(book, QStringLiteral("Списки рекомендованных к зачислению"), QStringLiteral("списков рекомендованных к зачислению")))
         return {};
-    FormSheet f(book.ActiveSheet(), orderWidths);
+    Worksheet &sheet = book.ActiveSheet();
+    FormSheet f(sheet, {5, 9, 32, 10, 25, 15});
     FormHeading(f, QStringLiteral("СПИСКИ РЕКОМЕНДОВАННЫХ К ЗАЧИСЛЕНИЮ"), today());
     const QList<QVariantMap> orders = QueryRows(QString::fromLatin1(orderSql) + QStringLiteral(" ORDER BY z.dZach, z.ID"));
     if (orders.isEmpty())
         f.centred(QStringLiteral("Приказов о зачислении нет."));
+    const ZachMode mode = CurrentZachMode();
+    const QStringList headers{QStringLiteral("№"), QStringLiteral("Рег. №"), QStringLiteral("Фамилия, имя, отчество"),
+                              totalHeading(mode), QStringLiteral("Основание зачисления"), QStringLiteral("Отметка")};
+    std::vector<PagedBlock> blocks;
     for (const QVariantMap &o : orders) {
+        PagedBlock &block = blocks.emplace_back();
+        block.first = f.row() + 1;
         f.centred(QStringLiteral("Приказ № ") + s(o, "prikaz").trimmed() + QStringLiteral(" от ") + dateOf(o, "dZach"), true, 12);
-        orderBlock(f, o);
+        f.line(QStringLiteral("Направление:"), directionOf(o), 2);
+        if (!s(o, "ProfNaim").isEmpty())
+            f.line(QStringLiteral("Профиль:"), s(o, "ProfNaim"), 2);
+        f.line(QStringLiteral("Квалификация, форма:"), QStringList{s(o, "StepNaim"), s(o, "FONaim")}.join(QStringLiteral(", ")), 2);
+        block.captionRows = f.row() + 1 - block.first;
+        const std::vector<KindOfList> kinds = rankedByKind(id(o, "ID"), mode, false);
+        if (kinds.empty())
+            f.centred(QStringLiteral("Список рекомендованных к зачислению не сформирован."));
+        kindTables(f, block, kinds, headers, [](int n, const ListedRow &r) {
+            return QStringList{QString::number(n), r.regN, r.name, totalText(r), r.ground,
+                               r.enrolled ? QStringLiteral("зачислен(а)") : QStringLiteral("рекомендован(а)")};
+        }, {0, 3});
+        block.last = f.row();
         f.skip();
     }
+    breakLists(sheet, blocks);
     return FinishForm(book, QStringLiteral("Списки рекомендованных к зачислению"),
                   QStringLiteral("Печатная форма списков рекомендованных к зачислению"));
 }
@@ -119,12 +208,20 @@ QString PrintZachLists()
 QString PrintListTable(const QString &caption, const QStringList &headers, const QList<QStringList> &rows)
 {
     SetStatusText(QStringLiteral("Идет печать списка..."));
+    // A column as wide as its longest text on one line as the sheet is measured when it is
+    // made legible (the heading's words do, it wraps), within bounds.
     QList<double> widths;
     for (int c = 0; c < headers.size(); ++c) {
-        qsizetype longest = headers.at(c).size();
+        double longest = 0;
+        for (const QString &word : headers.at(c).split(QLatin1Char(' ')))
+            longest = std::max(longest, TextWidthUnits(word, 11, true));
+        QSet<QString> seen;
         for (const QStringList &r : rows)
-            longest = std::max(longest, r.value(c).size());
-        widths << std::clamp(double(longest) + 2, 6.0, 40.0);
+            if (const QString &t = r.value(c); !seen.contains(t)) {
+                seen.insert(t);
+                longest = std::max(longest, TextWidthUnits(t));
+            }
+        widths << std::clamp(std::ceil(longest) + 1, 6.0, 40.0);
     }
     if (widths.isEmpty())
         widths << 20;
@@ -133,7 +230,14 @@ QString PrintListTable(const QString &caption, const QStringList &headers, const
         return {};
     FormSheet f(book.ActiveSheet(), widths);
     FormHeading(f, caption, today());
-    f.table(headers, rows);
+    // A phone number never breaks inside itself where its column wraps.
+    QList<QStringList> shown = rows;
+    for (int c = 0; c < headers.size(); ++c)
+        if (headers.at(c).contains(QStringLiteral("Телефон")))
+            for (QStringList &r : shown)
+                if (c < r.size())
+                    r[c] = UnbrokenPhones(r.at(c));
+    f.table(headers, shown);
     f.line(QStringLiteral("Всего строк:"), QString::number(rows.size()), 1);
     return FinishForm(book, caption, QStringLiteral("Печатная форма списка"));
 }
@@ -181,27 +285,9 @@ QString PrintOrderForm(qint64 orderId)
     const QVariantMap &o = found.first();
     const ZachMode mode = CurrentZachMode();
 
-    // The enrolled rows in the order enrolment took them, grouped by kind of financing.
-    struct Enrolled
-    {
-        QString regN, name;
-        double total = 0;
-        qint64 budget = 0;
-    };
-    std::unordered_map<qint64, Enrolled> rows;
+    // The enrolled, by kind of financing, in the order enrolment took them.
+    const std::vector<KindOfList> kinds = rankedByKind(orderId, mode, true);
     QSqlQuery q(Db());
-    if (RunQuery(q, QStringLiteral("SELECT z.ID, a.RegN, a.Fam, a.Name, a.Otch, z.Itogo, a.SrBall, IFNULL(z.idBudget,0)"
-                                   " FROM SpZach z JOIN Abit a ON a.ID = z.idAb WHERE z.idPrz = ? AND z.Abzach<>0"),
-                 {orderId}))
-        while (q.next())
-            rows[q.value(0).toLongLong()] = {q.value(1).toString().trimmed(),
-                                             FullName(q.value(2).toString(), q.value(3).toString(), q.value(4).toString()),
-                                             q.value(mode == ZachMode::Exams ? 5 : 6).toDouble(), q.value(7).toLongLong()};
-    std::vector<std::pair<qint64, QString>> kinds;
-    if (RunQuery(q, QStringLiteral("SELECT ID, Naim FROM Budget ORDER BY sort, ID")))
-        while (q.next())
-            kinds.push_back({q.value(0).toLongLong(), q.value(1).toString().trimmed()});
-    const std::vector<qint64> ranked = ZachListOrder(Db(), orderId, mode, ListOrder::Enrolment);
     QString head, secretary;
     if (RunQuery(q, QStringLiteral("SELECT FamIm, ImIm, OthIm, FamOtvet, ImOtvet, OthOtvet FROM Setting ORDER BY ID LIMIT 1")) && q.next()) {
         head = signatory(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
@@ -211,7 +297,7 @@ QString PrintOrderForm(qint64 orderId)
     Workbook book;
     if (!StartForm(book, QStringLiteral("Приказ о зачислении"), QStringLiteral("приказа о зачислении")))
         return {};
-    const QList<double> widths{5, 44, 13, 14};
+    const QList<double> widths{5, 38, 11, 11, 27};
     double width = 0;
     for (double w : widths)
         width += w;
@@ -232,39 +318,25 @@ QString PrintOrderForm(qint64 orderId)
         what += QStringLiteral(" (") + details.join(QStringLiteral(", ")) + QLatin1Char(')');
     paragraph(sheet, f, what + QStringLiteral(" следующих лиц:"), width);
 
-    const QString totalHeading = mode == ZachMode::Exams ? QStringLiteral("Сумма баллов") : QStringLiteral("Средний балл");
-    int listed = 0;
-    for (const auto &[kind, kindName] : kinds) {
-        std::vector<const Enrolled *> group;
-        for (qint64 id : ranked)
-            if (const auto r = rows.find(id); r != rows.end() && r->second.budget == kind)
-                group.push_back(&r->second);
-        if (group.empty())
-            continue;
-        f.skip();
-        f.centred(kindName + QStringLiteral(" — ") + QString::number(group.size()) + QStringLiteral(" чел."), true);
-        const int top = f.row() + 1;
-        int r = top;
-        const QStringList headers{QStringLiteral("№"), QStringLiteral("Фамилия, имя, отчество"), QStringLiteral("Рег. №"), totalHeading};
-        for (int c = 0; c < headers.size(); ++c)
-            sheet.SetText(top, c + 1, headers.at(c));
-        const CellRange heading(top, 1, top, int(headers.size()));
-        sheet.SetBold(heading);
-        sheet.SetHorizontalAlignment(heading, xlHAlignCenter);
-        for (const Enrolled *e : group) {
-            ++r;
-            sheet.SetNumber(r, 1, r - top);
-            sheet.SetText(r, 2, e->name);
-            sheet.SetText(r, 3, e->regN);
-            sheet.SetNumber(r, 4, e->total);
-        }
-        sheet.SetWrapText(CellRange(top, 1, r, int(headers.size())));
-        sheet.Select(CellRange(top, 1, r, int(headers.size())));
-        XlBordersThin(sheet, false);
-        f.skip(r - f.row());
-        listed += int(group.size());
+    // Each kind of financing is a list of its own; a page it runs onto starts with its name
+    // and its column headings.
+    const QStringList headers{QStringLiteral("№"), QStringLiteral("Фамилия, имя, отчество"), QStringLiteral("Рег. №"),
+                              totalHeading(mode), QStringLiteral("Основание зачисления")};
+    std::vector<PagedBlock> blocks;
+    for (const KindOfList &k : kinds) {
+        PagedBlock &block = blocks.emplace_back();
+        block.first = f.row() + 1;
+        kindTables(f, block, {k}, headers, [](int n, const ListedRow &r) {
+            return QStringList{QString::number(n), r.name, r.regN, totalText(r), r.ground};
+        }, {0, 3});
+        // The kind's name is the block's caption, not its table's lead-in: it goes once.
+        PagedTable &table = block.tables.front();
+        block.first = table.first;
+        block.captionRows = table.heading - table.first;
+        table.first = table.heading;
+        block.last = f.row();
     }
-    if (listed == 0) {
+    if (kinds.empty()) {
         f.skip();
         f.centred(QStringLiteral("Зачисленных по приказу нет."));
     }
@@ -276,10 +348,11 @@ QString PrintOrderForm(qint64 orderId)
         sheet.SetText(r, 1, label);
         sheet.Merge(CellRange(r, 1, r, 2));
         sheet.SetText(r, 3, QStringLiteral("____________ ") + name);
-        sheet.Merge(CellRange(r, 3, r, 4));
-        sheet.SetHorizontalAlignment(CellRange(r, 3, r, 4), xlHAlignRight);
+        sheet.Merge(CellRange(r, 3, r, f.columns()));
+        sheet.SetHorizontalAlignment(CellRange(r, 3, r, f.columns()), xlHAlignRight);
         f.skip();
     }
+    breakLists(sheet, blocks);
     return FinishForm(book, QStringLiteral("Приказ о зачислении №") + no, QStringLiteral("Печатная форма приказа"));
 }
 
@@ -334,14 +407,15 @@ QString PrintDocumentForm(int docKind, qint64 docId)
     int n = 0;
     for (const QVariantMap &r : QueryRows(QStringLiteral(
              "SELECT e.Bilet, e.Ocenka, e.zpoint, a.RegN, a.nExlist, a.Fam, a.Name, a.Otch FROM Exam e"
-             " JOIN Abit a ON a.ID = e.idAb WHERE e.idVedom = ? ORDER BY a.Fam, a.Name, a.Otch, e.ID"),
+             " JOIN Abit a ON a.ID = e.idAb WHERE e.idVedom = ?"
+             " ORDER BY a.Fam COLLATE RU_NOCASE, a.Name COLLATE RU_NOCASE, a.Otch COLLATE RU_NOCASE, e.ID"),
                                           {docId}))
         rows << QStringList{QString::number(++n), s(r, "RegN").trimmed(), nameOf(r), s(r, "nExlist").trimmed(),
                             s(r, "Bilet"), s(r, "Ocenka"), s(r, "zpoint"), QString()};
     f.table({QStringLiteral("№"), QStringLiteral("Рег. №"), QStringLiteral("Фамилия, имя, отчество"),
              QStringLiteral("Экз. лист"), QStringLiteral("Билет"), QStringLiteral("Оценка"), QStringLiteral("Баллы"),
              QStringLiteral("Подпись")},
-            rows);
+            rows, {}, {6});
     f.skip();
     for (const QString &e : examiners.isEmpty() ? QStringList{QString()} : examiners)
         f.signature(QStringLiteral("Экзаменатор"), e);

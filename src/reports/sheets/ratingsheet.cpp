@@ -3,15 +3,19 @@
 #include "db/dbaccess.h"
 #include "db/sqlrows.h"
 #include "enrolment/ranking.h"
+#include "enrolment/zachlist.h"
 #include "platform/workbook.h"
 #include "reports/common/formsheet.h"
+#include "reports/common/pagebreaks.h"
 #include "shell/sortkeys.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <span>
 #include <tuple>
@@ -27,6 +31,7 @@ struct Applicant
     int year = 0;
     qint64 priv = 0;
     bool zach = false;
+    bool original = false; // handed in an original education document
     std::span<const TestResult> exams, certificates;
 };
 
@@ -238,6 +243,18 @@ std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok)
         good = good && r.ok();
         book.arrange(applicants.size());
     };
+    // Who handed in an original education document, as enrolment's check asks.
+    bool kindsRead = true;
+    const QList<qint64> educationKinds = EducationDocumentKinds(db, &kindsRead);
+    good = good && kindsRead;
+    {
+        SqlRows r(db, QStringLiteral("SELECT DISTINCT idAb FROM SdDoc WHERE IFNULL(Copy,0)=0 AND idDoc") + InIdArray(),
+                  {IdArray(educationKinds)});
+        while (r.next())
+            if (const quint32 a = applicantAt.at(r.integer(0)); a != IdIndex::None)
+                applicants[a].original = true;
+        good = good && r.ok();
+    }
     ResultBook exams, certificates;
     results(CountingExams, QStringLiteral(" AND e.idAb"), exams);
     results(QStringLiteral("SELECT idAb, idPredm, zpoint FROM Svid"), QStringLiteral(" WHERE idAb"), certificates);
@@ -337,6 +354,8 @@ std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok)
             row.reason = testFailures(ab, tests, row.scores);
         if (benefit != benefits.end())
             row.ground = benefit->second.ground;
+        if (row.reason.isEmpty() && !row.enrolled && !ab.original)
+            row.refusal = NoOriginalReason();
         (row.reason.isEmpty() ? group.ranked : group.apart).push_back(std::move(row));
     }
 
@@ -402,6 +421,15 @@ namespace {
 
 const QString EnrolledMark = QStringLiteral(", зачислен(а)");
 
+// The ground of a ranked row as the sheet says it: enrolled, or what enrolment would refuse.
+QString groundText(const RatingRow &row)
+{
+    QString text = row.enrolled ? row.ground + EnrolledMark : row.ground;
+    if (!row.refusal.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral("; ")) + row.refusal;
+    return text;
+}
+
 constexpr int NumberCol = 1, RegCol = 2, NameCol = 3, GroundCol = 4, TotalCol = 5, FirstTestCol = 6;
 
 QString testHeading(const EntranceTest &t)
@@ -409,14 +437,6 @@ QString testHeading(const EntranceTest &t)
     return t.predmName.trimmed()
         + (t.zachet ? QStringLiteral(" (зачет)") : QStringLiteral(" (мин. ") + QString::number(t.minScore) + QLatin1Char(')'));
 }
-
-// Where a competition lies on the sheet: its caption's row, its tables' heading and last rows
-// and its last row.
-struct Placed
-{
-    int first = 0, last = 0;
-    std::vector<std::pair<int, int>> tables;
-};
 
 // One framed table of a group: the heading row, then a row per applicant.
 int writeTable(Worksheet &sheet, FormSheet &f, const RatingGroup &g, const std::vector<RatingRow> &rows, bool apart,
@@ -451,8 +471,8 @@ int writeTable(Worksheet &sheet, FormSheet &f, const RatingGroup &g, const std::
             const int perLine = std::max(1, int(groundWidth));
             if (row.reason.size() > perLine)
                 sheet.SetRowHeight(r, 13.0 * double((row.reason.size() + perLine - 1) / perLine) + 2);
-        } else if (!row.ground.isEmpty() || row.enrolled) {
-            sheet.SetText(r, GroundCol, row.enrolled ? row.ground + EnrolledMark : row.ground);
+        } else if (const QString ground = groundText(row); !ground.isEmpty()) {
+            sheet.SetText(r, GroundCol, ground);
         }
         sheet.SetNumber(r, TotalCol, row.total);
         for (size_t t = 0; t < row.scores.size(); ++t) {
@@ -476,73 +496,27 @@ int writeTable(Worksheet &sheet, FormSheet &f, const RatingGroup &g, const std::
     return head;
 }
 
-// Sets the sheet's pages once it is legible: each competition from a new page, and a table
-// running over a page starts the next with a copy of its heading row (its tests are its own,
-// so no sheet-wide print titles can serve them all).
-void paginate(Worksheet &sheet, const std::vector<Placed> &placed)
-{
-    // A sheet wider than the paper continues to the right; its rows keep their № and name.
-    sheet.SetPrintTitles(0, 0, NumberCol, NameCol);
-    sheet.MakeLegible();
-    const PageLayout page = sheet.Page();
-    // A margin for the office program's own row heights and the footer.
-    const double room = sheet.PageHeightPoints(page.landscape) * 100.0 / std::max(1, sheet.PrintScale()) * 0.9;
-    auto height = [&](int row) {
-        const double h = sheet.RowHeight(row);
-        return h > 0 ? h : 15.0;
-    };
-    // Planned on the rows as written, the headings' copies put in at the end all at once: a
-    // break lands where its row ends up, every copy above it in.
-    std::vector<Worksheet::RowCopy> copies;
-    std::vector<int> breaks;
-    for (size_t g = 0; g < placed.size(); ++g) {
-        const Placed &p = placed[g];
-        if (g > 0)
-            breaks.push_back(p.first + int(copies.size()));
-        // The first page holds the sheet's own heading above its first competition.
-        double used = 0;
-        for (int r = 1; g == 0 && r < p.first; ++r)
-            used += height(r);
-        for (int r = p.first; r <= p.last; ++r) {
-            const auto table = std::find_if(p.tables.begin(), p.tables.end(),
-                                            [&](const auto &t) { return r >= t.first && r <= t.second; });
-            double need = height(r);
-            // A heading keeps its first row with it.
-            if (table != p.tables.end() && r == table->first && r < table->second)
-                need += height(r + 1);
-            if (used == 0 || used + need <= room) {
-                used += height(r);
-                continue;
-            }
-            breaks.push_back(r + int(copies.size()));
-            used = height(r);
-            if (table == p.tables.end() || r == table->first)
-                continue;
-            copies.push_back({table->first, r});
-            used += height(table->first);
-        }
-    }
-    sheet.CopyInsertRows(copies);
-    sheet.AddPageBreaks(breaks);
-}
-
 } // namespace
 
 void WriteRatingSheet(Workbook &book, const std::vector<RatingGroup> &groups)
 {
-    // The ground column takes its longest text (a reason wraps); a test column its heading's
-    // longest word, as bold letters need.
+    // The ground column takes its longest ground on one line (a reason, and what enrolment
+    // would refuse, wrap); a test column its heading's longest word, as bold letters need.
     size_t tests = 0;
-    qsizetype ground = 20, word = 9;
+    qsizetype word = 9;
+    double ground = 20;
+    QSet<QString> grounds;
     for (const RatingGroup &g : groups) {
         tests = std::max(tests, g.tests.size());
         for (const RatingRow &r : g.ranked)
-            ground = std::max(ground, r.ground.size() + (r.enrolled ? EnrolledMark.size() : 0));
+            grounds.insert(r.enrolled ? r.ground + EnrolledMark : r.ground);
         for (const EntranceTest &t : g.tests)
             for (const QString &w : testHeading(t).split(QLatin1Char(' ')))
                 word = std::max(word, w.size());
     }
-    const double groundWidth = double(std::min<qsizetype>(ground, 40)) + 2;
+    for (const QString &g : std::as_const(grounds))
+        ground = std::max(ground, TextWidthUnits(g));
+    const double groundWidth = std::ceil(std::min(ground, 48.0)) + 1;
     QList<double> widths{5, 10, 32, groundWidth, 9};
     for (size_t i = 0; i < std::max<size_t>(tests, 1); ++i)
         widths << double(word) * 1.2 + 2;
@@ -555,23 +529,32 @@ void WriteRatingSheet(Workbook &book, const std::vector<RatingGroup> &groups)
     std::unordered_set<int> years;
     for (const RatingGroup &g : groups)
         years.insert(g.year);
-    std::vector<Placed> placed;
+    // Each competition from a new page; a table running over a page starts the next with the
+    // competition's title and the table's heading.
+    std::vector<PagedBlock> blocks;
     for (const RatingGroup &g : groups) {
-        Placed &p = placed.emplace_back();
+        PagedBlock &p = blocks.emplace_back();
         p.first = f.row() + 1;
+        p.newPage = blocks.size() > 1;
         f.centred(g.direction, true, 12);
         f.centred(years.size() > 1 ? g.kind + QStringLiteral(", прием ") + QString::number(g.year) + QStringLiteral(" г.") : g.kind);
-        if (!g.ranked.empty())
-            p.tables.push_back({writeTable(sheet, f, g, g.ranked, false, groundWidth), f.row()});
-        else
+        p.captionRows = f.row() + 1 - p.first;
+        if (!g.ranked.empty()) {
+            const int head = writeTable(sheet, f, g, g.ranked, false, groundWidth);
+            p.tables.push_back({head, head, f.row()});
+        } else {
             f.centred(QStringLiteral("Нет абитуриентов, которые могут быть зачислены."));
+        }
         if (!g.apart.empty()) {
             f.skip();
             f.centred(QStringLiteral("Не могут быть зачислены:"), true);
-            p.tables.push_back({writeTable(sheet, f, g, g.apart, true, groundWidth), f.row()});
+            const int label = f.row();
+            p.tables.push_back({label, writeTable(sheet, f, g, g.apart, true, groundWidth), f.row()});
         }
         p.last = f.row();
         f.skip();
     }
-    paginate(sheet, placed);
+    // A sheet wider than the paper continues to the right; its rows keep their № and name.
+    sheet.SetPrintTitles(0, 0, NumberCol, NameCol);
+    BreakIntoPages(sheet, blocks);
 }

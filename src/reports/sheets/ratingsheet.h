@@ -23,6 +23,7 @@ struct RatingRow
     std::vector<TestScore> scores; // per test of the group
     double total = 0;         // graded points only
     QString reason;           // why the row stands apart
+    QString refusal;          // a ranked row enrolment's check would refuse all the same: its reason
 };
 
 struct RatingGroup

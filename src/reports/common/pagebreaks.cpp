@@ -1,0 +1,82 @@
+#include "reports/common/pagebreaks.h"
+
+#include "platform/workbook.h"
+
+#include <algorithm>
+
+void BreakIntoPages(Worksheet &sheet, const std::vector<PagedBlock> &blocks)
+{
+    sheet.MakeLegible();
+    const PageLayout page = sheet.Page();
+    // A margin for the office program's own row heights and the footer.
+    const double room = sheet.PageHeightPoints(page.landscape) * 100.0 / std::max(1, sheet.PrintScale()) * 0.9;
+    auto height = [&](int row) {
+        const double h = sheet.RowHeight(row);
+        return h > 0 ? h : 15.0;
+    };
+    auto heights = [&](int from, int to) {
+        double h = 0;
+        for (int r = from; r <= to; ++r)
+            h += height(r);
+        return h;
+    };
+    // The sheet's print title rows head every page after the first too.
+    const double titles = page.firstTitleRow > 0 ? heights(page.firstTitleRow, page.lastTitleRow) : 0;
+    // Planned on the rows as written, the copies put in at the end all at once: a break lands
+    // where its row ends up, every copy above it in.
+    std::vector<Worksheet::RowCopy> copies;
+    std::vector<int> breaks;
+    double used = 0;
+    auto breakBefore = [&](int row) {
+        breaks.push_back(row + int(copies.size()));
+        used = titles;
+    };
+    const int lastRow = sheet.LastRow();
+    std::size_t b = 0;
+    for (int row = 1; row <= lastRow; ++row) {
+        while (b < blocks.size() && blocks[b].last < row)
+            ++b;
+        const PagedBlock *block = b < blocks.size() && row >= blocks[b].first ? &blocks[b] : nullptr;
+        const PagedTable *table = nullptr;
+        if (block)
+            for (const PagedTable &t : block->tables)
+                if (row >= t.first && row <= t.last)
+                    table = &t;
+        // What must go onto this page with the row: a caption or a lead-in keeps the heading
+        // and the first row under it.
+        double need = height(row);
+        if (block && row == block->first) {
+            if (block->newPage && used > titles)
+                breakBefore(row);
+            const PagedTable *first = block->tables.empty() ? nullptr : &block->tables.front();
+            need = heights(row, first ? std::min(first->last, first->heading + 1) : block->last);
+        } else if (table && row == table->first) {
+            need = heights(row, std::min(table->last, table->heading + 1));
+        }
+        if (used <= titles || used + need <= room) {
+            used += height(row);
+            continue;
+        }
+        // An empty row between lists does not begin a page: the next one does.
+        if (!block && sheet.ValueColumns(row).isEmpty())
+            continue;
+        // A table's last row does not go over alone: the one before it goes with it, as
+        // long as two rows stay under the heading.
+        const int at = table && row == table->last && row - 1 > table->heading + 1 ? row - 1 : row;
+        breakBefore(at);
+        if (block && at >= block->first + block->captionRows)
+            for (int c = block->first; c < block->first + block->captionRows; ++c) {
+                copies.push_back({c, at});
+                used += height(c);
+            }
+        if (table && at > table->heading)
+            for (int c = table->first; c <= table->heading; ++c) {
+                copies.push_back({c, at});
+                used += height(c);
+            }
+        used += heights(at, row);
+    }
+    sheet.CopyInsertRows(copies);
+    sheet.AddPageBreaks(breaks);
+    sheet.SplitMergesAtPageBreaks();
+}
