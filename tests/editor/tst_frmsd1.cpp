@@ -1123,32 +1123,58 @@ private slots:
         QCOMPARE(note->toolTip(), QStringLiteral("Поле заполнено: в нем помещается не больше 200 символов."));
     }
 
-    // A fraction typed into a whole-number column is refused by name, not rounded.
-    void fractionsRefused_data()
+    // A whole-number column takes a fraction, rounded as the write rounds it: half away from
+    // zero. What is no number, or does not fit the column, is refused by name.
+    void wholeNumberColumns_data()
     {
         QTest::addColumn<int>("tip");
-        QTest::addColumn<qint64>("id");
         QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("column"); // where it is stored, of the edited row
         QTest::addColumn<QString>("typed");
-        QTest::newRow("ticket") << 18 << qint64(1) << "№ билета (варианта)" << "12,5";
-        QTest::newRow("experience") << 21 << qint64(1) << "Труд.стаж лет" << "1,5";
+        QTest::addColumn<QVariant>("stored"); // invalid: refused
+        QTest::addColumn<QString>("message");
+        const QString ticket = QStringLiteral("№ билета (варианта)");
+        const QString years = QStringLiteral("Труд.стаж лет");
+        const QString bilet = QStringLiteral("SELECT Bilet FROM Exam WHERE ID = 1");
+        const QString wLet = QStringLiteral("SELECT wLet FROM Abit WHERE ID = 1");
+        QTest::newRow("ticket 12") << 18 << ticket << bilet << "12" << QVariant(12) << QString();
+        QTest::newRow("ticket 12,5") << 18 << ticket << bilet << "12,5" << QVariant(13) << QString();
+        QTest::newRow("ticket -3") << 18 << ticket << bilet << "-3" << QVariant(-3) << QString();
+        QTest::newRow("ticket -2,5") << 18 << ticket << bilet << "-2,5" << QVariant(-3) << QString();
+        QTest::newRow("ticket 12a") << 18 << ticket << bilet << "12a" << QVariant()
+                                    << QStringLiteral("Значение в поле \"%1\" должно быть числом.").arg(ticket);
+        QTest::newRow("ticket too large") << 18 << ticket << bilet << "3000000000" << QVariant()
+                                          << QStringLiteral("Значение в поле \"%1\" должно лежать в пределах от "
+                                                            "-2147483648 до 2147483647.").arg(ticket);
+        QTest::newRow("experience 1,5") << 21 << years << wLet << "1,5" << QVariant(2) << QString();
+        QTest::newRow("experience 0,4") << 21 << years << wLet << "0,4" << QVariant(0) << QString();
+        QTest::newRow("experience 1,x") << 21 << years << wLet << "1,x" << QVariant()
+                                        << QStringLiteral("Значение поля \"%1\" должно быть числом.").arg(years);
     }
-    void fractionsRefused()
+    void wholeNumberColumns()
     {
         QFETCH(int, tip);
-        QFETCH(qint64, id);
         QFETCH(QString, caption);
+        QFETCH(QString, column);
         QFETCH(QString, typed);
-        auto ed = open(tip, id);
+        QFETCH(QVariant, stored);
+        QFETCH(QString, message);
+        auto ed = open(tip, 1);
         ed->show();
         QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
         QLineEdit *box = ed->text1(ed->fieldIdx(caption));
         box->setFocus();
         box->selectAll();
         QTest::keyClicks(box, typed);
+        m_msg->answer(MsgAnswer::Ok); // an applicant without the consent is saved all the same
         QTest::mouseClick(ed->okButton(), Qt::LeftButton);
+        if (stored.isValid()) {
+            QVERIFY2(!ed->isVisible(), qPrintable(m_msg->last()));
+            QCOMPARE(FieldVal(column, column.section(QLatin1Char(' '), 1, 1)).toLongLong(), stored.toLongLong());
+            return;
+        }
         QVERIFY(ed->isVisible());
-        QCOMPARE(m_msg->last(), QStringLiteral("Значение в поле \"%1\" должно быть целым числом.").arg(caption));
+        QCOMPARE(m_msg->last(), message);
         QCOMPARE(QApplication::focusWidget(), box);
         QCOMPARE(box->text(), typed);
     }
