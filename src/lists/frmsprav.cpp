@@ -96,13 +96,6 @@ QList<int> selectedRowsOf(const QTreeView *list)
     return out;
 }
 
-// A long item is read from its beginning (the direction's code and name), not its tail.
-void showStart(QComboBox *combo)
-{
-    if (QLineEdit *edit = combo->lineEdit())
-        edit->setCursorPosition(0);
-}
-
 int currentSeconds(const std::function<QTime()> &clock)
 {
     const QTime t = clock ? clock() : QTime::currentTime();
@@ -296,13 +289,9 @@ void frmSprav::buildFilters(QWidget *holder)
         combo->installEventFilter(this);
         combo->setVisible(false);
         connect(combo, &QComboBox::currentIndexChanged, this, [this, combo](int index) {
-            // Not while a person types into it: the cursor stays where the typing goes on.
-            if (!combo->hasFocus())
-                showStart(combo);
             if (!m_quiet && index >= 0)
                 filterClick(combo);
         });
-        connect(combo, &QComboBox::activated, this, [combo] { showStart(combo); });
     }
 
     for (int place = 0; place < 5; ++place) {
@@ -826,9 +815,7 @@ bool frmSprav::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     } else if (watched == m_filter || watched == m_sex) {
-        if (type == QEvent::FocusOut) {
-            showStart(static_cast<QComboBox *>(watched));
-        } else if (type == QEvent::KeyPress) {
+        if (type == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
             const auto mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
             if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {

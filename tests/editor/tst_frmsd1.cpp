@@ -1179,6 +1179,62 @@ private slots:
         QCOMPARE(box->text(), typed);
     }
 
+    // A long item in a card's list reads from its beginning, whether the record was copied,
+    // edited or its direction came from the list's filter: drawn before the list is touched,
+    // once the pointer comes over it, when the keyboard brings the focus (the whole text
+    // chosen, so that typing replaces it) and when the focus leaves.
+    void listsShowTheStartOfTheirText_data()
+    {
+        QTest::addColumn<int>("tip");
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<qint64>("filter");
+        QTest::addColumn<int>("field");
+        QTest::newRow("profile, direction from the filter") << 29 << qint64(0) << false << qint64(9) << 0;
+        QTest::newRow("profile copied") << 29 << qint64(7) << true << qint64(0) << 0;
+        QTest::newRow("application copied") << 17 << qint64(20) << true << qint64(0) << 1;
+        QTest::newRow("application edited") << 17 << qint64(20) << false << qint64(0) << 1;
+    }
+    void listsShowTheStartOfTheirText()
+    {
+        QFETCH(int, tip);
+        QFETCH(qint64, id);
+        QFETCH(bool, copy);
+        QFETCH(qint64, filter);
+        QFETCH(int, field);
+        const QString name = QStringLiteral("Информационные системы и технологии в экономике, управлении и государственном секторе");
+        QVERIFY(run(QStringLiteral("INSERT INTO Spec (ID, Naim, Code, Sokr, idFac, idCource) VALUES (9, '%1', '090900', 'ИСТ', 1, 1)").arg(name)));
+        QVERIFY(run(QStringLiteral("INSERT INTO Profile (ID, idSpec, Naim, Sokr) VALUES (7, 9, 'Профиль', 'П')")));
+        QVERIFY(run(QStringLiteral("INSERT INTO PriorSpec (ID, Sort, idSpec, idAb, idBudget, idFO, idStep, idProf)"
+                                   " VALUES (20, 5, 9, 4, 1, 2, 1, 7)")));
+        auto ed = open(tip, id, copy, 0, filter);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        ed->activateWindow();
+        QCoreApplication::processEvents();
+        QComboBox *list = ed->cm1(field);
+        QVERIFY(list->currentText().startsWith(name));
+        const int n = int(list->currentText().size());
+        if (QLineEdit *edit = list->lineEdit()) {
+            QCOMPARE(edit->cursorPosition(), 0);
+        } else {
+            list->grab(); // drawn as the edit it becomes
+            auto *drawn = ed->findChild<QLineEdit *>(QStringLiteral("LazyEditStandIn"));
+            QVERIFY(drawn);
+            QCOMPARE(drawn->text(), list->currentText());
+            QCOMPARE(drawn->cursorPosition(), 0);
+            QTest::mouseMove(list);
+            QTRY_VERIFY(list->lineEdit());
+            QCOMPARE(list->lineEdit()->cursorPosition(), 0);
+        }
+        list->setFocus(Qt::TabFocusReason);
+        QCOMPARE(list->lineEdit()->selectedText().size(), n);
+        QCOMPARE(list->lineEdit()->cursorPosition(), 0);
+        ed->okButton()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(list->lineEdit()->cursorPosition(), 0);
+        ed->Cancel_Click();
+    }
+
     void render_data()
     {
         QTest::addColumn<int>("tip");
