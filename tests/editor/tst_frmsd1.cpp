@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +36,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -113,6 +115,15 @@ private:
         ed->text1(4)->setFocus();
         QCoreApplication::processEvents();
         return QApplication::focusWidget() == ed->text1(4);
+    }
+    // The window's own activation has come (it would read its list again otherwise, in the
+    // middle of what a test does), and later ones fall within the same second: a test sees
+    // what its commands read, not what a busy machine's clock made an activation read.
+    static bool stillAndActive(frmSprav *w)
+    {
+        w->setClock([] { return QTime(10, 0, 0); });
+        w->activateWindow();
+        return QTest::qWaitForWindowActive(w);
     }
     std::unique_ptr<frmSprav> listWindow(int kind)
     {
@@ -835,6 +846,7 @@ private slots:
     {
         WireListWindow();
         auto a = listWindow(0);
+        QVERIFY(stillAndActive(a.get()));
         a->selectId(a->mainList(), 2);
         a->rb_Click(0);
         const int listed = a->mainModel()->rows();
@@ -854,6 +866,62 @@ private slots:
         QCOMPARE(a->selectedId(a->mainList()), qint64(2));
         QCOMPARE(a->mainModel()->rows(), listed);
         QCOMPARE(a->mainModel()->rowOfId(90000), -1);
+    }
+
+    // An applicant saved from the applicants window: his row alone is read again and put
+    // where a refresh would put it (the list of everyone is not read: an applicant written
+    // behind the window's back stays unlisted), edited or new, sorted by a column or not.
+    void savedApplicantRefreshesOnlyHisRow()
+    {
+        WireListWindow();
+        auto a = listWindow(0);
+        QVERIFY(stillAndActive(a.get()));
+        QTreeView *list = a->mainList();
+        QHeaderView *header = list->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 5, 5));
+        QCOMPARE(a->sortColumn(), 3); // by surname
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(a->mainModel()->index(a->mainModel()->rowOfId(2), 2)).center());
+        QTRY_COMPARE(a->selectedId(list), qint64(2));
+        const int listed = a->mainModel()->rows();
+        QVERIFY(run(QStringLiteral("INSERT INTO Abit (ID, RegN, Fam) VALUES (90000, '900', 'Незаметный')")));
+        QSignalSpy reads(a->mainModel(), &QAbstractItemModel::modelReset);
+
+        whenEditorOpens([](frmSD1 *ed) {
+            QCOMPARE(ed->kind(), 21);
+            ed->text1(4)->setText(QStringLiteral("Яковлева"));
+            ed->cm1(20)->setCurrentIndex(ed->cm1(20)->findData(12)); // "Льгота" is required
+            QTest::keyClick(ed->text1(4), Qt::Key_Return, Qt::ControlModifier);
+        });
+        list->setFocus();
+        a->button(QStringLiteral("keyEdit"))->trigger();
+        QCOMPARE(reads.count(), 0);
+        QCOMPARE(a->mainModel()->rows(), listed);
+        QCOMPARE(a->mainModel()->rowOfId(90000), -1);
+        QCOMPARE(a->mainModel()->rowOfId(2), listed - 1); // last by surname now
+        QCOMPARE(a->mainModel()->cell(listed - 1, 2), QStringLiteral("Яковлева"));
+        QCOMPARE(a->selectedId(list), qint64(2));
+
+        whenEditorOpens([](frmSD1 *ed) {
+            ed->text1(4)->setText(QStringLiteral("Алексеев"));
+            ed->cm1(20)->setCurrentIndex(ed->cm1(20)->findData(12));
+            QTest::keyClick(ed->text1(4), Qt::Key_Return, Qt::ControlModifier);
+        });
+        list->setFocus();
+        a->button(QStringLiteral("keyAdd"))->trigger();
+        const qint64 added = FieldVal(QStringLiteral("SELECT ID FROM Abit WHERE Fam = 'Алексеев'"), QStringLiteral("ID")).toLongLong();
+        QVERIFY(added > 0);
+        QCOMPARE(reads.count(), 0);
+        QCOMPARE(a->mainModel()->rows(), listed + 1);
+        QCOMPARE(a->mainModel()->rowOfId(added), 0);
+        QCOMPARE(a->selectedId(list), added);
+        QCOMPARE(a->mainModel()->rowOfId(90000), -1);
+
+        // As the list read whole shows them, but for the one written behind its back.
+        QList<qint64> shown = a->mainModel()->ids();
+        a->Ref();
+        QList<qint64> whole = a->mainModel()->ids();
+        whole.removeOne(90000);
+        QCOMPARE(shown, whole);
     }
 
     // From the list window: a new faculty is added and selected, an applicant edited.

@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "db/tabledefs.h"
+#include "db/textkeys.h"
 #include "declension/padegsave.h"
 #include "editor/save/cellfill.h"
 #include "platform/messages.h"
@@ -138,9 +139,8 @@ bool Checker::textUnique(int i)
     const FieldDef &d = defs[size_t(i)];
     const QString value = form.text(i).trimmed();
     const QString column = EdColumnName(ctx.kind, d.column);
-    bool ok = true;
-    const qint64 n = count(QStringLiteral("upper(trim(%1)) = upper(?)").arg(column), {value}, &ok);
-    if (!ok)
+    const qint64 n = CountSameText(table, column, value, editedId);
+    if (n < 0)
         return countFailed(i);
     if (n == 0)
         return true;
@@ -154,8 +154,7 @@ bool Checker::textUnique(int i)
     for (int round = 0; round < 1000; ++round) {
         QString next = NextNum(KindAbit, 0);
         for (int step = 0; step < 1000; ++step) {
-            bool freeOk = true;
-            if (count(QStringLiteral("upper(trim(RegN)) = upper(?)"), {next}, &freeOk) == 0 && freeOk)
+            if (CountSameText(table, QStringLiteral("RegN"), next, editedId) == 0)
                 break;
             next = NumInc(next);
         }
