@@ -1084,16 +1084,26 @@ bool frmSprav::putSavedApplicant(qint64 id)
     return row && *row >= 0;
 }
 
+bool frmSprav::detailsAloneChanged() const
+{
+    // A query's rows, or a filter's by direction, may depend on an applicant's rows.
+    return m_kind == KindAbitList && sql2.isEmpty() && choiceOf(m_filter).index == 0 && m_sex->currentIndex() <= 0;
+}
+
+void frmSprav::keepReadStamp(const DbChangeStamp &before)
+{
+    // The list was up to date before the command: what the command wrote is all that changed.
+    if (m_readStamp.matches(before))
+        m_readStamp = DbChanges();
+}
+
 void frmSprav::afterSave(QTreeView *list, int rowKind, const DbChangeStamp &before)
 {
     const bool detailRow = IsApplicantDetailKind(rowKind);
     const qint64 handed = TakeRecordInHand(m_kind);
-    // The list was up to date before the command: what the command wrote is all that changed.
-    const bool current = m_readStamp.matches(before);
     // A row of one applicant leaves the list of everyone as it was: only his lower list is
-    // read again, however large the campaign. A query's rows may depend on it: read again.
-    if (m_kind == KindAbitList && detailRow && sql2.isEmpty() && choiceOf(m_filter).index == 0 && m_sex->currentIndex() <= 0
-        && m_model->rowOfId(handed) >= 0) {
+    // read again, however large the campaign.
+    if (detailRow && detailsAloneChanged() && m_model->rowOfId(handed) >= 0) {
         m_quiet = true;
         selectId(m_list, handed);
         m_quiet = false;
@@ -1102,8 +1112,7 @@ void frmSprav::afterSave(QTreeView *list, int rowKind, const DbChangeStamp &befo
         AbitDetailRef();
         ListHand().DetailSaved = false;
         selectId(m_list2, Hand().CurId);
-        if (current)
-            m_readStamp = DbChanges();
+        keepReadStamp(before);
         RefreshChildStatus(this);
         return;
     }
@@ -1113,8 +1122,7 @@ void frmSprav::afterSave(QTreeView *list, int rowKind, const DbChangeStamp &befo
         ListHand().AbitAdded = true;
         AbitDetailRef();
         ListHand().AbitAdded = false;
-        if (current)
-            m_readStamp = DbChanges();
+        keepReadStamp(before);
         RefreshChildStatus(this);
         return;
     }
@@ -1163,6 +1171,7 @@ void frmSprav::SprDel(QTreeView *list)
     for (int r = 0; r < model->rows(); ++r)
         rows.append({model->rowId(r), model->cell(r, 1), selected.contains(r)});
     const int detail = list == m_list2 ? detailKind() : 0;
+    const DbChangeStamp before = DbChanges();
 
     m_statusNote.clear();
     QPointer<frmSprav> self(this);
@@ -1184,6 +1193,8 @@ void frmSprav::SprDel(QTreeView *list)
         AbitDetailRef();
         if (ResortAfterDelete(m_kind, detail, m_noSort))
             sortList(m_list2);
+        if (detailsAloneChanged())
+            keepReadStamp(before);
     }
     const int p = RowAfterDelete(out.firstSelected, model->rows());
     if (p > 0)
@@ -1197,6 +1208,7 @@ void frmSprav::MoveRow(int direction)
     if (focusWidget() != list)
         return;
     m_statusNote.clear();
+    const DbChangeStamp before = DbChanges();
     // The neighbour is the neighbour in the stored order, however the list is shown.
     const QList<qint64> stored = storedOrder(list);
     const int position = selectedRow(list) >= 0 ? int(stored.indexOf(selectedId(list))) + 1 : 0;
@@ -1207,6 +1219,8 @@ void frmSprav::MoveRow(int direction)
     if (m_kind == KindAbitList) {
         m_sortCol2 = 1;
         AbitDetailRef();
+        if (detailsAloneChanged())
+            keepReadStamp(before);
     } else {
         m_sortCol = 1;
         Ref();
@@ -1226,6 +1240,7 @@ QList<qint64> frmSprav::storedOrder(QTreeView *list) const
 void frmSprav::CopyDocsTo(QTreeView *list)
 {
     m_statusNote.clear();
+    const DbChangeStamp before = DbChanges();
     Hand().SelMode = true;
     if (choiceOf(m_filter).index < 0) {
         MsgWarning(QStringLiteral("Не выбрана группа. Пожалуйста, выберите группу в списке и повторите операцию."));
@@ -1248,5 +1263,7 @@ void frmSprav::CopyDocsTo(QTreeView *list)
         }
     }
     AbitDetailRef();
+    if (detailsAloneChanged())
+        keepReadStamp(before);
     selectId(list, Hand().CurId);
 }

@@ -1400,6 +1400,14 @@ private slots:
         QCOMPARE(a->selectedId(a->mainList()), 2);
         away();
         QCOMPARE(reads.count(), 1);
+        // A document of his deleted: the list of everyone is still what it shows.
+        clickRow(a->mainList(), 1);
+        clickRow(a->detailList(), 2);
+        m_msgs->answer(MsgAnswer::Yes);
+        QTest::keyClick(a->detailList(), Qt::Key_Delete);
+        QCOMPARE(TestSql::count(QStringLiteral("SELECT * FROM SdDoc WHERE ID = 2")), 0);
+        away();
+        QCOMPARE(reads.count(), 1);
         // F5 reads whatever the file says.
         main.menuItem("mnuViewRefresh")->trigger();
         QCOMPARE(reads.count(), 2);
