@@ -680,7 +680,7 @@ void frmMain::mnuFind_Click() { FindShow(); }
 void frmMain::frmSpravMe_Click()
 {
     Hand().TipSpr = 13;
-    SetRecordInHand(13, FieldVal(QStringLiteral("SELECT ID FROM Setting ORDER BY ID"), QStringLiteral("ID")).toLongLong());
+    SetRecordToOpen(13, FieldVal(QStringLiteral("SELECT ID FROM Setting ORDER BY ID"), QStringLiteral("ID")).toLongLong());
     Hand().CopyMode = false;
     frmSD1 editor(this);
     editor.exec();
