@@ -131,9 +131,13 @@ frmMain::frmMain(QWidget *parent)
     m_area = new QMdiArea(this);
     m_area->setObjectName(QStringLiteral("mdiArea"));
     // Connected before any child's own handler: what a child's activation writes comes last.
-    connect(m_area, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow *sub) {
-        if (sub)
+    connect(m_area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
+        // A window without a status line of its own (the assistant), or none left, shows no
+        // count of a list closed before it.
+        if (sub && dynamic_cast<ChildWindow *>(sub->widget()))
             RefreshChildStatus(sub->widget());
+        else if (sub || m_area->subWindowList().isEmpty())
+            SetStatusText(QString());
     });
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -676,7 +680,7 @@ void frmMain::mnuFind_Click() { FindShow(); }
 void frmMain::frmSpravMe_Click()
 {
     Hand().TipSpr = 13;
-    SetRecordInHand(13, FieldVal(QStringLiteral("SELECT ID FROM Setting ORDER BY ID"), QStringLiteral("ID")).toLongLong());
+    SetRecordToOpen(13, FieldVal(QStringLiteral("SELECT ID FROM Setting ORDER BY ID"), QStringLiteral("ID")).toLongLong());
     Hand().CopyMode = false;
     frmSD1 editor(this);
     editor.exec();

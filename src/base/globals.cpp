@@ -16,6 +16,13 @@ void ResetHandOver() { Hand() = HandOver{}; }
 
 void SetRecordInHand(int kind, qint64 id)
 {
+    SetRecordToOpen(kind, id);
+    Hand().Handed = true;
+}
+
+void SetRecordToOpen(int kind, qint64 id)
+{
     Hand().CurKind = kind;
     Hand().CurId = id;
+    Hand().Handed = false;
 }

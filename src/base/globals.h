@@ -30,6 +30,7 @@ struct HandOver
     int TipSpr = 0;            // the reference kind in hand
     qint64 CurId = 0;          // the record to open (0: new); the saved record afterwards
     int CurKind = 0;           // the kind of CurId's record: only a list of that kind selects it
+    bool Handed = false;       // CurId is handed back to the list that opened its window, once
     bool CopyMode = false;     // make the new record as a copy of CurId
     bool NewMode = false;      // the editor makes a new record (add or copy)
     bool EditExisting = false; // the editor edits an existing record
@@ -72,5 +73,8 @@ HandOver &Hand();
 AppModes &Modes();
 // Clears the hand-over state before a command starts.
 void ResetHandOver();
-// Puts a record in hand together with its kind.
+// Hands a record back, with its kind, to the list whose command opened the window that
+// saved or showed it: that list selects it at its next refresh, once.
 void SetRecordInHand(int kind, qint64 id);
+// Names the record a window is to open or print, without handing it to any list.
+void SetRecordToOpen(int kind, qint64 id);

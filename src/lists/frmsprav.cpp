@@ -96,13 +96,6 @@ QList<int> selectedRowsOf(const QTreeView *list)
     return out;
 }
 
-// A long item is read from its beginning (the direction's code and name), not its tail.
-void showStart(QComboBox *combo)
-{
-    if (QLineEdit *edit = combo->lineEdit())
-        edit->setCursorPosition(0);
-}
-
 int currentSeconds(const std::function<QTime()> &clock)
 {
     const QTime t = clock ? clock() : QTime::currentTime();
@@ -125,6 +118,9 @@ frmSprav::frmSprav(QWidget *parent)
     m_list = makeList(this, QStringLiteral("Спр"), m_model);
     m_list2 = makeList(this, QStringLiteral("Спр2"), m_model2);
     m_list2->hide();
+    // The window given the focus (opened, brought forward, maximised, shown again after a
+    // modal window) passes it to its list, where the keys act.
+    setFocusProxy(m_list);
 
     for (QTreeView *list : {m_list, m_list2}) {
         list->installEventFilter(this);
@@ -153,6 +149,15 @@ frmSprav::frmSprav(QWidget *parent)
     };
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, followSelection);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, followSelection);
+    // The row the clerk chooses is the list's own: refreshes keep it, and it wins over a
+    // record handed to this list earlier and not yet taken.
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (m_quiet)
+            return;
+        m_chosenId = selectedId(m_list);
+        if (RecordInHand(m_kind) != 0)
+            DropRecordInHand();
+    });
 
     resize(800, 500);
 
@@ -284,13 +289,9 @@ void frmSprav::buildFilters(QWidget *holder)
         combo->installEventFilter(this);
         combo->setVisible(false);
         connect(combo, &QComboBox::currentIndexChanged, this, [this, combo](int index) {
-            // Not while a person types into it: the cursor stays where the typing goes on.
-            if (!combo->hasFocus())
-                showStart(combo);
             if (!m_quiet && index >= 0)
                 filterClick(combo);
         });
-        connect(combo, &QComboBox::activated, this, [combo] { showStart(combo); });
     }
 
     for (int place = 0; place < 5; ++place) {
@@ -415,13 +416,18 @@ void frmSprav::Form_Activate()
     applyExamMode();
     SetActionsMenuVisible(true);
     const int now = currentSeconds(m_clock);
-    // Two activations within one second refresh the list once.
+    // Two activations within one second refresh the list once; a list whose file has not
+    // changed since it read it, and to which nothing is handed, is still what it shows.
     if (now != m_lastAct) {
+        const bool first = m_firstAct;
         if (m_firstAct) {
             m_firstAct = false;
             prepareFilters();
         }
-        Ref();
+        if (first || RecordInHand(m_kind) != 0 || !m_readStamp.matches(DbChanges()))
+            Ref();
+        else if (m_kind == KindAbitList && m_detailFor > 0)
+            Hand().ParentId = m_detailFor; // the applicant whose details are shown is in hand again
         focusList(m_list);
     }
     m_lastAct = now;
@@ -547,26 +553,35 @@ FilterChoice frmSprav::choiceOf(QComboBox *combo) const
     return {index, index >= 0 ? combo->itemData(index).toLongLong() : 0};
 }
 
-void frmSprav::Ref()
+FilterChoice frmSprav::sexChoice() const
+{
+    // The sex filter is read by its item's text: its item data differs between the lists.
+    FilterChoice sex = choiceOf(m_sex);
+    sex.id = sex.index > 0 && m_sex->itemText(sex.index) == QStringLiteral("Женский") ? 1 : 0;
+    return sex;
+}
+
+void frmSprav::Ref() { refill(TakeRecordInHand(m_kind)); }
+
+// The list read again; the record handed over selected, else the row the clerk chose.
+void frmSprav::refill(qint64 handed)
 {
     if (!sql2.isEmpty()) {
         m_filter->setEnabled(false);
         m_sex->setEnabled(false);
     }
-    // The sex filter is read by its item's text: its item data differs between the lists.
-    FilterChoice sex = choiceOf(m_sex);
-    sex.id = sex.index > 0 && m_sex->itemText(sex.index) == QStringLiteral("Женский") ? 1 : 0;
-    const RowSource source = ListRowSource(m_kind, sql2, choiceOf(m_filter), sex);
+    const RowSource source = ListRowSource(m_kind, sql2, choiceOf(m_filter), sexChoice());
     const QString idField = SprIdField(m_kind).isEmpty() ? QStringLiteral("ID") : SprIdField(m_kind);
-    const qint64 own = selectedId(m_list);
     m_quiet = true;
+    m_readStamp = DbChanges();
     const bool read = m_model->fill(source, idField);
     if (!m_noSort)
         sortList(m_list);
-    const qint64 inHand = RecordInHand(m_kind);
-    const int row = m_model->rowOfId(inHand != 0 ? inHand : own);
-    if (row >= 0)
+    const int row = m_model->rowOfId(handed != 0 ? handed : m_chosenId);
+    if (row >= 0) {
         selectOnly(m_list, row);
+        m_chosenId = m_model->rowId(row);
+    }
     m_quiet = false;
     if (m_kind == KindAbitList) {
         if (selectedRow(m_list) >= 0)
@@ -652,6 +667,10 @@ void frmSprav::ColumnClick(QTreeView *list, int column)
         sortList(list);
     else
         list->header()->setSortIndicatorShown(false);
+    // The selected row's new place is told at once.
+    m_statusNote.clear();
+    if (modelOf(list)->rows() > 0)
+        StatusRef(list);
 }
 
 int frmSprav::selectedRow(QTreeView *list) const
@@ -702,18 +721,22 @@ QString frmSprav::statusLineOf(QTreeView *list) const
                           list->selectionMode() != QAbstractItemView::SingleSelection ? selected : -1);
 }
 
-QString frmSprav::StatusLine() const { return statusLineOf(activeSpr()); }
+QString frmSprav::StatusLine() const { return m_statusNote.isEmpty() ? statusLineOf(activeSpr()) : m_statusNote; }
 
-void frmSprav::StatusRef(QTreeView *list) { SetStatusText(statusLineOf(list)); }
+void frmSprav::StatusRef(QTreeView *list)
+{
+    m_statusNote.clear();
+    SetStatusText(statusLineOf(list));
+}
 
 void frmSprav::SetIds()
 {
     if (m_kind == KindAbitList && m_model->rows() == 0) {
-        SetRecordInHand(rowKindOf(m_list), -1);
+        SetRecordToOpen(rowKindOf(m_list), -1);
         return;
     }
     if (selectedRow(m_list) >= 0)
-        SetRecordInHand(rowKindOf(m_list), selectedId(m_list));
+        SetRecordToOpen(rowKindOf(m_list), selectedId(m_list));
 }
 
 void frmSprav::AbitDetailRef()
@@ -797,9 +820,7 @@ bool frmSprav::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     } else if (watched == m_filter || watched == m_sex) {
-        if (type == QEvent::FocusOut) {
-            showStart(static_cast<QComboBox *>(watched));
-        } else if (type == QEvent::KeyPress) {
+        if (type == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
             const auto mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
             if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
@@ -813,6 +834,7 @@ bool frmSprav::eventFilter(QObject *watched, QEvent *event)
 
 void frmSprav::filterClick(QComboBox *combo)
 {
+    m_statusNote.clear();
     const QString index = QString::number(combo->currentIndex());
     if (combo == m_filter)
         SaveSetting(UserSection, QStringLiteral("DG") + QString::number(m_kind), index);
@@ -1022,6 +1044,8 @@ void frmSprav::SprOpenRec(QTreeView *list)
     if (rowKind == AbitMainRowKind)
         m_copySrcId = h.CurId;
     ListHand().AbitDiscarded = false;
+    m_statusNote.clear();
+    const DbChangeStamp before = DbChanges();
 
     QPointer<frmSprav> self(this);
     if (OpensDocumentWindow(m_kind))
@@ -1031,34 +1055,79 @@ void frmSprav::SprOpenRec(QTreeView *list)
     if (!self)
         return;
 
+    // What the window reports back is meant for this list alone: taken now or never.
     if (ListHand().AbitDiscarded) {
         ListHand().AbitDiscarded = false;
+        DropRecordInHand();
         return;
     }
     if (AbitCopyDue(rowKind, h.CopyMode, h.DlgOk))
         AbitCopyChildren(m_copySrcId, h.CurId);
     if (!h.DlgOk) {
+        DropRecordInHand();
         focusList(list);
         RefreshChildStatus(this);
         return;
     }
-    afterSave(list, rowKind);
+    afterSave(list, rowKind, before);
 }
 
-void frmSprav::afterSave(QTreeView *list, int rowKind)
+// Reads the saved applicant's row alone, as the list shows him under its filters; false
+// when the filters no longer show him or his row could not be read.
+bool frmSprav::putSavedApplicant(qint64 id)
+{
+    const int sortCol = m_noSort ? 1 : m_sortCol;
+    const SortKind kind = sortCol - 1 < m_def.columns.size() && sortCol >= 2 ? m_def.columns.at(sortCol - 1).sort : SortKind::Text;
+    m_quiet = true;
+    const std::optional<int> row = m_model->putRow(ApplicantRowSource(choiceOf(m_filter), sexChoice(), id), QStringLiteral("ID"),
+                                                   id, sortCol, m_sortDesc, kind);
+    if (row && *row >= 0) {
+        selectOnly(m_list, *row);
+        m_chosenId = id;
+    }
+    m_quiet = false;
+    return row && *row >= 0;
+}
+
+bool frmSprav::detailsAloneChanged() const
+{
+    // A query's rows, or a filter's by direction, may depend on an applicant's rows.
+    return m_kind == KindAbitList && sql2.isEmpty() && choiceOf(m_filter).index == 0 && m_sex->currentIndex() <= 0;
+}
+
+void frmSprav::keepReadStamp(const DbChangeStamp &before)
+{
+    // The list was up to date before the command: what the command wrote is all that changed.
+    if (m_readStamp.matches(before))
+        m_readStamp = DbChanges();
+}
+
+void frmSprav::afterSave(QTreeView *list, int rowKind, const DbChangeStamp &before)
 {
     const bool detailRow = IsApplicantDetailKind(rowKind);
+    const qint64 handed = TakeRecordInHand(m_kind);
     // A row of one applicant leaves the list of everyone as it was: only his lower list is
-    // read again, however large the campaign. A query's rows may depend on it: read again.
-    if (m_kind == KindAbitList && detailRow && sql2.isEmpty() && choiceOf(m_filter).index == 0 && m_sex->currentIndex() <= 0
-        && m_model->rowOfId(RecordInHand(m_kind)) >= 0) {
+    // read again, however large the campaign.
+    if (detailRow && detailsAloneChanged() && m_model->rowOfId(handed) >= 0) {
         m_quiet = true;
-        selectId(m_list, RecordInHand(m_kind));
+        selectId(m_list, handed);
         m_quiet = false;
+        m_chosenId = handed;
         ListHand().DetailSaved = true;
         AbitDetailRef();
         ListHand().DetailSaved = false;
         selectId(m_list2, Hand().CurId);
+        keepReadStamp(before);
+        RefreshChildStatus(this);
+        return;
+    }
+    // So does the applicant himself: his row alone is read again and put in its place.
+    if (m_kind == KindAbitList && rowKind == AbitMainRowKind && list == m_list && sql2.isEmpty() && handed > 0
+        && putSavedApplicant(handed)) {
+        ListHand().AbitAdded = true;
+        AbitDetailRef();
+        ListHand().AbitAdded = false;
+        keepReadStamp(before);
         RefreshChildStatus(this);
         return;
     }
@@ -1066,7 +1135,7 @@ void frmSprav::afterSave(QTreeView *list, int rowKind)
         ListHand().AbitAdded = rowKind == AbitMainRowKind;
         ListHand().DetailSaved = detailRow;
     }
-    Ref();
+    refill(handed);
     ListHand().AbitAdded = false;
     ListHand().DetailSaved = false;
 
@@ -1107,15 +1176,20 @@ void frmSprav::SprDel(QTreeView *list)
     for (int r = 0; r < model->rows(); ++r)
         rows.append({model->rowId(r), model->cell(r, 1), selected.contains(r)});
     const int detail = list == m_list2 ? detailKind() : 0;
+    const DbChangeStamp before = DbChanges();
 
+    m_statusNote.clear();
     QPointer<frmSprav> self(this);
     const DeleteOutcome out = SprDelRows(m_kind, detail, rows);
     if (!self)
         return;
+    // The count deleted stays on the status line, whatever the focus coming back writes.
+    const QString deletedText = CurrentStatusText();
+    if (out.ran)
+        m_statusNote = deletedText;
     focusList(list);
     if (out.deleted <= 0)
         return;
-    const QString deletedText = CurrentStatusText(); // the count deleted outlives the refresh
     if (list == m_list) {
         Ref();
         if (ResortAfterDelete(m_kind, 0, m_noSort))
@@ -1124,6 +1198,8 @@ void frmSprav::SprDel(QTreeView *list)
         AbitDetailRef();
         if (ResortAfterDelete(m_kind, detail, m_noSort))
             sortList(m_list2);
+        if (detailsAloneChanged())
+            keepReadStamp(before);
     }
     const int p = RowAfterDelete(out.firstSelected, model->rows());
     if (p > 0)
@@ -1136,15 +1212,20 @@ void frmSprav::MoveRow(int direction)
     QTreeView *list = m_kind == KindAbitList ? m_list2 : m_list;
     if (focusWidget() != list)
         return;
-    ListModel *model = modelOf(list);
-    const MoveOutcome out = ::MoveRow(m_kind, model->ids(), selectedRow(list) + 1,
-                                      direction == 0 ? MoveDirection::Up : MoveDirection::Down);
+    m_statusNote.clear();
+    const DbChangeStamp before = DbChanges();
+    // The neighbour is the neighbour in the stored order, however the list is shown.
+    const QList<qint64> stored = storedOrder(list);
+    const int position = selectedRow(list) >= 0 ? int(stored.indexOf(selectedId(list))) + 1 : 0;
+    const MoveOutcome out = ::MoveRow(m_kind, stored, position, direction == 0 ? MoveDirection::Up : MoveDirection::Down);
     if (out.status != MoveOutcome::Moved && out.status != MoveOutcome::Failed)
         return;
     // The stored order shows: no column sorts the list until a header is clicked.
     if (m_kind == KindAbitList) {
         m_sortCol2 = 1;
         AbitDetailRef();
+        if (detailsAloneChanged())
+            keepReadStamp(before);
     } else {
         m_sortCol = 1;
         Ref();
@@ -1153,14 +1234,24 @@ void frmSprav::MoveRow(int direction)
     selectOnly(list, out.selectPosition - 1);
 }
 
+QList<qint64> frmSprav::storedOrder(QTreeView *list) const
+{
+    if (list == m_list2)
+        return StoredOrder(DetailRowSource(detailKind(), selectedId(m_list)));
+    const QString idField = SprIdField(m_kind).isEmpty() ? QStringLiteral("ID") : SprIdField(m_kind);
+    return StoredOrder(ListRowSource(m_kind, sql2, choiceOf(m_filter), sexChoice()), idField);
+}
+
 void frmSprav::CopyDocsTo(QTreeView *list)
 {
+    m_statusNote.clear();
+    const DbChangeStamp before = DbChanges();
     Hand().SelMode = true;
     if (choiceOf(m_filter).index < 0) {
         MsgWarning(QStringLiteral("Не выбрана группа. Пожалуйста, выберите группу в списке и повторите операцию."));
     } else {
         if (selectedRow(list) >= 0)
-            SetRecordInHand(rowKindOf(list), selectedId(list));
+            SetRecordToOpen(rowKindOf(list), selectedId(list));
         // The choice writes for the applicant in hand: only for one shown and selected here.
         const qint64 applicant = selectedId(m_list);
         if (applicant == 0) {
@@ -1177,5 +1268,7 @@ void frmSprav::CopyDocsTo(QTreeView *list)
         }
     }
     AbitDetailRef();
+    if (detailsAloneChanged())
+        keepReadStamp(before);
     selectId(list, Hand().CurId);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/dbchanges.h"
 #include "lists/listdefs.h"
 #include "shell/childwindow.h"
 
@@ -39,7 +40,8 @@ public:
     void Ref() override;
     void bPrint_Click() override;
     void Toolbar1_ButtonClick(const QString &key) override;
-    QString StatusLine() const override; // of the list that has the focus
+    // Of the list that has the focus; the outcome of a deletion until the next click or key.
+    QString StatusLine() const override;
 
     // The load runs once, when the window is first shown (or here, for a window that is
     // never shown); it ends with the first activation.
@@ -121,7 +123,13 @@ private:
     void detailClick();
     void listDoubleClick(QTreeView *list);
     void SprOpenRec(QTreeView *list);
-    void afterSave(QTreeView *list, int rowKind);
+    void afterSave(QTreeView *list, int rowKind, const DbChangeStamp &before);
+    bool putSavedApplicant(qint64 id);
+    bool detailsAloneChanged() const; // what the lower list shows cannot change the upper one
+    void keepReadStamp(const DbChangeStamp &before);
+    void refill(qint64 handed);
+    FilterChoice sexChoice() const;
+    QList<qint64> storedOrder(QTreeView *list) const;
     void setButtonEnabled(const QString &key, bool enabled);
     void setButtonVisible(const QString &key, bool visible);
     void onSubWindowActivated(QMdiSubWindow *sub);
@@ -147,6 +155,9 @@ private:
     bool m_activeChild = false; // the active child window of the main window
     qint64 m_copySrcId = 0;
     qint64 m_detailFor = -1; // the main list's row whose details are shown
+    qint64 m_chosenId = 0;   // the main list's row the clerk (or his last command) chose
+    QString m_statusNote;    // a command's outcome the status line keeps for a while
+    DbChangeStamp m_readStamp; // the file as the main list last showed it
     std::function<QTime()> m_clock;
 
     QToolBar *m_toolbar = nullptr;

@@ -456,24 +456,37 @@ RowSource ListRowSource(int kind, const BoundSql &sql2, const FilterChoice &filt
     if (filter.index < 0)
         return {};
 
-    if (kind == KindAbitList) {
-        // The sex filter narrows either statement; "<ВСЕ>" or no choice adds nothing.
-        const bool bySex = sex.index >= 1;
-        const QVariant female = sex.id != 0 ? 1 : 0;
-        const QString select = abitSelect();
-        if (filter.index == 0) {
-            if (!bySex)
-                return {d.allSql, {}, AbitOrder};
-            return {select + QStringLiteral(" WHERE ") + SexCondition, {female}, AbitOrder};
-        }
-        if (!bySex)
-            return {d.rowSql, {filter.id}, AbitOrder};
-        return {select + QStringLiteral(" INNER JOIN PriorSpec AS pr ON pr.idAb=a.ID WHERE pr.idSpec=? AND ") + SexCondition,
-                {filter.id, female}, AbitOrder};
-    }
+    if (kind == KindAbitList)
+        return ApplicantRowSource(filter, sex);
     if (filter.index == 0)
         return {d.allSql, {}};
     return {d.rowSql, {filter.id}};
+}
+
+RowSource ApplicantRowSource(const FilterChoice &filter, const FilterChoice &sex, qint64 onlyId)
+{
+    if (filter.index < 0)
+        return {};
+    // The sex filter narrows either statement; "<ВСЕ>" or no choice adds nothing.
+    QString sql = abitSelect();
+    QStringList where;
+    QVariantList params;
+    if (filter.index > 0) {
+        sql += QStringLiteral(" INNER JOIN PriorSpec AS pr ON pr.idAb=a.ID");
+        where << QStringLiteral("pr.idSpec=?");
+        params << filter.id;
+    }
+    if (sex.index >= 1) {
+        where << SexCondition;
+        params << (sex.id != 0 ? 1 : 0);
+    }
+    if (onlyId > 0) {
+        where << QStringLiteral("a.ID=?");
+        params << onlyId;
+    }
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    return {sql, params, AbitOrder};
 }
 
 QString ApplicantListSelect() { return abitSelect(); }

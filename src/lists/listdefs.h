@@ -93,6 +93,10 @@ struct RowSource
 // 1 female).
 RowSource ListRowSource(int kind, const BoundSql &sql2, const FilterChoice &filter, const FilterChoice &sex = {});
 
+// The applicants window's rows under its direction and sex filters (kind 0 of the above);
+// onlyId > 0 narrows them to that applicant, as the list would show him now.
+RowSource ApplicantRowSource(const FilterChoice &filter, const FilterChoice &sex, qint64 onlyId = 0);
+
 // The rows of one applicant on a detail tab.
 RowSource DetailRowSource(int detailKind, qint64 applicantId);
 

@@ -22,11 +22,23 @@ bool IsApplicantDetailKind(int kind)
 qint64 RecordInHand(int winKind)
 {
     const HandOver &h = Hand();
-    if (winKind == KindAbitList && IsApplicantDetailKind(h.TipSpr) && (h.CopyMode || h.NewMode || h.EditExisting))
+    if (!h.Handed)
+        return 0;
+    if (winKind == KindAbitList && IsApplicantDetailKind(h.CurKind) && (h.CopyMode || h.NewMode || h.EditExisting))
         return ListHand().SelAbId;
     // Another kind's ID (an order, a sheet) names some other record of this list.
     return h.CurKind == RecordRowKind(winKind, 0) ? h.CurId : 0;
 }
+
+qint64 TakeRecordInHand(int winKind)
+{
+    const qint64 id = RecordInHand(winKind);
+    if (id != 0)
+        DropRecordInHand();
+    return id;
+}
+
+void DropRecordInHand() { Hand().Handed = false; }
 
 qint64 DetailApplicant(qint64 selectedApplicant)
 {

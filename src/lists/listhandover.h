@@ -18,10 +18,15 @@ ListHandOverState &ListHand();
 // The applicants window's detail kinds: documents, applications, results, certificates, languages.
 bool IsApplicantDetailKind(int kind);
 
-// The record a refresh of a list window of winKind selects: in the applicants window the
-// applicant of a detail row just added, copied or edited; otherwise Hand().CurId when it is a
-// record of the list's kind, else 0 (the list keeps its own row).
+// The record handed back to a list window of winKind (Hand().Handed): in the applicants
+// window the applicant of a detail row just added, copied or edited; otherwise Hand().CurId
+// when it is a record of the list's kind; 0 when nothing is handed to such a list (the list
+// keeps the row the clerk last selected).
 qint64 RecordInHand(int winKind);
+// The same, taken: the hand-over is spent, and no later refresh selects it again.
+qint64 TakeRecordInHand(int winKind);
+// The window it was meant for had no use for it (nothing was saved).
+void DropRecordInHand();
 
 // The applicant whose details are shown: the one just saved, else the selected one.
 qint64 DetailApplicant(qint64 selectedApplicant);

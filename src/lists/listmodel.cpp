@@ -230,6 +230,52 @@ QString ListModel::cellText(size_t row, int column) const
     return QString(m_text.constData() + m_start[i], qsizetype(m_length[i]));
 }
 
+struct ListModel::RowFields
+{
+    std::vector<QString> fields;
+    std::vector<ListCellFormat> format;
+    std::vector<bool> hasField;
+};
+
+ListModel::RowFields ListModel::rowFields() const
+{
+    const size_t cells = size_t(m_columnCount - 1);
+    RowFields f{std::vector<QString>(cells), std::vector<ListCellFormat>(cells, ListCellFormat::Plain),
+                std::vector<bool>(cells, false)};
+    for (int c = 1; c < m_columnCount; ++c) {
+        const ListColumn &def = m_columns.at(c);
+        const size_t i = size_t(c - 1);
+        f.fields[i] = def.field;
+        f.hasField[i] = !def.field.isEmpty();
+        f.format[i] = def.format;
+    }
+    return f;
+}
+
+// The cells of the statement's current row, after the rows stored already.
+void ListModel::appendRow(const ListStatement &q, const RowFields &f)
+{
+    for (size_t i = 0; i < f.fields.size(); ++i) {
+        if (const ListRowCell *cell = q.cell(i)) {
+            appendCell(*cell, f.format[i]);
+        } else {
+            // A field the source lacks shows a blank; a column without a field stays empty.
+            m_start.push_back(quint32(m_text.size()));
+            m_length.push_back(f.hasField[i] ? 1 : 0);
+            if (f.hasField[i])
+                m_text.append(QLatin1Char(' '));
+        }
+    }
+}
+
+int ListModel::textOrderColumn(const QString &field) const
+{
+    for (int c = 1; c < m_columnCount && !field.isEmpty(); ++c)
+        if (m_columns.at(c).field.compare(field, Qt::CaseInsensitive) == 0)
+            return c;
+    return 0;
+}
+
 bool ListModel::fill(const RowSource &source, const QString &idField)
 {
     // A refresh mostly lists about as many rows as before: room for them is made at once.
@@ -241,26 +287,12 @@ bool ListModel::fill(const RowSource &source, const QString &idField)
     m_error = {};
     bool ok = true;
     // The rows are put in order here when the order's field is a column of the list.
-    int orderColumn = -1;
-    for (int c = 1; c < m_columnCount && !source.textOrder.isEmpty(); ++c)
-        if (m_columns.at(c).field.compare(source.textOrder, Qt::CaseInsensitive) == 0) {
-            orderColumn = c;
-            break;
-        }
+    const int orderColumn = textOrderColumn(source.textOrder);
     if (!source.isNone()) {
         const size_t cells = size_t(m_columnCount - 1);
-        std::vector<QString> fields(cells);
-        std::vector<ListCellFormat> format(cells, ListCellFormat::Plain);
-        std::vector<bool> hasField(cells, false);
-        for (int c = 1; c < m_columnCount; ++c) {
-            const ListColumn &def = m_columns.at(c);
-            const size_t i = size_t(c - 1);
-            fields[i] = def.field;
-            hasField[i] = !def.field.isEmpty();
-            format[i] = def.format;
-        }
+        const RowFields f = rowFields();
         ListStatement q(source.sql.isEmpty() ? QString() : (orderColumn > 0 ? source.sql : source.orderedSql()), source.params,
-                        idField, fields);
+                        idField, f.fields);
         ok = q.ok();
         m_error = q.error();
         if (ok) {
@@ -278,17 +310,7 @@ bool ListModel::fill(const RowSource &source, const QString &idField)
                 seen.insert(id);
                 m_ids.push_back(id);
                 m_keys.push_back(Blank);
-                for (size_t i = 0; i < cells; ++i) {
-                    if (const ListRowCell *cell = q.cell(i)) {
-                        appendCell(*cell, format[i]);
-                    } else {
-                        // A field the source lacks shows a blank; a column without a field stays empty.
-                        m_start.push_back(quint32(m_text.size()));
-                        m_length.push_back(hasField[i] ? 1 : 0);
-                        if (hasField[i])
-                            m_text.append(QLatin1Char(' '));
-                    }
-                }
+                appendRow(q, f);
             }
             ok = q.done();
             if (!ok) {
@@ -305,6 +327,121 @@ bool ListModel::fill(const RowSource &source, const QString &idField)
     }
     endResetModel();
     return ok;
+}
+
+std::optional<int> ListModel::putRow(const RowSource &source, const QString &idField, qint64 id, int sortColumn,
+                                     bool descending, SortKind kind)
+{
+    const int old = rowOfId(id);
+    if (source.isNone())
+        return std::nullopt;
+    const RowFields f = rowFields();
+    ListStatement q(source.sql, source.params, idField, f.fields);
+    if (!q.ok())
+        return std::nullopt;
+    bool found = false;
+    while (!found && q.next())
+        found = q.id() == id;
+    if (!found) {
+        if (!q.done())
+            return std::nullopt;
+        if (old >= 0) {
+            beginRemoveRows({}, old, old);
+            moveStoredRow(size_t(old), m_ids.size() - 1);
+            const size_t cells = size_t(m_columnCount - 1);
+            m_ids.pop_back();
+            m_keys.pop_back();
+            m_start.resize(m_start.size() - cells);
+            m_length.resize(m_length.size() - cells);
+            --m_rowCount;
+            endRemoveRows();
+        }
+        return -1;
+    }
+
+    // The new cells go after the stored rows, as one more row that no view sees yet.
+    const size_t fresh = m_ids.size();
+    const size_t cells = size_t(m_columnCount - 1);
+    appendRow(q, f);
+    m_ids.push_back(id);
+    const bool bySortColumn = sortColumn >= 2 && sortColumn - 1 < m_columnCount;
+    const int orderColumn = textOrderColumn(source.textOrder);
+    // A cell that cannot be read as the kind sorts as after a fill, by the blank key.
+    auto sortKey = [&](size_t row) {
+        return SortKeyMaker(kind, descending).key(cellText(row, sortColumn - 1), false).value_or(Blank);
+    };
+    auto orderKey = [&](size_t row) {
+        return SortKeyMaker(SortKind::Text, false).key(cellText(row, orderColumn), false).value_or(Blank);
+    };
+    m_keys.push_back(bySortColumn ? sortKey(fresh) : Blank);
+    const QString freshOrder = orderColumn > 0 ? orderKey(fresh) : QString();
+    // Whether a stored row comes before the fresh one: the list stands in this order.
+    auto before = [&](size_t row) {
+        if (bySortColumn && m_keys[row] != m_keys[fresh])
+            return descending ? m_keys[fresh] < m_keys[row] : m_keys[row] < m_keys[fresh];
+        if (orderColumn > 0) {
+            const QString k = orderKey(row);
+            if (k != freshOrder)
+                return k < freshOrder;
+        }
+        return m_ids[row] < id;
+    };
+    // Its place among the other rows (the row's old one left out).
+    const size_t others = size_t(m_rowCount) - (old >= 0 ? 1 : 0);
+    size_t lo = 0, hi = others;
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        const size_t row = old >= 0 && mid >= size_t(old) ? mid + 1 : mid;
+        if (before(row))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    const int place = int(lo);
+
+    if (old < 0) {
+        beginInsertRows({}, place, place);
+        moveStoredRow(fresh, size_t(place));
+        ++m_rowCount;
+        endInsertRows();
+        return place;
+    }
+    // The fresh row takes the old one's store, then moves to its place.
+    for (size_t i = 0; i < cells; ++i) {
+        m_start[size_t(old) * cells + i] = m_start[fresh * cells + i];
+        m_length[size_t(old) * cells + i] = m_length[fresh * cells + i];
+    }
+    m_keys[size_t(old)] = m_keys[fresh];
+    m_ids.pop_back();
+    m_keys.pop_back();
+    m_start.resize(m_start.size() - cells);
+    m_length.resize(m_length.size() - cells);
+    if (place == old) {
+        emit dataChanged(index(old, 0), index(old, m_columnCount - 1));
+    } else {
+        beginMoveRows({}, old, old, {}, place > old ? place + 1 : place);
+        moveStoredRow(size_t(old), size_t(place));
+        endMoveRows();
+    }
+    return place;
+}
+
+void ListModel::moveStoredRow(size_t from, size_t to)
+{
+    if (from == to)
+        return;
+    const size_t cells = size_t(m_columnCount - 1);
+    auto move = [from, to](auto &v, size_t width) {
+        const auto at = [&v, width](size_t row) { return v.begin() + ptrdiff_t(row * width); };
+        if (from < to)
+            std::rotate(at(from), at(from + 1), at(to + 1));
+        else
+            std::rotate(at(to), at(from), at(from + 1));
+    };
+    move(m_ids, 1);
+    move(m_keys, 1);
+    move(m_start, cells);
+    move(m_length, cells);
 }
 
 void ListModel::fillRows(const std::function<bool(qint64 &id, QStringList &cells)> &next)

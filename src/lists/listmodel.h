@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 // The rows of one list window's list: a compact store of cell texts behind a table model,
@@ -45,6 +46,15 @@ public:
     void fillTexts(std::vector<qint64> &ids, QString &text, std::vector<quint32> &start,
                    std::vector<quint32> &length, int cellsPerRow);
 
+    // Reads one record's row again from source (a statement that yields that record, or
+    // nothing once it no longer belongs to the list) and puts it where a fill followed by a
+    // sort by sortColumn would: by the sort column's key, then by the source's text order,
+    // then by ID. A record not listed yet is added, one the source no longer yields taken
+    // out; the other rows stay as they are. The row's place afterwards (-1: not listed), or
+    // nothing when the source could not be read (the list is then as it was).
+    std::optional<int> putRow(const RowSource &source, const QString &idField, qint64 id, int sortColumn, bool descending,
+                              SortKind kind);
+
     // Sorts by a list column counted from 1 as the headers count: below 2 does nothing.
     // Each row's key column gets the key of its cell (a cell that cannot be read as the
     // kind keeps the row's key), then the rows are ordered by the keys, equal keys keeping
@@ -67,6 +77,11 @@ public:
     static constexpr int KeyRole = Qt::UserRole;
 
 private:
+    struct RowFields; // what each cell of a row reads from a statement
+    RowFields rowFields() const;
+    void appendRow(const ListStatement &q, const RowFields &f);
+    int textOrderColumn(const QString &field) const; // 0 for none
+    void moveStoredRow(size_t from, size_t to);       // within the store, the others closing up
     void reset();
     std::vector<int> sortedRows(int cellColumn, bool descending, SortKind kind);
     std::vector<int> applyOrder(const std::vector<int> &order); // gives each old row's new place

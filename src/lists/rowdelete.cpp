@@ -313,7 +313,9 @@ int RowAfterDelete(int firstSelected, int rowCountNow)
 
 bool ResortAfterDelete(int winKind, int detailKind, bool noSort)
 {
+    // While the applications are shown, neither list of the applicants window sorts: they
+    // stand in priority order, which the moves rely on.
     if (winKind == KindAbitList)
-        return true;
+        return !noSort && detailKind != KindPriorSpec;
     return detailKind == 0 && !noSort;
 }

@@ -42,6 +42,7 @@ DeleteOutcome SprDelRows(int winKind, int detailKind, const QList<ShownRow> &row
 
 // The position to select in the refreshed list (1-based), 0 for none.
 int RowAfterDelete(int firstSelected, int rowCountNow);
-// Whether the refreshed list is sorted again by its sort column: always for the
-// applicants window's lists, elsewhere unless the kind keeps its stored order.
+// Whether the refreshed list is sorted again by its sort column: not where the rows keep
+// their stored order (the kinds in a set order, the applicants window while its
+// applications are shown).
 bool ResortAfterDelete(int winKind, int detailKind, bool noSort);

@@ -5,6 +5,11 @@
 #include "db/sqltypes.h"
 #include "platform/messages.h"
 #include "base/sprkinds.h"
+#include "lists/listdefs.h"
+
+#include <QSet>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 
@@ -48,6 +53,33 @@ bool exchangeSort(const QString &table, qint64 selectedId, qint64 neighbourId, D
 }
 
 } // namespace
+
+QList<qint64> StoredOrder(const RowSource &source, const QString &idField)
+{
+    QList<qint64> ids;
+    if (source.isNone())
+        return ids;
+    QSqlQuery q(Db());
+    q.setForwardOnly(true);
+    if (!q.prepare(source.orderedSql()))
+        return ids;
+    for (const QVariant &v : source.params)
+        q.addBindValue(v);
+    if (!q.exec())
+        return ids;
+    const int at = q.record().indexOf(idField);
+    if (at < 0)
+        return ids;
+    QSet<qint64> seen;
+    while (q.next()) {
+        const qint64 id = q.value(at).toLongLong();
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            ids.append(id);
+        }
+    }
+    return ids;
+}
 
 QString MoveTable(int winKind)
 {

@@ -25,6 +25,12 @@ struct MoveOutcome
     int selectPosition = 0;
 };
 
+struct RowSource;
+
+// The IDs a list's row source gives, in its own (stored) order, each once: the order a move
+// counts neighbours in, whatever sort the list shows.
+QList<qint64> StoredOrder(const RowSource &source, const QString &idField = QStringLiteral("ID"));
+
 // The table whose rows a kind's move exchanges; empty for a kind without moves.
 QString MoveTable(int winKind);
 

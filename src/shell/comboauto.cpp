@@ -52,8 +52,10 @@ public:
         } else if (event->type() == QEvent::FocusOut) {
             // The popup list takes the focus while it is open; that is not leaving.
             auto *focus = static_cast<QFocusEvent *>(event);
-            if (focus->reason() != Qt::PopupFocusReason)
+            if (focus->reason() != Qt::PopupFocusReason) {
                 CmbMatch(m_combo);
+                ComboShowStart(m_combo);
+            }
         }
         return QObject::eventFilter(watched, event);
     }
@@ -63,6 +65,18 @@ private:
 };
 
 } // namespace
+
+void ComboShowStart(QComboBox *combo)
+{
+    QLineEdit *edit = combo ? combo->lineEdit() : nullptr;
+    if (!edit)
+        return;
+    const int n = int(edit->text().size());
+    if (n > 0 && edit->selectedText().size() == n)
+        edit->setSelection(n, -n);
+    else
+        edit->setCursorPosition(0);
+}
 
 void CmbAutoComplete(QComboBox *combo)
 {
@@ -129,6 +143,12 @@ void typeAhead(QComboBox *combo)
 {
     combo->setCompleter(nullptr);
     QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [combo](const QString &) { CmbAutoComplete(combo); });
+    // Not while a person types into it: the cursor stays where the typing goes on.
+    QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo] {
+        if (!combo->hasFocus())
+            ComboShowStart(combo);
+    });
+    QObject::connect(combo, &QComboBox::activated, combo, [combo] { ComboShowStart(combo); });
 }
 
 // Makes a lazy combo's line edit on the first touch. A click that brought the focus lands in
@@ -250,8 +270,29 @@ void LazyEditCombo::makeEditable()
         setLineEdit(edit);
     }
     typeAhead(this);
+    if (!hasFocus())
+        ComboShowStart(this); // come over by the pointer: the text as it was drawn
     if (m_made)
         m_made(lineEdit());
+}
+
+void LazyEditCombo::focusInEvent(QFocusEvent *event)
+{
+    QComboBox::focusInEvent(event);
+    QLineEdit *edit = lineEdit();
+    const Qt::FocusReason reason = event->reason();
+    if (!edit || reason == Qt::MouseFocusReason)
+        return; // the click places the cursor
+    if (reason == Qt::PopupFocusReason) {
+        ComboShowStart(this);
+        return;
+    }
+    // Back in an active window, a place the clerk made in the text (typed, or chosen part)
+    // stays; a text as the program set it is chosen whole.
+    const int n = int(edit->text().size());
+    if (reason == Qt::ActiveWindowFocusReason && (edit->hasSelectedText() || edit->cursorPosition() != n))
+        return;
+    edit->setSelection(n, -n);
 }
 
 void LazyEditCombo::showPopup()
@@ -295,6 +336,7 @@ void LazyEditCombo::paintEvent(QPaintEvent *event)
     edit->setEnabled(isEnabled());
     edit->resize(field.size());
     edit->setText(currentText());
+    edit->setCursorPosition(0); // read from its beginning, as the edit shows it once made
     // Through a picture: the combo's painter may be offset into its window's, which the
     // edit's own painting would not follow.
     const qreal ratio = devicePixelRatioF();

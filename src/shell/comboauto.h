@@ -20,9 +20,14 @@ void CmbBackspace(QComboBox *combo);
 // is none the text is cleared, unless mode is 8.
 void CmbMatch(QComboBox *combo, int mode = 0);
 
+// A long item is read from its beginning (a direction's name), not its tail: the edit's
+// cursor goes to the start; a text chosen whole stays chosen, so that typing replaces it.
+void ComboShowStart(QComboBox *combo);
+
 // Makes an editable combo use the three above: completion on typing, Backspace and the
-// match on losing the focus. It drops the combo's own completer and stops Enter from
-// adding the typed text as an item.
+// match on losing the focus; its text shows from the start whenever it is chosen other
+// than by typing and when the focus leaves. It drops the combo's own completer and stops
+// Enter from adding the typed text as an item.
 void InstallComboAutoComplete(QComboBox *combo);
 
 // Makes the drop-down list as wide as its longest item (within the screen), however narrow
@@ -45,6 +50,8 @@ public:
     // The line edit now, as a touch makes it; nothing when it is there already.
     void makeEditable();
     void showPopup() override;
+    // Come to by the keyboard or by the program, the whole text is chosen, shown from its start.
+    void focusInEvent(QFocusEvent *event) override;
     // FitPopupToItems waits for the list to open: sizing the popup makes it.
     void fitPopupOnShow() { m_fitDue = true; }
     // The size policy, set as the list first opens: setting it makes the popup. A combo in a

@@ -259,9 +259,9 @@ private slots:
         list("SpravDisc", 3);
         list("SpravPrivel", 11);
         list("SpravDoc", 6);
-        // The journal fills itself at once and says so.
-        QTest::newRow("Reg") << "Reg" << "Журнал регистрации" << QString() << QString() << "Готово.";
-        QTest::newRow("UchDoc") << "UchDoc" << "Журнал учета документов" << QString() << QString() << "Готово.";
+        // The journal fills itself at once and tells its rows, as a list window does.
+        QTest::newRow("Reg") << "Reg" << "Журнал регистрации" << QString() << QString() << "Всего строк: ";
+        QTest::newRow("UchDoc") << "UchDoc" << "Журнал учета документов" << QString() << QString() << "Всего строк: ";
         QTest::newRow("SpravMe") << "SpravMe" << QString() << "frmSD1" << QString() << QString();
         QTest::newRow("Search") << "Search" << QString() << QString() << "Список абитуриентов пуст." << QString();
         QTest::newRow("keyKonkurs") << "keyKonkurs" << QString() << QString()

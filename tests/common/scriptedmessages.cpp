@@ -15,6 +15,8 @@ ScriptedMessages::~ScriptedMessages()
 
 MsgAnswer ScriptedMessages::show(MsgIcon icon, const QString &text, MsgButtons buttons, MsgAnswer defaultButton)
 {
+    if (m_whenShown)
+        m_whenShown();
     const bool question = buttons != MsgButtons::Ok;
     const bool scripted = question && !m_script.isEmpty();
     MsgAnswer a = MsgAnswer::Ok;

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // Answers the message seam from a script and records every message, so that no test ever
 // waits on a dialog. A question with no scripted answer takes its default button and is
 // marked unscripted.
@@ -25,6 +27,8 @@ public:
     ~ScriptedMessages() override; // restores the default sink
 
     void answer(MsgAnswer a) { m_script << a; }
+    // Runs while each message is up, as a box would take the focus and give it back.
+    void whenShown(std::function<void()> act) { m_whenShown = std::move(act); }
     MsgAnswer show(MsgIcon icon, const QString &text, MsgButtons buttons, MsgAnswer defaultButton) override;
 
     const QList<Shown> &shown() const { return m_shown; }
@@ -36,6 +40,7 @@ public:
 
 private:
     QList<MsgAnswer> m_script;
+    std::function<void()> m_whenShown;
     QList<Shown> m_shown;
     MessageSink *m_previous;
 };

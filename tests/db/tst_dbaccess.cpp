@@ -1,8 +1,11 @@
 #include "common/testdb.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "db/dbchanges.h"
+#include "db/textkeys.h"
 #include "base/sprkinds.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <unistd.h>
@@ -251,6 +254,79 @@ private slots:
             QVERIFY(outer.commit());
         }
         QCOMPARE(FieldVal(QStringLiteral("SELECT group_concat(Naim) AS v FROM Fac"), QStringLiteral("v")).toString(), QStringLiteral("A"));
+    }
+
+    // A reader can tell whether the file changed since it read it: by this connection's own
+    // writes (which data_version does not see), by another connection's commits, or by the
+    // connection opened anew; a read alone changes nothing.
+    void changeStamp()
+    {
+        const DbChangeStamp read = DbChanges();
+        QCOMPARE(FieldVal(QStringLiteral("SELECT count(*) AS n FROM Abit"), QStringLiteral("n")).toInt(), 0);
+        QVERIFY(read.matches(DbChanges()));
+        QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Fac (Naim) VALUES ('A')")));
+        QVERIFY(!read.matches(DbChanges()));
+        const DbChangeStamp written = DbChanges();
+        const QString path = Db().databaseName();
+        DbClose();
+        QVERIFY(DbOpenWorking(path, nullptr));
+        QVERIFY(!written.matches(DbChanges()));
+        QVERIFY(!DbChangeStamp{}.matches(DbChangeStamp{}));
+
+        QTemporaryDir dir;
+        const QString shared = dir.filePath(QStringLiteral("shared.db"));
+        auto mine = OpenConnection(QStringLiteral("mine"), shared, true, nullptr);
+        auto theirs = OpenConnection(QStringLiteral("theirs"), shared, false, nullptr);
+        QVERIFY(mine && theirs);
+        QVERIFY(Exec(*mine, QStringLiteral("CREATE TABLE t (x)")));
+        const DbChangeStamp before = DbChanges(*mine);
+        QVERIFY(before.matches(DbChanges(*mine)));
+        QVERIFY(Exec(*theirs, QStringLiteral("INSERT INTO t VALUES (1)")));
+        QVERIFY(!before.matches(DbChanges(*mine)));
+        mine.reset();
+        theirs.reset();
+        CloseConnection(QStringLiteral("mine"));
+        CloseConnection(QStringLiteral("theirs"));
+    }
+
+    // The same text counted as the uniqueness check compares it (blanks around it and letter
+    // case aside), the row in hand left out, whatever wrote the table since the first count,
+    // a write undone too, and on a connection opened anew.
+    void sameTextCounted()
+    {
+        const auto regN = [](const QString &v, qint64 except = 0) { return CountSameText(QStringLiteral("Abit"), QStringLiteral("RegN"), v, except); };
+        QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Abit (ID, RegN) VALUES (1, ' а-17 '), (2, 'А-17'), (3, '18'), (0, '19'), (7, NULL)")));
+        QCOMPARE(regN(QStringLiteral("а-17")), 2);
+        QCOMPARE(regN(QStringLiteral("А-17"), 2), 1);
+        QCOMPARE(regN(QStringLiteral("19")), 1); // a row numbered 0 is a row like any other
+        QCOMPARE(regN(QStringLiteral("20")), 0);
+        QVERIFY(Exec(Db(), QStringLiteral("UPDATE Abit SET RegN = '20 ' WHERE ID = 3")));
+        QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Abit (ID, RegN) VALUES (4, 'а-17')")));
+        QVERIFY(Exec(Db(), QStringLiteral("DELETE FROM Abit WHERE ID = 1")));
+        // A row without a number is written and counted like any other.
+        QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Abit (ID, RegN) VALUES (5, NULL), (6, '')")));
+        QVERIFY(Exec(Db(), QStringLiteral("UPDATE Abit SET RegN = NULL WHERE ID = 6")));
+        QVERIFY(Exec(Db(), QStringLiteral("UPDATE Abit SET RegN = '18' WHERE ID = 5")));
+        QCOMPARE(regN(QStringLiteral("18")), 1);
+        QVERIFY(Exec(Db(), QStringLiteral("DELETE FROM Abit WHERE ID IN (5, 6)")));
+        QCOMPARE(regN(QStringLiteral("18")), 0);
+        QCOMPARE(regN(QStringLiteral("20")), 1);
+        QCOMPARE(regN(QStringLiteral("а-17")), 2);
+        {
+            DbTransaction undone;
+            QVERIFY(Exec(Db(), QStringLiteral("UPDATE Abit SET RegN = '20' WHERE ID = 2")));
+            QCOMPARE(regN(QStringLiteral("20")), 2);
+        }
+        QCOMPARE(regN(QStringLiteral("20")), 1);
+        QCOMPARE(regN(QStringLiteral("А-17")), 2);
+        const QString path = Db().databaseName();
+        DbClose();
+        QVERIFY(DbOpenWorking(path, nullptr));
+        QVERIFY(Exec(Db(), QStringLiteral("UPDATE Abit SET RegN = '21' WHERE ID = 2")));
+        QCOMPARE(regN(QStringLiteral("21")), 1);
+        QCOMPARE(regN(QStringLiteral("а-17")), 1);
+        // Nothing of it lands in the file.
+        QCOMPARE(RowCount(QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE 'keys%'")), 0);
     }
 };
 

@@ -312,19 +312,6 @@ private slots:
              4},
             {"institution without its name", KindSetting, 0, [](FakeForm &f) { f.texts[0] = QStringLiteral("  "); },
              QStringLiteral("Необходимо обязательно заполнить поле \"Полное наименование\"."), 0},
-            // A fraction in a whole-number column is refused, not rounded.
-            {"ticket fraction", KindExam, 0,
-             [](FakeForm &f) { f.choose("Экзаменационная ведомость", 1).choose("Абитуриент", 3).set("№ билета (варианта)", QStringLiteral("12,5")); },
-             QStringLiteral("Значение в поле \"№ билета (варианта)\" должно быть целым числом."), 2},
-            {"experience fraction", KindAbit, 0,
-             [](FakeForm &f) {
-                 f.set("Регистрационный номер", QStringLiteral("500")).set("Фамилия", QStringLiteral("Новиков")).choose("Льгота", 12)
-                     .tick("Согласие на обработку персональных данных").set("Труд.стаж лет", QStringLiteral("1.5"));
-             },
-             QStringLiteral("Значение в поле \"Труд.стаж лет\" должно быть целым числом."), 25},
-            {"count fraction", KindSdDoc, 0,
-             [](FakeForm &f) { f.choose("Абитуриент", 1).choose("Наименование", 5).set("Количество", QStringLiteral("2,5")); },
-             QStringLiteral("Значение в поле \"Количество\" должно быть целым числом."), 17},
             {"direction dialog", KindDlgSpec, 0, [](FakeForm &) {},
              QStringLiteral("Необходимо обязательно выбрать строку в списке \"Направление подготовки\"."), 0},
             // What a column cannot hold is refused, not dropped.
@@ -333,7 +320,10 @@ private slots:
              QStringLiteral("Значение в поле \"Наименование\" не может быть длиннее 50 символов."), 0},
             {"not a number for the column", KindSdDoc, 0,
              [](FakeForm &f) { f.choose("Абитуриент", 1).choose("Наименование", 5).set("Количество", QStringLiteral("два")); },
-             QStringLiteral("Значение в поле \"Количество\" должно быть целым числом."), 17},
+             QStringLiteral("Значение в поле \"Количество\" должно быть числом."), 17},
+            {"more than the column holds", KindSdDoc, 0,
+             [](FakeForm &f) { f.choose("Абитуриент", 1).choose("Наименование", 5).set("Количество", QStringLiteral("2147483647,5")); },
+             QStringLiteral("Значение в поле \"Количество\" должно лежать в пределах от -2147483648 до 2147483647."), 17},
         };
         for (const Case &c : cases) {
             FakeForm f(c.kind);
@@ -500,6 +490,36 @@ private slots:
         QCOMPARE(FieldVal(QStringLiteral("SELECT FamAIm FROM PADEG WHERE ID = 1"), QStringLiteral("FamAIm")).toString(), QStringLiteral("Иванов"));
         QCOMPARE(FieldVal(QStringLiteral("SELECT idab FROM PADEG WHERE ID = 1"), QStringLiteral("idab")).toInt(), 1);
         QCOMPARE(FieldVal(QStringLiteral("SELECT FamARod FROM PADEG WHERE ID = 1"), QStringLiteral("FamARod")).toString(), QStringLiteral("Иванова2"));
+    }
+
+    // A fraction in a whole-number column is written rounded half away from zero.
+    void fractionsRounded_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("12,5") << "12,5" << 13;
+        QTest::newRow("12.4") << "12.4" << 12;
+        QTest::newRow("-2,5") << "-2,5" << -3;
+        QTest::newRow("2147483646,5") << "2147483646,5" << 2147483647;
+    }
+    void fractionsRounded()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, stored);
+        FakeForm e(KindExam);
+        e.choose("Экзаменационная ведомость", 1).choose("Абитуриент", 3).set("№ билета (варианта)", typed);
+        EdSaveOutcome out = EdSave(contextOf(e, KindExam), e);
+        QCOMPARE(out.result, EdSaveResult::Saved);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT Bilet FROM Exam WHERE ID = ?"), QStringLiteral("Bilet"), {out.savedId}).toLongLong(),
+                 qint64(stored));
+        FakeForm a(KindAbit);
+        a.set("Регистрационный номер", QStringLiteral("500")).set("Фамилия", QStringLiteral("Новиков")).choose("Льгота", 12)
+            .tick("Согласие на обработку персональных данных").set("Труд.стаж лет", QStringLiteral("1.5"))
+            .set("Труд.стаж мес.", QStringLiteral("2,5"));
+        out = EdSave(contextOf(a, KindAbit), a);
+        QCOMPARE(out.result, EdSaveResult::Saved);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT wLet FROM Abit WHERE ID = ?"), QStringLiteral("wLet"), {out.savedId}).toInt(), 2);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT wMes FROM Abit WHERE ID = ?"), QStringLiteral("wMes"), {out.savedId}).toInt(), 3);
     }
 
     // A new applicant gets its declined names; an edit that only adds blanks does not.

@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +36,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -113,6 +115,15 @@ private:
         ed->text1(4)->setFocus();
         QCoreApplication::processEvents();
         return QApplication::focusWidget() == ed->text1(4);
+    }
+    // The window's own activation has come (it would read its list again otherwise, in the
+    // middle of what a test does), and later ones fall within the same second: a test sees
+    // what its commands read, not what a busy machine's clock made an activation read.
+    static bool stillAndActive(frmSprav *w)
+    {
+        w->setClock([] { return QTime(10, 0, 0); });
+        w->activateWindow();
+        return QTest::qWaitForWindowActive(w);
     }
     std::unique_ptr<frmSprav> listWindow(int kind)
     {
@@ -835,6 +846,7 @@ private slots:
     {
         WireListWindow();
         auto a = listWindow(0);
+        QVERIFY(stillAndActive(a.get()));
         a->selectId(a->mainList(), 2);
         a->rb_Click(0);
         const int listed = a->mainModel()->rows();
@@ -854,6 +866,62 @@ private slots:
         QCOMPARE(a->selectedId(a->mainList()), qint64(2));
         QCOMPARE(a->mainModel()->rows(), listed);
         QCOMPARE(a->mainModel()->rowOfId(90000), -1);
+    }
+
+    // An applicant saved from the applicants window: his row alone is read again and put
+    // where a refresh would put it (the list of everyone is not read: an applicant written
+    // behind the window's back stays unlisted), edited or new, sorted by a column or not.
+    void savedApplicantRefreshesOnlyHisRow()
+    {
+        WireListWindow();
+        auto a = listWindow(0);
+        QVERIFY(stillAndActive(a.get()));
+        QTreeView *list = a->mainList();
+        QHeaderView *header = list->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 5, 5));
+        QCOMPARE(a->sortColumn(), 3); // by surname
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(a->mainModel()->index(a->mainModel()->rowOfId(2), 2)).center());
+        QTRY_COMPARE(a->selectedId(list), qint64(2));
+        const int listed = a->mainModel()->rows();
+        QVERIFY(run(QStringLiteral("INSERT INTO Abit (ID, RegN, Fam) VALUES (90000, '900', 'Незаметный')")));
+        QSignalSpy reads(a->mainModel(), &QAbstractItemModel::modelReset);
+
+        whenEditorOpens([](frmSD1 *ed) {
+            QCOMPARE(ed->kind(), 21);
+            ed->text1(4)->setText(QStringLiteral("Яковлева"));
+            ed->cm1(20)->setCurrentIndex(ed->cm1(20)->findData(12)); // "Льгота" is required
+            QTest::keyClick(ed->text1(4), Qt::Key_Return, Qt::ControlModifier);
+        });
+        list->setFocus();
+        a->button(QStringLiteral("keyEdit"))->trigger();
+        QCOMPARE(reads.count(), 0);
+        QCOMPARE(a->mainModel()->rows(), listed);
+        QCOMPARE(a->mainModel()->rowOfId(90000), -1);
+        QCOMPARE(a->mainModel()->rowOfId(2), listed - 1); // last by surname now
+        QCOMPARE(a->mainModel()->cell(listed - 1, 2), QStringLiteral("Яковлева"));
+        QCOMPARE(a->selectedId(list), qint64(2));
+
+        whenEditorOpens([](frmSD1 *ed) {
+            ed->text1(4)->setText(QStringLiteral("Алексеев"));
+            ed->cm1(20)->setCurrentIndex(ed->cm1(20)->findData(12));
+            QTest::keyClick(ed->text1(4), Qt::Key_Return, Qt::ControlModifier);
+        });
+        list->setFocus();
+        a->button(QStringLiteral("keyAdd"))->trigger();
+        const qint64 added = FieldVal(QStringLiteral("SELECT ID FROM Abit WHERE Fam = 'Алексеев'"), QStringLiteral("ID")).toLongLong();
+        QVERIFY(added > 0);
+        QCOMPARE(reads.count(), 0);
+        QCOMPARE(a->mainModel()->rows(), listed + 1);
+        QCOMPARE(a->mainModel()->rowOfId(added), 0);
+        QCOMPARE(a->selectedId(list), added);
+        QCOMPARE(a->mainModel()->rowOfId(90000), -1);
+
+        // As the list read whole shows them, but for the one written behind its back.
+        QList<qint64> shown = a->mainModel()->ids();
+        a->Ref();
+        QList<qint64> whole = a->mainModel()->ids();
+        whole.removeOne(90000);
+        QCOMPARE(shown, whole);
     }
 
     // From the list window: a new faculty is added and selected, an applicant edited.
@@ -1123,34 +1191,116 @@ private slots:
         QCOMPARE(note->toolTip(), QStringLiteral("Поле заполнено: в нем помещается не больше 200 символов."));
     }
 
-    // A fraction typed into a whole-number column is refused by name, not rounded.
-    void fractionsRefused_data()
+    // A whole-number column takes a fraction, rounded as the write rounds it: half away from
+    // zero. What is no number, or does not fit the column, is refused by name.
+    void wholeNumberColumns_data()
     {
         QTest::addColumn<int>("tip");
-        QTest::addColumn<qint64>("id");
         QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("column"); // where it is stored, of the edited row
         QTest::addColumn<QString>("typed");
-        QTest::newRow("ticket") << 18 << qint64(1) << "№ билета (варианта)" << "12,5";
-        QTest::newRow("experience") << 21 << qint64(1) << "Труд.стаж лет" << "1,5";
+        QTest::addColumn<QVariant>("stored"); // invalid: refused
+        QTest::addColumn<QString>("message");
+        const QString ticket = QStringLiteral("№ билета (варианта)");
+        const QString years = QStringLiteral("Труд.стаж лет");
+        const QString bilet = QStringLiteral("SELECT Bilet FROM Exam WHERE ID = 1");
+        const QString wLet = QStringLiteral("SELECT wLet FROM Abit WHERE ID = 1");
+        QTest::newRow("ticket 12") << 18 << ticket << bilet << "12" << QVariant(12) << QString();
+        QTest::newRow("ticket 12,5") << 18 << ticket << bilet << "12,5" << QVariant(13) << QString();
+        QTest::newRow("ticket -3") << 18 << ticket << bilet << "-3" << QVariant(-3) << QString();
+        QTest::newRow("ticket -2,5") << 18 << ticket << bilet << "-2,5" << QVariant(-3) << QString();
+        QTest::newRow("ticket 12a") << 18 << ticket << bilet << "12a" << QVariant()
+                                    << QStringLiteral("Значение в поле \"%1\" должно быть числом.").arg(ticket);
+        QTest::newRow("ticket too large") << 18 << ticket << bilet << "3000000000" << QVariant()
+                                          << QStringLiteral("Значение в поле \"%1\" должно лежать в пределах от "
+                                                            "-2147483648 до 2147483647.").arg(ticket);
+        QTest::newRow("experience 1,5") << 21 << years << wLet << "1,5" << QVariant(2) << QString();
+        QTest::newRow("experience 0,4") << 21 << years << wLet << "0,4" << QVariant(0) << QString();
+        QTest::newRow("experience 1,x") << 21 << years << wLet << "1,x" << QVariant()
+                                        << QStringLiteral("Значение поля \"%1\" должно быть числом.").arg(years);
     }
-    void fractionsRefused()
+    void wholeNumberColumns()
     {
         QFETCH(int, tip);
-        QFETCH(qint64, id);
         QFETCH(QString, caption);
+        QFETCH(QString, column);
         QFETCH(QString, typed);
-        auto ed = open(tip, id);
+        QFETCH(QVariant, stored);
+        QFETCH(QString, message);
+        auto ed = open(tip, 1);
         ed->show();
         QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
         QLineEdit *box = ed->text1(ed->fieldIdx(caption));
         box->setFocus();
         box->selectAll();
         QTest::keyClicks(box, typed);
+        m_msg->answer(MsgAnswer::Ok); // an applicant without the consent is saved all the same
         QTest::mouseClick(ed->okButton(), Qt::LeftButton);
+        if (stored.isValid()) {
+            QVERIFY2(!ed->isVisible(), qPrintable(m_msg->last()));
+            QCOMPARE(FieldVal(column, column.section(QLatin1Char(' '), 1, 1)).toLongLong(), stored.toLongLong());
+            return;
+        }
         QVERIFY(ed->isVisible());
-        QCOMPARE(m_msg->last(), QStringLiteral("Значение в поле \"%1\" должно быть целым числом.").arg(caption));
+        QCOMPARE(m_msg->last(), message);
         QCOMPARE(QApplication::focusWidget(), box);
         QCOMPARE(box->text(), typed);
+    }
+
+    // A long item in a card's list reads from its beginning, whether the record was copied,
+    // edited or its direction came from the list's filter: drawn before the list is touched,
+    // once the pointer comes over it, when the keyboard brings the focus (the whole text
+    // chosen, so that typing replaces it) and when the focus leaves.
+    void listsShowTheStartOfTheirText_data()
+    {
+        QTest::addColumn<int>("tip");
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<qint64>("filter");
+        QTest::addColumn<int>("field");
+        QTest::newRow("profile, direction from the filter") << 29 << qint64(0) << false << qint64(9) << 0;
+        QTest::newRow("profile copied") << 29 << qint64(7) << true << qint64(0) << 0;
+        QTest::newRow("application copied") << 17 << qint64(20) << true << qint64(0) << 1;
+        QTest::newRow("application edited") << 17 << qint64(20) << false << qint64(0) << 1;
+    }
+    void listsShowTheStartOfTheirText()
+    {
+        QFETCH(int, tip);
+        QFETCH(qint64, id);
+        QFETCH(bool, copy);
+        QFETCH(qint64, filter);
+        QFETCH(int, field);
+        const QString name = QStringLiteral("Информационные системы и технологии в экономике, управлении и государственном секторе");
+        QVERIFY(run(QStringLiteral("INSERT INTO Spec (ID, Naim, Code, Sokr, idFac, idCource) VALUES (9, '%1', '090900', 'ИСТ', 1, 1)").arg(name)));
+        QVERIFY(run(QStringLiteral("INSERT INTO Profile (ID, idSpec, Naim, Sokr) VALUES (7, 9, 'Профиль', 'П')")));
+        QVERIFY(run(QStringLiteral("INSERT INTO PriorSpec (ID, Sort, idSpec, idAb, idBudget, idFO, idStep, idProf)"
+                                   " VALUES (20, 5, 9, 4, 1, 2, 1, 7)")));
+        auto ed = open(tip, id, copy, 0, filter);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        ed->activateWindow();
+        QCoreApplication::processEvents();
+        QComboBox *list = ed->cm1(field);
+        QVERIFY(list->currentText().startsWith(name));
+        const int n = int(list->currentText().size());
+        if (QLineEdit *edit = list->lineEdit()) {
+            QCOMPARE(edit->cursorPosition(), 0);
+        } else {
+            list->grab(); // drawn as the edit it becomes
+            auto *drawn = ed->findChild<QLineEdit *>(QStringLiteral("LazyEditStandIn"));
+            QVERIFY(drawn);
+            QCOMPARE(drawn->text(), list->currentText());
+            QCOMPARE(drawn->cursorPosition(), 0);
+            QTest::mouseMove(list);
+            QTRY_VERIFY(list->lineEdit());
+            QCOMPARE(list->lineEdit()->cursorPosition(), 0);
+        }
+        list->setFocus(Qt::TabFocusReason);
+        QCOMPARE(list->lineEdit()->selectedText().size(), n);
+        QCOMPARE(list->lineEdit()->cursorPosition(), 0);
+        ed->okButton()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(list->lineEdit()->cursorPosition(), 0);
+        ed->Cancel_Click();
     }
 
     void render_data()

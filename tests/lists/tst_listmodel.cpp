@@ -1,10 +1,12 @@
 #include "common/testdb.h"
 #include "db/database.h"
+#include "db/dbaccess.h"
 #include "listfixture.h"
 #include "lists/listdefs.h"
 #include "lists/listmodel.h"
 #include "base/sprkinds.h"
 
+#include <QAbstractItemModelTester>
 #include <QPersistentModelIndex>
 #include <QTest>
 
@@ -235,6 +237,70 @@ private slots:
         QVERIFY(m.fill(DetailRowSource(kind, 4)));
         QCOMPARE(m.rows(), 0);
         QCOMPARE(DetailDefOf(kind).noSort, kind == 17);
+    }
+
+    // One applicant's row read again stands where a whole refresh would put it, under any
+    // sort column and direction, ties included; the other rows stay as they were.
+    void putRowAsARefreshWould_data()
+    {
+        QTest::addColumn<int>("sortCol");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<int>("sex"); // the sex filter's item: 0 all, 2 female
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<int>("place"); // -1: not listed afterwards
+        const QStringList changes{"UPDATE Abit SET Fam = 'Абрамова' WHERE ID = 3",
+                                  "UPDATE Abit SET RegN = '100' WHERE ID = 1",
+                                  "INSERT INTO Abit (ID, RegN, Fam, pol, dReg) VALUES (70, '21', 'Бойко', 1, '2024-06-21')",
+                                  "UPDATE Abit SET Tel = '123' WHERE ID = 4"};
+        const qint64 ids[] = {3, 1, 70, 4};
+        for (int sortCol : {1, 2, 3, 6, 10})
+            for (bool desc : {false, true})
+                for (int c = 0; c < changes.size(); ++c)
+                    QTest::addRow("column %d%s, change %d", sortCol, desc ? " descending" : "", c)
+                        << sortCol << desc << 0 << changes.at(c) << ids[c] << 0;
+        QTest::newRow("deleted") << 3 << false << 0 << "DELETE FROM Abit WHERE ID = 2" << qint64(2) << -1;
+        QTest::newRow("no longer female") << 3 << false << 2 << "UPDATE Abit SET pol = 0 WHERE ID = 2" << qint64(2) << -1;
+        QTest::newRow("female now") << 3 << false << 2 << "UPDATE Abit SET pol = 1 WHERE ID = 1" << qint64(1) << 0;
+    }
+    void putRowAsARefreshWould()
+    {
+        QFETCH(int, sortCol);
+        QFETCH(bool, descending);
+        QFETCH(int, sex);
+        QFETCH(QString, change);
+        QFETCH(qint64, id);
+        QFETCH(int, place);
+        DbTransaction undo; // rolled back at the end: the fixture stays for the next row
+        QVERIFY(TestSql::run("INSERT INTO Abit (ID, RegN, Fam, pol, dReg) VALUES (61, '20', 'Бойко', 1, '2024-06-21'),"
+                             " (62, '21', 'Петрова', 1, '2024-06-20'), (63, '22', 'Бойко', 0, '2024-06-21'),"
+                             " (64, '21', 'Иванов', 0, NULL)"));
+        const ListDef &def = ListDefOf(KindAbitList);
+        const SortKind kind = sortCol >= 2 ? def.columns.at(sortCol - 1).sort : SortKind::Text;
+        const FilterChoice all{0, 0};
+        const FilterChoice bySex{sex, sex == 2 ? 1 : 0};
+        const auto refreshed = [&](ListModel &m) {
+            QVERIFY(m.fill(ApplicantRowSource(all, bySex)));
+            m.sortByColumn(sortCol, descending, kind);
+        };
+        ListModel shown;
+        shown.setColumns(def.columns);
+        refreshed(shown);
+        const int before = shown.rows();
+        // The views are told of each row added, moved, changed or taken out as it happens.
+        QAbstractItemModelTester tester(&shown, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(TestSql::run(change));
+        const std::optional<int> at = shown.putRow(ApplicantRowSource(all, bySex, id), QStringLiteral("ID"), id, sortCol, descending, kind);
+        QVERIFY(at.has_value());
+        ListModel whole;
+        whole.setColumns(def.columns);
+        refreshed(whole);
+        QCOMPARE(shown.ids(), whole.ids());
+        for (int c = 1; c < whole.columnCount(); ++c)
+            QCOMPARE(cells(shown, c), cells(whole, c));
+        QCOMPARE(*at, place < 0 ? -1 : whole.rowOfId(id));
+        if (place < 0)
+            QCOMPARE(shown.rows(), before - 1);
     }
 };
 

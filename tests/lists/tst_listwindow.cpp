@@ -26,7 +26,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QRadioButton>
+#include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 
@@ -116,6 +119,43 @@ class TestListWindow : public QObject
         if (twice)
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
         QCoreApplication::processEvents();
+    }
+
+    // Four applications of one applicant, in priority order other than by name.
+    // A list window opened from the main window's menu, on the test's clock.
+    frmSprav *fromMenu(frmMain &main, const char *item)
+    {
+        main.menuItem(QString::fromLatin1(item))->trigger();
+        auto *w = qobject_cast<frmSprav *>(main.mdiArea()->activeSubWindow()->widget());
+        if (w)
+            w->setClock([this] { return m_now; });
+        return w;
+    }
+
+    static void addApplications()
+    {
+        run("INSERT INTO Spec (ID, Naim, Code, Sokr, idFac, idCource) VALUES (4, 'Биология', '', 'Би', 1, 1),"
+            " (5, 'Астрономия', '', 'Ас', 1, 1)");
+        run("INSERT INTO PriorSpec (ID, Sort, idSpec, idAb, idBudget, idFO, idStep) VALUES"
+            " (10, 1, 2, 4, 1, 2, 1), (11, 2, 1, 4, 1, 2, 1), (12, 3, 4, 4, 1, 2, 1), (13, 4, 5, 4, 1, 2, 1)");
+    }
+    static QString priorities()
+    {
+        QStringList out;
+        QSqlQuery q(Db());
+        q.exec("SELECT ID, Sort FROM PriorSpec WHERE idAb = 4 ORDER BY ID");
+        while (q.next())
+            out << q.value(0).toString() + QLatin1Char(':') + q.value(1).toString();
+        return out.join(QLatin1Char(' '));
+    }
+
+    static void closeModalWhenUp()
+    {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            modal->close();
+            return;
+        }
+        QTimer::singleShot(10, [] { closeModalWhenUp(); });
     }
 
 private slots:
@@ -578,7 +618,7 @@ private slots:
         Hand().TipSpr = 15;
         Hand().NewMode = true;
         ListHand().SelAbId = 3;
-        Hand().CurId = 1;
+        SetRecordInHand(15, 1);
         a->Ref();
         QCOMPARE(a->selectedId(a->mainList()), 3);
         QCOMPARE(Hand().ParentId, 3);
@@ -1128,6 +1168,273 @@ private slots:
         QCOMPARE(orders->selectedId(orders->mainList()), 1);
     }
 
+    // The row the clerk chose stays the current one: a card opened and closed unsaved, F5,
+    // a filter that hides the row for a while, another window and back (with the file
+    // changed meanwhile, so that the list is read again); "Изменить" and "Удалить" act on it.
+    void theClerksRowOutlivesRefreshes()
+    {
+        frmMain main;
+        main.show();
+        frmSprav *a = fromMenu(main, "mnuSpravAb");
+        QVERIFY(a);
+        QTreeView *list = a->mainList();
+
+        clickRow(list, 1, true); // Иванов's card, closed without saving
+        QTRY_COMPARE(m_opened.size(), 1);
+        QCOMPARE(m_opened.last().curId, 1);
+        clickRow(list, 3); // Петрова
+        main.menuItem("mnuViewRefresh")->trigger();
+        QCOMPARE(a->selectedId(list), 3);
+        QCOMPARE(Hand().ParentId, 3);
+
+        // A card saved: the saved applicant is selected once, then the clerk's click wins.
+        m_editorAction = [] {
+            SetRecordInHand(21, 1);
+            Hand().DlgOk = true;
+        };
+        clickRow(list, 1);
+        main.menuItem("mnuDS2")->trigger();
+        QCOMPARE(a->selectedId(list), 1);
+        m_editorAction = nullptr;
+        clickRow(list, 3);
+        a->filterCombo()->setCurrentIndex(1); // Экономика: she did not apply there
+        QCOMPARE(a->mainModel()->rowOfId(3), -1);
+        a->filterCombo()->setCurrentIndex(0);
+        QCOMPARE(a->selectedId(list), 3);
+        emit list->header()->sectionClicked(2); // by surname
+        QCOMPARE(a->selectedId(list), 3);
+
+        main.menuItem("mnuZachAb")->trigger();
+        QVERIFY(main.mdiArea()->activeSubWindow()->widget() != a);
+        run("INSERT INTO Abit (ID, RegN, Fam) VALUES (50, '50', 'Новикова')");
+        tick();
+        main.menuItem("mnuSpravAb")->trigger();
+        QCOMPARE(main.mdiArea()->activeSubWindow()->widget(), a);
+        QVERIFY(a->mainModel()->rowOfId(50) >= 0);
+        QCOMPARE(a->selectedId(list), 3);
+        QCOMPARE(Hand().ParentId, 3);
+
+        main.menuItem("mnuDS2")->trigger();
+        QCOMPARE(m_opened.last().curId, 3);
+        m_msgs->answer(MsgAnswer::Yes);
+        main.menuItem("mnuDS4")->trigger();
+        QCOMPARE(m_msgs->last(), QStringLiteral("Невозможно удалить строку \"11\", так как она используется в "
+                                                "справочнике \"Приоритет направлений\"."));
+    }
+
+    // With the documents sorted by name, deleting an application leaves the others in
+    // priority order, and a move then exchanges priorities with the neighbour in that order.
+    void applicationsStayInPriorityOrder()
+    {
+        addApplications();
+        frmSprav *a = open(0);
+        QTreeView *detail = a->detailList();
+        clickRow(a->mainList(), 4);
+        QHeaderView *header = detail->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 5, 5));
+        QCOMPARE(a->sortColumn(true), 2);
+        a->tab(1)->click();
+        const QStringList names{"Юриспруденция  1 курс", "Экономика - 080100  1 курс", "Биология  1 курс",
+                                "Астрономия  1 курс"};
+        QCOMPARE(column(a->detailModel(), 1), names);
+
+        clickRow(detail, 11);
+        m_msgs->answer(MsgAnswer::Yes);
+        QTest::keyClick(detail, Qt::Key_Delete);
+        QCOMPARE(column(a->detailModel(), 1), (QStringList{names[0], names[2], names[3]}));
+        QVERIFY(!header->isSortIndicatorShown());
+
+        clickRow(detail, 12); // Биология, the second choice now
+        QTRY_VERIFY(a->buttonEnabled("keyUp"));
+        a->button("keyUp")->trigger();
+        QCOMPARE(priorities(), QStringLiteral("10:3 12:1 13:4"));
+        QCOMPARE(column(a->detailModel(), 1), (QStringList{names[2], names[0], names[3]}));
+        QCOMPARE(a->selectedId(detail), 12);
+    }
+
+    // Whatever order the list shows, a move counts neighbours in the stored order.
+    void moveCountsTheStoredOrder()
+    {
+        addApplications();
+        frmSprav *a = open(0);
+        clickRow(a->mainList(), 4);
+        a->tab(1)->click();
+        a->detailModel()->sortByColumn(2, false, SortKind::Text); // by name, as if shown so
+        clickRow(a->detailList(), 12);                            // Биология, third in priority
+        QTRY_VERIFY(a->buttonEnabled("keyUp"));
+        a->button("keyUp")->trigger();
+        QCOMPARE(priorities(), QStringLiteral("10:1 11:3 12:2 13:4"));
+        QCOMPARE(a->selectedId(a->detailList()), 12);
+    }
+
+    // The count deleted stays on the status line while the focus comes back to the list,
+    // 0 after a refusal too; a header sort tells the row's new place.
+    void statusLineKeepsTheDeletedCount()
+    {
+        frmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        frmSprav *a = fromMenu(main, "mnuSpravAb");
+        QVERIFY(a);
+        QTreeView *list = a->mainList();
+        clickRow(list, 3);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 2. Всего строк: 4. "));
+        // The refusal's box takes the focus and gives it back.
+        QWidget box;
+        m_msgs->answer(MsgAnswer::Yes);
+        m_msgs->whenShown([&box, &main] {
+            box.show();
+            box.activateWindow();
+            box.setFocus();
+            QCoreApplication::processEvents();
+            box.hide();
+            main.activateWindow();
+        });
+        QTest::keyClick(list, Qt::Key_Delete);
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        QCoreApplication::processEvents();
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Удалено строк: 0"));
+
+        run("INSERT INTO Abit (ID, RegN, Fam) VALUES (60, '60', 'Лишний')");
+        main.menuItem("mnuViewRefresh")->trigger();
+        clickRow(list, 60);
+        m_msgs->answer(MsgAnswer::Yes);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        QCoreApplication::processEvents();
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Удалено строк: 1"));
+        m_msgs->whenShown(nullptr);
+
+        // Петрова is second by registration number, third by surname.
+        clickRow(list, 3);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 2. Всего строк: 4. "));
+        QHeaderView *header = list->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 5, 5));
+        QCOMPARE(a->mainModel()->rowOfId(3), 2);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 3. Всего строк: 4. "));
+    }
+
+    // A list window closed: the window that becomes active does not show its rows' count.
+    void closedListLeavesNoStatus()
+    {
+        frmMain main;
+        main.show();
+        auto *other = new QWidget;
+        other->setWindowTitle(QStringLiteral("Помощник"));
+        main.mdiArea()->addSubWindow(other)->show();
+        frmSprav *w = fromMenu(main, "mnuSprFac");
+        QVERIFY(w);
+        clickRow(w->mainList(), 1);
+        QVERIFY(CurrentStatusText().contains(QStringLiteral("Всего строк")));
+        main.mdiArea()->activeSubWindow()->close();
+        QTRY_COMPARE(main.mdiArea()->subWindowList().size(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(main.mdiArea()->activeSubWindow()->widget(), other);
+        QVERIFY2(!CurrentStatusText().contains(QStringLiteral("Всего строк")), qPrintable(CurrentStatusText()));
+    }
+
+    // A list window opened from the menu or the toolbar takes the keys at once.
+    void openedListTakesTheKeys_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("tipSpr");
+        QTest::newRow("Факультеты") << "mnuSprFac" << 1;
+        QTest::newRow("Направления") << "mnuSprSpec" << 2;
+        QTest::newRow("Формы обучения") << "mnuSprFO" << 9;
+        QTest::newRow("Контрольные цифры") << "mnuSprMest" << 28;
+        QTest::newRow("Абитуриенты") << "mnuSpravAb" << 21;
+        QTest::newRow("Абитуриенты, toolbar") << "tool:SpravStud" << 21;
+        QTest::newRow("Направления, toolbar") << "tool:SpravSpec" << 2;
+    }
+    void openedListTakesTheKeys()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, tipSpr);
+        frmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        if (how.startsWith("tool:"))
+            main.toolButton(how.mid(5))->trigger();
+        else
+            main.menuItem(how)->trigger();
+        auto *w = qobject_cast<frmSprav *>(main.mdiArea()->activeSubWindow()->widget());
+        QVERIFY(w);
+        QTRY_COMPARE(QApplication::focusWidget(), w->mainList());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+        QCOMPARE(m_opened.size(), 1);
+        QCOMPARE(m_opened.last().tipSpr, tipSpr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(w->selectedRow(w->mainList()), 0);
+        if (tipSpr != 21) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(m_opened.size(), 2);
+            QCOMPARE(m_opened.last().curId, w->mainModel()->rowId(0));
+        }
+    }
+
+    // The institution's card closed, or the applicants window maximised: the keys go to the
+    // list, not to the direction filter.
+    void focusComesBackToTheList()
+    {
+        frmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        frmSprav *a = fromMenu(main, "mnuSpravAb");
+        QVERIFY(a);
+        QTRY_COMPARE(QApplication::focusWidget(), a->mainList());
+        m_msgs->answer(MsgAnswer::No); // should the card ask to save
+        QTimer::singleShot(0, [] { closeModalWhenUp(); });
+        main.menuItem("mnuSpravMe")->trigger();
+        main.activateWindow(); // as the window manager does when the card has gone
+        QTRY_COMPARE(QApplication::focusWidget(), a->mainList());
+        main.mdiArea()->activeSubWindow()->showMaximized();
+        QTRY_VERIFY(main.mdiArea()->activeSubWindow()->isMaximized());
+        QCoreApplication::processEvents();
+        QTRY_COMPARE(QApplication::focusWidget(), a->mainList());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+        QCOMPARE(m_opened.size(), 1);
+        QCOMPARE(m_opened.last().tipSpr, 21);
+    }
+    // Coming back to a list reads it again only when the file changed since it read it:
+    // by this program or by another connection.
+    void activationReadsOnlyAChangedFile()
+    {
+        frmMain main;
+        main.show();
+        frmSprav *a = fromMenu(main, "mnuSpravAb");
+        QVERIFY(a);
+        clickRow(a->mainList(), 2);
+        QSignalSpy reads(a->mainModel(), &QAbstractItemModel::modelReset);
+        const auto away = [&] {
+            main.menuItem("mnuSprFac")->trigger();
+            tick();
+            main.menuItem("mnuSpravAb")->trigger();
+            QCOMPARE(main.mdiArea()->activeSubWindow()->widget(), a);
+        };
+        away();
+        QCOMPARE(reads.count(), 0);
+        QCOMPARE(a->selectedId(a->mainList()), 2);
+        QCOMPARE(Hand().ParentId, 2);
+        run("UPDATE Abit SET Tel = '555' WHERE ID = 2");
+        away();
+        QCOMPARE(reads.count(), 1);
+        QCOMPARE(a->mainModel()->cell(a->mainModel()->rowOfId(2), 12), QStringLiteral("555"));
+        QCOMPARE(a->selectedId(a->mainList()), 2);
+        away();
+        QCOMPARE(reads.count(), 1);
+        // A document of his deleted: the list of everyone is still what it shows.
+        clickRow(a->mainList(), 1);
+        clickRow(a->detailList(), 2);
+        m_msgs->answer(MsgAnswer::Yes);
+        QTest::keyClick(a->detailList(), Qt::Key_Delete);
+        QCOMPARE(TestSql::count(QStringLiteral("SELECT * FROM SdDoc WHERE ID = 2")), 0);
+        away();
+        QCOMPARE(reads.count(), 1);
+        // F5 reads whatever the file says.
+        main.menuItem("mnuViewRefresh")->trigger();
+        QCOMPARE(reads.count(), 2);
+    }
+
     // A row a refresh selects, far down a long list, is scrolled into view.
     void selectedRowIsScrolledIntoView()
     {
@@ -1197,7 +1504,7 @@ private slots:
         QCOMPARE(w->mainModel()->rowId(2), 2);
         QCOMPARE(m_msgs->count(), 0);
         // The focus elsewhere: nothing.
-        w->setFocus();
+        w->toolbar()->setFocus();
         w->Toolbar1_ButtonClick("keyUp1");
         QCOMPARE(w->mainModel()->rowId(2), 2);
 

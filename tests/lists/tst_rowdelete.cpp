@@ -448,8 +448,12 @@ private slots:
 
         QVERIFY(ResortAfterDelete(1, 0, false));
         QVERIFY(!ResortAfterDelete(10, 0, true));
-        QVERIFY(ResortAfterDelete(0, 0, true));  // the applicants' lists re-sort whatever NoSort holds
-        QVERIFY(ResortAfterDelete(0, 17, true));
+        QVERIFY(ResortAfterDelete(0, 0, false));
+        QVERIFY(ResortAfterDelete(0, 15, false));
+        // While the applications are shown neither list re-sorts: they keep priority order.
+        QVERIFY(!ResortAfterDelete(0, 0, true));
+        QVERIFY(!ResortAfterDelete(0, 17, true));
+        QVERIFY(!ResortAfterDelete(0, 17, false));
     }
 
     // A selection larger than one slice is judged and deleted whole: the referenced

@@ -286,16 +286,27 @@ private slots:
         emit w.Cm1(0)->activated(ochnaya);
         QCOMPARE(w.list()->model()->rowCount(), 2);
         QCOMPARE(modelRow(w.list()->model(), 0).at(1), QStringLiteral("01.07.2011"));
-        QCOMPARE(CurrentStatusText(), QStringLiteral("Готово."));
+        // The status line tells what the journal holds now, not a bare "Готово.".
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Всего строк: 2."));
         QVERIFY(w.list()->isColumnHidden(0));
         QVERIFY(w.list()->isColumnHidden(1));
+        // A click on a row names it; F5 reads the journal again and says so as well.
+        QTest::mouseClick(w.list()->viewport(), Qt::LeftButton, {},
+                          w.list()->visualRect(w.list()->model()->index(1, 2)).center());
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 2. Всего строк: 2. "));
+        SetStatusText(QStringLiteral("-"));
+        w.Ref();
+        QVERIFY2(CurrentStatusText().contains(QStringLiteral("Всего строк: 2.")), qPrintable(CurrentStatusText()));
 
-        // Header clicks: the first click on the date sorts it descending, the next ascending.
+        // Header clicks: the first click on the date sorts it descending, the next ascending;
+        // the row the clerk is on is named at its new place.
+        w.list()->setCurrentIndex(w.list()->model()->index(0, 2));
         QHeaderView *header = w.list()->header();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 5, 5));
         QCOMPARE(modelRow(w.list()->model(), 0).at(1), QStringLiteral("01.07.2011"));
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 5, 5));
         QCOMPARE(modelRow(w.list()->model(), 0).at(1), QStringLiteral("20.06.2012"));
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 2. Всего строк: 2. "));
 
         // Leaving the window keeps the form of study.
         w.Form_Deactivate();

@@ -275,6 +275,7 @@ private slots:
         QComboBox *eager = eagerCombo(forms());
         LazyEditCombo *lazyOne = lazyCombo(forms());
         eager->move(10, 40); // apart, each clicked through the window as the pointer does
+        QList<int> caret; // where each click left it, before the focus moves on
         for (QComboBox *c : {eager, static_cast<QComboBox *>(lazyOne)}) {
             c->setCurrentIndex(1);
             const QPoint at = c->mapTo(m_window, QPoint(20, c->height() / 2));
@@ -288,10 +289,11 @@ private slots:
                 QTest::mouseClick(c, Qt::LeftButton, {}, c->mapFrom(m_window, at));
             QTRY_VERIFY(c->hasFocus());
             QVERIFY(!c->view()->isVisible());
+            caret << c->lineEdit()->cursorPosition();
         }
         QVERIFY(lazyOne->isEditable());
         QVERIFY(lazyOne->lineEdit()->cursorPosition() < int(lazyOne->currentText().size()));
-        QCOMPARE(lazyOne->lineEdit()->cursorPosition(), eager->lineEdit()->cursorPosition());
+        QCOMPARE(caret.at(1), caret.at(0));
         QCOMPARE(lazyOne->currentIndex(), 1);
 
         LazyEditCombo *other = lazyCombo(forms());

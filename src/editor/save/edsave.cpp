@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "db/tabledefs.h"
+#include "db/textkeys.h"
 #include "declension/padegsave.h"
 #include "editor/save/cellfill.h"
 #include "enrolment/entrancetests.h"
@@ -134,9 +135,8 @@ bool Checker::textUnique(int i)
     const FieldDef &d = defs[size_t(i)];
     const QString value = form.text(i).trimmed();
     const QString column = EdColumnName(ctx.kind, d.column);
-    bool ok = true;
-    const qint64 n = count(QStringLiteral("upper(trim(%1)) = upper(?)").arg(column), {value}, &ok);
-    if (!ok)
+    const qint64 n = CountSameText(table, column, value, editedId);
+    if (n < 0)
         return countFailed(i);
     if (n == 0)
         return true;
@@ -150,8 +150,7 @@ bool Checker::textUnique(int i)
     for (int round = 0; round < 1000; ++round) {
         QString next = NextNum(KindAbit, 0);
         for (int step = 0; step < 1000; ++step) {
-            bool freeOk = true;
-            if (count(QStringLiteral("upper(trim(RegN)) = upper(?)"), {next}, &freeOk) == 0 && freeOk)
+            if (CountSameText(table, QStringLiteral("RegN"), next, editedId) == 0)
                 break;
             next = NumInc(next);
         }
@@ -500,10 +499,22 @@ bool Checker::columnsHold()
             break;
         case TypeByte:
         case TypeInteger:
-        case TypeLong:
-            if (!IsNum(t, 1) || std::fabs(number(t)) > 2147483647.0)
-                return refuse(QStringLiteral("Значение в поле \"%1\" должно быть целым числом.").arg(d.caption), i);
+        case TypeLong: {
+            // A fraction passes: the write rounds it half away from zero ("12,5" is 13, "-2,5"
+            // is -3). What is no number, or rounds to more than the column holds, is refused.
+            if (!IsNum(t, 0))
+                return refuse(QStringLiteral("Значение в поле \"%1\" должно быть числом.").arg(d.caption), i);
+            const double least = type == TypeByte ? 0.0 : type == TypeInteger ? -32768.0 : -2147483648.0;
+            const double most = type == TypeByte ? 255.0 : type == TypeInteger ? 32767.0 : 2147483647.0;
+            const double rounded = std::round(number(t));
+            if (rounded < least || rounded > most)
+                return refuse(QStringLiteral("Значение в поле \"%1\" должно лежать в пределах от %2 до %3.")
+                                  .arg(d.caption)
+                                  .arg(qint64(least))
+                                  .arg(qint64(most)),
+                              i);
             break;
+        }
         case TypeSingle:
         case TypeDouble:
         case TypeCurrency:
@@ -544,7 +555,7 @@ QVariant fieldValue(const EdSaveContext &ctx, EdForm &form, int i)
             return t;
         if (type == TypeSingle || type == TypeDouble || type == TypeCurrency)
             return number(t);
-        return qint64(std::llround(number(t)));
+        return qint64(std::llround(number(t))); // half away from zero, as the check above says
     };
     switch (d.ctl) {
     case FkText:

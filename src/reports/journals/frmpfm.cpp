@@ -9,6 +9,7 @@
 #include "reports/journals/journalmodel.h"
 #include "reports/journals/journalprint.h"
 #include "shell/filllist.h"
+#include "shell/mainwindow.h"
 #include "shell/mdihost.h"
 #include "shell/settings.h"
 
@@ -81,6 +82,8 @@ frmPFM::frmPFM(QWidget *parent)
     connect(m_check1, &QCheckBox::clicked, this, &frmPFM::checkClicked);
     connect(m_list->header(), &QHeaderView::sectionClicked, this, [this](int section) { JurnSort(section + 1); });
     connect(m_list, &QTreeView::doubleClicked, this, [this] { JurnPrint(); });
+    // The status line names the row the clerk is on, as the lists' does.
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { RefreshChildStatus(this); });
     m_list->installEventFilter(this);
     m_cm0->installEventFilter(this);
     m_cm2->installEventFilter(this);
@@ -228,7 +231,8 @@ void frmPFM::Ref()
     m_list->header()->setSortIndicatorShown(false);
     applyWidths();
     m_list->setUpdatesEnabled(true);
-    SetStatusText(QStringLiteral("Готово."));
+    // What the journal now holds, not a bare "Готово.": the clerk sees the filter took effect.
+    RefreshChildStatus(this);
     // An empty journal is not to pass for an empty campaign.
     if (!data.ok || reads.failed())
         MsgWarning(reads.failed() ? DbLastReadFaultText() : QStringLiteral("Не удалось прочитать данные журнала."));
@@ -282,6 +286,7 @@ void frmPFM::JurnSort(int h)
     m_model->sortByColumn(h, m_sortDesc, m_model->sortKindOf(h));
     m_list->header()->setSortIndicator(h - 1, m_sortDesc ? Qt::DescendingOrder : Qt::AscendingOrder);
     m_list->header()->setSortIndicatorShown(true);
+    RefreshChildStatus(this);
 }
 
 void frmPFM::JurnPrint()
