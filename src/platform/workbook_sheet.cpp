@@ -1213,9 +1213,10 @@ void Worksheet::CopyInsertRows(const std::vector<RowCopy> &given)
                     merges.push_back(CellRange(copies[n].at + int(n), col1, copies[n].at + int(n), col2));
     for (std::size_t n = copies.size(); n-- > 0;) {
         const int at = copies[n].at;
-        int from = copies[n].from;
-        for (std::size_t done = n + 1; done < copies.size(); ++done)
-            from += copies[done].at <= copies[n].from;
+        // The copies put in before this one (those below it) at or above its source row
+        // moved that row down; `ats` is sorted, so they are counted by one search.
+        const auto below = std::upper_bound(ats.begin(), ats.end(), copies[n].from) - ats.begin();
+        const int from = copies[n].from + std::max(0, int(below) - int(n + 1));
         ShiftAround(d, true, at, 1, false);
         const int source = from >= at ? from + 1 : from; // where the copied row ends up
         Row copy;

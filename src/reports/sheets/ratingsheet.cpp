@@ -305,7 +305,9 @@ std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok)
         }
 
     std::vector<RatingGroup> groups;
-    std::map<std::tuple<qint64, qint64, qint64, qint64, qint64, int>, size_t> groupOf;
+    // Competitions by their key: a year and the parts of a competition.
+    std::unordered_map<std::pair<qint64, CompetitionKey>, size_t, KeyHash> groupOf;
+    const QString noOriginal = NoOriginalReason();
     for (const Application &app : apps) {
         const quint32 a = applicantAt.at(app.idAb);
         if (a == IdIndex::None)
@@ -315,7 +317,7 @@ std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok)
         const std::vector<EntranceTest> &tests = testBook.tests(spec, prof, step, ab.year);
         if (tests.empty())
             continue;
-        const auto gk = std::make_tuple(spec, prof, step, fo, budget, ab.year);
+        const std::pair<qint64, CompetitionKey> gk{ab.year, {spec, prof, step, fo, budget}};
         auto g = groupOf.find(gk);
         if (g == groupOf.end()) {
             g = groupOf.emplace(gk, groups.size()).first;
@@ -355,7 +357,7 @@ std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok)
         if (benefit != benefits.end())
             row.ground = benefit->second.ground;
         if (row.reason.isEmpty() && !row.enrolled && !ab.original)
-            row.refusal = NoOriginalReason();
+            row.refusal = noOriginal;
         (row.reason.isEmpty() ? group.ranked : group.apart).push_back(std::move(row));
     }
 
