@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -570,6 +571,38 @@ private slots:
         typeQueued(ed.get(), QStringLiteral("итрий"));
         QCOMPARE(QApplication::focusWidget(), ed->text1(5));
         QCOMPARE(ed->text1(5)->text(), QStringLiteral("Дмитрий"));
+    }
+
+    // A click puts the cursor where it lands: a clerk who clicks behind a note or a surname to
+    // add to it keeps what stood there. Entered by the keyboard, a field is selected whole.
+    void clickPlacesTheCursor()
+    {
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Abit SET Prim = 'звонить после 18' WHERE ID = 1")));
+        auto ed = open(21, 1);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        QPlainTextEdit *note = ed->text2(ed->fieldIdx(QStringLiteral("Примечание")));
+        note->ensurePolished();
+        QTextCursor last(note->document());
+        last.movePosition(QTextCursor::End);
+        const QRect end = note->cursorRect(last);
+        QTest::mouseClick(note->viewport(), Qt::LeftButton, {}, QPoint(end.right() + 20, end.center().y()));
+        QTRY_VERIFY(note->hasFocus());
+        QCoreApplication::processEvents(); // the clerk's pause between the click and the keys
+        QTest::keyClicks(note, QStringLiteral(" 30"));
+        QCOMPARE(note->toPlainText(), QStringLiteral("звонить после 18 30"));
+        QLineEdit *fam = ed->text1(4);
+        const QString surname = fam->text();
+        QTest::mouseClick(fam, Qt::LeftButton, {}, QPoint(fam->width() - 5, fam->height() / 2));
+        QTRY_VERIFY(fam->hasFocus());
+        QCoreApplication::processEvents();
+        QTest::keyClick(fam, Qt::Key_A);
+        QCOMPARE(fam->text(), surname + QLatin1Char('a'));
+        // Tab into the next field selects it whole, so what is typed replaces it.
+        QTest::keyClick(fam, Qt::Key_Tab);
+        auto *next = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(next);
+        QCOMPARE(next->selectedText(), next->text());
     }
 
     // Keys typed the moment a new document's card opens land in its list of kinds, whose edit

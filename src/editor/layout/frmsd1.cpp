@@ -35,7 +35,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
-#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -1054,7 +1053,6 @@ bool frmSD1::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto *k = static_cast<QKeyEvent *>(event);
-        ++m_keysTyped;
         const auto mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
         if (enter && mods == Qt::NoModifier && !qobject_cast<QPlainTextEdit *>(w)) {
@@ -1074,26 +1072,19 @@ bool frmSD1::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     case QEvent::FocusIn: {
-        // The text is selected at once, so keys already on their way type over it. A click
-        // places the cursor after the focus arrives: that selection waits for the click, and
-        // is dropped when a key came first.
+        // Entered by the keyboard, a field's text is selected at once, so keys already on
+        // their way type over it. A click puts the cursor where it lands, as on any desktop:
+        // a clerk who clicks behind a note to add to it must not type the note away.
         const bool byMouse = static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
-        const quint64 keys = m_keysTyped;
-        auto select = [this, byMouse, keys](auto *box) {
+        if (auto *e = qobject_cast<QLineEdit *>(w)) {
             if (!byMouse)
-                box->selectAll();
-            else
-                QTimer::singleShot(0, box, [this, box, keys] {
-                    if (m_keysTyped == keys)
-                        box->selectAll();
-                });
-        };
-        if (auto *e = qobject_cast<QLineEdit *>(w))
-            select(e);
-        else if (auto *t = qobject_cast<QPlainTextEdit *>(w))
-            select(t);
-        else if (qobject_cast<QComboBox *>(w))
+                e->selectAll();
+        } else if (auto *t = qobject_cast<QPlainTextEdit *>(w)) {
+            if (!byMouse)
+                t->selectAll();
+        } else if (qobject_cast<QComboBox *>(w)) {
             cm1GotFocus(i);
+        }
         break;
     }
     case QEvent::FocusOut:

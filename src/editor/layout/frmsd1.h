@@ -127,7 +127,6 @@ private:
     bool m_loadFailed = false;
     bool m_activated = false;
     bool m_passwordTyped = false;
-    quint64 m_keysTyped = 0; // key presses in the fields, to tell a click's late selection from typing
     double m_tpp = 15; // twips per pixel
 
     qint64 m_curId = 0;
