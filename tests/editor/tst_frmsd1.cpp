@@ -605,6 +605,59 @@ private slots:
         QCOMPARE(next->selectedText(), next->text());
     }
 
+    // The card given back the activation (the clerk looked at another window) keeps the
+    // cursor and selection where he left them: the next key adds to the address. A multi-line
+    // box left by Tab shows no selection; Tab into a field still selects it whole.
+    void comingBackKeepsTheCursor()
+    {
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Abit SET AdrReg = 'г. Тверь, ул. Новая' WHERE ID = 1")));
+        auto ed = open(21, 1);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        ed->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(ed.get()));
+        QPlainTextEdit *adr = ed->text2(ed->fieldIdx(QStringLiteral("Адрес регистрации")));
+        QVERIFY(adr);
+        QTextCursor last(adr->document());
+        last.movePosition(QTextCursor::End);
+        const QRect end = adr->cursorRect(last);
+        QTest::mouseClick(adr->viewport(), Qt::LeftButton, {}, QPoint(end.right() + 20, end.center().y()));
+        QTRY_VERIFY(adr->hasFocus());
+        QCoreApplication::processEvents();
+        QTest::keyClicks(adr, QStringLiteral(", 5"));
+        QCOMPARE(adr->toPlainText(), QStringLiteral("г. Тверь, ул. Новая, 5"));
+
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("Другое окно"));
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        ed->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(ed.get()));
+        QTRY_VERIFY(adr->hasFocus());
+        QCoreApplication::processEvents();
+        QTest::keyClick(adr, Qt::Key_Period);
+        QCOMPARE(adr->toPlainText(), QStringLiteral("г. Тверь, ул. Новая, 5."));
+
+        // A part chosen by the clerk stays chosen over the switch.
+        QTest::keyClick(adr, Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(adr->textCursor().selectedText(), QStringLiteral("."));
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        ed->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(ed.get()));
+        QTRY_VERIFY(adr->hasFocus());
+        QCOMPARE(adr->textCursor().selectedText(), QStringLiteral("."));
+
+        // Tab leaves the box with nothing painted as chosen; the next field comes whole.
+        QTest::keyClick(adr, Qt::Key_Tab);
+        QVERIFY(!adr->hasFocus());
+        QVERIFY(!adr->textCursor().hasSelection());
+        auto *next = qobject_cast<QPlainTextEdit *>(QApplication::focusWidget());
+        QVERIFY(next);
+        QCOMPARE(next->textCursor().selectedText(), next->toPlainText());
+    }
+
     // Keys typed the moment a new document's card opens land in its list of kinds, whose edit
     // is made only then: none is lost, the type-ahead completes them, the card is changed.
     void typingIntoAListRightAfterOpening()

@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -1074,27 +1075,42 @@ bool frmSD1::eventFilter(QObject *watched, QEvent *event)
     case QEvent::FocusIn: {
         // Entered by the keyboard, a field's text is selected at once, so keys already on
         // their way type over it. A click puts the cursor where it lands, as on any desktop:
-        // a clerk who clicks behind a note to add to it must not type the note away.
-        const bool byMouse = static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
+        // a clerk who clicks behind a note to add to it must not type the note away. Nor does
+        // the card coming back from another window, or a menu closing, choose anything: the
+        // cursor and selection stay where the clerk left them.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        const bool keepPlace = reason == Qt::MouseFocusReason || reason == Qt::ActiveWindowFocusReason
+                               || reason == Qt::PopupFocusReason;
         if (auto *e = qobject_cast<QLineEdit *>(w)) {
-            if (!byMouse)
+            if (!keepPlace)
                 e->selectAll();
         } else if (auto *t = qobject_cast<QPlainTextEdit *>(w)) {
-            if (!byMouse)
+            if (!keepPlace)
                 t->selectAll();
         } else if (qobject_cast<QComboBox *>(w)) {
             cm1GotFocus(i);
         }
         break;
     }
-    case QEvent::FocusOut:
-        if (static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason)
+    case QEvent::FocusOut: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::PopupFocusReason)
             break;
+        // A box left for another field shows no selection, as a one-line field does; left
+        // for another window, it keeps it for the way back.
+        if (auto *t = qobject_cast<QPlainTextEdit *>(w); t && reason != Qt::ActiveWindowFocusReason) {
+            QTextCursor c = t->textCursor();
+            if (c.hasSelection()) {
+                c.clearSelection();
+                t->setTextCursor(c);
+            }
+        }
         if (w == text1(i))
             text1LostFocus(i);
         else if (w == cm1(i))
             cm1LostFocus(i);
         break;
+    }
     default:
         break;
     }
