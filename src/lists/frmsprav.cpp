@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -43,6 +44,7 @@
 namespace {
 
 const QString UserSection = QStringLiteral("User");
+const QString ReadingText = QStringLiteral("Идет чтение списка...");
 
 // The tabs by option-button index, and their places on the toolbar from the left.
 const char *const TabCaptions[5] = {"Документы", "Специальности", "Испытания", "Ин.языки", "Свидетельства"};
@@ -119,8 +121,10 @@ frmSprav::frmSprav(QWidget *parent)
     m_list2 = makeList(this, QStringLiteral("Спр2"), m_model2);
     m_list2->hide();
     // The window given the focus (opened, brought forward, maximised, shown again after a
-    // modal window) passes it to its list, where the keys act.
-    setFocusProxy(m_list);
+    // modal window, or a click on a toolbar button that takes none) passes it to the list
+    // the clerk is working in, where the keys act.
+    setFocusPolicy(Qt::ClickFocus);
+    chooseList(m_list);
 
     for (QTreeView *list : {m_list, m_list2}) {
         list->installEventFilter(this);
@@ -428,7 +432,8 @@ void frmSprav::Form_Activate()
             Ref();
         else if (m_kind == KindAbitList && m_detailFor > 0)
             Hand().ParentId = m_detailFor; // the applicant whose details are shown is in hand again
-        focusList(m_list);
+        // Back in the window, the clerk goes on in the list he last worked in.
+        focusList(m_clerkList);
     }
     m_lastAct = now;
 }
@@ -574,7 +579,14 @@ void frmSprav::refill(qint64 handed)
     const QString idField = SprIdField(m_kind).isEmpty() ? QStringLiteral("ID") : SprIdField(m_kind);
     m_quiet = true;
     m_readStamp = DbChanges();
+    // A first read of a large campaign takes a while: the window is shown, saying so, meanwhile.
+    const bool reading = m_model->rows() == 0 && isVisible();
+    if (reading)
+        showReading(true);
     const bool read = m_model->fill(source, idField);
+    if (reading)
+        showReading(false);
+    m_shownOrder = {};
     if (!m_noSort)
         sortList(m_list);
     const int row = m_model->rowOfId(handed != 0 ? handed : m_chosenId);
@@ -608,8 +620,13 @@ void frmSprav::sortList(QTreeView *list)
     }
     const SortKind kind = col - 1 < columns.size() ? columns.at(col - 1).sort : SortKind::Text;
     modelOf(list)->sortByColumn(col, desc, kind);
+    if (!detail)
+        m_shownOrder = {col, desc};
     header->setSortIndicator(col - 1, desc ? Qt::DescendingOrder : Qt::AscendingOrder);
     header->setSortIndicatorShown(col - 1 < columns.size());
+    // The current row has moved with its row: the clerk still sees whom the commands act on.
+    if (list->currentIndex().isValid())
+        list->scrollTo(list->currentIndex());
 }
 
 void frmSprav::offerSorting()
@@ -632,6 +649,7 @@ void frmSprav::offerSorting()
 
 void frmSprav::focusList(QTreeView *list)
 {
+    chooseList(list);
     list->setFocus();
     showFocusedList(list);
 }
@@ -721,7 +739,32 @@ QString frmSprav::statusLineOf(QTreeView *list) const
                           list->selectionMode() != QAbstractItemView::SingleSelection ? selected : -1);
 }
 
-QString frmSprav::StatusLine() const { return m_statusNote.isEmpty() ? statusLineOf(activeSpr()) : m_statusNote; }
+QString frmSprav::StatusLine() const
+{
+    if (m_readingNote && m_readingNote->isVisible())
+        return ReadingText;
+    return m_statusNote.isEmpty() ? statusLineOf(activeSpr()) : m_statusNote;
+}
+
+void frmSprav::showReading(bool on)
+{
+    if (!on) {
+        if (m_readingNote)
+            m_readingNote->hide();
+        return;
+    }
+    if (!m_readingNote) {
+        m_readingNote = new QLabel(ReadingText, m_list->viewport());
+        m_readingNote->setObjectName(QStringLiteral("reading"));
+        m_readingNote->setAlignment(Qt::AlignCenter);
+    }
+    m_readingNote->setGeometry(m_list->viewport()->rect());
+    m_readingNote->show();
+    SetStatusText(ReadingText);
+    // Painted now, before the read holds the thread: the window's frame and lists in place,
+    // where a menu that opened it was a moment ago.
+    window()->repaint();
+}
 
 void frmSprav::StatusRef(QTreeView *list)
 {
@@ -799,9 +842,12 @@ bool frmSprav::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (watched == m_list || watched == m_list2) {
         auto *list = static_cast<QTreeView *>(watched);
-        if (type == QEvent::FocusIn && m_kind == KindAbitList) {
-            showFocusedList(list);
-            RefreshChildStatus(this);
+        if (type == QEvent::FocusIn) {
+            chooseList(list);
+            if (m_kind == KindAbitList) {
+                showFocusedList(list);
+                RefreshChildStatus(this);
+            }
         } else if (type == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
             if (SprKeyDown(key->key(), key->modifiers(), list == m_list2))
@@ -908,7 +954,20 @@ bool frmSprav::SprKeyDown(int key, Qt::KeyboardModifiers modifiers, bool detailL
 
 QTreeView *frmSprav::activeSpr() const
 {
-    return m_kind == KindAbitList && focusWidget() == m_list2 ? m_list2 : m_list;
+    // The list that has the focus; with the focus elsewhere (a filter), the list the clerk
+    // last worked in.
+    const QWidget *focus = focusWidget();
+    const QTreeView *list = focus == m_list || focus == m_list2 ? static_cast<const QTreeView *>(focus) : m_clerkList;
+    return m_kind == KindAbitList && list == m_list2 ? m_list2 : m_list;
+}
+
+void frmSprav::chooseList(QTreeView *list)
+{
+    // A click on a toolbar button, which takes no focus, gives it to the window: the window
+    // passes it on to this list, which has it already, so the command acts where the clerk
+    // works rather than on the list a window would bring back.
+    m_clerkList = list;
+    setFocusProxy(list);
 }
 
 void frmSprav::Toolbar1_ButtonClick(const QString &key)
@@ -1054,6 +1113,11 @@ void frmSprav::SprOpenRec(QTreeView *list)
         ListSeams().openRecordEditor();
     if (!self)
         return;
+    // However the card closed (saved, discarded, cancelled), the keys come back to this
+    // list: a window manager may leave no window active once a modal one has gone.
+    if (QWidget *top = window(); top->isVisible() && !top->isActiveWindow())
+        top->activateWindow();
+    focusList(list);
 
     // What the window reports back is meant for this list alone: taken now or never.
     if (ListHand().AbitDiscarded) {
@@ -1076,11 +1140,17 @@ void frmSprav::SprOpenRec(QTreeView *list)
 // when the filters no longer show him or his row could not be read.
 bool frmSprav::putSavedApplicant(qint64 id)
 {
-    const int sortCol = m_noSort ? 1 : m_sortCol;
+    // The order a refresh would show; a list shown in another (sorted before a tab stopped
+    // the sorting, or read before a header sorts again) has no place for the row that a
+    // refresh would give it, and is read whole.
+    const int sortCol = m_noSort || m_sortCol < 2 ? 1 : m_sortCol;
+    const bool desc = sortCol >= 2 && m_sortDesc;
+    if (m_shownOrder.col != sortCol || m_shownOrder.desc != desc)
+        return false;
     const SortKind kind = sortCol - 1 < m_def.columns.size() && sortCol >= 2 ? m_def.columns.at(sortCol - 1).sort : SortKind::Text;
     m_quiet = true;
     const std::optional<int> row = m_model->putRow(ApplicantRowSource(choiceOf(m_filter), sexChoice(), id), QStringLiteral("ID"),
-                                                   id, sortCol, m_sortDesc, kind);
+                                                   id, sortCol, desc, kind);
     if (row && *row >= 0) {
         selectOnly(m_list, *row);
         m_chosenId = id;
@@ -1232,6 +1302,8 @@ void frmSprav::MoveRow(int direction)
     }
     list->header()->setSortIndicatorShown(false);
     selectOnly(list, out.selectPosition - 1);
+    // The status line tells the moved row's new place.
+    StatusRef(list);
 }
 
 QList<qint64> frmSprav::storedOrder(QTreeView *list) const

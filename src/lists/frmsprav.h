@@ -14,6 +14,7 @@
 class ListModel;
 class QAction;
 class QComboBox;
+class QLabel;
 class QMdiSubWindow;
 class QRadioButton;
 class QToolBar;
@@ -134,6 +135,8 @@ private:
     void setButtonVisible(const QString &key, bool visible);
     void onSubWindowActivated(QMdiSubWindow *sub);
     QTreeView *activeSpr() const;
+    void chooseList(QTreeView *list);
+    void showReading(bool on);
     QString statusLineOf(QTreeView *list) const;
     FilterChoice choiceOf(QComboBox *combo) const;
     int rowKindOf(QTreeView *list) const;
@@ -156,6 +159,13 @@ private:
     qint64 m_copySrcId = 0;
     qint64 m_detailFor = -1; // the main list's row whose details are shown
     qint64 m_chosenId = 0;   // the main list's row the clerk (or his last command) chose
+    struct ShownOrder
+    {
+        int col = 1; // below 2: the order the rows were read in
+        bool desc = false;
+    };
+    ShownOrder m_shownOrder; // the main list's rows as they stand
+    QTreeView *m_clerkList = nullptr; // the list the clerk last clicked or moved in
     QString m_statusNote;    // a command's outcome the status line keeps for a while
     DbChangeStamp m_readStamp; // the file as the main list last showed it
     std::function<QTime()> m_clock;
@@ -171,6 +181,7 @@ private:
     QRadioButton *m_tabs[5] = {};     // rb(0) … rb(4)
     QTreeView *m_list = nullptr;      // Спр
     QTreeView *m_list2 = nullptr;     // Спр2
+    QLabel *m_readingNote = nullptr;  // over the main list while it is first read
     ListModel *m_model = nullptr;
     ListModel *m_model2 = nullptr;
 };

@@ -228,16 +228,23 @@ DeleteOutcome SprDelRows(int winKind, int detailKind, const QList<ShownRow> &row
         return out;
 
     const bool mainList = detailKind == 0;
-    const int rowKind = mainList ? winKind : detailKind;
     int n = 0;
-    for (const ShownRow &r : rows)
-        n += r.selected ? 1 : 0;
-
-    if (rowKind != KindSpPr) {
-        const QString q = QStringLiteral("Удалить выделенн") + (n < 2 ? QStringLiteral("ую строку?") : QStringLiteral("ые строки?"));
-        if (MsgQuestion(q, MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning) != MsgAnswer::Yes)
-            return out;
+    const ShownRow *one = nullptr;
+    for (const ShownRow &r : rows) {
+        if (r.selected) {
+            ++n;
+            one = &r;
+        }
     }
+
+    // Every kind asks, an entrance test with its minimum score too: nothing brings a row
+    // back. One row is named, so that the clerk sees which row goes.
+    const QString q = n > 1 ? QStringLiteral("Удалить выделенные строки?")
+                      : one && !one->text.trimmed().isEmpty()
+                          ? QStringLiteral("Удалить выделенную строку \"") + one->text.trimmed() + QStringLiteral("\"?")
+                          : QStringLiteral("Удалить выделенную строку?");
+    if (MsgQuestion(q, MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning) != MsgAnswer::Yes)
+        return out;
     out.ran = true;
     SetStatusText(QStringLiteral("Идет удаление строк..."));
 

@@ -25,6 +25,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -33,6 +34,7 @@
 #include <QToolBar>
 #include <QTreeView>
 
+#include <functional>
 #include <memory>
 
 static TempSettings settingsFolder;
@@ -1372,6 +1374,29 @@ private slots:
         }
     }
 
+    // A journal opened from the menu takes the keys at once, on a highlighted row that the
+    // status line names.
+    void openedJournalTakesTheKeys()
+    {
+        run("INSERT INTO SdDoc (idAb, idDoc, sDoc, nDoc, Copy) VALUES (2, 5, '4511', '1', 0), (3, 5, '4512', '2', 0)");
+        frmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        main.menuItem("mnuUchDoc")->trigger();
+        QWidget *journal = main.mdiArea()->activeSubWindow()->widget();
+        auto *list = journal->findChild<QTreeView *>(QStringLiteral("Лист"));
+        QVERIFY(list);
+        QVERIFY(list->model()->rowCount() > 1);
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(list->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(list->currentIndex().row(), 0);
+        QVERIFY2(CurrentStatusText().startsWith(QStringLiteral("Строка: 1. ")), qPrintable(CurrentStatusText()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), 1);
+        QVERIFY(list->selectionModel()->isRowSelected(1));
+        QVERIFY2(CurrentStatusText().startsWith(QStringLiteral("Строка: 2. ")), qPrintable(CurrentStatusText()));
+    }
+
     // The institution's card closed, or the applicants window maximised: the keys go to the
     // list, not to the direction filter.
     void focusComesBackToTheList()
@@ -1451,6 +1476,257 @@ private slots:
         w->Toolbar1_ButtonClick("keyEdit");
         QCOMPARE(w->selectedId(list), last);
         QVERIFY(list->viewport()->rect().contains(list->visualRect(list->currentIndex()).center()));
+    }
+
+    // The toolbar's buttons take no focus: a click on one acts on the list the clerk last
+    // clicked in, also after he went to another window and came back, and the question
+    // names the row it would delete.
+    void toolbarActsOnTheListLastClicked_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("byWindowMenu"); // back by "Окно", else by "Справочники"
+        for (const char *key : {"keyDel", "keyEdit", "keyAdd", "keyCopy", "keyUp"})
+            for (bool byWindowMenu : {true, false})
+                QTest::addRow("%s, %s", key, byWindowMenu ? "Окно" : "Справочники") << QString::fromLatin1(key) << byWindowMenu;
+    }
+    void toolbarActsOnTheListLastClicked()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, byWindowMenu);
+        frmMain main;
+        main.resize(1366, 768);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        frmSprav *a = fromMenu(main, "mnuSpravAb");
+        QVERIFY(a);
+        QMdiSubWindow *sub = main.mdiArea()->activeSubWindow();
+        const bool moves = key == QStringLiteral("keyUp");
+        if (moves)
+            QTest::mouseClick(a->tab(1), Qt::LeftButton); // "Специальности"
+        frmSprav *tests = fromMenu(main, "mnuSprVst");
+        QVERIFY(tests);
+        main.mdiArea()->setActiveSubWindow(sub);
+        clickRow(a->mainList(), 1); // Иванов
+        main.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(tests->parentWidget()));
+        tick();
+        if (byWindowMenu)
+            main.mdiArea()->setActiveSubWindow(sub);
+        else
+            main.menuItem("mnuSpravAb")->trigger();
+        QCOMPARE(main.mdiArea()->activeSubWindow(), sub);
+        QCOMPARE(a->selectedId(a->mainList()), 1);
+
+        // His passport, or his second choice, in the lower list.
+        ListModel *details = a->detailModel();
+        const int row = moves ? details->rowOfId(2) : int(column(details, 1).indexOf(QStringLiteral("Паспорт")));
+        QVERIFY(row >= 0);
+        const qint64 detailId = details->rowId(row);
+        clickRow(a->detailList(), detailId);
+        QTRY_VERIFY(!moves || a->buttonEnabled("keyUp"));
+        m_msgs->answer(MsgAnswer::Yes);
+        QWidget *button = a->toolbar()->widgetForAction(a->button(key));
+        QVERIFY(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(TestSql::count("SELECT * FROM Abit WHERE ID = 1"), 1);
+        if (key == QStringLiteral("keyDel")) {
+            QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Удалить выделенную строку \"Паспорт\"?")});
+            QCOMPARE(TestSql::count(QStringLiteral("SELECT * FROM SdDoc WHERE ID = %1").arg(detailId)), 0);
+            QCOMPARE(TestSql::count("SELECT * FROM SdDoc WHERE idAb = 1"), 1);
+        } else if (moves) {
+            QCOMPARE(TestSql::count("SELECT * FROM PriorSpec WHERE ID = 2 AND Sort = 1"), 1);
+            QCOMPARE(a->selectedId(a->detailList()), 2);
+        } else {
+            QCOMPARE(m_opened.size(), 1);
+            QCOMPARE(m_opened.last().tipSpr, 15);
+            QCOMPARE(m_opened.last().curId, key == QStringLiteral("keyAdd") ? 0 : detailId);
+            if (key == QStringLiteral("keyAdd"))
+                QCOMPARE(m_opened.last().parentId, 1);
+        }
+        // The keys go on in the list the clerk works in.
+        QCOMPARE(QApplication::focusWidget(), a->detailList());
+    }
+
+    // A saved applicant's row is read alone and put where a refresh of the list would put
+    // it: whichever tab was chosen when the list was sorted and when he was saved.
+    void savedApplicantStandsWhereARefreshPutsHim_data()
+    {
+        QTest::addColumn<int>("sortTab");
+        QTest::addColumn<int>("clicks"); // on "Фамилия": 0 none, 1 ascending, 2 descending
+        QTest::addColumn<int>("saveTab");
+        for (int sortTab : {0, 1})
+            for (int clicks : {0, 1, 2})
+                for (int saveTab : {0, 1, 3})
+                    QTest::addRow("sorted on tab %d by %d clicks, saved on tab %d", sortTab, clicks, saveTab)
+                        << sortTab << clicks << saveTab;
+    }
+    void savedApplicantStandsWhereARefreshPutsHim()
+    {
+        QFETCH(int, sortTab);
+        QFETCH(int, clicks);
+        QFETCH(int, saveTab);
+        const char *names[] = {"Дурново", "Алексеев", "Борисов", "Дурново", "Волков", "Гусев", "Дурново", "Абрамов"};
+        for (int i = 0; i < 40; ++i)
+            run(QStringLiteral("INSERT INTO Abit (ID, RegN, Fam) VALUES (%1, '%2', '%3')")
+                    .arg(100 + i)
+                    .arg(200 - i)
+                    .arg(QString::fromUtf8(names[i % 8])));
+        frmSprav *a = open(0);
+        QTreeView *list = a->mainList();
+        QTest::mouseClick(a->tab(sortTab), Qt::LeftButton);
+        QHeaderView *header = list->header();
+        for (int c = 0; c < clicks; ++c)
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 5, 5));
+        QTest::mouseClick(a->tab(saveTab), Qt::LeftButton);
+
+        m_editorAction = [] {
+            run("UPDATE Abit SET Fam = 'Алексеев', Tel = '5' WHERE ID = 105");
+            Hand().CurId = 105;
+            SetRecordInHand(21, 105);
+            Hand().DlgOk = true;
+        };
+        clickRow(list, 105, true);
+        QTRY_COMPARE(m_opened.size(), 1);
+        QCOMPARE(a->selectedId(list), 105);
+        const QList<qint64> put = a->mainModel()->ids();
+        a->Ref();
+        QCOMPARE(a->mainModel()->ids(), put);
+        QCOMPARE(a->selectedId(list), 105);
+    }
+
+    // The current applicant stays in view as a header sorts the list, either way.
+    void sortKeepsTheCurrentRowInView()
+    {
+        for (int i = 0; i < 300; ++i)
+            run(QStringLiteral("INSERT INTO Abit (RegN, Fam) VALUES ('%1', 'Абитуриент')").arg(100 + i));
+        frmSprav *w = open(0);
+        QTreeView *list = w->mainList();
+        clickRow(list, 1); // Иванов, among the first by registration number, last but two by surname
+        QHeaderView *header = list->header();
+        const auto inView = [list] {
+            return list->viewport()->rect().contains(list->visualRect(list->currentIndex()).center());
+        };
+        for (int c = 0; c < 2; ++c) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 5, 5));
+            QCOMPARE(w->selectedId(list), 1);
+            QVERIFY2(inView(), qPrintable(QString::number(list->currentIndex().row())));
+        }
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: %1. Всего строк: 304. ").arg(list->currentIndex().row() + 1));
+    }
+
+    // A card closed by Esc and «Нет»: the list window is active again and its list takes the
+    // keys, even where the window manager activates nothing once the card has gone.
+    void keysComeBackAfterACard_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("Факультеты") << "mnuSprFac";
+        QTest::newRow("Абитуриенты") << "mnuSpravAb";
+    }
+    void keysComeBackAfterACard()
+    {
+        QFETCH(QString, menu);
+        WireListWindow(); // the real card
+        frmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        main.menuItem(menu)->trigger();
+        auto *w = qobject_cast<frmSprav *>(main.mdiArea()->activeSubWindow()->widget());
+        QVERIFY(w);
+        w->setClock([this] { return m_now; });
+        QTRY_COMPARE(QApplication::focusWidget(), w->mainList());
+        QVERIFY(w->mainModel()->rows() > 1);
+        // The question's box has the activation when it closes, and the card goes the moment
+        // it has; nobody gives the activation back.
+        QWidget box;
+        m_msgs->whenShown([&box] {
+            box.show();
+            box.activateWindow();
+            QCoreApplication::processEvents();
+        });
+        m_msgs->answer(MsgAnswer::No);
+        QPointer<QWidget> card;
+        int tries = 0;
+        std::function<void()> escape = [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal && QApplication::activeWindow() == modal && QApplication::focusWidget()) {
+                card = modal;
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            } else if (++tries < 300) {
+                QTimer::singleShot(10, escape);
+            } else if (modal) {
+                modal->close(); // the test went wrong: do not leave it waiting
+            }
+        };
+        QTimer::singleShot(0, escape);
+        QTest::keyClick(w->mainList(), Qt::Key_Insert);
+        QVERIFY(card.isNull());
+        QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Сохранить изменения?")});
+        box.hide();
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::activeWindow(), &main);
+        QCOMPARE(QApplication::focusWidget(), w->mainList());
+        w->selectOnly(w->mainList(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(w->selectedRow(w->mainList()), 1);
+    }
+
+    // A row moved: the status line names its new place.
+    void statusLineFollowsAMove()
+    {
+        frmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        frmSprav *a = fromMenu(main, "mnuSpravAb");
+        QVERIFY(a);
+        clickRow(a->mainList(), 1);
+        QTest::mouseClick(a->tab(1), Qt::LeftButton); // "Специальности"
+        clickRow(a->detailList(), 2);                 // his second choice
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 2. Всего строк: 2. Выделено строк: 1."));
+        QTRY_VERIFY(a->buttonEnabled("keyUp"));
+        QTest::mouseClick(a->toolbar()->widgetForAction(a->button("keyUp")), Qt::LeftButton);
+        QCOMPARE(a->selectedRow(a->detailList()), 0);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 1. Всего строк: 2. Выделено строк: 1."));
+    }
+
+    // The applicants window, opened on a campaign that takes a while to read, is painted with
+    // its frame and says it is reading before the read holds the thread.
+    void firstReadShowsTheWindowReading()
+    {
+        frmMain main;
+        main.resize(1366, 768);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        struct Watch : QObject
+        {
+            int paints = 0;
+            int paintsBeforeRead = -1;
+            QString statusAtRead;
+            bool eventFilter(QObject *o, QEvent *e) override
+            {
+                if (e->type() == QEvent::Paint
+                    && (qobject_cast<frmSprav *>(o) || (o->parent() && o->parent()->objectName() == QStringLiteral("Спр"))))
+                    ++paints;
+                if (e->type() == QEvent::Show) {
+                    if (auto *w = qobject_cast<frmSprav *>(o); w && paintsBeforeRead < 0)
+                        connect(w->mainModel(), &QAbstractItemModel::modelReset, this, [this, w] {
+                            if (paintsBeforeRead < 0 && w->mainModel()->rows() > 0) {
+                                paintsBeforeRead = paints;
+                                statusAtRead = CurrentStatusText();
+                            }
+                        });
+                }
+                return false;
+            }
+        } watch;
+        qApp->installEventFilter(&watch);
+        frmSprav *a = fromMenu(main, "mnuSpravAb");
+        qApp->removeEventFilter(&watch);
+        QVERIFY(a);
+        QCOMPARE(watch.statusAtRead, QStringLiteral("Идет чтение списка..."));
+        QVERIFY(watch.paintsBeforeRead > 0);
+        QCOMPARE(a->mainModel()->rows(), 4);
+        QVERIFY(a->StatusLine().contains(QStringLiteral("Всего строк: 4.")));
     }
 
     // ---- deletion and moves through the window ----

@@ -24,7 +24,9 @@ using TestSql::run;
 
 bool zach(qint64 abit) { return FieldVal("SELECT Zach FROM Abit WHERE ID=?", "Zach", {abit}).toBool(); }
 
-const QString AskOne = QStringLiteral("Удалить выделенную строку?");
+const QString AskOne = QStringLiteral("Удалить выделенную строку?"); // nothing selected
+// One row selected: the question names it.
+QString askOne(const QString &text) { return QStringLiteral("Удалить выделенную строку \"%1\"?").arg(text); }
 const QString AskMany = QStringLiteral("Удалить выделенные строки?");
 const QString More = QStringLiteral("\n\nУдалить остальные выделенные строки?");
 
@@ -174,11 +176,18 @@ private slots:
         QCOMPARE(CurrentStatusText(), QStringLiteral("Удалено строк: 0"));
     }
 
-    void entranceTestsWithoutQuestion()
+    // An entrance test with its minimum score is asked about as every row: no undo brings it back.
+    void entranceTestsAsked()
     {
         QVERIFY(run("INSERT INTO SpPr (ID, idSpec, idPredm) VALUES (1, 1, 1), (2, 1, 2), (3, 1, 3)"));
+        m_msgs->answer(MsgAnswer::No);
+        QVERIFY(!SprDelRows(16, 0, {{1, "a", false}, {2, "b", true}, {3, "c", false}}).ran);
+        QCOMPARE(m_msgs->texts(), QStringList{askOne("b")});
+        QCOMPARE(count("SELECT * FROM SpPr"), 3);
+        m_msgs->clear();
+        m_msgs->answer(MsgAnswer::Yes);
         const DeleteOutcome o = SprDelRows(16, 0, {{1, "a", false}, {2, "b", true}, {3, "c", true}});
-        QCOMPARE(m_msgs->count(), 0);
+        QCOMPARE(m_msgs->texts(), QStringList{AskMany});
         QCOMPARE(o.deleted, 2);
         QCOMPARE(o.firstSelected, 2);
         QCOMPARE(count("SELECT * FROM SpPr"), 1);
@@ -252,7 +261,7 @@ private slots:
         const DeleteOutcome o = SprDelRows(kind, 0, {{4, "другая", false}, {500, "Строка 5", true}});
         QCOMPARE(o.deleted, 0);
         QCOMPARE(o.firstSelected, 2);
-        QCOMPARE(m_msgs->texts(), QStringList({AskOne, refusal("Строка 5", caption)}));
+        QCOMPARE(m_msgs->texts(), QStringList({askOne("Строка 5"), refusal("Строка 5", caption)}));
         QCOMPARE(m_msgs->shown().at(1).buttons, MsgButtons::Ok);
         QCOMPARE(m_msgs->shown().at(1).icon, MsgIcon::Warning);
         QCOMPARE(count(QStringLiteral("SELECT * FROM %1 WHERE ID=500").arg(table)), 1);
@@ -263,7 +272,7 @@ private slots:
         m_msgs->clear();
         m_msgs->answer(MsgAnswer::Yes);
         QCOMPARE(SprDelRows(kind, 0, {{500, "Строка 5", false}, {501, "Строка 6", true}}).deleted, 1);
-        QCOMPARE(m_msgs->texts(), QStringList{AskOne});
+        QCOMPARE(m_msgs->texts(), QStringList{askOne("Строка 6")});
         QCOMPARE(count(QStringLiteral("SELECT * FROM %1 WHERE ID IN (500, 501)").arg(table)), 1);
     }
 
@@ -316,7 +325,7 @@ private slots:
         m_msgs->answer(yes ? MsgAnswer::Yes : MsgAnswer::No);
         const DeleteOutcome o = SprDelRows(19, 0, {{1, "12", true}, {9, "99", false}});
         QCOMPARE(m_msgs->texts(),
-                 QStringList({AskOne, "Документ №12 содержит строки. Удалить документ со строками?"}));
+                 QStringList({askOne("12"), "Документ №12 содержит строки. Удалить документ со строками?"}));
         QCOMPARE(m_msgs->shown().at(1).defaultButton, MsgAnswer::No);
         QCOMPARE(o.deleted, yes ? 1 : 0);
         QCOMPARE(count("SELECT * FROM Vedom WHERE ID=1"), yes ? 0 : 1);
@@ -357,7 +366,7 @@ private slots:
         m_msgs->answer(MsgAnswer::Yes);
         m_msgs->answer(MsgAnswer::Yes);
         const DeleteOutcome o = SprDelRows(26, 0, {{1, "П-1", true}, {2, "П-2", false}});
-        QCOMPARE(m_msgs->texts(), QStringList({AskOne, "Документ №П-1 содержит строки. Удалить документ со строками?"}));
+        QCOMPARE(m_msgs->texts(), QStringList({askOne("П-1"), "Документ №П-1 содержит строки. Удалить документ со строками?"}));
         QCOMPARE(o.deleted, 1);
         QCOMPARE(count("SELECT * FROM PrZach"), 1);
         QCOMPARE(count("SELECT * FROM SpZach WHERE idPrz=1"), 0);
@@ -377,7 +386,7 @@ private slots:
         m_msgs->answer(MsgAnswer::Yes);
         const DeleteOutcome o = SprDelRows(0, 0, {{1, "Иванов", true}, {2, "Петров", false}});
         QCOMPARE(o.deleted, 1);
-        QCOMPARE(m_msgs->texts(), QStringList{AskOne});
+        QCOMPARE(m_msgs->texts(), QStringList{askOne("Иванов")});
         QCOMPARE(count("SELECT * FROM Abit WHERE ID=1"), 0);
         QCOMPARE(count("SELECT * FROM PADEG WHERE idab=1"), 0);
         // The documents go with their applicant, nobody else's.
@@ -398,7 +407,7 @@ private slots:
         QCOMPARE(SprDelRows(0, 17, {{7, "x", true}, {8, "y", false}}).deleted, 1);
         m_msgs->answer(MsgAnswer::Yes);
         QCOMPARE(SprDelRows(0, 15, {{3, "Паспорт", true}}).deleted, 1);
-        QCOMPARE(m_msgs->texts(), QStringList({AskOne, AskOne}));
+        QCOMPARE(m_msgs->texts(), QStringList({askOne("x"), askOne("Паспорт")}));
         QCOMPARE(count("SELECT * FROM PriorSpec"), 1);
         QCOMPARE(count("SELECT * FROM SdDoc"), 0);
         QCOMPARE(count("SELECT * FROM Abit"), 1);
@@ -412,7 +421,7 @@ private slots:
         const DeleteOutcome o = SprDelRows(1, 0, {{1, "Физмат", true}});
         QCOMPARE(o.deleted, 0);
         QCOMPARE(m_msgs->texts(),
-                 QStringList({AskOne, "Невозможно удалить строку \"Физмат\": не удалось проверить, используется ли "
+                 QStringList({askOne("Физмат"), "Невозможно удалить строку \"Физмат\": не удалось проверить, используется ли "
                                       "она в справочнике \"Направления подготовки (специальности)\"."}));
         QCOMPARE(count("SELECT * FROM Fac"), 1);
         QCOMPARE(CurrentStatusText(), QStringLiteral("Удалено строк: 0"));

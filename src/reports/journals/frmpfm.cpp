@@ -84,7 +84,10 @@ frmPFM::frmPFM(QWidget *parent)
     connect(m_list, &QTreeView::doubleClicked, this, [this] { JurnPrint(); });
     // The status line names the row the clerk is on, as the lists' does.
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { RefreshChildStatus(this); });
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { RefreshChildStatus(this); });
     m_list->installEventFilter(this);
+    // The window given the focus (opened, brought forward) passes it to its list.
+    setFocusProxy(m_list);
     m_cm0->installEventFilter(this);
     m_cm2->installEventFilter(this);
 
@@ -240,8 +243,10 @@ void frmPFM::Ref()
 
 QString frmPFM::StatusLine() const
 {
+    // A row is named only when it is highlighted.
     const QModelIndex current = m_list->currentIndex();
-    return RowsStatusText(current.isValid() ? current.row() + 1 : 0, m_model->rowCount());
+    const bool shown = current.isValid() && m_list->selectionModel()->isRowSelected(current.row());
+    return RowsStatusText(shown ? current.row() + 1 : 0, m_model->rowCount());
 }
 
 void frmPFM::layoutList()
@@ -321,6 +326,19 @@ void frmPFM::bPrint_Click()
 
 bool frmPFM::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_list && event->type() == QEvent::FocusIn && m_model->rowCount() > 0
+        && !m_list->selectionModel()->hasSelection()) {
+        // The keys act on a row the clerk can see: the current one, else the first.
+        QModelIndex at = m_list->currentIndex();
+        if (!at.isValid()) {
+            int column = 0;
+            while (column < m_model->columnCount() - 1 && m_list->isColumnHidden(column))
+                ++column;
+            at = m_model->index(0, column);
+        }
+        m_list->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        RefreshChildStatus(this);
+    }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);
