@@ -21,6 +21,8 @@ struct DateTyping
     // A value typed whole ("31.02.2024", "25:70"), and whether it names a real day or time.
     static bool whole(const QString &text, const QString &format);
     static bool real(const QString &text, const QString &format);
+    // A key that only changes what the next key types (Shift, Ctrl, a layout switch).
+    static bool modifierOnly(int key);
 };
 
 // A date or time box that takes a typed value wherever the click landed, leaves on Tab and
@@ -48,7 +50,9 @@ protected:
     {
         if (!this->isReadOnly() && m_typing.type(this->lineEdit(), this->displayFormat(), k))
             return;
-        m_typing.keys.clear();
+        // The Shift before ':' (or a layout switch) is part of typing, not a move away from it.
+        if (!DateTyping::modifierOnly(k->key()))
+            m_typing.keys.clear();
         Box::keyPressEvent(k);
     }
 

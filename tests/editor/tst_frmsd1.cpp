@@ -4,6 +4,7 @@
 #include "app/wiring.h"
 #include "base/globals.h"
 #include "base/sprkinds.h"
+#include "common/keyboard.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
 #include "common/testdb.h"
@@ -696,6 +697,26 @@ private slots:
         QTest::keyClick(dt, Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), ed->text1(born - 1));
         QVERIFY(ed->isDirty());
+    }
+
+    // A date typed with the separator a Russian keyboard gives with Shift (a comma): the Shift
+    // pressed before it is part of the typing and forgets nothing typed.
+    void dateTypedWithShift()
+    {
+        auto ed = open(21, 1);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        ed->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(ed.get()));
+        const int born = ed->fieldIdx(QStringLiteral("Дата рождения"));
+        ed->text1(born - 1)->setFocus(Qt::TabFocusReason);
+        TypeLikeAKeyboard(QStringLiteral("\t15,03,2005"));
+        QCOMPARE(ed->dt1(born)->date(), QDate(2005, 3, 15));
+        TypeLikeAKeyboard(QStringLiteral("\r"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(!ed->isVisible());
+        QCOMPARE(FieldVal(QStringLiteral("SELECT dBirth FROM Abit WHERE ID = 1"), QStringLiteral("dBirth")).toString(),
+                 QStringLiteral("2005-03-15"));
     }
 
     void firstFocus()
