@@ -562,6 +562,54 @@ private slots:
         QCOMPARE(m_msg->count(), 0);
     }
 
+    // Every way of saving stores what leaving the field would have stored: a mark typed into
+    // "Оценка" becomes the score for enrolment, an appeal score replaces it.
+    void everySaveLeavesTheField_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("stored");
+        for (const char *how : {"Ctrl+Enter", "Esc, Да", "OK clicked", "Enter on OK"}) {
+            QTest::newRow(qPrintable(QStringLiteral("mark, %1").arg(QString::fromUtf8(how))))
+                << "Оценка" << QString::fromUtf8(how) << "75";
+            QTest::newRow(qPrintable(QStringLiteral("appeal, %1").arg(QString::fromUtf8(how))))
+                << "Балл апелляции" << QString::fromUtf8(how) << "80";
+        }
+    }
+    void everySaveLeavesTheField()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, how);
+        QFETCH(QString, stored);
+        if (field == QStringLiteral("Оценка"))
+            QVERIFY(run(QStringLiteral("UPDATE Exam SET zpoint = NULL, Ocenka = NULL WHERE ID = 1")));
+        auto ed = open(18, 1);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        ed->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(ed.get()));
+        const int i = ed->fieldIdx(field);
+        ed->text1(i - 1)->setFocus(Qt::TabFocusReason);
+        TypeLikeAKeyboard(QStringLiteral("\t") + stored);
+        QCOMPARE(QApplication::focusWidget(), ed->text1(i));
+        if (how == QStringLiteral("Ctrl+Enter")) {
+            QTest::keyClick(ed->text1(i), Qt::Key_Return, Qt::ControlModifier);
+        } else if (how == QStringLiteral("Esc, Да")) {
+            m_msg->answer(MsgAnswer::Yes);
+            QTest::keyClick(ed->text1(i), Qt::Key_Escape);
+        } else if (how == QStringLiteral("OK clicked")) {
+            QTest::mouseClick(ed->okButton(), Qt::LeftButton);
+        } else {
+            // Tab walks the fields to OK, Enter presses it.
+            for (int n = 0; n < 10 && QApplication::focusWidget() != ed->okButton(); ++n)
+                TypeLikeAKeyboard(QStringLiteral("\t"));
+            QCOMPARE(QApplication::focusWidget(), ed->okButton());
+            TypeLikeAKeyboard(QStringLiteral("\r"));
+        }
+        QVERIFY(!ed->isVisible());
+        QCOMPARE(FieldVal(QStringLiteral("SELECT zpoint FROM Exam WHERE ID = 1"), QStringLiteral("zpoint")).toInt(), stored.toInt());
+    }
+
     // Keys typed quickly after Enter arrive queued, as a person's do: none is lost to a
     // selection made after them.
     void typingRightAfterEnter()

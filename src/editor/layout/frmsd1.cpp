@@ -1060,8 +1060,6 @@ bool frmSD1::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (enter && mods == Qt::ControlModifier) {
-            if (qobject_cast<QComboBox *>(w))
-                cm1LostFocus(i);
             Ok_Click();
             return true;
         }
@@ -1107,8 +1105,25 @@ void frmSD1::closeEditor(bool saved)
     done(saved ? QDialog::Accepted : QDialog::Rejected);
 }
 
+// A clicked OK takes the focus, so the field left has done its leave step; Ctrl+Enter and
+// the close question's "Да" save from inside the field, and must store the same record.
+void frmSD1::leaveFocusedField()
+{
+    QWidget *w = QApplication::focusWidget();
+    while (w && w != this && !w->property("fieldIndex").isValid())
+        w = w->parentWidget(); // a list's type-ahead edit
+    if (!w || w == this)
+        return;
+    const int i = w->property("fieldIndex").toInt();
+    if (w == text1(i))
+        text1LostFocus(i);
+    else if (w == cm1(i))
+        cm1LostFocus(i);
+}
+
 bool frmSD1::Ok_Click()
 {
+    leaveFocusedField();
     HandOver &h = Hand();
     EdSaveContext ctx;
     ctx.kind = EdKind;

@@ -111,6 +111,7 @@ private:
     void cm1Change(int i);
     void cm1LostFocus(int i);
     void cm1GotFocus(int i);
+    void leaveFocusedField();
     void ChDepend();
     void Cm1Depend(int source);
     void docTypeRule();
