@@ -1085,6 +1085,42 @@ private slots:
         QCOMPARE(ed->cm1(1)->currentData().toLongLong(), 2);
     }
 
+    // A row of an order given to another applicant carries his points and total, not the
+    // previous applicant's: the order ranks by them.
+    void enrolmentRowOfAnotherApplicant()
+    {
+        Modes().NoExams = false;
+        ListFilterGlobals &g = ListGlobals();
+        g.OrderSpecId = 1;
+        g.OrderStepId = 1;
+        g.OrderFOId = 2;
+        g.OrderProfId = 1;
+        g.AdmYear = 2024;
+        for (const char *sql : {"UPDATE SpPr SET idprof = 1, idstep = 1 WHERE ID = 1",
+                                "INSERT INTO PriorSpec (Sort, idSpec, idAb, idBudget, idFO, idStep, idProf) VALUES (1, 1, 3, 1, 2, 1, 1)",
+                                "INSERT INTO Svid (num, zpoint, point, idPredm, idAb, idTip) VALUES ('113', 90, 90, 1, 3, 1)",
+                                "INSERT INTO SpZach (ID, idAb, idPrz, idBudget, Itogo, sort) VALUES (1, 1, 1, 1, 80, 999)",
+                                "INSERT INTO SPZACHBALLS (IDPredm, IdSpZach, zp, sort) VALUES (1, 1, 80, 1)"})
+            QVERIFY(run(QString::fromUtf8(sql)));
+        auto ed = open(26, 1, false, 1);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        ed->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(ed.get()));
+        QComboBox *abit = ed->cm1(0);
+        QTest::mouseClick(abit, Qt::LeftButton, {}, QPoint(10, abit->height() / 2));
+        QVERIFY(abit->lineEdit());
+        abit->lineEdit()->selectAll();
+        TypeLikeAKeyboard(QStringLiteral("Петрова Мария Петровна 11"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(m_msg->texts(), QStringList());
+        QVERIFY(!ed->isVisible());
+        QCOMPARE(FieldVal(QStringLiteral("SELECT idAb FROM SpZach WHERE ID = 1"), QStringLiteral("idAb")).toLongLong(), 3);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT Itogo FROM SpZach WHERE ID = 1"), QStringLiteral("Itogo")).toInt(), 90);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT group_concat(zp) AS z FROM SPZACHBALLS WHERE IdSpZach = 1"), QStringLiteral("z")).toString(),
+                 QStringLiteral("90"));
+    }
+
     // An entrance test of a pass/fail discipline opens with its minimum locked and empty.
     void passFailMinimum()
     {

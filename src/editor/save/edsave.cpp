@@ -641,6 +641,12 @@ bool writeRow(const EdSaveContext &ctx, EdForm &form, qint64 *savedId, DbError *
         padegPending = stored != fioOf(form, ctx.defs);
     }
 
+    // An edited row given to another applicant carries his points, not the previous one's.
+    bool otherApplicant = false;
+    if (ctx.kind == KindSpZach && !newRow)
+        otherApplicant = FieldVal(QStringLiteral("SELECT idAb FROM SpZach WHERE ID = ?"), QStringLiteral("idAb"), {ctx.curId}).toLongLong()
+                         != form.choiceId(0);
+
     qint64 id = ctx.curId;
     QSqlQuery w(db);
     if (newRow) {
@@ -683,7 +689,7 @@ bool writeRow(const EdSaveContext &ctx, EdForm &form, qint64 *savedId, DbError *
                 *error = {-1, QStringLiteral("Не удалось обновить отметку о зачислении абитуриента.")};
             return false;
         }
-        if (newRow && !CellFillWrite(id, form.choiceId(0), error)) {
+        if ((newRow || otherApplicant) && !CellFillWrite(id, form.choiceId(0), error)) {
             if (!error->isSet())
                 *error = {-1, QStringLiteral("Не удалось записать баллы абитуриента.")};
             return false;
