@@ -107,6 +107,16 @@ private:
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
+    // What the document window hands to the editor for a row of order 1.
+    static void handOverOrderOne()
+    {
+        ListFilterGlobals &g = ListGlobals();
+        g.OrderSpecId = 1;
+        g.OrderStepId = 1;
+        g.OrderFOId = 2;
+        g.OrderProfId = 1;
+        g.AdmYear = 2024;
+    }
     // The applicant's card shown with the focus on the surname, as a clerk starts on it.
     static bool showOnSurname(frmSD1 *ed)
     {
@@ -1064,12 +1074,7 @@ private slots:
     // An enrolment row: choosing the applicant brings the financing of the application.
     void enrolmentRowFinancing()
     {
-        ListFilterGlobals &g = ListGlobals();
-        g.OrderSpecId = 1;
-        g.OrderStepId = 1;
-        g.OrderFOId = 2;
-        g.OrderProfId = 1;
-        g.AdmYear = 2024;
+        handOverOrderOne();
         QVERIFY(run(QStringLiteral("INSERT INTO Colm (idSpec, idFO, idBudget, idStep, cmest, dateColm, idProf) VALUES (1, 2, 2, 1, 3, '2024-07-01', 1)")));
         auto ed = open(26, 0, false, 1);
         ed->show();
@@ -1090,12 +1095,7 @@ private slots:
     void enrolmentRowOfAnotherApplicant()
     {
         Modes().NoExams = false;
-        ListFilterGlobals &g = ListGlobals();
-        g.OrderSpecId = 1;
-        g.OrderStepId = 1;
-        g.OrderFOId = 2;
-        g.OrderProfId = 1;
-        g.AdmYear = 2024;
+        handOverOrderOne();
         for (const char *sql : {"UPDATE SpPr SET idprof = 1, idstep = 1 WHERE ID = 1",
                                 "INSERT INTO PriorSpec (Sort, idSpec, idAb, idBudget, idFO, idStep, idProf) VALUES (1, 1, 3, 1, 2, 1, 1)",
                                 "INSERT INTO Svid (num, zpoint, point, idPredm, idAb, idTip) VALUES ('113', 90, 90, 1, 3, 1)",
