@@ -41,6 +41,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolTip>
 #include <QTreeView>
 #include <QWindow>
@@ -937,6 +938,38 @@ private slots:
         QCOMPARE(ed->cm1(2)->currentText(), QStringLiteral("Финансы"));
         ed->cm1(1)->setCurrentIndex(ed->cm1(1)->findData(2));
         QCOMPARE(ed->cm1(2)->count(), 0);
+    }
+
+    // A new entrance test under a direction filter offers that direction's profiles only,
+    // whatever application was opened before it.
+    void newTestOffersTheFilteredDirectionsProfiles()
+    {
+        WireListWindow();
+        {
+            auto app = open(17, 1); // an application to "Экономика", profile "Финансы"
+            QCOMPARE(app->cm1(2)->currentText(), QStringLiteral("Финансы"));
+        }
+        auto w = listWindow(16);
+        QVERIFY(stillAndActive(w.get()));
+        w->filterCombo()->setCurrentIndex(w->filterCombo()->findText(QStringLiteral("Юриспруденция"), Qt::MatchStartsWith));
+        bool seen = false;
+        whenEditorOpens([&seen](frmSD1 *ed) {
+            seen = true;
+            QVERIFY(ed->cm1(0)->currentText().startsWith(QStringLiteral("Юриспруденция")));
+            QCOMPARE(ed->cm1(2)->findText(QStringLiteral("Финансы")), -1);
+            QCOMPARE(QApplication::focusWidget(), ed->cm1(1));
+            const QString subject = ed->cm1(1)->itemText(0);
+            TypeLikeAKeyboard(subject + QStringLiteral("\t"));
+            QCOMPARE(QApplication::focusWidget(), ed->cm1(2));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            TypeLikeAKeyboard(QStringLiteral("\t") + ed->cm1(3)->itemText(0));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        });
+        QTest::mouseClick(w->toolbar()->widgetForAction(w->button(QStringLiteral("keyAdd"))), Qt::LeftButton);
+        QVERIFY(seen);
+        QCOMPARE(m_msg->texts(), QStringList());
+        QCOMPARE(TestSql::count(QStringLiteral("SELECT * FROM SpPr WHERE idSpec = 2 AND idprof IS NULL")), 2); // the fixture's and this
+        QCOMPARE(TestSql::count(QStringLiteral("SELECT * FROM SpPr WHERE idSpec = 2 AND idprof IS NOT NULL")), 0);
     }
 
     // The sex of a new applicant is guessed when its empty field is entered.

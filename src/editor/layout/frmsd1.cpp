@@ -630,6 +630,9 @@ void frmSD1::applyDefaults()
         }
         if (EdKind == KindSvid)
             setDate(idx("Дата выдачи"), today);
+        // The profiles offered are the direction's shown, not those of the row opened last.
+        if (EdKind == KindSpPr || EdKind == KindPriorSpec || EdKind == KindColm)
+            fillProfiles(false);
     }
     if (EdKind == KindExam) {
         QComboBox *sheet = cm1(0);
@@ -948,19 +951,28 @@ void frmSD1::Cm1Depend(int source)
     }
     if (EdKind != KindSpPr && EdKind != KindPriorSpec && EdKind != KindColm)
         return;
+    fillProfiles(true);
+}
+
+// The profiles of the direction shown; a direction chosen by the clerk brings its first one.
+void frmSD1::fillProfiles(bool chooseFirst)
+{
     QComboBox *spec = cm1(idx("Направление подготовки (специальность)"));
-    QComboBox *prof = cm1(idx("Профиль подготовки"));
+    const int p = idx("Профиль подготовки");
+    QComboBox *prof = cm1(p);
     if (!spec || !prof)
         return;
     if (spec->currentIndex() >= 0) {
         ListGlobals().ProfSpecId = spec->currentData().toLongLong();
         FillList(prof, ListProfile);
-        if (prof->count() > 0)
+        if (chooseFirst && prof->count() > 0)
             prof->setCurrentIndex(0);
     } else {
         const QSignalBlocker quiet(prof);
         prof->clear();
     }
+    if (!chooseFirst)
+        m_tagCm1[size_t(p)] = QString::number(prof->currentIndex());
 }
 
 void frmSD1::setTextOn(QWidget *w, bool on)

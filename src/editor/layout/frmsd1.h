@@ -114,6 +114,7 @@ private:
     void leaveFocusedField();
     void ChDepend();
     void Cm1Depend(int source);
+    void fillProfiles(bool chooseFirst);
     void docTypeRule();
     void financingRule();
     void upDown(int i, int step);
