@@ -972,6 +972,51 @@ private slots:
         QCOMPARE(TestSql::count(QStringLiteral("SELECT * FROM SpPr WHERE idSpec = 2 AND idprof IS NOT NULL")), 0);
     }
 
+    // The limit of three applications is on adding: an applicant who holds more keeps his
+    // applications editable; one given to another applicant counts against that one's.
+    void applicationLimitIsForAdding_data()
+    {
+        QTest::addColumn<qint64>("row");
+        QTest::addColumn<qint64>("giveTo"); // 0: the applicant stays
+        QTest::addColumn<QString>("message");
+        QTest::newRow("edited, applicant holds four") << qint64(2) << qint64(0) << QString();
+        QTest::newRow("given to one who holds three")
+            << qint64(5) << qint64(2)
+            << QStringLiteral("Абитуриент вправе подать заявление и участвовать в конкурсе одновременно не более чем по трем "
+                              "направлениям подготовки (специальностям). Невозможно передать ему это заявление!");
+    }
+    void applicationLimitIsForAdding()
+    {
+        QFETCH(qint64, row);
+        QFETCH(qint64, giveTo);
+        QFETCH(QString, message);
+        QVERIFY(run(QStringLiteral("INSERT INTO PriorSpec (Sort, idSpec, idAb, idBudget, idFO, idStep) VALUES"
+                                   " (3, 3, 1, 1, 2, 1), (4, 2, 1, 1, 1, 1), (3, 3, 2, 1, 2, 1)")));
+        const qint64 fo = FieldVal(QStringLiteral("SELECT idFO FROM PriorSpec WHERE ID = ?"), QStringLiteral("idFO"), {row}).toLongLong();
+        auto ed = open(17, row, false, 1);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        ed->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(ed.get()));
+        if (giveTo > 0) {
+            QComboBox *abit = ed->cm1(0);
+            QTest::mouseClick(abit, Qt::LeftButton, {}, QPoint(10, abit->height() / 2));
+            const QString name = abit->itemText(abit->findData(giveTo));
+            QVERIFY(!name.isEmpty());
+            abit->lineEdit()->selectAll();
+            TypeLikeAKeyboard(name);
+        } else {
+            QComboBox *form = ed->cm1(ed->fieldIdx(QStringLiteral("Форма обучения")));
+            form->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(form, form->currentIndex() > 0 ? Qt::Key_Up : Qt::Key_Down);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(m_msg->texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(ed->isVisible(), !message.isEmpty());
+        const qint64 foNow = FieldVal(QStringLiteral("SELECT idFO FROM PriorSpec WHERE ID = ?"), QStringLiteral("idFO"), {row}).toLongLong();
+        QCOMPARE(foNow != fo, giveTo == 0);
+    }
+
     // The sex of a new applicant is guessed when its empty field is entered.
     void sexGuess()
     {

@@ -320,9 +320,18 @@ bool Checker::kindRules()
     case KindPriorSpec: {
         const int spec = idx("Направление подготовки (специальность)"), prof = idx("Профиль подготовки");
         if (form.hasChoice(spec)) {
-            if (count(QStringLiteral("idAb = ?"), {form.choiceId(0)}, &ok) >= 3)
+            // The limit is on adding: an edited application kept by its applicant adds nothing;
+            // one given to another applicant adds to his.
+            const qint64 ab = form.choiceId(0);
+            const bool moved = editedId > 0
+                               && FieldVal(QStringLiteral("SELECT idAb FROM PriorSpec WHERE ID = ?"), QStringLiteral("idAb"), {editedId})
+                                          .toLongLong()
+                                      != ab;
+            if ((editedId == 0 || moved) && count(QStringLiteral("idAb = ?"), {ab}, &ok) >= 3)
                 return refuse(QStringLiteral("Абитуриент вправе подать заявление и участвовать в конкурсе одновременно не более чем по трем "
-                                             "направлениям подготовки (специальностям). Невозможно добавить новую запись!"));
+                                             "направлениям подготовки (специальностям). %1")
+                                  .arg(moved ? QStringLiteral("Невозможно передать ему это заявление!")
+                                             : QStringLiteral("Невозможно добавить новую запись!")));
             if (!ok)
                 return countFailed(-1);
             if (RowCount(QStringLiteral("SELECT ID FROM Profile WHERE idSpec = ?"), {form.choiceId(spec)}) > 0 && !form.hasChoice(prof))
