@@ -1029,6 +1029,39 @@ private slots:
     }
 
 
+    // A sex left blank is guessed from the name when the card is saved, however it is saved;
+    // a sex never given shows blank in the list, neither man's nor woman's.
+    void blankSexGuessedAtSave()
+    {
+        WireListWindow();
+        auto a = listWindow(0);
+        QVERIFY(stillAndActive(a.get()));
+        int sexColumn = -1;
+        for (int c = 0; c < a->mainModel()->columnCount(); ++c)
+            if (a->mainModel()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Пол"))
+                sexColumn = c;
+        QVERIFY(sexColumn >= 0);
+        QCOMPARE(a->mainModel()->cell(a->mainModel()->rowOfId(4), sexColumn).trimmed(), QString()); // Сидоров: never given
+
+        bool seen = false;
+        whenEditorOpens([&seen](frmSD1 *ed) {
+            seen = true;
+            ed->cm1(20)->setCurrentIndex(ed->cm1(20)->findData(12)); // "Льгота" is required
+            QCOMPARE(QApplication::focusWidget(), ed->text1(4));
+            TypeLikeAKeyboard(QStringLiteral("Смирнова\tАнна\tПетровна\t01.02.2007"));
+            QCOMPARE(ed->cm1(9)->currentIndex(), -1); // "Пол" not reached
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        });
+        a->mainList()->setFocus();
+        QTest::mouseClick(a->toolbar()->widgetForAction(a->button(QStringLiteral("keyAdd"))), Qt::LeftButton);
+        QVERIFY(seen);
+        QCOMPARE(m_msg->texts(), QStringList());
+        const qint64 id = FieldVal(QStringLiteral("SELECT ID FROM Abit WHERE Fam = 'Смирнова'"), QStringLiteral("ID")).toLongLong();
+        QVERIFY(id > 0);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT pol FROM Abit WHERE ID = ?"), QStringLiteral("pol"), {id}).toInt(), 1);
+        QCOMPARE(a->mainModel()->cell(a->mainModel()->rowOfId(id), sexColumn), QStringLiteral("Женский"));
+    }
+
     // A document added from the applicants window: the applicant keeps his place and his
     // documents are read again, the list of everyone is not (an applicant written behind
     // the window's back is not listed until the next refresh).

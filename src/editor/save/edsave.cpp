@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "db/padegfemale.h"
 #include "db/tabledefs.h"
 #include "db/textkeys.h"
 #include "declension/padegsave.h"
@@ -585,6 +586,14 @@ QVariant fieldValue(const EdSaveContext &ctx, EdForm &form, int i)
         return typed(t);
     }
     case FkList:
+        if (d.column == QLatin1String("pol") && ctx.kind == KindAbit && !form.hasChoice(i)) {
+            // A sex left blank is guessed from the name, as entering the field would have.
+            auto part = [&](const char *caption) { return form.text(FieldIdx(ctx.defs, QString::fromUtf8(caption))).trimmed(); };
+            const QString fam = part("Фамилия"), name = part("Имя"), otch = part("Отчество");
+            if ((fam + name + otch).isEmpty())
+                return {};
+            return DbBoolValue(PadegFemale(fam, name, otch) != 0);
+        }
         if (!form.hasChoice(i))
             return {};
         if (d.column == QLatin1String("pol"))
