@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QDateTimeEdit>
 #include <QEvent>
 #include <QFocusEvent>
@@ -43,6 +44,18 @@ public:
     // The whole value typed that names no real day or time; empty when there is none.
     QString badText() const { return m_bad; }
 
+    // A box that may hold no date: it shows blank, and Delete (or Backspace before anything
+    // is typed) empties it. Its blank is the lowest date, below any a clerk may type.
+    void allowBlank()
+    {
+        this->setMinimumDate(BlankDate());
+        this->setSpecialValueText(QStringLiteral(" "));
+    }
+    bool blankAllowed() const { return this->minimumDate() == BlankDate(); }
+    bool isBlank() const { return blankAllowed() && this->date() == BlankDate(); }
+    void setBlank() { this->setDate(BlankDate()); }
+    static QDate BlankDate() { return QDate(1800, 1, 1); }
+
 protected:
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
 
@@ -50,6 +63,14 @@ protected:
     {
         if (!this->isReadOnly() && m_typing.type(this->lineEdit(), this->displayFormat(), k))
             return;
+        if (!this->isReadOnly() && blankAllowed() && k->modifiers() == Qt::NoModifier
+            && (k->key() == Qt::Key_Delete || (k->key() == Qt::Key_Backspace && m_typing.keys.isEmpty()))) {
+            m_typing.keys.clear();
+            m_bad.clear();
+            setBlank();
+            this->lineEdit()->setText(this->specialValueText());
+            return;
+        }
         // The Shift before ':' (or a layout switch) is part of typing, not a move away from it.
         if (!DateTyping::modifierOnly(k->key()))
             m_typing.keys.clear();

@@ -303,7 +303,7 @@ private slots:
     // An applicant key above 32,767 opens, saves and is preselected.
     void wideApplicantKey()
     {
-        QVERIFY(run(QStringLiteral("INSERT INTO Abit (ID, RegN, Fam, idPriv, obr) VALUES (70000, '70', 'Широков', 12, 1)")));
+        QVERIFY(run(QStringLiteral("INSERT INTO Abit (ID, RegN, dReg, Fam, idPriv, obr) VALUES (70000, '70', '2024-06-20', 'Широков', 12, 1)")));
         auto ed = open(24, 0, false, 70000);
         QCOMPARE(ed->cm1(0)->currentData().toLongLong(), 70000);
         ed->cm1(1)->setCurrentIndex(0);
@@ -1401,6 +1401,96 @@ private slots:
         QVERIFY(born->hasFocus());
         QCOMPARE(FieldVal(QStringLiteral("SELECT dBirth FROM Abit WHERE ID = 1"), QStringLiteral("dBirth")).toString(),
                  QStringLiteral("2006-02-01"));
+    }
+
+    // A date nobody entered stays empty when the card is saved for something else: an
+    // applicant's birth date when his phone changes, a document's date of issue.
+    void emptyDatesStayEmpty()
+    {
+        QVERIFY(run(QStringLiteral("UPDATE Abit SET dBirth = NULL, obr = 1 WHERE ID = 1")));
+        WireListWindow();
+        auto a = listWindow(0);
+        QVERIFY(stillAndActive(a.get()));
+        a->selectId(a->mainList(), 1);
+        bool seen = false;
+        whenEditorOpens([&seen](frmSD1 *ed) {
+            seen = true;
+            const int born = ed->fieldIdx(QStringLiteral("Дата рождения"));
+            QCOMPARE(ed->dt1(born)->text().trimmed(), QString());
+            QLineEdit *phone = ed->text1(ed->fieldIdx(QStringLiteral("Телефон")));
+            ed->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(ed));
+            QTest::mouseClick(phone, Qt::LeftButton);
+            QCOMPARE(QApplication::focusWidget(), phone);
+            TypeLikeAKeyboard(QStringLiteral("+7 900 100-20-30"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        });
+        a->mainList()->setFocus();
+        QTest::mouseClick(a->toolbar()->widgetForAction(a->button(QStringLiteral("keyEdit"))), Qt::LeftButton);
+        QVERIFY(seen);
+        QCOMPARE(m_msg->texts(), QStringList());
+        QCOMPARE(FieldVal(QStringLiteral("SELECT Tel FROM Abit WHERE ID = 1"), QStringLiteral("Tel")).toString(), QStringLiteral("+7 900 100-20-30"));
+        QVERIFY(FieldVal(QStringLiteral("SELECT dBirth FROM Abit WHERE ID = 1"), QStringLiteral("dBirth")).isNull());
+
+        auto doc = open(15, 2, false, 1); // a document without a date of issue
+        doc->show();
+        QVERIFY(QTest::qWaitForWindowExposed(doc.get()));
+        doc->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(doc.get()));
+        QCOMPARE(doc->dt1(4)->text().trimmed(), QString());
+        QTest::mouseClick(doc->text1(3), Qt::LeftButton);
+        TypeLikeAKeyboard(QStringLiteral("1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(!doc->isVisible());
+        QCOMPARE(FieldVal(QStringLiteral("SELECT nDoc FROM SdDoc WHERE ID = 2"), QStringLiteral("nDoc")).toString(), QStringLiteral("991"));
+        QVERIFY(FieldVal(QStringLiteral("SELECT dDoc FROM SdDoc WHERE ID = 2"), QStringLiteral("dDoc")).isNull());
+    }
+
+    // The clerk empties a date with Delete: an optional one is stored empty, one that must be
+    // given is refused by name.
+    void clerkEmptiesADate_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("birth date") << "Дата рождения" << "dBirth" << QString();
+        QTest::newRow("registration date") << "Дата регистрации" << "dReg"
+                                           << "Необходимо обязательно заполнить поле \"Дата регистрации\".";
+    }
+    void clerkEmptiesADate()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, column);
+        QFETCH(QString, message);
+        QVERIFY(run(QStringLiteral("UPDATE Abit SET obr = 1 WHERE ID = 1"))); // his consent given
+        const QString before = FieldVal(QStringLiteral("SELECT %1 FROM Abit WHERE ID = 1").arg(column), column).toString();
+        auto ed = open(21, 1);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        ed->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(ed.get()));
+        QDateEdit *box = ed->dt1(ed->fieldIdx(field));
+        auto *inner = box->findChild<QLineEdit *>();
+        QTest::mouseClick(inner, Qt::LeftButton, Qt::NoModifier, QPoint(6, inner->height() / 2));
+        QCOMPARE(QApplication::focusWidget(), box);
+        QTest::keyClick(box, Qt::Key_Delete);
+        QCOMPARE(box->text().trimmed(), QString());
+        QVERIFY(ed->windowTitle().endsWith(QStringLiteral(" *")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        const QVariant now = FieldVal(QStringLiteral("SELECT %1 FROM Abit WHERE ID = 1").arg(column), column).value();
+        if (message.isEmpty()) {
+            QCOMPARE(m_msg->texts(), QStringList());
+            QVERIFY(!ed->isVisible());
+            QVERIFY(now.isNull());
+        } else {
+            QCOMPARE(m_msg->texts(), QStringList{message});
+            QVERIFY(ed->isVisible());
+            QVERIFY(box->hasFocus());
+            QCOMPARE(now.toString(), before);
+            // A date typed again is taken.
+            TypeLikeAKeyboard(QStringLiteral("20.06.2024"));
+            QCOMPARE(box->date(), QDate(2024, 6, 20));
+        }
     }
 
     // A phone with its blanks and dashes fits; a box that reaches its limit shows it is full,

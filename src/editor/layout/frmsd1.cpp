@@ -73,8 +73,13 @@ void tellFull(QWidget *box)
 
 QString dateTag(const QDate &d) { return QLocale().toString(d, QLocale::ShortFormat); }
 
-// The record editor's date boxes.
+// The record editor's date boxes: each may be empty, as a stored date may be.
 using EdDateEdit = TypedDateBox<QDateEdit>;
+
+EdDateEdit *dateBox(QDateEdit *d) { return static_cast<EdDateEdit *>(d); }
+
+// A date box's value as its tag holds it: blank when it holds no date.
+QString dateTag(QDateEdit *d) { return dateBox(d)->isBlank() ? QString() : dateTag(d->date()); }
 
 } // namespace
 
@@ -315,10 +320,11 @@ void frmSD1::buildField(int i)
         dt->setCalendarPopup(true);
         dt->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         prepare(dt);
+        dt->allowBlank();
         dt->setDate(QDate::currentDate());
         m_tagDT1[size_t(i)] = dateTag(QDate::currentDate());
-        connect(dt, &QDateEdit::dateChanged, this, [this, i](const QDate &now) {
-            if (!EdLoading && dateTag(now) != m_tagDT1[size_t(i)])
+        connect(dt, &QDateEdit::dateChanged, this, [this, i, dt] {
+            if (!EdLoading && dateTag(dt) != m_tagDT1[size_t(i)])
                 MarkDirty();
         });
         // A typed day that does not exist changes no date, yet the save must see it.
@@ -477,9 +483,13 @@ void frmSD1::loadValue(int i, const QVariant &v)
     }
     case FkDate:
     case FkTime: {
+        // A date never entered stays empty: it is not today's.
         const QDate day = DateFromDb(v);
-        DT1[size_t(i)]->setDate(day.isValid() ? day : QDate::currentDate());
-        m_tagDT1[size_t(i)] = dateTag(DT1[size_t(i)]->date());
+        if (day.isValid())
+            DT1[size_t(i)]->setDate(day);
+        else
+            dateBox(DT1[size_t(i)])->setBlank();
+        m_tagDT1[size_t(i)] = dateTag(DT1[size_t(i)]);
         break;
     }
     default:
@@ -1291,9 +1301,9 @@ void frmSD1::setChecked(int i, bool on)
     if (ch1(i))
         ch1(i)->setChecked(on);
 }
-QDate frmSD1::date(int i) const { return dt1(i) ? dt1(i)->date() : QDate(); }
+QDate frmSD1::date(int i) const { return dt1(i) && !dateBox(dt1(i))->isBlank() ? dt1(i)->date() : QDate(); }
 
-QString frmSD1::dateText(int i) const { return dt1(i) ? dt1(i)->text() : QString(); }
+QString frmSD1::dateText(int i) const { return dt1(i) && !dateBox(dt1(i))->isBlank() ? dt1(i)->text() : QString(); }
 bool frmSD1::enabled(int i) const
 {
     QWidget *w = FieldCtl(i);

@@ -91,6 +91,10 @@ bool Checker::dateRule(int i)
     const QString t = form.dateText(i).trimmed();
     if (!form.enabled(i) || TypedDate(t).isValid())
         return true;
+    // An empty date is stored empty, unless the field must hold one.
+    if (t.isEmpty())
+        return defs[size_t(i)].check == CheckOptional
+               || refuse(QStringLiteral("Необходимо обязательно заполнить поле \"%1\".").arg(defs[size_t(i)].caption), i);
     return refuse(NotADateText(t, defs[size_t(i)].caption), i);
 }
 
