@@ -1042,6 +1042,11 @@ private slots:
                 sexColumn = c;
         QVERIFY(sexColumn >= 0);
         QCOMPARE(a->mainModel()->cell(a->mainModel()->rowOfId(4), sexColumn).trimmed(), QString()); // Сидоров: never given
+        {
+            auto card = open(21, 4);
+            QCOMPARE(card->cm1(9)->currentIndex(), -1);
+            QCOMPARE(card->cm1(9)->currentText(), QString());
+        }
 
         bool seen = false;
         whenEditorOpens([&seen](frmSD1 *ed) {
@@ -1652,6 +1657,8 @@ private slots:
         QTest::newRow("faculty") << 1 << qint64(1) << "editor_fac.png";
         QTest::newRow("plan") << 28 << qint64(1) << "editor_colm.png";
         QTest::newRow("document") << 15 << qint64(1) << "editor_sddoc.png";
+        QTest::newRow("document without a date of issue") << 15 << qint64(2) << "editor_sddoc_nodate.png";
+        QTest::newRow("applicant without a birth date") << 21 << qint64(4) << "editor_abit_nodate.png";
         QTest::newRow("institution") << 13 << qint64(0) << "editor_setting.png";
         QTest::newRow("exam") << 18 << qint64(1) << "editor_exam.png";
         for (int tip : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 21, 22, 23, 24, 26, 28, 29, 30, 34, 37, 38})

@@ -462,7 +462,8 @@ void frmSD1::loadValue(int i, const QVariant &v)
         QComboBox *c = Cm1[size_t(i)];
         m_tagCm1[size_t(i)] = QStringLiteral("-1");
         if (EdKind == KindAbit && d.column == QLatin1String("pol")) {
-            selectById(i, DbBool(v) ? 1 : 0);
+            if (!v.isNull()) // a sex never given is shown blank, not as a man's
+                selectById(i, DbBool(v) ? 1 : 0);
         } else if (EdKind == KindPadeg && i == 0) {
             selectById(i, EdRecordValue(*m_rec, QStringLiteral("idab")).toLongLong());
         } else if (EdKind == KindExam && d.list == ListPassFail) {
