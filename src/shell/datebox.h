@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCalendarWidget>
 #include <QDate>
 #include <QDateTimeEdit>
 #include <QEvent>
@@ -50,6 +51,8 @@ public:
     {
         this->setMinimumDate(BlankDate());
         this->setSpecialValueText(QStringLiteral(" "));
+        if (QCalendarWidget *c = this->calendarWidget())
+            c->installEventFilter(this);
     }
     bool blankAllowed() const { return this->minimumDate() == BlankDate(); }
     bool isBlank() const { return blankAllowed() && this->date() == BlankDate(); }
@@ -85,6 +88,11 @@ protected:
 
     bool eventFilter(QObject *watched, QEvent *e) override
     {
+        // The calendar of an empty box opens on this month, not on the blank's.
+        if (e->type() == QEvent::Show && isBlank() && watched == this->calendarWidget()) {
+            const QDate today = QDate::currentDate();
+            this->calendarWidget()->setCurrentPage(today.year(), today.month());
+        }
         // A click in a box that has the focus starts typing it over from its first part; the
         // popup keeps its button.
         if (watched == this->lineEdit()

@@ -23,6 +23,7 @@
 #include "shell/settings.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -1481,6 +1482,13 @@ private slots:
         QTest::keyClick(box, Qt::Key_Delete);
         QCOMPARE(box->text().trimmed(), QString());
         QVERIFY(ed->windowTitle().endsWith(QStringLiteral(" *")));
+        // Its calendar opens on this month.
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(box->width() - 6, box->height() / 2));
+        QTRY_VERIFY(box->calendarWidget()->isVisible());
+        QCOMPARE(box->calendarWidget()->yearShown(), QDate::currentDate().year());
+        QTest::keyClick(box->calendarWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!box->calendarWidget()->isVisible());
+        QCOMPARE(box->text().trimmed(), QString());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
         const QVariant now = FieldVal(QStringLiteral("SELECT %1 FROM Abit WHERE ID = 1").arg(column), column).value();
         if (message.isEmpty()) {
