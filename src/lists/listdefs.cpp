@@ -70,6 +70,9 @@ QString passFailScore(const char *predm, const char *score)
 
 // ---- the applicants window ----
 
+// A sex never given shows blank: it is neither.
+const QString SexText = QStringLiteral("CASE WHEN a.pol IS NULL THEN '' WHEN a.pol<>0 THEN 'Женский' ELSE 'Мужской' END");
+
 QString abitSelect()
 {
     return QStringLiteral("SELECT a.ID AS ID, a.RegN AS RegN, a.Fam AS Fam, a.Name AS Name, a.Otch AS Otch,"
@@ -78,12 +81,13 @@ QString abitSelect()
                           " a.yearBZ AS yearBZ, a.SrBall AS SrBall, %3 AS obchs, a.Prim AS Prim,"
                           " a.national AS national, a.email AS email, %4 AS kurs"
                           " FROM Abit AS a LEFT JOIN BZ AS bz ON a.idBZ=bz.ID LEFT JOIN Priv AS pv ON a.idPriv=pv.ID")
-        .arg(flagText(QStringLiteral("a.Zach"), "Да", "Нет"), flagText(QStringLiteral("a.pol"), "Женский", "Мужской"),
+        .arg(flagText(QStringLiteral("a.Zach"), "Да", "Нет"), SexText,
              flagText(QStringLiteral("a.Obch"), "Да", ""), flagText(QStringLiteral("a.PodgKurs"), "Да", ""));
 }
 
 // The sex filter as a condition on the female mark, compared with the bound item data.
-const QString SexCondition = QStringLiteral("(coalesce(a.pol,0)<>0)=?");
+// A sex never given is neither.
+const QString SexCondition = QStringLiteral("(a.pol<>0)=?");
 // The applicants are listed by registration number: ordered in memory by keys made once a
 // row, which a large campaign sorts several times faster than the collation in SQL.
 const QString AbitOrder = QStringLiteral("RegN");

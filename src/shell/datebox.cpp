@@ -97,3 +97,24 @@ bool DateTyping::real(const QString &text, const QString &format)
     const QStringList hm = text.trimmed().split(QLatin1Char(':'));
     return hm.size() == 2 && QTime(hm[0].toInt(), hm[1].toInt()).isValid();
 }
+
+bool DateTyping::modifierOnly(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_Mode_switch:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCalendarWidget>
+#include <QDate>
 #include <QDateTimeEdit>
 #include <QEvent>
 #include <QFocusEvent>
@@ -21,6 +23,8 @@ struct DateTyping
     // A value typed whole ("31.02.2024", "25:70"), and whether it names a real day or time.
     static bool whole(const QString &text, const QString &format);
     static bool real(const QString &text, const QString &format);
+    // A key that only changes what the next key types (Shift, Ctrl, a layout switch).
+    static bool modifierOnly(int key);
 };
 
 // A date or time box that takes a typed value wherever the click landed, leaves on Tab and
@@ -41,6 +45,20 @@ public:
     // The whole value typed that names no real day or time; empty when there is none.
     QString badText() const { return m_bad; }
 
+    // A box that may hold no date: it shows blank, and Delete (or Backspace before anything
+    // is typed) empties it. Its blank is the lowest date, below any a clerk may type.
+    void allowBlank()
+    {
+        this->setMinimumDate(BlankDate());
+        this->setSpecialValueText(QStringLiteral(" "));
+        if (QCalendarWidget *c = this->calendarWidget())
+            c->installEventFilter(this);
+    }
+    bool blankAllowed() const { return this->minimumDate() == BlankDate(); }
+    bool isBlank() const { return blankAllowed() && this->date() == BlankDate(); }
+    void setBlank() { this->setDate(BlankDate()); }
+    static QDate BlankDate() { return QDate(1800, 1, 1); }
+
 protected:
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
 
@@ -48,7 +66,17 @@ protected:
     {
         if (!this->isReadOnly() && m_typing.type(this->lineEdit(), this->displayFormat(), k))
             return;
-        m_typing.keys.clear();
+        if (!this->isReadOnly() && blankAllowed() && k->modifiers() == Qt::NoModifier
+            && (k->key() == Qt::Key_Delete || (k->key() == Qt::Key_Backspace && m_typing.keys.isEmpty()))) {
+            m_typing.keys.clear();
+            m_bad.clear();
+            setBlank();
+            this->lineEdit()->setText(this->specialValueText());
+            return;
+        }
+        // The Shift before ':' (or a layout switch) is part of typing, not a move away from it.
+        if (!DateTyping::modifierOnly(k->key()))
+            m_typing.keys.clear();
         Box::keyPressEvent(k);
     }
 
@@ -60,6 +88,11 @@ protected:
 
     bool eventFilter(QObject *watched, QEvent *e) override
     {
+        // The calendar of an empty box opens on this month, not on the blank's.
+        if (e->type() == QEvent::Show && isBlank() && watched == this->calendarWidget()) {
+            const QDate today = QDate::currentDate();
+            this->calendarWidget()->setCurrentPage(today.year(), today.month());
+        }
         // A click in a box that has the focus starts typing it over from its first part; the
         // popup keeps its button.
         if (watched == this->lineEdit()

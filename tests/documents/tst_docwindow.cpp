@@ -1,10 +1,12 @@
 #include "app/wiring.h"
 #include "base/globals.h"
 #include "base/sprkinds.h"
+#include "common/keyboard.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
 #include "common/testdb.h"
 #include "db/database.h"
+#include "db/dbaccess.h"
 #include "docfixture.h"
 #include "documents/docgridmodel.h"
 #include "documents/docseams.h"
@@ -615,6 +617,39 @@ private slots:
         QCOMPARE(box->dateTime(), value);
         m_msgs->answer(MsgAnswer::No);
         w.close();
+    }
+
+    // A time typed as a keyboard sends it, Shift before the colon, is saved as typed.
+    void timeTypedWithShift_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QTime>("stored");
+        QTest::newRow("16:00") << "16:00" << QTime(16, 0);
+        QTest::newRow("10:30") << "10:30" << QTime(10, 30);
+        QTest::newRow("9:45") << "9:45" << QTime(9, 45);
+    }
+    void timeTypedWithShift()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QTime, stored);
+        handOver(KindVedom, 0, false, 1);
+        frmPFSch w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        choose(w.combo("Система оценивания"), "Стобалльная");
+        QDateTimeEdit *start = w.datePicker("Время начала");
+        QDateTimeEdit *end = w.datePicker("Время окончания");
+        start->setFocus(Qt::TabFocusReason);
+        TypeLikeAKeyboard("\t");
+        QCOMPARE(QApplication::focusWidget(), end);
+        TypeLikeAKeyboard(typed);
+        QCOMPARE(end->time(), stored);
+        QTest::mouseClick(w.okButton(), Qt::LeftButton);
+        QCOMPARE(m_msgs->texts(), QStringList());
+        QVERIFY(!w.isVisible());
+        QCOMPARE(DateTimeFromDb(FieldVal("SELECT tEnd FROM Vedom WHERE ID=?", "tEnd", {w.docId()}).value()).time(), stored);
     }
 
     // A typed day or time that does not exist stays as typed and the save refuses it by name.

@@ -4,6 +4,7 @@
 #include "app/wiring.h"
 #include "base/globals.h"
 #include "base/sprkinds.h"
+#include "common/keyboard.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
 #include "common/testdb.h"
@@ -22,6 +23,7 @@
 #include "shell/settings.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -40,6 +42,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolTip>
 #include <QTreeView>
 #include <QWindow>
@@ -105,6 +108,16 @@ private:
         }
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
+    }
+    // What the document window hands to the editor for a row of order 1.
+    static void handOverOrderOne()
+    {
+        ListFilterGlobals &g = ListGlobals();
+        g.OrderSpecId = 1;
+        g.OrderStepId = 1;
+        g.OrderFOId = 2;
+        g.OrderProfId = 1;
+        g.AdmYear = 2024;
     }
     // The applicant's card shown with the focus on the surname, as a clerk starts on it.
     static bool showOnSurname(frmSD1 *ed)
@@ -291,7 +304,7 @@ private slots:
     // An applicant key above 32,767 opens, saves and is preselected.
     void wideApplicantKey()
     {
-        QVERIFY(run(QStringLiteral("INSERT INTO Abit (ID, RegN, Fam, idPriv, obr) VALUES (70000, '70', 'Широков', 12, 1)")));
+        QVERIFY(run(QStringLiteral("INSERT INTO Abit (ID, RegN, dReg, Fam, idPriv, obr) VALUES (70000, '70', '2024-06-20', 'Широков', 12, 1)")));
         auto ed = open(24, 0, false, 70000);
         QCOMPARE(ed->cm1(0)->currentData().toLongLong(), 70000);
         ed->cm1(1)->setCurrentIndex(0);
@@ -561,6 +574,54 @@ private slots:
         QCOMPARE(m_msg->count(), 0);
     }
 
+    // Every way of saving stores what leaving the field would have stored: a mark typed into
+    // "Оценка" becomes the score for enrolment, an appeal score replaces it.
+    void everySaveLeavesTheField_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("stored");
+        for (const char *how : {"Ctrl+Enter", "Esc, Да", "OK clicked", "Enter on OK"}) {
+            QTest::newRow(qPrintable(QStringLiteral("mark, %1").arg(QString::fromUtf8(how))))
+                << "Оценка" << QString::fromUtf8(how) << "75";
+            QTest::newRow(qPrintable(QStringLiteral("appeal, %1").arg(QString::fromUtf8(how))))
+                << "Балл апелляции" << QString::fromUtf8(how) << "80";
+        }
+    }
+    void everySaveLeavesTheField()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, how);
+        QFETCH(QString, stored);
+        if (field == QStringLiteral("Оценка"))
+            QVERIFY(run(QStringLiteral("UPDATE Exam SET zpoint = NULL, Ocenka = NULL WHERE ID = 1")));
+        auto ed = open(18, 1);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        ed->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(ed.get()));
+        const int i = ed->fieldIdx(field);
+        ed->text1(i - 1)->setFocus(Qt::TabFocusReason);
+        TypeLikeAKeyboard(QStringLiteral("\t") + stored);
+        QCOMPARE(QApplication::focusWidget(), ed->text1(i));
+        if (how == QStringLiteral("Ctrl+Enter")) {
+            QTest::keyClick(ed->text1(i), Qt::Key_Return, Qt::ControlModifier);
+        } else if (how == QStringLiteral("Esc, Да")) {
+            m_msg->answer(MsgAnswer::Yes);
+            QTest::keyClick(ed->text1(i), Qt::Key_Escape);
+        } else if (how == QStringLiteral("OK clicked")) {
+            QTest::mouseClick(ed->okButton(), Qt::LeftButton);
+        } else {
+            // Tab walks the fields to OK, Enter presses it.
+            for (int n = 0; n < 10 && QApplication::focusWidget() != ed->okButton(); ++n)
+                TypeLikeAKeyboard(QStringLiteral("\t"));
+            QCOMPARE(QApplication::focusWidget(), ed->okButton());
+            TypeLikeAKeyboard(QStringLiteral("\r"));
+        }
+        QVERIFY(!ed->isVisible());
+        QCOMPARE(FieldVal(QStringLiteral("SELECT zpoint FROM Exam WHERE ID = 1"), QStringLiteral("zpoint")).toInt(), stored.toInt());
+    }
+
     // Keys typed quickly after Enter arrive queued, as a person's do: none is lost to a
     // selection made after them.
     void typingRightAfterEnter()
@@ -751,6 +812,26 @@ private slots:
         QVERIFY(ed->isDirty());
     }
 
+    // A date typed with the separator a Russian keyboard gives with Shift (a comma): the Shift
+    // pressed before it is part of the typing and forgets nothing typed.
+    void dateTypedWithShift()
+    {
+        auto ed = open(21, 1);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        ed->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(ed.get()));
+        const int born = ed->fieldIdx(QStringLiteral("Дата рождения"));
+        ed->text1(born - 1)->setFocus(Qt::TabFocusReason);
+        TypeLikeAKeyboard(QStringLiteral("\t15,03,2005"));
+        QCOMPARE(ed->dt1(born)->date(), QDate(2005, 3, 15));
+        TypeLikeAKeyboard(QStringLiteral("\r"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(!ed->isVisible());
+        QCOMPARE(FieldVal(QStringLiteral("SELECT dBirth FROM Abit WHERE ID = 1"), QStringLiteral("dBirth")).toString(),
+                 QStringLiteral("2005-03-15"));
+    }
+
     void firstFocus()
     {
         auto ed = open(21, 0);
@@ -913,6 +994,83 @@ private slots:
         QCOMPARE(ed->cm1(2)->count(), 0);
     }
 
+    // A new entrance test under a direction filter offers that direction's profiles only,
+    // whatever application was opened before it.
+    void newTestOffersTheFilteredDirectionsProfiles()
+    {
+        WireListWindow();
+        {
+            auto app = open(17, 1); // an application to "Экономика", profile "Финансы"
+            QCOMPARE(app->cm1(2)->currentText(), QStringLiteral("Финансы"));
+        }
+        auto w = listWindow(16);
+        QVERIFY(stillAndActive(w.get()));
+        w->filterCombo()->setCurrentIndex(w->filterCombo()->findText(QStringLiteral("Юриспруденция"), Qt::MatchStartsWith));
+        bool seen = false;
+        whenEditorOpens([&seen](frmSD1 *ed) {
+            seen = true;
+            QVERIFY(ed->cm1(0)->currentText().startsWith(QStringLiteral("Юриспруденция")));
+            QCOMPARE(ed->cm1(2)->findText(QStringLiteral("Финансы")), -1);
+            QCOMPARE(QApplication::focusWidget(), ed->cm1(1));
+            const QString subject = ed->cm1(1)->itemText(0);
+            TypeLikeAKeyboard(subject + QStringLiteral("\t"));
+            QCOMPARE(QApplication::focusWidget(), ed->cm1(2));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            TypeLikeAKeyboard(QStringLiteral("\t") + ed->cm1(3)->itemText(0));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        });
+        QTest::mouseClick(w->toolbar()->widgetForAction(w->button(QStringLiteral("keyAdd"))), Qt::LeftButton);
+        QVERIFY(seen);
+        QCOMPARE(m_msg->texts(), QStringList());
+        QCOMPARE(TestSql::count(QStringLiteral("SELECT * FROM SpPr WHERE idSpec = 2 AND idprof IS NULL")), 2); // the fixture's and this
+        QCOMPARE(TestSql::count(QStringLiteral("SELECT * FROM SpPr WHERE idSpec = 2 AND idprof IS NOT NULL")), 0);
+    }
+
+    // The limit of three applications is on adding: an applicant who holds more keeps his
+    // applications editable; one given to another applicant counts against that one's.
+    void applicationLimitIsForAdding_data()
+    {
+        QTest::addColumn<qint64>("row");
+        QTest::addColumn<qint64>("giveTo"); // 0: the applicant stays
+        QTest::addColumn<QString>("message");
+        QTest::newRow("edited, applicant holds four") << qint64(2) << qint64(0) << QString();
+        QTest::newRow("given to one who holds three")
+            << qint64(5) << qint64(2)
+            << QStringLiteral("Абитуриент вправе подать заявление и участвовать в конкурсе одновременно не более чем по трем "
+                              "направлениям подготовки (специальностям). Невозможно передать ему это заявление!");
+    }
+    void applicationLimitIsForAdding()
+    {
+        QFETCH(qint64, row);
+        QFETCH(qint64, giveTo);
+        QFETCH(QString, message);
+        QVERIFY(run(QStringLiteral("INSERT INTO PriorSpec (Sort, idSpec, idAb, idBudget, idFO, idStep) VALUES"
+                                   " (3, 3, 1, 1, 2, 1), (4, 2, 1, 1, 1, 1), (3, 3, 2, 1, 2, 1)")));
+        const qint64 fo = FieldVal(QStringLiteral("SELECT idFO FROM PriorSpec WHERE ID = ?"), QStringLiteral("idFO"), {row}).toLongLong();
+        auto ed = open(17, row, false, 1);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        ed->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(ed.get()));
+        if (giveTo > 0) {
+            QComboBox *abit = ed->cm1(0);
+            QTest::mouseClick(abit, Qt::LeftButton, {}, QPoint(10, abit->height() / 2));
+            const QString name = abit->itemText(abit->findData(giveTo));
+            QVERIFY(!name.isEmpty());
+            abit->lineEdit()->selectAll();
+            TypeLikeAKeyboard(name);
+        } else {
+            QComboBox *form = ed->cm1(ed->fieldIdx(QStringLiteral("Форма обучения")));
+            form->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(form, form->currentIndex() > 0 ? Qt::Key_Up : Qt::Key_Down);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(m_msg->texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(ed->isVisible(), !message.isEmpty());
+        const qint64 foNow = FieldVal(QStringLiteral("SELECT idFO FROM PriorSpec WHERE ID = ?"), QStringLiteral("idFO"), {row}).toLongLong();
+        QCOMPARE(foNow != fo, giveTo == 0);
+    }
+
     // The sex of a new applicant is guessed when its empty field is entered.
     void sexGuess()
     {
@@ -924,6 +1082,44 @@ private slots:
         QCOMPARE(ed->cm1(9)->currentText(), QStringLiteral("Женский"));
     }
 
+
+    // A sex left blank is guessed from the name when the card is saved, however it is saved;
+    // a sex never given shows blank in the list, neither man's nor woman's.
+    void blankSexGuessedAtSave()
+    {
+        WireListWindow();
+        auto a = listWindow(0);
+        QVERIFY(stillAndActive(a.get()));
+        int sexColumn = -1;
+        for (int c = 0; c < a->mainModel()->columnCount(); ++c)
+            if (a->mainModel()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Пол"))
+                sexColumn = c;
+        QVERIFY(sexColumn >= 0);
+        QCOMPARE(a->mainModel()->cell(a->mainModel()->rowOfId(4), sexColumn).trimmed(), QString()); // Сидоров: never given
+        {
+            auto card = open(21, 4);
+            QCOMPARE(card->cm1(9)->currentIndex(), -1);
+            QCOMPARE(card->cm1(9)->currentText(), QString());
+        }
+
+        bool seen = false;
+        whenEditorOpens([&seen](frmSD1 *ed) {
+            seen = true;
+            ed->cm1(20)->setCurrentIndex(ed->cm1(20)->findData(12)); // "Льгота" is required
+            QCOMPARE(QApplication::focusWidget(), ed->text1(4));
+            TypeLikeAKeyboard(QStringLiteral("Смирнова\tАнна\tПетровна\t01.02.2007"));
+            QCOMPARE(ed->cm1(9)->currentIndex(), -1); // "Пол" not reached
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        });
+        a->mainList()->setFocus();
+        QTest::mouseClick(a->toolbar()->widgetForAction(a->button(QStringLiteral("keyAdd"))), Qt::LeftButton);
+        QVERIFY(seen);
+        QCOMPARE(m_msg->texts(), QStringList());
+        const qint64 id = FieldVal(QStringLiteral("SELECT ID FROM Abit WHERE Fam = 'Смирнова'"), QStringLiteral("ID")).toLongLong();
+        QVERIFY(id > 0);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT pol FROM Abit WHERE ID = ?"), QStringLiteral("pol"), {id}).toInt(), 1);
+        QCOMPARE(a->mainModel()->cell(a->mainModel()->rowOfId(id), sexColumn), QStringLiteral("Женский"));
+    }
 
     // A document added from the applicants window: the applicant keeps his place and his
     // documents are read again, the list of everyone is not (an applicant written behind
@@ -1048,12 +1244,7 @@ private slots:
     // An enrolment row: choosing the applicant brings the financing of the application.
     void enrolmentRowFinancing()
     {
-        ListFilterGlobals &g = ListGlobals();
-        g.OrderSpecId = 1;
-        g.OrderStepId = 1;
-        g.OrderFOId = 2;
-        g.OrderProfId = 1;
-        g.AdmYear = 2024;
+        handOverOrderOne();
         QVERIFY(run(QStringLiteral("INSERT INTO Colm (idSpec, idFO, idBudget, idStep, cmest, dateColm, idProf) VALUES (1, 2, 2, 1, 3, '2024-07-01', 1)")));
         auto ed = open(26, 0, false, 1);
         ed->show();
@@ -1067,6 +1258,37 @@ private slots:
         ed->cm1(1)->setCurrentIndex(ed->cm1(1)->findData(2));
         ed->cm1(0)->setCurrentIndex(0);
         QCOMPARE(ed->cm1(1)->currentData().toLongLong(), 2);
+    }
+
+    // A row of an order given to another applicant carries his points and total, not the
+    // previous applicant's: the order ranks by them.
+    void enrolmentRowOfAnotherApplicant()
+    {
+        Modes().NoExams = false;
+        handOverOrderOne();
+        for (const char *sql : {"UPDATE SpPr SET idprof = 1, idstep = 1 WHERE ID = 1",
+                                "INSERT INTO PriorSpec (Sort, idSpec, idAb, idBudget, idFO, idStep, idProf) VALUES (1, 1, 3, 1, 2, 1, 1)",
+                                "INSERT INTO Svid (num, zpoint, point, idPredm, idAb, idTip) VALUES ('113', 90, 90, 1, 3, 1)",
+                                "INSERT INTO SpZach (ID, idAb, idPrz, idBudget, Itogo, sort) VALUES (1, 1, 1, 1, 80, 999)",
+                                "INSERT INTO SPZACHBALLS (IDPredm, IdSpZach, zp, sort) VALUES (1, 1, 80, 1)"})
+            QVERIFY(run(QString::fromUtf8(sql)));
+        auto ed = open(26, 1, false, 1);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        ed->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(ed.get()));
+        QComboBox *abit = ed->cm1(0);
+        QTest::mouseClick(abit, Qt::LeftButton, {}, QPoint(10, abit->height() / 2));
+        QVERIFY(abit->lineEdit());
+        abit->lineEdit()->selectAll();
+        TypeLikeAKeyboard(QStringLiteral("Петрова Мария Петровна 11"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(m_msg->texts(), QStringList());
+        QVERIFY(!ed->isVisible());
+        QCOMPARE(FieldVal(QStringLiteral("SELECT idAb FROM SpZach WHERE ID = 1"), QStringLiteral("idAb")).toLongLong(), 3);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT Itogo FROM SpZach WHERE ID = 1"), QStringLiteral("Itogo")).toInt(), 90);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT group_concat(zp) AS z FROM SPZACHBALLS WHERE IdSpZach = 1"), QStringLiteral("z")).toString(),
+                 QStringLiteral("90"));
     }
 
     // An entrance test of a pass/fail discipline opens with its minimum locked and empty.
@@ -1240,6 +1462,103 @@ private slots:
                  QStringLiteral("2006-02-01"));
     }
 
+    // A date nobody entered stays empty when the card is saved for something else: an
+    // applicant's birth date when his phone changes, a document's date of issue.
+    void emptyDatesStayEmpty()
+    {
+        QVERIFY(run(QStringLiteral("UPDATE Abit SET dBirth = NULL, obr = 1 WHERE ID = 1")));
+        WireListWindow();
+        auto a = listWindow(0);
+        QVERIFY(stillAndActive(a.get()));
+        a->selectId(a->mainList(), 1);
+        bool seen = false;
+        whenEditorOpens([&seen](frmSD1 *ed) {
+            seen = true;
+            const int born = ed->fieldIdx(QStringLiteral("Дата рождения"));
+            QCOMPARE(ed->dt1(born)->text().trimmed(), QString());
+            QLineEdit *phone = ed->text1(ed->fieldIdx(QStringLiteral("Телефон")));
+            ed->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(ed));
+            QTest::mouseClick(phone, Qt::LeftButton);
+            QCOMPARE(QApplication::focusWidget(), phone);
+            TypeLikeAKeyboard(QStringLiteral("+7 900 100-20-30"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        });
+        a->mainList()->setFocus();
+        QTest::mouseClick(a->toolbar()->widgetForAction(a->button(QStringLiteral("keyEdit"))), Qt::LeftButton);
+        QVERIFY(seen);
+        QCOMPARE(m_msg->texts(), QStringList());
+        QCOMPARE(FieldVal(QStringLiteral("SELECT Tel FROM Abit WHERE ID = 1"), QStringLiteral("Tel")).toString(), QStringLiteral("+7 900 100-20-30"));
+        QVERIFY(FieldVal(QStringLiteral("SELECT dBirth FROM Abit WHERE ID = 1"), QStringLiteral("dBirth")).isNull());
+
+        auto doc = open(15, 2, false, 1); // a document without a date of issue
+        doc->show();
+        QVERIFY(QTest::qWaitForWindowExposed(doc.get()));
+        doc->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(doc.get()));
+        QCOMPARE(doc->dt1(4)->text().trimmed(), QString());
+        QTest::mouseClick(doc->text1(3), Qt::LeftButton);
+        TypeLikeAKeyboard(QStringLiteral("1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(!doc->isVisible());
+        QCOMPARE(FieldVal(QStringLiteral("SELECT nDoc FROM SdDoc WHERE ID = 2"), QStringLiteral("nDoc")).toString(), QStringLiteral("991"));
+        QVERIFY(FieldVal(QStringLiteral("SELECT dDoc FROM SdDoc WHERE ID = 2"), QStringLiteral("dDoc")).isNull());
+    }
+
+    // The clerk empties a date with Delete: an optional one is stored empty, one that must be
+    // given is refused by name.
+    void clerkEmptiesADate_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("birth date") << "Дата рождения" << "dBirth" << QString();
+        QTest::newRow("registration date") << "Дата регистрации" << "dReg"
+                                           << "Необходимо обязательно заполнить поле \"Дата регистрации\".";
+    }
+    void clerkEmptiesADate()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, column);
+        QFETCH(QString, message);
+        QVERIFY(run(QStringLiteral("UPDATE Abit SET obr = 1 WHERE ID = 1"))); // his consent given
+        const QString before = FieldVal(QStringLiteral("SELECT %1 FROM Abit WHERE ID = 1").arg(column), column).toString();
+        auto ed = open(21, 1);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        ed->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(ed.get()));
+        QDateEdit *box = ed->dt1(ed->fieldIdx(field));
+        auto *inner = box->findChild<QLineEdit *>();
+        QTest::mouseClick(inner, Qt::LeftButton, Qt::NoModifier, QPoint(6, inner->height() / 2));
+        QCOMPARE(QApplication::focusWidget(), box);
+        QTest::keyClick(box, Qt::Key_Delete);
+        QCOMPARE(box->text().trimmed(), QString());
+        QVERIFY(ed->windowTitle().endsWith(QStringLiteral(" *")));
+        // Its calendar opens on this month.
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(box->width() - 6, box->height() / 2));
+        QTRY_VERIFY(box->calendarWidget()->isVisible());
+        QCOMPARE(box->calendarWidget()->yearShown(), QDate::currentDate().year());
+        QTest::keyClick(box->calendarWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!box->calendarWidget()->isVisible());
+        QCOMPARE(box->text().trimmed(), QString());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        const QVariant now = FieldVal(QStringLiteral("SELECT %1 FROM Abit WHERE ID = 1").arg(column), column).value();
+        if (message.isEmpty()) {
+            QCOMPARE(m_msg->texts(), QStringList());
+            QVERIFY(!ed->isVisible());
+            QVERIFY(now.isNull());
+        } else {
+            QCOMPARE(m_msg->texts(), QStringList{message});
+            QVERIFY(ed->isVisible());
+            QVERIFY(box->hasFocus());
+            QCOMPARE(now.toString(), before);
+            // A date typed again is taken.
+            TypeLikeAKeyboard(QStringLiteral("20.06.2024"));
+            QCOMPARE(box->date(), QDate(2024, 6, 20));
+        }
+    }
+
     // A phone with its blanks and dashes fits; a box that reaches its limit shows it is full,
     // in its colour and its tooltip, and says so when a key does not fit.
     void fullBoxesShowIt()
@@ -1399,6 +1718,8 @@ private slots:
         QTest::newRow("faculty") << 1 << qint64(1) << "editor_fac.png";
         QTest::newRow("plan") << 28 << qint64(1) << "editor_colm.png";
         QTest::newRow("document") << 15 << qint64(1) << "editor_sddoc.png";
+        QTest::newRow("document without a date of issue") << 15 << qint64(2) << "editor_sddoc_nodate.png";
+        QTest::newRow("applicant without a birth date") << 21 << qint64(4) << "editor_abit_nodate.png";
         QTest::newRow("institution") << 13 << qint64(0) << "editor_setting.png";
         QTest::newRow("exam") << 18 << qint64(1) << "editor_exam.png";
         for (int tip : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 21, 22, 23, 24, 26, 28, 29, 30, 34, 37, 38})

@@ -288,7 +288,7 @@ private slots:
         QCOMPARE(m->cell(ivanov, 10), QStringLiteral("Мужской"));
         QCOMPARE(m->cell(ivanov, 8), QStringLiteral("Нет льгот"));
         QCOMPARE(m->cell(ivanov, 15), QStringLiteral("4,5"));
-        QCOMPARE(m->cell(m->rowOfId(4), 10), QStringLiteral("Мужской")); // no mark stored
+        QCOMPARE(m->cell(m->rowOfId(4), 10), QStringLiteral(" ")); // no mark stored: neither sex
         QCOMPARE(m->cell(m->rowOfId(4), 4), QStringLiteral(" "));
         QCOMPARE(m->cell(m->rowOfId(2), 10), QStringLiteral("Женский"));
 
@@ -321,7 +321,7 @@ private slots:
         QTest::addColumn<QStringList>("regNs");
         QTest::newRow("all") << 0 << 0 << QStringList{"10", "11", "12", "9"};
         QTest::newRow("female") << 0 << 2 << QStringList{"10", "11"};
-        QTest::newRow("male, a missing mark too") << 0 << 1 << QStringList{"12", "9"};
+        QTest::newRow("male, a missing mark not") << 0 << 1 << QStringList{"9"};
         QTest::newRow("direction 1, listed once") << 1 << 0 << QStringList{"10", "9"};
         QTest::newRow("direction 1 female") << 1 << 2 << QStringList{"10"};
         QTest::newRow("direction 2 male") << 2 << 1 << QStringList{"9"};

@@ -428,15 +428,20 @@ private slots:
         const ReportTable t = PolReport(QDate(2012, 8, 1));
         QCOMPARE(rowsOf(t), (QStringList{
                                 "H: Форма обучения: Заочная",
-                                "D: 080100|Экономика|1|1|0|0",
-                                "S: |Итого: Заочная|1|1|0|0",
+                                "D: 080100|Экономика|1|1|0|0|0",
+                                "S: |Итого: Заочная|1|1|0|0|0",
                                 "H: Форма обучения: Очная",
-                                "D: 030501|Юриспруденция|1|1|0|0",
-                                "D: 080100|Экономика|3|2|1|33.3",
-                                "S: |Итого: Очная|4|3|1|25",
-                                "T: |Всего по направлениям|5|4|1|20",
-                                "T: |Абитуриентов (каждый один раз)|4|3|1|25",
+                                "D: 030501|Юриспруденция|1|1|0|0|0",
+                                "D: 080100|Экономика|3|2|1|0|33.3",
+                                "S: |Итого: Очная|4|3|1|0|25",
+                                "T: |Всего по направлениям|5|4|1|0|20",
+                                "T: |Абитуриентов (каждый один раз)|4|3|1|0|25",
                             }));
+        // A sex never given is neither a man's nor a woman's.
+        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Abit (ID, RegN, dReg, Fam, Name, pol) VALUES (9, '9', '2012-06-22', 'Ким', 'Саша', NULL)")));
+        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO PriorSpec (idAb, idSpec, idBudget, idFO) VALUES (9, 1, 1, ")
+                             + JournalFixture::fo("Очная") + QStringLiteral(")")));
+        QCOMPARE(rowsOf(PolReport(QDate(2012, 8, 1))).value(5), QStringLiteral("D: 080100|Экономика|4|2|1|1|25"));
     }
 
     // Directions by code, as the office files them, not by name. The sheet says that an age

@@ -74,8 +74,13 @@ void tellFull(QWidget *box)
 
 QString dateTag(const QDate &d) { return QLocale().toString(d, QLocale::ShortFormat); }
 
-// The record editor's date boxes.
+// The record editor's date boxes: each may be empty, as a stored date may be.
 using EdDateEdit = TypedDateBox<QDateEdit>;
+
+EdDateEdit *dateBox(QDateEdit *d) { return static_cast<EdDateEdit *>(d); }
+
+// A date box's value as its tag holds it: blank when it holds no date.
+QString dateTag(QDateEdit *d) { return dateBox(d)->isBlank() ? QString() : dateTag(d->date()); }
 
 } // namespace
 
@@ -316,10 +321,11 @@ void frmSD1::buildField(int i)
         dt->setCalendarPopup(true);
         dt->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         prepare(dt);
+        dt->allowBlank();
         dt->setDate(QDate::currentDate());
         m_tagDT1[size_t(i)] = dateTag(QDate::currentDate());
-        connect(dt, &QDateEdit::dateChanged, this, [this, i](const QDate &now) {
-            if (!EdLoading && dateTag(now) != m_tagDT1[size_t(i)])
+        connect(dt, &QDateEdit::dateChanged, this, [this, i, dt] {
+            if (!EdLoading && dateTag(dt) != m_tagDT1[size_t(i)])
                 MarkDirty();
         });
         // A typed day that does not exist changes no date, yet the save must see it.
@@ -457,7 +463,8 @@ void frmSD1::loadValue(int i, const QVariant &v)
         QComboBox *c = Cm1[size_t(i)];
         m_tagCm1[size_t(i)] = QStringLiteral("-1");
         if (EdKind == KindAbit && d.column == QLatin1String("pol")) {
-            selectById(i, DbBool(v) ? 1 : 0);
+            if (!v.isNull()) // a sex never given is shown blank, not as a man's
+                selectById(i, DbBool(v) ? 1 : 0);
         } else if (EdKind == KindPadeg && i == 0) {
             selectById(i, EdRecordValue(*m_rec, QStringLiteral("idab")).toLongLong());
         } else if (EdKind == KindExam && d.list == ListPassFail) {
@@ -478,9 +485,13 @@ void frmSD1::loadValue(int i, const QVariant &v)
     }
     case FkDate:
     case FkTime: {
+        // A date never entered stays empty: it is not today's.
         const QDate day = DateFromDb(v);
-        DT1[size_t(i)]->setDate(day.isValid() ? day : QDate::currentDate());
-        m_tagDT1[size_t(i)] = dateTag(DT1[size_t(i)]->date());
+        if (day.isValid())
+            DT1[size_t(i)]->setDate(day);
+        else
+            dateBox(DT1[size_t(i)])->setBlank();
+        m_tagDT1[size_t(i)] = dateTag(DT1[size_t(i)]);
         break;
     }
     default:
@@ -631,6 +642,9 @@ void frmSD1::applyDefaults()
         }
         if (EdKind == KindSvid)
             setDate(idx("Дата выдачи"), today);
+        // The profiles offered are the direction's shown, not those of the row opened last.
+        if (EdKind == KindSpPr || EdKind == KindPriorSpec || EdKind == KindColm)
+            fillProfiles(false);
     }
     if (EdKind == KindExam) {
         QComboBox *sheet = cm1(0);
@@ -949,19 +963,28 @@ void frmSD1::Cm1Depend(int source)
     }
     if (EdKind != KindSpPr && EdKind != KindPriorSpec && EdKind != KindColm)
         return;
+    fillProfiles(true);
+}
+
+// The profiles of the direction shown; a direction chosen by the clerk brings its first one.
+void frmSD1::fillProfiles(bool chooseFirst)
+{
     QComboBox *spec = cm1(idx("Направление подготовки (специальность)"));
-    QComboBox *prof = cm1(idx("Профиль подготовки"));
+    const int p = idx("Профиль подготовки");
+    QComboBox *prof = cm1(p);
     if (!spec || !prof)
         return;
     if (spec->currentIndex() >= 0) {
         ListGlobals().ProfSpecId = spec->currentData().toLongLong();
         FillList(prof, ListProfile);
-        if (prof->count() > 0)
+        if (chooseFirst && prof->count() > 0)
             prof->setCurrentIndex(0);
     } else {
         const QSignalBlocker quiet(prof);
         prof->clear();
     }
+    if (!chooseFirst)
+        m_tagCm1[size_t(p)] = QString::number(prof->currentIndex());
 }
 
 void frmSD1::setTextOn(QWidget *w, bool on)
@@ -1061,8 +1084,6 @@ bool frmSD1::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (enter && mods == Qt::ControlModifier) {
-            if (qobject_cast<QComboBox *>(w))
-                cm1LostFocus(i);
             Ok_Click();
             return true;
         }
@@ -1123,8 +1144,25 @@ void frmSD1::closeEditor(bool saved)
     done(saved ? QDialog::Accepted : QDialog::Rejected);
 }
 
+// A clicked OK takes the focus, so the field left has done its leave step; Ctrl+Enter and
+// the close question's "Да" save from inside the field, and must store the same record.
+void frmSD1::leaveFocusedField()
+{
+    QWidget *w = QApplication::focusWidget();
+    while (w && w != this && !w->property("fieldIndex").isValid())
+        w = w->parentWidget(); // a list's type-ahead edit
+    if (!w || w == this)
+        return;
+    const int i = w->property("fieldIndex").toInt();
+    if (w == text1(i))
+        text1LostFocus(i);
+    else if (w == cm1(i))
+        cm1LostFocus(i);
+}
+
 bool frmSD1::Ok_Click()
 {
+    leaveFocusedField();
     HandOver &h = Hand();
     EdSaveContext ctx;
     ctx.kind = EdKind;
@@ -1280,9 +1318,9 @@ void frmSD1::setChecked(int i, bool on)
     if (ch1(i))
         ch1(i)->setChecked(on);
 }
-QDate frmSD1::date(int i) const { return dt1(i) ? dt1(i)->date() : QDate(); }
+QDate frmSD1::date(int i) const { return dt1(i) && !dateBox(dt1(i))->isBlank() ? dt1(i)->date() : QDate(); }
 
-QString frmSD1::dateText(int i) const { return dt1(i) ? dt1(i)->text() : QString(); }
+QString frmSD1::dateText(int i) const { return dt1(i) && !dateBox(dt1(i))->isBlank() ? dt1(i)->text() : QString(); }
 bool frmSD1::enabled(int i) const
 {
     QWidget *w = FieldCtl(i);

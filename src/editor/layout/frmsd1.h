@@ -111,8 +111,10 @@ private:
     void cm1Change(int i);
     void cm1LostFocus(int i);
     void cm1GotFocus(int i);
+    void leaveFocusedField();
     void ChDepend();
     void Cm1Depend(int source);
+    void fillProfiles(bool chooseFirst);
     void docTypeRule();
     void financingRule();
     void upDown(int i, int step);

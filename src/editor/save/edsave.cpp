@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "db/padegfemale.h"
 #include "db/tabledefs.h"
 #include "db/textkeys.h"
 #include "declension/padegsave.h"
@@ -90,6 +91,10 @@ bool Checker::dateRule(int i)
     const QString t = form.dateText(i).trimmed();
     if (!form.enabled(i) || TypedDate(t).isValid())
         return true;
+    // An empty date is stored empty, unless the field must hold one.
+    if (t.isEmpty())
+        return defs[size_t(i)].check == CheckOptional
+               || refuse(QStringLiteral("Необходимо обязательно заполнить поле \"%1\".").arg(defs[size_t(i)].caption), i);
     return refuse(NotADateText(t, defs[size_t(i)].caption), i);
 }
 
@@ -320,9 +325,18 @@ bool Checker::kindRules()
     case KindPriorSpec: {
         const int spec = idx("Направление подготовки (специальность)"), prof = idx("Профиль подготовки");
         if (form.hasChoice(spec)) {
-            if (count(QStringLiteral("idAb = ?"), {form.choiceId(0)}, &ok) >= 3)
+            // The limit is on adding: an edited application kept by its applicant adds nothing;
+            // one given to another applicant adds to his.
+            const qint64 ab = form.choiceId(0);
+            const bool moved = editedId > 0
+                               && FieldVal(QStringLiteral("SELECT idAb FROM PriorSpec WHERE ID = ?"), QStringLiteral("idAb"), {editedId})
+                                          .toLongLong()
+                                      != ab;
+            if ((editedId == 0 || moved) && count(QStringLiteral("idAb = ?"), {ab}, &ok) >= 3)
                 return refuse(QStringLiteral("Абитуриент вправе подать заявление и участвовать в конкурсе одновременно не более чем по трем "
-                                             "направлениям подготовки (специальностям). Невозможно добавить новую запись!"));
+                                             "направлениям подготовки (специальностям). %1")
+                                  .arg(moved ? QStringLiteral("Невозможно передать ему это заявление!")
+                                             : QStringLiteral("Невозможно добавить новую запись!")));
             if (!ok)
                 return countFailed(-1);
             if (RowCount(QStringLiteral("SELECT ID FROM Profile WHERE idSpec = ?"), {form.choiceId(spec)}) > 0 && !form.hasChoice(prof))
@@ -576,6 +590,14 @@ QVariant fieldValue(const EdSaveContext &ctx, EdForm &form, int i)
         return typed(t);
     }
     case FkList:
+        if (d.column == QLatin1String("pol") && ctx.kind == KindAbit && !form.hasChoice(i)) {
+            // A sex left blank is guessed from the name, as entering the field would have.
+            auto part = [&](const char *caption) { return form.text(FieldIdx(ctx.defs, QString::fromUtf8(caption))).trimmed(); };
+            const QString fam = part("Фамилия"), name = part("Имя"), otch = part("Отчество");
+            if ((fam + name + otch).isEmpty())
+                return {};
+            return DbBoolValue(PadegFemale(fam, name, otch) != 0);
+        }
         if (!form.hasChoice(i))
             return {};
         if (d.column == QLatin1String("pol"))
@@ -641,6 +663,12 @@ bool writeRow(const EdSaveContext &ctx, EdForm &form, qint64 *savedId, DbError *
         padegPending = stored != fioOf(form, ctx.defs);
     }
 
+    // An edited row given to another applicant carries his points, not the previous one's.
+    bool otherApplicant = false;
+    if (ctx.kind == KindSpZach && !newRow)
+        otherApplicant = FieldVal(QStringLiteral("SELECT idAb FROM SpZach WHERE ID = ?"), QStringLiteral("idAb"), {ctx.curId}).toLongLong()
+                         != form.choiceId(0);
+
     qint64 id = ctx.curId;
     QSqlQuery w(db);
     if (newRow) {
@@ -683,7 +711,7 @@ bool writeRow(const EdSaveContext &ctx, EdForm &form, qint64 *savedId, DbError *
                 *error = {-1, QStringLiteral("Не удалось обновить отметку о зачислении абитуриента.")};
             return false;
         }
-        if (newRow && !CellFillWrite(id, form.choiceId(0), error)) {
+        if ((newRow || otherApplicant) && !CellFillWrite(id, form.choiceId(0), error)) {
             if (!error->isSet())
                 *error = {-1, QStringLiteral("Не удалось записать баллы абитуриента.")};
             return false;

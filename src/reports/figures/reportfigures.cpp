@@ -517,9 +517,11 @@ ReportTable ReitingReport(const QDate &asOf)
 
 ReportTable PolReport(const QDate &asOf)
 {
-    const QString sex = QStringLiteral("CASE WHEN COALESCE(a.pol, 0) <> 0 THEN 1 ELSE 0 END");
+    // A sex never given is counted as neither.
+    const QString sex = QStringLiteral("CASE WHEN a.pol IS NULL THEN 2 WHEN a.pol <> 0 THEN 1 ELSE 0 END");
     return categoryTable(QStringLiteral("Отчет по половому признаку"), asOfText(asOf), categorySql(sex),
-                         {QStringLiteral("Мужчин"), QStringLiteral("Женщин")}, [](const QVariant &v) { return v.toInt(); },
+                         {QStringLiteral("Мужчин"), QStringLiteral("Женщин"), QStringLiteral("Пол не указан")},
+                         [](const QVariant &v) { return v.toInt(); },
                          QStringLiteral("Доля женщин, %"), 1, categoryDistinctSql(sex));
 }
 

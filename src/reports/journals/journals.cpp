@@ -356,7 +356,7 @@ JournalData documentJournal(const JournalFilter &f)
 
     const QString fields = f.detailed
         ? QStringLiteral("a.ID, a.RegN, a.Fam, a.Name, a.Otch, CASE WHEN COALESCE(a.Zach, 0) <> 0 THEN 'Да' ELSE 'Нет' END, "
-                         "a.dReg, a.dBirth, CASE WHEN COALESCE(a.pol, 0) <> 0 THEN 'Женский' ELSE 'Мужской' END, a.Gr, a.national, "
+                         "a.dReg, a.dBirth, CASE WHEN a.pol IS NULL THEN NULL WHEN a.pol <> 0 THEN 'Женский' ELSE 'Мужской' END, a.Gr, a.national, "
                          "a.AdrReg || ', т. ' || a.Tel, a.Adr || ', т. ' || a.Tel, pv.Naim, a.SrBall, a.nExlist, NULL, a.Prim")
         : QStringLiteral("a.ID, a.RegN, a.Fam, a.Name, a.Otch, CASE WHEN COALESCE(a.Zach, 0) <> 0 THEN 'Да' ELSE 'Нет' END");
     const QString sql = QStringLiteral("SELECT ") + fields
