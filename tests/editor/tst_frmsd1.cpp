@@ -47,6 +47,8 @@
 #include <QTreeView>
 #include <QWindow>
 
+#include <memory>
+
 #include <functional>
 
 #include <memory>
@@ -84,9 +86,12 @@ private:
     {
         auto *timer = new QTimer;
         timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        // As a clerk's keys, the test's act once the card is the active window: under load its
+        // activation can come some ticks after it is shown (a second at most, then it acts anyway).
+        auto waited = std::make_shared<int>(0);
+        QObject::connect(timer, &QTimer::timeout, [timer, act, waited] {
             auto *ed = qobject_cast<frmSD1 *>(QApplication::activeModalWidget());
-            if (!ed)
+            if (!ed || (QApplication::activeWindow() != ed && ++*waited < 100))
                 return;
             timer->stop();
             timer->deleteLater();
