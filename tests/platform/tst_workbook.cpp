@@ -593,6 +593,9 @@ private slots:
         QCOMPARE(d["fit_to_page"].toBool(), fitted);
         if (!fitted)
             QCOMPARE(d["scale"].toInt(), LegibleScale);
+        // A sheet continuing to the right prints a row of pages across before the next.
+        QCOMPARE(p.overThenDown, !fitted);
+        QCOMPARE(d["page_order"].toString(), fitted ? QStringLiteral("downThenOver") : QStringLiteral("overThenDown"));
     }
 
     // A label wider than its cell wraps, its column holds its longest word, its row its lines;
@@ -626,7 +629,7 @@ private slots:
     // A sheet continuing to the right at the legible scale, whose last page across would hold
     // one column alone: its columns of texts give up what only their few long texts need
     // (those wrap, the others keep one line), and that page goes. Its title above the
-    // headings stays within the repeated columns, whole on every page across.
+    // headings stays within the first page across, not squeezed into the repeated columns.
     void noColumnAloneOnItsPages()
     {
         Workbook wb;
@@ -660,9 +663,9 @@ private slots:
         QVERIFY(ws.ColumnWidth(13) < 30);
         QCOMPARE(ws.RowHeight(4), 0.0);
         QVERIFY(ws.RowHeight(10) > 15);
-        // The title is kept within the repeated columns, wrapped there.
-        QCOMPARE(ws.MergeArea(1, 1), CellRange(1, 1, 1, 2));
-        QVERIFY(ws.RowHeight(1) > 15);
+        // The title is kept within the first page across, on one line there.
+        QCOMPARE(ws.MergeArea(1, 1), CellRange(1, 1, 1, breaks.first() - 1));
+        QVERIFY(!ws.Format(1, 1).wrapText);
     }
 
     // A merged label that a manual page break crosses is split there, its value on each page.

@@ -447,6 +447,7 @@ private slots:
         QCOMPARE(rb.titles, QStringLiteral("6:6"));
         QCOMPARE(rb.titleColumns, QStringLiteral("A:B"));
         QCOMPARE(rb.page.value(0), QStringLiteral("landscape"));
+        QCOMPARE(rb.page.value(4), QStringLiteral("overThenDown"));
         Workbook book;
         QVERIFY(book.Open(path));
         Worksheet &sheet = book.ActiveSheet();
@@ -463,6 +464,7 @@ private slots:
         QCOMPARE(lists.titles, QString());
         QCOMPARE(lists.cell(11, 3), QStringLiteral("Фамилия, имя, отчество"));
         QCOMPARE(lists.titleColumns, QStringLiteral("A:C"));
+        QCOMPARE(lists.page.value(4), lists.page.value(2) == QStringLiteral("1") ? QStringLiteral("downThenOver") : QStringLiteral("overThenDown"));
     }
 
     void listTable()

@@ -284,10 +284,11 @@ private slots:
         QVERIFY2(check.report.contains(reason), qPrintable(check.report));
     }
 
-    // A competition with more tests than the paper's width continues to the right; the
-    // sheet's title and each competition's title stay within the № and name columns that
-    // every page across repeats, so none of them is cut where the columns continue.
-    void titlesWithinRepeatedColumns()
+    // A competition with more tests than the paper's width continues to the right, its
+    // right-hand part on the page after its left-hand part (over, then down); the sheet's
+    // title and each competition's title take the first page across, not only the № and
+    // name columns every page across repeats, and none is cut where the columns continue.
+    void wideCompetitionOverThenDown()
     {
         int sort = 3;
         for (qint64 predm : {3, 5, 6, 7, 8, 9, 10, 11})
@@ -298,19 +299,25 @@ private slots:
         ScriptedMessages msgs;
         msgs.answer(MsgAnswer::Yes);
         const QString printout = СводнВедомость();
+        const ReadBack rb = ReadBack::of(printout);
+        QVERIFY(rb.ok);
+        QCOMPARE(rb.page.value(4), QStringLiteral("overThenDown"));
         Workbook book;
         QVERIFY(book.Open(printout));
         Worksheet &ws = book.ActiveSheet();
-        QVERIFY2(!ws.ColumnBreaks().isEmpty(), "the sheet fits the paper's width");
+        const QList<int> across = ws.ColumnBreaks();
+        QVERIFY2(!across.isEmpty(), "the sheet fits the paper's width");
         QCOMPARE(ws.Page().lastTitleColumn, 3);
         QCOMPARE(ws.Text(1, 1), QStringLiteral("Университет"));
         int titles = 0;
         for (const CellRange &m : ws.MergedRanges())
-            if (m.col1 <= 3) {
+            if (m.col1 == 1) {
                 ++titles;
-                QVERIFY2(m.col2 <= 3, qPrintable(m.a1() + QLatin1Char(' ') + ws.Text(m.row1, m.col1)));
+                QVERIFY2(m.col2 == across.first() - 1, qPrintable(m.a1() + QLatin1Char(' ') + ws.Text(m.row1, m.col1)));
             }
         QVERIFY(titles >= 4);
+        // The institution's name keeps its line.
+        QCOMPARE(ws.RowHeight(1), 0.0);
     }
 
     // A ground that fits its column on one line keeps its row one line high: no row of the
