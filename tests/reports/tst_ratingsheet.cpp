@@ -390,6 +390,32 @@ private slots:
         }
     }
 
+    // A row the enrolment passed over for its own reason says that reason, not
+    // «рекомендован(а)», though it has more points than rows enrolled; a row left only for
+    // want of places stays recommended.
+    void recommendedListsSayWhyPassedOver()
+    {
+        QVERIFY(run(QStringLiteral("UPDATE SdDoc SET Copy=1 WHERE idAb=2"))); // a copy of the certificate only
+        applicant(10, 60, 60, 1);
+        ScriptedMessages msgs;
+        QCOMPARE(ZachListFill(Db(), 1, ZachMode::Exams).outcome, FillResult::Built);
+        msgs.answer(MsgAnswer::Cancel); // the check's removal question: the row stays
+        msgs.answer(MsgAnswer::Yes);
+        QCOMPARE(ZachListEnrol(Db(), 1, ZachMode::Exams).outcome, EnrolResult::Enrolled);
+        const ReadBack lists = ReadBack::of(PrintZachList());
+        QVERIFY(lists.ok);
+        const int budget = rowWith(lists, 1, QStringLiteral("Бюджет субъектов РФ — 5 чел."));
+        QVERIFY(budget > 0);
+        QStringList rows;
+        for (int r = budget + 2; r <= budget + 6; ++r)
+            rows << lists.rows.value(r).join(QLatin1Char('|'));
+        QCOMPARE(rows, (QStringList{QStringLiteral("1|3|Фамилия3 Имя|110|Зачисление вне конкурса|зачислен(а)"),
+                                    QStringLiteral("2|4|Фамилия4 Имя|150||зачислен(а)"),
+                                    QStringLiteral("3|1|Фамилия1 Имя|150||зачислен(а)"),
+                                    QStringLiteral("4|2|Фамилия2 Имя|165||") + NoOriginalReason(),
+                                    QStringLiteral("5|10|Фамилия10 Имя|120||рекомендован(а)")}));
+    }
+
     // A list running onto a new page starts it with its order's title, its kind and its
     // headings; an order's title never stands at a page's foot away from its first rows.
     void recommendedListsOnPages()

@@ -45,6 +45,7 @@ QString today() { return QStringLiteral("по состоянию на ") + Short
 struct ListedRow
 {
     QString regN, name, ground;
+    QString refusal; // why the enrolment passes the row over; "" when it does not
     double total = 0;
     bool hasTotal = false;
     bool enrolled = false;
@@ -88,6 +89,10 @@ std::vector<KindOfList> rankedByKind(qint64 orderId, ZachMode mode, bool enrolle
                 r.shown.ground = PrintText(q.value(9)).trimmed();
             rows[q.value(0).toLongLong()] = std::move(r);
         }
+    if (!enrolledOnly)
+        for (auto &[row, why] : ZachListRefusals(Db(), orderId, mode))
+            if (const auto r = rows.find(row); r != rows.end())
+                r->second.shown.refusal = std::move(why);
     std::vector<KindOfList> kinds;
     std::unordered_map<qint64, size_t> kindAt;
     if (RunQuery(q, QStringLiteral("SELECT ID, Naim FROM Budget ORDER BY sort, ID")))
@@ -195,7 +200,9 @@ QString PrintZachLists()
             f.centred(QStringLiteral("Список рекомендованных к зачислению не сформирован."));
         kindTables(f, block, kinds, headers, [](int n, const ListedRow &r) {
             return QStringList{QString::number(n), r.regN, r.name, totalText(r), r.ground,
-                               r.enrolled ? QStringLiteral("зачислен(а)") : QStringLiteral("рекомендован(а)")};
+                               r.enrolled              ? QStringLiteral("зачислен(а)")
+                               : r.refusal.isEmpty() ? QStringLiteral("рекомендован(а)")
+                                                       : r.refusal};
         }, {0, 3});
         block.last = f.row();
         f.skip();
