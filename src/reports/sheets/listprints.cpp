@@ -17,6 +17,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -212,6 +213,34 @@ QString PrintZachLists()
                   QStringLiteral("Печатная форма списков рекомендованных к зачислению"));
 }
 
+namespace {
+
+// The columns of a list that hold figures (an average, a year, a count): every value a number
+// as a person writes one, none kept as text by a leading zero ("0125") or a sign.
+QList<int> figureColumns(const QList<QStringList> &rows, int columns)
+{
+    static const QRegularExpression figure(QStringLiteral("^(0|[1-9][0-9]{0,14})([.,][0-9]+)?$"));
+    QList<int> out;
+    for (int c = 0; c < columns; ++c) {
+        bool any = false, all = true;
+        for (const QStringList &r : rows) {
+            const QString t = r.value(c).trimmed();
+            if (t.isEmpty())
+                continue;
+            any = true;
+            if (!figure.match(t).hasMatch()) {
+                all = false;
+                break;
+            }
+        }
+        if (any && all)
+            out << c;
+    }
+    return out;
+}
+
+} // namespace
+
 QString PrintListTable(const QString &caption, const QStringList &headers, const QList<QStringList> &rows)
 {
     SetStatusText(QStringLiteral("Идет печать списка..."));
@@ -244,7 +273,7 @@ QString PrintListTable(const QString &caption, const QStringList &headers, const
             for (QStringList &r : shown)
                 if (c < r.size())
                     r[c] = UnbrokenPhones(r.at(c));
-    f.table(headers, shown);
+    f.table(headers, shown, {}, figureColumns(shown, int(headers.size())));
     f.line(QStringLiteral("Всего строк:"), QString::number(rows.size()), 1);
     return FinishForm(book, caption, QStringLiteral("Печатная форма списка"));
 }
@@ -422,7 +451,7 @@ QString PrintDocumentForm(int docKind, qint64 docId)
     f.table({QStringLiteral("№"), QStringLiteral("Рег. №"), QStringLiteral("Фамилия, имя, отчество"),
              QStringLiteral("Экз. лист"), QStringLiteral("Билет"), QStringLiteral("Оценка"), QStringLiteral("Баллы"),
              QStringLiteral("Подпись")},
-            rows, {}, {6});
+            rows, {}, {0, 5, 6});
     f.skip();
     for (const QString &e : examiners.isEmpty() ? QStringList{QString()} : examiners)
         f.signature(QStringLiteral("Экзаменатор"), e);
