@@ -374,7 +374,7 @@ private slots:
         QStringList rows;
         for (int r = budget + 2; r <= budget + 5; ++r)
             rows << lists.rows.value(r).join(QLatin1Char('|'));
-        QCOMPARE(rows, (QStringList{QStringLiteral("1|3|Фамилия3 Имя|110|Зачисление вне конкурса|зачислен(а)"),
+        QCOMPARE(rows, (QStringList{QStringLiteral("1|3|Фамилия3 Имя|110|Зачисление вне конкурса: Дети-сироты, дети без попечения родителей|зачислен(а)"),
                                     QStringLiteral("2|2|Фамилия2 Имя|165||зачислен(а)"),
                                     QStringLiteral("3|4|Фамилия4 Имя|150||зачислен(а)"),
                                     QStringLiteral("4|1|Фамилия1 Имя|150||рекомендован(а)")}));
@@ -409,7 +409,7 @@ private slots:
         QStringList rows;
         for (int r = budget + 2; r <= budget + 6; ++r)
             rows << lists.rows.value(r).join(QLatin1Char('|'));
-        QCOMPARE(rows, (QStringList{QStringLiteral("1|3|Фамилия3 Имя|110|Зачисление вне конкурса|зачислен(а)"),
+        QCOMPARE(rows, (QStringList{QStringLiteral("1|3|Фамилия3 Имя|110|Зачисление вне конкурса: Дети-сироты, дети без попечения родителей|зачислен(а)"),
                                     QStringLiteral("2|4|Фамилия4 Имя|150||зачислен(а)"),
                                     QStringLiteral("3|1|Фамилия1 Имя|150||зачислен(а)"),
                                     QStringLiteral("4|2|Фамилия2 Имя|165||") + NoOriginalReason(),
@@ -456,7 +456,7 @@ private slots:
 
     // An order over several pages: each page it runs onto starts with its kind of financing
     // and its column headings; a row enrolled on other grounds than the general competition
-    // says so.
+    // says so, with the benefit whose priority ranks it there.
     void orderOnPages()
     {
         QVERIFY(plan(1, 200));
@@ -481,11 +481,11 @@ private slots:
         for (const QStringList &r : order.rows)
             if (r.value(0) != headings.first() && !r.value(4).isEmpty())
                 grounds << r.value(1) + QLatin1Char('|') + r.value(4);
-        QCOMPARE(grounds, (QStringList{QStringLiteral("Фамилия30 Имя|Зачисление без вступительных испытаний"),
-                                       QStringLiteral("Фамилия60 Имя|Зачисление без вступительных испытаний"),
-                                       QStringLiteral("Фамилия90 Имя|Зачисление без вступительных испытаний"),
-                                       QStringLiteral("Фамилия120 Имя|Зачисление без вступительных испытаний"),
-                                       QStringLiteral("Фамилия3 Имя|Зачисление вне конкурса")}));
+        const QString olympiad = QStringLiteral("|Зачисление без вступительных испытаний: Победитель/призер заключительного этапа "
+                                                "всероссийской олимпиады школьников");
+        QCOMPARE(grounds, (QStringList{QStringLiteral("Фамилия30 Имя") + olympiad, QStringLiteral("Фамилия60 Имя") + olympiad,
+                                       QStringLiteral("Фамилия90 Имя") + olympiad, QStringLiteral("Фамилия120 Имя") + olympiad,
+                                       QStringLiteral("Фамилия3 Имя|Зачисление вне конкурса: Дети-сироты, дети без попечения родителей")}));
     }
 
     // A competition longer than a page repeats its title and its heading row atop each page

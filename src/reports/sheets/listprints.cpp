@@ -61,8 +61,8 @@ struct KindOfList
 // The rows of an order's list as the document window ranks them: by kind of financing, in the
 // kinds' own order (rows of none last), each kind in the order enrolment takes its rows. The
 // total is the sum of points, or the certificate average in average-score mode; the ground is
-// the one the list holds for the row where it is not the general competition (the ground
-// enrolment ranks last).
+// the one the list holds for the row, with its benefit, where it is not the general competition
+// (the ground enrolment ranks last).
 std::vector<KindOfList> rankedByKind(qint64 orderId, ZachMode mode, bool enrolledOnly)
 {
     struct Row
@@ -73,7 +73,7 @@ std::vector<KindOfList> rankedByKind(qint64 orderId, ZachMode mode, bool enrolle
     std::unordered_map<qint64, Row> rows;
     QSqlQuery q(Db());
     if (RunQuery(q, QStringLiteral("SELECT z.ID, a.RegN, a.Fam, a.Name, a.Otch, z.Itogo, a.SrBall, z.Abzach, IFNULL(z.idBudget,0),"
-                                   " zg.Naim, zg.sort = (SELECT MAX(sort) FROM ZachGr) FROM SpZach z JOIN Abit a ON a.ID = z.idAb"
+                                   " zg.Naim, zg.sort = (SELECT MAX(sort) FROM ZachGr), pv.Naim FROM SpZach z JOIN Abit a ON a.ID = z.idAb"
                                    " LEFT JOIN Priv pv ON pv.ID = a.idPriv LEFT JOIN ZachGr zg ON zg.ID = pv.idZachGr"
                                    " WHERE z.idPrz = ?"),
                  {orderId}))
@@ -86,8 +86,11 @@ std::vector<KindOfList> rankedByKind(qint64 orderId, ZachMode mode, bool enrolle
             r.shown.total = total.toDouble();
             r.shown.enrolled = DbBool(q.value(7));
             r.budget = q.value(8).toLongLong();
-            if (!q.value(10).toBool())
-                r.shown.ground = PrintText(q.value(9)).trimmed();
+            if (!q.value(10).toBool()) {
+                // The benefit too: its priority ranks the rows of one ground.
+                const QString ground = PrintText(q.value(9)).trimmed(), benefit = PrintText(q.value(11)).trimmed();
+                r.shown.ground = benefit.isEmpty() || benefit == ground ? ground : ground + QStringLiteral(": ") + benefit;
+            }
             rows[q.value(0).toLongLong()] = std::move(r);
         }
     if (!enrolledOnly)
@@ -275,7 +278,11 @@ QString PrintListTable(const QString &caption, const QStringList &headers, const
                     r[c] = UnbrokenPhones(r.at(c));
     f.table(headers, shown, {}, figureColumns(shown, int(headers.size())));
     f.line(QStringLiteral("Всего строк:"), QString::number(rows.size()), 1);
-    return FinishForm(book, caption, QStringLiteral("Печатная форма списка"));
+    // A window's title "Абитуриенты: Результат выборки" as a file name a person reads, not
+    // with the colon a file name cannot hold made a "_".
+    QString base = caption;
+    base.replace(QStringLiteral(": "), QStringLiteral(" — "));
+    return FinishForm(book, base, QStringLiteral("Печатная форма списка"));
 }
 
 namespace {
