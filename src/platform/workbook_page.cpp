@@ -643,6 +643,31 @@ void Worksheet::MakeLegible(int minScale)
         for (CellRange &m : s.merges)
             if (m.row2 < firstTitle && m.col1 <= lastOnPage && m.col2 > lastOnPage)
                 m.col2 = lastOnPage;
+        // A title centred so wide that it reaches into the columns every page across repeats
+        // would show there cut on each further page: it starts after them instead.
+        const int keysEnd = p.lastTitleColumn;
+        takeWidths();
+        for (CellRange &m : s.merges) {
+            if (keysEnd <= 0 || m.row2 >= firstTitle || m.col1 < p.firstTitleColumn || m.col1 > keysEnd || m.col2 <= keysEnd
+                || !s.rowIfAny(m.row1))
+                continue;
+            std::vector<Cell> &cells = s.row(m.row1)->cells;
+            auto at = std::find_if(cells.begin(), cells.end(), [&](const Cell &c) { return c.col == m.col1; });
+            if (at == cells.end() || at->type != CtString)
+                continue;
+            const double keys = spanWidth(CellRange(m.row1, m.col1, m.row1, keysEnd));
+            const double text = OneLineWidth(d->strings, at->idx, UnitsPerEm(lookOf(at->style)));
+            if ((spanWidth(m) - text) / 2 >= keys)
+                continue;
+            Cell title = *at;
+            title.col = keysEnd + 1;
+            at->type = CtBlank; // the key columns keep the title's look, not its text
+            at->num = 0;
+            cells.erase(std::remove_if(cells.begin(), cells.end(), [&](const Cell &c) { return c.col == title.col; }), cells.end());
+            cells.insert(std::upper_bound(cells.begin(), cells.end(), title.col, [](int col, const Cell &c) { return col < c.col; }),
+                         title);
+            m.col1 = title.col;
+        }
         s.merges.erase(std::remove_if(s.merges.begin(), s.merges.end(), [](const CellRange &m) { return m.isSingleCell(); }),
                        s.merges.end());
         mergeAt.clear();

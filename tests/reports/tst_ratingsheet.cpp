@@ -308,15 +308,23 @@ private slots:
         const QList<int> across = ws.ColumnBreaks();
         QVERIFY2(!across.isEmpty(), "the sheet fits the paper's width");
         QCOMPARE(ws.Page().lastTitleColumn, 3);
-        QCOMPARE(ws.Text(1, 1), QStringLiteral("Университет"));
         int titles = 0;
         for (const CellRange &m : ws.MergedRanges())
-            if (m.col1 == 1) {
+            if (m.col1 <= 4) {
                 ++titles;
                 QVERIFY2(m.col2 == across.first() - 1, qPrintable(m.a1() + QLatin1Char(' ') + ws.Text(m.row1, m.col1)));
+                // Centred over the page, a title stays clear of the № and name columns that
+                // the next page across repeats, or it starts after them.
+                const double keys = ws.ColumnWidth(1) + ws.ColumnWidth(2) + ws.ColumnWidth(3);
+                double width = 0;
+                for (int c = m.col1; c <= m.col2; ++c)
+                    width += ws.ColumnWidth(c);
+                QVERIFY2(m.col1 == 4 || (width - TextWidthUnits(ws.Text(m.row1, 1), 12, true)) / 2 >= keys,
+                         qPrintable(m.a1() + QLatin1Char(' ') + ws.Text(m.row1, m.col1)));
             }
         QVERIFY(titles >= 4);
         // The institution's name keeps its line.
+        QVERIFY(ws.Text(1, 1) == QStringLiteral("Университет") || ws.Text(1, 4) == QStringLiteral("Университет"));
         QCOMPARE(ws.RowHeight(1), 0.0);
     }
 
