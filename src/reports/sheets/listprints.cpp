@@ -181,7 +181,8 @@ QString PrintZachLists()
     if (!StartForm(book, QStringLiteral("Списки рекомендованных к зачислению"), QStringLiteral("списков рекомендованных к зачислению")))
         return {};
     Worksheet &sheet = book.ActiveSheet();
-    FormSheet f(sheet, {5, 9, 32, 10, 25, 15});
+    // The mark column holds a refusal's reason on two lines.
+    FormSheet f(sheet, {5, 9, 28, 9, 22, 28});
     FormHeading(f, QStringLiteral("СПИСКИ РЕКОМЕНДОВАННЫХ К ЗАЧИСЛЕНИЮ"), today());
     const QList<QVariantMap> orders = QueryRows(QString::fromLatin1(orderSql) + QStringLiteral(" ORDER BY z.dZach, z.ID"));
     if (orders.isEmpty())
