@@ -809,6 +809,45 @@ void enrolFailed(const DbError &e)
     SetStatusText(EnrolNotDone);
 }
 
+// The points of each applicant over all of their rows in the order (exam mode).
+using PointsOfApplicants = std::unordered_map<qint64, std::vector<const PointsRow *>>;
+
+PointsOfApplicants PointsOf(const ListState &s, ZachMode mode)
+{
+    PointsOfApplicants pointsOf;
+    if (mode == ZachMode::Exams)
+        for (const ListRow &r : s.rows)
+            if (!r.removed)
+                if (const auto p = s.points.find(r.id); p != s.points.end())
+                    for (const PointsRow &b : p->second)
+                        pointsOf[r.idAb].push_back(&b);
+    return pointsOf;
+}
+
+// Why the enrolment passes the row over whatever places are left, first reason first; ""
+// when it takes the row as long as its kind of financing has a place.
+QString Refusal(const ListState &s, const ListRow &r, ZachMode mode, const std::vector<EntranceTest> &tests,
+                const PointsOfApplicants &pointsOf)
+{
+    if (r.budget == 0)
+        return QStringLiteral("не указан вид финансирования");
+    if (s.applicants.at(r.idAb).zach)
+        return QStringLiteral("зачислен(а) в другом конкурсе");
+    if (!s.withOriginal.count(r.idAb))
+        return NoOriginalReason();
+    if (mode != ZachMode::Exams)
+        return {};
+    const auto p = pointsOf.find(r.idAb);
+    const bool exempt = s.exempt(r.idAb);
+    // A test without a points row is failed, also by an applicant exempt from exams.
+    const bool passed = std::all_of(tests.begin(), tests.end(), [&](const EntranceTest &t) {
+        return p != pointsOf.end() && std::any_of(p->second.begin(), p->second.end(), [&](const PointsRow *b) {
+                   return b->predm == t.idPredm && (exempt || t.passedBy(double(b->zp)));
+               });
+    });
+    return passed ? QString() : QStringLiteral("не прошел(ла) вступительные испытания");
+}
+
 } // namespace
 
 EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode, const std::function<void()> &reload)
@@ -854,36 +893,14 @@ EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode, const 
         if (!r.removed && r.abzach)
             ++taken[r.budget];
     const std::vector<EntranceTest> &tests = c.check.tests();
-    // The points of each applicant over all of their rows in this order.
-    std::unordered_map<qint64, std::vector<const PointsRow *>> pointsOf;
-    if (mode == ZachMode::Exams)
-        for (const ListRow &r : s.rows)
-            if (!r.removed)
-                if (const auto p = s.points.find(r.id); p != s.points.end())
-                    for (const PointsRow &b : p->second)
-                        pointsOf[r.idAb].push_back(&b);
-    auto passesTests = [&](qint64 idAb) {
-        const auto &pts = pointsOf[idAb];
-        const bool exempt = s.exempt(idAb);
-        // A test without a points row is failed, also by an applicant exempt from exams.
-        return std::all_of(tests.begin(), tests.end(), [&](const EntranceTest &t) {
-            return std::any_of(pts.begin(), pts.end(), [&](const PointsRow *b) {
-                return b->predm == t.idPredm && (exempt || t.passedBy(double(b->zp)));
-            });
-        });
-    };
-
+    const PointsOfApplicants pointsOf = PointsOf(s, mode);
     std::vector<qint64> rows, applicants;
     for (ListRow *row : Ranked(db, s, mode, ListOrder::Enrolment)) {
         ListRow &r = *row;
         Applicant &a = s.applicants.at(r.idAb);
-        if (r.abzach || a.zach || r.budget == 0)
+        if (r.abzach || !Refusal(s, r, mode, tests, pointsOf).isEmpty())
             continue;
         if (taken[r.budget] >= s.plan.of(r.budget))
-            continue;
-        if (!s.withOriginal.count(r.idAb))
-            continue;
-        if (mode == ZachMode::Exams && !passesTests(r.idAb))
             continue;
         r.abzach = true;
         a.zach = true;
@@ -927,6 +944,28 @@ std::vector<qint64> ZachListOrder(QSqlDatabase db, qint64 orderId, ZachMode mode
     for (const ListRow *r : Ranked(db, s, mode, order))
         ids.push_back(r->id);
     return ids;
+}
+
+std::unordered_map<qint64, QString> ZachListRefusals(QSqlDatabase db, qint64 orderId, ZachMode mode, bool *ok)
+{
+    std::unordered_map<qint64, QString> reasons;
+    Work w(db);
+    ListState s;
+    bool testsOk = true;
+    const auto key = ReadOrderKey(db, orderId);
+    std::vector<EntranceTest> tests;
+    if (key && LoadList(w, *key, PartsFor(mode, Checks), &s) && mode == ZachMode::Exams)
+        tests = EntranceTests(db, *key, &testsOk);
+    if (ok)
+        *ok = key && w.ok() && testsOk;
+    if (!key || !w.ok() || !testsOk)
+        return reasons;
+    const PointsOfApplicants pointsOf = PointsOf(s, mode);
+    for (const ListRow &r : s.rows)
+        if (!r.abzach && s.applicants.count(r.idAb))
+            if (QString why = Refusal(s, r, mode, tests, pointsOf); !why.isEmpty())
+                reasons.emplace(r.id, std::move(why));
+    return reasons;
 }
 
 qint64 ZachRowMove(QSqlDatabase db, qint64 orderId, qint64 rowId, int step, ZachMode mode)

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 struct DbError;
@@ -73,6 +74,11 @@ EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode, const 
 // The rows of the order (SpZach IDs) in the order the list shows them, or in the order the
 // enrolment takes them. Rows whose applicant is missing are left out.
 std::vector<qint64> ZachListOrder(QSqlDatabase db, qint64 orderId, ZachMode mode, ListOrder order = ListOrder::Display);
+
+// Why the enrolment passes over rows of the order that it has not enrolled, whatever places
+// are left, by list row ID in its own words (NoOriginalReason() among them); a row it would
+// take while its kind of financing has places is not there. ok: false when the file was not read.
+std::unordered_map<qint64, QString> ZachListRefusals(QSqlDatabase db, qint64 orderId, ZachMode mode, bool *ok = nullptr);
 
 // Exchanges the order numbers (sort) of the row and of its neighbour in the display order
 // (step -1 up, +1 down). Returns the neighbour's ID, 0 when there is none.

@@ -155,6 +155,9 @@ struct PageLayout
     int scale = 100; // per cent, when not fitted
     int firstTitleRow = 0, lastTitleRow = 0;       // 0: no rows repeated
     int firstTitleColumn = 0, lastTitleColumn = 0; // 0: no columns repeated
+    // The pages of a sheet continuing to the right go over, then down: a table's right-hand
+    // part follows its left-hand part instead of coming after the whole sheet's left halves.
+    bool overThenDown = false;
     bool operator==(const PageLayout &o) const = default;
 };
 
@@ -306,8 +309,8 @@ public:
     // of a merged cell) is widened to the longest word of the texts in it, a row of wrapped
     // texts gets the height of its lines; then a sheet too wide for portrait at minScale goes
     // landscape, and one too wide for that is printed at minScale, continuing to the right
-    // with its title columns repeated: its title above them is kept within those columns
-    // (or the first page), and a last page across that would hold one column alone is
+    // with its title columns repeated and its pages over, then down: its title above them is
+    // kept within the first page across, and a last page across that would hold one column alone is
     // avoided by narrowing the columns of wrapping texts. The print titles set before stay.
     void MakeLegible(int minScale = LegibleScale);
 

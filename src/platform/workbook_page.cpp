@@ -235,6 +235,7 @@ PageLayout Worksheet::Page() const
     pugi::xml_node setup = Child(root, "pageSetup");
     p.landscape = std::string_view(setup.attribute("orientation").value()) == "landscape";
     p.scale = setup.attribute("scale").as_int(100);
+    p.overThenDown = std::string_view(setup.attribute("pageOrder").value()) == "overThenDown";
     const pugi::xml_node pr = Child(Child(root, "sheetPr"), "pageSetUpPr");
     p.fitToWidth = pr.attribute("fitToPage").as_bool(false) && setup.attribute("fitToWidth").as_int(1) == 1
                    && setup.attribute("fitToHeight").as_int(1) == 0;
@@ -275,6 +276,10 @@ void Worksheet::SetPage(const PageLayout &layout)
     set(setup, "scale", std::to_string(std::clamp(layout.scale, 10, 400)).c_str());
     set(setup, "fitToWidth", "1");
     set(setup, "fitToHeight", "0");
+    if (layout.overThenDown)
+        set(setup, "pageOrder", "overThenDown");
+    else
+        setup.remove_attribute("pageOrder");
     // A page set-up read from another printer's settings would override ours.
     setup.remove_attribute("r:id");
 
@@ -566,6 +571,7 @@ void Worksheet::MakeLegible(int minScale)
         const int fitted = used > 0 ? std::min(100, int(std::floor(100 * page / used))) : 100;
         p.fitToWidth = fitted >= minScale;
         p.scale = p.fitToWidth ? fitted : minScale;
+        p.overThenDown = !p.fitToWidth;
     }
     if (!p.fitToWidth) {
         const double page = PageWidthPoints(p.landscape) * 100.0 / minScale;
@@ -631,17 +637,36 @@ void Worksheet::MakeLegible(int minScale)
             }
         }
         // The sheet's title above its headings is not cut where the columns continue onto
-        // the next page: it stays within the title columns, which every page repeats (it
-        // wraps there), or else within the first page.
+        // the next page: it stays within the first page across, which the rest follows.
         const int firstTitle = p.firstTitleRow > 0 ? p.firstTitleRow : lastRow + 1;
         const int lastOnPage = bands.empty() ? lastCol : bands.front() - 1;
-        for (CellRange &m : s.merges) {
-            if (m.row2 >= firstTitle)
-                continue;
-            if (p.lastTitleColumn > 0 && m.col1 <= p.lastTitleColumn && m.col2 > p.lastTitleColumn)
-                m.col2 = p.lastTitleColumn;
-            else if (m.col1 <= lastOnPage && m.col2 > lastOnPage)
+        for (CellRange &m : s.merges)
+            if (m.row2 < firstTitle && m.col1 <= lastOnPage && m.col2 > lastOnPage)
                 m.col2 = lastOnPage;
+        // A title centred so wide that it reaches into the columns every page across repeats
+        // would show there cut on each further page: it starts after them instead.
+        const int keysEnd = p.lastTitleColumn;
+        takeWidths();
+        for (CellRange &m : s.merges) {
+            if (keysEnd <= 0 || m.row2 >= firstTitle || m.col1 < p.firstTitleColumn || m.col1 > keysEnd || m.col2 <= keysEnd
+                || !s.rowIfAny(m.row1))
+                continue;
+            std::vector<Cell> &cells = s.row(m.row1)->cells;
+            auto at = std::find_if(cells.begin(), cells.end(), [&](const Cell &c) { return c.col == m.col1; });
+            if (at == cells.end() || at->type != CtString)
+                continue;
+            const double keys = spanWidth(CellRange(m.row1, m.col1, m.row1, keysEnd));
+            const double text = OneLineWidth(d->strings, at->idx, UnitsPerEm(lookOf(at->style)));
+            if ((spanWidth(m) - text) / 2 >= keys)
+                continue;
+            Cell title = *at;
+            title.col = keysEnd + 1;
+            at->type = CtBlank; // the key columns keep the title's look, not its text
+            at->num = 0;
+            cells.erase(std::remove_if(cells.begin(), cells.end(), [&](const Cell &c) { return c.col == title.col; }), cells.end());
+            cells.insert(std::upper_bound(cells.begin(), cells.end(), title.col, [](int col, const Cell &c) { return col < c.col; }),
+                         title);
+            m.col1 = title.col;
         }
         s.merges.erase(std::remove_if(s.merges.begin(), s.merges.end(), [](const CellRange &m) { return m.isSingleCell(); }),
                        s.merges.end());

@@ -76,6 +76,7 @@ def main(path):
     out["fit_to_page"] = bool(pr.fitToPage) if pr is not None else False
     out["orientation"] = ws.page_setup.orientation
     out["fit_width"] = ws.page_setup.fitToWidth
+    out["page_order"] = ws.page_setup.pageOrder or "downThenOver"
     out["margin_left"] = ws.page_margins.left
     out["footer"] = ws.oddFooter.center.text
     out["top_left"] = ws.sheet_view.topLeftCell

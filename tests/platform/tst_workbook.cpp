@@ -593,6 +593,9 @@ private slots:
         QCOMPARE(d["fit_to_page"].toBool(), fitted);
         if (!fitted)
             QCOMPARE(d["scale"].toInt(), LegibleScale);
+        // A sheet continuing to the right prints a row of pages across before the next.
+        QCOMPARE(p.overThenDown, !fitted);
+        QCOMPARE(d["page_order"].toString(), fitted ? QStringLiteral("downThenOver") : QStringLiteral("overThenDown"));
     }
 
     // A label wider than its cell wraps, its column holds its longest word, its row its lines;
@@ -626,7 +629,8 @@ private slots:
     // A sheet continuing to the right at the legible scale, whose last page across would hold
     // one column alone: its columns of texts give up what only their few long texts need
     // (those wrap, the others keep one line), and that page goes. Its title above the
-    // headings stays within the repeated columns, whole on every page across.
+    // headings stays within the first page across, not squeezed into the repeated columns
+    // nor shown cut in them on the next page across.
     void noColumnAloneOnItsPages()
     {
         Workbook wb;
@@ -635,8 +639,12 @@ private slots:
         // Repeated columns 10 + 30 wide, eleven columns of 30: five a page across, one over.
         ws.SetColumnWidth(1, 10);
         ws.SetColumnWidth(2, 30);
-        ws.SetText(1, 1, QStringLiteral("Федеральное государственное бюджетное образовательное учреждение"));
+        const QString institution = QStringLiteral("Федеральное государственное бюджетное образовательное учреждение высшего "
+                                                   "образования «Тверской государственный университет»");
+        ws.SetText(1, 1, institution);
         ws.Merge(CellRange(1, 1, 1, 13));
+        ws.SetText(2, 1, QStringLiteral("Список"));
+        ws.Merge(CellRange(2, 1, 2, 13));
         ws.SetText(3, 1, QStringLiteral("№"));
         ws.SetText(3, 2, QStringLiteral("Фамилия"));
         for (int c = 3; c <= 13; ++c) {
@@ -660,9 +668,15 @@ private slots:
         QVERIFY(ws.ColumnWidth(13) < 30);
         QCOMPARE(ws.RowHeight(4), 0.0);
         QVERIFY(ws.RowHeight(10) > 15);
-        // The title is kept within the repeated columns, wrapped there.
-        QCOMPARE(ws.MergeArea(1, 1), CellRange(1, 1, 1, 2));
-        QVERIFY(ws.RowHeight(1) > 15);
+        // The title is kept within the first page across, on one line there; centred over it
+        // it would reach into the repeated columns and show cut on the next page across, so
+        // it starts after them.
+        QCOMPARE(ws.MergeArea(1, 3), CellRange(1, 3, 1, breaks.first() - 1));
+        QCOMPARE(ws.Text(1, 3), institution);
+        QCOMPARE(ws.Text(1, 1), QString());
+        QVERIFY(!ws.Format(1, 3).wrapText);
+        // A short one stays centred over the whole page.
+        QCOMPARE(ws.MergeArea(2, 1), CellRange(2, 1, 2, breaks.first() - 1));
     }
 
     // A merged label that a manual page break crosses is split there, its value on each page.

@@ -13,7 +13,7 @@ struct ReadBack
     QString titles;
     QString titleColumns;
     QList<int> breaks; // manual page breaks: the rows starting a page
-    QStringList page; // orientation, scale, fitted to the width (0/1), pages high (0: as many as needed)
+    QStringList page; // orientation, scale, fitted to the width (0/1), pages high (0: as many as needed), page order
     QString paper;
     bool ok = false;
 

@@ -3,7 +3,7 @@
 the row number, a tab, and the row's cells joined by tabs (empty cells as ""; a backslash,
 a line break and a tab inside a cell written as \\, \n and \t).
 Merged ranges follow on lines "merged<TAB>A1:B2", print titles on "titles<TAB>..." (rows) and
-"titlecols<TAB>..." (columns), manual page breaks on "breaks<TAB>..." (the rows after them), the page set-up on "page<TAB>orientation<TAB>scale<TAB>fitted<TAB>fitToHeight".
+"titlecols<TAB>..." (columns), manual page breaks on "breaks<TAB>..." (the rows after them), the page set-up on "page<TAB>orientation<TAB>scale<TAB>fitted<TAB>fitToHeight<TAB>pageOrder".
 
 Usage: readback.py FILE
 """
@@ -40,8 +40,8 @@ def main(path):
     if breaks:
         out.append("breaks\t" + "\t".join(str(b) for b in breaks))
     fit = ws.sheet_properties.pageSetUpPr.fitToPage if ws.sheet_properties.pageSetUpPr else False
-    out.append("page\t%s\t%s\t%s\t%s" % (ws.page_setup.orientation, ws.page_setup.scale, int(bool(fit)),
-                                          ws.page_setup.fitToHeight))
+    out.append("page\t%s\t%s\t%s\t%s\t%s" % (ws.page_setup.orientation, ws.page_setup.scale, int(bool(fit)),
+                                              ws.page_setup.fitToHeight, ws.page_setup.pageOrder or "downThenOver"))
     out.append("paper\t" + str(ws.page_setup.paperSize))
     sys.stdout.write("\n".join(out) + "\n")
 

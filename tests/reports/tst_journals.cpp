@@ -499,6 +499,9 @@ private slots:
         QCOMPARE(rb.titleColumns, QStringLiteral("A:E"));
         QCOMPARE(rb.page.value(0), QStringLiteral("landscape"));
         QVERIFY2(rb.page.value(1).toInt() >= LegibleScale, qPrintable(rb.page.join(QLatin1Char(' '))));
+        // Continued to the right: a page's right-hand parts follow it before the next rows.
+        QCOMPARE(rb.page.value(2), QStringLiteral("0"));
+        QCOMPARE(rb.page.value(4), QStringLiteral("overThenDown"));
         Workbook book;
         QVERIFY(book.Open(m_out->shown().first()));
         QVERIFY(book.ActiveSheet().PrintScale() >= LegibleScale);

@@ -447,6 +447,7 @@ private slots:
         QCOMPARE(rb.titles, QStringLiteral("6:6"));
         QCOMPARE(rb.titleColumns, QStringLiteral("A:B"));
         QCOMPARE(rb.page.value(0), QStringLiteral("landscape"));
+        QCOMPARE(rb.page.value(4), QStringLiteral("overThenDown"));
         Workbook book;
         QVERIFY(book.Open(path));
         Worksheet &sheet = book.ActiveSheet();
@@ -463,6 +464,77 @@ private slots:
         QCOMPARE(lists.titles, QString());
         QCOMPARE(lists.cell(11, 3), QStringLiteral("Фамилия, имя, отчество"));
         QCOMPARE(lists.titleColumns, QStringLiteral("A:C"));
+        QCOMPARE(lists.page.value(4), lists.page.value(2) == QStringLiteral("1") ? QStringLiteral("downThenOver") : QStringLiteral("overThenDown"));
+    }
+
+    // Figures are numbers, in one format per column: the list print's average and year, the
+    // exam sheet's № and grade, the card's and the receipt's №, an order's averages in the
+    // average-score mode ("4,70" beside "4,97", never "4.7"); a registration number stays text.
+    void figuresAsNumbers_data()
+    {
+        QTest::addColumn<QString>("printout");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QStringList>("looks"); // of the column's cells: "kind format", in order
+        QTest::newRow("list: average") << "list" << "Средний балл" << QStringList{"number 0.00", "number 0.00", "number 0.00"};
+        QTest::newRow("list: year") << "list" << "Год окончания" << QStringList{"number General", "number General", "number General"};
+        QTest::newRow("list: registration number") << "list" << "Рег. №" << QStringList{"text General", "text General", "text General"};
+        QTest::newRow("exam sheet: №") << "exam sheet" << "№" << QStringList{"number General", "number General"};
+        QTest::newRow("exam sheet: grade") << "exam sheet" << "Оценка" << QStringList{"number General", "number General"};
+        QTest::newRow("card: №") << "card" << "№" << QStringList{"number General", "number General"};
+        QTest::newRow("receipt: №") << "receipt" << "№" << QStringList{"number General", "number General", "number General"};
+        QTest::newRow("order: averages") << "order" << "Средний балл" << QStringList{"number 0.00", "number 0.00"};
+    }
+    void figuresAsNumbers()
+    {
+        QFETCH(QString, printout);
+        QFETCH(QString, heading);
+        QFETCH(QStringList, looks);
+        ScriptedMessages msgs;
+        QString path;
+        if (printout == QLatin1String("list")) {
+            path = PrintListTable(QStringLiteral("Абитуриенты"),
+                                  {QStringLiteral("Фамилия"), QStringLiteral("Средний балл"), QStringLiteral("Год окончания"),
+                                   QStringLiteral("Рег. №")},
+                                  {{QStringLiteral("Иванов"), QStringLiteral("4,0"), QStringLiteral("2012"), QStringLiteral("0125")},
+                                   {QStringLiteral("Петров"), QStringLiteral("4,61"), QStringLiteral("2013"), QStringLiteral("126")},
+                                   {QStringLiteral("Сидоров"), QStringLiteral("5"), QStringLiteral("2011"), QStringLiteral("0127")}});
+        } else if (printout == QLatin1String("exam sheet")) {
+            QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Abit (ID, RegN, Fam, Name) VALUES (3, '0130', 'Абрамов', 'Антон')")));
+            QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Exam (idVedom, idAb, zpoint, Ocenka) VALUES (1, 3, 91, '5')")));
+            QVERIFY(TestSql::run(QStringLiteral("UPDATE Exam SET Ocenka = '4' WHERE ID = 1")));
+            path = PrintDocumentForm(19, 1);
+        } else if (printout == QLatin1String("card")) {
+            path = RunPrintMember(PrintMember::Kartochka, {3, 1, 0});
+        } else if (printout == QLatin1String("receipt")) {
+            path = RunPrintMember(PrintMember::Raspiska, {3, 1, 0});
+        } else {
+            Modes().NoExams = true;
+            QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Abit (ID, RegN, Fam, Name, SrBall, Zach) VALUES (3, '0130', 'Абрамов', 'Антон', 4.97, 1)")));
+            QVERIFY(TestSql::run(QStringLiteral("UPDATE Abit SET SrBall = 4.7 WHERE ID = 1")));
+            QVERIFY(TestSql::run(QStringLiteral("INSERT INTO SpZach (idAb, idPrz, idBudget, sort, Abzach) VALUES (3, 1, 1, 2, 1)")));
+            path = PrintOrderForm(1);
+            Modes().NoExams = false;
+        }
+        QVERIFY(!path.isEmpty());
+        Workbook book;
+        QVERIFY(book.Open(path));
+        const Worksheet &ws = book.ActiveSheet();
+        int row = 0, col = 0;
+        for (int r = 1; r <= ws.LastRow() && !row; ++r)
+            for (int c = 1; c <= ws.LastColumn() && !row; ++c)
+                if (ws.Text(r, c) == heading) {
+                    row = r;
+                    col = c;
+                }
+        QVERIFY2(row > 0, qPrintable(heading));
+        QStringList seen;
+        for (int r = row + 1; r <= row + looks.size(); ++r) {
+            const CellValue v = ws.Value(r, col);
+            seen << (v.kind == CellKind::Number ? QStringLiteral("number ") : QStringLiteral("text ")) + ws.Format(r, col).numberFormat;
+            if (v.kind == CellKind::Number)
+                QCOMPARE(ws.Format(r, col).horizontalAlignment, int(xlHAlignRight));
+        }
+        QCOMPARE(seen, looks);
     }
 
     void listTable()

@@ -9,6 +9,7 @@
 #include "common/tempsettings.h"
 #include "documents/docseams.h"
 #include "lists/frmsprav.h"
+#include "lists/listdefs.h"
 #include "lists/listmodel.h"
 #include "lists/listseams.h"
 #include "printfixture.h"
@@ -29,10 +30,11 @@ class TestPrintWindow : public QObject
     PrintFixture m_fx;
     std::vector<std::unique_ptr<frmSprav>> m_windows;
 
-    frmSprav *open(int kind)
+    frmSprav *open(int kind, const QString &query = {})
     {
         Hand().TipSpr = kind;
         auto w = std::make_unique<frmSprav>();
+        w->sql2 = query;
         w->resize(1200, 700);
         w->show();
         w->Form_Load();
@@ -122,9 +124,28 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("Всего строк:|1")));
     }
 
+    // The list that has the focus is printed; an applicant's detail list is named by its
+    // tab and the applicant, on paper and as a file, also from a query's result window; a
+    // window's own title makes a file name a person reads.
+    void detailListWhenItHasTheFocus_data()
+    {
+        QTest::addColumn<bool>("query");
+        QTest::newRow("applicants window") << false;
+        QTest::newRow("query result") << true;
+    }
     void detailListWhenItHasTheFocus()
     {
-        frmSprav *w = open(KindAbitList);
+        QFETCH(bool, query);
+        frmSprav *w = open(KindAbitList, query ? ApplicantListSelect() + QStringLiteral(" WHERE a.ID=1") : QString());
+        QCOMPARE(w->windowTitle(), query ? QStringLiteral("Абитуриенты: Результат выборки") : QStringLiteral("Абитуриенты"));
+        {
+            ScriptedMessages msgs;
+            w->mainList()->setFocus();
+            w->bPrint_Click();
+            QCOMPARE(m_fx.shown.size(), 1);
+            QCOMPARE(QFileInfo(m_fx.shown.takeFirst()).fileName(),
+                     query ? QStringLiteral("Абитуриенты — Результат выборки.xlsx") : QStringLiteral("Абитуриенты.xlsx"));
+        }
         w->selectId(w->mainList(), 1);
         w->rb_Click(0); // documents
         w->activateWindow();
@@ -139,6 +160,8 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("Паспорт")));
         QVERIFY(text.contains(QStringLiteral("Всего строк:|3")));
         QVERIFY2(text.contains(QStringLiteral("Документы — Иванов Иван Иванович")), qPrintable(text.left(300)));
+        QVERIFY2(!text.contains(QStringLiteral("Абитуриенты")), qPrintable(text.left(300)));
+        QCOMPARE(QFileInfo(m_fx.shown.first()).fileName(), QStringLiteral("Документы — Иванов Иван Иванович.xlsx"));
     }
 
     // The document window's print, after its checks and question, makes the document's form.

@@ -284,10 +284,11 @@ private slots:
         QVERIFY2(check.report.contains(reason), qPrintable(check.report));
     }
 
-    // A competition with more tests than the paper's width continues to the right; the
-    // sheet's title and each competition's title stay within the № and name columns that
-    // every page across repeats, so none of them is cut where the columns continue.
-    void titlesWithinRepeatedColumns()
+    // A competition with more tests than the paper's width continues to the right, its
+    // right-hand part on the page after its left-hand part (over, then down); the sheet's
+    // title and each competition's title take the first page across, not only the № and
+    // name columns every page across repeats, and none is cut where the columns continue.
+    void wideCompetitionOverThenDown()
     {
         int sort = 3;
         for (qint64 predm : {3, 5, 6, 7, 8, 9, 10, 11})
@@ -298,19 +299,33 @@ private slots:
         ScriptedMessages msgs;
         msgs.answer(MsgAnswer::Yes);
         const QString printout = СводнВедомость();
+        const ReadBack rb = ReadBack::of(printout);
+        QVERIFY(rb.ok);
+        QCOMPARE(rb.page.value(4), QStringLiteral("overThenDown"));
         Workbook book;
         QVERIFY(book.Open(printout));
         Worksheet &ws = book.ActiveSheet();
-        QVERIFY2(!ws.ColumnBreaks().isEmpty(), "the sheet fits the paper's width");
+        const QList<int> across = ws.ColumnBreaks();
+        QVERIFY2(!across.isEmpty(), "the sheet fits the paper's width");
         QCOMPARE(ws.Page().lastTitleColumn, 3);
-        QCOMPARE(ws.Text(1, 1), QStringLiteral("Университет"));
         int titles = 0;
         for (const CellRange &m : ws.MergedRanges())
-            if (m.col1 <= 3) {
+            if (m.col1 <= 4) {
                 ++titles;
-                QVERIFY2(m.col2 <= 3, qPrintable(m.a1() + QLatin1Char(' ') + ws.Text(m.row1, m.col1)));
+                QVERIFY2(m.col2 == across.first() - 1, qPrintable(m.a1() + QLatin1Char(' ') + ws.Text(m.row1, m.col1)));
+                // Centred over the page, a title stays clear of the № and name columns that
+                // the next page across repeats, or it starts after them.
+                const double keys = ws.ColumnWidth(1) + ws.ColumnWidth(2) + ws.ColumnWidth(3);
+                double width = 0;
+                for (int c = m.col1; c <= m.col2; ++c)
+                    width += ws.ColumnWidth(c);
+                QVERIFY2(m.col1 == 4 || (width - TextWidthUnits(ws.Text(m.row1, 1), 12, true)) / 2 >= keys,
+                         qPrintable(m.a1() + QLatin1Char(' ') + ws.Text(m.row1, m.col1)));
             }
         QVERIFY(titles >= 4);
+        // The institution's name keeps its line.
+        QVERIFY(ws.Text(1, 1) == QStringLiteral("Университет") || ws.Text(1, 4) == QStringLiteral("Университет"));
+        QCOMPARE(ws.RowHeight(1), 0.0);
     }
 
     // A ground that fits its column on one line keeps its row one line high: no row of the
@@ -367,7 +382,7 @@ private slots:
         QStringList rows;
         for (int r = budget + 2; r <= budget + 5; ++r)
             rows << lists.rows.value(r).join(QLatin1Char('|'));
-        QCOMPARE(rows, (QStringList{QStringLiteral("1|3|Фамилия3 Имя|110|Зачисление вне конкурса|зачислен(а)"),
+        QCOMPARE(rows, (QStringList{QStringLiteral("1|3|Фамилия3 Имя|110|Зачисление вне конкурса: Дети-сироты, дети без попечения родителей|зачислен(а)"),
                                     QStringLiteral("2|2|Фамилия2 Имя|165||зачислен(а)"),
                                     QStringLiteral("3|4|Фамилия4 Имя|150||зачислен(а)"),
                                     QStringLiteral("4|1|Фамилия1 Имя|150||рекомендован(а)")}));
@@ -381,6 +396,32 @@ private slots:
             QCOMPARE(ws.Value(r, 4).kind, CellKind::Number);
             QCOMPARE(ws.Format(r, 4).horizontalAlignment, int(xlHAlignRight));
         }
+    }
+
+    // A row the enrolment passed over for its own reason says that reason, not
+    // «рекомендован(а)», though it has more points than rows enrolled; a row left only for
+    // want of places stays recommended.
+    void recommendedListsSayWhyPassedOver()
+    {
+        QVERIFY(run(QStringLiteral("UPDATE SdDoc SET Copy=1 WHERE idAb=2"))); // a copy of the certificate only
+        applicant(10, 60, 60, 1);
+        ScriptedMessages msgs;
+        QCOMPARE(ZachListFill(Db(), 1, ZachMode::Exams).outcome, FillResult::Built);
+        msgs.answer(MsgAnswer::Cancel); // the check's removal question: the row stays
+        msgs.answer(MsgAnswer::Yes);
+        QCOMPARE(ZachListEnrol(Db(), 1, ZachMode::Exams).outcome, EnrolResult::Enrolled);
+        const ReadBack lists = ReadBack::of(PrintZachList());
+        QVERIFY(lists.ok);
+        const int budget = rowWith(lists, 1, QStringLiteral("Бюджет субъектов РФ — 5 чел."));
+        QVERIFY(budget > 0);
+        QStringList rows;
+        for (int r = budget + 2; r <= budget + 6; ++r)
+            rows << lists.rows.value(r).join(QLatin1Char('|'));
+        QCOMPARE(rows, (QStringList{QStringLiteral("1|3|Фамилия3 Имя|110|Зачисление вне конкурса: Дети-сироты, дети без попечения родителей|зачислен(а)"),
+                                    QStringLiteral("2|4|Фамилия4 Имя|150||зачислен(а)"),
+                                    QStringLiteral("3|1|Фамилия1 Имя|150||зачислен(а)"),
+                                    QStringLiteral("4|2|Фамилия2 Имя|165||") + NoOriginalReason(),
+                                    QStringLiteral("5|10|Фамилия10 Имя|120||рекомендован(а)")}));
     }
 
     // A list running onto a new page starts it with its order's title, its kind and its
@@ -423,7 +464,7 @@ private slots:
 
     // An order over several pages: each page it runs onto starts with its kind of financing
     // and its column headings; a row enrolled on other grounds than the general competition
-    // says so.
+    // says so, with the benefit whose priority ranks it there.
     void orderOnPages()
     {
         QVERIFY(plan(1, 200));
@@ -448,11 +489,11 @@ private slots:
         for (const QStringList &r : order.rows)
             if (r.value(0) != headings.first() && !r.value(4).isEmpty())
                 grounds << r.value(1) + QLatin1Char('|') + r.value(4);
-        QCOMPARE(grounds, (QStringList{QStringLiteral("Фамилия30 Имя|Зачисление без вступительных испытаний"),
-                                       QStringLiteral("Фамилия60 Имя|Зачисление без вступительных испытаний"),
-                                       QStringLiteral("Фамилия90 Имя|Зачисление без вступительных испытаний"),
-                                       QStringLiteral("Фамилия120 Имя|Зачисление без вступительных испытаний"),
-                                       QStringLiteral("Фамилия3 Имя|Зачисление вне конкурса")}));
+        const QString olympiad = QStringLiteral("|Зачисление без вступительных испытаний: Победитель/призер заключительного этапа "
+                                                "всероссийской олимпиады школьников");
+        QCOMPARE(grounds, (QStringList{QStringLiteral("Фамилия30 Имя") + olympiad, QStringLiteral("Фамилия60 Имя") + olympiad,
+                                       QStringLiteral("Фамилия90 Имя") + olympiad, QStringLiteral("Фамилия120 Имя") + olympiad,
+                                       QStringLiteral("Фамилия3 Имя|Зачисление вне конкурса: Дети-сироты, дети без попечения родителей")}));
     }
 
     // A competition longer than a page repeats its title and its heading row atop each page

@@ -387,6 +387,52 @@ private slots:
                             }));
     }
 
+    // A report's group running onto a new page starts it with its heading (the direction, the
+    // form of study) under the repeated column headings; a group's heading never stands alone
+    // at a page's foot, and every row is printed once.
+    void groupHeadingsOnEveryPage_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("rating") << "Рейтинг по аттестату" << "080100 Экономика (очная форма обучения)";
+        QTest::newRow("results") << "Итоги приема" << "Форма обучения: очная";
+    }
+    void groupHeadingsOnEveryPage()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, heading);
+        ReportTable t;
+        t.name = name;
+        t.columns << ReportColumn{QStringLiteral("№"), {}, 7} << ReportColumn{QStringLiteral("Фамилия, имя, отчество"), {}, 36, true};
+        for (int g = 1; g <= 2; ++g) {
+            t.rows << ReportRow{ReportRow::Heading, {heading + QString::number(g)}};
+            for (int n = 1; n <= 90; ++n)
+                t.rows << ReportRow{ReportRow::Data, {qint64(g * 1000 + n), QStringLiteral("Абитуриент %1").arg(n)}};
+            t.rows << ReportRow{ReportRow::Subtotal, {qint64(90), QStringLiteral("Итого")}};
+        }
+        t.rows << ReportRow{ReportRow::Total, {qint64(180), QStringLiteral("Всего")}};
+        ScriptedMessages msgs;
+        ProduceReportTable(t);
+        QCOMPARE(m_out->shown().size(), 1);
+        const ReadBack rb = ReadBack::of(m_out->shown().first());
+        QVERIFY(rb.ok);
+        QCOMPARE(rb.titles, QStringLiteral("7:8"));
+        QVERIFY2(rb.breaks.size() >= 3, qPrintable(QString::number(rb.breaks.size())));
+        for (int b : rb.breaks) {
+            // The page's first row under the heading says its group: a thousand per group.
+            const int first = rb.cell(b + 1, 1).toInt();
+            QVERIFY2(first > 1000, qPrintable(QString::number(b)));
+            QCOMPARE(rb.cell(b, 1), heading + QString::number(first / 1000));
+        }
+        QList<int> listed;
+        for (auto it = rb.rows.cbegin(); it != rb.rows.cend(); ++it)
+            if (it.key() >= ReportFirstRow && it.value().value(0).toInt() > 1000)
+                listed << it.value().value(0).toInt();
+        QCOMPARE(listed.size(), 180);
+        QVERIFY(std::is_sorted(listed.begin(), listed.end()));
+        QCOMPARE(QSet<int>(listed.begin(), listed.end()).size(), 180);
+    }
+
     // Disciplines and names stand in the program's Russian order: case aside, ё beside е (a
     // byte order put Ё before every other letter and small letters after all capitals).
     void russianOrder()

@@ -115,7 +115,7 @@ private slots:
         row("address trimmed", 1, 2, "АДРЕС", "ул. Ленина, 1\r\nкв. 2");
         row("place of birth", 1, 2, "МЕСТОРОЖД", "г. Тверь");
         row("citizenship", 1, 2, "ГРАЖДАНСТВО", "РФ");
-        row("telephone", 1, 2, "ТЕЛЕФОН", "123-45-67");
+        row("telephone, unbroken", 1, 2, "ТЕЛЕФОН", QStringLiteral("123\u201145\u201167"));
         row("telephone missing", 2, 2, "ТЕЛЕФОН", " ");
         row("father's work", 1, 2, "РАБОТАОТЕЦ", "Завод");
         row("mother", 1, 2, "ФИОМАТЬ", "Иванова М.С.");
@@ -155,7 +155,7 @@ private slots:
         row("work: none", 2, 2, "РАБОТА", " ");
         row("father", 1, 2, "ФИООТЕЦ", "Иванов И.П.");
         row("mother's work", 1, 2, "РАБОТАМАТЬ", "Школа");
-        row("tests in one cell (2008)", 1, 1, "ВСТУПИТИСПЫТ", "  История География");
+        row("tests in one cell, a comma between (2008)", 1, 1, "ВСТУПИТИСПЫТ", "  История, География");
         row("no tests in one cell (2008)", 2, 1, "ВСТУПИТИСПЫТ", " ");
         row("full name", 1, 3, "ФИО", "Иванов Иван Иванович");
         row("order number", 1, 3, "ПРИКАЗНОМЕР", "'15-к");
@@ -357,7 +357,7 @@ private slots:
             QVERIFY2(all.contains(QString::fromUtf8(expected)), expected);
         QCOMPARE(all.contains(QStringLiteral("История")), variant != 1); // a list from 2010 on
         if (variant == 1)
-            QVERIFY(all.contains(QStringLiteral("  История География")));
+            QVERIFY(all.contains(QStringLiteral("  История, География")));
         if (variant == 3)
             QVERIFY(all.contains(QStringLiteral("Зачислен(а) приказом № 15-к от 05.08.2013, Бюджет субъектов РФ.")));
 
@@ -446,10 +446,13 @@ private slots:
             QVERIFY2(seen.contains(t), qPrintable(t));
     }
 
-    // A value longer than its cell wraps and its row grows: nothing is cut on paper.
+    // A value longer than its cell wraps and its row grows: nothing is cut on paper. Phone
+    // numbers wrap between them, never inside one.
     void longValuesWrap()
     {
         const QString phone = QStringLiteral("+7 (912) 345-67-89, +7 (4822) 34-24-52 (домашний), +7 (903) 111-22-33 (мамы)");
+        const QString unbroken = QStringLiteral("+7\u00A0(912)\u00A0345\u201167\u201189, +7\u00A0(4822)\u00A034\u201124\u201152 (домашний), "
+                                                "+7\u00A0(903)\u00A0111\u201122\u201133 (мамы)");
         QVERIFY(TestSql::run(QStringLiteral("UPDATE Abit SET Tel = ? WHERE ID = 1"), {phone}));
         ScriptedMessages msgs;
         Workbook back;
@@ -458,7 +461,7 @@ private slots:
         int row = 0, col = 0;
         for (int r = 1; r <= s.LastRow() && !row; ++r)
             for (int c = 1; c <= s.LastColumn(); ++c)
-                if (s.Text(r, c) == phone) {
+                if (s.Text(r, c) == unbroken) {
                     row = r;
                     col = c;
                 }

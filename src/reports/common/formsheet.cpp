@@ -4,6 +4,7 @@
 #include "reports/common/printout.h"
 #include "reports/forms/zayavtags.h"
 
+#include <algorithm>
 #include <optional>
 
 FormSheet::FormSheet(Worksheet &sheet, const QList<double> &columnWidths)
@@ -117,7 +118,19 @@ void FormSheet::table(const QStringList &headers, const QList<QStringList> &rows
             int col = 1;
             for (int j = 0; j < i; ++j)
                 col += span(j);
-            m_sheet.SetHorizontalAlignment(CellRange(first + 1, col, m_row, col + span(i) - 1), xlHAlignRight);
+            const CellRange body(first + 1, col, m_row, col + span(i) - 1);
+            m_sheet.SetHorizontalAlignment(body, xlHAlignRight);
+            // One format for the column: its figures with as many decimals as its most
+            // precise one shows, two at most ("4,00" beside "4,61", not "4" beside "4,61").
+            int decimals = 0;
+            for (const QStringList &r : rows) {
+                const QString t = r.value(i).trimmed();
+                const qsizetype point = std::max(t.indexOf(QLatin1Char(',')), t.indexOf(QLatin1Char('.')));
+                if (point >= 0 && NumberOf(t))
+                    decimals = std::max(decimals, int(std::min<qsizetype>(2, t.size() - point - 1)));
+            }
+            if (decimals > 0)
+                m_sheet.SetNumberFormat(body, QStringLiteral("0.") + QString(decimals, QLatin1Char('0')));
         }
     m_sheet.Select(all);
     XlBordersThin(m_sheet, false);

@@ -25,7 +25,8 @@ public:
     // The same with a number (a total), right-aligned.
     void numberLine(const QString &label, double value, int labelColumns = 2);
     // A framed table: a bold heading row, then the rows; every cell is text as given, but
-    // in the table columns numberColumns (scores, counts) a number is a number, right-aligned.
+    // in the table columns numberColumns (scores, counts) a number is a number, right-aligned,
+    // in one format per column.
     // spans: how many sheet columns each table column takes (1 each when empty).
     void table(const QStringList &headers, const QList<QStringList> &rows, const QList<int> &spans = {},
                const QList<int> &numberColumns = {});

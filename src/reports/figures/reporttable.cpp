@@ -2,6 +2,7 @@
 
 #include "platform/messages.h"
 #include "platform/status.h"
+#include "reports/common/pagebreaks.h"
 #include "reports/common/printout.h"
 #include "reports/common/xlhelpers.h"
 
@@ -68,8 +69,20 @@ void WriteReportTable(Worksheet &sheet, const ReportTable &table)
     // Every row takes the template's body row format (its font), not only the first.
     sheet.CopyFormatDown(CellRange(ReportFirstRow, 1, ReportFirstRow + std::max(0, int(table.rows.size()) - 1), columns));
     int r = ReportFirstRow;
+    // A group under a heading (a direction, a form of study) is one block of the pages: a page
+    // it runs onto starts with its heading again, under the sheet's repeated column headings.
+    std::vector<PagedBlock> groups;
+    auto closeGroup = [&](int last) {
+        if (!groups.empty() && groups.back().last == 0)
+            groups.back().last = groups.back().tables.front().last = last;
+    };
     for (const ReportRow &row : table.rows) {
+        if (row.kind == ReportRow::Heading || row.kind == ReportRow::Total)
+            closeGroup(r - 1);
         if (row.kind == ReportRow::Heading) {
+            PagedBlock &g = groups.emplace_back();
+            g.first = r;
+            g.tables.push_back({r, r, 0});
             sheet.SetText(r, 1, row.cells.value(0).toString());
             sheet.Merge(CellRange(r, 1, r, columns));
             sheet.SetBold(CellRange(r, 1, r, columns));
@@ -100,9 +113,12 @@ void WriteReportTable(Worksheet &sheet, const ReportTable &table)
         if (!col.numberFormat.isEmpty())
             sheet.SetNumberFormat(CellRange(ReportFirstRow, c, r - 1, c), col.numberFormat);
     }
+    closeGroup(r - 1);
     sheet.Select(CellRange(ReportHeadRow, 1, qMax(ReportHeadRow + 1, r - 1), columns));
     XlBordersMedium(sheet, false);
     sheet.Select(1, 1);
+    if (!groups.empty())
+        BreakIntoPages(sheet, groups);
 }
 
 void ProduceReportTable(const ReportTable &table, int year)

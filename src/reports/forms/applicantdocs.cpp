@@ -100,7 +100,7 @@ QString PrintCard(qint64 abitId)
         apps << QStringList{QString::number(++n), (a.code + QLatin1Char(' ') + a.name).trimmed(), a.profile, a.step, a.form, a.budget};
     f.table({QStringLiteral("№"), QStringLiteral("Направление (специальность)"), QStringLiteral("Профиль"),
              QStringLiteral("Квалификация"), QStringLiteral("Форма"), QStringLiteral("Основа")},
-            apps, {1, 3, 1, 1, 1, 1});
+            apps, {1, 3, 1, 1, 1, 1}, {0});
 
     f.skip();
     f.centred(QStringLiteral("Результаты ЕГЭ и олимпиад"), true);
@@ -158,7 +158,7 @@ QString PrintReceipt(qint64 abitId)
     }
     f.table({QStringLiteral("№"), QStringLiteral("Документ"), QStringLiteral("Серия, номер"), QStringLiteral("Дата"),
              QStringLiteral("Подлинник/копия"), QStringLiteral("Кол-во")},
-            docs, {}, {5});
+            docs, {}, {0, 5});
     f.skip();
     f.line(QStringLiteral("Всего документов:"),
            QStringLiteral("%1 (подлинников %2, копий %3)").arg(items).arg(originals).arg(items - originals), 2);
@@ -196,7 +196,7 @@ QString PrintIndividualSheet(qint64 abitId)
     }
     f.table({QStringLiteral("№"), QStringLiteral("Предмет"), QStringLiteral("Вид испытания"), QStringLiteral("Дата"),
              QStringLiteral("Ведомость №"), QStringLiteral("Оценка"), QStringLiteral("Баллы")},
-            rows, {}, {6});
+            rows, {}, {0, 5, 6});
     f.numberLine(QStringLiteral("Сумма баллов:"), total, 5);
     f.skip();
     f.signature(QStringLiteral("Ответственный секретарь приемной комиссии:"), secretary(d));

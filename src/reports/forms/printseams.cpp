@@ -32,11 +32,13 @@ void PrintListShown(frmSprav *window)
     QString caption = window->windowTitle();
     const bool detail = window->detailList() && window->detailList()->hasFocus();
     if (detail) {
+        // The applicant's documents, applications…: named by the tab and the applicant, not by
+        // the window ("Документы — Иванов Иван Иванович"), whichever list or query shows him.
         list = window->detailList();
         model = window->detailModel();
         for (int i = 0; i < 5; ++i)
             if (window->tab(i) && window->tab(i)->isChecked())
-                caption += QStringLiteral(": ") + window->tab(i)->text().remove(QLatin1Char('&'));
+                caption = window->tab(i)->text().remove(QLatin1Char('&'));
         const int row = window->selectedRow(window->mainList());
         if (row >= 0) {
             // The applicant's name from the columns that hold it, in their order.

@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "platform/workbook.h"
+#include "reports/common/xlhelpers.h"
 
 #include <QSqlQuery>
 #include <QSet>
@@ -356,8 +357,8 @@ TagValue ZayavTagValue(const ZayavData &d, const QString &tag, int variant)
         return trimmedOrBlank(str(a, "Gr"));
     if (tag == u"АДРЕС")
         return trimmedOrBlank(str(a, "Adr"));
-    if (tag == u"ТЕЛЕФОН")
-        return trimmedOrBlank(str(a, "Tel"));
+    if (tag == u"ТЕЛЕФОН") // a wrapped cell breaks between numbers, never inside one
+        return trimmedOrBlank(UnbrokenPhones(str(a, "Tel")));
     if (tag == u"ГОДОКОНЧ") {
         const QString y = Flat(str(a, "yearBZ"));
         QString result = y;
@@ -471,10 +472,8 @@ TagValue ZayavTagValue(const ZayavData &d, const QString &tag, int variant)
     if (tag == u"ВСТУПИТИСПЫТ") {
         if (variant != 1)
             return anchor(ZayavAnchor::Vstup);
-        QString s = Blank;
-        for (const QString &t : d.tests)
-            s += Blank + t;
-        return text(s);
+        // The subjects as a list a reader tells apart: "История, География".
+        return text(d.tests.isEmpty() ? Blank : Blank + Blank + d.tests.join(QStringLiteral(", ")));
     }
 
     // Tags of our own forms with the order's extract and of 2013.

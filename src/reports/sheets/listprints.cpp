@@ -17,6 +17,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -45,6 +46,7 @@ QString today() { return QStringLiteral("по состоянию на ") + Short
 struct ListedRow
 {
     QString regN, name, ground;
+    QString refusal; // why the enrolment passes the row over; "" when it does not
     double total = 0;
     bool hasTotal = false;
     bool enrolled = false;
@@ -59,8 +61,8 @@ struct KindOfList
 // The rows of an order's list as the document window ranks them: by kind of financing, in the
 // kinds' own order (rows of none last), each kind in the order enrolment takes its rows. The
 // total is the sum of points, or the certificate average in average-score mode; the ground is
-// the one the list holds for the row where it is not the general competition (the ground
-// enrolment ranks last).
+// the one the list holds for the row, with its benefit, where it is not the general competition
+// (the ground enrolment ranks last).
 std::vector<KindOfList> rankedByKind(qint64 orderId, ZachMode mode, bool enrolledOnly)
 {
     struct Row
@@ -71,7 +73,7 @@ std::vector<KindOfList> rankedByKind(qint64 orderId, ZachMode mode, bool enrolle
     std::unordered_map<qint64, Row> rows;
     QSqlQuery q(Db());
     if (RunQuery(q, QStringLiteral("SELECT z.ID, a.RegN, a.Fam, a.Name, a.Otch, z.Itogo, a.SrBall, z.Abzach, IFNULL(z.idBudget,0),"
-                                   " zg.Naim, zg.sort = (SELECT MAX(sort) FROM ZachGr) FROM SpZach z JOIN Abit a ON a.ID = z.idAb"
+                                   " zg.Naim, zg.sort = (SELECT MAX(sort) FROM ZachGr), pv.Naim FROM SpZach z JOIN Abit a ON a.ID = z.idAb"
                                    " LEFT JOIN Priv pv ON pv.ID = a.idPriv LEFT JOIN ZachGr zg ON zg.ID = pv.idZachGr"
                                    " WHERE z.idPrz = ?"),
                  {orderId}))
@@ -84,10 +86,17 @@ std::vector<KindOfList> rankedByKind(qint64 orderId, ZachMode mode, bool enrolle
             r.shown.total = total.toDouble();
             r.shown.enrolled = DbBool(q.value(7));
             r.budget = q.value(8).toLongLong();
-            if (!q.value(10).toBool())
-                r.shown.ground = PrintText(q.value(9)).trimmed();
+            if (!q.value(10).toBool()) {
+                // The benefit too: its priority ranks the rows of one ground.
+                const QString ground = PrintText(q.value(9)).trimmed(), benefit = PrintText(q.value(11)).trimmed();
+                r.shown.ground = benefit.isEmpty() || benefit == ground ? ground : ground + QStringLiteral(": ") + benefit;
+            }
             rows[q.value(0).toLongLong()] = std::move(r);
         }
+    if (!enrolledOnly)
+        for (auto &[row, why] : ZachListRefusals(Db(), orderId, mode))
+            if (const auto r = rows.find(row); r != rows.end())
+                r->second.shown.refusal = std::move(why);
     std::vector<KindOfList> kinds;
     std::unordered_map<qint64, size_t> kindAt;
     if (RunQuery(q, QStringLiteral("SELECT ID, Naim FROM Budget ORDER BY sort, ID")))
@@ -172,7 +181,8 @@ QString PrintZachLists()
     if (!StartForm(book, QStringLiteral("Списки рекомендованных к зачислению"), QStringLiteral("списков рекомендованных к зачислению")))
         return {};
     Worksheet &sheet = book.ActiveSheet();
-    FormSheet f(sheet, {5, 9, 32, 10, 25, 15});
+    // The mark column holds a refusal's reason on two lines.
+    FormSheet f(sheet, {5, 9, 28, 9, 22, 28});
     FormHeading(f, QStringLiteral("СПИСКИ РЕКОМЕНДОВАННЫХ К ЗАЧИСЛЕНИЮ"), today());
     const QList<QVariantMap> orders = QueryRows(QString::fromLatin1(orderSql) + QStringLiteral(" ORDER BY z.dZach, z.ID"));
     if (orders.isEmpty())
@@ -195,7 +205,9 @@ QString PrintZachLists()
             f.centred(QStringLiteral("Список рекомендованных к зачислению не сформирован."));
         kindTables(f, block, kinds, headers, [](int n, const ListedRow &r) {
             return QStringList{QString::number(n), r.regN, r.name, totalText(r), r.ground,
-                               r.enrolled ? QStringLiteral("зачислен(а)") : QStringLiteral("рекомендован(а)")};
+                               r.enrolled              ? QStringLiteral("зачислен(а)")
+                               : r.refusal.isEmpty() ? QStringLiteral("рекомендован(а)")
+                                                       : r.refusal};
         }, {0, 3});
         block.last = f.row();
         f.skip();
@@ -204,6 +216,34 @@ QString PrintZachLists()
     return FinishForm(book, QStringLiteral("Списки рекомендованных к зачислению"),
                   QStringLiteral("Печатная форма списков рекомендованных к зачислению"));
 }
+
+namespace {
+
+// The columns of a list that hold figures (an average, a year, a count): every value a number
+// as a person writes one, none kept as text by a leading zero ("0125") or a sign.
+QList<int> figureColumns(const QList<QStringList> &rows, int columns)
+{
+    static const QRegularExpression figure(QStringLiteral("^(0|[1-9][0-9]{0,14})([.,][0-9]+)?$"));
+    QList<int> out;
+    for (int c = 0; c < columns; ++c) {
+        bool any = false, all = true;
+        for (const QStringList &r : rows) {
+            const QString t = r.value(c).trimmed();
+            if (t.isEmpty())
+                continue;
+            any = true;
+            if (!figure.match(t).hasMatch()) {
+                all = false;
+                break;
+            }
+        }
+        if (any && all)
+            out << c;
+    }
+    return out;
+}
+
+} // namespace
 
 QString PrintListTable(const QString &caption, const QStringList &headers, const QList<QStringList> &rows)
 {
@@ -237,9 +277,13 @@ QString PrintListTable(const QString &caption, const QStringList &headers, const
             for (QStringList &r : shown)
                 if (c < r.size())
                     r[c] = UnbrokenPhones(r.at(c));
-    f.table(headers, shown);
+    f.table(headers, shown, {}, figureColumns(shown, int(headers.size())));
     f.line(QStringLiteral("Всего строк:"), QString::number(rows.size()), 1);
-    return FinishForm(book, caption, QStringLiteral("Печатная форма списка"));
+    // A window's title "Абитуриенты: Результат выборки" as a file name a person reads, not
+    // with the colon a file name cannot hold made a "_".
+    QString base = caption;
+    base.replace(QStringLiteral(": "), QStringLiteral(" — "));
+    return FinishForm(book, base, QStringLiteral("Печатная форма списка"));
 }
 
 namespace {
@@ -415,7 +459,7 @@ QString PrintDocumentForm(int docKind, qint64 docId)
     f.table({QStringLiteral("№"), QStringLiteral("Рег. №"), QStringLiteral("Фамилия, имя, отчество"),
              QStringLiteral("Экз. лист"), QStringLiteral("Билет"), QStringLiteral("Оценка"), QStringLiteral("Баллы"),
              QStringLiteral("Подпись")},
-            rows, {}, {6});
+            rows, {}, {0, 5, 6});
     f.skip();
     for (const QString &e : examiners.isEmpty() ? QStringList{QString()} : examiners)
         f.signature(QStringLiteral("Экзаменатор"), e);
