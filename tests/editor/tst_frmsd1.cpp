@@ -47,8 +47,6 @@
 #include <QTreeView>
 #include <QWindow>
 
-#include <memory>
-
 #include <functional>
 
 #include <memory>
