@@ -148,11 +148,11 @@ bool DbCreate(const QString &path, const QString &archiveDir)
     DbClose();
     if (!QFileInfo::exists(path) && !DbMakeNew(path))
         return false;
-    // A file copied in by hand may be readable by others: it is kept as a new one is.
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    // A file copied in by hand may be readable by anyone: others lose their bits. The group's
+    // stay, for an office whose clerks share the file through one from accounts of their own.
+    const QFileDevice::Permissions others = QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     if (QFileInfo(path).isFile() && (QFile::permissions(path) & others))
-        QFile::setPermissions(path, QFile::permissions(path) & ~others & ~(QFileDevice::ExeOwner | QFileDevice::ExeUser));
+        QFile::setPermissions(path, QFile::permissions(path) & ~others);
     if (!DbCheck(path, false, archiveDir))
         return false;
     DbError err;
