@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/dbcheck.h"
+#include "db/dbupgrade.h"
 #include "db/sqltypes.h"
 #include "db/seed.h"
 #include "platform/messages.h"
@@ -122,8 +123,10 @@ bool DbMakeNew(const QString &path, const std::vector<SeedSet> &seed)
         const QString conn = QStringLiteral("abitorium.seed");
         DbError err;
         auto db = OpenConnection(conn, tmp, false, &err);
-        ok = db && DbSeed(*db, seed);
-        if (!db)
+        // The indexes are part of the file: one the disk had no room for is not made at all.
+        const bool indexed = db && CreateLinkIndexes(*db, &err);
+        ok = indexed && DbSeed(*db, seed);
+        if (!indexed)
             creationError(err, path);
         db.reset();
         CloseConnection(conn);
