@@ -40,6 +40,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTest>
 
 #include <functional>
@@ -515,6 +516,37 @@ private slots:
             QVERIFY(bounds.contains(sub->geometry()));
             QVERIFY(sub->width() >= 500 && sub->height() >= 300);
         }
+    }
+
+    // At 1366×768 with the assistant open at its usual place, every new child window opens
+    // wholly inside the visible area: no part beyond an edge, no scroll bars on the area.
+    void newChildWindowsOpenInsideTheArea()
+    {
+        QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Abit (RegN, Fam, Name) VALUES (1, 'Иванов', 'Иван')")));
+        std::unique_ptr<frmMain> w(loaded());
+        w->showNormal();
+        w->setGeometry(QRect(0, 0, 1366, 740));
+        QTRY_COMPARE(w->width(), 1366);
+        QMdiArea *area = w->mdiArea();
+        // The assistant's place and size as it opens by default (11000 × 6500 twips).
+        auto *assistant = area->addSubWindow(new QWidget);
+        assistant->setGeometry(0, 0, 733, 433);
+        assistant->show();
+        w->SprOpen(KindAbitList);
+        w->toolButton(QStringLiteral("Search"))->trigger();
+        Modes().JurnKind = 1;
+        JournalShow();
+        w->SprOpen(KindFac);
+        QCoreApplication::processEvents();
+        const QRect bounds = area->viewport()->rect();
+        const QList<QMdiSubWindow *> subs = area->subWindowList();
+        QCOMPARE(subs.size(), 5);
+        for (QMdiSubWindow *sub : subs)
+            QVERIFY2(bounds.contains(sub->geometry()),
+                     qPrintable(QStringLiteral("%1: %2,%3 %4x%5 in %6x%7").arg(ChildCaption(sub)).arg(sub->x()).arg(sub->y())
+                                    .arg(sub->width()).arg(sub->height()).arg(bounds.width()).arg(bounds.height())));
+        QVERIFY(!area->horizontalScrollBar()->isVisible());
+        QVERIFY(!area->verticalScrollBar()->isVisible());
     }
 
     // The parameters dialog is as wide as its options and template names need.
