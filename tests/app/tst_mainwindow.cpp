@@ -633,12 +633,13 @@ private slots:
         QVERIFY2(!copy.isEmpty(), qPrintable(error));
         QVERIFY(Exec(Db(), QStringLiteral("DELETE FROM Fac")));
         const QStringList disks = RemovableMounts();
-        QString startedIn;
+        QString startedIn, title;
         ModalCatcher catcher([&](QWidget *modal) {
             auto *dialog = qobject_cast<QFileDialog *>(modal);
             if (!dialog)
                 return;
             startedIn = dialog->directory().absolutePath();
+            title = dialog->windowTitle();
             if (!disks.isEmpty())
                 return; // a real disk: nothing is taken from it
             // The clerk types the copy's name and presses Enter.
@@ -651,6 +652,10 @@ private slots:
         messages.answer(MsgAnswer::Yes);
         w->menuItem(QStringLiteral("mnuFileOpenFrom"))->trigger();
         QCOMPARE(startedIn, QDir(disks.isEmpty() ? ArchiveDir() : disks.constFirst()).absolutePath());
+        // The menu keeps its caption of a removable disk; the dialog says the archive too.
+        QCOMPARE(w->menuItem(QStringLiteral("mnuFileOpenFrom"))->text(), QStringLiteral("Восс&тановить cо съемного дискa"));
+        QCOMPARE(title, QStringLiteral("Выберите копию базы данных для восстановления: архивную копию из папки «Архив» или "
+                                       "копию со съемного диска"));
         if (disks.isEmpty()) {
             QCOMPARE(messages.last(), QStringLiteral("База данных восстановлена из файла «%1».").arg(QDir::toNativeSeparators(copy)));
             QCOMPARE(RowCount(QStringLiteral("Fac")), 2);
