@@ -909,8 +909,10 @@ void frmMain::mnuFileSaveTo_Click()
 void frmMain::mnuFileOpenFrom_Click()
 {
     const QString notDone = QStringLiteral("Восстановление базы данных со съемного диска не было выполнено.");
-    // The copy may be on a removable disk or among the daily copies in "Архив".
-    const QString path = chooseFile(false, QStringLiteral("Выберите копию базы данных для восстановления"),
+    // The copy may be on a removable disk or among the daily copies in "Архив": the menu's
+    // caption names the disk only, the dialog's title both.
+    const QString path = chooseFile(false, QStringLiteral("Выберите копию базы данных для восстановления: архивную "
+                                                          "копию из папки «Архив» или копию со съемного диска"),
                                     RestoreStartFolder(RemovableMounts(), ArchiveDir()));
     if (path.isEmpty()) {
         SetStatusText(notDone);

@@ -61,8 +61,47 @@ bool runQuery(QSqlQuery &q, const QString &sql, const QVariantList &params, DbEr
 
 } // namespace
 
-DbError ErrorOf(const QSqlQuery &q) { return fromSqlError(q.lastError()); }
-DbError ErrorOf(const QSqlDatabase &db) { return fromSqlError(db.lastError()); }
+namespace {
+
+bool handleMoved(sqlite3 *handle)
+{
+    int moved = 0;
+    return handle && sqlite3_file_control(handle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+}
+
+sqlite3 *handleOf(const QSqlDriver *driver)
+{
+    if (!driver)
+        return nullptr;
+    const QVariant v = driver->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+DbError movedError(sqlite3 *handle)
+{
+    return {DbFileMovedError, QString::fromUtf8(sqlite3_db_filename(handle, "main"))};
+}
+
+// A failure on a file that was moved away is said as that, whatever the statement met.
+DbError failureOn(sqlite3 *handle, const QSqlError &e)
+{
+    if (e.isValid() && handleMoved(handle))
+        return movedError(handle);
+    return fromSqlError(e);
+}
+
+// Refuses every commit on the working connection once its file is gone from its path: the
+// one place every write passes, whether in a transaction of ours or alone.
+int refuseCommitWhenMoved(void *handle) { return handleMoved(static_cast<sqlite3 *>(handle)) ? 1 : 0; }
+
+} // namespace
+
+DbError ErrorOf(const QSqlQuery &q) { return failureOn(handleOf(q.driver()), q.lastError()); }
+DbError ErrorOf(const QSqlDatabase &db) { return failureOn(handleOf(db.driver()), db.lastError()); }
+
+bool DbFileMoved(const QSqlDatabase &db) { return handleMoved(SqliteHandle(db)); }
 
 QString DbShownPath(const QString &path)
 {
@@ -74,6 +113,8 @@ QString DbShownPath(const QString &path)
 
 bool DbFailureIsFileFault(const DbError &e)
 {
+    if (e.number == DbFileMovedError)
+        return true;
     switch (e.number & 0xFF) {
     case SQLITE_FULL:
     case SQLITE_IOERR:
@@ -103,6 +144,10 @@ QString DbReason(const DbError &e, const QString &file)
     auto about = [&](const char *plain, const char *named) {
         return f.isEmpty() ? QString::fromUtf8(plain) : QString::fromUtf8(named).arg(f);
     };
+    if (e.number == DbFileMovedError)
+        return QStringLiteral("рабочий файл базы данных «%1» перемещён или удалён во время работы программы, изменения "
+                              "в него не записываются; верните файл на место и запустите программу заново")
+            .arg(DbShownPath(e.description));
     if (DbFailureIsFileFault(e)) {
         switch (e.number & 0xFF) {
         case SQLITE_FULL: return about("на диске не хватает места", "на диске не хватает места для файла %1");
@@ -145,6 +190,8 @@ QString DbReasonSentence(const DbError &e, const QString &file)
 
 bool DbFailureIsFatal(const QSqlDatabase &db, const DbError &e)
 {
+    if (e.number == DbFileMovedError)
+        return true;
     switch (e.number & 0xFF) {
     case SQLITE_FULL:
     case SQLITE_IOERR:
@@ -167,12 +214,7 @@ bool DbInTransaction(const QSqlDatabase &db)
 
 sqlite3 *SqliteHandle(const QSqlDatabase &db)
 {
-    if (!db.isValid() || !db.driver())
-        return nullptr;
-    QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(v.constData());
+    return db.isValid() ? handleOf(db.driver()) : nullptr;
 }
 
 std::optional<QSqlDatabase> OpenConnection(const QString &name, const QString &path, bool allowCreate,
@@ -273,6 +315,8 @@ bool DbOpenWorking(const QString &path, DbError *error)
     }
     QSqlQuery q(*db);
     q.exec(QStringLiteral("PRAGMA cache_size=-%1").arg(WorkingCacheKiB(QFileInfo(path).size())));
+    if (sqlite3 *handle = SqliteHandle(*db))
+        sqlite3_commit_hook(handle, refuseCommitWhenMoved, handle);
     return true;
 }
 
@@ -319,6 +363,8 @@ DbTransaction::DbTransaction(QSqlDatabase db)
     m_name = QStringLiteral("tx%1").arg(++counter);
     if (!m_db.isOpen())
         m_error = {-1, QStringLiteral("файл данных не открыт")};
+    else if (DbFileMoved(m_db))
+        m_error = movedError(SqliteHandle(m_db));
     else
         m_active = Exec(m_db, QStringLiteral("SAVEPOINT ") + m_name, {}, &m_error);
 }

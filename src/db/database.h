@@ -20,8 +20,14 @@ struct DbError
     bool isSet() const { return number != 0 || !description.isEmpty(); }
 };
 
+// Every failure on a working file that was moved or deleted while open is this one: SQLite
+// would go on writing into the file no longer at its path. The description holds the path.
+constexpr int DbFileMovedError = -2;
+
 DbError ErrorOf(const QSqlQuery &q);
 DbError ErrorOf(const QSqlDatabase &db);
+// The file open on the connection is no longer the one at its path (moved, renamed or deleted).
+bool DbFileMoved(const QSqlDatabase &db);
 
 // The engine's failure as every message says it: the common ones (a full disk, a file that is
 // read-only, cannot be opened, is damaged or is held by another program, a failing disk, no

@@ -9,6 +9,7 @@
 #include "base/appinfo.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -16,6 +17,10 @@
 #include <QUuid>
 
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -197,11 +202,32 @@ void damagedFile(const QString &path, const QString &archiveDir)
     MsgWarning(text);
 }
 
+// A file SQLite does not take for a database that still shows it was one: its header, or the
+// first page's b-tree below a header that has been overwritten.
+bool wasDatabase(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(101);
+    if (head.startsWith(QByteArrayView("SQLite format 3\0", 16)))
+        return true;
+    if (head.size() < 101 || f.size() < 512)
+        return false;
+    const char pageType = head.at(100);
+    return pageType == 0x02 || pageType == 0x05 || pageType == 0x0A || pageType == 0x0D;
+}
+
 bool runOpen(const QString &path, const QString &archiveDir)
 {
     const QFileInfo fi(path);
     if (path.isEmpty() || !fi.exists() || !fi.isFile()) {
         MsgWarning(QStringLiteral("Файл базы данных ") + path + QStringLiteral(" не найден!"));
+        return false;
+    }
+    // SQLite reads an empty file as an empty database; a working file never is one.
+    if (fi.size() == 0) {
+        damagedFile(path, archiveDir);
         return false;
     }
 
@@ -210,7 +236,7 @@ bool runOpen(const QString &path, const QString &archiveDir)
     auto db = conn.open(path, false, &err);
     if (!db || !TakeExclusive(*db, &err)) {
         // A file that is no database at all is not a matter of exclusive access.
-        if (err.number == SQLITE_NOTADB) {
+        if (err.number == SQLITE_NOTADB && !wasDatabase(path)) {
             MsgWarning(FormatError);
             return false;
         }
@@ -231,6 +257,12 @@ bool runOpen(const QString &path, const QString &archiveDir)
         default:
             MsgWarning(QStringLiteral("Базу данных ") + path + QStringLiteral(" не удалось открыть: ")
                        + DbReason(err) + QStringLiteral("."));
+            return false;
+        }
+        const QString refusal = DbAccessRefusal(path);
+        if (!refusal.isEmpty()) {
+            MsgWarning(QStringLiteral("Базу данных ") + path + QStringLiteral(" не удалось открыть: ") + refusal
+                       + QStringLiteral("."));
             return false;
         }
         MsgWarning(QStringLiteral("Для открытия базы данных: ") + path
@@ -271,6 +303,26 @@ bool runOpen(const QString &path, const QString &archiveDir)
 }
 
 } // namespace
+
+QString DbAccessRefusal(const QString &path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    const QString folderPath = QFileInfo(path).absolutePath();
+    const QByteArray folder = QFile::encodeName(folderPath);
+    // The account that runs the program is the one asked about, as SQLite is.
+    auto may = [](const QByteArray &p, int mode) { return ::faccessat(AT_FDCWD, p.constData(), mode, AT_EACCESS) == 0; };
+    struct stat st;
+    const bool ours = ::stat(file.constData(), &st) == 0 && st.st_uid == ::geteuid();
+    if (!may(file, R_OK))
+        return QStringLiteral("нет прав на доступ к файлу «%1»").arg(DbShownPath(path));
+    if (!may(file, W_OK))
+        return ours ? QStringLiteral("файл «%1» доступен только для чтения").arg(DbShownPath(path))
+                    : QStringLiteral("нет прав на запись в файл «%1»").arg(DbShownPath(path));
+    // SQLite keeps its journal beside the file.
+    if (!may(folder, W_OK | X_OK))
+        return QStringLiteral("нет прав на запись в папку «%1»").arg(QDir::toNativeSeparators(folderPath));
+    return {};
+}
 
 bool DbCheck(const QString &path, bool create, const QString &archiveDir)
 {

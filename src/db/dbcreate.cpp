@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/dbcheck.h"
+#include "db/dbupgrade.h"
 #include "db/sqltypes.h"
 #include "db/seed.h"
 #include "platform/messages.h"
@@ -122,8 +123,10 @@ bool DbMakeNew(const QString &path, const std::vector<SeedSet> &seed)
         const QString conn = QStringLiteral("abitorium.seed");
         DbError err;
         auto db = OpenConnection(conn, tmp, false, &err);
-        ok = db && DbSeed(*db, seed);
-        if (!db)
+        // The indexes are part of the file: one the disk had no room for is not made at all.
+        const bool indexed = db && CreateLinkIndexes(*db, &err);
+        ok = indexed && DbSeed(*db, seed);
+        if (!indexed)
             creationError(err, path);
         db.reset();
         CloseConnection(conn);
@@ -148,11 +151,11 @@ bool DbCreate(const QString &path, const QString &archiveDir)
     DbClose();
     if (!QFileInfo::exists(path) && !DbMakeNew(path))
         return false;
-    // A file copied in by hand may be readable by others: it is kept as a new one is.
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    // A file copied in by hand may be readable by anyone: others lose their bits. The group's
+    // stay, for an office whose clerks share the file through one from accounts of their own.
+    const QFileDevice::Permissions others = QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     if (QFileInfo(path).isFile() && (QFile::permissions(path) & others))
-        QFile::setPermissions(path, QFile::permissions(path) & ~others & ~(QFileDevice::ExeOwner | QFileDevice::ExeUser));
+        QFile::setPermissions(path, QFile::permissions(path) & ~others);
     if (!DbCheck(path, false, archiveDir))
         return false;
     DbError err;

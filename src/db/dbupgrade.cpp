@@ -344,11 +344,16 @@ bool WidenSvidPoint(QSqlDatabase db)
     return RebuildTableWithColumnType(db, *svid, point->name, QStringLiteral("DOUBLE"));
 }
 
-bool CreateLinkIndexes(QSqlDatabase db)
+bool CreateLinkIndexes(QSqlDatabase db, DbError *error)
 {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_schema WHERE type='index'")))
+    auto failed = [&](const DbError &e) {
+        if (error)
+            *error = e;
         return false;
+    };
+    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_schema WHERE type='index'")))
+        return failed(ErrorOf(q));
     QSet<QString> present;
     while (q.next())
         present.insert(q.value(0).toString().toLower());
@@ -361,12 +366,13 @@ bool CreateLinkIndexes(QSqlDatabase db)
         return true; // an unchanged file stays untouched
     DbTransaction tx(db);
     if (!tx.isActive())
-        return false;
+        return failed(tx.error());
+    DbError e;
     for (const LinkIndex &ix : missing)
         if (!Exec(db, QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                          .arg(QuoteIdent(ix.name), QuoteIdent(ix.table), QuoteIdent(ix.field))))
-            return false;
-    return tx.commit();
+                          .arg(QuoteIdent(ix.name), QuoteIdent(ix.table), QuoteIdent(ix.field)), {}, &e))
+            return failed(e);
+    return tx.commit() || failed(tx.error());
 }
 
 UpgradeResult UpgradeStructure(QSqlDatabase db)

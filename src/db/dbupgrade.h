@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/database.h"
+
 #include <QSqlDatabase>
 
 enum class UpgradeResult {
@@ -15,7 +17,7 @@ bool WidenSvidPoint(QSqlDatabase db);
 // applicant key of PADEG, each only where the file lacks it. Shows its own messages.
 UpgradeResult UpgradeStructure(QSqlDatabase db);
 // Makes the link indexes the file lacks, all in one transaction; false when they could not be made.
-bool CreateLinkIndexes(QSqlDatabase db);
+bool CreateLinkIndexes(QSqlDatabase db, DbError *error = nullptr);
 
 // Records the program's version in the first row of Setting; failures are ignored.
 void WriteVersionStamp(QSqlDatabase db);

@@ -86,8 +86,13 @@ void PadegSave()
     PadegSave(Hand().CurId);
 }
 
-bool PadegSave(qint64 idAb)
+bool PadegSave(qint64 idAb, DbError *error)
 {
+    auto failed = [&](const DbError &e) {
+        if (error)
+            *error = e;
+        return false;
+    };
     QSqlDatabase db = Db();
     if (!db.isOpen())
         return false;
@@ -97,10 +102,10 @@ bool PadegSave(qint64 idAb)
     q.setForwardOnly(true);
     if (!q.prepare(QStringLiteral("SELECT ID, FamARod, ImARod, OtchARod, FamADat, ImADat, OtchADat "
                                   "FROM PADEG WHERE idab = ? ORDER BY ID LIMIT 1")))
-        return false;
+        return failed(ErrorOf(q));
     q.addBindValue(idAb);
     if (!q.exec())
-        return false;
+        return failed(ErrorOf(q));
     const bool exists = q.next();
     QVariant rowId;
     std::array<QVariant, FormCount> stored;
@@ -135,7 +140,7 @@ bool PadegSave(qint64 idAb)
 
     DbTransaction tx(db);
     if (!tx.isActive())
-        return false;
+        return failed(tx.error());
     QSqlQuery w(db);
     bool ok;
     if (exists) {
@@ -155,9 +160,9 @@ bool PadegSave(qint64 idAb)
         }
     }
     if (!ok || !w.exec())
-        return false; // the transaction rolls back: the row stays as it was
+        return failed(ErrorOf(w)); // the transaction rolls back: the row stays as it was
     w.finish();
-    return tx.commit();
+    return tx.commit() || failed(tx.error());
 }
 
 int PadegSaveMissing()

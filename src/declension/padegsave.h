@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
+struct DbError;
+
 // The declined-name row of an applicant in PADEG: the nominative as stored in Abit and the
 // genitive and dative proposed by the rules, one row per applicant. A stored genitive or
 // dative form that differs from the proposal is replaced only when the user says yes; the
@@ -12,8 +14,9 @@
 
 // Works on the applicant Hand().CurId.
 void PadegSave();
-// False when nothing was written (no working file, no table, or the write failed).
-bool PadegSave(qint64 idAb);
+// False when nothing was written (no working file, no table, or the write failed), with the
+// engine's reason in error when it gave one.
+bool PadegSave(qint64 idAb, DbError *error = nullptr);
 
 // Makes the row of every applicant who has none, as PadegSave would, in one transaction
 // and without a question (a new row holds nothing to replace). Returns the number of rows

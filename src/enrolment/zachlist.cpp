@@ -801,7 +801,7 @@ const QString EnrolNotDone = QStringLiteral("Зачисление не выпо�
 // Whatever stopped the enrolment, it was taken back whole: the clerk is told so.
 void enrolFailed(const DbError &e)
 {
-    QString reason = DbReason(e).trimmed();
+    QString reason = DbReason(Db(), e).trimmed(); // a full disk names the file
     while (reason.endsWith(QLatin1Char('.')))
         reason.chop(1);
     MsgError(EnrolNotDone + QStringLiteral("\nПричина: ") + reason

@@ -182,11 +182,12 @@ bool frmImport::LoadFile(const QString &path)
     const bool ok = ImportReadWorkbook(path, *m_def, m_fields, &sheet, &error);
     QApplication::restoreOverrideCursor();
     if (!ok) {
-        // A sheet too large for the memory left is said as it is, not as a failure unforeseen.
-        if (error.number == 7)
+        // The reader says its cause in words (no workbook, damaged, too large, not a file): it
+        // is shown as it is, not as a failure unforeseen.
+        if (!error.description.isEmpty())
             MsgWarning(error.description);
         else
-            MsgWarning(QStringLiteral("Произошла непредвиденная ошибка: %1 %2").arg(error.number).arg(error.description));
+            MsgWarning(QStringLiteral("Произошла непредвиденная ошибка: %1").arg(error.number));
         return false;
     }
     const QString notes = ImportSheetNotes(*m_def, sheet);

@@ -26,7 +26,8 @@ constexpr std::array<QueryAttrDef, 20> Attrs{{
     {13, "Телефон", "Tel", K::Text, 20, false},
     {14, "Уровень образования", "idBZ", K::List, ListBZ, false},
     {15, "Год окончания", "yearBZ", K::Number, 4, false},
-    {16, "Средний балл", "SrBall", K::Number, 3, false},
+    // As many digits as the column holds: averages of two decimals and more are stored.
+    {16, "Средний балл", "SrBall", K::Number, 10, false},
     {17, "Льгота", "idPriv", K::List, ListPriv, false},
     {18, "Нуждается в общежитии", "Obch", K::List, ListObch, true},
     {19, "Зачислен", "Zach", K::List, ListZach, true},

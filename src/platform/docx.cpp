@@ -1,4 +1,5 @@
 #include "platform/docx.h"
+#include "platform/workbook_data.h"
 
 #include <QDir>
 #include <QFile>
@@ -233,10 +234,22 @@ bool DocxDocument::Save(const QString &path, QString *error) const
 
     const QString temp = path + QStringLiteral(".part");
     QFile::remove(temp);
+    // The system's reason (no rights, a full disk) when libzip met one.
+    const QString folder = QFileInfo(path).absolutePath();
+    auto zipReason = [&](zip_error_t *ze, const char *plain) {
+        if (zip_error_system_type(ze) == ZIP_ET_SYS && zip_error_code_system(ze) != 0)
+            return wbk::SystemReason(zip_error_code_system(ze), folder) + QLatin1Char('.');
+        return QString::fromUtf8(plain);
+    };
     int err = 0;
     zip_t *z = zip_open(QFile::encodeName(temp).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    if (!z)
-        return fail(QStringLiteral("файл не создается."));
+    if (!z) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, err);
+        const QString why = zipReason(&ze, "файл не создается.");
+        zip_error_fini(&ze);
+        return fail(why);
+    }
     const std::pair<const char *, const std::string *> parts[] = {
         {"[Content_Types].xml", &contentTypes}, {"_rels/.rels", &rels}, {"word/_rels/document.xml.rels", &docRels},
         {"word/document.xml", &document}, {"word/styles.xml", &styles}};
@@ -256,9 +269,10 @@ bool DocxDocument::Save(const QString &path, QString *error) const
         return fail(QStringLiteral("ошибка записи."));
     }
     if (zip_close(z) != 0) {
+        const QString why = zipReason(zip_get_error(z), "ошибка записи.");
         zip_discard(z);
         QFile::remove(temp);
-        return fail(QStringLiteral("ошибка записи."));
+        return fail(why);
     }
     // Printouts hold personal data: readable by the owner only, as every other printout.
     QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -74,7 +74,8 @@ bool copyWhole(const QString &from, const QString &to, QString *error)
 
 // Copies the database of a connection into a new file at `to` with VACUUM INTO, so what lands
 // there is what a connection reads, not the bytes on disk, and in rollback-journal mode.
-bool backupFile(QSqlDatabase source, const QString &to, QString *error)
+// A failure to read names shownSource: the file the clerk chose, not the copy read aside.
+bool backupFile(QSqlDatabase source, const QString &to, QString *error, const QString &shownSource = QString())
 {
     // The copy holds personal data: made readable by the owner only before anything is in it.
     const int fd = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -84,7 +85,7 @@ bool backupFile(QSqlDatabase source, const QString &to, QString *error)
     if (Exec(source, QStringLiteral("VACUUM INTO ?"), {to}, &e))
         return true;
     // A damaged file is the one read; anything else the disk of the copy.
-    setError(error, DbReasonSentence(e, DbFailureIsDamage(e) ? source.databaseName() : to));
+    setError(error, DbReasonSentence(e, DbFailureIsDamage(e) ? (shownSource.isEmpty() ? source.databaseName() : shownSource) : to));
     QFile::remove(to);
     QFile::remove(to + QStringLiteral("-journal"));
     return false;
@@ -124,9 +125,9 @@ bool readWholeDatabase(const QString &from, const QString &to, QString *error)
         }
         if (!ok)
             setError(error, QStringLiteral("Выбранный файл не удалось прочитать как базу данных (%1).")
-                                .arg(DbReason(e)));
+                                .arg(DbReason(e, from)));
         else
-            ok = backupFile(db, to, error);
+            ok = backupFile(db, to, error, from);
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
@@ -226,11 +227,8 @@ bool DbRestoreFrom(const QString &source, const QString &archiveFolder, QString 
         setError(error, QStringLiteral("Выбран файл открытой базы данных."));
         return false;
     }
-    const QString archived = DbArchiveCopy(archiveFolder, error);
-    if (archived.isEmpty())
-        return false;
     // The copy is read and checked as a working file beside the working file; only a copy
-    // that passes takes its place, so a refused one changes nothing.
+    // that passes takes its place, so a refused one changes nothing, the archive included.
     const QString part = partName(working);
     auto dropPart = [&] {
         QFile::remove(part);
@@ -240,6 +238,11 @@ bool DbRestoreFrom(const QString &source, const QString &archiveFolder, QString 
         dropPart();
         if (error && error->isEmpty())
             *error = QStringLiteral("Выбранный файл не удалось открыть как базу данных.");
+        return false;
+    }
+    const QString archived = DbArchiveCopy(archiveFolder, error);
+    if (archived.isEmpty()) {
+        dropPart();
         return false;
     }
     DbClose();

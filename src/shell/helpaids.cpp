@@ -331,7 +331,7 @@ void ManualOpen()
     if (path.isEmpty()) {
         MsgWarning(QStringLiteral("Руководство пользователя не найдено. Оно должно находиться в папке программы: ")
                    + QDir::toNativeSeparators(programDir())
-                   + QStringLiteral(" в файле: \"Руководство пользователя.doc\". ") + startMenu);
+                   + QStringLiteral(" в файле: \"Руководство пользователя.html\". ") + startMenu);
         return;
     }
     // The manual as a web page opens in a window of our own: help needs no browser.

@@ -4,6 +4,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <algorithm>
+
 namespace {
 QMdiArea *g_area = nullptr;
 }
@@ -51,8 +53,16 @@ void ShowChild(QWidget *window)
         QSize size = sub->sizeHint();
         if (!window->sizeHint().isValid())
             size = size.expandedTo(QSize(800, 500));
-        sub->resize(size.boundedTo(area->viewport()->size()));
+        const QRect room = area->viewport()->rect();
+        sub->resize(size.boundedTo(room.size()));
         sub->show();
+        // The area places a new window beside those open (the assistant among them), and may
+        // put it partly beyond its edges: it is moved back wholly into view.
+        QRect placed = sub->geometry();
+        placed.setSize(placed.size().boundedTo(room.size()));
+        placed.moveLeft(std::clamp(placed.left(), room.left(), room.right() + 1 - placed.width()));
+        placed.moveTop(std::clamp(placed.top(), room.top(), room.bottom() + 1 - placed.height()));
+        sub->setGeometry(placed);
         area->setActiveSubWindow(sub);
         window->setFocus();
         return;

@@ -24,12 +24,15 @@ void syncPrivately()
 {
     // Made private before its first write, so the text is never readable by others.
     const QString file = store().fileName();
+    const QString folder = QFileInfo(file).absolutePath();
     if (!QFileInfo::exists(file)) {
-        QDir().mkpath(QFileInfo(file).absolutePath());
+        QDir().mkpath(folder);
         QFile f(file);
         if (f.open(QIODevice::WriteOnly))
             f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     }
+    // Its folder as well: the umask would leave it open to others' reading of its names.
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     store().sync();
     QFile::setPermissions(store().fileName(), QFile::ReadOwner | QFile::WriteOwner);
 }

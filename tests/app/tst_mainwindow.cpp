@@ -40,6 +40,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTest>
 
 #include <functional>
@@ -517,6 +518,37 @@ private slots:
         }
     }
 
+    // At 1366×768 with the assistant open at its usual place, every new child window opens
+    // wholly inside the visible area: no part beyond an edge, no scroll bars on the area.
+    void newChildWindowsOpenInsideTheArea()
+    {
+        QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Abit (RegN, Fam, Name) VALUES (1, 'Иванов', 'Иван')")));
+        std::unique_ptr<frmMain> w(loaded());
+        w->showNormal();
+        w->setGeometry(QRect(0, 0, 1366, 740));
+        QTRY_COMPARE(w->width(), 1366);
+        QMdiArea *area = w->mdiArea();
+        // The assistant's place and size as it opens by default (11000 × 6500 twips).
+        auto *assistant = area->addSubWindow(new QWidget);
+        assistant->setGeometry(0, 0, 733, 433);
+        assistant->show();
+        w->SprOpen(KindAbitList);
+        w->toolButton(QStringLiteral("Search"))->trigger();
+        Modes().JurnKind = 1;
+        JournalShow();
+        w->SprOpen(KindFac);
+        QCoreApplication::processEvents();
+        const QRect bounds = area->viewport()->rect();
+        const QList<QMdiSubWindow *> subs = area->subWindowList();
+        QCOMPARE(subs.size(), 5);
+        for (QMdiSubWindow *sub : subs)
+            QVERIFY2(bounds.contains(sub->geometry()),
+                     qPrintable(QStringLiteral("%1: %2,%3 %4x%5 in %6x%7").arg(ChildCaption(sub)).arg(sub->x()).arg(sub->y())
+                                    .arg(sub->width()).arg(sub->height()).arg(bounds.width()).arg(bounds.height())));
+        QVERIFY(!area->horizontalScrollBar()->isVisible());
+        QVERIFY(!area->verticalScrollBar()->isVisible());
+    }
+
     // The parameters dialog is as wide as its options and template names need.
     void parametersDialogFitsItsContents()
     {
@@ -601,12 +633,13 @@ private slots:
         QVERIFY2(!copy.isEmpty(), qPrintable(error));
         QVERIFY(Exec(Db(), QStringLiteral("DELETE FROM Fac")));
         const QStringList disks = RemovableMounts();
-        QString startedIn;
+        QString startedIn, title;
         ModalCatcher catcher([&](QWidget *modal) {
             auto *dialog = qobject_cast<QFileDialog *>(modal);
             if (!dialog)
                 return;
             startedIn = dialog->directory().absolutePath();
+            title = dialog->windowTitle();
             if (!disks.isEmpty())
                 return; // a real disk: nothing is taken from it
             // The clerk types the copy's name and presses Enter.
@@ -619,6 +652,10 @@ private slots:
         messages.answer(MsgAnswer::Yes);
         w->menuItem(QStringLiteral("mnuFileOpenFrom"))->trigger();
         QCOMPARE(startedIn, QDir(disks.isEmpty() ? ArchiveDir() : disks.constFirst()).absolutePath());
+        // The menu keeps its caption of a removable disk; the dialog says the archive too.
+        QCOMPARE(w->menuItem(QStringLiteral("mnuFileOpenFrom"))->text(), QStringLiteral("Восс&тановить cо съемного дискa"));
+        QCOMPARE(title, QStringLiteral("Выберите копию базы данных для восстановления: архивную копию из папки «Архив» или "
+                                       "копию со съемного диска"));
         if (disks.isEmpty()) {
             QCOMPARE(messages.last(), QStringLiteral("База данных восстановлена из файла «%1».").arg(QDir::toNativeSeparators(copy)));
             QCOMPARE(RowCount(QStringLiteral("Fac")), 2);

@@ -343,12 +343,18 @@ private slots:
     void damagedFileIsRefused_data()
     {
         QTest::addColumn<bool>("copies");
-        QTest::newRow("copies in the archive") << true;
-        QTest::newRow("no copy") << false;
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("copies in the archive") << true << "middle page";
+        QTest::newRow("no copy") << false << "middle page";
+        QTest::newRow("header zeroed, copies") << true << "header";
+        QTest::newRow("header zeroed, no copy") << false << "header";
+        QTest::newRow("empty file, copies") << true << "empty";
+        QTest::newRow("empty file, no copy") << false << "empty";
     }
     void damagedFileIsRefused()
     {
         QFETCH(bool, copies);
+        QFETCH(QString, damage);
         const QString path = currentFile();
         {
             ScriptedMessages quiet;
@@ -362,7 +368,16 @@ private slots:
             }
             CloseConnection(conn);
         }
-        QVERIFY(DamageTablePage(path, QStringLiteral("Abit")));
+        if (damage == QLatin1String("middle page")) {
+            QVERIFY(DamageTablePage(path, QStringLiteral("Abit")));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            if (damage == QLatin1String("empty"))
+                QVERIFY(f.resize(0));
+            else
+                QCOMPARE(f.write(QByteArray(100, '\0')), qint64(100));
+        }
         const QString base = QFileInfo(path).completeBaseName();
         const QDir archive(m_dir.filePath(QStringLiteral("Архив %1").arg(base)));
         QVERIFY(archive.mkpath(QStringLiteral(".")));

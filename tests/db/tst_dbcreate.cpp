@@ -4,6 +4,7 @@
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "db/dbcreate.h"
+#include "db/tabledefs.h"
 #include "dbfixture.h"
 
 #include <QDir>
@@ -218,6 +219,40 @@ private slots:
             QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList({QStringLiteral("vuz.db*")}, QDir::Files),
                      QStringList());
         }
+    }
+
+    // A disk with room for the tables but not for everything of a new file: the file is made
+    // whole, its indexes with it, or not at all, saying the disk is full.
+    void newFileIsWholeOrNone_data()
+    {
+        QTest::addColumn<int>("kilobytes");
+        for (int kb = 200; kb <= 420; kb += 20)
+            QTest::newRow(qPrintable(QStringLiteral("%1 KB").arg(kb))) << kb;
+    }
+    void newFileIsWholeOrNone()
+    {
+        QFETCH(int, kilobytes);
+        SmallDisk disk(kilobytes);
+        if (!disk.ok())
+            QSKIP("a small disk of its own needs root (mount)");
+        const QString path = disk.filePath(QStringLiteral("vuz.db"));
+        ScriptedMessages msgs;
+        if (DbCreate(path)) {
+            QCOMPARE(msgs.count(), 0);
+            QSqlQuery q(Db());
+            QVERIFY(q.exec(QStringLiteral("SELECT lower(name) FROM sqlite_schema WHERE type='index'")));
+            QSet<QString> made;
+            while (q.next())
+                made.insert(q.value(0).toString());
+            for (const LinkIndex &ix : LinkIndexes())
+                QVERIFY2(made.contains(ix.name.toLower()), qPrintable(ix.name));
+            DbClose();
+            return;
+        }
+        QCOMPARE(msgs.count(), 1);
+        QVERIFY2(msgs.last().contains(QStringLiteral("на диске не хватает места для файла «%1»").arg(path)), qPrintable(msgs.last()));
+        QVERIFY(!DbIsOpen());
+        QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList({QStringLiteral("vuz.db*")}, QDir::Files), QStringList());
     }
 
     // A working file whose pages are damaged is not opened, and not written into.

@@ -13,13 +13,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-const QString ExclusiveStart = QStringLiteral("Для открытия базы данных: ");
 
 QSet<QString> indexNames(const QString &path)
 {
@@ -38,22 +37,37 @@ QSet<QString> indexNames(const QString &path)
     return names;
 }
 
-// Runs the open check as a user who may read but not write what the test made read-only.
-// Root may write anything, so it checks from a child process that has given root up.
-int checkAsUnprivileged(const QString &path)
+// Runs the open check as another account (uid and gid 65534), which may do only what the
+// test's modes allow: root may write anything. The messages come back through a pipe; "passed"
+// when the check let the file be used.
+QString checkAsUnprivileged(const QString &path)
 {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return QStringLiteral("no pipe");
     const pid_t pid = fork();
     if (pid == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+        ::close(fds[0]);
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
             _exit(3);
         ScriptedMessages msgs;
         const bool passed = DbCheck(path, false);
-        const bool toldWhy = msgs.count() == 1 && msgs.texts().first().startsWith(ExclusiveStart);
-        _exit(passed ? 1 : (toldWhy ? 0 : 2));
+        const QByteArray said = (passed ? QStringLiteral("passed") : msgs.texts().join(QLatin1Char('|'))).toUtf8();
+        if (::write(fds[1], said.constData(), size_t(said.size())) != said.size())
+            _exit(4);
+        _exit(0);
     }
+    ::close(fds[1]);
+    QByteArray said;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        said.append(buf, n);
+    ::close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QStringLiteral("child failed");
+    return QString::fromUtf8(said);
 }
 
 } // namespace
@@ -93,27 +107,58 @@ private slots:
         CloseConnection(conn);
     }
 
+    // A file the account may not write is refused for the reason it is, not taken for one
+    // held by another program.
     void unwritableFileOrFolderIsRefused_data()
     {
-        QTest::addColumn<bool>("fileReadOnly");
-        QTest::addColumn<bool>("folderReadOnly");
-        QTest::newRow("file") << true << false;
-        QTest::newRow("folder") << false << true;
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<bool>("fileOurs");
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<QString>("reason"); // %1 the file, %2 the folder
+        QTest::newRow("read-only file") << 0444 << true << 0777 << "файл «%1» доступен только для чтения";
+        QTest::newRow("another account's file") << 0644 << false << 0777 << "нет прав на запись в файл «%1»";
+        QTest::newRow("another account's closed file") << 0600 << false << 0777 << "нет прав на доступ к файлу «%1»";
+        QTest::newRow("folder that cannot be written") << 0666 << true << 0555 << "нет прав на запись в папку «%2»";
     }
     void unwritableFileOrFolderIsRefused()
     {
-        QFETCH(bool, fileReadOnly);
-        QFETCH(bool, folderReadOnly);
+        QFETCH(int, fileMode);
+        QFETCH(bool, fileOurs);
+        QFETCH(int, folderMode);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
         const QString path = madeFile(dir);
         QVERIFY(!path.isEmpty());
         const QByteArray before = fixture::fileHash(path);
-        QVERIFY(chmod(QFile::encodeName(path).constData(), fileReadOnly ? 0444 : 0666) == 0);
-        QVERIFY(chmod(QFile::encodeName(dir.path()).constData(), folderReadOnly ? 0555 : 0777) == 0);
-        const int result = checkAsUnprivileged(path);
+        QVERIFY(chown(QFile::encodeName(path).constData(), fileOurs ? 65534 : 0, fileOurs ? 65534 : 0) == 0);
+        QVERIFY(chmod(QFile::encodeName(path).constData(), mode_t(fileMode)) == 0);
+        QVERIFY(chmod(QFile::encodeName(dir.path()).constData(), mode_t(folderMode)) == 0);
+        const QString said = checkAsUnprivileged(path);
         chmod(QFile::encodeName(dir.path()).constData(), 0700);
-        QCOMPARE(result, 0); // refused, with the exclusive-access message
+        QCOMPARE(said, QStringLiteral("Базу данных ") + path + QStringLiteral(" не удалось открыть: ")
+                           + QString(reason).replace(QStringLiteral("%1"), path).replace(QStringLiteral("%2"), dir.path())
+                           + QLatin1Char('.'));
         QCOMPARE(fixture::fileHash(path), before);
+    }
+
+    // Clerks of one office who share the file through a group, each from an account of his
+    // own, all open it after any of them has started the program.
+    void aGroupSharesTheFile()
+    {
+        QTemporaryDir dir;
+        const QString path = madeFile(dir);
+        QVERIFY(!path.isEmpty());
+        QVERIFY(chown(QFile::encodeName(path).constData(), 0, 65534) == 0);
+        QVERIFY(chmod(QFile::encodeName(path).constData(), 0660) == 0);
+        QVERIFY(chown(QFile::encodeName(dir.path()).constData(), 0, 65534) == 0);
+        QVERIFY(chmod(QFile::encodeName(dir.path()).constData(), 0770) == 0);
+        {
+            ScriptedMessages msgs;
+            QVERIFY(DbCreate(path)); // the first clerk's start
+            DbClose();
+            QCOMPARE(msgs.count(), 0);
+        }
+        QCOMPARE(checkAsUnprivileged(path), QStringLiteral("passed"));
     }
 
     void refusedFilesAreLeftAsTheyWere_data()
@@ -219,29 +264,37 @@ private slots:
         QCOMPARE(msgs.count(), 0);
     }
 
-    // A working file copied in by hand with bits for others is kept as a new one is, readable
-    // by the owner only, once it is opened at start-up.
+    // A working file copied in by hand with bits for others loses them once it is opened at
+    // start-up; the group's stay. A file the program makes is its owner's alone.
     void othersLoseTheirBitsAtStart_data()
     {
         QTest::addColumn<int>("mode");
-        QTest::newRow("0644") << 0644;
-        QTest::newRow("0666") << 0666;
-        QTest::newRow("0640") << 0640;
-        QTest::newRow("0600") << 0600;
+        QTest::addColumn<int>("after");
+        QTest::newRow("0644") << 0644 << 0640;
+        QTest::newRow("0666") << 0666 << 0660;
+        QTest::newRow("0664") << 0664 << 0660;
+        QTest::newRow("0640") << 0640 << 0640;
+        QTest::newRow("0660") << 0660 << 0660;
+        QTest::newRow("0600") << 0600 << 0600;
+        QTest::newRow("a new file") << -1 << 0600;
     }
     void othersLoseTheirBitsAtStart()
     {
         QFETCH(int, mode);
+        QFETCH(int, after);
         QTemporaryDir dir;
+        const mode_t umaskBefore = ::umask(0);
         const QString path = madeFile(dir);
+        ::umask(umaskBefore);
         QVERIFY(!path.isEmpty());
-        QVERIFY(chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
+        if (mode >= 0)
+            QVERIFY(chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
         ScriptedMessages msgs;
         QVERIFY(DbCreate(path));
         DbClose();
         struct stat st;
         QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
-        QCOMPARE(int(st.st_mode & 07777), 0600);
+        QCOMPARE(int(st.st_mode & 07777), after);
         QCOMPARE(msgs.count(), 0);
     }
 };

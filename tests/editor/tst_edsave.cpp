@@ -5,6 +5,7 @@
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
 #include "common/testdb.h"
+#include "db/database.h"
 #include "db/dbaccess.h"
 #include "editor/save/cellfill.h"
 #include "editor/save/edsave.h"
@@ -15,6 +16,7 @@
 #include "shell/settings.h"
 #include "base/sprkinds.h"
 
+#include <QFile>
 #include <QMap>
 #include <QSet>
 #include <QTest>
@@ -90,6 +92,14 @@ class TstEdSave : public QObject
 {
     Q_OBJECT
 private:
+    // A new applicant Новиков saved through f, which keeps his fields.
+    static EdSaveOutcome savedNovikov(FakeForm &f, const char *regN)
+    {
+        f.set("Регистрационный номер", QString::fromLatin1(regN)).set("Фамилия", QStringLiteral("Новиков")).choose("Льгота", 12)
+            .tick("Согласие на обработку персональных данных");
+        return EdSave(contextOf(f, KindAbit), f);
+    }
+
     std::optional<TestDb> m_db;
     std::optional<ScriptedMessages> m_msg;
 
@@ -574,6 +584,81 @@ private slots:
         QCOMPARE(m_msg->last(), QStringLiteral("Возникла ошибка при сохранении данных. Проверьте, изменились ли данные в "
                                                "справочнике. Ошибка: на диске не хватает места для файла «%1».")
                                     .arg(m_db->path()));
+    }
+
+    // A follow-up write that fails on a full disk says the disk, once, with one full stop:
+    // the declined names of an applicant whose name changed as well as his own row.
+    void followUpFailureSaysItsReason_data()
+    {
+        QTest::addColumn<QString>("surname");
+        QTest::addColumn<QString>("phone");
+        QTest::newRow("name changed") << "Новикова" << QString();
+        QTest::newRow("phone changed") << "Новиков" << "+7 900 000-00-00";
+    }
+    void followUpFailureSaysItsReason()
+    {
+        QFETCH(QString, surname);
+        QFETCH(QString, phone);
+        FakeForm f(KindAbit);
+        const EdSaveOutcome made = savedNovikov(f, "502");
+        QCOMPARE(made.result, EdSaveResult::Saved);
+        // The disk fills as the declined names are written, or as the row itself is.
+        QVERIFY(run(QStringLiteral("CREATE TABLE ballast(b)")));
+        for (const char *on : {"UPDATE ON PADEG", "INSERT ON PADEG", "UPDATE OF Tel ON Abit WHEN NEW.Tel IS NOT OLD.Tel"})
+            QVERIFY(run(QStringLiteral("CREATE TRIGGER \"full %1\" BEFORE %2 BEGIN INSERT INTO ballast VALUES (randomblob(400000)); END")
+                            .arg(QString::fromLatin1(on).left(15), QLatin1String(on))));
+        const qint64 pages = FieldVal(QStringLiteral("PRAGMA page_count"), QStringLiteral("page_count")).toLongLong();
+        QVERIFY(run(QStringLiteral("PRAGMA max_page_count=%1").arg(pages + 20)));
+        f.set("Фамилия", surname).set("Телефон", phone);
+        m_msg->clear();
+        const EdSaveOutcome out = EdSave(contextOf(f, KindAbit, made.savedId), f);
+        QVERIFY(run(QStringLiteral("PRAGMA max_page_count=1000000")));
+        QCOMPARE(out.result, EdSaveResult::Refused);
+        // (The declined forms a new surname changes are asked about before they are written.)
+        QCOMPARE(m_msg->texts().filter(QStringLiteral("Ошибка")).size(), 1);
+        QCOMPARE(m_msg->last(), QStringLiteral("Возникла ошибка при сохранении данных. Проверьте, изменились ли данные в "
+                                               "справочнике. Ошибка: на диске не хватает места для файла «%1».")
+                                    .arg(m_db->path()));
+        QCOMPARE(FieldVal(QStringLiteral("SELECT Fam FROM Abit WHERE ID = ?"), QStringLiteral("Fam"), {made.savedId}).toString(),
+                 QStringLiteral("Новиков"));
+    }
+
+    // The working file moved away (copied to a flash drive and deleted, renamed) while the
+    // program runs: SQLite would go on writing into the file no longer at its path. Every
+    // later write is refused, saying where the file was, and nothing is reported saved.
+    void movedWorkingFileRefusesWrites_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("moved") << false;
+        QTest::newRow("deleted") << true;
+    }
+    void movedWorkingFileRefusesWrites()
+    {
+        QFETCH(bool, deleted);
+        FakeForm f(KindAbit);
+        const EdSaveOutcome made = savedNovikov(f, "503");
+        QCOMPARE(made.result, EdSaveResult::Saved);
+        const QString moved = m_db->path() + QStringLiteral(".на флешке");
+        QVERIFY(deleted ? QFile::remove(m_db->path()) : QFile::rename(m_db->path(), moved));
+        const QString reason = QStringLiteral("рабочий файл базы данных «%1» перемещён или удалён во время работы программы, "
+                                              "изменения в него не записываются; верните файл на место и запустите программу "
+                                              "заново.").arg(m_db->path());
+        for (const char *surname : {"Новикова", "Петров"}) {
+            f.set("Фамилия", QString::fromUtf8(surname));
+            m_msg->clear();
+            QCOMPARE(EdSave(contextOf(f, KindAbit, made.savedId), f).result, EdSaveResult::Refused);
+            QCOMPARE(m_msg->texts(), QStringList{QStringLiteral("Возникла ошибка при сохранении данных. Проверьте, изменились ли "
+                                                                "данные в справочнике. Ошибка: ") + reason});
+        }
+        // A write outside any transaction of ours is refused as well.
+        DbError e;
+        QVERIFY(!Exec(Db(), QStringLiteral("UPDATE Abit SET Tel = '1' WHERE ID = ?"), {made.savedId}, &e));
+        QCOMPARE(DbReason(e), reason.chopped(1));
+        QCOMPARE(FieldVal(QStringLiteral("SELECT Fam FROM Abit WHERE ID = ?"), QStringLiteral("Fam"), {made.savedId}).toString(),
+                 QStringLiteral("Новиков"));
+        DbClose();
+        if (!deleted)
+            QVERIFY(QFile::rename(moved, m_db->path()));
     }
 
     // The update account: the login as typed, the password enciphered; both only after the row is written.

@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -929,6 +930,26 @@ private slots:
         QVERIFY(!Hand().DlgOk);
         QCOMPARE(ed->text1(1)->text(), QStringLiteral("77"));
         QVERIFY(m_msg->last().startsWith(QStringLiteral("Возникла ошибка при сохранении данных.")));
+    }
+
+    // The working file moved away while the card is open: OK keeps the card with what was
+    // typed and says where the file was.
+    void movedFileKeepsTheCard()
+    {
+        auto ed = open(21, 1);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        QLineEdit *phone = ed->text1(ed->fieldIdx(QStringLiteral("Телефон")));
+        phone->setFocus();
+        QTest::keyClicks(phone, QStringLiteral("89270000000"));
+        const QString moved = m_db->path() + QStringLiteral(".moved");
+        QVERIFY(QFile::rename(m_db->path(), moved));
+        QTest::mouseClick(ed->okButton(), Qt::LeftButton);
+        QFile::rename(moved, m_db->path());
+        QVERIFY(ed->isVisible());
+        QVERIFY(!Hand().DlgOk);
+        QCOMPARE(phone->text(), QStringLiteral("89270000000"));
+        QVERIFY2(m_msg->last().contains(QStringLiteral("«%1» перемещён или удалён").arg(m_db->path())), qPrintable(m_msg->last()));
     }
 
     // The institution: the update account from the settings, the password hidden.

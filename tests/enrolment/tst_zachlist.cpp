@@ -5,6 +5,7 @@
 #include "platform/status.h"
 #include "base/globals.h"
 
+#include <QDir>
 #include <QTest>
 
 using namespace Campaign;
@@ -466,6 +467,29 @@ private slots:
         QCOMPARE(CurrentStatusText(), QStringLiteral("Зачисление не выполнено."));
         QVERIFY(run(QStringLiteral("BEGIN"))); // no transaction was left open
         QVERIFY(run(QStringLiteral("ROLLBACK")));
+    }
+
+    // A disk that fills as the marks are written: the reason names the working file.
+    void enrolOnAFullDisk()
+    {
+        QVERIFY(plan(1, 2));
+        ready(1);
+        ready(2);
+        row(1);
+        row(2);
+        QVERIFY(run(QStringLiteral("CREATE TABLE ballast(b)")));
+        QVERIFY(run(QStringLiteral("CREATE TRIGGER filling BEFORE UPDATE OF Zach ON Abit WHEN NEW.Zach<>0 "
+                                   "BEGIN INSERT INTO ballast VALUES (randomblob(400000)); END")));
+        const QString pages = rows("PRAGMA page_count");
+        QVERIFY(run(QStringLiteral("PRAGMA max_page_count=%1").arg(pages.toLongLong() + 20)));
+        msgs().answer(MsgAnswer::Yes);
+        const EnrolResult r = ZachListEnrol(Db(), 1, ZachMode::AverageScore);
+        QVERIFY(run(QStringLiteral("PRAGMA max_page_count=1000000")));
+        QCOMPARE(r.outcome, EnrolResult::Failed);
+        QCOMPARE(enrolledApplicants(), QString());
+        QVERIFY2(msgs().last().startsWith(QStringLiteral("Зачисление не выполнено.\nПричина: на диске не хватает места для файла «%1».\n")
+                                              .arg(QDir::toNativeSeparators(Db().databaseName()))),
+                 qPrintable(msgs().last()));
     }
 
     // "Нет" at the last question undoes what the check removed, and marks nothing.

@@ -18,7 +18,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <sys/stat.h>
 #include <QTreeView>
 
 #include <optional>
@@ -174,18 +177,39 @@ private slots:
         QVERIFY(setting("frmImpFltr").isEmpty());
     }
 
+    // A file the workbook reader refuses is refused for its cause, said plainly: no code, no
+    // "unforeseen" failure.
+    void notAWorkbook_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("text") << "text";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("fifo") << "fifo";
+    }
     void notAWorkbook()
     {
+        QFETCH(QString, kind);
         ScriptedMessages messages;
-        QFile f(m_db->dir() + "/list.xls");
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("not a workbook at all");
-        f.close();
-        stubDialog(chose(f.fileName()));
+        const QString path = m_db->dir() + "/list.xls";
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == QLatin1String("fifo")) {
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not a workbook at all");
+        }
+        const auto removeIt = qScopeGuard([&] {
+            QFile::remove(path);
+            QDir().rmdir(path);
+        });
+        stubDialog(chose(path));
         frmImport w;
         QVERIFY(!w.Load());
         QCOMPARE(messages.count(), 1);
-        QVERIFY2(messages.last().startsWith("Произошла непредвиденная ошибка: 1004 Файл «list.xls»"),
+        QVERIFY2(messages.last().contains("«list.xls»") && !messages.last().contains("1004")
+                     && !messages.last().contains("непредвиденная"),
                  qPrintable(messages.last()));
         QCOMPARE(messages.shown().last().icon, MsgIcon::Warning);
         QCOMPARE(scalar("SELECT COUNT(*) FROM Abit"), 0);

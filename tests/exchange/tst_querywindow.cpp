@@ -2,6 +2,7 @@
 #include "common/tempsettings.h"
 #include "common/testdb.h"
 #include "db/database.h"
+#include "db/dbaccess.h"
 #include "exchange/findshow.h"
 #include "exchange/frmseldialstud.h"
 #include "lists/frmsprav.h"
@@ -344,6 +345,24 @@ private slots:
             QVERIFY(dlg.cond().isEmpty());
             QCOMPARE(dlg.result(), int(QDialog::Rejected));
         }
+    }
+
+    // An average of two decimals, as the column holds them, is typed whole and selects its
+    // applicant.
+    void averageOfTwoDecimals()
+    {
+        QVERIFY(Exec(Db(), QStringLiteral("UPDATE Abit SET SrBall = 4.25 WHERE ID = 2")));
+        ScriptedMessages msgs;
+        frmSelDialStud dlg(16, {});
+        dlg.show();
+        dlg.text1()->setFocus();
+        QTest::keyClicks(dlg.text1(), QStringLiteral("4,25"));
+        QCOMPARE(dlg.text1()->text(), QStringLiteral("4,25"));
+        QTest::keyClick(dlg.text1(), Qt::Key_Return);
+        QCOMPARE(msgs.count(), 0);
+        const BoundSql where = CondSql(dlg.cond());
+        QCOMPARE(where.params, QVariantList{4.25});
+        QCOMPARE(RowCount(QStringLiteral("SELECT a.ID FROM Abit a WHERE ") + where.sql, where.params), 1);
     }
 
     // The list reopens with its values marked (one value: current, unmarked) and gives the

@@ -519,7 +519,7 @@ private slots:
         msgs.answer(MsgAnswer::Yes);
         JournalPrint({2, 0, 0, {}, 0, false});
         QVERIFY2(msgs.last().startsWith(QStringLiteral("Печатная форма Журнала учета документов выполнена, но не сохранена в "
-                                                       "файле. Не удалось сохранить книгу")),
+                                                       "файле \"")) && msgs.last().contains(QStringLiteral("нет такой папки\". Не удалось сохранить книгу")),
                  qPrintable(msgs.last()));
         QVERIFY2(msgs.last().endsWith(QStringLiteral("не найдена.")), qPrintable(msgs.last())); // the reason follows
         QCOMPARE(CurrentStatusText(), QStringLiteral("Печатная форма Журнала учета документов выполнена, но не сохранена."));

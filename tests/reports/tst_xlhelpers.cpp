@@ -5,9 +5,11 @@
 #include "common/scriptedmessages.h"
 #include "common/smalldisk.h"
 #include "common/testdb.h"
+#include "platform/docx.h"
 #include "platform/status.h"
 #include "readback.h"
 #include "reports/common/pagebreaks.h"
+#include "reports/common/printout.h"
 #include "reports/common/xlhelpers.h"
 #include "reports/journals/printlists.h"
 
@@ -129,9 +131,11 @@ private slots:
         SetPrintoutProgramDir(QDir(m_dir->path()).filePath(QStringLiteral("нет такой папки")));
         m_shown.clear();
         QVERIFY(FinishPrintout(book, QStringLiteral("Отчет"), {QStringLiteral("Печатная форма отчета")}).isEmpty());
-        QCOMPARE(msgs.last(), QStringLiteral("Печатная форма отчета выполнена, но не сохранена в файле. Не удалось "
-                                             "сохранить книгу «Отчет.xlsx»: папка «%1» не найдена.")
-                                  .arg(QDir(m_dir->path()).filePath(QStringLiteral("нет такой папки"))));
+        const QString missing = QDir(m_dir->path()).filePath(QStringLiteral("нет такой папки"));
+        QCOMPARE(msgs.last(), QStringLiteral("Печатная форма отчета выполнена, но не сохранена в файле \"Отчет.xlsx\" в папке "
+                                             "\"%1\". Не удалось сохранить книгу «Отчет.xlsx»: папка «%1» не найдена.")
+                                  .arg(missing));
+        QCOMPARE(msgs.shown().last().icon, MsgIcon::Warning);
         QCOMPARE(CurrentStatusText(), QStringLiteral("Печатная форма отчета выполнена, но не сохранена."));
         QVERIFY(m_shown.isEmpty());
     }
@@ -149,9 +153,24 @@ private slots:
         book.AddBlank();
         book.ActiveSheet().SetText(1, 1, QStringLiteral("проба"));
         QVERIFY(FinishPrintout(book, QStringLiteral("Отчет"), {QStringLiteral("Печатная форма отчета")}).isEmpty());
-        QVERIFY2(msgs.last().startsWith(QStringLiteral("Печатная форма отчета выполнена, но не сохранена в файле. ")),
+        const QString folder = QFileInfo(disk.filePath(QStringLiteral("x"))).absolutePath();
+        QVERIFY2(msgs.last().startsWith(QStringLiteral("Печатная форма отчета выполнена, но не сохранена в файле \"Отчет.xlsx\" "
+                                                       "в папке \"%1\". ").arg(folder)),
                  qPrintable(msgs.last()));
         QVERIFY2(msgs.last().endsWith(QStringLiteral(": на диске не хватает места.")), qPrintable(msgs.last()));
+
+        // A document of the word processor (the exam list) says its reason as well.
+        DocxDocument doc;
+        doc.AddParagraph(QString(20000, QLatin1Char('x')));
+        QVERIFY(FinishFilePrintout(QStringLiteral("Экзаменационный лист №1"), QStringLiteral(".docx"),
+                                   [&](const QString &path, QString *why) { return doc.Save(path, why); },
+                                   {QStringLiteral("Печатная форма экзаменационного листа")})
+                    .isEmpty());
+        QVERIFY2(msgs.last().startsWith(QStringLiteral("Печатная форма экзаменационного листа выполнена, но не сохранена в файле "
+                                                       "\"Экзаменационный лист №1.docx\" в папке \"%1\". ").arg(folder)),
+                 qPrintable(msgs.last()));
+        QVERIFY2(msgs.last().endsWith(QStringLiteral(": на диске не хватает места.")), qPrintable(msgs.last()));
+        QCOMPARE(msgs.shown().last().icon, MsgIcon::Warning);
     }
 
     // Every template the build makes opens as a template and reads back with its headings

@@ -540,15 +540,19 @@ private slots:
         ScriptedMessages msgs;
         const QString folder = docs();
         const QString path = FinishFilePrintout(QStringLiteral("Экзаменационный лист"), QStringLiteral(".docx"),
-                                                [&](const QString &p) {
-                                                    if (p.startsWith(folder))
+                                                [&](const QString &p, QString *why) {
+                                                    if (p.startsWith(folder)) {
+                                                        *why = QStringLiteral("Нет места.");
                                                         return false;
+                                                    }
                                                     QFile f(p);
                                                     return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
                                                 },
                                                 PrintoutTexts{QStringLiteral("Печатная форма заявления")});
         QVERIFY(path.isEmpty());
-        QCOMPARE(msgs.last(), QStringLiteral("Печатная форма заявления выполнена, но не сохранена в файле."));
+        QCOMPARE(msgs.last(), QStringLiteral("Печатная форма заявления выполнена, но не сохранена в файле \"Экзаменационный "
+                                             "лист.docx\" в папке \"%1\". Нет места.").arg(QDir::toNativeSeparators(folder)));
+        QCOMPARE(msgs.shown().last().icon, MsgIcon::Warning);
         QCOMPARE(CurrentStatusText(), QStringLiteral("Печатная форма заявления выполнена, но не сохранена."));
         QVERIFY(QDir(docs()).isEmpty());
         // The form is still put before the user, from the temporary folder.

@@ -212,12 +212,12 @@ private slots:
         QVERIFY(DbBackupTo(copy, &error));
         QVERIFY(Exec(Db(), QStringLiteral("DELETE FROM Fac")));
         const QString archive = QDir(m_db->dir()).filePath(QStringLiteral("Архив"));
-        // The file put in place takes neither the copy's mode nor bits for others the working
-        // file had: it opens readable by the owner only, as at start-up.
-        QVERIFY(QFile::setPermissions(copy, OwnerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
-        QVERIFY(QFile::setPermissions(m_db->path(), OwnerOnly | QFileDevice::ReadGroup));
+        // The file put in place takes the working file's mode, not the copy's, without bits
+        // for others, as at start-up; the group's stay.
+        QVERIFY(QFile::setPermissions(copy, OwnerOnly | QFileDevice::WriteGroup | QFileDevice::ReadOther));
+        QVERIFY(QFile::setPermissions(m_db->path(), OwnerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
         QVERIFY2(DbRestoreFrom(copy, archive, &error), qPrintable(error));
-        QCOMPARE(QFileInfo(m_db->path()).permissions(), OwnerOnly);
+        QCOMPARE(QFileInfo(m_db->path()).permissions(), OwnerOnly | QFileDevice::ReadGroup);
         QCOMPARE(WorkingDbPath(), m_db->path());
         QCOMPARE(RowCount(QStringLiteral("SELECT * FROM Fac WHERE Naim='Физический'")), 1);
         // The file it replaced was kept in the archive.
@@ -376,6 +376,40 @@ private slots:
         QCOMPARE(WorkingDbPath(), m_db->path());
         QCOMPARE(RowCount(QStringLiteral("SELECT * FROM Fac WHERE Naim='Физический'")), 1);
         QVERIFY(!DbRestoreFrom(m_db->path(), QDir(m_db->dir()).filePath(QStringLiteral("Архив")), &error));
+    }
+
+    // A damaged copy is refused naming the copy the clerk chose, and a refused copy leaves
+    // no archive copy behind: the working file was never replaced.
+    void restoreFromADamagedCopy_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("header zeroed") << "header";
+        QTest::newRow("a page of a table") << "page";
+    }
+    void restoreFromADamagedCopy()
+    {
+        QFETCH(QString, damage);
+        const QString copy = QDir(m_db->dir()).filePath(QStringLiteral("копия.db"));
+        QVERIFY(makeSource(copy, 1, QStringLiteral("Из копии")));
+        if (damage == QLatin1String("page")) {
+            QVERIFY(DamageTablePage(copy, QStringLiteral("ballast")));
+        } else {
+            QFile f(copy);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QCOMPARE(f.write(QByteArray(100, '\0')), qint64(100));
+        }
+        const QString archive = QDir(m_db->dir()).filePath(QStringLiteral("Архив"));
+        ScriptedMessages messages;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QString error;
+            QVERIFY(!DbRestoreFrom(copy, archive, &error));
+            QVERIFY2(error.contains(QStringLiteral("айл «%1» повреждён").arg(copy)), qPrintable(error));
+            QVERIFY2(!error.contains(QStringLiteral("source.db")), qPrintable(error));
+        }
+        QCOMPARE(messages.count(), 0);
+        QCOMPARE(QDir(archive).entryList(QDir::Files), QStringList());
+        QCOMPARE(WorkingDbPath(), m_db->path());
+        QCOMPARE(RowCount(QStringLiteral("SELECT * FROM Fac WHERE Naim='Физический'")), 1);
     }
 };
 

@@ -3,10 +3,14 @@
 #include "shell/password.h"
 #include "shell/settings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTest>
 #include <QTextStream>
+
+#include <sys/stat.h>
 
 static TempSettings settingsFolder;
 
@@ -67,6 +71,28 @@ private slots:
         SaveSetting(QStringLiteral("Settings"), QStringLiteral("x"), QStringLiteral("1"));
         QCOMPARE(QFile::permissions(probe.fileName()) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
                  QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // The folder of the settings is its owner's alone too, whatever the umask it was made under.
+    void settingsFolderIsTheOwnersAlone_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::newRow("022") << 022;
+        QTest::newRow("002") << 002;
+        QTest::newRow("000") << 000;
+    }
+    void settingsFolderIsTheOwnersAlone()
+    {
+        QFETCH(int, mask);
+        QSettings probe(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("abitorium"), QStringLiteral("abitorium"));
+        const QString folder = QFileInfo(probe.fileName()).absolutePath();
+        QFile::remove(probe.fileName());
+        QVERIFY(QDir(folder).removeRecursively());
+        const mode_t before = ::umask(mode_t(mask));
+        SaveSetting(QStringLiteral("Settings"), QStringLiteral("x"), QStringLiteral("1"));
+        ::umask(before);
+        QCOMPARE(QFile::permissions(folder) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     void storeAndRemove()

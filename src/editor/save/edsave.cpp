@@ -696,26 +696,25 @@ bool writeRow(const EdSaveContext &ctx, EdForm &form, qint64 *savedId, DbError *
         if (sorted.contains(ctx.kind) && !Exec(db, QStringLiteral("UPDATE %1 SET sort = ID WHERE ID = ?").arg(table), {id}, error))
             return false;
     } else if (w.numRowsAffected() == 0) {
-        *error = {-1, QStringLiteral("Строка не найдена: она была удалена.")};
+        *error = {0, QStringLiteral("строка не найдена: она была удалена")};
         return false;
     }
     *savedId = id;
 
-    if (ctx.kind == KindAbit && padegPending && !PadegSave(id)) {
-        *error = {-1, QStringLiteral("Не удалось записать склонение ФИО абитуриента.")};
+    // A follow-up write that fails says why: the engine's reason when it gave one, our own
+    // words only when it gave none.
+    auto followUpFailed = [&](const char *words) {
+        if (!error->isSet())
+            *error = {0, QString::fromUtf8(words)};
         return false;
-    }
+    };
+    if (ctx.kind == KindAbit && padegPending && !PadegSave(id, error))
+        return followUpFailed("не удалось записать склонение ФИО абитуриента");
     if (ctx.kind == KindSpZach) {
-        if (!AbitZachSync(db, error)) {
-            if (!error->isSet())
-                *error = {-1, QStringLiteral("Не удалось обновить отметку о зачислении абитуриента.")};
-            return false;
-        }
-        if ((newRow || otherApplicant) && !CellFillWrite(id, form.choiceId(0), error)) {
-            if (!error->isSet())
-                *error = {-1, QStringLiteral("Не удалось записать баллы абитуриента.")};
-            return false;
-        }
+        if (!AbitZachSync(db, error))
+            return followUpFailed("не удалось обновить отметку о зачислении абитуриента");
+        if ((newRow || otherApplicant) && !CellFillWrite(id, form.choiceId(0), error))
+            return followUpFailed("не удалось записать баллы абитуриента");
     }
     return true;
 }
@@ -770,6 +769,8 @@ EdSaveOutcome EdSave(const EdSaveContext &ctx, EdForm &form)
     {
         DbTransaction tx(Db());
         bool ok = tx.isActive() && writeRow(ctx, form, &id, &error);
+        if (!tx.isActive() && !ok && !error.isSet())
+            error = tx.error();
         if (ok && !tx.commit()) {
             ok = false;
             error = tx.error();
@@ -777,9 +778,12 @@ EdSaveOutcome EdSave(const EdSaveContext &ctx, EdForm &form)
         if (!ok) {
             tx.rollback();
             if (!error.isSet())
-                error = {-1, QStringLiteral("Не удалось записать строку.")};
+                error = {0, QStringLiteral("не удалось записать строку")};
+            QString reason = DbReason(Db(), error);
+            if (!reason.endsWith(QLatin1Char('.')))
+                reason += QLatin1Char('.');
             MsgWarning(QStringLiteral("Возникла ошибка при сохранении данных. Проверьте, изменились ли данные в справочнике. Ошибка: ")
-                       + DbReason(Db(), error) + QLatin1Char('.'));
+                       + reason);
             return out;
         }
     }

@@ -14,11 +14,11 @@ QString quoted(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'
 
 // A form that could not be saved is still put before the user, from the temporary folder,
 // to be saved elsewhere by hand.
-void showUnsaved(const QString &base, const QString &extension, const std::function<bool(const QString &)> &save)
+void showUnsaved(const QString &base, const QString &extension, const PrintoutSave &save)
 {
     const QString temp = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
     const QString path = QDir(temp).filePath(FreeFileName(temp, base, extension));
-    if (save(path))
+    if (save(path, nullptr))
         ShowSavedPrintout(path);
 }
 
@@ -64,19 +64,20 @@ QString FreeFileName(const QString &folder, const QString &base, const QString &
     }
 }
 
-QString FinishFilePrintout(const QString &base, const QString &extension,
-                           const std::function<bool(const QString &path)> &save, const PrintoutTexts &texts)
+QString FinishFilePrintout(const QString &base, const QString &extension, const PrintoutSave &save,
+                           const PrintoutTexts &texts)
 {
     if (PrintoutReadFailed(texts.subject))
         return {};
     const QString folder = PrintoutDir();
     const QString name = FreeFileName(folder, base, extension);
     const QString path = QDir(folder).filePath(name);
-    const bool saved = save(path) && QFileInfo(path).isFile();
+    QString why;
+    const bool saved = save(path, &why) && QFileInfo(path).isFile();
     ReportDialogs().bringMainWindowForward();
     if (!saved) {
         SetStatusText(texts.notSavedStatus());
-        MsgInfo(texts.notSavedMessage());
+        MsgWarning(texts.notSavedMessage(path, why));
         showUnsaved(base, extension, save);
         return {};
     }
@@ -92,6 +93,6 @@ QString FinishFormPrintout(Workbook &book, const QString &base, const PrintoutTe
         return {};
     const QString path = FinishPrintout(book, SafeFileName(base), texts);
     if (path.isEmpty())
-        showUnsaved(base, PrintoutExtension(), [&](const QString &p) { return book.SaveAs(p); });
+        showUnsaved(base, PrintoutExtension(), [&](const QString &p, QString *) { return book.SaveAs(p); });
     return path;
 }

@@ -27,11 +27,14 @@ QString SafeFileName(const QString &text);
 // extension (with its dot); the name alone.
 QString FreeFileName(const QString &folder, const QString &base, const QString &extension);
 
+// Saves the printout at path; false with the reason in why (when given) as a sentence.
+using PrintoutSave = std::function<bool(const QString &path, QString *why)>;
 // The end of a printout that another writer makes (save(path) writes it): saved under the
 // first free name in PrintoutDir(), reported, shown. Returns the saved path, "" when not
-// saved (and then never reported as saved; a copy in the temporary folder is shown).
-QString FinishFilePrintout(const QString &base, const QString &extension,
-                           const std::function<bool(const QString &path)> &save, const PrintoutTexts &texts);
+// saved (and then never reported as saved, with the writer's reason; a copy in the temporary
+// folder is shown).
+QString FinishFilePrintout(const QString &base, const QString &extension, const PrintoutSave &save,
+                           const PrintoutTexts &texts);
 
 // The workbook's end with the base made safe first; an unsaved form is shown from the
 // temporary folder.

@@ -203,9 +203,11 @@ void ShowSavedPrintout(const QString &path)
 
 QString PrintoutTexts::notSavedStatus() const { return subject + QStringLiteral(" выполнена, но не сохранена."); }
 
-QString PrintoutTexts::notSavedMessage(const QString &why) const
+QString PrintoutTexts::notSavedMessage(const QString &path, const QString &why) const
 {
-    return subject + QStringLiteral(" выполнена, но не сохранена в файле.")
+    const QFileInfo file(path);
+    return subject + QStringLiteral(" выполнена, но не сохранена в файле \"") + file.fileName()
+           + QStringLiteral("\" в папке \"") + QDir::toNativeSeparators(file.absolutePath()) + QStringLiteral("\".")
            + (why.isEmpty() ? QString() : QLatin1Char(' ') + why);
 }
 
@@ -265,7 +267,7 @@ QString FinishPrintout(Workbook &book, const QString &baseName, const PrintoutTe
     ReportDialogs().bringMainWindowForward();
     if (!saved) {
         SetStatusText(texts.notSavedStatus());
-        MsgInfo(texts.notSavedMessage(book.LastError().description));
+        MsgWarning(texts.notSavedMessage(path, book.LastError().description));
         return {};
     }
     SetStatusText(texts.doneStatus());

@@ -66,8 +66,9 @@ struct PrintoutTexts
     QString doneStatus() const;
     QString savedMessage(const QString &path) const;
     QString notSavedStatus() const;
-    // why: the reason the saving gave, a sentence of its own; empty when there is none.
-    QString notSavedMessage(const QString &why = QString()) const;
+    // The file it was to be saved in, and why: the reason the saving gave, a sentence of its
+    // own; empty when there is none.
+    QString notSavedMessage(const QString &path, const QString &why = QString()) const;
 };
 
 // Made at the start of a printout's command and kept to its end: a read of the working file

@@ -264,6 +264,6 @@ QString PrintExamList(qint64 abitId)
     line(QStringLiteral("Дата выдачи: "), ShortDate(QDate::currentDate()));
 
     return FinishFilePrintout(QStringLiteral("Экзаменационный лист №") + (number.isEmpty() ? regNumber(d) : number),
-                              QStringLiteral(".docx"), [&](const QString &path) { return doc.Save(path); },
+                              QStringLiteral(".docx"), [&](const QString &path, QString *why) { return doc.Save(path, why); },
                               PrintoutTexts{QStringLiteral("Печатная форма экзаменационного листа")});
 }
