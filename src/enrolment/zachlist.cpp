@@ -798,15 +798,30 @@ namespace {
 
 const QString EnrolNotDone = QStringLiteral("Зачисление не выполнено.");
 
-// Whatever stopped the enrolment, it was taken back whole: the clerk is told so.
-void enrolFailed(const DbError &e)
+// Whatever stopped the enrolment, it was taken back whole: the clerk is told so, and that
+// the removals he confirmed in the check (removed applicants) were taken back with it.
+void enrolFailed(const DbError &e, int removed = 0)
 {
     QString reason = DbReason(e).trimmed();
     while (reason.endsWith(QLatin1Char('.')))
         reason.chop(1);
-    MsgError(EnrolNotDone + QStringLiteral("\nПричина: ") + reason
-             + QStringLiteral(".\nНикто из абитуриентов списка не зачислен, отметки о зачислении не изменились."));
+    QString text = EnrolNotDone + QStringLiteral("\nПричина: ") + reason
+        + QStringLiteral(".\nНикто из абитуриентов списка не зачислен, отметки о зачислении не изменились.");
+    if (removed > 0)
+        text += QStringLiteral("\nУдаление из списка ") + QString::number(removed) + People
+            + QStringLiteral(", подтвержденное при проверке, отменено: список остался прежним.");
+    MsgError(text);
     SetStatusText(EnrolNotDone);
+}
+
+// The applicants the check took off the list.
+int removedApplicants(const ListState &s)
+{
+    IdSet removed;
+    for (const ListRow &r : s.rows)
+        if (r.removed)
+            removed.insert(r.idAb);
+    return int(removed.size());
 }
 
 } // namespace
@@ -824,35 +839,43 @@ EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode, const 
 
     // One transaction from the check to the last mark: "Нет" leaves the list as it was.
     CheckedList c(db, key, mode, true);
+    const int removed = removedApplicants(c.s);
     if (!c.w.ok()) {
-        enrolFailed(c.w.error());
+        enrolFailed(c.w.error(), removed);
         return result;
     }
     DbTransaction &tx = c.tx;
     Work &w = c.w;
     ListState &s = c.s;
-    if (c.end == CheckEnd::Refused) {
+    // The window shows the list as the question finds it, without the rows the check took
+    // off; once they come back with a rollback, it shows them again.
+    bool shownWithoutRemoved = false;
+    auto takeBack = [&] {
         tx.rollback();
+        if (shownWithoutRemoved && reload)
+            reload();
+    };
+    if (c.end == CheckEnd::Refused) {
+        takeBack();
         SetStatusText(EnrolNotDone);
         result.outcome = EnrolResult::Refused;
         return result;
+    }
+    if (removed > 0 && reload) {
+        reload();
+        shownWithoutRemoved = true;
     }
     if (MsgQuestion(c.report + QLatin1Char('\n')
                         + QStringLiteral("Выполнить зачисление списка абитуриентов, рекомендованных к зачислению?"),
                     MsgButtons::YesNo, MsgAnswer::Yes)
         != MsgAnswer::Yes) {
-        tx.rollback();
+        takeBack();
         SetStatusText(QStringLiteral("Зачисление отменено."));
         result.outcome = EnrolResult::Cancelled;
         return result;
     }
     SetStatusText(QStringLiteral("Идет процедура зачисления списка абитуриентов, рекомендованных к зачислению..."));
 
-    // Taken places per kind: every row of the order enrolled before or in this run.
-    std::map<qint64, qint64> taken;
-    for (const ListRow &r : s.rows)
-        if (!r.removed && r.abzach)
-            ++taken[r.budget];
     const std::vector<EntranceTest> &tests = c.check.tests();
     // The points of each applicant over all of their rows in this order.
     std::unordered_map<qint64, std::vector<const PointsRow *>> pointsOf;
@@ -873,31 +896,32 @@ EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode, const 
         });
     };
 
+    // Enrolled rows keep their places; the others take what is left, in ranking order.
+    const std::vector<ListRow *> ranked = Ranked(db, s, mode, ListOrder::Enrolment);
+    std::vector<EnrolCandidate> candidates;
+    candidates.reserve(ranked.size());
+    for (const ListRow *r : ranked)
+        candidates.push_back({r->idAb, r->budget, r->abzach,
+                              s.withOriginal.count(r->idAb) > 0 && (mode != ZachMode::Exams || passesTests(r->idAb))});
+    const std::vector<EnrolTurn> turns = EnrolTurns(
+        candidates, [&](qint64 idAb) { return s.applicants.at(idAb).zach; }, [&](qint64 kind) { return s.plan.of(kind); });
     std::vector<qint64> rows, applicants;
-    for (ListRow *row : Ranked(db, s, mode, ListOrder::Enrolment)) {
-        ListRow &r = *row;
-        Applicant &a = s.applicants.at(r.idAb);
-        if (r.abzach || a.zach || r.budget == 0)
+    for (size_t i = 0; i < ranked.size(); ++i) {
+        if (turns[i] != EnrolTurn::Enrols)
             continue;
-        if (taken[r.budget] >= s.plan.of(r.budget))
-            continue;
-        if (!s.withOriginal.count(r.idAb))
-            continue;
-        if (mode == ZachMode::Exams && !passesTests(r.idAb))
-            continue;
+        ListRow &r = *ranked[i];
         r.abzach = true;
-        a.zach = true;
-        ++taken[r.budget];
+        s.applicants.at(r.idAb).zach = true;
         rows.push_back(r.id);
         applicants.push_back(r.idAb);
     }
     w.exec(QStringLiteral("UPDATE SpZach SET Abzach=1 WHERE ID") + InIdArray(), {IdArray(rows)});
     w.exec(QStringLiteral("UPDATE Abit SET Zach=1 WHERE IFNULL(Zach,0)=0 AND ID") + InIdArray(), {IdArray(applicants)});
     if (!w.ok() || !tx.commit()) {
-        tx.rollback();
         if (w.ok())
             w.fail(tx.error());
-        enrolFailed(w.error());
+        takeBack();
+        enrolFailed(w.error(), removed);
         return result;
     }
     result.outcome = EnrolResult::Enrolled;
