@@ -1,6 +1,7 @@
 #include "shell/listsource.h"
 
 #include "db/database.h"
+#include "db/dbaccess.h"
 #include "base/globals.h"
 
 #include <QSqlQuery>
@@ -132,7 +133,8 @@ ListSourceDef ListSource(int kind, qint64 filterValue)
         return {QStringLiteral("SELECT DISTINCT c.idBudget AS idBudget, coalesce(b.Naim,'') AS Naim"
                                " FROM Colm AS c LEFT JOIN Budget AS b ON b.ID = c.idBudget"
                                " WHERE c.idSpec = ? AND c.idStep = ? AND c.idFO = ? AND coalesce(c.idProf,0) = ?"
-                               " AND year(c.dateColm) = ? ORDER BY c.idBudget"),
+                               " AND %1 ORDER BY c.idBudget")
+                    .arg(PlanDateInYear(QStringLiteral("c.dateColm"))),
                 {g.OrderSpecId, g.OrderStepId, g.OrderFOId, g.OrderProfId, g.AdmYear}, QStringLiteral("idBudget"),
                 naim};
     case ListCource:
