@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "db/textkeys.h"
 #include "base/globals.h"
 
 #include <QSqlQuery>
@@ -206,6 +207,21 @@ void appendQuery(int kind, qint64 filterValue, std::vector<ListItem> &items)
 } // namespace
 
 bool ListIsLong(int kind) { return kind == ListAbit; }
+
+std::vector<ListItem> ListItemsNear(int kind, const QString &from, bool before, int limit, qint64 afterId)
+{
+    std::vector<ListItem> items;
+    if (kind != ListAbit || !DbIsOpen())
+        return items;
+    // The texts as the list's own query joins them.
+    const auto rows = TextsInOrder(QStringLiteral("Abit"), {QStringLiteral("Fam"), QStringLiteral("Name"), QStringLiteral("Otch"),
+                                                            QStringLiteral("RegN")},
+                                   from, before, limit, afterId);
+    if (rows)
+        for (const OrderedText &r : *rows)
+            items.push_back({r.text, r.id});
+    return items;
+}
 
 std::optional<ListItem> ListItemOfId(int kind, qint64 id, qint64 filterValue)
 {
