@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "db/dbchanges.h"
 #include "db/sqltypes.h"
 
 #include "db/sqlfunctions.h"
@@ -60,13 +61,20 @@ bool ensureKeys(QSqlDatabase db, const KeySet &set)
         QStringLiteral("CREATE TEMP TRIGGER %1 AFTER DELETE ON main.%2 BEGIN DELETE FROM %3 WHERE k = %4 AND id = old.ID; END")
             .arg(QuoteIdent(keys + QStringLiteral("_d")), t, k, oldKey),
     };
+    // What the session's keys cost in rows written is no change of the file.
+    const auto written = [&db] { return FieldVal(db, QStringLiteral("SELECT total_changes() AS n"), QStringLiteral("n")).toLongLong(); };
+    const qint64 before = written();
     DbTransaction tx(db);
     if (!tx.isActive())
         return false;
     for (const QString &s : statements)
         if (!Exec(db, s))
             return false;
-    return tx.commit();
+    if (!tx.commit())
+        return false;
+    if (db.connectionName() == Db().connectionName())
+        DbSessionChanges(written() - before);
+    return true;
 }
 
 // The blanks around a column's text removed, letter case left aside; a row without the

@@ -345,7 +345,10 @@ private slots:
         };
         QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Abit (ID, Fam, Name) VALUES (1, 'Петров', 'Иван'), (2, 'иванова', 'Анна'),"
                                           " (3, 'Иванов', NULL), (4, 'Ёлкин', 'Пётр'), (5, 'Елкин', 'Петр'), (6, 'Сидоров', 'Олег')")));
+        // Made at the first search, the session's texts are no change of the file.
+        const DbChangeStamp before = DbChanges();
         QCOMPARE(near(QStringLiteral("ива")), (QStringList{"3:Иванов ", "2:иванова Анна", "1:Петров Иван"}));
+        QVERIFY(DbChanges().matches(before));
         QCOMPARE(near(QStringLiteral("ива"), true), (QStringList{"5:Елкин Петр", "4:Ёлкин Пётр"}));
         QCOMPARE(near(QStringLiteral("иванов "), false, 2, 3), (QStringList{"2:иванова Анна", "1:Петров Иван"}));
         QVERIFY(Exec(Db(), QStringLiteral("UPDATE Abit SET Name = 'Илья' WHERE ID = 3")));
