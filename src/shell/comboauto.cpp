@@ -342,6 +342,9 @@ void LazyEditCombo::showPopup()
         FitPopupToItems(this);
     }
     QComboBox::showPopup();
+    // A list read near the text shows the chosen item first, what follows it below.
+    if (findChild<ComboSearch *>(QStringLiteral("ComboSearch"), Qt::FindDirectChildrenOnly) && currentIndex() >= 0)
+        view()->scrollTo(model()->index(currentIndex(), modelColumn()), QAbstractItemView::PositionAtTop);
 }
 
 void LazyEditCombo::paintEvent(QPaintEvent *event)
