@@ -22,13 +22,14 @@ QString keysName(const QString &table, const QString &column)
 // A table's rows by a key made of their columns: one tree of (key, row), made in one sorted
 // pass, searched by a key, and a row's entry found again by its old key when the row changes
 // or goes. keyOf(row) gives the key's expression over the row's columns, row being "new.",
-// "old." or "" (the table itself); watched are the columns it is made of.
+// "old." or "" (the table itself); watched are the columns it is made of. A sorted set keeps
+// only each key's rukey(), by which the tree is ordered as the collation orders the keys.
 struct KeySet
 {
     QString name, table;
     std::function<QString(const QString &row)> keyOf;
     QStringList watched;
-    QString collation; // of the key; empty: binary
+    bool sorted = false;
 };
 
 // The key table with its three triggers, made anew when any of them is missing (a new
@@ -47,19 +48,24 @@ bool ensureKeys(QSqlDatabase db, const KeySet &set)
     const QString k = QuoteIdent(keys);
     const QString t = QuoteIdent(set.table);
     const QString key = set.keyOf(QStringLiteral("new.")), oldKey = set.keyOf(QStringLiteral("old."));
-    const QString collate = set.collation.isEmpty() ? QString() : QStringLiteral(" COLLATE ") + set.collation;
+    const QString columns = set.sorted ? QStringLiteral("s, id") : QStringLiteral("k, id");
+    const QString values = set.sorted ? QStringLiteral("rukey(%1), new.ID").arg(key) : QStringLiteral("%1, new.ID").arg(key);
+    const QString entry = set.sorted ? QStringLiteral("s = rukey(%1) AND id = old.ID").arg(oldKey)
+                                     : QStringLiteral("k = %1 AND id = old.ID").arg(oldKey);
+    const QString rows = QStringLiteral("SELECT %1 AS k, ID FROM main.%2").arg(set.keyOf(QString()), t);
     const QStringList statements{
         QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(k),
-        QStringLiteral("CREATE TEMP TABLE %1 (k TEXT%2, id INTEGER, PRIMARY KEY (k, id)) WITHOUT ROWID").arg(k, collate),
-        QStringLiteral("INSERT INTO temp.%1 (k, id) SELECT %2 AS k, ID FROM main.%3 ORDER BY k%4, ID")
-            .arg(k, set.keyOf(QString()), t, collate),
-        QStringLiteral("CREATE TEMP TRIGGER %1 AFTER INSERT ON main.%2 BEGIN INSERT OR REPLACE INTO %3 (k, id) VALUES (%4, new.ID); END")
-            .arg(QuoteIdent(keys + QStringLiteral("_i")), t, k, key),
-        QStringLiteral("CREATE TEMP TRIGGER %1 AFTER UPDATE OF ID, %2 ON main.%3 BEGIN DELETE FROM %4 WHERE k = %5 AND id = old.ID;"
-                       " INSERT OR REPLACE INTO %4 (k, id) VALUES (%6, new.ID); END")
-            .arg(QuoteIdent(keys + QStringLiteral("_u")), set.watched.join(QStringLiteral(", ")), t, k, oldKey, key),
-        QStringLiteral("CREATE TEMP TRIGGER %1 AFTER DELETE ON main.%2 BEGIN DELETE FROM %3 WHERE k = %4 AND id = old.ID; END")
-            .arg(QuoteIdent(keys + QStringLiteral("_d")), t, k, oldKey),
+        set.sorted ? QStringLiteral("CREATE TEMP TABLE %1 (s BLOB, id INTEGER, PRIMARY KEY (s, id)) WITHOUT ROWID").arg(k)
+                   : QStringLiteral("CREATE TEMP TABLE %1 (k TEXT, id INTEGER, PRIMARY KEY (k, id)) WITHOUT ROWID").arg(k),
+        set.sorted ? QStringLiteral("INSERT INTO temp.%1 (s, id) SELECT rukey(k) AS s, ID FROM (%2) ORDER BY s, ID").arg(k, rows)
+                   : QStringLiteral("INSERT INTO temp.%1 (k, id) %2 ORDER BY k, ID").arg(k, rows),
+        QStringLiteral("CREATE TEMP TRIGGER %1 AFTER INSERT ON main.%2 BEGIN INSERT OR REPLACE INTO %3 (%4) VALUES (%5); END")
+            .arg(QuoteIdent(keys + QStringLiteral("_i")), t, k, columns, values),
+        QStringLiteral("CREATE TEMP TRIGGER %1 AFTER UPDATE OF ID, %2 ON main.%3 BEGIN DELETE FROM %4 WHERE %5;"
+                       " INSERT OR REPLACE INTO %4 (%6) VALUES (%7); END")
+            .arg(QuoteIdent(keys + QStringLiteral("_u")), set.watched.join(QStringLiteral(", ")), t, k, entry, columns, values),
+        QStringLiteral("CREATE TEMP TRIGGER %1 AFTER DELETE ON main.%2 BEGIN DELETE FROM %3 WHERE %4; END")
+            .arg(QuoteIdent(keys + QStringLiteral("_d")), t, k, entry),
     };
     // What the session's keys cost in rows written is no change of the file.
     const auto written = [&db] { return FieldVal(db, QStringLiteral("SELECT total_changes() AS n"), QStringLiteral("n")).toLongLong(); };
@@ -85,7 +91,7 @@ KeySet sameTextKeys(const QString &table, const QString &column)
 {
     return {keysName(table, column), table,
             [column](const QString &row) { return QStringLiteral("coalesce(upper(trim(%1%2)), x'')").arg(row, column); },
-            {column}, QString()};
+            {column}, false};
 }
 
 } // namespace
@@ -128,20 +134,25 @@ std::optional<std::vector<OrderedText>> TextsInOrder(const QString &table, const
                              parts << QStringLiteral("coalesce(%1%2,'')").arg(row, c);
                          return parts.join(QStringLiteral(" || ' ' || "));
                      },
-                     columns, QString::fromLatin1(RuCollation)};
+                     columns, true};
     if (!ensureKeys(db, set))
         return std::nullopt;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    const QString sql = before        ? QStringLiteral("SELECT id, k FROM temp.%1 WHERE k < ? ORDER BY k DESC, id DESC LIMIT ?")
-                        : afterId > 0 ? QStringLiteral("SELECT id, k FROM temp.%1 WHERE k >= ? AND (k > ? OR id > ?)"
-                                                       " ORDER BY k, id LIMIT ?")
-                                      : QStringLiteral("SELECT id, k FROM temp.%1 WHERE k >= ? ORDER BY k, id LIMIT ?");
-    if (!q.prepare(sql.arg(QuoteIdent(keys))))
+    // After a row, from its own key on; else from the key of the text's beginning.
+    const QByteArray key = RuSortKeyBytes(afterId > 0 ? RuSortKey(from) : RuSortKeyStart(from));
+    // The texts of the few rows found are made again from the rows themselves.
+    const QString sql = before        ? QStringLiteral("SELECT t.id, %2 FROM temp.%1 t JOIN main.%3 r ON r.ID = t.id WHERE t.s < ?"
+                                                       " ORDER BY t.s DESC, t.id DESC LIMIT ?")
+                        : afterId > 0 ? QStringLiteral("SELECT t.id, %2 FROM temp.%1 t JOIN main.%3 r ON r.ID = t.id"
+                                                       " WHERE t.s >= ? AND (t.s > ? OR t.id > ?) ORDER BY t.s, t.id LIMIT ?")
+                                      : QStringLiteral("SELECT t.id, %2 FROM temp.%1 t JOIN main.%3 r ON r.ID = t.id WHERE t.s >= ?"
+                                                       " ORDER BY t.s, t.id LIMIT ?");
+    if (!q.prepare(sql.arg(QuoteIdent(keys), set.keyOf(QStringLiteral("r.")), QuoteIdent(table))))
         return std::nullopt;
-    q.addBindValue(from);
+    q.addBindValue(key);
     if (afterId > 0) {
-        q.addBindValue(from);
+        q.addBindValue(key);
         q.addBindValue(afterId);
     }
     q.addBindValue(limit);
