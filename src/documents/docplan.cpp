@@ -4,7 +4,6 @@
 #include "db/dbaccess.h"
 #include "enrolment/entrancetests.h"
 
-#include <QHash>
 #include <QSqlQuery>
 
 namespace {

@@ -4,8 +4,6 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <vector>
-
 // The admission plan of an enrolment order: direction, qualification, form of study,
 // profile (0 for none) and the year of the order's date.
 struct PlanKey
