@@ -9,7 +9,12 @@
 // - coming back to the window from another one ("Зачисление") after that: activated and
 //   painted; raw: what the window shows of the applicant in hand read again (his row as the
 //   list shows it and his documents), as a window would that re-read only him, and a plain
-//   window of the same two lists with the same rows in view brought back and painted.
+//   window of the same two lists with the same rows in view brought back and painted;
+// - choosing an applicant in an application card: the card opened from the applications
+//   list, a click into "Абитуриент", Ctrl+A, the first three letters of another applicant's
+//   surname typed, the list opened by Alt+Down and painted, Escape, the card closed without
+//   saving; raw: the applicant read and a plain dialog with a list of the same number of
+//   names shown, its list opened and painted.
 // Run at 10,000, 50,000 and 200,000 applicants (or the sizes given): no cycle may grow with
 // the campaign, and the last line is the worst cycle against its raw work at any size.
 #include "app/wiring.h"
@@ -21,12 +26,15 @@
 #include "common/timing.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "platform/messages.h"
 #include "editor/layout/frmsd1.h"
 #include "lists/frmsprav.h"
 #include "lists/listdefs.h"
 #include "lists/listmodel.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QTest>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -57,10 +65,11 @@ struct Cycle
 struct Figures
 {
     int applicants = 0;
-    Cycle add, edit, back;
+    Cycle add, edit, back, choose;
     int added = 0;  // documents the add cycles left in the list
     int edited = 0; // phones the edit cycles left in the list
     int reads = 0;  // whole reads of the list by the edits and the returns
+    int listed = 0; // items the card's applicant list held when opened
 };
 
 // Acts in the editor as soon as it is up, then presses OK.
@@ -91,6 +100,75 @@ void activate(QWidget *w)
     w->activateWindow();
     for (int i = 0; i < 100000 && !w->isActiveWindow(); ++i)
         QCoreApplication::processEvents();
+}
+
+// A key as a keyboard sends it to the focus: the Shift, Ctrl or Alt pressed first.
+void press(int key, Qt::KeyboardModifiers mods = {}, const QString &text = {})
+{
+    QWidget *w = QApplication::focusWidget();
+    const std::pair<Qt::KeyboardModifier, Qt::Key> held[] = {
+        {Qt::ShiftModifier, Qt::Key_Shift}, {Qt::ControlModifier, Qt::Key_Control}, {Qt::AltModifier, Qt::Key_Alt}};
+    for (const auto &[mod, k] : held)
+        if (mods & mod)
+            QTest::sendKeyEvent(QTest::Press, w, k, QString(), mod);
+    QTest::sendKeyEvent(QTest::Press, w, Qt::Key(key), text, mods);
+    QTest::sendKeyEvent(QTest::Release, w, Qt::Key(key), text, mods);
+    for (const auto &[mod, k] : held)
+        if (mods & mod)
+            QTest::sendKeyEvent(QTest::Release, w, k, QString(), Qt::NoModifier);
+}
+
+// The card left without saving: its question answered "Нет".
+class DiscardAnswers final : public MessageSink
+{
+public:
+    MsgAnswer show(MsgIcon, const QString &, MsgButtons buttons, MsgAnswer defaultButton) override
+    {
+        return buttons == MsgButtons::YesNoCancel || buttons == MsgButtons::YesNo ? MsgAnswer::No : defaultButton;
+    }
+};
+
+// The clerk's search in the card's applicant list, the card then left.
+void chooseInCard(const QString &typed, int *shown)
+{
+    QTimer::singleShot(0, [typed, shown] {
+        auto *ed = qobject_cast<frmSD1 *>(QApplication::activeModalWidget());
+        if (!ed) {
+            chooseInCard(typed, shown);
+            return;
+        }
+        activate(ed);
+        QComboBox *abit = ed->cm1(0);
+        QTest::mouseClick(abit, Qt::LeftButton, {}, QPoint(10, abit->height() / 2));
+        press(Qt::Key_A, Qt::ControlModifier);
+        for (int i = 0; i < typed.size(); ++i)
+            press(typed.at(i).toUpper().unicode(), typed.at(i).isUpper() ? Qt::ShiftModifier : Qt::NoModifier, typed.mid(i, 1));
+        press(Qt::Key_Down, Qt::AltModifier);
+        paintPending();
+        *shown = abit->count();
+        QTest::keyClick(abit->view(), Qt::Key_Escape);
+        ed->cancelButton()->click();
+        if (ed->isVisible())
+            ed->done(QDialog::Rejected);
+    });
+}
+
+// The plain reference: a dialog with a list of the names, its list opened and painted.
+void plainChoice(const QStringList &names)
+{
+    QDialog form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *combo = new QComboBox(&form);
+    combo->setEditable(true);
+    combo->addItems(names);
+    layout->addWidget(combo);
+    form.resize(600, 200);
+    form.show();
+    combo->showPopup();
+    paintPending();
+    combo->hidePopup();
+    form.close();
+    paintPending();
 }
 
 // A plain tree of the same columns, widths and rows in view as a list of ours.
@@ -164,6 +242,15 @@ Figures measure(int n, int repeat)
     plainCopy(window->detailList(), &plain);
     plain.show();
 
+    // Another applicant, whose surname's first letters the clerk types in the card; the
+    // reference's names are as many rows read from him on.
+    const qint64 other = FieldVal(QStringLiteral("SELECT ID FROM Abit ORDER BY ID LIMIT 1 OFFSET ?"), QStringLiteral("ID"), {n / 3})
+                             .toLongLong();
+    const QString typed = FieldVal(QStringLiteral("SELECT Fam FROM Abit WHERE ID = ?"), QStringLiteral("Fam"), {other}).toString().left(3);
+    const QByteArray nearNames = "SELECT coalesce(Fam,'') || ' ' || coalesce(Name,'') || ' ' || coalesce(Otch,'') || ' ' || "
+                                 "coalesce(RegN,'') FROM Abit WHERE ID >= ? ORDER BY ID LIMIT ?";
+    DiscardAnswers discard;
+
     const QByteArray readAbit = "SELECT * FROM Abit WHERE ID = ?";
     const QByteArray insert = "INSERT INTO SdDoc (idAb, idDoc, cDoc, dDoc) VALUES (?, ?, 1, date('now'))";
     const QByteArray update = "UPDATE Abit SET Tel = ? WHERE ID = ?";
@@ -224,6 +311,34 @@ Figures measure(int n, int repeat)
         activate(orders.get());
         activate(window.get());
         QCoreApplication::processEvents();
+
+        window->rb_Click(1); // the applications
+        QCoreApplication::processEvents();
+        best(
+            f.choose,
+            [&] {
+                MessageSink *before = CurrentMessageSink();
+                SetMessageSink(&discard);
+                chooseInCard(typed, &f.listed);
+                window->SprAdd(window->detailList());
+                paintPending();
+                SetMessageSink(before);
+            },
+            [&] {
+                RawFetch(raw, readAbit, {applicant});
+                QStringList names;
+                sqlite3_stmt *stmt = nullptr;
+                if (sqlite3_prepare_v2(raw, nearNames.constData(), int(nearNames.size()), &stmt, nullptr) == SQLITE_OK) {
+                    sqlite3_bind_int64(stmt, 1, other);
+                    sqlite3_bind_int(stmt, 2, std::max(f.listed, 1));
+                    while (sqlite3_step(stmt) == SQLITE_ROW)
+                        names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+                }
+                sqlite3_finalize(stmt);
+                plainChoice(names);
+            });
+        window->rb_Click(0);
+        QCoreApplication::processEvents();
     }
     f.added = window->detailModel()->rows() - before;
     const int at = window->mainModel()->rowOfId(applicant);
@@ -274,11 +389,13 @@ int main(int argc, char *argv[])
     report("adding a document", all, &Figures::add, &worst);
     report("editing an applicant", all, &Figures::edit, &worst);
     report("coming back to the applicants window", all, &Figures::back, &worst);
+    report("choosing an applicant in an application card", all, &Figures::choose, &worst);
     for (const Figures &f : all) {
         if (f.added != repeat)
             std::printf("  (%d applicants: %d documents added, expected %d)\n", f.applicants, f.added, repeat);
         if (f.edited != 1)
             std::printf("  (%d applicants: the last phone saved is not in the list)\n", f.applicants);
+        std::printf("  (%d applicants: the card's applicant list held %d names)\n", f.applicants, f.listed);
         if (f.reads != 0)
             std::printf("  (%d applicants: the list was read whole %d times)\n", f.applicants, f.reads);
     }

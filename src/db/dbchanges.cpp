@@ -4,12 +4,37 @@
 
 #include <QSqlQuery>
 
+namespace {
+
+struct SessionRows
+{
+    int opening = -1;
+    qint64 rows = 0;
+};
+SessionRows &sessionRows()
+{
+    static SessionRows s;
+    return s;
+}
+
+} // namespace
+
+void DbSessionChanges(qint64 rows)
+{
+    SessionRows &s = sessionRows();
+    if (s.opening != DbOpenings())
+        s = {DbOpenings(), 0};
+    s.rows += rows;
+}
+
 DbChangeStamp DbChanges()
 {
     if (!DbIsOpen())
         return {};
     DbChangeStamp s = DbChanges(Db());
     s.opening = DbOpenings();
+    if (const SessionRows &aside = sessionRows(); aside.opening == s.opening && s.own >= aside.rows)
+        s.own -= aside.rows;
     return s;
 }
 

@@ -24,3 +24,8 @@ struct DbChangeStamp
 // The stamp of a connection now: by default the working one, whose openings are counted.
 DbChangeStamp DbChanges();
 DbChangeStamp DbChanges(QSqlDatabase db);
+
+// Rows the program wrote to its session's own tables (the temporary schema, never the file) on
+// the working connection: they are no change of the file, and the working connection's stamp
+// leaves them out until it is opened anew.
+void DbSessionChanges(qint64 rows);

@@ -1,6 +1,7 @@
 #include "db/sqlfunctions.h"
 
 #include <QChar>
+#include <QList>
 
 #include <sqlite3.h>
 
@@ -285,6 +286,42 @@ void sqlListRow(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 
 } // namespace
 
+void sqlRuKey(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    // RuSortKeyBytes(RuSortKey(text)), made from the stored bytes at once: a whole campaign's
+    // names pass through here when their session index is made.
+    const unsigned char *p = sqlite3_value_text(argv[0]);
+    const unsigned char *end = p + sqlite3_value_bytes(argv[0]);
+    std::string key, yo;
+    key.reserve(size_t(end - p) * 2 + 2);
+    bool anyYo = false;
+    auto unit = [](std::string &to, char16_t u) {
+        to += char(u >> 8);
+        to += char(u & 0xFF);
+    };
+    while (p < end) {
+        const char32_t c = decode(p, end);
+        const char32_t w = primary(c);
+        if (QChar::requiresSurrogates(w)) {
+            unit(key, QChar::highSurrogate(w));
+            unit(key, QChar::lowSurrogate(w));
+        } else {
+            unit(key, char16_t(w));
+        }
+        const bool y = isYo(c);
+        anyYo |= y;
+        unit(yo, y ? u'1' : u'0');
+    }
+    unit(key, 0x0001);
+    if (anyYo)
+        key += yo;
+    sqlite3_result_blob(ctx, key.data(), int(key.size()), SQLITE_TRANSIENT);
+}
+
 bool RegisterSqlFunctions(sqlite3 *h)
 {
     if (!h)
@@ -299,6 +336,7 @@ bool RegisterSqlFunctions(sqlite3 *h)
     ok &= sqlite3_create_function_v2(h, "month", 1, flags, nullptr, sqlMonth, nullptr, nullptr, nullptr) == SQLITE_OK;
     ok &= sqlite3_create_function_v2(h, "day", 1, flags, nullptr, sqlDay, nullptr, nullptr, nullptr) == SQLITE_OK;
     ok &= sqlite3_create_function_v2(h, "listrow", -1, flags, nullptr, sqlListRow, nullptr, nullptr, nullptr) == SQLITE_OK;
+    ok &= sqlite3_create_function_v2(h, "rukey", 1, flags, nullptr, sqlRuKey, nullptr, nullptr, nullptr) == SQLITE_OK;
     return ok;
 }
 
@@ -307,6 +345,55 @@ int RuCompareUtf8(const char *a, int aLen, const char *b, int bLen)
     auto pa = reinterpret_cast<const unsigned char *>(a);
     auto pb = reinterpret_cast<const unsigned char *>(b);
     return compareUtf8(pa, pa + aLen, pb, pb + bLen);
+}
+
+namespace {
+
+// The folded letters decide; when they are equal, ё after е decides as the collation does,
+// through a mask compared after a separator below every letter. The key of a text's
+// beginning is its folded letters alone.
+QString sortKeyOf(QStringView text, bool whole)
+{
+    QString folded;
+    QString yo;
+    folded.reserve(text.size() * 2 + 1);
+    yo.reserve(text.size());
+    bool anyYo = false;
+    for (char32_t c : text.toUcs4()) {
+        const char32_t p = primary(c);
+        if (QChar::requiresSurrogates(p)) {
+            folded += QChar(QChar::highSurrogate(p));
+            folded += QChar(QChar::lowSurrogate(p));
+        } else {
+            folded += QChar(char16_t(p));
+        }
+        const bool y = isYo(c);
+        anyYo |= y;
+        yo += y ? QLatin1Char('1') : QLatin1Char('0');
+    }
+    if (!whole)
+        return folded;
+    folded += QChar(0x0001);
+    if (anyYo)
+        folded += yo;
+    return folded;
+}
+
+} // namespace
+
+QString RuSortKey(QStringView text) { return sortKeyOf(text, true); }
+
+QString RuSortKeyStart(QStringView text) { return sortKeyOf(text, false); }
+
+QByteArray RuSortKeyBytes(const QString &key)
+{
+    QByteArray bytes;
+    bytes.reserve(key.size() * 2);
+    for (const QChar c : key) {
+        bytes += char(c.unicode() >> 8);
+        bytes += char(c.unicode() & 0xFF);
+    }
+    return bytes;
 }
 
 int RuCompare(const QString &a, const QString &b)

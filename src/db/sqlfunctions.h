@@ -16,6 +16,7 @@ struct sqlite3;
 //   x LIKE p           - '%' and '_' wildcards, case-insensitive in every alphabet
 //   year(d), month(d), day(d) - parts of a stored date, Null when it is not a date
 //   listrow(a, b, ...) - the cells packed into one blob of 16-bit units (ListRowCells reads it)
+//   rukey(x)           - RuSortKeyBytes(RuSortKey(x)) of a text, Null for Null
 bool RegisterSqlFunctions(sqlite3 *handle);
 
 // One cell of a listrow() blob: a tag unit, then for an integer or a real four units of its
@@ -34,6 +35,13 @@ bool ListRowCells(const QByteArray &blob, std::vector<ListRowCell> *cells);
 // The same comparison the collation makes, for C++ callers (sorting lists, tests).
 int RuCompare(const QString &a, const QString &b);
 int RuCompareUtf8(const char *a, int aLen, const char *b, int bLen);
+
+// Key of a text whose plain order equals RuCompare's; the key of a text's beginning, not
+// after the key of any text that begins with it; a key as bytes in the same order (memcmp),
+// as rukey() gives it to SQL.
+QString RuSortKey(QStringView text);
+QString RuSortKeyStart(QStringView text);
+QByteArray RuSortKeyBytes(const QString &key);
 
 // Case-insensitive wildcard match as the SQL LIKE above does it.
 bool RuLike(const QString &pattern, const QString &text, QChar escape = QChar());

@@ -4,7 +4,6 @@
 #include "db/dbaccess.h"
 #include "enrolment/entrancetests.h"
 
-#include <QHash>
 #include <QSqlQuery>
 
 namespace {
@@ -42,23 +41,4 @@ QList<KindPlan> KindPlans(const PlanKey &key)
 QString PlanCaption(qint64 places)
 {
     return QStringLiteral("Контрольные цифры: ") + QString::number(places < 0 ? 0 : places);
-}
-
-std::vector<bool> OverPlanMarks(const std::vector<qint64> &kinds, const QList<KindPlan> &plans)
-{
-    QHash<qint64, qint64> left;
-    for (const KindPlan &k : plans)
-        if (k.budget > 0 && !left.contains(k.budget))
-            left.insert(k.budget, k.plan);
-    std::vector<bool> marks(kinds.size(), false);
-    for (size_t i = 0; i < kinds.size(); ++i) {
-        auto it = left.find(kinds[i]);
-        if (kinds[i] <= 0 || it == left.end())
-            continue;
-        if (*it > 0)
-            --*it;
-        else
-            marks[i] = true;
-    }
-    return marks;
 }

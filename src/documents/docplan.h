@@ -4,8 +4,6 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <vector>
-
 // The admission plan of an enrolment order: direction, qualification, form of study,
 // profile (0 for none) and the year of the order's date.
 struct PlanKey
@@ -32,9 +30,3 @@ QList<KindPlan> KindPlans(const PlanKey &key);
 
 // "Контрольные цифры: " and the order's figure (never below 0).
 QString PlanCaption(qint64 places);
-
-// Which rows lie beyond the plan of their kind of financing. kinds holds each row's kind
-// in ranking order (the order in which enrolment fills the plan); the first places rows
-// of a kind keep their place and the later ones are marked. A row whose kind has no entry
-// in plans (0 or unknown) takes no place and is never marked.
-std::vector<bool> OverPlanMarks(const std::vector<qint64> &kinds, const QList<KindPlan> &plans);

@@ -648,11 +648,16 @@ void frmPFSch::ColmOverMark()
 void frmPFSch::showMarks(bool always)
 {
     const qint64 order = (m_docId < 1 || m_copy) ? 0 : m_docId;
-    const QList<KindPlan> plans = order > 0 ? KindPlans(planKey()) : QList<KindPlan>();
+    const PlanKey key = planKey();
+    const QList<KindPlan> plans = order > 0 ? KindPlans(key) : QList<KindPlan>();
+    // Enrolment leaves out whoever fails a test: such a row takes no place.
+    const std::vector<EntranceTest> tests = order > 0 && !m_noExams
+        ? EntranceTests(Db(), key.spec, key.prof, key.step, key.year)
+        : std::vector<EntranceTest>();
     std::vector<qint64> selected;
     for (int r : selectedRows())
         selected.push_back(m_model->grid().rowId(r));
-    m_model->setGrid(OrderGrid(m_orderList, order, m_noExams, plans, always || m_planSum > 0));
+    m_model->setGrid(OrderGrid(m_orderList, order, m_noExams, plans, always || m_planSum > 0, tests));
     layoutColumns();
     for (qint64 id : selected)
         if (const int r = m_model->grid().rowOfId(id); r >= 0)

@@ -42,8 +42,9 @@ OrderList ReadOrderList(qint64 orderId)
     out.rows.reserve(size_t(FieldVal(QStringLiteral("SELECT count(*) AS n FROM SpZach WHERE idPrz=?"), QStringLiteral("n"), {orderId})
                                 .toLongLong()));
     SqlRows rows(db, QStringLiteral("SELECT sz.ID, sz.idAb, sz.idBudget, sz.Abzach, sz.sort, sz.Itogo, a.Fam, a.Name, a.Otch, a.RegN,"
-                                    " a.SrBall, a.dReg, pv.idZachGr FROM SpZach sz JOIN Abit a ON a.ID=sz.idAb"
-                                    " LEFT JOIN Priv pv ON pv.ID=a.idPriv WHERE sz.idPrz=?"),
+                                    " a.SrBall, a.dReg, pv.idZachGr, a.Zach, zg.withoutExam FROM SpZach sz JOIN Abit a ON a.ID=sz.idAb"
+                                    " LEFT JOIN Priv pv ON pv.ID=a.idPriv LEFT JOIN ZachGr zg ON zg.ID=pv.idZachGr"
+                                    " WHERE sz.idPrz=?"),
                  {orderId});
     QHash<qint64, int> rowOf;
     QMultiHash<qint64, int> rowsOfApplicant;
@@ -67,6 +68,8 @@ OrderList ReadOrderList(qint64 orderId)
         r.dReg = rows.text(11);
         r.budgetName = budgets.value(r.budget);
         r.groundName = grounds.value(rows.integer(12));
+        r.applicantEnrolled = rows.integer(13) != 0;
+        r.exempt = rows.integer(14) != 0;
         rowOf.insert(r.id, int(out.rows.size()));
         rowsOfApplicant.insert(r.abitId, int(out.rows.size()));
         out.rows.push_back(std::move(r));
@@ -137,6 +140,10 @@ OrderList ReadOrderList(qint64 orderId)
         points.push_back({pointRows.integer(0), pointRows.integer(1), pointRows.integer(2), pointRows.integer(3),
                           pointRows.integer(4), !pointRows.isNull(3)});
     std::sort(points.begin(), points.end(), [](const Point &a, const Point &b) { return a.id < b.id; });
+    out.allPoints.reserve(points.size());
+    for (const Point &p : points)
+        if (const auto it = rowOf.constFind(p.row); it != rowOf.cend())
+            out.allPoints.push_back({size_t(*it), p.predm, p.scored ? p.zp : 0});
 
     // Each discipline is represented by its first points row; the tests follow their order.
     struct Rep
@@ -205,17 +212,44 @@ QString PointText(const OrderTest &test, bool scored, qint64 points, OrderForm f
     return QString::number(points);
 }
 
-std::vector<bool> OrderOverPlan(const OrderList &list, bool noExams, const QList<KindPlan> &plans)
+std::vector<bool> OrderOverPlan(const OrderList &list, bool noExams, const QList<KindPlan> &plans,
+                                const std::vector<EntranceTest> &tests)
 {
+    // Each applicant's points over all of his rows, as enrolment judges his tests by them.
+    QHash<qint64, std::vector<const OrderList::Points *>> pointsOf;
+    if (!noExams)
+        for (const OrderList::Points &p : list.allPoints)
+            pointsOf[list.rows[p.row].abitId].push_back(&p);
+    auto passes = [&](const OrderRow &r) {
+        if (noExams)
+            return true;
+        const auto pts = pointsOf.value(r.abitId);
+        // A test without a points row is failed, also by an applicant exempt from tests.
+        return std::all_of(tests.begin(), tests.end(), [&](const EntranceTest &t) {
+            return std::any_of(pts.begin(), pts.end(), [&](const OrderList::Points *b) {
+                return b->predm == t.idPredm && (r.exempt || t.passedBy(double(b->zp)));
+            });
+        });
+    };
     const std::vector<int> ranked = RankOrder(list, noExams, OrderForm::Enrolment);
-    std::vector<qint64> kinds;
-    kinds.reserve(ranked.size());
-    for (int i : ranked)
-        kinds.push_back(list.rows[size_t(i)].budget);
-    const std::vector<bool> rankedMarks = OverPlanMarks(kinds, plans);
+    std::vector<EnrolCandidate> candidates;
+    candidates.reserve(ranked.size());
+    QHash<qint64, bool> enrolledBefore;
+    for (int i : ranked) {
+        const OrderRow &r = list.rows[size_t(i)];
+        candidates.push_back({r.abitId, r.budget, r.abzach, r.original == u"оригинал" && passes(r)});
+        enrolledBefore.insert(r.abitId, r.applicantEnrolled);
+    }
+    QHash<qint64, qint64> places;
+    for (const KindPlan &k : plans)
+        if (k.budget > 0 && !places.contains(k.budget))
+            places.insert(k.budget, k.plan);
+    const std::vector<EnrolTurn> turns = EnrolTurns(
+        candidates, [&](qint64 abit) { return enrolledBefore.value(abit); },
+        [&](qint64 kind) { return places.value(kind, -1); });
     std::vector<bool> marks(list.rows.size(), false);
     for (size_t k = 0; k < ranked.size(); ++k)
-        marks[size_t(ranked[k])] = rankedMarks[k];
+        marks[size_t(ranked[k])] = BeyondThePlan(turns[k]);
     return marks;
 }
 
@@ -279,7 +313,7 @@ QString orderCell(const OrderList &l, size_t idx, int col, bool noExams, qint64 
 } // namespace
 
 GridData OrderGrid(std::shared_ptr<const OrderList> list, qint64 orderId, bool noExams, const QList<KindPlan> &plans,
-                   bool markPlan)
+                   bool markPlan, const std::vector<EntranceTest> &tests)
 {
     GridData g;
     QList<GridColumn> cols;
@@ -316,7 +350,7 @@ GridData OrderGrid(std::shared_ptr<const OrderList> list, qint64 orderId, bool n
     cols.append({QStringLiteral("id"), 0, 0, 0});
     g.setColumns(cols);
 
-    const std::vector<bool> over = markPlan ? OrderOverPlan(*list, noExams, plans) : std::vector<bool>();
+    const std::vector<bool> over = markPlan ? OrderOverPlan(*list, noExams, plans, tests) : std::vector<bool>();
     auto shown = std::make_shared<std::vector<int>>(RankOrder(*list, noExams, OrderForm::Display));
     g.setCellSource([list, shown, noExams, orderId](int row, int col) {
         return orderCell(*list, size_t((*shown)[size_t(row)]), col, noExams, orderId);

@@ -2,6 +2,7 @@
 
 #include "documents/docgrid.h"
 #include "documents/docplan.h"
+#include "enrolment/entrancetests.h"
 
 #include <QList>
 #include <QString>
@@ -27,6 +28,8 @@ struct OrderRow
     qint64 abitId = 0;
     qint64 budget = 0;  // kind of financing, 0 for none
     bool abzach = false;
+    bool applicantEnrolled = false; // his mark, by this order or another
+    bool exempt = false;            // his ground of enrolment is without entrance tests
     qint64 sort = 0;
     double itogo = 0;   // an empty total or average reads 0 in the ranking
     double srball = 0;
@@ -46,6 +49,14 @@ struct OrderList
     enum Cell : quint8 { NoPoints, NoScore, Scored };
     std::vector<quint8> cells;
     std::vector<qint64> points;
+    // Every points row of the list as enrolment judges the tests by: row (an index into
+    // rows), discipline, points (an empty score as 0).
+    struct Points
+    {
+        size_t row;
+        qint64 predm, zp;
+    };
+    std::vector<Points> allPoints;
     Cell cell(size_t r, int t) const { return Cell(cells[r * size_t(tests.size()) + size_t(t)]); }
     qint64 point(size_t r, int t) const { return points[r * size_t(tests.size()) + size_t(t)]; }
 };
@@ -65,19 +76,23 @@ std::vector<int> RankOrder(const OrderList &list, bool noExams, OrderForm form);
 // score, "Зачет"/"Незачет" for pass/fail, else the points.
 QString PointText(const OrderTest &test, bool scored, qint64 points, OrderForm form);
 
-// The rows beyond the plan of their kind, marked in the enrolment ranking; indexes into
-// list.rows.
-std::vector<bool> OrderOverPlan(const OrderList &list, bool noExams, const QList<KindPlan> &plans);
+// The rows enrolment would leave beyond the plan of their kind (indexes into list.rows):
+// enrolled rows take their places first, the others follow in the enrolment ranking, and a
+// row enrolment skips (no original, a test failed, its applicant enrolled already) takes
+// none. tests: the order's entrance tests in exam mode.
+std::vector<bool> OrderOverPlan(const OrderList &list, bool noExams, const QList<KindPlan> &plans,
+                                const std::vector<EntranceTest> &tests = {});
 
 // The grid of an order: columns for the mode (one per test in exam mode, or the single
 // "Вступительное испытание"), rows in display order, each row's kind of financing kept
 // for the plan marking; rows beyond the plan are marked when markPlan is set.
 // The cells are made from the list as they are shown.
 GridData OrderGrid(std::shared_ptr<const OrderList> list, qint64 orderId, bool noExams, const QList<KindPlan> &plans,
-                   bool markPlan);
-inline GridData OrderGrid(OrderList list, qint64 orderId, bool noExams, const QList<KindPlan> &plans, bool markPlan)
+                   bool markPlan, const std::vector<EntranceTest> &tests = {});
+inline GridData OrderGrid(OrderList list, qint64 orderId, bool noExams, const QList<KindPlan> &plans, bool markPlan,
+                          const std::vector<EntranceTest> &tests = {})
 {
-    return OrderGrid(std::make_shared<const OrderList>(std::move(list)), orderId, noExams, plans, markPlan);
+    return OrderGrid(std::make_shared<const OrderList>(std::move(list)), orderId, noExams, plans, markPlan, tests);
 }
 
 // The grid of an exam sheet (0: no rows). zachetFlag 1 shows the score for enrolment as

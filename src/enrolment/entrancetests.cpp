@@ -120,11 +120,6 @@ int EnrolPriority(const QVariant &groundSort, const QVariant &benefitSort)
     return sum == 0 ? 999 : int(sum);
 }
 
-QString PlanDateAnyYear(const QString &column)
-{
-    return QStringLiteral("(%1 IS NULL OR TRIM(%1)='')").arg(column);
-}
-
 PlanFigures ReadPlan(QSqlDatabase db, const OrderKey &key, bool *ok)
 {
     PlanFigures plan;
@@ -133,8 +128,8 @@ PlanFigures ReadPlan(QSqlDatabase db, const OrderKey &key, bool *ok)
     const bool good = w.select(
         q,
         QStringLiteral("SELECT idBudget, SUM(cmest) FROM Colm WHERE idSpec=? AND idStep=? AND idFO=? "
-                       "AND IFNULL(idProf,0)=? AND (%1 OR year(dateColm)=?) GROUP BY idBudget")
-            .arg(PlanDateAnyYear()),
+                       "AND IFNULL(idProf,0)=? AND %1 GROUP BY idBudget")
+            .arg(PlanDateInYear()),
         {key.spec, key.step, key.fo, key.prof, key.year});
     while (good && q.next()) {
         const qint64 places = q.value(1).toLongLong();

@@ -96,9 +96,6 @@ struct PlanFigures
 // Plan rows of the key whose date is empty or in the key's year; a failing query gives
 // no places.
 PlanFigures ReadPlan(QSqlDatabase db, const OrderKey &key, bool *ok = nullptr);
-// The condition of a plan row that holds in every year: its date (column, as the statement
-// names Colm.dateColm) is empty, Null and blank text alike.
-QString PlanDateAnyYear(const QString &column = QStringLiteral("dateColm"));
 
 // One result an applicant brings for a discipline: an exam in a sheet whose kind of test
 // counts for enrolment, or a certificate of any kind; an empty score as 0.

@@ -2,7 +2,9 @@
 
 #include <QtGlobal>
 
+#include <functional>
 #include <limits>
+#include <span>
 #include <vector>
 
 // The one order of a competition: enrolment fills the plan in it, the order's window shows
@@ -48,3 +50,24 @@ inline qint64 TestRankKey(bool passFail, bool scored, qint64 points)
 
 // Indexes into in.rows, best first.
 std::vector<int> Rank(const RankInput &in, ZachMode mode, ListOrder order);
+
+// One row of the list as enrolment takes it, the rows walked in the enrolment order.
+struct EnrolCandidate
+{
+    qint64 applicant = 0;
+    qint64 budget = 0;     // kind of financing, 0 for none
+    bool enrolled = false; // enrolled by this order before
+    bool eligible = false; // an original education document and, with tests, every test passed
+};
+
+// What enrolment does with a row: an enrolled row keeps its place (within the plan of its
+// kind or beyond it); another row is enrolled, left beyond the plan, or skipped (no kind,
+// its applicant enrolled already, not eligible): a skipped row takes no place.
+enum class EnrolTurn : quint8 { Held, HeldBeyondPlan, Enrols, BeyondPlan, Skipped };
+
+// The turn of each row. enrolledBefore(applicant): his enrolment mark as the run finds it;
+// places(kind): the plan of the kind, below 0 for a kind that is none (its rows are skipped
+// and never beyond the plan). Enrolled rows take their places first.
+std::vector<EnrolTurn> EnrolTurns(std::span<const EnrolCandidate> ranked, const std::function<bool(qint64)> &enrolledBefore,
+                                  const std::function<qint64(qint64)> &places);
+inline bool BeyondThePlan(EnrolTurn t) { return t == EnrolTurn::HeldBeyondPlan || t == EnrolTurn::BeyondPlan; }

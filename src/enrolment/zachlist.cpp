@@ -798,14 +798,19 @@ namespace {
 
 const QString EnrolNotDone = QStringLiteral("Зачисление не выполнено.");
 
-// Whatever stopped the enrolment, it was taken back whole: the clerk is told so.
-void enrolFailed(const DbError &e)
+// Whatever stopped the enrolment, it was taken back whole: the clerk is told so, and that
+// the removals he confirmed in the check (removed applicants) were taken back with it.
+void enrolFailed(const DbError &e, int removed = 0)
 {
     QString reason = DbReason(Db(), e).trimmed(); // a full disk names the file
     while (reason.endsWith(QLatin1Char('.')))
         reason.chop(1);
-    MsgError(EnrolNotDone + QStringLiteral("\nПричина: ") + reason
-             + QStringLiteral(".\nНикто из абитуриентов списка не зачислен, отметки о зачислении не изменились."));
+    QString text = EnrolNotDone + QStringLiteral("\nПричина: ") + reason
+        + QStringLiteral(".\nНикто из абитуриентов списка не зачислен, отметки о зачислении не изменились.");
+    if (removed > 0)
+        text += QStringLiteral("\nУдаление из списка ") + QString::number(removed) + People
+            + QStringLiteral(", подтвержденное при проверке, отменено: список остался прежним.");
+    MsgError(text);
     SetStatusText(EnrolNotDone);
 }
 
@@ -824,6 +829,19 @@ PointsOfApplicants PointsOf(const ListState &s, ZachMode mode)
     return pointsOf;
 }
 
+// Whether the applicant passed every entrance test of the order; a test without a points row
+// is failed, also by an applicant exempt from exams.
+bool PassesTests(const ListState &s, qint64 idAb, const std::vector<EntranceTest> &tests, const PointsOfApplicants &pointsOf)
+{
+    const auto p = pointsOf.find(idAb);
+    const bool exempt = s.exempt(idAb);
+    return std::all_of(tests.begin(), tests.end(), [&](const EntranceTest &t) {
+        return p != pointsOf.end() && std::any_of(p->second.begin(), p->second.end(), [&](const PointsRow *b) {
+                   return b->predm == t.idPredm && (exempt || t.passedBy(double(b->zp)));
+               });
+    });
+}
+
 // Why the enrolment passes the row over whatever places are left, first reason first; ""
 // when it takes the row as long as its kind of financing has a place.
 QString Refusal(const ListState &s, const ListRow &r, ZachMode mode, const std::vector<EntranceTest> &tests,
@@ -835,17 +853,19 @@ QString Refusal(const ListState &s, const ListRow &r, ZachMode mode, const std::
         return QStringLiteral("зачислен(а) в другом конкурсе");
     if (!s.withOriginal.count(r.idAb))
         return NoOriginalReason();
-    if (mode != ZachMode::Exams)
+    if (mode != ZachMode::Exams || PassesTests(s, r.idAb, tests, pointsOf))
         return {};
-    const auto p = pointsOf.find(r.idAb);
-    const bool exempt = s.exempt(r.idAb);
-    // A test without a points row is failed, also by an applicant exempt from exams.
-    const bool passed = std::all_of(tests.begin(), tests.end(), [&](const EntranceTest &t) {
-        return p != pointsOf.end() && std::any_of(p->second.begin(), p->second.end(), [&](const PointsRow *b) {
-                   return b->predm == t.idPredm && (exempt || t.passedBy(double(b->zp)));
-               });
-    });
-    return passed ? QString() : QStringLiteral("не прошел(ла) вступительные испытания");
+    return QStringLiteral("не прошел(ла) вступительные испытания");
+}
+
+// The applicants the check took off the list.
+int removedApplicants(const ListState &s)
+{
+    IdSet removed;
+    for (const ListRow &r : s.rows)
+        if (r.removed)
+            removed.insert(r.idAb);
+    return int(removed.size());
 }
 
 } // namespace
@@ -863,58 +883,73 @@ EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode, const 
 
     // One transaction from the check to the last mark: "Нет" leaves the list as it was.
     CheckedList c(db, key, mode, true);
+    const int removed = removedApplicants(c.s);
     if (!c.w.ok()) {
-        enrolFailed(c.w.error());
+        enrolFailed(c.w.error(), removed);
         return result;
     }
     DbTransaction &tx = c.tx;
     Work &w = c.w;
     ListState &s = c.s;
-    if (c.end == CheckEnd::Refused) {
+    // The window shows the list as the question finds it, without the rows the check took
+    // off; once they come back with a rollback, it shows them again.
+    bool shownWithoutRemoved = false;
+    auto takeBack = [&] {
         tx.rollback();
+        if (shownWithoutRemoved && reload)
+            reload();
+    };
+    if (c.end == CheckEnd::Refused) {
+        takeBack();
         SetStatusText(EnrolNotDone);
         result.outcome = EnrolResult::Refused;
         return result;
+    }
+    if (removed > 0 && reload) {
+        reload();
+        shownWithoutRemoved = true;
     }
     if (MsgQuestion(c.report + QLatin1Char('\n')
                         + QStringLiteral("Выполнить зачисление списка абитуриентов, рекомендованных к зачислению?"),
                     MsgButtons::YesNo, MsgAnswer::Yes)
         != MsgAnswer::Yes) {
-        tx.rollback();
+        takeBack();
         SetStatusText(QStringLiteral("Зачисление отменено."));
         result.outcome = EnrolResult::Cancelled;
         return result;
     }
     SetStatusText(QStringLiteral("Идет процедура зачисления списка абитуриентов, рекомендованных к зачислению..."));
 
-    // Taken places per kind: every row of the order enrolled before or in this run.
-    std::map<qint64, qint64> taken;
-    for (const ListRow &r : s.rows)
-        if (!r.removed && r.abzach)
-            ++taken[r.budget];
     const std::vector<EntranceTest> &tests = c.check.tests();
     const PointsOfApplicants pointsOf = PointsOf(s, mode);
+
+    // Enrolled rows keep their places; the others take what is left, in ranking order.
+    const std::vector<ListRow *> ranked = Ranked(db, s, mode, ListOrder::Enrolment);
+    std::vector<EnrolCandidate> candidates;
+    candidates.reserve(ranked.size());
+    for (const ListRow *r : ranked)
+        candidates.push_back({r->idAb, r->budget, r->abzach,
+                              s.withOriginal.count(r->idAb) > 0
+                                  && (mode != ZachMode::Exams || PassesTests(s, r->idAb, tests, pointsOf))});
+    const std::vector<EnrolTurn> turns = EnrolTurns(
+        candidates, [&](qint64 idAb) { return s.applicants.at(idAb).zach; }, [&](qint64 kind) { return s.plan.of(kind); });
     std::vector<qint64> rows, applicants;
-    for (ListRow *row : Ranked(db, s, mode, ListOrder::Enrolment)) {
-        ListRow &r = *row;
-        Applicant &a = s.applicants.at(r.idAb);
-        if (r.abzach || !Refusal(s, r, mode, tests, pointsOf).isEmpty())
+    for (size_t i = 0; i < ranked.size(); ++i) {
+        if (turns[i] != EnrolTurn::Enrols)
             continue;
-        if (taken[r.budget] >= s.plan.of(r.budget))
-            continue;
+        ListRow &r = *ranked[i];
         r.abzach = true;
-        a.zach = true;
-        ++taken[r.budget];
+        s.applicants.at(r.idAb).zach = true;
         rows.push_back(r.id);
         applicants.push_back(r.idAb);
     }
     w.exec(QStringLiteral("UPDATE SpZach SET Abzach=1 WHERE ID") + InIdArray(), {IdArray(rows)});
     w.exec(QStringLiteral("UPDATE Abit SET Zach=1 WHERE IFNULL(Zach,0)=0 AND ID") + InIdArray(), {IdArray(applicants)});
     if (!w.ok() || !tx.commit()) {
-        tx.rollback();
         if (w.ok())
             w.fail(tx.error());
-        enrolFailed(w.error());
+        takeBack();
+        enrolFailed(w.error(), removed);
         return result;
     }
     result.outcome = EnrolResult::Enrolled;

@@ -67,8 +67,10 @@ struct EnrolResult
 
 // Checks silently, asks with the check's report, and enrols the list in ranking order
 // within the plan of each kind of financing. "Нет" undoes the check's removals too. reload
-// (the window's rows) runs once the marks are stored, before the report of them; a failure
-// is reported as an enrolment not done, with nobody enrolled.
+// (the window's rows) runs before the question when the check took rows off, again when
+// they come back with an undo, and once the marks are stored, before the report of them; a
+// failure is reported as an enrolment not done, with nobody enrolled and the check's
+// removals undone.
 EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode, const std::function<void()> &reload = {});
 
 // The rows of the order (SpZach IDs) in the order the list shows them, or in the order the

@@ -77,13 +77,15 @@ QVariant readDate(const QString &text)
         return {};
     if (space < 0)
         return DbDateValue(d);
+    // A workbook's date cell may carry the hour it was typed at: the field keeps the day
+    // alone, as the registration journal counts days.
     const QString timeText = t.mid(space + 1);
     QTime time = QTime::fromString(timeText, QStringLiteral("H:mm:ss"));
     if (!time.isValid())
         time = QTime::fromString(timeText, QStringLiteral("H:mm"));
     if (!time.isValid())
         return {};
-    return DbDateTimeValue(QDateTime(d, time, Qt::UTC));
+    return DbDateValue(d);
 }
 
 } // namespace

@@ -30,6 +30,25 @@ QLineEdit *editOf(QComboBox *combo)
     return combo->lineEdit();
 }
 
+class ComboSearch final : public QObject
+{
+public:
+    ComboSearch(QComboBox *combo, std::function<void(const QString &)> search)
+        : QObject(combo)
+        , run(std::move(search))
+    {
+        setObjectName(QStringLiteral("ComboSearch"));
+    }
+    std::function<void(const QString &)> run;
+};
+
+// The items near the text, for a combo that holds a part of its list.
+void searchFor(QComboBox *combo, const QString &text)
+{
+    if (auto *s = combo->findChild<ComboSearch *>(QStringLiteral("ComboSearch"), Qt::FindDirectChildrenOnly); s && s->run)
+        s->run(text);
+}
+
 // Watches the combo for Backspace and for the focus leaving it. The combo takes the
 // keys and the focus on behalf of its edit (it is the edit's focus proxy).
 class ComboWatcher final : public QObject
@@ -86,6 +105,7 @@ void CmbAutoComplete(QComboBox *combo)
     const QString text = edit->text();
     if (text.isEmpty())
         return;
+    searchFor(combo, text);
     const qsizetype n = text.size();
     const QString typed = text.toUpper();
     for (int i = 0; i < combo->count(); ++i) {
@@ -228,6 +248,16 @@ QLineEdit *standIn(QWidget *window)
 
 } // namespace
 
+void SetComboSearch(QComboBox *combo, std::function<void(const QString &)> search)
+{
+    if (!combo)
+        return;
+    if (auto *s = combo->findChild<ComboSearch *>(QStringLiteral("ComboSearch"), Qt::FindDirectChildrenOnly))
+        s->run = std::move(search);
+    else
+        new ComboSearch(combo, std::move(search));
+}
+
 void InstallComboAutoComplete(QComboBox *combo)
 {
     if (!combo)
@@ -312,6 +342,9 @@ void LazyEditCombo::showPopup()
         FitPopupToItems(this);
     }
     QComboBox::showPopup();
+    // A list read near the text shows the chosen item first, what follows it below.
+    if (findChild<ComboSearch *>(QStringLiteral("ComboSearch"), Qt::FindDirectChildrenOnly) && currentIndex() >= 0)
+        view()->scrollTo(model()->index(currentIndex(), modelColumn()), QAbstractItemView::PositionAtTop);
 }
 
 void LazyEditCombo::paintEvent(QPaintEvent *event)

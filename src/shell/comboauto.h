@@ -20,6 +20,10 @@ void CmbBackspace(QComboBox *combo);
 // is none the text is cleared, unless mode is 8.
 void CmbMatch(QComboBox *combo, int mode = 0);
 
+// A combo whose items are a part of a long list read near the text typed: search(text) puts
+// in the items near it before the type-ahead looks for the text among them.
+void SetComboSearch(QComboBox *combo, std::function<void(const QString &text)> search);
+
 // A long item is read from its beginning (a direction's name), not its tail: the edit's
 // cursor goes to the start; a text chosen whole stays chosen, so that typing replaces it.
 void ComboShowStart(QComboBox *combo);

@@ -16,8 +16,11 @@ void FillList(QComboBox *combo, int kind, bool retainItems = false, qint64 filte
 void FillList(QListWidget *list, int kind, bool retainItems = false, qint64 filterValue = 0);
 
 // A combo whose list is read when the user first opens it, types into it, scrolls it or
-// steps through it: until then it holds at most the items FindListItem put in. The chosen
-// item stays chosen through the fill; moved(before, after) tells its old and new position.
+// steps through it: until then it holds at most the items FindListItem put in. A long list
+// (ListIsLong) is never read whole: the combo then holds the items near its text, read again
+// near what the user types and further on as he scrolls its list down. The chosen item stays
+// chosen through each fill while it is among the items; moved(before, after) tells its old
+// and new position.
 void FillListLater(QComboBox *combo, int kind, qint64 filterValue = 0,
                    std::function<void(int before, int after)> moved = {});
 // Reads a waiting combo's list now; false when it was not waiting.

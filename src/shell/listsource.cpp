@@ -1,6 +1,8 @@
 #include "shell/listsource.h"
 
 #include "db/database.h"
+#include "db/dbaccess.h"
+#include "db/textkeys.h"
 #include "base/globals.h"
 
 #include <QSqlQuery>
@@ -132,7 +134,8 @@ ListSourceDef ListSource(int kind, qint64 filterValue)
         return {QStringLiteral("SELECT DISTINCT c.idBudget AS idBudget, coalesce(b.Naim,'') AS Naim"
                                " FROM Colm AS c LEFT JOIN Budget AS b ON b.ID = c.idBudget"
                                " WHERE c.idSpec = ? AND c.idStep = ? AND c.idFO = ? AND coalesce(c.idProf,0) = ?"
-                               " AND year(c.dateColm) = ? ORDER BY c.idBudget"),
+                               " AND %1 ORDER BY c.idBudget")
+                    .arg(PlanDateInYear(QStringLiteral("c.dateColm"))),
                 {g.OrderSpecId, g.OrderStepId, g.OrderFOId, g.OrderProfId, g.AdmYear}, QStringLiteral("idBudget"),
                 naim};
     case ListCource:
@@ -204,6 +207,21 @@ void appendQuery(int kind, qint64 filterValue, std::vector<ListItem> &items)
 } // namespace
 
 bool ListIsLong(int kind) { return kind == ListAbit; }
+
+std::vector<ListItem> ListItemsNear(int kind, const QString &from, bool before, int limit, qint64 afterId)
+{
+    std::vector<ListItem> items;
+    if (kind != ListAbit || !DbIsOpen())
+        return items;
+    // The texts as the list's own query joins them.
+    const auto rows = TextsInOrder(QStringLiteral("Abit"), {QStringLiteral("Fam"), QStringLiteral("Name"), QStringLiteral("Otch"),
+                                                            QStringLiteral("RegN")},
+                                   from, before, limit, afterId);
+    if (rows)
+        for (const OrderedText &r : *rows)
+            items.push_back({r.text, r.id});
+    return items;
+}
 
 std::optional<ListItem> ListItemOfId(int kind, qint64 id, qint64 filterValue)
 {

@@ -96,7 +96,12 @@ bool ListHasAllItem(int kind);
 ListFill ListFillItems(int kind, bool retainItems = false, qint64 filterValue = 0);
 
 // Kinds whose lists grow with the campaign (every applicant): a window reads them only when
-// the user opens or types into the control.
+// the user opens or types into the control, and then only the items near what he typed.
 bool ListIsLong(int kind);
+// Items of a long list in its order: at most limit from the first whose text is not before
+// from (compared as the list is sorted, letter case aside; afterId > 0: from the first after
+// the item (from, afterId)), or (before) the limit just before it. Found at once in a
+// campaign of any size; empty when they could not be read.
+std::vector<ListItem> ListItemsNear(int kind, const QString &from, bool before, int limit, qint64 afterId = 0);
 // The one item of a kind with this ID, read alone; nothing when there is none.
 std::optional<ListItem> ListItemOfId(int kind, qint64 id, qint64 filterValue = 0);

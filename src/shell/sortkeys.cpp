@@ -16,9 +16,6 @@ namespace {
 const QChar Ordinary = QLatin1Char('1');
 const QString TotalsLast = QStringLiteral("2");
 
-char32_t primary(char32_t c) { return RuPrimaryWeight(c); }
-bool isYo(char32_t c) { return RuIsYo(c); }
-
 std::optional<QDate> readDate(const QString &cell)
 {
     const QString t = cell.trimmed().section(QLatin1Char(' '), 0, 0);
@@ -48,33 +45,6 @@ std::optional<QDate> readDate(const QString &cell)
 } // namespace
 
 bool IsTotalsText(const QString &cell) { return cell.toUpper() == QStringLiteral("ИТОГО:"); }
-
-QString RuSortKey(QStringView text)
-{
-    // The folded letters decide; when they are equal, ё after е decides as the collation
-    // does, through a mask compared after a separator below every letter.
-    QString folded;
-    QString yo;
-    folded.reserve(text.size() * 2 + 1);
-    yo.reserve(text.size());
-    bool anyYo = false;
-    for (char32_t c : text.toUcs4()) {
-        const char32_t p = primary(c);
-        if (QChar::requiresSurrogates(p)) {
-            folded += QChar(QChar::highSurrogate(p));
-            folded += QChar(QChar::lowSurrogate(p));
-        } else {
-            folded += QChar(char16_t(p));
-        }
-        const bool y = isYo(c);
-        anyYo |= y;
-        yo += y ? QLatin1Char('1') : QLatin1Char('0');
-    }
-    folded += QChar(0x0001);
-    if (anyYo)
-        folded += yo;
-    return folded;
-}
 
 QString NumberSortKey(double value)
 {

@@ -23,9 +23,6 @@ enum class SortKind : int {
 // The upper-cased cell reads "ИТОГО:".
 bool IsTotalsText(const QString &cell);
 
-// Key of a text whose plain order equals RuCompare's.
-QString RuSortKey(QStringView text);
-
 class SortKeyMaker
 {
 public:

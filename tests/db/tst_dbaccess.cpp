@@ -328,6 +328,35 @@ private slots:
         // Nothing of it lands in the file.
         QCOMPARE(RowCount(QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE 'keys%'")), 0);
     }
+
+    // Rows by a text of their columns, letter case aside, found near a text and kept up to
+    // date by the program's own inserts, changes and deletions.
+    void textsInOrder()
+    {
+        const QStringList cols{QStringLiteral("Fam"), QStringLiteral("Name")};
+        const auto near = [&](const QString &from, bool before = false, int limit = 3, qint64 after = 0) {
+            QStringList out;
+            const auto rows = TextsInOrder(QStringLiteral("Abit"), cols, from, before, limit, after);
+            if (!rows)
+                return QStringList{QStringLiteral("failed")};
+            for (const OrderedText &r : *rows)
+                out << QString::number(r.id) + QLatin1Char(':') + r.text;
+            return out;
+        };
+        QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Abit (ID, Fam, Name) VALUES (1, 'Петров', 'Иван'), (2, 'иванова', 'Анна'),"
+                                          " (3, 'Иванов', NULL), (4, 'Ёлкин', 'Пётр'), (5, 'Елкин', 'Петр'), (6, 'Сидоров', 'Олег')")));
+        // Made at the first search, the session's texts are no change of the file.
+        const DbChangeStamp before = DbChanges();
+        QCOMPARE(near(QStringLiteral("ива")), (QStringList{"3:Иванов ", "2:иванова Анна", "1:Петров Иван"}));
+        QVERIFY(DbChanges().matches(before));
+        QCOMPARE(near(QStringLiteral("ива"), true), (QStringList{"5:Елкин Петр", "4:Ёлкин Пётр"}));
+        QCOMPARE(near(QStringLiteral("иванов "), false, 2, 3), (QStringList{"2:иванова Анна", "1:Петров Иван"}));
+        QVERIFY(Exec(Db(), QStringLiteral("UPDATE Abit SET Name = 'Илья' WHERE ID = 3")));
+        QVERIFY(Exec(Db(), QStringLiteral("DELETE FROM Abit WHERE ID = 2")));
+        QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Abit (ID, Fam, Name) VALUES (7, 'ИВАНЕЦ', 'Ян')")));
+        QCOMPARE(near(QStringLiteral("Ива")), (QStringList{"7:ИВАНЕЦ Ян", "3:Иванов Илья", "1:Петров Иван"}));
+        QCOMPARE(near(QStringLiteral("я")), QStringList());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDbAccess)

@@ -54,6 +54,8 @@ private slots:
         QTest::newRow("е before ё") << "Семен" << "Семён" << -1;
         QTest::newRow("Ukrainian letters fold") << "Їжак" << "їжак" << 0;
         QTest::newRow("alphabet order") << "Яковлев" << "Юрьев" << 1;
+        QTest::newRow("beyond the basic plane") << "Знак 𝔄" << "знак 𝔅" << -1;
+        QTest::newRow("ё before the end") << "Алёна Ивановна" << "алена Ивановна" << 1;
     }
     void comparisons()
     {
@@ -65,6 +67,16 @@ private slots:
         QCOMPARE(sgn(RuCompare(b, a)), -sign);
         const bool equal = FieldVal(QStringLiteral("SELECT (? = ? COLLATE RU_NOCASE) AS e"), QStringLiteral("e"), {a, b}).toBool();
         QCOMPARE(equal, sign == 0);
+        // The sort keys order the texts alike, rukey() in SQL as the key in C++, and the key of
+        // a text's beginning is not after the text.
+        const QByteArray ka = RuSortKeyBytes(RuSortKey(a)), kb = RuSortKeyBytes(RuSortKey(b));
+        QCOMPARE(sgn(ka.compare(kb)), sign);
+        QSqlQuery q(Db());
+        QVERIFY(q.prepare(QStringLiteral("SELECT rukey(?)")));
+        q.addBindValue(a);
+        QVERIFY(q.exec() && q.next());
+        QCOMPARE(q.value(0).toByteArray(), ka);
+        QVERIFY(RuSortKeyBytes(RuSortKeyStart(a.left(3))) <= ka);
     }
 
     void like_data()

@@ -292,6 +292,8 @@ private slots:
         for (const char *fam : {"Андреев", "Борисов", "Васильев", "Григорьев"}) {
             abits << addApplicant(fam);
             addApplication(abits.last(), m_spec, m_prof);
+            // an original education document: enrolment would take them in turn
+            TestSql::run("INSERT INTO SdDoc (idAb, idDoc, Copy) VALUES (?, 2, 0)", {abits.last()});
         }
         handOver(KindPrZach, 0, false, m_spec);
         frmPFSch w;

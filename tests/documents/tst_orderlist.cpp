@@ -4,6 +4,7 @@
 #include "documents/docplan.h"
 #include "documents/orderlist.h"
 #include "enrolment/entrancetests.h"
+#include "enrolment/ranking.h"
 #include "base/sprkinds.h"
 
 #include <QTest>
@@ -39,7 +40,12 @@ QStringList surnames(const OrderList &l, const std::vector<int> &order)
     return out;
 }
 
+void addOriginal(qint64 abit) { TestSql::run("INSERT INTO SdDoc (idAb, idDoc, Copy) VALUES (?, 2, 0)", {abit}); }
+
 } // namespace
+
+Q_DECLARE_METATYPE(EnrolCandidate)
+Q_DECLARE_METATYPE(EnrolTurn)
 
 class TestOrderList : public QObject
 {
@@ -185,21 +191,37 @@ private slots:
         QCOMPARE(PlanCaption(-4), QString("Контрольные цифры: 0"));
     }
 
-    void overPlanMarks_data()
+    // Enrolled rows hold their places first; the others take what is left in their order;
+    // a row without a kind, not eligible or of an applicant enrolled already takes none.
+    // plans: kind 1 has 2 places, kind 2 none, kind 5 is not a kind of financing.
+    void enrolTurns_data()
     {
-        QTest::addColumn<QList<qint64>>("kinds");
-        QTest::addColumn<QList<bool>>("marks");
-        // plans: kind 1 has 3 places, kind 2 none, kind 5 is not a kind of financing
-        QTest::newRow("beyond the plan") << QList<qint64>{1, 1, 1, 1, 1, 2, 2} << QList<bool>{0, 0, 0, 1, 1, 1, 1};
-        QTest::newRow("kinds mixed") << QList<qint64>{2, 1, 0, 1, 5, 1, 1} << QList<bool>{1, 0, 0, 0, 0, 0, 1};
-        QTest::newRow("empty") << QList<qint64>{} << QList<bool>{};
+        using T = EnrolTurn;
+        QTest::addColumn<QList<EnrolCandidate>>("rows");
+        QTest::addColumn<QList<EnrolTurn>>("turns");
+        QTest::newRow("beyond the plan") << QList<EnrolCandidate>{{1, 1, false, true}, {2, 1, false, true}, {3, 1, false, true}, {4, 2, false, true}}
+                                         << QList<EnrolTurn>{T::Enrols, T::Enrols, T::BeyondPlan, T::BeyondPlan};
+        QTest::newRow("enrolled first, wherever they stand")
+            << QList<EnrolCandidate>{{1, 1, false, true}, {2, 1, true, true}, {3, 1, true, false}}
+            << QList<EnrolTurn>{T::BeyondPlan, T::Held, T::Held};
+        QTest::newRow("more enrolled than the plan")
+            << QList<EnrolCandidate>{{1, 1, true, true}, {2, 1, true, true}, {3, 1, true, true}, {4, 2, true, true}}
+            << QList<EnrolTurn>{T::Held, T::Held, T::HeldBeyondPlan, T::HeldBeyondPlan};
+        QTest::newRow("skipped rows take no place")
+            << QList<EnrolCandidate>{{1, 1, false, false}, {9, 1, false, true}, {2, 0, false, true}, {3, 5, false, true},
+                                     {4, 1, false, true}, {4, 1, false, true}, {5, 1, false, true}, {6, 1, false, true}}
+            << QList<EnrolTurn>{T::Skipped, T::Skipped, T::Skipped, T::Skipped, T::Enrols, T::Skipped, T::Enrols, T::BeyondPlan};
+        QTest::newRow("empty") << QList<EnrolCandidate>{} << QList<EnrolTurn>{};
     }
-    void overPlanMarks()
+    void enrolTurns()
     {
-        QFETCH(QList<qint64>, kinds);
-        QFETCH(QList<bool>, marks);
-        const std::vector<bool> got = OverPlanMarks(std::vector<qint64>(kinds.begin(), kinds.end()), {{1, 3}, {2, 0}});
-        QCOMPARE(QList<bool>(got.begin(), got.end()), marks);
+        QFETCH(QList<EnrolCandidate>, rows);
+        QFETCH(QList<EnrolTurn>, turns);
+        const std::vector<EnrolCandidate> in(rows.begin(), rows.end());
+        const std::vector<EnrolTurn> got = EnrolTurns(
+            in, [](qint64 applicant) { return applicant == 9; },
+            [](qint64 kind) { return kind == 1 ? 2 : kind == 2 ? 0 : -1; });
+        QCOMPARE(QList<EnrolTurn>(got.begin(), got.end()), turns);
     }
 
     // The rows beyond the plan are those that enrolment leaves out: enrolled rows and better
@@ -207,13 +229,61 @@ private slots:
     void marksFollowTheRanking()
     {
         const qint64 order = addOrder("1", m_spec, m_prof);
-        addListRow(order, addApplicant("Высокий"), 1, 290, 12);
-        addListRow(order, addApplicant("Льготник"), 1, 150, 2);
-        addListRow(order, addApplicant("Зачисленный"), 1, 100, 12, true);
+        const qint64 high = addApplicant("Высокий"), benefit = addApplicant("Льготник"), enrolled = addApplicant("Зачисленный");
+        addListRow(order, high, 1, 290, 12);
+        addListRow(order, benefit, 1, 150, 2);
+        addListRow(order, enrolled, 1, 100, 12, true);
+        for (qint64 a : {high, benefit, enrolled})
+            addOriginal(a);
         const OrderList l = ReadOrderList(order);
         const GridData g = OrderGrid(l, order, false, {{1, 2}}, true);
         QCOMPARE(column(g, "Фамилия"), QStringList({"Высокий", "Льготник", "Зачисленный"}));
         QCOMPARE(QList<bool>({g.marked(0), g.marked(1), g.marked(2)}), QList<bool>({true, false, false}));
+    }
+
+    // The grey rows are those enrolment leaves beyond the plan: rows it skips (a copy only, no
+    // document, enrolled by another order, a test failed) take no place, and the enrolled
+    // rows hold theirs whatever their place in the list.
+    void marksFollowTheEnrolment()
+    {
+        const qint64 order = addOrder("1", m_spec, m_prof);
+        const qint64 other = addOrder("2", m_spec, 0);
+        const qint64 copy = addApplicant("Копия", 5.0), elsewhere = addApplicant("Другой", 4.9),
+                     none = addApplicant("Безоригинала", 4.8), next = addApplicant("Следующий", 4.5),
+                     first = addApplicant("Зачисленный", 4.0), second = addApplicant("Зачисленная", 3.9);
+        for (qint64 a : {copy, elsewhere, none, next, first, second})
+            addListRow(order, a, 1, 0, 1, a == first || a == second);
+        addListRow(other, elsewhere, 1, 0, 1, true);
+        TestSql::run("UPDATE Abit SET Zach=1 WHERE ID IN (?,?,?)", {elsewhere, first, second});
+        TestSql::run("INSERT INTO SdDoc (idAb, idDoc, Copy) VALUES (?, 2, 1)", {copy});
+        for (qint64 a : {elsewhere, next, first, second})
+            addOriginal(a);
+        auto marks = [&](int places) {
+            const GridData g = OrderGrid(ReadOrderList(order), order, true, {{1, places}}, true);
+            QStringList out;
+            for (int r = 0; r < g.rows(); ++r)
+                out << g.cell(r, 3) + (g.marked(r) ? QStringLiteral(" серый") : QString());
+            return out;
+        };
+        QCOMPARE(marks(2), QStringList({"Копия", "Другой", "Безоригинала", "Следующий серый", "Зачисленный", "Зачисленная"}));
+        QCOMPARE(marks(3), QStringList({"Копия", "Другой", "Безоригинала", "Следующий", "Зачисленный", "Зачисленная"}));
+        QCOMPARE(marks(1), QStringList({"Копия", "Другой", "Безоригинала", "Следующий серый", "Зачисленный",
+                                        "Зачисленная серый"}));
+
+        // Exam mode: a row whose points fail a test takes no place; the tests are the order's.
+        const qint64 examOrder = addOrder("3", m_spec, m_prof);
+        const qint64 failing = addApplicant("Несдавший"), passing = addApplicant("Сдавший"), last = addApplicant("Последний");
+        addPoints(addListRow(examOrder, failing, 1, 200), 1, 30, 1);
+        addPoints(addListRow(examOrder, passing, 1, 150), 1, 50, 1);
+        addPoints(addListRow(examOrder, last, 1, 100), 1, 40, 1);
+        for (qint64 a : {failing, passing, last})
+            addOriginal(a);
+        EntranceTest math;
+        math.idPredm = 1;
+        math.minScore = 40;
+        const GridData g = OrderGrid(ReadOrderList(examOrder), examOrder, false, {{1, 1}}, true, {math});
+        QCOMPARE(column(g, "Фамилия"), QStringList({"Несдавший", "Сдавший", "Последний"}));
+        QCOMPARE(QList<bool>({g.marked(0), g.marked(1), g.marked(2)}), QList<bool>({false, false, true}));
     }
 
     // Deleting a row keeps the enrolment mark of an applicant whom another order enrols.

@@ -875,6 +875,66 @@ private slots:
         QCOMPARE(ed->windowTitle(), title);
     }
 
+    // The applicant list of an application is never read whole: the clerk types, the list
+    // holds the applicants near what he typed (letter case aside), the first of them chosen,
+    // and it goes on as he scrolls down to its end.
+    void applicantListSearchesAsTheClerkTypes()
+    {
+        QVERIFY(run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+                                   "INSERT INTO Abit (ID, RegN, Fam, Name, idPriv, obr) "
+                                   "SELECT 10000 + i, 'N' || i, substr('АБВГДЕЖЗИКЛМНОПРСТУФХЦЧШЭЯ', 1 + i % 26, 1) || 'ов' || i, "
+                                   "'Иван', 12, 1 FROM n")));
+        QVERIFY(run(QStringLiteral("INSERT INTO Abit (ID, RegN, Fam, Name, idPriv, obr) VALUES "
+                                   "(9001, 'А1', 'Абакумов', 'Иван', 12, 1), (9002, 'А2', 'абакумова', 'Анна', 12, 1), "
+                                   "(9003, 'А3', 'Абакумовский', 'Олег', 12, 1)")));
+        const qint64 total = TestSql::count(QStringLiteral("SELECT * FROM Abit"));
+        auto ed = open(24, 0, false, 1);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        ed->activateWindow();
+        QTRY_VERIFY(ed->isActiveWindow());
+        QComboBox *abit = ed->cm1(0);
+        QCOMPARE(abit->count(), 1); // the applicant in hand, read alone
+
+        // A click into the text, Ctrl+A, then "Аба" with the Shift before the capital.
+        QTest::mouseClick(abit, Qt::LeftButton, {}, QPoint(10, abit->height() / 2));
+        QTRY_COMPARE(QApplication::focusWidget(), abit);
+        auto key = [](int k, Qt::KeyboardModifiers mods = {}, const QString &text = {}) {
+            QWidget *w = QApplication::focusWidget();
+            QTest::sendKeyEvent(QTest::Press, w, Qt::Key(k), text, mods);
+            QTest::sendKeyEvent(QTest::Release, w, Qt::Key(k), text, mods);
+        };
+        QTest::sendKeyEvent(QTest::Press, abit, Qt::Key_Control, QString(), Qt::ControlModifier);
+        key(Qt::Key_A, Qt::ControlModifier);
+        QTest::sendKeyEvent(QTest::Release, abit, Qt::Key_Control, QString(), Qt::NoModifier);
+        QCOMPARE(abit->lineEdit()->selectedText(), abit->lineEdit()->text());
+        QTest::sendKeyEvent(QTest::Press, abit, Qt::Key_Shift, QString(), Qt::ShiftModifier);
+        key(0x410, Qt::ShiftModifier, QStringLiteral("А"));
+        QTest::sendKeyEvent(QTest::Release, abit, Qt::Key_Shift, QString(), Qt::NoModifier);
+        key(0x411, {}, QStringLiteral("б"));
+        key(0x410, {}, QStringLiteral("а"));
+        QVERIFY2(abit->count() < total, qPrintable(QString::number(abit->count())));
+        QCOMPARE(abit->currentData().toLongLong(), 9001);
+        QCOMPARE(abit->lineEdit()->text(), QStringLiteral("Абакумов Иван  А1"));
+        QCOMPARE(abit->lineEdit()->selectedText(), QStringLiteral("кумов Иван  А1"));
+        QCOMPARE(abit->itemText(abit->currentIndex() + 1), QStringLiteral("абакумова Анна  А2"));
+        QCOMPARE(abit->itemText(abit->currentIndex() + 2), QStringLiteral("Абакумовский Олег  А3"));
+        QVERIFY(ed->isDirty());
+
+        // The list opened by the keyboard; End goes down to its end, which reads further on.
+        QTest::sendKeyEvent(QTest::Press, abit, Qt::Key_Alt, QString(), Qt::AltModifier);
+        key(Qt::Key_Down, Qt::AltModifier);
+        QTest::sendKeyEvent(QTest::Release, abit, Qt::Key_Alt, QString(), Qt::NoModifier);
+        QTRY_VERIFY(abit->view()->isVisible());
+        const int shown = abit->count();
+        QCOMPARE(abit->view()->currentIndex().row(), abit->currentIndex());
+        QTest::keyClick(abit->view(), Qt::Key_End);
+        QTRY_VERIFY(abit->count() > shown);
+        QTest::keyClick(abit->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!abit->view()->isVisible());
+        QCOMPARE(abit->currentData().toLongLong(), 9001);
+    }
+
     // The close box on a changed row: Cancel stays, No discards, Yes saves or stays on a refusal.
     void closeQuestion()
     {

@@ -510,6 +510,42 @@ private slots:
         QCOMPARE(marked(), QString());
     }
 
+    // The question finds the rows shown as the check left them, and an undo or a failure
+    // shows the removed rows back; the failure says the confirmed removals were undone.
+    void enrolShowsTheListItAsksAbout_data()
+    {
+        QTest::addColumn<bool>("fail");
+        QTest::newRow("Нет") << false;
+        QTest::newRow("failure") << true;
+    }
+    void enrolShowsTheListItAsksAbout()
+    {
+        QFETCH(bool, fail);
+        QVERIFY(plan(1, 5));
+        ready(1);
+        QVERIFY(abit(2) && app(2)); // no original
+        row(1);
+        row(2);
+        if (fail)
+            QVERIFY(run(QStringLiteral("CREATE TRIGGER halfway BEFORE UPDATE OF Zach ON Abit WHEN NEW.Zach<>0 "
+                                       "BEGIN SELECT RAISE(ABORT, 'сбой посреди зачисления'); END")));
+        msgs().answer(MsgAnswer::Ok); // remove a2
+        msgs().answer(fail ? MsgAnswer::Yes : MsgAnswer::No);
+        QStringList shown; // the rows at each reload, with the messages shown by then
+        const EnrolResult r = ZachListEnrol(Db(), 1, ZachMode::AverageScore, [&] {
+            shown << QString::number(msgs().shown().size()) + QLatin1Char('/') + listOf();
+        });
+        QCOMPARE(r.outcome, fail ? EnrolResult::Failed : EnrolResult::Cancelled);
+        // Before the question (the removal asked, 1 message) and after the undo.
+        QCOMPARE(shown, (QStringList{"1/1:1", "2/1:1 2:1"}));
+        QCOMPARE(listOf(), QStringLiteral("1:1 2:1"));
+        if (fail)
+            QCOMPARE(msgs().last(), QStringLiteral("Зачисление не выполнено.\nПричина: 1811 сбой посреди зачисления.\nНикто из "
+                                                   "абитуриентов списка не зачислен, отметки о зачислении не изменились.\n"
+                                                   "Удаление из списка 1 человек(a), подтвержденное при проверке, отменено: "
+                                                   "список остался прежним."));
+    }
+
     void enrolRefusedWithoutTests()
     {
         QVERIFY(plan(1, 5));

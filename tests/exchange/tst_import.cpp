@@ -398,6 +398,11 @@ private slots:
         QTest::newRow("date") << "Дата рождения" << "01.02.2003" << QVariant("2003-02-01");
         QTest::newRow("short date") << "Дата рождения" << "1.2.2003" << QVariant("2003-02-01");
         QTest::newRow("two-digit year") << "Дата рождения" << "01.02.95" << QVariant("1995-02-01");
+        // A date field keeps the day alone, whatever hour the cell carries.
+        QTest::newRow("registration with hour") << "Дата регистрации" << "20.06.2026 10:30" << QVariant("2026-06-20");
+        QTest::newRow("registration with seconds") << "Дата регистрации" << "20.06.2026 10:30:15" << QVariant("2026-06-20");
+        QTest::newRow("ISO with hour") << "Дата рождения" << "2003-02-01 23:59:59" << QVariant("2003-02-01");
+        QTest::newRow("hour not a time") << "Дата регистрации" << "20.06.2026 25:30" << QVariant();
         QTest::newRow("no such day") << "Дата рождения" << "31.02.2003" << QVariant();
         QTest::newRow("not a date") << "Дата рождения" << "вчера" << QVariant();
         QTest::newRow("decimal comma") << "Средний балл" << "4,5" << QVariant(4.5);

@@ -248,6 +248,21 @@ private slots:
         QVERIFY(avg.merged.contains(QStringLiteral("H10:J10")));
     }
 
+    // A plan row without a date holds in every year: a Null date and a blank one add to the
+    // dated rows of their line, as the orders count them.
+    void planRowsOfEveryYear()
+    {
+        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Colm (idFO, idSpec, idStep, idBudget, idProf, cmest, dateColm) VALUES "
+                                            "(2, 1, 1, 2, NULL, 2, NULL), (2, 1, 1, 1, NULL, 1, '  ')")));
+        ScriptedMessages msgs;
+        ReportColm();
+        QCOMPARE(m_out->shown().size(), 1);
+        const ReadBack rb = ReadBack::of(m_out->shown().first());
+        QVERIFY(rb.ok);
+        QCOMPARE(rb.rows.value(13).mid(7, 3), (QStringList{"38", "16", "22"}));
+        QCOMPARE(rb.rows.value(14).mid(7), (QStringList{"42", "16", "26"}));
+    }
+
     // A plan longer than a page: the pages are broken where they fill, and the names of the
     // qualification, the faculty and the direction that run over a break are printed on each
     // page they cover, none of them merged across it.

@@ -74,7 +74,9 @@ private slots:
              "(1,1,1,1,2,NULL),(2,1,1,1,2,0),(3,2,1,1,2,0),(4,3,1,1,2,5),(5,1,2,1,2,0)");
         exec("INSERT INTO Colm (ID, idSpec, idStep, idFO, idProf, idBudget, dateColm) VALUES "
              "(1,1,1,2,NULL,2,'2014-01-01'),(2,1,1,2,0,2,'2014-03-01'),(3,1,1,2,0,99,'2014-02-01'),"
-             "(4,1,1,2,0,3,'2013-01-01'),(5,1,1,2,5,1,'2014-01-01')");
+             "(4,1,1,2,0,3,'2013-01-01'),(5,1,1,2,5,1,'2014-01-01'),"
+             // Rows of every year: a Null date and a blank one.
+             "(6,1,1,2,0,1,NULL),(7,1,1,2,NULL,4,'  ')");
     }
 
     void cleanupTestCase() { delete m_db; }
@@ -218,8 +220,9 @@ private slots:
         // One item per matching application: applicant 1 applied twice.
         QCOMPARE(shown(ListFillItems(33)),
                  (QStringList{"Иванов Иван Иванович 001=1", "Иванов Иван Иванович 001=1"}));
-        // Distinct kinds of financing of the year's plan; a missing one shows empty.
-        QCOMPARE(shown(ListFillItems(34)), (QStringList{"Альфа=2", "=99"}));
+        // Distinct kinds of financing of the year's plan and of the plan of every year; a
+        // missing one shows empty.
+        QCOMPARE(shown(ListFillItems(34)), (QStringList{"бета=1", "Альфа=2", "альфа=4", "=99"}));
 
         g.OrderProfId = 5;
         QCOMPARE(shown(ListFillItems(33)), QStringList{}); // applicant 3 has no registration date
@@ -227,7 +230,7 @@ private slots:
         g.OrderProfId = 0;
         g.AdmYear = 2013;
         QCOMPARE(shown(ListFillItems(33)), QStringList{"алексеева Анна  002=2"});
-        QCOMPARE(shown(ListFillItems(34)), QStringList{"Гамма=3"});
+        QCOMPARE(shown(ListFillItems(34)), (QStringList{"бета=1", "Гамма=3", "альфа=4"}));
     }
 
     void retainKeepsTheControl()

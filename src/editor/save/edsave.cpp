@@ -414,13 +414,19 @@ bool Checker::kindRules()
                   places = idx("Количество мест");
         if (form.listCount(prof) > 0 && !form.hasChoice(prof))
             return refuse(QStringLiteral("Необходимо обязательно выбрать строку в списке \"Профиль подготовки\"."), prof);
-        const int year = form.date(day).year();
-        if (count(QStringLiteral("idSpec = ? AND coalesce(idProf,0) = ? AND year(dateColm) = ? AND idStep = ? AND idFO = ? AND idBudget = ?"),
-                  {form.choiceId(spec), form.choiceId(prof), year, form.choiceId(step), form.choiceId(fo), form.choiceId(budget)}, &ok) > 0) {
+        const QDate date = form.date(day);
+        // A row without a date holds for every year: it repeats another row without one.
+        QVariantList key{form.choiceId(spec), form.choiceId(prof), form.choiceId(step), form.choiceId(fo), form.choiceId(budget)};
+        if (date.isValid())
+            key << date.year();
+        if (count(QStringLiteral("idSpec = ? AND coalesce(idProf,0) = ? AND idStep = ? AND idFO = ? AND idBudget = ? AND ")
+                      + (date.isValid() ? QStringLiteral("year(dateColm) = ?") : PlanDateAnyYear()),
+                  key, &ok) > 0) {
             const QString profile = form.hasChoice(prof) ? QStringLiteral("профилю \"%1\", ").arg(form.choiceText(prof)) : QString();
             return refuse(QStringLiteral("Контрольные цифры на направление подготовки (специальность) \"%1\" по %2форме обучения \"%3\", "
                                          "квалификации \"%4\" на %5 год по виду финансирования \"%6\" уже добавлены.")
-                              .arg(form.choiceText(spec), profile, form.choiceText(fo), form.choiceText(step), QString::number(year),
+                              .arg(form.choiceText(spec), profile, form.choiceText(fo), form.choiceText(step),
+                                   date.isValid() ? QString::number(date.year()) : QStringLiteral("каждый"),
                                    form.choiceText(budget)),
                           spec);
         }

@@ -45,7 +45,8 @@ std::vector<PlanRecord> ReadPlanRecords(int year, qint64 foId)
               QStringLiteral("SELECT st.ID, st.Naim, f.ID, f.Naim, c.idSpec, sp.Naim, pr.ID, pr.Naim, b.Naim, b.sort, c.cmest "
                              "FROM Colm AS c LEFT JOIN Step AS st ON c.idStep = st.ID LEFT JOIN Spec AS sp ON c.idSpec = sp.ID "
                              "LEFT JOIN Fac AS f ON sp.idFac = f.ID LEFT JOIN Profile AS pr ON c.idProf = pr.ID "
-                             "LEFT JOIN Budget AS b ON c.idBudget = b.ID WHERE c.idFO = ? AND year(c.dateColm) = ?"),
+                             "LEFT JOIN Budget AS b ON c.idBudget = b.ID WHERE c.idFO = ? AND %1")
+                  .arg(PlanDateInYear(QStringLiteral("c.dateColm"))),
               {foId, year});
     PartText step, fac, spec, prof, kind;
     QString spare;
