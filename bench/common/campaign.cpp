@@ -134,7 +134,7 @@ private:
 
 QString padded(qint64 n, int width) { return QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0')); }
 
-// A direction of the campaign: its faculty, its profiles (none for the popular one) and the
+// A direction of the campaign: its faculty, its profiles (half of them have none) and the
 // disciplines of its entrance tests in their order.
 struct Direction
 {
@@ -145,7 +145,8 @@ struct Direction
     bool partTime = false; // a part-time form besides the full-time one
     bool target = false;   // places for target training besides the budget and paid ones
 
-    // The profiles an application, a line of the plan or an order names: none without profiles.
+    // The profiles an application, a line of the plan or an order can name; a direction
+    // without profiles has one, named by no profile.
     int profileCount() const { return std::max(1, int(profiles.size())); }
     QVariant profile(int slot) const { return profiles.empty() ? QVariant() : QVariant(profiles[size_t(slot)]); }
     std::vector<int> forms() const { return partTime ? std::vector<int>{2, 1} : std::vector<int>{2}; }
