@@ -53,6 +53,8 @@ struct Shown
 constexpr double WindowGoal = 3;
 constexpr double PrintGoal = 2;
 constexpr double ReportGoal = 2;
+constexpr double QuickReportMs = 50; // below it a report is timed over QuickReportRuns runs
+constexpr int QuickReportRuns = 15;
 
 } // namespace
 
@@ -140,7 +142,12 @@ int main(int argc, char *argv[])
         };
         for (const auto &r : reports) {
             Measured m = MeasureStep(r.produce, repeat, raw);
-            AddWriting(m, shown.last, QString::fromUtf8(r.name), dir.path(), repeat);
+            // A report of a few milliseconds, and its reference, run more often: one busy
+            // moment of the machine should not decide its ratio.
+            const int runs = m.ms < QuickReportMs ? QuickReportRuns : repeat;
+            if (runs > repeat)
+                m = MeasureStep(r.produce, runs, raw);
+            AddWriting(m, shown.last, QString::fromUtf8(r.name), dir.path(), runs);
             if (!pictures.isEmpty())
                 QFile::copy(shown.last, QDir(pictures).filePath(QString::fromUtf8(r.name) + QStringLiteral(".xlsx")));
             worstReport = std::max(worstReport, m.ratio());

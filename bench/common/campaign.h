@@ -8,6 +8,9 @@
 // exam sheets with results, and enrolment orders whose recommended lists the program's own
 // commands built and enrolled (all but the popular direction's, left to build). Used by
 // every benchmark so that they measure the same data. Deterministic for a given seed.
+// As many applications as an applicant's card takes at once.
+constexpr int ApplicationsAllowed = 3;
+
 struct CampaignSize
 {
     int applicants = 50000;

@@ -139,12 +139,51 @@ int unrealistic()
          "SELECT COUNT(*) FROM Colm c WHERE NOT EXISTS (SELECT 1 FROM SpPr t WHERE t.idSpec = c.idSpec"
          " AND IFNULL(t.idprof, 0) = IFNULL(c.idProf, 0) AND t.idstep = c.idStep)"},
         {"two disciplines of one name", "SELECT COUNT(*) - COUNT(DISTINCT Naim) FROM Predm"},
+        {"a state-exam certificate of a pass/fail discipline",
+         "SELECT COUNT(*) FROM Svid s JOIN Predm p ON p.ID = s.idPredm JOIN TipsEx t ON t.ID = s.idTip"
+         " WHERE IFNULL(p.zachet, 0) <> 0 AND t.Sokr = 'ЕГЭ'"},
+        {"two certificates of one discipline", "SELECT COUNT(*) FROM (SELECT 1 FROM Svid GROUP BY idAb, idPredm HAVING COUNT(*) > 1)"},
+        {"two identical applications",
+         "SELECT COUNT(*) FROM (SELECT 1 FROM PriorSpec GROUP BY idAb, idSpec, IFNULL(idProf, 0), idStep, idFO, idBudget"
+         " HAVING COUNT(*) > 1)"},
+        {"an applicant twice in one exam sheet", "SELECT COUNT(*) FROM (SELECT 1 FROM Exam GROUP BY idVedom, idAb HAVING COUNT(*) > 1)"},
+        {"a form of study of the plan without an order",
+         "SELECT COUNT(DISTINCT idFO) FROM Colm c WHERE NOT EXISTS (SELECT 1 FROM PrZach z WHERE z.idFO = c.idFO)"},
+        {"more places in the plan than applicants", "SELECT MAX(0, (SELECT SUM(cmest) FROM Colm) - (SELECT COUNT(*) FROM Abit))"},
     };
     for (const auto &[what, sql] : rules)
         if (const qint64 n = count(QString::fromUtf8(sql)); n != 0) {
             std::fprintf(stderr, "unrealistic campaign: %s (%lld)\n", what, qlonglong(n));
             ++bad;
         }
+    if (const qint64 n = count(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM PriorSpec GROUP BY idAb HAVING COUNT(*) > %1)")
+                                   .arg(ApplicationsAllowed));
+        n != 0) {
+        std::fprintf(stderr, "unrealistic campaign: more applications than the card allows (%lld)\n", qlonglong(n));
+        ++bad;
+    }
+    // Most competitions of the enrolled orders fill their places with someone left below the
+    // cut; some are short of applicants.
+    QSqlQuery competitions(Db());
+    if (competitions.exec(QStringLiteral(
+            "SELECT c.cmest, (SELECT COUNT(*) FROM SpZach s WHERE s.idPrz = z.ID AND s.idBudget = c.idBudget AND s.Abzach <> 0),"
+            " (SELECT COUNT(*) FROM SpZach s WHERE s.idPrz = z.ID AND s.idBudget = c.idBudget)"
+            " FROM Colm c JOIN PrZach z ON z.idSpec = c.idSpec AND z.idFO = c.idFO AND z.idStep = c.idStep"
+            " AND IFNULL(z.idProf, 0) = IFNULL(c.idProf, 0) WHERE EXISTS (SELECT 1 FROM SpZach s WHERE s.idPrz = z.ID)"))) {
+        int all = 0, cut = 0, short_ = 0;
+        while (competitions.next()) {
+            const qint64 places = competitions.value(0).toLongLong(), enrolled = competitions.value(1).toLongLong();
+            ++all;
+            cut += enrolled == places && competitions.value(2).toLongLong() > places ? 1 : 0;
+            short_ += enrolled < places ? 1 : 0;
+        }
+        std::printf("competitions enrolled: %d, filled with a cut: %d, short of applicants: %d\n", all, cut, short_);
+        if (all == 0 || 2 * cut <= all || short_ == 0) {
+            std::fprintf(stderr, "unrealistic campaign: %d of %d competitions filled with a cut, %d short of applicants\n", cut,
+                         all, short_);
+            ++bad;
+        }
+    }
     // The enrolment marks are the program's own: built, checked and enrolled again from
     // nothing, order after order, the lists come to the same marks.
     const QString generated = marks();
