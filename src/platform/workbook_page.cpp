@@ -27,7 +27,16 @@ constexpr double LongestWordUnits = 26;
 
 const char *const TitlesName = "_xlnm.Print_Titles";
 
-double ColumnPoints(double units) { return (units * PixelsPerUnit + PaddingPixels) * PointsPerPixel; }
+// LibreOffice draws a unit as the default font's digit (Calibri 11: 7.44 pixels) and adds no
+// padding, a little wider than Excel for a wide column.
+constexpr double ReaderDigitPixels = 7.44;
+
+// A column's width on paper as the wider of the two readers draws it: where its pages across
+// end is decided so that both keep a column on the page it is meant for.
+double ColumnPoints(double units)
+{
+    return std::max(units * PixelsPerUnit + PaddingPixels, units * ReaderDigitPixels) * PointsPerPixel;
+}
 
 QString QuotedSheet(const QString &name)
 {
@@ -619,18 +628,19 @@ void Worksheet::MakeLegible(int minScale)
                 floor[std::size_t(c)] = std::max(floor[std::size_t(c)], *at);
             }
             for (int step = 1; step <= 10; ++step) {
-                std::vector<double> width(std::size_t(lastCol) + 1, 0);
+                std::vector<double> units(std::size_t(lastCol) + 1, 0), width(std::size_t(lastCol) + 1, 0);
                 const double share = 1.0 - 0.05 * step;
                 for (int c = 1; c <= lastCol; ++c) {
                     const double o = original[std::size_t(c)];
                     const double n = std::max(std::max(floor[std::size_t(c)], 6.0), std::ceil(o * share * 2) / 2);
-                    width[std::size_t(c)] = ColumnPoints(std::min(o, n));
+                    units[std::size_t(c)] = std::min(o, n);
+                    width[std::size_t(c)] = ColumnPoints(units[std::size_t(c)]);
                 }
                 const std::vector<int> narrowed = ColumnBands(width, page, p.firstTitleColumn, p.lastTitleColumn);
                 if (narrowed.size() < bands.size()) {
                     for (int c = 1; c <= lastCol; ++c)
-                        if (width[std::size_t(c)] < ColumnPoints(original[std::size_t(c)]))
-                            SetColumnWidth(c, (width[std::size_t(c)] / PointsPerPixel - PaddingPixels) / PixelsPerUnit);
+                        if (units[std::size_t(c)] < original[std::size_t(c)])
+                            SetColumnWidth(c, units[std::size_t(c)]);
                     bands = narrowed;
                     break;
                 }

@@ -636,9 +636,9 @@ private slots:
         Workbook wb;
         wb.AddBlank();
         Worksheet &ws = wb.ActiveSheet();
-        // Repeated columns 10 + 30 wide, eleven columns of 30: five a page across, one over.
+        // Repeated columns 10 + 29 wide, eleven columns of 29: five a page across, one over.
         ws.SetColumnWidth(1, 10);
-        ws.SetColumnWidth(2, 30);
+        ws.SetColumnWidth(2, 29);
         const QString institution = QStringLiteral("Федеральное государственное бюджетное образовательное учреждение высшего "
                                                    "образования «Тверской государственный университет»");
         ws.SetText(1, 1, institution);
@@ -648,7 +648,7 @@ private slots:
         ws.SetText(3, 1, QStringLiteral("№"));
         ws.SetText(3, 2, QStringLiteral("Фамилия"));
         for (int c = 3; c <= 13; ++c) {
-            ws.SetColumnWidth(c, 30);
+            ws.SetColumnWidth(c, 29);
             ws.SetText(3, c, QStringLiteral("Графа %1").arg(c));
         }
         const QString shortText = QStringLiteral("аааааааааа"), longText = QStringLiteral("аааааа аааааа аааааа аааааа");
@@ -665,7 +665,7 @@ private slots:
         const QList<int> breaks = ws.ColumnBreaks();
         QCOMPARE(breaks.size(), 1);
         QVERIFY2(breaks.last() < 13, qPrintable(QString::number(breaks.last())));
-        QVERIFY(ws.ColumnWidth(13) < 30);
+        QVERIFY(ws.ColumnWidth(13) < 29);
         QCOMPARE(ws.RowHeight(4), 0.0);
         QVERIFY(ws.RowHeight(10) > 15);
         // The title is kept within the first page across, on one line there; centred over it
@@ -677,6 +677,82 @@ private slots:
         QVERIFY(!ws.Format(1, 3).wrapText);
         // A short one stays centred over the whole page.
         QCOMPARE(ws.MergeArea(2, 1), CellRange(2, 1, 2, breaks.first() - 1));
+    }
+
+    // A title above the headings of a sheet continuing to the right, as the saved file has it:
+    // within the first page across as LibreOffice draws the columns too (a unit the width of
+    // its Calibri 11 digit, 7.44 pixels, a little wider than Excel's for a wide column), not in
+    // the repeated key columns, wrapped onto the lines it needs where that page is narrower
+    // than the title, a short one on its one line.
+    void titleWithinFirstPageAcross_data()
+    {
+        QTest::addColumn<QList<double>>("widths"); // the first three are the repeated key columns
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("lines");
+        const QString institution = QStringLiteral("Федеральное государственное бюджетное образовательное учреждение высшего "
+                                                   "образования \"Тверской государственный университет\"");
+        const QList<double> ratingSheet{5, 10, 27, 49, 9, 18.8, 18.8, 18.8, 18.8, 18.8, 18.8, 18.8, 18.8, 18.8, 18.8};
+        // Excel's widths put the tenth column on the first page, LibreOffice's do not.
+        QTest::newRow("page edge where the readers differ") << ratingSheet << institution << 2;
+        QTest::newRow("first page narrower than the title") << QList<double>{5, 10, 32, 30, 30, 30, 30, 30, 30, 30} << institution
+                                                            << 2;
+        QTest::newRow("short title") << ratingSheet << QStringLiteral("Рейтинговая ведомость") << 1;
+    }
+    void titleWithinFirstPageAcross()
+    {
+        QFETCH(QList<double>, widths);
+        QFETCH(QString, title);
+        QFETCH(int, lines);
+        const int last = int(widths.size());
+        {
+            Workbook wb;
+            wb.AddBlank();
+            Worksheet &ws = wb.ActiveSheet();
+            for (int c = 1; c <= last; ++c)
+                ws.SetColumnWidth(c, widths[c - 1]);
+            ws.SetText(1, 1, title);
+            ws.Merge(CellRange(1, 1, 1, last));
+            ws.SetBold(CellRange(1, 1, 1, last));
+            ws.SetWrapText(CellRange(1, 1, 1, last));
+            ws.SetHorizontalAlignment(CellRange(1, 1, 1, last), xlCenter);
+            ws.SetText(3, 1, QStringLiteral("№"));
+            for (int c = 2; c <= last; ++c)
+                ws.SetText(3, c, QStringLiteral("Графа %1").arg(c));
+            for (int r = 4; r < 40; ++r)
+                for (int c = 1; c <= last; ++c)
+                    ws.SetNumber(r, c, r * c);
+            ws.SetPrintTitles(3, 3, 1, 3);
+            ws.MakeLegible();
+            QVERIFY(wb.SaveAs(out("title.xlsx")));
+        }
+        Workbook back;
+        QVERIFY(back.Open(out("title.xlsx")));
+        Worksheet &ws = back.ActiveSheet();
+        QVERIFY(!ws.Page().fitToWidth);
+        const QList<int> across = ws.ColumnBreaks();
+        QVERIFY(!across.isEmpty());
+        int at = 1;
+        while (at <= last && ws.Text(1, at).isEmpty())
+            ++at;
+        QCOMPARE(ws.Text(1, at), title);
+        const CellRange m = ws.MergeArea(1, at);
+        QVERIFY2(at == 1 || at == 4, qPrintable(m.a1()));
+        QVERIFY2(m.col2 < across.first(), qPrintable(m.a1()));
+        const double page = ws.PageWidthPoints(ws.Page().landscape) * 100.0 / ws.PrintScale();
+        double readerPoints = 0;
+        for (int c = 1; c <= m.col2; ++c)
+            readerPoints += ws.ColumnWidth(c) * 7.44 * 0.75;
+        QVERIFY2(readerPoints <= page, qPrintable(QStringLiteral("%1: %2 of %3 points").arg(m.a1()).arg(readerPoints).arg(page)));
+        double units = 0;
+        for (int c = m.col1; c <= m.col2; ++c)
+            units += ws.ColumnWidth(c);
+        QCOMPARE(TextWidthUnits(title, 11, true) > units, lines > 1);
+        if (lines > 1) {
+            QVERIFY(ws.Format(1, at).wrapText);
+            QVERIFY2(ws.RowHeight(1) >= lines * 11 * 1.2, qPrintable(QString::number(ws.RowHeight(1))));
+        } else {
+            QCOMPARE(ws.RowHeight(1), 0.0);
+        }
     }
 
     // A merged label that a manual page break crosses is split there, its value on each page.
