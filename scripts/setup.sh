@@ -11,8 +11,9 @@ packages=(
   libzip-dev libpugixml-dev libfreexl-dev
   python3 python3-openpyxl python3-xlsxwriter
   xdg-utils
-  # the templates' Calibri: with a metric twin a printout breaks its pages where it was laid out
-  fonts-crosextra-carlito
+  # the templates' Calibri and Times New Roman: with metric twins a printout breaks its pages
+  # and wraps its titles where it was laid out
+  fonts-crosextra-carlito fonts-liberation
 )
 
 missing=()
