@@ -51,6 +51,26 @@ const char *const TabCaptions[5] = {"Документы", "Специально�
 constexpr int TabOrder[5] = {0, 1, 3, 4, 2};
 constexpr int TabWidths[5] = {1335, 1575, 1215, 1095, 1575}; // twips, by index
 
+// The window becoming active or not changes nothing drawn in a list whose palette has the
+// same colours for both: a card opened and closed over the window then repaints no list.
+bool activationLooksSame(const QWidget *view, const QEvent *event)
+{
+    return (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+           && view->palette().isEqual(QPalette::Active, QPalette::Inactive);
+}
+
+class ListHeader final : public QHeaderView
+{
+public:
+    using QHeaderView::QHeaderView;
+
+protected:
+    bool viewportEvent(QEvent *event) override
+    {
+        return activationLooksSame(this, event) ? QAbstractScrollArea::viewportEvent(event) : QHeaderView::viewportEvent(event);
+    }
+};
+
 // A list that looks the same with the focus or without it but for its current row's frame:
 // the focus moving between the window's lists, or to a card and back, repaints that row and
 // the border, not the list whole with its header and scroll bars.
@@ -77,6 +97,11 @@ protected:
 
     void focusOutEvent(QFocusEvent *) override { focusMoved(); }
 
+    bool viewportEvent(QEvent *event) override
+    {
+        return activationLooksSame(this, event) ? QAbstractScrollArea::viewportEvent(event) : QTreeView::viewportEvent(event);
+    }
+
 private:
     void focusMoved()
     {
@@ -95,6 +120,9 @@ private:
 QTreeView *makeList(QWidget *parent, const QString &name, ListModel *model)
 {
     auto *v = new ListTree(parent);
+    auto *header = new ListHeader(Qt::Horizontal, v);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter); // as the view's own header
+    v->setHeader(header);
     v->setObjectName(name);
     v->setModel(model);
     LvCellDelegate(v);

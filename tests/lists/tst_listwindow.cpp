@@ -63,6 +63,18 @@ QStringList captions(const ListModel *m)
 
 QString setting(const QString &key) { return GetSetting(QStringLiteral("User"), key); }
 
+// What each widget was asked to paint while it watched.
+struct Painted : QObject
+{
+    QHash<QObject *, QRegion> regions;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            regions[o] += static_cast<QPaintEvent *>(e)->region();
+        return false;
+    }
+};
+
 // What the record editor or the document window was handed when it opened.
 struct Opened
 {
@@ -731,6 +743,38 @@ private slots:
         QCOMPARE(selectionShown(detail), grey);
     }
 
+    // A card opened over the window and closed, as another window activated and the list
+    // window activated again, repaints of the lists no more than the rows with the focus frame.
+    void activationRepaintsNoListWhole()
+    {
+        frmSprav *w = open(0);
+        QTreeView *main = w->mainList();
+        QTreeView *detail = w->detailList();
+        clickRow(main, 1);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCoreApplication::processEvents();
+        Painted painted;
+        qApp->installEventFilter(&painted);
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCoreApplication::processEvents();
+        qApp->removeEventFilter(&painted);
+        QCOMPARE(w->focusWidget(), main);
+        for (QTreeView *list : {main, detail}) {
+            QVERIFY(!painted.regions.contains(list->header()->viewport()));
+            QVERIFY(!painted.regions.value(list).intersects(list->contentsRect()));
+        }
+        QVERIFY(!painted.regions.contains(detail->viewport()));
+        const QRect cell = main->visualRect(main->currentIndex());
+        const QRect row(0, cell.top(), main->viewport()->width(), cell.height());
+        QVERIFY(row.contains(painted.regions.value(main->viewport()).boundingRect()));
+    }
+
     // The focus moving between the lists repaints their selected rows, not the lists whole
     // with their headers and scroll bars, and the focus going away and back to the list
     // that had it repaints the other list not at all.
@@ -741,16 +785,7 @@ private slots:
         QTreeView *detail = w->detailList();
         clickRow(main, 1);
         QCoreApplication::processEvents();
-        struct Painted : QObject
-        {
-            QHash<QObject *, QRegion> regions;
-            bool eventFilter(QObject *o, QEvent *e) override
-            {
-                if (e->type() == QEvent::Paint)
-                    regions[o] += static_cast<QPaintEvent *>(e)->region();
-                return false;
-            }
-        } painted;
+        Painted painted;
         const auto rowOf = [](QTreeView *list) {
             const QRect cell = list->visualRect(list->selectionModel()->selectedRows(1).first());
             return QRect(0, cell.top(), list->viewport()->width(), cell.height());
