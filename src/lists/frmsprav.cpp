@@ -51,9 +51,78 @@ const char *const TabCaptions[5] = {"Документы", "Специально�
 constexpr int TabOrder[5] = {0, 1, 3, 4, 2};
 constexpr int TabWidths[5] = {1335, 1575, 1215, 1095, 1575}; // twips, by index
 
+// The window becoming active or not changes nothing drawn in a list whose palette has the
+// same colours for both: a card opened and closed over the window then repaints no list.
+bool activationLooksSame(const QWidget *view, const QEvent *event)
+{
+    return (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+           && view->palette().isEqual(QPalette::Active, QPalette::Inactive);
+}
+
+class ListHeader final : public QHeaderView
+{
+public:
+    using QHeaderView::QHeaderView;
+
+protected:
+    bool viewportEvent(QEvent *event) override
+    {
+        return activationLooksSame(this, event) ? QAbstractScrollArea::viewportEvent(event) : QHeaderView::viewportEvent(event);
+    }
+};
+
+// A list that looks the same with the focus or without it but for its current row's frame:
+// the focus moving between the window's lists, or to a card and back, repaints that row and
+// the border, not the list whole with its header and scroll bars.
+class ListTree final : public QTreeView
+{
+public:
+    using QTreeView::QTreeView;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        // As the view's own: keys coming into a list with no current row start at its first.
+        if (!currentIndex().isValid() && selectionModel() && event->reason() != Qt::MouseFocusReason) {
+            const bool scroll = hasAutoScroll();
+            setAutoScroll(false);
+            const QModelIndex first = moveCursor(MoveNext, Qt::NoModifier);
+            if (first.isValid() && (first.flags() & Qt::ItemIsEnabled))
+                selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+            setAutoScroll(scroll);
+        }
+        setAttribute(Qt::WA_InputMethodEnabled, false);
+        focusMoved();
+    }
+
+    void focusOutEvent(QFocusEvent *) override { focusMoved(); }
+
+    bool viewportEvent(QEvent *event) override
+    {
+        return activationLooksSame(this, event) ? QAbstractScrollArea::viewportEvent(event) : QTreeView::viewportEvent(event);
+    }
+
+private:
+    void focusMoved()
+    {
+        update(QRegion(rect()) - QRegion(contentsRect()));
+        const QModelIndex current = currentIndex();
+        if (!current.isValid())
+            return;
+        const QRect cell = visualRect(current);
+        if (cell.isNull())
+            viewport()->update();
+        else
+            viewport()->update(QRect(0, cell.top(), viewport()->width(), cell.height()));
+    }
+};
+
 QTreeView *makeList(QWidget *parent, const QString &name, ListModel *model)
 {
-    auto *v = new QTreeView(parent);
+    auto *v = new ListTree(parent);
+    auto *header = new ListHeader(Qt::Horizontal, v);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter); // as the view's own header
+    v->setHeader(header);
     v->setObjectName(name);
     v->setModel(model);
     LvCellDelegate(v);
@@ -659,16 +728,8 @@ void frmSprav::showFocusedList(QTreeView *focused)
     if (m_kind != KindAbitList)
         return;
     // The list Enter moved to must be plain to see: the other list's selection is greyed.
-    for (QTreeView *list : {m_list, m_list2}) {
-        QPalette p = palette();
-        if (list != focused) {
-            for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-                p.setColor(group, QPalette::Highlight, p.color(QPalette::Active, QPalette::Midlight));
-                p.setColor(group, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::Text));
-            }
-        }
-        list->setPalette(p);
-    }
+    for (QTreeView *list : {m_list, m_list2})
+        LvGreySelection(list, list != focused);
 }
 
 void frmSprav::ColumnClick(QTreeView *list, int column)

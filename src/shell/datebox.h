@@ -51,8 +51,6 @@ public:
     {
         this->setMinimumDate(BlankDate());
         this->setSpecialValueText(QStringLiteral(" "));
-        if (QCalendarWidget *c = this->calendarWidget())
-            c->installEventFilter(this);
     }
     bool blankAllowed() const { return this->minimumDate() == BlankDate(); }
     bool isBlank() const { return blankAllowed() && this->date() == BlankDate(); }
@@ -80,6 +78,13 @@ protected:
         Box::keyPressEvent(k);
     }
 
+    // The popup's button opens the calendar, made then if not before.
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        Box::mousePressEvent(e);
+        calendarOnToday();
+    }
+
     void focusInEvent(QFocusEvent *e) override
     {
         m_typing.keys.clear();
@@ -88,11 +93,6 @@ protected:
 
     bool eventFilter(QObject *watched, QEvent *e) override
     {
-        // The calendar of an empty box opens on this month, not on the blank's.
-        if (e->type() == QEvent::Show && isBlank() && watched == this->calendarWidget()) {
-            const QDate today = QDate::currentDate();
-            this->calendarWidget()->setCurrentPage(today.year(), today.month());
-        }
         // A click in a box that has the focus starts typing it over from its first part; the
         // popup keeps its button.
         if (watched == this->lineEdit()
@@ -103,6 +103,19 @@ protected:
             return true;
         }
         return Box::eventFilter(watched, e);
+    }
+
+    // The calendar of an empty box opens on this month, not on the blank's. It is looked for,
+    // not asked for: asking makes one, and a card of many boxes would make them all to open.
+    void calendarOnToday()
+    {
+        if (!isBlank() || !this->calendarPopup())
+            return;
+        auto *calendar = this->template findChild<QCalendarWidget *>();
+        if (calendar && calendar->isVisible()) {
+            const QDate today = QDate::currentDate();
+            calendar->setCurrentPage(today.year(), today.month());
+        }
     }
 
     QValidator::State validate(QString &input, int &pos) const override

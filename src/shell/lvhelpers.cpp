@@ -63,6 +63,9 @@ const QStyle *cellStyle(const QWidget *widget)
     return made;
 }
 
+// The view's flag: its selection is drawn greyed.
+constexpr char GreyedSelection[] = "greyedSelection";
+
 // Cells without an alignment of their own take their column's, so the windows need not
 // set it on every cell.
 class ColumnAlignDelegate final : public QStyledItemDelegate
@@ -74,13 +77,37 @@ public:
     {
         const QStyle *cells = cellStyle(option.widget);
         if (!cells) {
-            QStyledItemDelegate::paint(painter, option, index);
+            if (greyed(option)) {
+                QStyleOptionViewItem opt = option;
+                greySelection(&opt.palette);
+                QStyledItemDelegate::paint(painter, opt, index);
+            } else {
+                QStyledItemDelegate::paint(painter, option, index);
+            }
             return;
         }
         // As QStyledItemDelegate::paint, through the cells' style.
         QStyleOptionViewItem opt = option;
+        if (greyed(option))
+            greySelection(&opt.palette);
         initStyleOption(&opt, index);
         cells->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+    }
+
+    static bool greyed(const QStyleOptionViewItem &option)
+    {
+        return (option.state & QStyle::State_Selected) && option.widget && option.widget->property(GreyedSelection).toBool();
+    }
+
+    // The selection in the colours of a selection that is not where the keys go.
+    static void greySelection(QPalette *p)
+    {
+        const QColor back = p->color(QPalette::Active, QPalette::Midlight);
+        const QColor text = p->color(QPalette::Active, QPalette::Text);
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            p->setColor(group, QPalette::Highlight, back);
+            p->setColor(group, QPalette::HighlightedText, text);
+        }
     }
 
 protected:
@@ -127,6 +154,40 @@ void LvCellDelegate(QAbstractItemView *view)
     if (view && !dynamic_cast<ColumnAlignDelegate *>(view->itemDelegate()))
         view->setItemDelegate(new ColumnAlignDelegate(view));
 }
+
+void LvGreySelection(QTreeView *view, bool grey)
+{
+    if (!view || LvSelectionGreyed(view) == grey)
+        return;
+    LvCellDelegate(view);
+    view->setProperty(GreyedSelection, grey);
+    // Only the selected rows in view look otherwise: a whole repaint of both lists is what
+    // the clerk would wait for each time the focus moves between them.
+    const QItemSelectionModel *selection = view->selectionModel();
+    if (!selection || !view->model())
+        return;
+    QWidget *port = view->viewport();
+    const QRect shown = port->rect();
+    QRegion dirty;
+    for (const QItemSelectionRange &range : selection->selection()) {
+        int column = range.left();
+        while (column <= range.right() && view->isColumnHidden(column))
+            ++column;
+        if (column > range.right())
+            continue;
+        const QRect first = view->visualRect(range.model()->index(range.top(), column, range.parent()));
+        const QRect last = view->visualRect(range.model()->index(range.bottom(), column, range.parent()));
+        if (first.isNull() || last.isNull()) { // rows not laid out: the whole list, to be sure
+            port->update();
+            return;
+        }
+        dirty += QRect(0, first.top(), shown.width(), last.bottom() - first.top() + 1).intersected(shown);
+    }
+    if (!dirty.isEmpty())
+        port->update(dirty);
+}
+
+bool LvSelectionGreyed(const QTreeView *view) { return view && view->property(GreyedSelection).toBool(); }
 
 void LvColumns(QTreeWidget *list, const QList<LvColumnGroup> &columns)
 {

@@ -31,6 +31,10 @@ void LvColumns(QTreeView *view, const QList<LvColumnGroup> &columns);
 // The list's cells take their column's alignment when they have none, and are drawn without
 // measuring a text that has its whole cell (LvColumns installs it too).
 void LvCellDelegate(QAbstractItemView *view);
+// The list's selection drawn greyed, as where the keys do not go, or in the focus colour:
+// only a change repaints, and only the selected rows (the list takes LvCellDelegate).
+void LvGreySelection(QTreeView *view, bool grey);
+bool LvSelectionGreyed(const QTreeView *view);
 
 // Sorts the list's rows by one column, counted from 1 as the headers count (below 2 does
 // nothing), by the key of the column's kind. totalsItem > 0 names the column index (the

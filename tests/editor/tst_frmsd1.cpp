@@ -1613,6 +1613,7 @@ private slots:
         ed->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(ed.get()));
         QDateEdit *box = ed->dt1(ed->fieldIdx(field));
+        QVERIFY(!box->findChild<QCalendarWidget *>()); // made when first opened, not with the card
         auto *inner = box->findChild<QLineEdit *>();
         QTest::mouseClick(inner, Qt::LeftButton, Qt::NoModifier, QPoint(6, inner->height() / 2));
         QCOMPARE(QApplication::focusWidget(), box);

@@ -25,7 +25,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPointer>
+#include <QScrollBar>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -60,6 +62,18 @@ QStringList captions(const ListModel *m)
 }
 
 QString setting(const QString &key) { return GetSetting(QStringLiteral("User"), key); }
+
+// What each widget was asked to paint while it watched.
+struct Painted : QObject
+{
+    QHash<QObject *, QRegion> regions;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            regions[o] += static_cast<QPaintEvent *>(e)->region();
+        return false;
+    }
+};
 
 // What the record editor or the document window was handed when it opened.
 struct Opened
@@ -696,6 +710,16 @@ private slots:
         QCOMPARE(again->filterCombo()->lineEdit()->cursorPosition(), 0);
     }
 
+    // The colour the list paints its selected row in, read from the painted list.
+    static QColor selectionShown(QTreeView *list)
+    {
+        const QModelIndexList rows = list->selectionModel()->selectedRows(1);
+        if (rows.isEmpty())
+            return {};
+        const QRect cell = list->visualRect(rows.first());
+        return QColor::fromRgb(list->viewport()->grab().toImage().pixel(cell.left() + 1, cell.top() + 1));
+    }
+
     // Enter in the applicants list moves to the detail list: the list that has the focus
     // shows its selection in the focus colour, the other one greyed.
     void focusIsPlainToSee()
@@ -704,16 +728,88 @@ private slots:
         QTreeView *main = w->mainList();
         QTreeView *detail = w->detailList();
         clickRow(main, 1);
-        const QColor focus = w->palette().color(QPalette::Active, QPalette::Highlight);
-        QCOMPARE(main->palette().color(QPalette::Active, QPalette::Highlight), focus);
-        QVERIFY(detail->palette().color(QPalette::Active, QPalette::Highlight) != focus);
+        QVERIFY(detail->selectionModel()->hasSelection());
+        const QColor focus = selectionShown(main);
+        const QColor grey = QColor::fromRgb(w->palette().color(QPalette::Active, QPalette::Midlight).rgb());
+        QVERIFY(focus != grey);
+        QVERIFY(focus != QColor::fromRgb(w->palette().color(QPalette::Active, QPalette::Base).rgb()));
+        QCOMPARE(selectionShown(detail), grey);
         QTest::keyClick(main, Qt::Key_Return);
         QCOMPARE(w->focusWidget(), detail);
-        QCOMPARE(detail->palette().color(QPalette::Active, QPalette::Highlight), focus);
-        QVERIFY(main->palette().color(QPalette::Active, QPalette::Highlight) != focus);
+        QCOMPARE(selectionShown(detail), focus);
+        QCOMPARE(selectionShown(main), grey);
         QTest::keyClick(detail, Qt::Key_Escape);
-        QCOMPARE(main->palette().color(QPalette::Active, QPalette::Highlight), focus);
-        QVERIFY(detail->palette().color(QPalette::Active, QPalette::Highlight) != focus);
+        QCOMPARE(selectionShown(main), focus);
+        QCOMPARE(selectionShown(detail), grey);
+    }
+
+    // A card opened over the window and closed, as another window activated and the list
+    // window activated again, repaints of the lists no more than the rows with the focus frame.
+    void activationRepaintsNoListWhole()
+    {
+        frmSprav *w = open(0);
+        QTreeView *main = w->mainList();
+        QTreeView *detail = w->detailList();
+        clickRow(main, 1);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCoreApplication::processEvents();
+        Painted painted;
+        qApp->installEventFilter(&painted);
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCoreApplication::processEvents();
+        qApp->removeEventFilter(&painted);
+        QCOMPARE(w->focusWidget(), main);
+        for (QTreeView *list : {main, detail}) {
+            QVERIFY(!painted.regions.contains(list->header()->viewport()));
+            QVERIFY(!painted.regions.value(list).intersects(list->contentsRect()));
+        }
+        QVERIFY(!painted.regions.contains(detail->viewport()));
+        const QRect cell = main->visualRect(main->currentIndex());
+        const QRect row(0, cell.top(), main->viewport()->width(), cell.height());
+        QVERIFY(row.contains(painted.regions.value(main->viewport()).boundingRect()));
+    }
+
+    // The focus moving between the lists repaints their selected rows, not the lists whole
+    // with their headers and scroll bars, and the focus going away and back to the list
+    // that had it repaints the other list not at all.
+    void focusMoveRepaintsTheSelectionAlone()
+    {
+        frmSprav *w = open(0);
+        QTreeView *main = w->mainList();
+        QTreeView *detail = w->detailList();
+        clickRow(main, 1);
+        QCoreApplication::processEvents();
+        Painted painted;
+        const auto rowOf = [](QTreeView *list) {
+            const QRect cell = list->visualRect(list->selectionModel()->selectedRows(1).first());
+            return QRect(0, cell.top(), list->viewport()->width(), cell.height());
+        };
+        qApp->installEventFilter(&painted);
+        QTest::keyClick(main, Qt::Key_Return);
+        QCOMPARE(w->focusWidget(), detail);
+        QCoreApplication::processEvents();
+        for (QTreeView *list : {main, detail}) {
+            QVERIFY(!painted.regions.value(list).intersects(list->contentsRect())); // its border at most
+            QVERIFY(!painted.regions.contains(list->header()->viewport()));
+            QVERIFY(!painted.regions.contains(list->verticalScrollBar()));
+            const QRegion region = painted.regions.value(list->viewport());
+            QVERIFY(!region.isEmpty());
+            QVERIFY2(rowOf(list).contains(region.boundingRect()), qPrintable(list->objectName()));
+        }
+        painted.regions.clear();
+        w->filterCombo()->setFocus();
+        detail->setFocus();
+        QCoreApplication::processEvents();
+        QVERIFY(!painted.regions.contains(main->viewport()));
+        QVERIFY(!painted.regions.contains(detail->header()->viewport()));
+        QVERIFY(rowOf(detail).contains(painted.regions.value(detail->viewport()).boundingRect()));
+        qApp->removeEventFilter(&painted);
     }
 
     // The applications tab keeps both lists in their stored order: the headers then offer
