@@ -14,6 +14,9 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 
+#include <map>
+#include <tuple>
+
 namespace {
 
 // A plan's rows repeat their qualification, faculty, direction and kind row after row: a
@@ -110,6 +113,13 @@ void WritePlanSheet(Worksheet &sheet, const PlanLayout &plan, const std::vector<
         sheet.Merge(CellRange(10, 8, 10, last));
     }
 
+    // Each row's tests out of its own direction's, profile's and qualification's, sorted out
+    // once rather than looked for among all tests row by row.
+    std::map<std::tuple<qint64, qint64, qint64>, std::vector<PlanTestRecord>> testsOf;
+    if (exams)
+        for (const PlanTestRecord &t : tests)
+            testsOf[{t.specId, t.profId, t.stepId}].push_back(t);
+
     const int first = 12;
     for (int i = 0; i < plan.lines.size(); ++i) {
         const PlanLine &line = plan.lines.at(i);
@@ -124,7 +134,9 @@ void WritePlanSheet(Worksheet &sheet, const PlanLayout &plan, const std::vector<
                 sheet.SetText(r, 6, line.prof);
             sheet.SetVerticalAlignment(CellRange(r, 6), xlVAlignCenter);
             if (exams) {
-                const QString t = PlanTestsText(tests, year, line.specId, line.profId, line.stepId);
+                const auto own = testsOf.find({line.specId, line.profId, line.stepId});
+                const QString t = own == testsOf.end() ? QString()
+                                                       : PlanTestsText(own->second, year, line.specId, line.profId, line.stepId);
                 if (!t.isEmpty())
                     sheet.SetText(r, last + 1, t);
             }
