@@ -12,10 +12,8 @@
 #include "reports/common/xlhelpers.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlQuery>
-
-#include <map>
-#include <tuple>
 
 namespace {
 
@@ -76,9 +74,17 @@ std::vector<PlanTestRecord> ReadPlanTests()
     std::vector<PlanTestRecord> out;
     SqlRows q(Db(), QStringLiteral("SELECT t.idSpec, COALESCE(t.idprof, 0), COALESCE(t.idstep, 0), COALESCE(t.year, 0), t.sort, "
                                    "p.ID, p.Naim, p.zachet FROM SpPr AS t INNER JOIN Predm AS p ON t.idPredm = p.ID"));
-    while (q.next())
-        out.push_back({q.integer(0), q.integer(1), q.integer(2), int(q.integer(3)), q.integer(4), q.integer(5),
-                       PrintText(q.text(6)), q.integer(7) != 0});
+    // A few disciplines recur over every direction: each one's name is made once.
+    QHash<qint64, QString> names;
+    QString spare;
+    while (q.next()) {
+        const qint64 predmId = q.integer(5);
+        auto name = names.constFind(predmId);
+        if (name == names.constEnd())
+            name = names.insert(predmId, PrintTextOf(q.text(6, spare)));
+        out.push_back({q.integer(0), q.integer(1), q.integer(2), int(q.integer(3)), q.integer(4), predmId, *name,
+                       q.integer(7) != 0});
+    }
     return out;
 }
 
@@ -113,13 +119,6 @@ void WritePlanSheet(Worksheet &sheet, const PlanLayout &plan, const std::vector<
         sheet.Merge(CellRange(10, 8, 10, last));
     }
 
-    // Each row's tests out of its own direction's, profile's and qualification's, sorted out
-    // once rather than looked for among all tests row by row.
-    std::map<std::tuple<qint64, qint64, qint64>, std::vector<PlanTestRecord>> testsOf;
-    if (exams)
-        for (const PlanTestRecord &t : tests)
-            testsOf[{t.specId, t.profId, t.stepId}].push_back(t);
-
     const int first = 12;
     for (int i = 0; i < plan.lines.size(); ++i) {
         const PlanLine &line = plan.lines.at(i);
@@ -134,9 +133,7 @@ void WritePlanSheet(Worksheet &sheet, const PlanLayout &plan, const std::vector<
                 sheet.SetText(r, 6, line.prof);
             sheet.SetVerticalAlignment(CellRange(r, 6), xlVAlignCenter);
             if (exams) {
-                const auto own = testsOf.find({line.specId, line.profId, line.stepId});
-                const QString t = own == testsOf.end() ? QString()
-                                                       : PlanTestsText(own->second, year, line.specId, line.profId, line.stepId);
+                const QString t = PlanTestsText(tests, year, line.specId, line.profId, line.stepId);
                 if (!t.isEmpty())
                     sheet.SetText(r, last + 1, t);
             }
