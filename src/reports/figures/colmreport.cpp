@@ -12,6 +12,7 @@
 #include "reports/common/xlhelpers.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlQuery>
 
 namespace {
@@ -73,9 +74,17 @@ std::vector<PlanTestRecord> ReadPlanTests()
     std::vector<PlanTestRecord> out;
     SqlRows q(Db(), QStringLiteral("SELECT t.idSpec, COALESCE(t.idprof, 0), COALESCE(t.idstep, 0), COALESCE(t.year, 0), t.sort, "
                                    "p.ID, p.Naim, p.zachet FROM SpPr AS t INNER JOIN Predm AS p ON t.idPredm = p.ID"));
-    while (q.next())
-        out.push_back({q.integer(0), q.integer(1), q.integer(2), int(q.integer(3)), q.integer(4), q.integer(5),
-                       PrintText(q.text(6)), q.integer(7) != 0});
+    // A few disciplines recur over every direction: each one's name is made once.
+    QHash<qint64, QString> names;
+    QString spare;
+    while (q.next()) {
+        const qint64 predmId = q.integer(5);
+        auto name = names.constFind(predmId);
+        if (name == names.constEnd())
+            name = names.insert(predmId, PrintTextOf(q.text(6, spare)));
+        out.push_back({q.integer(0), q.integer(1), q.integer(2), int(q.integer(3)), q.integer(4), predmId, *name,
+                       q.integer(7) != 0});
+    }
     return out;
 }
 

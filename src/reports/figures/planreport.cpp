@@ -77,16 +77,23 @@ PlanLayout BuildPlan(const std::vector<PlanRecord> &records)
     for (const PlanRecord &r : records)
         ofLine[{r.stepId, r.facId, r.specId, r.profId}].push_back({kindColumn.value(r.kind), r.places});
 
+    // Each level's groups, in the records' order, gathered in one pass instead of a look over
+    // all records per group above them.
+    using FacKey = std::pair<qint64, qint64>;
+    using SpecKey = std::tuple<qint64, qint64, qint64>;
     std::vector<Group> steps;
-    for (const PlanRecord &r : records)
+    std::map<qint64, std::vector<Group>> facsOf;
+    std::map<FacKey, std::vector<Group>> specsOf;
+    std::map<SpecKey, std::vector<Group>> profsOf;
+    for (const PlanRecord &r : records) {
         steps.push_back({r.stepId, r.stepId ? r.step : PlanNoStepText()});
+        facsOf[r.stepId].push_back({r.facId, r.facId ? r.fac : PlanNoFacultyText()});
+        specsOf[{r.stepId, r.facId}].push_back({r.specId, r.spec});
+        profsOf[{r.stepId, r.facId, r.specId}].push_back({r.profId, r.profId ? r.prof : QString()});
+    }
     for (const Group &step : sortedKeys(steps)) {
         const int stepFirst = int(out.lines.size());
-        std::vector<Group> facs;
-        for (const PlanRecord &r : records)
-            if (r.stepId == step.id)
-                facs.push_back({r.facId, r.facId ? r.fac : PlanNoFacultyText()});
-        for (const Group &fac : sortedKeys(facs)) {
+        for (const Group &fac : sortedKeys(facsOf[step.id])) {
             const int facFirst = int(out.lines.size());
             PlanLine facTotal;
             facTotal.facultyTotal = true;
@@ -95,17 +102,9 @@ PlanLayout BuildPlan(const std::vector<PlanRecord> &records)
             facTotal.stepId = step.id;
             facTotal.facId = fac.id;
             facTotal.places = QList<qint64>(out.kinds.size(), 0);
-            std::vector<Group> specs;
-            for (const PlanRecord &r : records)
-                if (r.stepId == step.id && r.facId == fac.id)
-                    specs.push_back({r.specId, r.spec});
-            for (const Group &spec : sortedKeys(specs)) {
+            for (const Group &spec : sortedKeys(specsOf[{step.id, fac.id}])) {
                 const int specFirst = int(out.lines.size());
-                std::vector<Group> profs;
-                for (const PlanRecord &r : records)
-                    if (r.stepId == step.id && r.facId == fac.id && r.specId == spec.id)
-                        profs.push_back({r.profId, r.profId ? r.prof : QString()});
-                for (const Group &prof : sortedKeys(profs)) {
+                for (const Group &prof : sortedKeys(profsOf[{step.id, fac.id, spec.id}])) {
                     PlanLine line;
                     line.step = step.name;
                     line.fac = fac.name;
