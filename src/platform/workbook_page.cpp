@@ -125,6 +125,11 @@ double UnitsPerEm(const TextLook &look) { return look.points * (96.0 / 72.0) / P
 Measure MeasureText(std::string_view utf8, const TextLook &look)
 {
     Measure m;
+    // One allocation for the words: a long text otherwise grows its list several times.
+    std::size_t breaks = 1;
+    for (char ch : utf8)
+        breaks += ch == ' ' ? 1 : ch == '\n' || ch == '\r' ? 2 : 0;
+    m.words.reserve(breaks);
     const double unitsPerEm = UnitsPerEm(look);
     double word = 0, line = 0;
     auto endWord = [&] {
