@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
@@ -124,6 +125,11 @@ double UnitsPerEm(const TextLook &look) { return look.points * (96.0 / 72.0) / P
 Measure MeasureText(std::string_view utf8, const TextLook &look)
 {
     Measure m;
+    // One allocation for the words: a long text otherwise grows its list several times.
+    std::size_t breaks = 1;
+    for (char ch : utf8)
+        breaks += ch == ' ' ? 1 : ch == '\n' || ch == '\r' ? 2 : 0;
+    m.words.reserve(breaks);
     const double unitsPerEm = UnitsPerEm(look);
     double word = 0, line = 0;
     auto endWord = [&] {
@@ -530,13 +536,35 @@ void Worksheet::MakeLegible(int minScale)
     const bool fewMerges = s.merges.size() < 64;
     // A text is measured once for both passes below: a long list measures every name twice
     // otherwise.
-    std::unordered_map<std::uint64_t, Measure> measured;
+    // Kept by the text's number: a text mostly shows in one look, and a map over the many long
+    // texts of a large list costs more than measuring them.
+    struct Measured
+    {
+        std::uint32_t look = 0; // the look's key plus one; 0: not measured yet
+        std::uint32_t at = 0;   // in measures
+    };
+    std::vector<Measured> measuredAt(d->strings.size());
+    std::deque<Measure> measures;
+    std::unordered_map<std::uint64_t, std::uint32_t> otherLooks; // a text measured in a second look
     auto measure = [&](const Cell &cell, const TextLook &look) -> const Measure & {
-        const std::uint64_t key = (std::uint64_t(cell.idx) << 24) | (std::uint64_t(look.points * 4) << 1) | std::uint64_t(look.bold);
-        auto it = measured.find(key);
-        if (it == measured.end())
-            it = measured.emplace(key, MeasureText(d->strings.text(cell.idx), look)).first;
-        return it->second;
+        const std::uint32_t lookKey = ((std::uint32_t(look.points * 4) << 1) | std::uint32_t(look.bold)) + 1;
+        if (cell.idx >= measuredAt.size())
+            measuredAt.resize(std::size_t(cell.idx) + 1);
+        Measured &slot = measuredAt[cell.idx];
+        if (slot.look == lookKey)
+            return measures[slot.at];
+        if (slot.look == 0) {
+            slot = {lookKey, std::uint32_t(measures.size())};
+            measures.push_back(MeasureText(d->strings.text(cell.idx), look));
+            return measures.back();
+        }
+        const std::uint64_t key = (std::uint64_t(cell.idx) << 32) | lookKey;
+        auto it = otherLooks.find(key);
+        if (it == otherLooks.end()) {
+            it = otherLooks.emplace(key, std::uint32_t(measures.size())).first;
+            measures.push_back(MeasureText(d->strings.text(cell.idx), look));
+        }
+        return measures[it->second];
     };
 
     // 1. Every column holds the longest word of the texts in it.
