@@ -172,16 +172,7 @@ double BestValue(std::span<const TestResult> results, const EntranceTest &t)
 
 } // namespace
 
-QVariant TestScore::zp() const
-{
-    switch (kind) {
-    case Points: return qint64(std::llround(value));
-    case Passed: return -1;
-    case Failed: return 0;
-    case None: break;
-    }
-    return {};
-}
+QVariant TestScore::zp() const { return kind == None ? QVariant() : QVariant(storedPoints()); }
 
 TestScore ScoreTest(std::span<const TestResult> exams, std::span<const TestResult> certificates, const EntranceTest &t)
 {

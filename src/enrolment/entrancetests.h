@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <cmath>
 #include <map>
 #include <optional>
 #include <span>
@@ -122,6 +123,8 @@ struct TestScore
 
     // As the list stores it: the points as a whole number, -1 passed, 0 failed, empty none.
     QVariant zp() const;
+    // The same number without the variant (0 for none), for the many rows of a ranking.
+    qint64 storedPoints() const { return kind == Points ? std::llround(value) : kind == Passed ? -1 : 0; }
     // What it adds to the total: graded points only.
     double points() const { return kind == Points ? value : 0; }
 };

@@ -32,6 +32,8 @@ struct Applicant
     qint64 priv = 0;
     bool zach = false;
     bool original = false; // handed in an original education document
+    bool inOrders = false; // enrolled by some order: only then are his competitions looked up
+    quint32 nameRank = 0;  // place by name among those with a row apart, 0 while none
     std::span<const TestResult> exams, certificates;
 };
 
@@ -275,10 +277,14 @@ std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok)
     if (select(q, QStringLiteral("SELECT z.idAb, o.idSpec, IFNULL(o.idProf,0), o.idStep, o.idFO, IFNULL(z.idBudget,0) "
                                  "FROM SpZach z JOIN PrZach o ON o.ID = z.idPrz WHERE z.Abzach<>0"),
                &good))
-        while (q.next())
-            enrolledIn.insert({q.value(0).toLongLong(),
+        while (q.next()) {
+            const qint64 idAb = q.value(0).toLongLong();
+            if (const quint32 a = applicantAt.at(idAb); a != IdIndex::None)
+                applicants[a].inOrders = true;
+            enrolledIn.insert({idAb,
                                {q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(),
                                 q.value(4).toLongLong(), q.value(5).toLongLong()}});
+        }
 
     const QHash<qint64, QString> profiles = names(q, QStringLiteral("SELECT ID, Naim FROM Profile"), &good);
     const QHash<qint64, QString> steps = names(q, QStringLiteral("SELECT ID, Naim FROM Step"), &good);
@@ -312,7 +318,7 @@ std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok)
         const quint32 a = applicantAt.at(app.idAb);
         if (a == IdIndex::None)
             continue;
-        const Applicant &ab = applicants[a];
+        Applicant &ab = applicants[a];
         const qint64 spec = app.spec, prof = app.prof, step = app.step, fo = app.fo, budget = app.budget;
         const std::vector<EntranceTest> &tests = testBook.tests(spec, prof, step, ab.year);
         if (tests.empty())
@@ -338,7 +344,7 @@ std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok)
         row.applicant = a;
         row.regN = ab.regN;
         row.name = ab.name;
-        row.enrolled = enrolledIn.count({row.abitId, {spec, prof, step, fo, budget}}) > 0;
+        row.enrolled = ab.inOrders && enrolledIn.count({row.abitId, {spec, prof, step, fo, budget}}) > 0;
         row.scores.reserve(tests.size());
         for (const EntranceTest &t : tests) {
             row.scores.push_back(ScoreTest(ab.exams, ab.certificates, t));
@@ -358,9 +364,26 @@ std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok)
             row.ground = benefit->second.ground;
         if (row.reason.isEmpty() && !row.enrolled && !ab.original)
             row.refusal = noOriginal;
+        if (!row.reason.isEmpty())
+            ab.nameRank = 1;
         (row.reason.isEmpty() ? group.ranked : group.apart).push_back(std::move(row));
     }
 
+    // Rows apart go by name: each applicant's name is keyed and placed once, however many
+    // competitions he stands apart in.
+    {
+        std::vector<std::pair<QString, quint32>> byName;
+        for (size_t i = 0; i < applicants.size(); ++i)
+            if (applicants[i].nameRank)
+                byName.push_back({RuSortKey(applicants[i].name), quint32(i)});
+        std::sort(byName.begin(), byName.end());
+        quint32 place = 0;
+        for (size_t i = 0; i < byName.size(); ++i) {
+            if (i == 0 || byName[i].first != byName[i - 1].first)
+                ++place; // namesakes share a place and keep their rows' order
+            applicants[byName[i].second].nameRank = place;
+        }
+    }
 
     for (RatingGroup &g : groups) {
         const Direction d = directions.value(g.spec);
@@ -384,8 +407,8 @@ std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok)
             const Applicant &a = applicants[r.applicant];
             in.rows.push_back({r.applicationId, g.budget, r.enrolled, benefits.at(a.priv).priority, r.total});
             for (size_t t = 0; t < g.tests.size(); ++t) {
-                const QVariant zp = r.scores[t].zp();
-                in.testKeys.push_back(TestRankKey(g.tests[t].zachet, !zp.isNull(), zp.toLongLong()));
+                const TestScore &s = r.scores[t];
+                in.testKeys.push_back(TestRankKey(g.tests[t].zachet, s.kind != TestScore::None, s.storedPoints()));
             }
         }
         std::vector<RatingRow> ranked;
@@ -394,12 +417,14 @@ std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok)
             ranked.push_back(std::move(g.ranked[size_t(i)]));
         g.ranked = std::move(ranked);
 
-        std::vector<std::pair<QString, size_t>> byName;
+        std::vector<std::pair<quint32, quint32>> byName; // the name's place, the row
+        byName.reserve(g.apart.size());
         for (size_t i = 0; i < g.apart.size(); ++i)
-            byName.push_back({RuSortKey(g.apart[i].name), i});
-        std::stable_sort(byName.begin(), byName.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
+            byName.push_back({applicants[g.apart[i].applicant].nameRank, quint32(i)});
+        std::sort(byName.begin(), byName.end());
         std::vector<RatingRow> apart;
-        for (const auto &[key, i] : byName)
+        apart.reserve(g.apart.size());
+        for (const auto &[place, i] : byName)
             apart.push_back(std::move(g.apart[i]));
         g.apart = std::move(apart);
     }
