@@ -80,8 +80,11 @@ int main(int argc, char *argv[])
         // seconds long at the largest size, runs once there.
         const int repeat = n >= 200000 ? 1 : 2;
 
-        Measured rating = MeasureStep([] { ratingSheetPrintout(); }, 2, raw);
-        AddWriting(rating, shown, QStringLiteral("Рейтинговая ведомость"), dir.path(), 2);
+        // The rating sheet, a quarter of a second at the smallest size, is taken at its best of
+        // five there: two runs leave it to the machine's moods.
+        const int ratingRepeat = n <= 20000 ? 5 : 2;
+        Measured rating = MeasureStep([] { ratingSheetPrintout(); }, ratingRepeat, raw);
+        AddWriting(rating, shown, QStringLiteral("Рейтинговая ведомость"), dir.path(), ratingRepeat);
         print("rating sheet printout", n, rating);
         keep(shown, n);
 

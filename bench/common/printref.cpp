@@ -90,23 +90,26 @@ double WriteCellsMs(const SheetCells &cells, const QString &templatePath, const 
     QFile::remove(out);
     QElapsedTimer t;
     t.start();
-    Workbook book;
-    if (templatePath.isEmpty())
-        book.AddBlank();
-    else
-        book.Add(templatePath);
-    Worksheet &s = book.ActiveSheet();
-    // The printout may have moved the template's merged headings (the plan widens them):
-    // a cell it wrote may lie under a merge of the bare template, which would refuse it.
-    s.UnMerge(CellRange(1, 1, CellRange::MaxRows, CellRange::MaxColumns));
-    for (const SheetCells::Cell &c : cells.cells) {
-        switch (CellKind(c.kind)) {
-        case CellKind::Number: s.SetNumber(c.row, c.col, c.number); break;
-        case CellKind::Date: s.SetDate(c.row, c.col, c.date); break;
-        default: s.SetText(c.row, c.col, c.text); break;
+    // The book is let go within the time, as the printout lets go of its own.
+    {
+        Workbook book;
+        if (templatePath.isEmpty())
+            book.AddBlank();
+        else
+            book.Add(templatePath);
+        Worksheet &s = book.ActiveSheet();
+        // The printout may have moved the template's merged headings (the plan widens them):
+        // a cell it wrote may lie under a merge of the bare template, which would refuse it.
+        s.UnMerge(CellRange(1, 1, CellRange::MaxRows, CellRange::MaxColumns));
+        for (const SheetCells::Cell &c : cells.cells) {
+            switch (CellKind(c.kind)) {
+            case CellKind::Number: s.SetNumber(c.row, c.col, c.number); break;
+            case CellKind::Date: s.SetDate(c.row, c.col, c.date); break;
+            default: s.SetText(c.row, c.col, c.text); break;
+            }
         }
+        book.SaveAs(out);
     }
-    book.SaveAs(out);
     return t.nsecsElapsed() / 1e6;
 }
 
