@@ -161,11 +161,12 @@ QString DbReason(const DbError &e, const QString &file)
         default: return about("файл занят другой программой", "файл %1 занят другой программой");
         }
     }
-    // Any other failure keeps its code: it is the one thing to pass on to whoever looks into it.
+    // Any other failure of the engine keeps its code: it is the one thing to pass on to whoever
+    // looks into it. Our own failures (negative) have no code a clerk could pass on.
     QString text = e.description;
     if (text.isEmpty())
         text = e.number > 0 ? QString::fromUtf8(sqlite3_errstr(e.number)) : QStringLiteral("причина неизвестна");
-    return e.number != 0 ? QString::number(e.number) + QLatin1Char(' ') + text : text;
+    return e.number > 0 ? QString::number(e.number) + QLatin1Char(' ') + text : text;
 }
 
 QString DbReason(const QSqlDatabase &db, const DbError &e) { return DbReason(e, db.databaseName()); }

@@ -46,7 +46,7 @@ private slots:
         QTest::newRow("made aside") << 13 << "database or disk is full" << f + QStringLiteral(".new-0a1b2c3d")
                                     << "на диске не хватает места для файла «/данные/vuz.db»";
         QTest::newRow("another failure") << 19 << "UNIQUE constraint failed: Fac.ID" << f << "19 UNIQUE constraint failed: Fac.ID";
-        QTest::newRow("our own") << -1 << "не удалось прочитать строки" << f << "-1 не удалось прочитать строки";
+        QTest::newRow("our own") << -1 << "не удалось прочитать строки" << f << "не удалось прочитать строки";
     }
     void failureWords()
     {
