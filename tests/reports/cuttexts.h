@@ -7,7 +7,7 @@
 
 // The texts of a saved printout that cannot be read whole on paper, as "C7: text": a word
 // wider than its cell (broken inside the word), or a text wider than its cell that does not
-// wrap while a merge or a neighbour's text stops it. The widths are judged by a rule of thumb
+// wrap while a merge, a neighbour's text or a frame line stops it. The widths are judged by a rule of thumb
 // of its own (a character takes about 0.7 to 0.8 of a column unit), not by the layer's.
 inline QStringList CutTexts(const QString &path)
 {
@@ -34,7 +34,10 @@ inline QStringList CutTexts(const QString &path)
             qsizetype longest = 0;
             for (const QString &w : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
                 longest = std::max(longest, w.size());
-            const bool stopped = !span.isSingleCell() || s.Value(r, c + 1).kind != CellKind::Empty;
+            // A frame line on its right stops it too: read on paper, a text running over the
+            // line into the next column seems to belong to that column.
+            const bool stopped = !span.isSingleCell() || s.Value(r, c + 1).kind != CellKind::Empty
+                                 || !f.borderRight.isEmpty() || !s.Format(r, c + 1).borderLeft.isEmpty();
             if ((longest <= 20 && longest * 0.8 * perChar > width)
                 || (!f.wrapText && stopped && text.size() * 0.7 * perChar > width))
                 cut << CellAddress(r, c) + QStringLiteral(": ") + text;
