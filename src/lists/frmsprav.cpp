@@ -97,6 +97,14 @@ protected:
 
     void focusOutEvent(QFocusEvent *) override { focusMoved(); }
 
+    void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QTreeView::drawRow(painter, option, index);
+        const QModelIndex current = currentIndex();
+        if (hasFocus() && current.isValid() && current.row() == index.row() && current.parent() == index.parent())
+            LvDrawRowFrame(painter, this, option.rect);
+    }
+
     bool viewportEvent(QEvent *event) override
     {
         return activationLooksSame(this, event) ? QAbstractScrollArea::viewportEvent(event) : QTreeView::viewportEvent(event);
@@ -129,7 +137,7 @@ QTreeView *makeList(QWidget *parent, const QString &name, ListModel *model)
     v->setRootIsDecorated(false);
     v->setItemsExpandable(false);
     v->setUniformRowHeights(true);
-    v->setAllColumnsShowFocus(true);
+    LvOwnRowFrame(v);
     v->setSelectionBehavior(QAbstractItemView::SelectRows);
     v->setSelectionMode(QAbstractItemView::ExtendedSelection);
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);

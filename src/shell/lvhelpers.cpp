@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -65,6 +66,8 @@ const QStyle *cellStyle(const QWidget *widget)
 
 // The view's flag: its selection is drawn greyed.
 constexpr char GreyedSelection[] = "greyedSelection";
+// The view's flag: it frames its current row itself, so no cell draws a focus frame.
+constexpr char OwnRowFrame[] = "ownRowFrame";
 
 // Cells without an alignment of their own take their column's, so the windows need not
 // set it on every cell.
@@ -76,10 +79,14 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const QStyle *cells = cellStyle(option.widget);
+        const bool ownFrame = option.widget && option.widget->property(OwnRowFrame).toBool();
         if (!cells) {
-            if (greyed(option)) {
+            if (greyed(option) || ownFrame) {
                 QStyleOptionViewItem opt = option;
-                greySelection(&opt.palette);
+                if (greyed(option))
+                    greySelection(&opt.palette);
+                if (ownFrame)
+                    opt.state &= ~QStyle::State_HasFocus;
                 QStyledItemDelegate::paint(painter, opt, index);
             } else {
                 QStyledItemDelegate::paint(painter, option, index);
@@ -90,6 +97,8 @@ public:
         QStyleOptionViewItem opt = option;
         if (greyed(option))
             greySelection(&opt.palette);
+        if (ownFrame)
+            opt.state &= ~QStyle::State_HasFocus;
         initStyleOption(&opt, index);
         cells->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
     }
@@ -188,6 +197,27 @@ void LvGreySelection(QTreeView *view, bool grey)
 }
 
 bool LvSelectionGreyed(const QTreeView *view) { return view && view->property(GreyedSelection).toBool(); }
+
+void LvOwnRowFrame(QTreeView *view)
+{
+    if (!view)
+        return;
+    LvCellDelegate(view);
+    view->setAllColumnsShowFocus(false);
+    view->setProperty(OwnRowFrame, true);
+}
+
+void LvDrawRowFrame(QPainter *painter, const QTreeView *view, const QRect &row)
+{
+    // The style's frame is smoothed and shaded across the whole row, which costs a list's
+    // repaint more than its cells: a plain line of the selection's colour shows the same.
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(view->palette().color(QPalette::Highlight).darker(140));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(row.adjusted(0, 0, -1, -1));
+    painter->restore();
+}
 
 void LvColumns(QTreeWidget *list, const QList<LvColumnGroup> &columns)
 {

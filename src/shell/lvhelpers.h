@@ -6,6 +6,8 @@
 #include <QStringList>
 
 class QAbstractItemView;
+class QPainter;
+class QRect;
 class QTreeView;
 class QTreeWidget;
 
@@ -35,6 +37,10 @@ void LvCellDelegate(QAbstractItemView *view);
 // only a change repaints, and only the selected rows (the list takes LvCellDelegate).
 void LvGreySelection(QTreeView *view, bool grey);
 bool LvSelectionGreyed(const QTreeView *view);
+// The view frames its current row itself with LvDrawRowFrame (from its drawRow), plainly:
+// no cell draws the style's focus frame (the list takes LvCellDelegate).
+void LvOwnRowFrame(QTreeView *view);
+void LvDrawRowFrame(QPainter *painter, const QTreeView *view, const QRect &row);
 
 // Sorts the list's rows by one column, counted from 1 as the headers count (below 2 does
 // nothing), by the key of the column's kind. totalsItem > 0 names the column index (the

@@ -1711,6 +1711,30 @@ private slots:
         QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: %1. Всего строк: 304. ").arg(list->currentIndex().row() + 1));
     }
 
+    // The list with the keys frames its current row, and only while it has them; the frame is
+    // the list's own plain line, not a cell's focus frame.
+    void currentRowFramedWhileFocused()
+    {
+        frmSprav *w = open(0);
+        QTreeView *list = w->mainList();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        clickRow(list, 1);
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        const QRgb frame = list->palette().color(QPalette::Highlight).darker(140).rgb();
+        const auto rowEdge = [list](int row) {
+            const QRect r = list->visualRect(list->model()->index(row, 2));
+            const QImage shot = list->viewport()->grab().toImage();
+            return shot.pixel(list->viewport()->width() / 2, r.top());
+        };
+        const int current = list->currentIndex().row();
+        QCOMPARE(rowEdge(current), frame);
+        QVERIFY(rowEdge(current + 1) != frame);
+        QTest::mouseClick(w->detailList()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(QApplication::focusWidget() != list);
+        QVERIFY(rowEdge(current) != frame);
+    }
+
     // A card closed by Esc and «Нет»: the list window is active again and its list takes the
     // keys, even where the window manager activates nothing once the card has gone.
     void keysComeBackAfterACard_data()
