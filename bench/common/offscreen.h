@@ -21,10 +21,23 @@ public:
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         qputenv("XDG_CONFIG_HOME", m_settings.path().toLocal8Bit());
+        s_previous = qInstallMessageHandler(&OffscreenRun::message);
     }
+    ~OffscreenRun() { qInstallMessageHandler(s_previous); }
 
 private:
+    // The offscreen platform says at every window shown that it cannot raise it or grab the
+    // keyboard, which a desktop's platform never writes: timed, those lines would count.
+    static void message(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (text.startsWith(QLatin1String("This plugin does not support")))
+            return;
+        if (s_previous)
+            s_previous(type, context, text);
+    }
+
     QTemporaryDir m_settings;
+    static inline QtMessageHandler s_previous = nullptr;
 };
 
 // A window benchmark's whole run: measure gives the ratio at one campaign size; the last line
