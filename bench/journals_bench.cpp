@@ -145,9 +145,24 @@ int main(int argc, char *argv[])
             // A report of a few milliseconds, and its reference, run more often: one busy
             // moment of the machine should not decide its ratio.
             const int runs = m.ms < QuickReportMs ? QuickReportRuns : repeat;
-            if (runs > repeat)
-                m = MeasureStep(r.produce, runs, raw);
-            AddWriting(m, shown.last, QString::fromUtf8(r.name), dir.path(), runs);
+            if (runs > repeat) {
+                // In turns with its reference, so that a busy moment of the machine falls on
+                // both alike: each side's best of the runs.
+                Measured best;
+                best.writeMs = 1e18;
+                for (int i = 0; i < runs; ++i) {
+                    Measured one = MeasureStep(r.produce, 1, raw);
+                    AddWriting(one, shown.last, QString::fromUtf8(r.name), dir.path(), 1);
+                    best.ms = std::min(best.ms, one.ms);
+                    best.rawMs = std::min(best.rawMs, one.rawMs);
+                    best.writeMs = std::min(best.writeMs, one.writeMs);
+                    best.statements = one.statements;
+                    best.cells = one.cells;
+                }
+                m = best;
+            } else {
+                AddWriting(m, shown.last, QString::fromUtf8(r.name), dir.path(), runs);
+            }
             if (!pictures.isEmpty())
                 QFile::copy(shown.last, QDir(pictures).filePath(QString::fromUtf8(r.name) + QStringLiteral(".xlsx")));
             worstReport = std::max(worstReport, m.ratio());
