@@ -433,20 +433,24 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
             continue;
         quint64 mask = 0;
         QVariantList params;
-        QStringList names;
         for (std::size_t c = 0; c < v.values.size(); ++c)
             if (v.values[c].isValid()) {
                 mask |= quint64(1) << c;
-                names << QuoteIdent(def.columns[c].field);
                 params << v.values[c];
             }
         if (sorted) {
             mask |= quint64(1) << 63;
-            names << QuoteIdent(QStringLiteral("sort"));
             params << nextSort;
         }
         auto it = inserts.find(mask);
         if (it == inserts.end()) {
+            // The statement's text is made once per set of fields, not for every row.
+            QStringList names;
+            for (std::size_t c = 0; c < v.values.size(); ++c)
+                if (mask & (quint64(1) << c))
+                    names << QuoteIdent(def.columns[c].field);
+            if (sorted)
+                names << QuoteIdent(QStringLiteral("sort"));
             QSqlQuery q(db);
             const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                     .arg(QuoteIdent(def.table), names.join(QLatin1String(", ")),
