@@ -78,27 +78,17 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const QStyle *cells = cellStyle(option.widget);
-        const bool ownFrame = option.widget && option.widget->property(OwnRowFrame).toBool();
-        if (!cells) {
-            if (greyed(option) || ownFrame) {
-                QStyleOptionViewItem opt = option;
-                if (greyed(option))
-                    greySelection(&opt.palette);
-                if (ownFrame)
-                    opt.state &= ~QStyle::State_HasFocus;
-                QStyledItemDelegate::paint(painter, opt, index);
-            } else {
-                QStyledItemDelegate::paint(painter, option, index);
-            }
-            return;
-        }
-        // As QStyledItemDelegate::paint, through the cells' style.
         QStyleOptionViewItem opt = option;
         if (greyed(option))
             greySelection(&opt.palette);
-        if (ownFrame)
+        if (option.widget && option.widget->property(OwnRowFrame).toBool())
             opt.state &= ~QStyle::State_HasFocus;
+        const QStyle *cells = cellStyle(option.widget);
+        if (!cells) {
+            QStyledItemDelegate::paint(painter, opt, index);
+            return;
+        }
+        // As QStyledItemDelegate::paint, through the cells' style.
         initStyleOption(&opt, index);
         cells->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
     }

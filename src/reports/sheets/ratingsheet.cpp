@@ -33,7 +33,7 @@ struct Applicant
     bool zach = false;
     bool original = false; // handed in an original education document
     bool inOrders = false; // enrolled by some order: only then are his competitions looked up
-    quint32 nameRank = 0;  // place by name among those with a row apart, 0 while none
+    quint32 nameRank = 0;  // 0: no row apart; else his place by name (marked 1 until placed)
     std::span<const TestResult> exams, certificates;
 };
 
