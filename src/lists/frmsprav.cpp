@@ -97,6 +97,15 @@ protected:
 
     void focusOutEvent(QFocusEvent *) override { focusMoved(); }
 
+    // The frame spans the row: the rows it leaves and enters repaint across, also when only
+    // the current row moves (Ctrl with an arrow), which Qt repaints a cell of.
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override
+    {
+        QTreeView::currentChanged(current, previous);
+        updateRow(previous);
+        updateRow(current);
+    }
+
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QTreeView::drawRow(painter, option, index);
@@ -114,10 +123,14 @@ private:
     void focusMoved()
     {
         update(QRegion(rect()) - QRegion(contentsRect()));
-        const QModelIndex current = currentIndex();
-        if (!current.isValid())
+        updateRow(currentIndex());
+    }
+
+    void updateRow(const QModelIndex &index)
+    {
+        if (!index.isValid())
             return;
-        const QRect cell = visualRect(current);
+        const QRect cell = visualRect(index);
         if (cell.isNull())
             viewport()->update();
         else

@@ -1735,6 +1735,35 @@ private slots:
         QVERIFY(rowEdge(current) != frame);
     }
 
+    // Shift with an arrow takes the next row into the selection: the row the frame leaves stays
+    // selected, and is repainted across all the same, not only its current cell.
+    void frameLeavesTheRowWhole()
+    {
+        frmSprav *w = open(KindFac);
+        QTreeView *list = w->mainList();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(list->model()->rowCount() >= 2);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 1)).center());
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        const int from = list->currentIndex().row();
+        const bool last = from + 1 == list->model()->rowCount();
+        const int oldRow = list->visualRect(list->currentIndex()).center().y();
+        QCoreApplication::processEvents();
+        Painted painted;
+        qApp->installEventFilter(&painted);
+        QTest::keyPress(list, Qt::Key_Shift, Qt::ShiftModifier);
+        QTest::keyClick(list, last ? Qt::Key_Up : Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyRelease(list, Qt::Key_Shift);
+        QCoreApplication::processEvents();
+        qApp->removeEventFilter(&painted);
+        QCOMPARE(list->currentIndex().row(), last ? from - 1 : from + 1);
+        QCOMPARE(list->selectionModel()->selectedRows().size(), 2);
+        const QRegion region = painted.regions.value(list->viewport());
+        for (int x : {2, list->viewport()->width() / 2, list->viewport()->width() - 3})
+            QVERIFY2(region.contains(QPoint(x, oldRow)), qPrintable(QString::number(x)));
+    }
+
     // A card closed by Esc and «Нет»: the list window is active again and its list takes the
     // keys, even where the window manager activates nothing once the card has gone.
     void keysComeBackAfterACard_data()
