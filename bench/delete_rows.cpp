@@ -159,6 +159,6 @@ int main(int argc, char *argv[])
         worst = std::max(worst, best / bestRaw);
     }
     SetMessageSink(nullptr);
-    std::printf("ratio %.2f (goal <= 3)\n", worst);
+    std::printf("ratio %.2f (goal <= 2)\n", worst);
     return 0;
 }

@@ -142,5 +142,5 @@ double measure(int n, int repeat)
 
 int main(int argc, char *argv[])
 {
-    return RunWindowBench(argc, argv, 3, [](int n) { return measure(n, n >= 200000 ? 3 : 7); });
+    return RunWindowBench(argc, argv, 2.5, [](int n) { return measure(n, n >= 200000 ? 3 : 7); });
 }

@@ -212,6 +212,6 @@ int main(int argc, char *argv[])
         std::printf("every kind at %d: reference %.1f ms, editor %.1f ms\n", n, refTotal, openTotal);
     }
     std::printf("worst: kind %d at %d applicants\n", worstTip, worstSize);
-    std::printf("ratio %.2f (goal <= 3)\n", worst);
+    std::printf("ratio %.2f (goal <= 2)\n", worst);
     return 0;
 }

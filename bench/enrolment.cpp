@@ -193,6 +193,6 @@ int main(int argc, char *argv[])
     double worst = 0;
     for (int n : BenchSizes(argc, argv))
         worst = std::max(worst, measure(n, n >= 200000 ? 2 : 4));
-    std::printf("ratio %.2f (goal <= 5)\n", worst);
+    std::printf("ratio %.2f (goal <= 3)\n", worst);
     return 0;
 }
