@@ -47,7 +47,9 @@ void WireDocumentWindow()
     // The enrolment commands say what they did themselves (messages, status text); the
     // window reloads its rows after each.
     s.zachListFill = [](qint64 orderId) { ZachListFill(Db(), orderId, CurrentZachMode()); };
-    s.zachListCheck = [](qint64 orderId) { ZachListCheck(Db(), orderId, CurrentZachMode(), false); };
+    s.zachListCheck = [](qint64 orderId, const std::function<void()> &reload) {
+        ZachListCheck(Db(), orderId, CurrentZachMode(), false, reload);
+    };
     s.zachListEnrol = [](qint64 orderId, const std::function<void()> &reload) {
         ZachListEnrol(Db(), orderId, CurrentZachMode(), reload);
     };

@@ -7,7 +7,7 @@ DocumentWindowSeams inert()
 {
     DocumentWindowSeams s;
     s.zachListFill = [](qint64) {};
-    s.zachListCheck = [](qint64) {};
+    s.zachListCheck = [](qint64, const std::function<void()> &) {};
     s.zachListEnrol = [](qint64, const std::function<void()> &) {};
     s.zachRowMove = [](qint64, qint64, int) {};
     s.printDocument = [](int, qint64) {};

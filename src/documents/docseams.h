@@ -7,7 +7,8 @@
 struct DocumentWindowSeams
 {
     std::function<void(qint64 orderId)> zachListFill;   // build the recommended list of order PrZach.ID
-    std::function<void(qint64 orderId)> zachListCheck;  // check it
+    // check it; reload shows the rows as the check left them before its report
+    std::function<void(qint64 orderId, const std::function<void()> &reload)> zachListCheck;
     // enrol within the plan; reload shows the rows with their marks before the report of them
     std::function<void(qint64 orderId, const std::function<void()> &reload)> zachListEnrol;
     std::function<void(qint64 orderId, qint64 rowId, int step)> zachRowMove; // SpZach.ID, step -1 up / +1 down

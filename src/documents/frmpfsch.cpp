@@ -1174,6 +1174,23 @@ void frmPFSch::bPrint_Click()
 
 // ---- enrolment ----
 
+namespace {
+
+// Runs a command that reloads the rows itself before its report; one that stopped early
+// without it has them reloaded after it.
+void RunReloading(const std::function<void(const std::function<void()> &)> &command, const std::function<void()> &reload)
+{
+    bool reloaded = false;
+    command([&] {
+        reload();
+        reloaded = true;
+    });
+    if (!reloaded)
+        reload();
+}
+
+} // namespace
+
 void frmPFSch::FormZach()
 {
     if (m_kind != KindPrZach || m_docId <= 0)
@@ -1215,8 +1232,8 @@ void frmPFSch::VerifyZach()
         MsgWarning(QStringLiteral("Список абитуриентов пуст. Для проверки заполните список."));
         return;
     }
-    DocumentSeams().zachListCheck(m_docId);
-    RefList();
+    RunReloading([this](const std::function<void()> &reload) { DocumentSeams().zachListCheck(m_docId, reload); },
+                 [this] { RefList(); });
 }
 
 void frmPFSch::SaveZach()
@@ -1230,11 +1247,6 @@ void frmPFSch::SaveZach()
         MsgWarning(QStringLiteral("Список абитуриентов пуст. Для зачисления заполните список."));
         return;
     }
-    bool reloaded = false;
-    DocumentSeams().zachListEnrol(m_docId, [this, &reloaded] {
-        RefList();
-        reloaded = true;
-    });
-    if (!reloaded)
-        RefList();
+    RunReloading([this](const std::function<void()> &reload) { DocumentSeams().zachListEnrol(m_docId, reload); },
+                 [this] { RefList(); });
 }

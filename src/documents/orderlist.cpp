@@ -38,6 +38,7 @@ OrderList ReadOrderList(qint64 orderId)
         return out;
     };
     const QHash<qint64, QString> budgets = names(QStringLiteral("Budget"));
+    const KindOrder kinds = ReadKindOrder(db);
     const QHash<qint64, QString> grounds = names(QStringLiteral("ZachGr"));
     out.rows.reserve(size_t(FieldVal(QStringLiteral("SELECT count(*) AS n FROM SpZach WHERE idPrz=?"), QStringLiteral("n"), {orderId})
                                 .toLongLong()));
@@ -67,6 +68,7 @@ OrderList ReadOrderList(qint64 orderId)
         r.noSrball = rows.isNull(10);
         r.dReg = rows.text(11);
         r.budgetName = budgets.value(r.budget);
+        r.kindPlace = kinds.of(r.budget);
         r.groundName = grounds.value(rows.integer(12));
         r.applicantEnrolled = rows.integer(13) != 0;
         r.exempt = rows.integer(14) != 0;
@@ -106,6 +108,19 @@ OrderList ReadOrderList(qint64 orderId)
                 else if (o.isEmpty())
                     o = QStringLiteral("копия");
             }
+        }
+
+    // Which rows still have an application of their own kind behind them.
+    if (RunQuery(q, QStringLiteral("SELECT DISTINCT p.idAb, p.idBudget FROM PriorSpec p JOIN PrZach z ON z.ID=?"
+                                   " WHERE p.idSpec=z.idSpec AND p.idStep=z.idStep AND p.idFO=z.idFO"
+                                   " AND IFNULL(p.idProf,0)=IFNULL(z.idProf,0) AND p.idBudget IS NOT NULL"
+                                   " AND p.idAb IN (SELECT idAb FROM SpZach WHERE idPrz=?)"),
+                 {orderId, orderId}))
+        while (q.next()) {
+            const qint64 abit = q.value(0).toLongLong(), budget = q.value(1).toLongLong();
+            for (auto it = rowsOfApplicant.constFind(abit); it != rowsOfApplicant.cend() && it.key() == abit; ++it)
+                if (OrderRow &r = out.rows[size_t(*it)]; r.budget == budget)
+                    r.hasApplication = true;
         }
 
     // Applicants enrolled by another order lend no test to this list.
@@ -195,7 +210,7 @@ std::vector<int> RankOrder(const OrderList &list, bool noExams, OrderForm form)
         const OrderRow &o = list.rows[r];
         const QDate reg = QDate::fromString(o.dReg.left(10), Qt::ISODate);
         in.rows.push_back({o.id, o.budget, o.abzach, o.sort, o.itogo, o.srball,
-                           reg.isValid() ? reg.toJulianDay() : RankRow::NoRegDay});
+                           reg.isValid() ? reg.toJulianDay() : RankRow::NoRegDay, o.kindPlace});
         for (int t = 0; t < in.tests; ++t)
             in.testKeys.push_back(TestRankKey(list.tests[t].passFail, list.cell(r, t) == OrderList::Scored, list.point(r, t)));
     }
@@ -216,20 +231,16 @@ std::vector<bool> OrderOverPlan(const OrderList &list, bool noExams, const QList
                                 const std::vector<EntranceTest> &tests)
 {
     // Each applicant's points over all of his rows, as enrolment judges his tests by them.
-    QHash<qint64, std::vector<const OrderList::Points *>> pointsOf;
+    QHash<qint64, std::vector<HeldPoints>> pointsOf;
     if (!noExams)
         for (const OrderList::Points &p : list.allPoints)
-            pointsOf[list.rows[p.row].abitId].push_back(&p);
+            pointsOf[list.rows[p.row].abitId].push_back({p.predm, p.zp});
     auto passes = [&](const OrderRow &r) {
         if (noExams)
             return true;
-        const auto pts = pointsOf.value(r.abitId);
-        // A test without a points row is failed, also by an applicant exempt from tests.
-        return std::all_of(tests.begin(), tests.end(), [&](const EntranceTest &t) {
-            return std::any_of(pts.begin(), pts.end(), [&](const OrderList::Points *b) {
-                return b->predm == t.idPredm && (r.exempt || t.passedBy(double(b->zp)));
-            });
-        });
+        const auto pts = pointsOf.constFind(r.abitId);
+        return JudgeTests(tests, r.exempt, pts == pointsOf.cend() ? std::span<const HeldPoints>() : std::span(*pts))
+            == TestsVerdict::Passed;
     };
     const std::vector<int> ranked = RankOrder(list, noExams, OrderForm::Enrolment);
     std::vector<EnrolCandidate> candidates;
@@ -237,7 +248,7 @@ std::vector<bool> OrderOverPlan(const OrderList &list, bool noExams, const QList
     QHash<qint64, bool> enrolledBefore;
     for (int i : ranked) {
         const OrderRow &r = list.rows[size_t(i)];
-        candidates.push_back({r.abitId, r.budget, r.abzach, r.original == u"оригинал" && passes(r)});
+        candidates.push_back({r.abitId, r.budget, r.abzach, r.hasApplication && r.original == u"оригинал" && passes(r)});
         enrolledBefore.insert(r.abitId, r.applicantEnrolled);
     }
     QHash<qint64, qint64> places;

@@ -27,6 +27,8 @@ struct OrderRow
     qint64 id = 0;      // SpZach.ID
     qint64 abitId = 0;
     qint64 budget = 0;  // kind of financing, 0 for none
+    qint64 kindPlace = 0; // the kind's place in the office's order of the kinds
+    bool hasApplication = false; // an application of the order's direction with the row's kind
     bool abzach = false;
     bool applicantEnrolled = false; // his mark, by this order or another
     bool exempt = false;            // his ground of enrolment is without entrance tests
@@ -78,8 +80,9 @@ QString PointText(const OrderTest &test, bool scored, qint64 points, OrderForm f
 
 // The rows enrolment would leave beyond the plan of their kind (indexes into list.rows):
 // enrolled rows take their places first, the others follow in the enrolment ranking, and a
-// row enrolment skips (no original, a test failed, its applicant enrolled already) takes
-// none. tests: the order's entrance tests in exam mode.
+// row enrolment skips (no application of its kind, no original, a test failed or without a
+// result, its applicant enrolled already) takes none. tests: the order's entrance tests in
+// exam mode.
 std::vector<bool> OrderOverPlan(const OrderList &list, bool noExams, const QList<KindPlan> &plans,
                                 const std::vector<EntranceTest> &tests = {});
 

@@ -142,6 +142,40 @@ PlanFigures ReadPlan(QSqlDatabase db, const OrderKey &key, bool *ok)
     return plan;
 }
 
+KindOrder ReadKindOrder(QSqlDatabase db, bool *ok)
+{
+    KindOrder order;
+    QSqlQuery q(db);
+    Work w(db);
+    const bool good = w.select(q, QStringLiteral("SELECT ID FROM Budget ORDER BY sort, ID"));
+    while (good && q.next())
+        order.places.emplace(q.value(0).toLongLong(), qint64(order.places.size()));
+    if (ok)
+        *ok = good;
+    return order;
+}
+
+TestsVerdict JudgeTests(std::span<const EntranceTest> tests, bool exempt, std::span<const HeldPoints> points,
+                        const EntranceTest **missing)
+{
+    const EntranceTest *firstMissing = nullptr;
+    for (const EntranceTest &t : tests) {
+        bool held = false, passed = false;
+        for (const HeldPoints &p : points)
+            if (p.predm == t.idPredm) {
+                held = true;
+                passed = passed || exempt || t.passedBy(double(p.zp));
+            }
+        if (held && !passed)
+            return TestsVerdict::Failed;
+        if (!held && !exempt && !firstMissing)
+            firstMissing = &t;
+    }
+    if (missing)
+        *missing = firstMissing;
+    return firstMissing ? TestsVerdict::NoResult : TestsVerdict::Passed;
+}
+
 const QString CountingExams = QStringLiteral(
     "SELECT e.idAb, v.idPredm, e.zpoint FROM Exam e JOIN Vedom v ON v.ID = e.idVedom "
     "JOIN Status s ON s.ID = v.idStatus WHERE s.ispzach<>0");

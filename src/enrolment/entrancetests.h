@@ -1,5 +1,7 @@
 #pragma once
 
+#include "enrolment/ranking.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -97,6 +99,28 @@ struct PlanFigures
 // Plan rows of the key whose date is empty or in the key's year; a failing query gives
 // no places.
 PlanFigures ReadPlan(QSqlDatabase db, const OrderKey &key, bool *ok = nullptr);
+
+// The office's order of the kinds of financing, as its reference book lists them (Budget.sort,
+// then ID): the enrolment decides the kinds in it, and the window and the printouts show them
+// in it. A failing query gives an empty order (every kind then goes by its ID).
+KindOrder ReadKindOrder(QSqlDatabase db, bool *ok = nullptr);
+
+// A points row of the list as the enrolment judges a test by: its discipline and its points
+// (an empty score as 0).
+struct HeldPoints
+{
+    qint64 predm = 0;
+    qint64 zp = 0;
+};
+
+// How an applicant stands against the order's tests by the points rows his list rows hold: a
+// test is passed by any of its points rows (by any at all when his ground is without exams),
+// failed when none passes, and without a result when there is no points row for it (the list
+// was built before the test was added); an applicant exempt from exams needs no result.
+// missing: the first test without a result when that is the verdict.
+enum class TestsVerdict { Passed, Failed, NoResult };
+TestsVerdict JudgeTests(std::span<const EntranceTest> tests, bool exempt, std::span<const HeldPoints> points,
+                        const EntranceTest **missing = nullptr);
 
 // One result an applicant brings for a discipline: an exam in a sheet whose kind of test
 // counts for enrolment, or a certificate of any kind; an empty score as 0.

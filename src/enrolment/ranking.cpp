@@ -24,17 +24,22 @@ std::vector<int> Rank(const RankInput &in, ZachMode mode, ListOrder order)
     auto compare = [&](size_t ia, size_t ib) -> int {
         const RankRow &a = in.rows[ia], &b = in.rows[ib];
         const int enrolled = cmp(b.enrolled, a.enrolled);
+        // The kinds in the office's order, so that one kind's places are decided before the next.
+        auto kind = [&] {
+            const int k = cmp(a.kindPlace, b.kindPlace);
+            return k ? k : cmp(a.budget, b.budget);
+        };
         int c = 0;
         if (mode == ZachMode::AverageScore) {
             // Ties of the average go by registration date, then kind, enrolled first, place.
             c = cmp(b.average, a.average);
             if (!c) c = cmp(a.regDay, b.regDay);
-            if (!c) c = cmp(a.budget, b.budget);
+            if (!c) c = kind();
             if (!c) c = enrolled;
             if (!c) c = cmp(a.sort, b.sort);
             return c;
         }
-        c = cmp(a.budget, b.budget);
+        c = kind();
         if (order == ListOrder::Display) {
             if (!c) c = cmp(totals[ib], totals[ia]);
             if (!c) c = enrolled;

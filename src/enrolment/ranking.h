@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 // The one order of a competition: enrolment fills the plan in it, the order's window shows
@@ -17,6 +18,18 @@ enum class ZachMode { Exams, AverageScore };
 // the place). Enrolment: the order in which enrolment fills the plan.
 enum class ListOrder { Display, Enrolment };
 
+// The place of each kind of financing in the office's order of the kinds; a kind the order
+// lacks, and none, come after every kind.
+struct KindOrder
+{
+    std::unordered_map<qint64, qint64> places; // kind -> place, from 0
+    qint64 of(qint64 kind) const
+    {
+        const auto it = places.find(kind);
+        return it == places.end() ? qint64(places.size()) : it->second;
+    }
+};
+
 struct RankRow
 {
     qint64 id = 0;         // the last tie-break: the list row (or the application) by ID
@@ -26,6 +39,7 @@ struct RankRow
     double total = 0;      // ranks rounded to a whole number
     double average = 0;    // certificate average (average-score mode)
     qint64 regDay = NoRegDay; // registration date as a Julian day; a missing one ranks last
+    qint64 kindPlace = 0;  // the kind's place in the office's order (KindOrder), before its ID
 
     static constexpr qint64 NoRegDay = std::numeric_limits<qint64>::max();
 };

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <span>
 #include <unordered_map>
@@ -66,7 +67,25 @@ struct Applicant
     double srBall = 0;
     QDate dReg;
     qint64 idPriv = 0;
+    QString fam, name, otch;
 };
+
+// An application of an applicant, of any direction.
+struct AppliedFor
+{
+    qint64 spec = 0, step = 0, fo = 0, prof = 0, budget = 0;
+    qint64 priority = 0; // PriorSpec.Sort: lower is preferred; an empty one comes last
+};
+
+// An enrolment order of the list's year, as far as the priorities ask about it.
+struct YearOrder
+{
+    qint64 id = 0;
+    qint64 spec = 0, step = 0, fo = 0, prof = 0;
+    qint64 rows = 0, enrolled = 0;
+};
+
+constexpr qint64 NoPriority = std::numeric_limits<qint64>::max();
 
 struct PointsRow
 {
@@ -84,7 +103,12 @@ struct ListState
     std::unordered_map<qint64, Applicant> applicants;
     IdSet enrolledElsewhere;
     IdSet withOriginal;
-    std::set<std::pair<qint64, qint64>> applications; // applicant, kind of financing
+    std::map<std::pair<qint64, qint64>, qint64> applications; // (applicant, kind) of the order -> its best priority
+    std::unordered_map<qint64, std::vector<AppliedFor>> applicationsOf; // every application of the list's applicants
+    std::vector<YearOrder> orders;                          // the other orders of the year
+    std::set<std::tuple<qint64, qint64, qint64>> otherRows; // (order, applicant, kind) of the other orders' lists
+    std::map<qint64, QString> specNames;
+    KindOrder kinds;
     std::unordered_map<qint64, std::vector<PointsRow>> points; // by list row, by ID
     bool pointsRead = false;
     std::unordered_map<qint64, bool> exemptByPriv; // benefit -> its ground is without exams
@@ -137,10 +161,16 @@ bool LoadList(Work &w, const OrderKey &key, int parts, ListState *s)
         rowIds.push_back(r.id);
     }
     const QString applicants = IdArray(applicantIds);
-    if (w.select(q, QStringLiteral("SELECT ID, Zach, SrBall, dReg, idPriv FROM Abit WHERE ID") + InIdArray(), {applicants}))
+    if (w.select(q, QStringLiteral("SELECT ID, Zach, SrBall, dReg, idPriv, Fam, Name, Otch FROM Abit WHERE ID") + InIdArray(),
+                 {applicants}))
         while (q.next())
             s->applicants[q.value(0).toLongLong()] = {DbBool(q.value(1)), q.value(2).toDouble(), DateFromDb(q.value(3)),
-                                                      q.value(4).toLongLong()};
+                                                      q.value(4).toLongLong(), q.value(5).toString().trimmed(),
+                                                      q.value(6).toString().trimmed(), q.value(7).toString().trimmed()};
+    bool kindsOk = true;
+    s->kinds = ReadKindOrder(w.db(), &kindsOk);
+    if (!kindsOk)
+        w.fail({-1, QStringLiteral("виды финансирования не прочитаны")});
     if (w.select(q, QStringLiteral("SELECT DISTINCT idAb FROM SpZach WHERE Abzach<>0 AND idPrz IS NOT ? AND idAb") + InIdArray(),
                  {key.orderId, applicants}))
         while (q.next())
@@ -166,12 +196,40 @@ bool LoadList(Work &w, const OrderKey &key, int parts, ListState *s)
                  {IdArray(educationKinds), applicants}))
         while (q.next())
             s->withOriginal.insert(q.value(0).toLongLong());
-    if (w.select(q, QStringLiteral("SELECT DISTINCT idAb, idBudget FROM PriorSpec p WHERE p.idSpec=? AND p.idStep=? "
-                                   "AND p.idFO=? AND IFNULL(p.idProf,0)=? AND idBudget IS NOT NULL AND idAb")
-                        + InIdArray(),
-                 {key.spec, key.step, key.fo, key.prof, applicants}))
+    // Every application of the list's applicants: those of the order's kind judge the rows,
+    // the others tell which of his preferred applications still wait for an order.
+    if (w.select(q, QStringLiteral("SELECT idAb, idSpec, idStep, idFO, IFNULL(idProf,0), IFNULL(idBudget,0), Sort "
+                                   "FROM PriorSpec WHERE idAb") + InIdArray(),
+                 {applicants}))
+        while (q.next()) {
+            AppliedFor a{q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(), q.value(4).toLongLong(),
+                          q.value(5).toLongLong(), q.value(6).isNull() ? NoPriority : q.value(6).toLongLong()};
+            const qint64 idAb = q.value(0).toLongLong();
+            if (a.spec == key.spec && a.step == key.step && a.fo == key.fo && a.prof == key.prof && a.budget != 0) {
+                const auto [at, added] = s->applications.emplace(std::pair{idAb, a.budget}, a.priority);
+                if (!added)
+                    at->second = std::min(at->second, a.priority);
+            }
+            s->applicationsOf[idAb].push_back(a);
+        }
+    if (w.select(q, QStringLiteral("SELECT z.ID, z.idSpec, z.idStep, z.idFO, IFNULL(z.idProf,0), z.dZach, "
+                                   "(SELECT COUNT(*) FROM SpZach s WHERE s.idPrz = z.ID), "
+                                   "(SELECT COUNT(*) FROM SpZach s WHERE s.idPrz = z.ID AND s.Abzach<>0) "
+                                   "FROM PrZach z WHERE z.ID IS NOT ?"),
+                 {key.orderId}))
         while (q.next())
-            s->applications.insert({q.value(0).toLongLong(), q.value(1).toLongLong()});
+            if (const QDate d = DateFromDb(q.value(5)); d.isValid() && d.year() == key.year)
+                s->orders.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(),
+                                     q.value(3).toLongLong(), q.value(4).toLongLong(), q.value(6).toLongLong(),
+                                     q.value(7).toLongLong()});
+    if (w.select(q, QStringLiteral("SELECT idPrz, idAb, IFNULL(idBudget,0) FROM SpZach WHERE idPrz IS NOT ? AND idAb")
+                        + InIdArray(),
+                 {key.orderId, applicants}))
+        while (q.next())
+            s->otherRows.insert({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong()});
+    if (w.select(q, QStringLiteral("SELECT ID, Naim FROM Spec")))
+        while (q.next())
+            s->specNames[q.value(0).toLongLong()] = q.value(1).toString().trimmed();
     std::unordered_map<qint64, bool> groundWithoutExam;
     if (w.select(q, QStringLiteral("SELECT ID, withoutExam FROM ZachGr")))
         while (q.next())
@@ -241,7 +299,7 @@ std::vector<ListRow *> Ranked(QSqlDatabase db, ListState &s, ZachMode mode, List
     for (const ListRow *r : rows) {
         const Applicant &a = s.applicants.at(r->idAb);
         in.rows.push_back({r->id, r->budget, r->abzach, r->sort, r->itogo, a.srBall,
-                           a.dReg.isValid() ? a.dReg.toJulianDay() : RankRow::NoRegDay});
+                           a.dReg.isValid() ? a.dReg.toJulianDay() : RankRow::NoRegDay, s.kinds.of(r->budget)});
         const auto p = s.points.find(r->id);
         for (const auto &[predm, passFail] : cols) {
             const PointsRow *b = nullptr;
@@ -262,9 +320,175 @@ std::vector<ListRow *> Ranked(QSqlDatabase db, ListState &s, ZachMode mode, List
 }
 
 // ---------------------------------------------------------------------------------------
+// What the enrolment takes.
+
+// The points rows of each applicant over all of his rows in the order (exam mode).
+using PointsOfApplicants = std::unordered_map<qint64, std::vector<HeldPoints>>;
+
+PointsOfApplicants PointsOf(const ListState &s, ZachMode mode)
+{
+    PointsOfApplicants pointsOf;
+    if (mode == ZachMode::Exams)
+        for (const ListRow &r : s.rows)
+            if (!r.removed)
+                if (const auto p = s.points.find(r.id); p != s.points.end())
+                    for (const PointsRow &b : p->second)
+                        pointsOf[r.idAb].push_back({b.predm, b.hasZp ? b.zp : 0});
+    return pointsOf;
+}
+
+TestsVerdict Verdict(const ListState &s, qint64 idAb, const std::vector<EntranceTest> &tests,
+                     const PointsOfApplicants &pointsOf, const EntranceTest **missing = nullptr)
+{
+    const auto p = pointsOf.find(idAb);
+    return JudgeTests(tests, s.exempt(idAb), p == pointsOf.end() ? std::span<const HeldPoints>() : std::span(p->second),
+                      missing);
+}
+
+QString NoResultReason(const EntranceTest &t)
+{
+    return QStringLiteral("нет результата вступительного испытания «") + t.predmName.trimmed()
+        + QStringLiteral("»: сформируйте список заново");
+}
+
+// Why the enrolment passes the row over whatever places are left, first reason first; ""
+// when it takes the row as long as its kind of financing has a place.
+QString Refusal(const ListState &s, const ListRow &r, ZachMode mode, const std::vector<EntranceTest> &tests,
+                const PointsOfApplicants &pointsOf)
+{
+    if (r.budget == 0)
+        return QStringLiteral("не указан вид финансирования");
+    if (s.applicants.at(r.idAb).zach)
+        return QStringLiteral("зачислен(а) в другом конкурсе");
+    if (!s.applications.count({r.idAb, r.budget}))
+        return QStringLiteral("нет заявления на этот вид финансирования");
+    if (!s.withOriginal.count(r.idAb))
+        return NoOriginalReason();
+    if (mode != ZachMode::Exams)
+        return {};
+    const EntranceTest *missing = nullptr;
+    switch (Verdict(s, r.idAb, tests, pointsOf, &missing)) {
+    case TestsVerdict::Passed:
+        return {};
+    case TestsVerdict::Failed:
+        return QStringLiteral("не прошел(ла) вступительные испытания");
+    case TestsVerdict::NoResult:
+        break;
+    }
+    return NoResultReason(*missing);
+}
+
+// The rows in the enrolment's order with what the enrolment does with each; rows kept out
+// (by ID) take no place in this run.
+struct Turns
+{
+    std::vector<ListRow *> ranked;
+    std::vector<EnrolTurn> turns;
+};
+
+Turns EnrolmentTurns(QSqlDatabase db, ListState &s, ZachMode mode, const std::vector<EntranceTest> &tests,
+                     const IdSet &keptOut = {})
+{
+    Turns t;
+    const PointsOfApplicants pointsOf = PointsOf(s, mode);
+    t.ranked = Ranked(db, s, mode, ListOrder::Enrolment);
+    std::vector<EnrolCandidate> candidates;
+    candidates.reserve(t.ranked.size());
+    for (const ListRow *r : t.ranked)
+        candidates.push_back({r->idAb, r->budget, r->abzach,
+                              !keptOut.count(r->id) && Refusal(s, *r, mode, tests, pointsOf).isEmpty()});
+    t.turns = EnrolTurns(
+        candidates, [&](qint64 idAb) { return s.applicants.at(idAb).zach; }, [&](qint64 kind) { return s.plan.of(kind); });
+    return t;
+}
+
+// A row the enrolment would take while its applicant prefers an application that waits: in
+// an order not enrolled yet, or in no order yet.
+struct Waiting
+{
+    qint64 row = 0, idAb = 0;
+    AppliedFor preferred;
+};
+
+bool WaitsForAnOrder(const ListState &s, qint64 idAb, const AppliedFor &a)
+{
+    bool anyList = false, holdsHim = false;
+    for (const YearOrder &o : s.orders) {
+        if (o.spec != a.spec || o.step != a.step || o.fo != a.fo || o.prof != a.prof)
+            continue;
+        if (o.enrolled > 0)
+            return false; // decided there, whatever it gave him
+        anyList = anyList || o.rows > 0;
+        holdsHim = holdsHim || s.otherRows.count({o.id, idAb, a.budget}) > 0;
+    }
+    // A list built without him (a test failed there) leaves nothing to wait for.
+    return holdsHim || !anyList;
+}
+
+std::vector<Waiting> WaitingPriorities(const ListState &s, const Turns &t)
+{
+    std::vector<Waiting> out;
+    for (size_t i = 0; i < t.ranked.size(); ++i) {
+        if (t.turns[i] != EnrolTurn::Enrols)
+            continue;
+        const ListRow &r = *t.ranked[i];
+        const auto mine = s.applications.find({r.idAb, r.budget});
+        if (mine == s.applications.end())
+            continue;
+        const auto apps = s.applicationsOf.find(r.idAb);
+        if (apps == s.applicationsOf.end())
+            continue;
+        const AppliedFor *best = nullptr;
+        for (const AppliedFor &a : apps->second) {
+            const bool thisOrder = a.spec == s.key.spec && a.step == s.key.step && a.fo == s.key.fo && a.prof == s.key.prof;
+            // The kinds of this order are decided in this run, in the office's order.
+            if (thisOrder || a.priority >= mine->second || (best && best->priority <= a.priority))
+                continue;
+            if (WaitsForAnOrder(s, r.idAb, a))
+                best = &a;
+        }
+        if (best)
+            out.push_back({r.id, r.idAb, *best});
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------
 // The check.
 
-enum class CheckEnd { Finished, Stopped, Refused };
+enum class CheckEnd { Finished, Stopped, Refused, Rebuild };
+
+// The first few people of a question or a report by name, then how many more.
+QString Named(const ListState &s, const std::vector<qint64> &applicants, const std::map<qint64, QString> &notes = {})
+{
+    constexpr size_t Shown = 5;
+    QStringList names;
+    for (size_t i = 0; i < applicants.size() && i < Shown; ++i) {
+        const auto a = s.applicants.find(applicants[i]);
+        QString name;
+        if (a != s.applicants.end()) {
+            name = a->second.fam;
+            for (const QString &part : {a->second.name, a->second.otch})
+                if (!part.isEmpty())
+                    name += QLatin1Char(' ') + part.left(1) + QLatin1Char('.');
+        }
+        if (name.trimmed().isEmpty())
+            name = QStringLiteral("№ ") + QString::number(applicants[i]);
+        if (const auto n = notes.find(applicants[i]); n != notes.end())
+            name += QStringLiteral(" — ") + n->second;
+        names << name;
+    }
+    QString text = names.join(QStringLiteral(", "));
+    if (applicants.size() > Shown)
+        text += QStringLiteral(" и еще ") + QString::number(applicants.size() - Shown);
+    return text;
+}
+
+// "N человек(a) (their names)".
+QString Counted(const ListState &s, const std::vector<qint64> &applicants, const std::map<qint64, QString> &notes = {})
+{
+    return QString::number(applicants.size()) + People + QStringLiteral(" (") + Named(s, applicants, notes) + QLatin1Char(')');
+}
 
 class ListCheck
 {
@@ -281,55 +505,70 @@ public:
         if (!m_silent && m_s.size() == 0)
             return stopEmpty();
         bool passed[4] = {false, false, false, m_mode == ZachMode::AverageScore};
+        QString removedLine[4];
 
         // 1. Enrolled by another order: those rows go, their applicants keep their mark.
-        IdSet offending;
-        int k1 = 0;
-        for (const ListRow &r : m_s.rows)
-            if (!r.removed && m_s.enrolledElsewhere.count(r.idAb)) {
-                offending.insert(r.idAb);
-                ++k1;
-            }
-        if (k1 == 0)
+        std::vector<qint64> people = peopleOf([&](const ListRow &r) { return m_s.enrolledElsewhere.count(r.idAb) > 0; });
+        if (people.empty())
             passed[0] = true;
-        else if (ask(QString::number(k1) + People
+        else if (ask(Counted(m_s, people)
                      + QStringLiteral(" уже зачислен(ы) в других списках зачисленных. Удалить их из списка?"))) {
-            if (!remove(offending, false))
+            if (!remove(rowsOf(people), false))
                 return CheckEnd::Stopped;
             passed[0] = true;
+            removedLine[0] = QStringLiteral("Удалены из списка уже зачисленные в других списках на зачисление: ")
+                + Counted(m_s, people) + QLatin1Char('.');
             if (!m_silent && m_s.size() == 0)
                 return stopEmpty();
         }
 
-        // 2. The order's direction among the applications, with the row's kind of financing.
-        offending = failingApplicants([&](const ListRow &r) {
-            return r.budget != 0 && m_s.applications.count({r.idAb, r.budget});
-        });
-        if (offending.empty())
+        // 2. Each row against the applications of its own kind of financing, direction and form.
+        std::vector<ListRow *> rows;
+        std::map<qint64, QString> kindsOf;
+        people.clear();
+        for (ListRow &r : m_s.rows)
+            if (!r.removed && (r.budget == 0 || !m_s.applications.count({r.idAb, r.budget}))) {
+                rows.push_back(&r);
+                QString &kinds = kindsOf[r.idAb];
+                if (kinds.isEmpty())
+                    people.push_back(r.idAb);
+                const QString kind = r.budget == 0 ? QStringLiteral("вид финансирования не указан")
+                                                   : QLatin1Char('"') + m_s.budgetNames[r.budget] + QLatin1Char('"');
+                if (!kinds.contains(kind))
+                    kinds += (kinds.isEmpty() ? QString() : QStringLiteral(", ")) + kind;
+            }
+        if (rows.empty())
             passed[1] = true;
-        else if (ask(QStringLiteral("Выбранное направление подготовки отсутствует в списке приоритетных специальностей у ")
-                     + QString::number(offending.size()) + People + QStringLiteral(". Удалить их из списка?"))) {
-            if (!remove(offending, true))
+        else if (ask(QStringLiteral("Выбранное направление подготовки с видом финансирования строки списка отсутствует "
+                                    "в списке приоритетных специальностей у ")
+                     + Counted(m_s, people, kindsOf) + QStringLiteral(". Удалить эти строки из списка?"))) {
+            if (!remove(rows, true))
                 return CheckEnd::Stopped;
             passed[1] = true;
+            removedLine[1] = QStringLiteral("Удалены из списка строки без заявления на это направление подготовки "
+                                            "с их видом финансирования: ")
+                + Counted(m_s, people, kindsOf) + QLatin1Char('.');
             if (!m_silent && m_s.size() == 0)
                 return stopEmpty();
         }
 
         // 3. The original education document.
-        offending = failingApplicants([&](const ListRow &r) { return m_s.withOriginal.count(r.idAb) > 0; });
-        if (offending.empty())
+        people = peopleOf([&](const ListRow &r) { return !m_s.withOriginal.count(r.idAb); });
+        if (people.empty())
             passed[2] = true;
-        else if (ask(QStringLiteral("Оригинал документа об образовании не сдали ") + QString::number(offending.size())
-                     + People + QStringLiteral(". Удалить их из списка?"))) {
-            if (!remove(offending, true))
+        else if (ask(QStringLiteral("Оригинал документа об образовании не сдали ") + Counted(m_s, people)
+                     + QStringLiteral(". Удалить их из списка?"))) {
+            if (!remove(rowsOf(people), true))
                 return CheckEnd::Stopped;
             passed[2] = true;
+            removedLine[2] = QStringLiteral("Удалены из списка не сдавшие оригинал документа об образовании: ")
+                + Counted(m_s, people) + QLatin1Char('.');
             if (!m_silent && m_s.size() == 0)
                 return stopEmpty();
         }
 
-        // 4. Entrance tests, by the points the list holds.
+        // 4. Entrance tests, by the points the list holds, as the enrolment judges them.
+        std::vector<qint64> missing;
         if (m_mode == ZachMode::Exams) {
             bool testsOk = true;
             m_tests = EntranceTests(m_w.db(), m_s.key, &testsOk);
@@ -342,31 +581,69 @@ public:
                                                    : QStringLiteral("Проверка списка невозможна.")));
                 return m_silent ? CheckEnd::Refused : CheckEnd::Stopped;
             }
+            const PointsOfApplicants pointsOf = PointsOf(m_s, m_mode);
             std::vector<qint64> failing; // in the order first met
+            std::map<qint64, QString> missingTest;
             IdSet seen;
-            for (const EntranceTest &t : m_tests)
-                for (const ListRow &r : m_s.rows) {
-                    if (r.removed || seen.count(r.idAb) || m_s.exempt(r.idAb))
-                        continue;
-                    const auto p = m_s.points.find(r.id);
-                    if (p == m_s.points.end())
-                        continue;
-                    for (const PointsRow &b : p->second)
-                        if (b.predm == t.idPredm && !t.passedBy(double(b.zp))) {
-                            failing.push_back(r.idAb);
-                            seen.insert(r.idAb);
-                            break;
-                        }
+            for (const ListRow &r : m_s.rows) {
+                if (r.removed || !seen.insert(r.idAb).second)
+                    continue;
+                const EntranceTest *test = nullptr;
+                const TestsVerdict v = Verdict(m_s, r.idAb, m_tests, pointsOf, &test);
+                if (v == TestsVerdict::Failed)
+                    failing.push_back(r.idAb);
+                else if (v == TestsVerdict::NoResult) {
+                    missing.push_back(r.idAb);
+                    missingTest[r.idAb] = QLatin1Char('"') + test->predmName.trimmed() + QLatin1Char('"');
                 }
+            }
             if (failing.empty())
                 passed[3] = true;
-            else if (ask(QStringLiteral("Не прошли вступительные испытания ") + QString::number(failing.size()) + People
+            else if (ask(QStringLiteral("Не прошли вступительные испытания ") + Counted(m_s, failing)
                          + QStringLiteral(". Удалить их из списка?"))) {
-                if (!remove(seen, true))
+                if (!remove(rowsOf(failing), true))
                     return CheckEnd::Stopped;
                 passed[3] = true;
+                removedLine[3] = QStringLiteral("Удалены из списка не прошедшие вступительные испытания: ")
+                    + Counted(m_s, failing) + QLatin1Char('.');
                 if (!m_silent && m_s.size() == 0)
                     return stopEmpty();
+            }
+            // A test added after the list was built has no points row on it: nobody can be
+            // judged by it until the list is built again.
+            if (!missing.empty()
+                && ask(QStringLiteral("В списке нет результата вступительного испытания у ")
+                       + Counted(m_s, missing, missingTest) + QStringLiteral(". Список сформирован до изменения вступительных испытаний, и без результата "
+                                        "их не зачислить. Сформировать список заново?")))
+                return CheckEnd::Rebuild;
+        }
+
+        // The applicants the enrolment would put on a lower priority while a preferred
+        // application of theirs waits for another order.
+        const std::vector<Waiting> waiting = WaitingPriorities(m_s, EnrolmentTurns(m_w.db(), m_s, m_mode, m_tests));
+        std::vector<qint64> waiters;
+        std::map<qint64, QString> preferred;
+        for (const Waiting &wt : waiting) {
+            waiters.push_back(wt.idAb);
+            preferred[wt.idAb] = QStringLiteral("приоритет ") + QString::number(wt.preferred.priority) + QStringLiteral(": ")
+                + m_s.specNames[wt.preferred.spec] + QStringLiteral(", ") + m_s.budgetNames[wt.preferred.budget];
+        }
+        QString priorityLine;
+        if (!waiters.empty()) {
+            const QString who = Counted(m_s, waiters, preferred);
+            // Only the enrolment has a run to keep them out of; they stay in the list.
+            if (m_silent
+                && ask(QStringLiteral("Заявление с более высоким приоритетом еще ждет зачисления по другому приказу у ") + who
+                       + QStringLiteral(". Зачисление по этому списку поставит их на более низкий приоритет. Не зачислять их "
+                                        "при этом зачислении? Они останутся в списке."))) {
+                for (const Waiting &wt : waiting)
+                    m_keptOut.insert(wt.row);
+                priorityLine = QStringLiteral("Не будут зачислены при этом зачислении, так как заявление с более высоким "
+                                              "приоритетом ждет зачисления по другому приказу, ")
+                    + who + QLatin1Char('.');
+            } else {
+                priorityLine = QStringLiteral("Заявление с более высоким приоритетом еще ждет зачисления по другому приказу у ")
+                    + who + QStringLiteral(": зачисление по этому списку поставит их на более низкий приоритет.");
             }
         }
 
@@ -383,17 +660,29 @@ public:
                 names = QLatin1Char('"') + m_s.budgetNames[kind] + QStringLiteral("\", ") + names;
             }
 
+        // A check passed by a removal says whom it removed, not that everyone passed.
         QStringList lines;
-        lines << (passed[0] ? QStringLiteral("Все абитуриенты из списка рекомендуемых еще не были зачислены в других списках на зачисление.")
-                            : QStringLiteral("Один или несколько абитуриентов уже зачислены в других списках на зачисление."));
-        lines << (passed[1] ? QStringLiteral("Все абитуриенты из списка рекомендуемых добавлены согласно списку приоритетных специальностей.")
-                            : QStringLiteral("У одного или нескольких абитуриентов выбранное направление подготовки не соответствует списку приоритетных специальностей."));
-        lines << (passed[2] ? QStringLiteral("Все абитуриенты из списка рекомендуемых сдали оригинал документа об образовании.")
-                            : QStringLiteral("У одного или нескольких абитуриентов из списка рекомендуемых ") + NoOriginalReason()
-                                  + QLatin1Char('.'));
-        if (m_mode == ZachMode::Exams)
-            lines << (passed[3] ? QStringLiteral("Все абитуриенты из списка рекомендуемых успешно прошли вступительные испытания.")
-                                : QStringLiteral("Один или несколько абитуриентов из списка рекомендуемых не прошли вступительные испытания."));
+        auto line = [&](int check, const QString &pass, const QString &fail) {
+            lines << (!removedLine[check].isEmpty() ? removedLine[check] : passed[check] ? pass : fail);
+        };
+        line(0, QStringLiteral("Все абитуриенты из списка рекомендуемых еще не были зачислены в других списках на зачисление."),
+             QStringLiteral("Один или несколько абитуриентов уже зачислены в других списках на зачисление."));
+        if (priorityLine.isEmpty() || !removedLine[1].isEmpty() || !passed[1])
+            line(1, QStringLiteral("Все абитуриенты из списка рекомендуемых добавлены согласно списку приоритетных специальностей."),
+                 QStringLiteral("У одного или нескольких абитуриентов выбранное направление подготовки не соответствует списку приоритетных специальностей."));
+        if (!priorityLine.isEmpty())
+            lines << priorityLine;
+        line(2, QStringLiteral("Все абитуриенты из списка рекомендуемых сдали оригинал документа об образовании."),
+             QStringLiteral("У одного или нескольких абитуриентов из списка рекомендуемых ") + NoOriginalReason()
+                 + QLatin1Char('.'));
+        if (m_mode == ZachMode::Exams) {
+            if (missing.empty() || !passed[3] || !removedLine[3].isEmpty())
+                line(3, QStringLiteral("Все абитуриенты из списка рекомендуемых успешно прошли вступительные испытания."),
+                     QStringLiteral("Один или несколько абитуриентов из списка рекомендуемых не прошли вступительные испытания."));
+            if (!missing.empty())
+                lines << QStringLiteral("В списке нет результата вступительного испытания у ") + Counted(m_s, missing)
+                        + QStringLiteral(": их не зачислить, пока список не сформирован заново.");
+        }
         if (over == 0)
             lines << QStringLiteral("Число зачисленных абитуриентов в списке не превышает контрольные цифры.");
         else
@@ -405,6 +694,9 @@ public:
     }
 
     const std::vector<EntranceTest> &tests() const { return m_tests; }
+    // The rows the clerk kept out of this run (by ID): an applicant's preferred application
+    // waits for another order.
+    const IdSet &keptOut() const { return m_keptOut; }
 
 private:
     bool ask(const QString &question)
@@ -418,35 +710,43 @@ private:
         return CheckEnd::Stopped;
     }
 
-    // The distinct applicants of the list none of whose rows passes.
-    template <typename Pass>
-    IdSet failingApplicants(Pass pass)
+    // The distinct applicants of the list none of whose rows passes, in the list's order.
+    template <typename Fails>
+    std::vector<qint64> peopleOf(Fails fails)
     {
-        IdSet all, passing;
+        std::vector<qint64> out;
+        IdSet seen;
         for (const ListRow &r : m_s.rows)
-            if (!r.removed) {
-                all.insert(r.idAb);
-                if (pass(r))
-                    passing.insert(r.idAb);
-            }
-        IdSet failing;
-        for (qint64 a : all)
-            if (!passing.count(a))
-                failing.insert(a);
-        return failing;
+            if (!r.removed && fails(r) && seen.insert(r.idAb).second)
+                out.push_back(r.idAb);
+        return out;
     }
 
-    // Takes the applicants' rows and their points off the list; their enrolment mark is
-    // cleared unless another order enrolled them (or clearMarks is off).
-    bool remove(const IdSet &applicants, bool clearMarks)
+    std::vector<ListRow *> rowsOf(const std::vector<qint64> &applicants)
     {
-        std::vector<qint64> rows;
+        const IdSet set(applicants.begin(), applicants.end());
+        std::vector<ListRow *> out;
         for (ListRow &r : m_s.rows)
-            if (!r.removed && applicants.count(r.idAb)) {
-                r.removed = true;
-                rows.push_back(r.id);
-            }
+            if (!r.removed && set.count(r.idAb))
+                out.push_back(&r);
+        return out;
+    }
+
+    // Takes the rows and their points off the list; an applicant left without an enrolled
+    // row loses his enrolment mark unless another order enrolled him (or clearMarks is off).
+    bool remove(const std::vector<ListRow *> &rows, bool clearMarks)
+    {
+        std::vector<qint64> ids;
+        IdSet applicants;
+        for (ListRow *r : rows) {
+            r->removed = true;
+            ids.push_back(r->id);
+            applicants.insert(r->idAb);
+        }
         if (clearMarks) {
+            for (const ListRow &r : m_s.rows)
+                if (!r.removed && r.abzach)
+                    applicants.erase(r.idAb);
             std::vector<qint64> unmark;
             for (qint64 a : applicants)
                 if (!m_s.enrolledElsewhere.count(a)) {
@@ -459,16 +759,16 @@ private:
         // Points read with the list go by their own IDs; otherwise they are looked for.
         if (m_s.pointsRead) {
             std::vector<qint64> points;
-            for (qint64 row : rows)
+            for (qint64 row : ids)
                 if (const auto p = m_s.points.find(row); p != m_s.points.end())
                     for (const PointsRow &b : p->second)
                         points.push_back(b.id);
             if (!points.empty())
                 m_w.exec(QStringLiteral("DELETE FROM SPZACHBALLS WHERE ID") + InIdArray(), {IdArray(points)});
         } else {
-            m_w.exec(QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach") + InIdArray(), {IdArray(rows)});
+            m_w.exec(QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach") + InIdArray(), {IdArray(ids)});
         }
-        m_w.exec(QStringLiteral("DELETE FROM SpZach WHERE ID") + InIdArray(), {IdArray(rows)});
+        m_w.exec(QStringLiteral("DELETE FROM SpZach WHERE ID") + InIdArray(), {IdArray(ids)});
         return m_w.ok();
     }
 
@@ -477,6 +777,7 @@ private:
     ZachMode m_mode;
     bool m_silent;
     std::vector<EntranceTest> m_tests;
+    IdSet m_keptOut;
 };
 
 // The check's part of a command: the list read and judged inside the command's own
@@ -760,7 +1061,7 @@ FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode)
     return result;
 }
 
-CheckResult ZachListCheck(QSqlDatabase db, qint64 orderId, ZachMode mode, bool silent)
+CheckResult ZachListCheck(QSqlDatabase db, qint64 orderId, ZachMode mode, bool silent, const std::function<void()> &reload)
 {
     CheckResult result;
     Hand().ParentId = orderId;
@@ -787,8 +1088,20 @@ CheckResult ZachListCheck(QSqlDatabase db, qint64 orderId, ZachMode mode, bool s
         result.outcome = CheckResult::Stopped;
         return result;
     }
+    if (c.end == CheckEnd::Rebuild) {
+        result.outcome = CheckResult::Rebuilt;
+        if (ZachListFill(db, orderId, mode).outcome == FillResult::Built) {
+            if (reload)
+                reload();
+            MsgInfo(QStringLiteral("Список рекомендуемых к зачислению сформирован заново. Проведите проверку еще раз."));
+        }
+        return result;
+    }
     result.outcome = CheckResult::Reported;
     result.report = c.report;
+    // The report speaks of the list the window shows, without the rows it removed.
+    if (!silent && reload)
+        reload();
     if (!silent)
         MsgInfo(result.report);
     return result;
@@ -812,50 +1125,6 @@ void enrolFailed(const DbError &e, int removed = 0)
             + QStringLiteral(", подтвержденное при проверке, отменено: список остался прежним.");
     MsgError(text);
     SetStatusText(EnrolNotDone);
-}
-
-// The points of each applicant over all of their rows in the order (exam mode).
-using PointsOfApplicants = std::unordered_map<qint64, std::vector<const PointsRow *>>;
-
-PointsOfApplicants PointsOf(const ListState &s, ZachMode mode)
-{
-    PointsOfApplicants pointsOf;
-    if (mode == ZachMode::Exams)
-        for (const ListRow &r : s.rows)
-            if (!r.removed)
-                if (const auto p = s.points.find(r.id); p != s.points.end())
-                    for (const PointsRow &b : p->second)
-                        pointsOf[r.idAb].push_back(&b);
-    return pointsOf;
-}
-
-// Whether the applicant passed every entrance test of the order; a test without a points row
-// is failed, also by an applicant exempt from exams.
-bool PassesTests(const ListState &s, qint64 idAb, const std::vector<EntranceTest> &tests, const PointsOfApplicants &pointsOf)
-{
-    const auto p = pointsOf.find(idAb);
-    const bool exempt = s.exempt(idAb);
-    return std::all_of(tests.begin(), tests.end(), [&](const EntranceTest &t) {
-        return p != pointsOf.end() && std::any_of(p->second.begin(), p->second.end(), [&](const PointsRow *b) {
-                   return b->predm == t.idPredm && (exempt || t.passedBy(double(b->zp)));
-               });
-    });
-}
-
-// Why the enrolment passes the row over whatever places are left, first reason first; ""
-// when it takes the row as long as its kind of financing has a place.
-QString Refusal(const ListState &s, const ListRow &r, ZachMode mode, const std::vector<EntranceTest> &tests,
-                const PointsOfApplicants &pointsOf)
-{
-    if (r.budget == 0)
-        return QStringLiteral("не указан вид финансирования");
-    if (s.applicants.at(r.idAb).zach)
-        return QStringLiteral("зачислен(а) в другом конкурсе");
-    if (!s.withOriginal.count(r.idAb))
-        return NoOriginalReason();
-    if (mode != ZachMode::Exams || PassesTests(s, r.idAb, tests, pointsOf))
-        return {};
-    return QStringLiteral("не прошел(ла) вступительные испытания");
 }
 
 // The applicants the check took off the list.
@@ -905,6 +1174,19 @@ EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode, const 
         result.outcome = EnrolResult::Refused;
         return result;
     }
+    if (c.end == CheckEnd::Rebuild) { // the list goes anyway: what the check removed is moot
+        takeBack();
+        SetStatusText(EnrolNotDone);
+        result.outcome = EnrolResult::Cancelled;
+        if (ZachListFill(db, orderId, mode).outcome == FillResult::Built) {
+            if (reload)
+                reload();
+            MsgInfo(QStringLiteral("Зачисление не выполнено: список рекомендуемых к зачислению сформирован заново. "
+                                   "Проверьте его и проведите зачисление еще раз."));
+            SetStatusText(EnrolNotDone);
+        }
+        return result;
+    }
     if (removed > 0 && reload) {
         reload();
         shownWithoutRemoved = true;
@@ -921,18 +1203,11 @@ EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode, const 
     SetStatusText(QStringLiteral("Идет процедура зачисления списка абитуриентов, рекомендованных к зачислению..."));
 
     const std::vector<EntranceTest> &tests = c.check.tests();
-    const PointsOfApplicants pointsOf = PointsOf(s, mode);
 
     // Enrolled rows keep their places; the others take what is left, in ranking order.
-    const std::vector<ListRow *> ranked = Ranked(db, s, mode, ListOrder::Enrolment);
-    std::vector<EnrolCandidate> candidates;
-    candidates.reserve(ranked.size());
-    for (const ListRow *r : ranked)
-        candidates.push_back({r->idAb, r->budget, r->abzach,
-                              s.withOriginal.count(r->idAb) > 0
-                                  && (mode != ZachMode::Exams || PassesTests(s, r->idAb, tests, pointsOf))});
-    const std::vector<EnrolTurn> turns = EnrolTurns(
-        candidates, [&](qint64 idAb) { return s.applicants.at(idAb).zach; }, [&](qint64 kind) { return s.plan.of(kind); });
+    const Turns t = EnrolmentTurns(db, s, mode, tests, c.check.keptOut());
+    const std::vector<ListRow *> &ranked = t.ranked;
+    const std::vector<EnrolTurn> &turns = t.turns;
     std::vector<qint64> rows, applicants;
     for (size_t i = 0; i < ranked.size(); ++i) {
         if (turns[i] != EnrolTurn::Enrols)
@@ -958,10 +1233,24 @@ EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode, const 
     // The rows show the marks before the report of them.
     if (reload)
         reload();
-    MsgInfo(QStringLiteral("Процесс зачисления данного списка абитуриентов закончен.\nЗачислено абитуриентов: %1.\n"
-                           "Всего зачислено абитуриентов: %2.")
-                .arg(result.enrolled)
-                .arg(result.total));
+    QString text = QStringLiteral("Процесс зачисления данного списка абитуриентов закончен.\nЗачислено абитуриентов: %1.\n"
+                                  "Всего зачислено абитуриентов: %2.")
+                       .arg(result.enrolled)
+                       .arg(result.total);
+    // Nobody is left out without being told why when the list lacks a result.
+    if (mode == ZachMode::Exams) {
+        const PointsOfApplicants pointsOf = PointsOf(s, mode);
+        std::vector<qint64> noResult;
+        for (const ListRow *r : ranked)
+            if (!r->abzach && !s.applicants.at(r->idAb).zach
+                && Verdict(s, r->idAb, tests, pointsOf) == TestsVerdict::NoResult
+                && std::find(noResult.begin(), noResult.end(), r->idAb) == noResult.end())
+                noResult.push_back(r->idAb);
+        if (!noResult.empty())
+            text += QStringLiteral("\nНе зачислены, так как в списке нет результата вступительного испытания: ")
+                + Counted(s, noResult) + QStringLiteral(". Сформируйте список заново.");
+    }
+    MsgInfo(text);
     SetStatusText(Done);
     return result;
 }

@@ -46,16 +46,22 @@ struct CheckResult
         Reported, // report holds the lines of the five checks
         Stopped,  // an empty list or a direction without tests ended the check (interactive)
         Refused,  // silent: the direction has no entrance tests, enrolment is impossible
+        Rebuilt,  // the list lacked results of a test and the clerk had it built anew
         Failed    // the database failed; nothing was changed
     };
     Outcome outcome = Failed;
     QString report;
 };
 
-// Checks the list: enrolment by another order, the applications, the original document,
-// the entrance tests (exam mode) and the plan. Confirmed removals and the report as the
-// check's one transaction; silent leaves the report to the caller.
-CheckResult ZachListCheck(QSqlDatabase db, qint64 orderId, ZachMode mode, bool silent = false);
+// Checks the list: enrolment by another order, each row against the applications of its
+// kind, the original document, the entrance tests (exam mode; rows without a result for a
+// test offer to build the list anew), the applications of a higher priority that wait for
+// another order, and the plan. Confirmed removals and the report as the check's one
+// transaction; silent leaves the report to the caller and asks whether to keep the rows of
+// waiting priorities out of the enrolment. reload (the window's rows) runs before the
+// report, and after a new build.
+CheckResult ZachListCheck(QSqlDatabase db, qint64 orderId, ZachMode mode, bool silent = false,
+                          const std::function<void()> &reload = {});
 
 struct EnrolResult
 {
@@ -66,7 +72,7 @@ struct EnrolResult
 };
 
 // Checks silently, asks with the check's report, and enrols the list in ranking order
-// within the plan of each kind of financing. "Нет" undoes the check's removals too. reload
+// within the plan of each kind of financing, the kinds in the office's order (ReadKindOrder). "Нет" undoes the check's removals too. reload
 // (the window's rows) runs before the question when the check took rows off, again when
 // they come back with an undo, and once the marks are stored, before the report of them; a
 // failure is reported as an enrolment not done, with nobody enrolled and the check's

@@ -114,7 +114,7 @@ private slots:
         m_prof = addProfile(m_spec, "Информатика в экономике");
         addProfile(m_spec, "Информационные системы");
         DocumentSeams().zachListFill = [this](qint64 id) { m_calls.append({"fill", 0, id}); };
-        DocumentSeams().zachListCheck = [this](qint64 id) { m_calls.append({"check", 0, id}); };
+        DocumentSeams().zachListCheck = [this](qint64 id, const std::function<void()> &) { m_calls.append({"check", 0, id}); };
         DocumentSeams().zachListEnrol = [this](qint64 id, const std::function<void()> &) { m_calls.append({"enrol", 0, id}); };
         DocumentSeams().zachRowMove = [this](qint64 id, qint64 row, int step) { m_calls.append({"move", 0, id, row, step}); };
         DocumentSeams().printDocument = [this](int kind, qint64 id) { m_calls.append({"print", kind, id}); };

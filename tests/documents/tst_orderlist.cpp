@@ -134,6 +134,51 @@ private slots:
         QCOMPARE(PointText(l.tests[0], false, 0, OrderForm::Enrolment), QString("Не сдано!"));
     }
 
+    // The kinds of financing come in the office's order of the reference book (its sort,
+    // then ID), on the screen and in the enrolment; a row whose application is gone takes no
+    // place and is not grey.
+    void kindsInTheOfficeOrder_data()
+    {
+        QTest::addColumn<QString>("sorts"); // Budget.sort of kinds 1, 2, 3
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("grey");
+        QTest::newRow("the seed: target before paid") << "1 3 2" << QStringList{"Целевик", "Платник", "Отозвавший", "Второй"}
+                                                      << QStringList{"Второй"};
+        QTest::newRow("paid first") << "1 2 3" << QStringList{"Платник", "Отозвавший", "Второй", "Целевик"}
+                                    << QStringList{"Второй"};
+        QTest::newRow("equal sort: by ID") << "1 1 1" << QStringList{"Платник", "Отозвавший", "Второй", "Целевик"}
+                                           << QStringList{"Второй"};
+    }
+    void kindsInTheOfficeOrder()
+    {
+        QFETCH(QString, sorts);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, grey);
+        for (int k = 0; k < 3; ++k)
+            TestSql::run("UPDATE Budget SET sort=? WHERE ID=?", {sorts.section(' ', k, k).toInt(), k + 1});
+        const qint64 order = addOrder("1", m_spec, m_prof);
+        const qint64 target = addApplicant("Целевик"), paid = addApplicant("Платник"), gone = addApplicant("Отозвавший"),
+                     second = addApplicant("Второй");
+        addListRow(order, target, 3, 0);
+        addListRow(order, paid, 2, 0);
+        addListRow(order, gone, 2, 0); // his paid application withdrawn after the build
+        addListRow(order, second, 2, 0);
+        for (qint64 a : {target, paid, gone, second})
+            addOriginal(a);
+        addApplication(target, m_spec, m_prof, 3);
+        for (qint64 a : {paid, second})
+            addApplication(a, m_spec, m_prof, 2);
+        const GridData g = OrderGrid(ReadOrderList(order), order, false, {{2, 1}, {3, 1}}, true);
+        QCOMPARE(column(g, "Фамилия"), shown);
+        QStringList marked;
+        for (int r = 0; r < g.rows(); ++r)
+            if (g.marked(r))
+                marked << g.cell(r, 3);
+        QCOMPARE(marked, grey);
+        const OrderList l = ReadOrderList(order);
+        QCOMPARE(surnames(l, RankOrder(l, false, OrderForm::Enrolment)), shown);
+    }
+
     void averageScoreMode()
     {
         const qint64 order = addOrder("1", m_spec, m_prof);
@@ -233,8 +278,10 @@ private slots:
         addListRow(order, high, 1, 290, 12);
         addListRow(order, benefit, 1, 150, 2);
         addListRow(order, enrolled, 1, 100, 12, true);
-        for (qint64 a : {high, benefit, enrolled})
+        for (qint64 a : {high, benefit, enrolled}) {
             addOriginal(a);
+            addApplication(a, m_spec, m_prof);
+        }
         const OrderList l = ReadOrderList(order);
         const GridData g = OrderGrid(l, order, false, {{1, 2}}, true);
         QCOMPARE(column(g, "Фамилия"), QStringList({"Высокий", "Льготник", "Зачисленный"}));
@@ -258,6 +305,8 @@ private slots:
         TestSql::run("INSERT INTO SdDoc (idAb, idDoc, Copy) VALUES (?, 2, 1)", {copy});
         for (qint64 a : {elsewhere, next, first, second})
             addOriginal(a);
+        for (qint64 a : {copy, elsewhere, none, next, first, second})
+            addApplication(a, m_spec, m_prof);
         auto marks = [&](int places) {
             const GridData g = OrderGrid(ReadOrderList(order), order, true, {{1, places}}, true);
             QStringList out;
@@ -276,8 +325,10 @@ private slots:
         addPoints(addListRow(examOrder, failing, 1, 200), 1, 30, 1);
         addPoints(addListRow(examOrder, passing, 1, 150), 1, 50, 1);
         addPoints(addListRow(examOrder, last, 1, 100), 1, 40, 1);
-        for (qint64 a : {failing, passing, last})
+        for (qint64 a : {failing, passing, last}) {
             addOriginal(a);
+            addApplication(a, m_spec, m_prof);
+        }
         EntranceTest math;
         math.idPredm = 1;
         math.minScore = 40;

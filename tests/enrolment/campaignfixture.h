@@ -9,7 +9,8 @@
 #include <QVariant>
 
 // A small campaign on a seeded file. The seed gives: kinds of financing 1 "Бюджет субъектов
-// РФ", 2 "Оплата стоимости обучения", 3 "Целевое направление"; document kinds 1 "Диплом
+// РФ", 2 "Оплата стоимости обучения", 3 "Целевое направление" (in the office's order 1, 3, 2:
+// their sort is 1, 3, 2); document kinds 1 "Диплом
 // СПО", 2 "Аттестат об образовании", 3 "Справка формы № 086/у"; benefit 12 "Нет льгот"
 // (ground 2 "По конкурсу", sort 12), benefit 1 (ground 1, sort 2), benefit 9 (ground 3
 // "Без испытаний", without exams); disciplines 1 "Математика" (min 55), 2 "Русский язык"
@@ -33,11 +34,11 @@ inline bool abit(qint64 id, double srBall = 4.0, qint64 priv = 12, const char *r
                 QStringLiteral("Имя"), srBall, priv ? QVariant(priv) : QVariant(), zach ? 1 : 0});
 }
 
-// An application of the order's kind (direction 1 unless told).
-inline bool app(qint64 idAb, qint64 budget = 1, qint64 spec = 1, qint64 prof = 0)
+// An application of the order's kind (direction 1 unless told), of the applicant's priority.
+inline bool app(qint64 idAb, qint64 budget = 1, qint64 spec = 1, qint64 prof = 0, int priority = 1)
 {
-    return run(QStringLiteral("INSERT INTO PriorSpec (Sort, idSpec, idAb, idBudget, idFO, idStep, idProf) VALUES (1,?,?,?,2,1,?)"),
-               {spec, idAb, budget ? QVariant(budget) : QVariant(), prof ? QVariant(prof) : QVariant()});
+    return run(QStringLiteral("INSERT INTO PriorSpec (Sort, idSpec, idAb, idBudget, idFO, idStep, idProf) VALUES (?,?,?,?,2,1,?)"),
+               {priority, spec, idAb, budget ? QVariant(budget) : QVariant(), prof ? QVariant(prof) : QVariant()});
 }
 
 inline bool doc(qint64 idAb, qint64 kind = 2, bool copy = false)

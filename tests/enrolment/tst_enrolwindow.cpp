@@ -136,6 +136,32 @@ private slots:
         QCOMPARE(gridColumn(w, "Зачислен"), QStringList({"Нет", "Нет", "Нет"}));
         QCOMPARE(enrolledApplicants(), QString());
     }
+
+    // The check's report comes over the rows as its removals left them and names whom they
+    // took off; the grid lists the kinds of financing in the office's order, as the
+    // enrolment decides them.
+    void checkReportOverTheReloadedList()
+    {
+        QVERIFY(run("UPDATE Budget SET sort=CASE ID WHEN 2 THEN 1 WHEN 1 THEN 2 ELSE 3 END"));
+        frmPFSch w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        m_msgs->answer(MsgAnswer::Ok);
+        press(w, "keyFormZach");
+        QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Фамилия4", "Фамилия1", "Фамилия2"}));
+
+        m_msgs->clear();
+        m_msgs->answer(MsgAnswer::Ok); // check?
+        m_msgs->answer(MsgAnswer::Ok); // remove applicant 2
+        QStringList seen;              // the surnames in the grid as each message is up
+        m_msgs->whenShown([&] { seen << gridColumn(w, "Фамилия").join(','); });
+        press(w, "keyVerify");
+        m_msgs->whenShown({});
+        QCOMPARE(seen.last(), QStringLiteral("Фамилия4,Фамилия1"));
+        QCOMPARE(m_msgs->last().split('\n').value(2),
+                 QStringLiteral("Удалены из списка не сдавшие оригинал документа об образовании: 1 человек(a) (Фамилия2 И.)."));
+        QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Фамилия4", "Фамилия1"}));
+    }
 };
 
 QTEST_MAIN(TestEnrolWindow)

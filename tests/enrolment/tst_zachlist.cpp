@@ -268,8 +268,10 @@ private slots:
         const CheckResult r = ZachListCheck(Db(), 1, ZachMode::AverageScore, false);
         QCOMPARE(r.outcome, CheckResult::Reported);
         QCOMPARE(msgs().texts().mid(0, 2),
-                 QStringList({"Выбранное направление подготовки отсутствует в списке приоритетных специальностей у 1 человек(a). Удалить их из списка?",
-                              "Оригинал документа об образовании не сдали 1 человек(a). Удалить их из списка?"}));
+                 QStringList({"Выбранное направление подготовки с видом финансирования строки списка отсутствует в списке "
+                              "приоритетных специальностей у 1 человек(a) (Фамилия2 И. — \"Оплата стоимости обучения\"). "
+                              "Удалить эти строки из списка?",
+                              "Оригинал документа об образовании не сдали 1 человек(a) (Фамилия2 И.). Удалить их из списка?"}));
         QCOMPARE(r.report, QStringList({Line1Pass, Line2Fail, Line3Fail, Line5Pass}).join('\n'));
         QCOMPARE(msgs().shown().last().icon, MsgIcon::Information);
         QCOMPARE(msgs().shown().last().text, r.report);
@@ -295,11 +297,44 @@ private slots:
         const CheckResult r = ZachListCheck(Db(), 1, ZachMode::AverageScore, false);
         QCOMPARE(r.outcome, CheckResult::Reported);
         QCOMPARE(msgs().texts().first(),
-                 QStringLiteral("1 человек(a) уже зачислен(ы) в других списках зачисленных. Удалить их из списка?"));
-        QCOMPARE(r.report, QStringList({Line1Pass, Line2Pass, Line3Pass, Line5Pass}).join('\n'));
+                 QStringLiteral("1 человек(a) (Фамилия2 И.) уже зачислен(ы) в других списках зачисленных. Удалить их из списка?"));
+        // The report says whom each removal took off, not that everyone passed.
+        QCOMPARE(r.report, QStringList({"Удалены из списка уже зачисленные в других списках на зачисление: 1 человек(a) (Фамилия2 И.).",
+                                        "Удалены из списка строки без заявления на это направление подготовки с их видом "
+                                        "финансирования: 1 человек(a) (Фамилия3 И. — \"Бюджет субъектов РФ\").",
+                                        "Удалены из списка не сдавшие оригинал документа об образовании: 1 человек(a) (Фамилия4 И.).",
+                                        Line5Pass})
+                               .join('\n'));
         QCOMPARE(listOf(), QStringLiteral("1:1"));
         QCOMPARE(enrolledApplicants(), QStringLiteral("2"));
         QCOMPARE(rows("SELECT COUNT(*) FROM SPZACHBALLS"), QStringLiteral("1"));
+    }
+
+    // The questions count people, not rows, and name the first few of them; the report
+    // comes over the list as the removals left it and says whom they took off.
+    void checkNamesPeople()
+    {
+        QVERIFY(order(2, 5));
+        for (qint64 id = 1; id <= 8; ++id) {
+            ready(id);
+            QVERIFY(app(id, 2));
+            row(id, 1);
+            if (id == 8)
+                break;
+            row(id, 2);
+            row(id, 1, 2, {}, {}, true); // enrolled by order 2
+            QVERIFY(run("UPDATE Abit SET Zach=1 WHERE ID=?", {id}));
+        }
+        msgs().answer(MsgAnswer::Ok);
+        QStringList reloads; // the messages shown by each reload, and the list then
+        const CheckResult r = ZachListCheck(Db(), 1, ZachMode::AverageScore, false, [&] {
+            reloads << QString::number(msgs().count()) + QLatin1Char('/') + listOf();
+        });
+        const QString seven = QStringLiteral("7 человек(a) (Фамилия1 И., Фамилия2 И., Фамилия3 И., Фамилия4 И., Фамилия5 И. и еще 2)");
+        QCOMPARE(msgs().texts().first(), seven + " уже зачислен(ы) в других списках зачисленных. Удалить их из списка?");
+        QCOMPARE(reloads, QStringList{"1/8:1"});
+        QCOMPARE(r.report.split('\n').first(), "Удалены из списка уже зачисленные в других списках на зачисление: " + seven + ".");
+        QCOMPARE(msgs().last(), r.report);
     }
 
     void checkRemovingEverythingStops()
@@ -319,7 +354,10 @@ private slots:
         r = ZachListCheck(Db(), 1, ZachMode::AverageScore, true);
         QCOMPARE(r.outcome, CheckResult::Reported);
         QCOMPARE(msgs().count(), 1);
-        QCOMPARE(r.report, QStringList({Line1Pass, Line2Pass, Line3Pass, Line5Pass}).join('\n'));
+        QCOMPARE(r.report, QStringList({Line1Pass, Line2Pass,
+                                        "Удалены из списка не сдавшие оригинал документа об образовании: 1 человек(a) (Фамилия2 И.).",
+                                        Line5Pass})
+                               .join('\n'));
     }
 
     // Exam mode: exempt applicants never fail; pass/fail fails on 0 or empty; graded only
@@ -329,20 +367,24 @@ private slots:
         QTest::addColumn<qint64>("priv");
         QTest::addColumn<QStringList>("points");
         QTest::addColumn<bool>("fails");
-        QTest::newRow("graded at the minimum") << qint64(12) << QStringList{"1:55", "4:-1"} << false;
-        QTest::newRow("graded below") << qint64(12) << QStringList{"1:54", "4:-1"} << true;
-        QTest::newRow("pass/fail 0") << qint64(12) << QStringList{"1:90", "4:0"} << true;
-        QTest::newRow("pass/fail empty") << qint64(12) << QStringList{"1:90", "4:-"} << true;
-        QTest::newRow("graded empty") << qint64(12) << QStringList{"1:-", "4:-1"} << true;
-        QTest::newRow("exempt by the ground") << qint64(9) << QStringList{"1:0", "4:0"} << false;
-        QTest::newRow("no benefit is tested") << qint64(0) << QStringList{"1:10"} << true;
-        QTest::newRow("no points rows") << qint64(12) << QStringList{} << false;
+        QTest::addColumn<bool>("missing"); // a test without a points row: the list is to be built anew
+        QTest::newRow("graded at the minimum") << qint64(12) << QStringList{"1:55", "4:-1"} << false << false;
+        QTest::newRow("graded below") << qint64(12) << QStringList{"1:54", "4:-1"} << true << false;
+        QTest::newRow("pass/fail 0") << qint64(12) << QStringList{"1:90", "4:0"} << true << false;
+        QTest::newRow("pass/fail empty") << qint64(12) << QStringList{"1:90", "4:-"} << true << false;
+        QTest::newRow("graded empty") << qint64(12) << QStringList{"1:-", "4:-1"} << true << false;
+        QTest::newRow("exempt by the ground") << qint64(9) << QStringList{"1:0", "4:0"} << false << false;
+        QTest::newRow("exempt without points rows") << qint64(9) << QStringList{} << false << false;
+        QTest::newRow("no benefit is tested") << qint64(0) << QStringList{"1:10"} << true << false;
+        QTest::newRow("no points rows") << qint64(12) << QStringList{} << false << true;
+        QTest::newRow("no points row for one test") << qint64(12) << QStringList{"1:90"} << false << true;
     }
     void checkTests()
     {
         QFETCH(qint64, priv);
         QFETCH(QStringList, points);
         QFETCH(bool, fails);
+        QFETCH(bool, missing);
         QVERIFY(test(1, 1));
         QVERIFY(test(4, 2));
         ready(1, 4, 1, priv);
@@ -352,16 +394,27 @@ private slots:
         msgs().answer(MsgAnswer::Cancel);
         CheckResult r = ZachListCheck(Db(), 1, ZachMode::Exams, false);
         QCOMPARE(r.outcome, CheckResult::Reported);
-        QCOMPARE(r.report.split('\n').value(3), fails ? Line4Fail : Line4Pass);
-        QCOMPARE(msgs().count(), fails ? 2 : 1);
+        QCOMPARE(r.report.split('\n').value(3),
+                 missing ? QStringLiteral("В списке нет результата вступительного испытания у 1 человек(a) (Фамилия1 И.): "
+                                          "их не зачислить, пока список не сформирован заново.")
+                 : fails ? Line4Fail
+                         : Line4Pass);
+        QCOMPARE(msgs().count(), fails || missing ? 2 : 1);
+        if (missing)
+            QCOMPARE(msgs().texts().first(),
+                     QStringLiteral("В списке нет результата вступительного испытания у 1 человек(a) (Фамилия1 И. — \"")
+                         + (points.isEmpty() ? "Математика" : "Иностранный язык")
+                         + QStringLiteral("\"). Список сформирован до изменения вступительных испытаний, и без "
+                                    "результата их не зачислить. Сформировать список заново?"));
         if (!fails)
             return;
-        QCOMPARE(msgs().texts().first(), QStringLiteral("Не прошли вступительные испытания 1 человек(a). Удалить их из списка?"));
-        // Confirmed, the row goes with its points and the line reports a pass.
+        QCOMPARE(msgs().texts().first(), QStringLiteral("Не прошли вступительные испытания 1 человек(a) (Фамилия1 И.). Удалить их из списка?"));
+        // Confirmed, the row goes with its points and the line says whom it took off.
         msgs().clear();
         msgs().answer(MsgAnswer::Ok);
         r = ZachListCheck(Db(), 1, ZachMode::Exams, false);
-        QCOMPARE(r.report.split('\n').value(3), Line4Pass);
+        QCOMPARE(r.report.split('\n').value(3),
+                 QStringLiteral("Удалены из списка не прошедшие вступительные испытания: 1 человек(a) (Фамилия1 И.)."));
         QCOMPARE(listOf(), QStringLiteral("2:1"));
         QCOMPARE(rows("SELECT COUNT(*) FROM SPZACHBALLS"), QStringLiteral("2"));
     }
@@ -605,7 +658,7 @@ private slots:
         QTest::newRow("pass/fail 0") << qint64(12) << QStringList{"1:55", "4:0"} << false << true;
         QTest::newRow("graded 54") << qint64(12) << QStringList{"1:54", "4:-1"} << false << true;
         QTest::newRow("exempt with points rows") << qint64(9) << QStringList{"1:0", "4:0"} << true << false;
-        QTest::newRow("exempt without a points row") << qint64(9) << QStringList{"1:0"} << false << false;
+        QTest::newRow("exempt without a points row") << qint64(9) << QStringList{"1:0"} << true << false;
     }
     void enrolExamTests()
     {

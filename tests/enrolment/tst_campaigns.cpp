@@ -1,0 +1,214 @@
+#include "campaignfixture.h"
+#include "common/scriptedmessages.h"
+#include "documents/docplan.h"
+#include "documents/orderlist.h"
+#include "enrolment/zachlist.h"
+#include "base/globals.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace Campaign;
+
+// Small campaigns taken through the program's own list building, check and enrolment, each
+// with the rows it must end with enrolled. Order 1 enrols direction 1 ("Биология"), order 2
+// direction 5 ("Химия"); both have the test of discipline 1 (minimum 55).
+//
+// people: "id:points:applications[:flags]", the applications in the applicant's priority
+// order as "direction.kind"; flags: x a ground without exams, c only a copy of the
+// certificate, f a passed certificate of the pass/fail discipline 4.
+// plans: "order.kind:places". steps: "fill <order>", "enrol <order> <answers…>" (ok, cancel,
+// yes, no, keep: ok to keeping rows out of the run), "drop <applicant> <direction.kind>"
+// (the application withdrawn), "test <discipline>" (a test added to direction 1), "kinds
+// <kind,kind,kind>" (the office's order of the kinds).
+// enrolled: "order:applicant:kind" of every enrolled row.
+class TestCampaigns : public QObject
+{
+    Q_OBJECT
+
+    std::optional<TestDb> m_db;
+    std::optional<ScriptedMessages> m_msgs;
+
+    static qint64 specOf(qint64 order) { return order == 1 ? 1 : 5; }
+
+    static void applicant(const QString &spec)
+    {
+        const QStringList f = spec.split(':');
+        const qint64 id = f[0].toLongLong();
+        const QString flags = f.value(3);
+        QVERIFY(abit(id, 4.0, flags.contains('x') ? 9 : 12));
+        QVERIFY(run("UPDATE Abit SET Fam=?, Name='Анна', Otch='Петровна' WHERE ID=?",
+                    {QStringLiteral("Фамилия%1").arg(id), id}));
+        QVERIFY(doc(id, 2, flags.contains('c')));
+        QVERIFY(cert(id, 1, f[1].toInt()));
+        if (flags.contains('f'))
+            QVERIFY(cert(id, 4, 1));
+        int priority = 0;
+        for (const QString &a : f[2].split(',')) {
+            const QStringList sk = a.split('.');
+            QVERIFY(app(id, sk[1].toLongLong(), sk[0].toLongLong(), 0, ++priority));
+        }
+    }
+
+    // What the window shows for the order: its enrolment order and the rows it greys.
+    struct Window
+    {
+        std::vector<qint64> order;
+        QSet<qint64> grey;
+    };
+    static Window window(qint64 order)
+    {
+        Window w;
+        const OrderList list = ReadOrderList(order);
+        for (int i : RankOrder(list, false, OrderForm::Enrolment))
+            w.order.push_back(list.rows[size_t(i)].id);
+        const PlanKey key{specOf(order), 1, 2, 0, 2026};
+        const std::vector<bool> over = OrderOverPlan(list, false, KindPlans(key), EntranceTests(Db(), specOf(order), 0, 1, 2026));
+        for (size_t i = 0; i < list.rows.size(); ++i)
+            if (over[i])
+                w.grey.insert(list.rows[i].id);
+        return w;
+    }
+
+    static QString enrolledRows()
+    {
+        return rows(QStringLiteral("SELECT idPrz, idAb, idBudget FROM SpZach WHERE Abzach<>0 ORDER BY idPrz, idAb, idBudget"));
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_db.emplace().ok());
+        m_msgs.emplace();
+        QVERIFY(run("INSERT INTO Spec (ID, Naim) VALUES (1, 'Биология'), (5, 'Химия')"));
+        QVERIFY(order(1, 1));
+        QVERIFY(order(2, 5));
+        QVERIFY(test(1, 1));
+        QVERIFY(test(1, 1, {}, 2026, 5));
+        Hand() = HandOver{};
+    }
+    void cleanup()
+    {
+        m_msgs.reset();
+        m_db.reset();
+    }
+
+    void campaign_data()
+    {
+        QTest::addColumn<QStringList>("people");
+        QTest::addColumn<QString>("plans");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("enrolled");
+        QTest::addColumn<QString>("said"); // in a message of the last enrolment
+
+        // The kinds go in the office's order, free places before paid ones: the first of the
+        // target competition takes his target place, and the paid place stays for the next.
+        QTest::newRow("target before paid")
+            << QStringList{"1:90:1.3,1.2", "2:80:1.3", "3:70:1.2"} << "1.3:1 1.2:1" << QStringList{"fill 1", "enrol 1 yes"}
+            << "1:1:3 1:3:2" << "";
+        QTest::newRow("the office puts paid first")
+            << QStringList{"1:90:1.3,1.2", "2:80:1.3", "3:70:1.2"} << "1.3:1 1.2:1"
+            << QStringList{"kinds 2,3,1", "fill 1", "enrol 1 yes"} << "1:1:2 1:2:3" << "";
+
+        // A row whose application was withdrawn after the build is judged by itself.
+        QTest::newRow("withdrawn paid application kept in the list")
+            << QStringList{"1:90:1.1,1.2", "2:95:1.1", "3:70:1.2"} << "1.1:1 1.2:1"
+            << QStringList{"fill 1", "drop 1 1.2", "enrol 1 cancel yes"} << "1:2:1 1:3:2"
+            << "у 1 человек(a) (Фамилия1 А. П. — \"Оплата стоимости обучения\")";
+        QTest::newRow("withdrawn paid application removed by the check")
+            << QStringList{"1:90:1.1,1.2", "2:95:1.1", "3:70:1.2"} << "1.1:1 1.2:1"
+            << QStringList{"fill 1", "drop 1 1.2", "enrol 1 ok yes"} << "1:2:1 1:3:2"
+            << "Удалены из списка строки без заявления";
+
+        // A test added after the build: an applicant without exams still goes in, the others
+        // wait for the list built anew and are told why.
+        QTest::newRow("test added after the build")
+            << QStringList{"1:90:1.1", "2:80:1.1:x", "3:70:1.1:f"} << "1.1:3"
+            << QStringList{"fill 1", "test 4", "enrol 1 cancel yes"} << "1:2:1"
+            << "Не зачислены, так как в списке нет результата вступительного испытания: 2 человек(a) (Фамилия1 А. П., Фамилия3 А. П.)";
+        QTest::newRow("test added, the list built anew")
+            << QStringList{"1:90:1.1", "2:80:1.1:x", "3:70:1.1:f"} << "1.1:3"
+            << QStringList{"fill 1", "test 4", "enrol 1 ok", "enrol 1 yes"} << "1:2:1 1:3:1" << "";
+
+        // Ёлкина prefers Биология budget, then Химия budget, then Биология paid.
+        const QStringList yolkina{"1:90:1.1", "2:70:1.1,5.1,1.2", "3:60:1.2", "4:50:5.1"};
+        QTest::newRow("preferred application waits: kept out")
+            << yolkina << "1.1:1 1.2:1 2.1:1" << QStringList{"fill 1", "fill 2", "enrol 1 keep yes", "enrol 2 yes"}
+            << "1:1:1 1:3:2 2:2:1" << "";
+        QTest::newRow("preferred application waits: enrolled all the same")
+            << yolkina << "1.1:1 1.2:1 2.1:1" << QStringList{"fill 1", "fill 2", "enrol 1 cancel yes"}
+            << "1:1:1 1:2:2" << "у 1 человек(a) (Фамилия2 А. П. — приоритет 2: Химия, Бюджет субъектов РФ)";
+        QTest::newRow("preferred application in no order yet")
+            << yolkina << "1.1:1 1.2:1 2.1:1" << QStringList{"fill 1", "enrol 1 keep yes"} << "1:1:1 1:3:2"
+            << "Не будут зачислены при этом зачислении";
+        QTest::newRow("the preferred order enrolled first")
+            << yolkina << "1.1:1 1.2:1 2.1:1" << QStringList{"fill 1", "fill 2", "enrol 2 yes", "enrol 1 yes"}
+            << "1:1:1 1:3:2 2:2:1" << "";
+        QTest::newRow("the preferred order decided without her")
+            << QStringList{"1:90:1.1", "2:70:1.1,5.1,1.2", "3:60:1.2", "4:95:5.1"} << "1.1:1 1.2:1 2.1:1"
+            << QStringList{"fill 1", "fill 2", "enrol 2 yes", "enrol 1 yes"} << "1:1:1 1:2:2 2:4:1" << "";
+    }
+    void campaign()
+    {
+        QFETCH(QStringList, people);
+        QFETCH(QString, plans);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, enrolled);
+        QFETCH(QString, said);
+        for (const QString &p : people)
+            applicant(p);
+        for (const QString &p : plans.split(' ')) {
+            const qint64 order = p.section('.', 0, 0).toLongLong();
+            QVERIFY(plan(p.section('.', 1).section(':', 0, 0).toLongLong(), p.section(':', 1).toInt(), specOf(order)));
+        }
+        for (const QString &step : steps) {
+            const QStringList w = step.split(' ');
+            if (w[0] == u"fill") {
+                QCOMPARE(ZachListFill(Db(), w[1].toLongLong(), ZachMode::Exams).outcome, FillResult::Built);
+            } else if (w[0] == u"drop") {
+                QVERIFY(run("DELETE FROM PriorSpec WHERE idAb=? AND idSpec=? AND idBudget=?",
+                            {w[1].toLongLong(), w[2].section('.', 0, 0).toLongLong(), w[2].section('.', 1).toLongLong()}));
+            } else if (w[0] == u"test") {
+                QVERIFY(test(w[1].toLongLong(), 2));
+            } else if (w[0] == u"kinds") {
+                int place = 0;
+                for (const QString &k : w[1].split(','))
+                    QVERIFY(run("UPDATE Budget SET sort=? WHERE ID=?", {++place, k.toLongLong()}));
+            } else if (w[0] == u"enrol") {
+                const qint64 order = w[1].toLongLong();
+                const Window before = window(order);
+                QCOMPARE(before.order, ZachListOrder(Db(), order, ZachMode::Exams, ListOrder::Enrolment));
+                const auto refusals = ZachListRefusals(Db(), order, ZachMode::Exams);
+                m_msgs->clear();
+                for (const QString &a : w.mid(2))
+                    m_msgs->answer(a == u"yes" ? MsgAnswer::Yes : a == u"no" ? MsgAnswer::No
+                                   : a == u"cancel"               ? MsgAnswer::Cancel
+                                                                  : MsgAnswer::Ok);
+                ZachListEnrol(Db(), order, ZachMode::Exams);
+                QCOMPARE(m_msgs->pendingAnswers(), 0);
+                // Unless the clerk took rows off or kept them out of the run, the window
+                // greyed exactly the rows the run left beyond the plan: no enrolled row, and
+                // every row left out for no reason of its own.
+                if (w.contains(QStringLiteral("keep")) || w.contains(QStringLiteral("ok")))
+                    continue;
+                QSqlQuery q(Db());
+                QVERIFY(q.exec(QStringLiteral("SELECT z.ID, z.Abzach, a.Zach FROM SpZach z JOIN Abit a ON a.ID=z.idAb "
+                                              "WHERE z.idPrz=%1").arg(order)));
+                while (q.next()) {
+                    const qint64 id = q.value(0).toLongLong();
+                    const bool grey = before.grey.contains(id);
+                    if (q.value(1).toInt() != 0)
+                        QVERIFY2(!grey, qPrintable(step + ": an enrolled row is grey"));
+                    else if (!refusals.count(id) && q.value(2).toInt() == 0)
+                        QVERIFY2(grey, qPrintable(step + ": a row left beyond the plan is not grey"));
+                }
+            }
+        }
+        QCOMPARE(enrolledRows(), enrolled);
+        if (!said.isEmpty())
+            QVERIFY2(m_msgs->texts().join('\n').contains(said), qPrintable(m_msgs->texts().join("\n---\n")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCampaigns)
+#include "tst_campaigns.moc"
