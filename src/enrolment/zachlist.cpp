@@ -1241,11 +1241,14 @@ EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode, const 
     if (mode == ZachMode::Exams) {
         const PointsOfApplicants pointsOf = PointsOf(s, mode);
         std::vector<qint64> noResult;
-        for (const ListRow *r : ranked)
+        for (const ListRow *r : ranked) {
+            const EntranceTest *missing = nullptr;
             if (!r->abzach && !s.applicants.at(r->idAb).zach
-                && Verdict(s, r->idAb, tests, pointsOf) == TestsVerdict::NoResult
+                && Verdict(s, r->idAb, tests, pointsOf, &missing) == TestsVerdict::NoResult
+                && Refusal(s, *r, mode, tests, pointsOf) == NoResultReason(*missing)
                 && std::find(noResult.begin(), noResult.end(), r->idAb) == noResult.end())
                 noResult.push_back(r->idAb);
+        }
         if (!noResult.empty())
             text += QStringLiteral("\nНе зачислены, так как в списке нет результата вступительного испытания: ")
                 + Counted(s, noResult) + QStringLiteral(". Сформируйте список заново.");
