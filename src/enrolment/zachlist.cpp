@@ -82,7 +82,7 @@ struct YearOrder
 {
     qint64 id = 0;
     qint64 spec = 0, step = 0, fo = 0, prof = 0;
-    qint64 rows = 0, enrolled = 0;
+    bool rows = false, enrolled = false; // it has a list; some row of it is enrolled
 };
 
 constexpr qint64 NoPriority = std::numeric_limits<qint64>::max();
@@ -213,15 +213,15 @@ bool LoadList(Work &w, const OrderKey &key, int parts, ListState *s)
             s->applicationsOf[idAb].push_back(a);
         }
     if (w.select(q, QStringLiteral("SELECT z.ID, z.idSpec, z.idStep, z.idFO, IFNULL(z.idProf,0), z.dZach, "
-                                   "(SELECT COUNT(*) FROM SpZach s WHERE s.idPrz = z.ID), "
-                                   "(SELECT COUNT(*) FROM SpZach s WHERE s.idPrz = z.ID AND s.Abzach<>0) "
+                                   "EXISTS (SELECT 1 FROM SpZach s WHERE s.idPrz = z.ID), "
+                                   "EXISTS (SELECT 1 FROM SpZach s WHERE s.idPrz = z.ID AND s.Abzach<>0) "
                                    "FROM PrZach z WHERE z.ID IS NOT ?"),
                  {key.orderId}))
         while (q.next())
             if (const QDate d = DateFromDb(q.value(5)); d.isValid() && d.year() == key.year)
                 s->orders.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(),
-                                     q.value(3).toLongLong(), q.value(4).toLongLong(), q.value(6).toLongLong(),
-                                     q.value(7).toLongLong()});
+                                     q.value(3).toLongLong(), q.value(4).toLongLong(), q.value(6).toLongLong() != 0,
+                                     q.value(7).toLongLong() != 0});
     if (w.select(q, QStringLiteral("SELECT idPrz, idAb, IFNULL(idBudget,0) FROM SpZach WHERE idPrz IS NOT ? AND idAb")
                         + InIdArray(),
                  {key.orderId, applicants}))
@@ -416,9 +416,9 @@ bool WaitsForAnOrder(const ListState &s, qint64 idAb, const AppliedFor &a)
     for (const YearOrder &o : s.orders) {
         if (o.spec != a.spec || o.step != a.step || o.fo != a.fo || o.prof != a.prof)
             continue;
-        if (o.enrolled > 0)
+        if (o.enrolled)
             return false; // decided there, whatever it gave him
-        anyList = anyList || o.rows > 0;
+        anyList = anyList || o.rows;
         holdsHim = holdsHim || s.otherRows.count({o.id, idAb, a.budget}) > 0;
     }
     // A list built without him (a test failed there) leaves nothing to wait for.
@@ -620,7 +620,8 @@ public:
 
         // The applicants the enrolment would put on a lower priority while a preferred
         // application of theirs waits for another order.
-        const std::vector<Waiting> waiting = WaitingPriorities(m_s, EnrolmentTurns(m_w.db(), m_s, m_mode, m_tests));
+        m_turns = EnrolmentTurns(m_w.db(), m_s, m_mode, m_tests);
+        const std::vector<Waiting> waiting = WaitingPriorities(m_s, m_turns);
         std::vector<qint64> waiters;
         std::map<qint64, QString> preferred;
         for (const Waiting &wt : waiting) {
@@ -697,6 +698,8 @@ public:
     // The rows the clerk kept out of this run (by ID): an applicant's preferred application
     // waits for another order.
     const IdSet &keptOut() const { return m_keptOut; }
+    // What the enrolment does with each row, as the check found it (before any row was kept out).
+    const Turns &turns() const { return m_turns; }
 
 private:
     bool ask(const QString &question)
@@ -778,6 +781,7 @@ private:
     bool m_silent;
     std::vector<EntranceTest> m_tests;
     IdSet m_keptOut;
+    Turns m_turns;
 };
 
 // The check's part of a command: the list read and judged inside the command's own
@@ -1205,7 +1209,7 @@ EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode, const 
     const std::vector<EntranceTest> &tests = c.check.tests();
 
     // Enrolled rows keep their places; the others take what is left, in ranking order.
-    const Turns t = EnrolmentTurns(db, s, mode, tests, c.check.keptOut());
+    const Turns t = c.check.keptOut().empty() ? c.check.turns() : EnrolmentTurns(db, s, mode, tests, c.check.keptOut());
     const std::vector<ListRow *> &ranked = t.ranked;
     const std::vector<EnrolTurn> &turns = t.turns;
     std::vector<qint64> rows, applicants;
