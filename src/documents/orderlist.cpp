@@ -111,11 +111,12 @@ OrderList ReadOrderList(qint64 orderId)
         }
 
     // Which rows still have an application of their own kind behind them.
-    if (RunQuery(q, QStringLiteral("SELECT DISTINCT p.idAb, p.idBudget FROM PriorSpec p JOIN PrZach z ON z.ID=?"
-                                   " WHERE p.idSpec=z.idSpec AND p.idStep=z.idStep AND p.idFO=z.idFO"
-                                   " AND IFNULL(p.idProf,0)=IFNULL(z.idProf,0) AND p.idBudget IS NOT NULL"
-                                   " AND p.idAb IN (SELECT idAb FROM SpZach WHERE idPrz=?)"),
-                 {orderId, orderId}))
+    // Led by the list's applicants: a direction's applications are many more.
+    if (RunQuery(q, QStringLiteral("SELECT DISTINCT p.idAb, p.idBudget FROM PrZach z JOIN SpZach s ON s.idPrz=z.ID"
+                                   " JOIN PriorSpec p ON p.idAb=s.idAb WHERE z.ID=? AND +p.idSpec=z.idSpec"
+                                   " AND +p.idStep=z.idStep AND +p.idFO=z.idFO AND IFNULL(p.idProf,0)=IFNULL(z.idProf,0)"
+                                   " AND +p.idBudget IS NOT NULL"),
+                 {orderId}))
         while (q.next()) {
             const qint64 abit = q.value(0).toLongLong(), budget = q.value(1).toLongLong();
             for (auto it = rowsOfApplicant.constFind(abit); it != rowsOfApplicant.cend() && it.key() == abit; ++it)
