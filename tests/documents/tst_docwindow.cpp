@@ -124,6 +124,30 @@ class TestDocWindow : public QObject
         return {doc, rows};
     }
 
+    // An order as an office has it: plan figures of three kinds of financing, applicants
+    // with points in two graded tests and a pass/fail one, originals and copies; with a
+    // sheet given, each applicant's result in it too.
+    qint64 officeOrder(int people, qint64 sheet = 0)
+    {
+        const QStringList fams{"Соколова", "Михайлов", "Новиков", "Фёдорова", "Морозов", "Волкова", "Алексеев", "Лебедев",
+                               "Семенова", "Егоров", "Павлова", "Козлов", "Степанов", "Николаева", "Орлов", "Андреева"};
+        addPlan(m_spec, m_prof, 1, 10);
+        addPlan(m_spec, m_prof, 3, 2);
+        addPlan(m_spec, m_prof, 2, 3);
+        const qint64 order = addOrder("15-к", m_spec, m_prof);
+        for (int n = 0; n < std::min(people, int(fams.size())); ++n) {
+            const qint64 a = addApplicant(fams[n], 3.5 + n % 5 * 0.3);
+            if (sheet > 0)
+                addResult(sheet, a, 40 + (n * 7) % 60);
+            const qint64 row = addListRow(order, a, n % 4 == 3 ? 2 : (n % 7 == 5 ? 3 : 1), 260 - n * 6, 12, n < 3);
+            addPoints(row, 1, 90 - n * 2, 1);
+            addPoints(row, 2, 85 - n, 2);
+            addPoints(row, 4, n == 9 ? 0 : -1, 3);
+            TestSql::run("INSERT INTO SdDoc (idAb, idDoc, Copy) VALUES (?, 2, ?)", {a, n % 3 == 0 ? 1 : 0});
+        }
+        return order;
+    }
+
     void render(frmPFSch &w, const QString &name)
     {
         const QString dir = QDir::temp().filePath("abitorium-screens");
@@ -1088,21 +1112,7 @@ private slots:
         QFETCH(QSize, size);
         const QString longTest = "Основы безопасности жизнедеятельности";
         TestSql::run("UPDATE Predm SET Naim=? WHERE ID=4", {longTest});
-        addPlan(m_spec, m_prof, 1, 10);
-        addPlan(m_spec, m_prof, 2, 3);
-        const qint64 order = addOrder("15-к", m_spec, m_prof);
-        const QStringList fams{"Соколова", "Михайлов", "Новиков", "Фёдорова", "Морозов", "Волкова", "Алексеев", "Лебедев"};
-        int n = 0;
-        for (const QString &f : fams) {
-            const qint64 a = addApplicant(f);
-            const qint64 row = addListRow(order, a, n % 4 == 3 ? 2 : 1, 260 - n * 6, 12, n < 3);
-            addPoints(row, 1, 90 - n * 2, 1);
-            addPoints(row, 2, 85 - n, 2);
-            addPoints(row, 4, n == 5 ? 0 : -1, 3);
-            TestSql::run("INSERT INTO SdDoc (idAb, idDoc, Copy) VALUES (?, 2, ?)", {a, n % 3 == 0 ? 1 : 0});
-            ++n;
-        }
-        handOver(KindPrZach, order);
+        handOver(KindPrZach, officeOrder(12));
         frmPFSch w;
         if (size.isValid())
             w.resize(size);
@@ -1141,23 +1151,7 @@ private slots:
         TestSql::run("INSERT INTO Prepod (Fam, Name, Otch) VALUES ('Кузнецова', 'Анна', 'Сергеевна')");
         TestSql::run("INSERT INTO PrV (idVedom, idPrepod) VALUES (?, ?)", {sheet, lastId("Prepod")});
         TestSql::run("INSERT INTO PRNAPR (idVedom, idSpec) VALUES (?, ?)", {sheet, m_spec});
-        const QStringList fams{"Соколова", "Михайлов", "Новиков", "Фёдорова", "Морозов", "Волкова", "Алексеев", "Лебедев",
-                               "Семенова", "Егоров", "Павлова", "Козлов", "Степанов", "Николаева", "Орлов", "Андреева"};
-        addPlan(m_spec, m_prof, 1, 10);
-        addPlan(m_spec, m_prof, 3, 2);
-        addPlan(m_spec, m_prof, 2, 3);
-        const qint64 order = addOrder("15-к", m_spec, m_prof);
-        int n = 0;
-        for (const QString &f : fams) {
-            const qint64 a = addApplicant(f, 3.5 + n % 5 * 0.3);
-            addResult(sheet, a, 40 + (n * 7) % 60);
-            const qint64 row = addListRow(order, a, n % 4 == 3 ? 2 : (n % 7 == 5 ? 3 : 1), 260 - n * 6, 12, n < 3);
-            addPoints(row, 1, 90 - n * 2, 1);
-            addPoints(row, 2, 85 - n, 2);
-            addPoints(row, 4, n == 9 ? 0 : -1, 3);
-            TestSql::run("INSERT INTO SdDoc (idAb, idDoc, Copy) VALUES (?, 2, ?)", {a, n % 3 == 0 ? 1 : 0});
-            ++n;
-        }
+        const qint64 order = officeOrder(16, sheet);
         handOver(KindVedom, sheet);
         frmPFSch s;
         s.show();
