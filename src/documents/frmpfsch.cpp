@@ -79,13 +79,14 @@ const ToolKey ToolKeys[] = {
 };
 
 // The menu "Действия": every command of the toolbar, which takes no focus, with its key.
-// The row commands' keys are the grid's own and only shown here.
+// The row commands' keys are the grid's own and only shown here; each key is shown in the
+// words of the manual, arrows as arrows.
 struct MenuKey
 {
     const char *key; // the button it presses; nullptr: a separator
     const char *caption;
     QKeyCombination shortcut;
-    const char *gridKey;
+    const char *shown;
 };
 
 const MenuKey MenuKeys[] = {
@@ -95,14 +96,14 @@ const MenuKey MenuKeys[] = {
     {"keyDel", "&Удалить строку", {}, "Delete"},
     {"keyAllDay", "Удалить вс&е строки", {}, nullptr},
     {nullptr, nullptr, {}, nullptr},
-    {"keyPrint", "&Печать", Qt::CTRL | Qt::Key_P, nullptr},
+    {"keyPrint", "&Печать", Qt::CTRL | Qt::Key_P, "Ctrl+P"},
     {nullptr, nullptr, {}, nullptr},
-    {"keyUp", "Переместить строку &вверх", Qt::CTRL | Qt::Key_Up, nullptr},
-    {"keyDown", "Переместить строку вни&з", Qt::CTRL | Qt::Key_Down, nullptr},
+    {"keyUp", "Переместить строку &вверх", Qt::CTRL | Qt::Key_Up, "Ctrl+↑"},
+    {"keyDown", "Переместить строку вни&з", Qt::CTRL | Qt::Key_Down, "Ctrl+↓"},
     {nullptr, nullptr, {}, nullptr},
-    {"keyFormZach", "&Формирование списка рекомендуемых к зачислению", QKeyCombination(Qt::Key_F6), nullptr},
-    {"keyVerify", "П&роверка", QKeyCombination(Qt::Key_F7), nullptr},
-    {"keySaveZach", "Зачи&сление", QKeyCombination(Qt::Key_F8), nullptr},
+    {"keyFormZach", "&Формирование списка рекомендуемых к зачислению", QKeyCombination(Qt::Key_F6), "F6"},
+    {"keyVerify", "П&роверка", QKeyCombination(Qt::Key_F7), "F7"},
+    {"keySaveZach", "Зачи&сление", QKeyCombination(Qt::Key_F8), "F8"},
 };
 
 const QString TagProperty = QStringLiteral("tag");
@@ -289,8 +290,8 @@ void frmPFSch::buildMenu(QLayout *outer)
         }
         const QString key = QString::fromLatin1(k.key);
         QString caption = QString::fromUtf8(k.caption);
-        if (k.gridKey)
-            caption += QLatin1Char('\t') + QString::fromLatin1(k.gridKey);
+        if (k.shown)
+            caption += QLatin1Char('\t') + QString::fromUtf8(k.shown);
         QAction *a = m_actions->addAction(caption);
         a->setObjectName(key);
         if (k.shortcut.key() != Qt::Key_unknown)

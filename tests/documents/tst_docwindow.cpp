@@ -959,6 +959,7 @@ private slots:
         for (const char *k : {"keyFormZach", "keyVerify", "keySaveZach", "keyUp", "keyDown"})
             QVERIFY2(!s.menuItem(k)->isVisible(), k);
         QCOMPARE(s.menuItem("keyEdit")->text(), QString("&Изменить (открыть)\tEnter"));
+        QCOMPARE(s.menuItem("keyDown")->text(), QString("Переместить строку вни&з\tCtrl+↓"));
         handOver(KindPrZach, addOrder("1", m_spec, m_prof));
         frmPFSch o;
         QVERIFY(!o.menuItem("keyCopy")->isVisible());
@@ -1166,6 +1167,11 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(o.summa()->text(), QString("Контрольные цифры: 15"));
         render(o, "frmPFSch-przach.png");
+        QMenu *menu = o.actionsMenu();
+        menu->popup(o.mapToGlobal(QPoint(4, 20)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QVERIFY(menu->grab().save(QDir(QDir::temp().filePath("abitorium-screens")).filePath("frmPFSch-przach-menu.png")));
+        menu->close();
     }
 };
 
