@@ -962,6 +962,19 @@ void frmPFSch::bCancel_Click() { close(); }
 
 void frmPFSch::reject() { bCancel_Click(); }
 
+void frmPFSch::bHelp_Click()
+{
+    ManualOpen();
+    // The manual opens at the page of the document in hand.
+    QWidget *manual = ManualWindow();
+    auto *text = manual ? manual->findChild<QTextBrowser *>() : nullptr;
+    if (!text)
+        return;
+    QUrl page = text->source();
+    page.setFragment(m_kind == KindPrZach ? QStringLiteral("enrol") : QStringLiteral("exams"));
+    text->setSource(page);
+}
+
 void frmPFSch::closeEvent(QCloseEvent *event)
 {
     if (m_changed) {
@@ -1282,19 +1295,6 @@ void frmPFSch::bPrint_Click()
     if (MsgQuestion(QStringLiteral("Печатать документ ") + what + QStringLiteral(" в Excel?")) != MsgAnswer::Yes)
         return;
     DocumentSeams().printDocument(m_kind, m_docId);
-}
-
-void frmPFSch::bHelp_Click()
-{
-    ManualOpen();
-    // The manual opens at the page of the document in hand.
-    QWidget *manual = ManualWindow();
-    auto *text = manual ? manual->findChild<QTextBrowser *>() : nullptr;
-    if (!text)
-        return;
-    QUrl page = text->source();
-    page.setFragment(m_kind == KindPrZach ? QStringLiteral("enrol") : QStringLiteral("exams"));
-    text->setSource(page);
 }
 
 // ---- enrolment ----
