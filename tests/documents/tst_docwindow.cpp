@@ -966,6 +966,25 @@ private slots:
         QVERIFY(o.menuItem("keySaveZach")->isVisible());
     }
 
+    // Alt and the menu's letter open "Действия" wherever the focus is; Esc closes it again.
+    void actionsMenuByItsLetter()
+    {
+        handOver(KindVedom, addSheet("1", 1));
+        frmPFSch w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::mouseClick(w.numberBox(), Qt::LeftButton);
+        QWidget *f = QApplication::focusWidget();
+        QTest::keyPress(f, Qt::Key_Alt, Qt::AltModifier);
+        QTest::sendKeyEvent(QTest::Press, f, Qt::Key(u'Д'), QString(), Qt::AltModifier);
+        QTest::sendKeyEvent(QTest::Release, f, Qt::Key(u'Д'), QString(), Qt::AltModifier);
+        QTest::keyRelease(f, Qt::Key_Alt);
+        QTRY_VERIFY(w.actionsMenu()->isVisible());
+        QTest::keyClick(w.actionsMenu(), Qt::Key_Escape);
+        QTRY_VERIFY(!w.actionsMenu()->isVisible());
+        QVERIFY(w.isVisible());
+    }
+
     // F1 and "Помощь" open the manual at the page of exam sheets or of orders.
     void helpOpensItsPage_data()
     {
