@@ -1,6 +1,10 @@
 #include "documents/docgridmodel.h"
 
 #include <QColor>
+#include <QFontMetrics>
+#include <QStyleOption>
+
+#include <algorithm>
 
 namespace {
 
@@ -58,4 +62,96 @@ QVariant DocGridModel::headerData(int section, Qt::Orientation orientation, int 
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(alignOf(m_grid.columns()[section].align));
     return {};
+}
+
+DocGridHeader::DocGridHeader(QWidget *parent)
+    : QHeaderView(Qt::Horizontal, parent)
+{
+}
+
+void DocGridHeader::setShownCaptions(const QStringList &captions)
+{
+    if (captions == m_shown)
+        return;
+    m_shown = captions;
+    if (count() > 0)
+        headerDataChanged(Qt::Horizontal, 0, count() - 1);
+    // The view takes the header's new height.
+    updateGeometry();
+    emit geometriesChanged();
+}
+
+QString DocGridHeader::shownCaption(int column) const
+{
+    if (column >= 0 && column < m_shown.size())
+        return m_shown[column];
+    return model() ? model()->headerData(column, Qt::Horizontal).toString() : QString();
+}
+
+void DocGridHeader::initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const
+{
+    QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+    if (logicalIndex >= m_shown.size())
+        return;
+    option->text = m_shown[logicalIndex];
+    // Lines that fit are not to be cut short.
+    if (auto *v2 = qstyleoption_cast<QStyleOptionHeaderV2 *>(option))
+        v2->textElideMode = Qt::ElideNone;
+}
+
+QSize DocGridHeader::sectionSizeFromContents(int logicalIndex) const
+{
+    QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+    if (logicalIndex < m_shown.size()) {
+        const int lines = int(m_shown[logicalIndex].count(u'\n'));
+        size.setHeight(size.height() + lines * fontMetrics().lineSpacing());
+    }
+    return size;
+}
+
+namespace {
+
+// The caption's words; a sign such as "№" stays with the word it names.
+QStringList captionWords(const QString &caption)
+{
+    QStringList words;
+    bool glue = false;
+    for (const QString &word : caption.split(u' ', Qt::SkipEmptyParts)) {
+        if (glue)
+            words.last() += u' ' + word;
+        else
+            words << word;
+        glue = word == u"№";
+    }
+    return words;
+}
+
+} // namespace
+
+int CaptionWordWidth(const QFontMetrics &fm, const QString &caption)
+{
+    int widest = 0;
+    for (const QString &word : captionWords(caption))
+        widest = std::max(widest, fm.horizontalAdvance(word));
+    return widest;
+}
+
+QString WrapCaption(const QFontMetrics &fm, const QString &caption, int width)
+{
+    if (fm.horizontalAdvance(caption) <= width)
+        return caption;
+    QStringList lines;
+    QString line;
+    for (const QString &word : captionWords(caption)) {
+        const QString longer = line.isEmpty() ? word : line + u' ' + word;
+        if (line.isEmpty() || fm.horizontalAdvance(longer) <= width) {
+            line = longer;
+        } else {
+            lines << line;
+            line = word;
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines.join(u'\n');
 }

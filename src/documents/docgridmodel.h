@@ -3,6 +3,10 @@
 #include "documents/docgrid.h"
 
 #include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QStringList>
+
+class QFontMetrics;
 
 // The document window's grid over GridData: rows beyond the plan are drawn in grey.
 class DocGridModel : public QAbstractTableModel
@@ -23,3 +27,28 @@ public:
 private:
     GridData m_grid;
 };
+
+// The grid's header: a caption wider than its column is shown in lines, broken between
+// words, and the header grows to the tallest caption.
+class DocGridHeader : public QHeaderView
+{
+    Q_OBJECT
+public:
+    explicit DocGridHeader(QWidget *parent = nullptr);
+
+    // The captions as shown, one per column; an empty list shows the model's own.
+    void setShownCaptions(const QStringList &captions);
+    QString shownCaption(int column) const;
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override;
+    QSize sectionSizeFromContents(int logicalIndex) const override;
+
+private:
+    QStringList m_shown;
+};
+
+// The widest word of a caption: the narrowest its column can be with the caption in lines.
+int CaptionWordWidth(const QFontMetrics &fm, const QString &caption);
+// The caption broken between words into lines no wider than the width where it can be.
+QString WrapCaption(const QFontMetrics &fm, const QString &caption, int width);

@@ -12,6 +12,7 @@
 #include "platform/status.h"
 #include "shell/comboauto.h"
 #include "shell/datebox.h"
+#include "shell/helpaids.h"
 #include "shell/filllist.h"
 #include "base/globals.h"
 #include "base/textvalues.h"
@@ -32,17 +33,22 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QShortcut>
 #include <QStyle>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -70,6 +76,34 @@ const ToolKey ToolKeys[] = {
     {"keyFormZach", "Формирование списка рекомендуемых к зачислению"},
     {"keyVerify", "Проверка"},
     {"keySaveZach", "Зачисление"},
+};
+
+// The menu "Действия": every command of the toolbar, which takes no focus, with its key.
+// The row commands' keys are the grid's own and only shown here; each key is shown in the
+// words of the manual, arrows as arrows.
+struct MenuKey
+{
+    const char *key; // the button it presses; nullptr: a separator
+    const char *caption;
+    QKeyCombination shortcut;
+    const char *shown;
+};
+
+const MenuKey MenuKeys[] = {
+    {"keyAdd", "&Новая строка", {}, "Insert"},
+    {"keyEdit", "&Изменить (открыть)", {}, "Enter"},
+    {"keyCopy", "&Копировать строку", {}, "F9"},
+    {"keyDel", "&Удалить строку", {}, "Delete"},
+    {"keyAllDay", "Удалить вс&е строки", {}, nullptr},
+    {nullptr, nullptr, {}, nullptr},
+    {"keyPrint", "&Печать", Qt::CTRL | Qt::Key_P, "Ctrl+P"},
+    {nullptr, nullptr, {}, nullptr},
+    {"keyUp", "Переместить строку &вверх", Qt::CTRL | Qt::Key_Up, "Ctrl+↑"},
+    {"keyDown", "Переместить строку вни&з", Qt::CTRL | Qt::Key_Down, "Ctrl+↓"},
+    {nullptr, nullptr, {}, nullptr},
+    {"keyFormZach", "&Формирование списка рекомендуемых к зачислению", QKeyCombination(Qt::Key_F6), "F6"},
+    {"keyVerify", "П&роверка", QKeyCombination(Qt::Key_F7), "F7"},
+    {"keySaveZach", "Зачи&сление", QKeyCombination(Qt::Key_F8), "F8"},
 };
 
 const QString TagProperty = QStringLiteral("tag");
@@ -105,6 +139,7 @@ void frmPFSch::buildWindow()
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 2, 4, 6);
     outer->setSpacing(4);
+    buildMenu(outer);
 
     m_toolbar = new QToolBar(this);
     m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
@@ -172,6 +207,8 @@ void frmPFSch::buildWindow()
     m_model = new DocGridModel(this);
     m_grid = new QTreeView(m_frame1);
     m_grid->setObjectName(QStringLiteral("Спр"));
+    m_header = new DocGridHeader(m_grid);
+    m_grid->setHeader(m_header);
     m_grid->setModel(m_model);
     m_grid->setRootIsDecorated(false);
     m_grid->setItemsExpandable(false);
@@ -216,7 +253,12 @@ void frmPFSch::buildWindow()
     m_print = new QPushButton(QStringLiteral("Печать"), this);
     m_print->setObjectName(QStringLiteral("bPrint"));
     m_print->setAutoDefault(false);
-    for (QPushButton *b : {m_ok, m_cancel, m_print}) {
+    m_help = new QPushButton(QStringLiteral("Помощь"), this);
+    m_help->setObjectName(QStringLiteral("bHelp"));
+    // A button reached by Tab is pressed by Enter, never the default "OK" in its stead.
+    for (QPushButton *b : {m_cancel, m_help, m_cmdEx, m_cmdNapr})
+        b->setAutoDefault(true);
+    for (QPushButton *b : {m_ok, m_cancel, m_print, m_help}) {
         b->setMinimumWidth(TwipsToPixels(1215));
         frame2->addWidget(b);
     }
@@ -224,6 +266,8 @@ void frmPFSch::buildWindow()
     connect(m_ok, &QPushButton::clicked, this, &frmPFSch::OKButton_Click);
     connect(m_cancel, &QPushButton::clicked, this, &frmPFSch::bCancel_Click);
     connect(m_print, &QPushButton::clicked, this, &frmPFSch::bPrint_Click);
+    connect(m_help, &QPushButton::clicked, this, &frmPFSch::bHelp_Click);
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, &frmPFSch::bHelp_Click);
     connect(m_note, &QLineEdit::textChanged, this, [this] {
         if (!m_loading && m_note->text() != tagOf(m_note))
             SetChanged();
@@ -231,6 +275,42 @@ void frmPFSch::buildWindow()
 
     // Wider than first designed, so that an order's test columns fit on today's screens.
     resize(TwipsToPixels(10830) * 4 / 3, TwipsToPixels(8355) * 5 / 4);
+}
+
+void frmPFSch::buildMenu(QLayout *outer)
+{
+    auto *bar = new QMenuBar(this);
+    bar->setObjectName(QStringLiteral("menuBar"));
+    m_actions = bar->addMenu(QStringLiteral("&Действия"));
+    m_actions->setObjectName(QStringLiteral("mnuDeySpr"));
+    for (const MenuKey &k : MenuKeys) {
+        if (!k.key) {
+            m_actions->addSeparator();
+            continue;
+        }
+        const QString key = QString::fromLatin1(k.key);
+        QString caption = QString::fromUtf8(k.caption);
+        if (k.shown)
+            caption += QLatin1Char('\t') + QString::fromUtf8(k.shown);
+        QAction *a = m_actions->addAction(caption);
+        a->setObjectName(key);
+        if (k.shortcut.key() != Qt::Key_unknown)
+            a->setShortcut(QKeySequence(k.shortcut));
+        connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
+        m_items.insert(key, a);
+    }
+    outer->setMenuBar(bar);
+}
+
+// From the header the focus goes down the window: the rows first, the buttons last.
+void frmPFSch::setTabOrders()
+{
+    QList<QWidget *> chain;
+    for (int i = 0; i < m_controls.size(); ++i)
+        chain << m_controls.value(i);
+    chain << m_grid << m_cmdEx << m_lvEx << m_cmdNapr << m_listNapr << m_note << m_ok << m_cancel << m_help;
+    for (int i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 }
 
 void frmPFSch::buildHeader(const QVariantMap &row)
@@ -415,14 +495,20 @@ void frmPFSch::Form_Load()
     m_buttons.value(QStringLiteral("keyCopy"))->setVisible(!order);
     m_buttons.value(QStringLiteral("keyUp"))->setVisible(order);
     m_buttons.value(QStringLiteral("keyDown"))->setVisible(order);
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
+        it.value()->setVisible(m_buttons.value(it.key())->isVisible());
     m_frame5->setVisible(!order);
     m_summa->setVisible(order);
+    setTabOrders();
     if (order)
         ColmTotalShow();
     RefList();
-    if (m_docId != 0 && !m_copy)
+    if (m_docId != 0 && !m_copy) {
         m_grid->setFocus();
-    else if (QWidget *w = m_controls.value(fieldOf(QStringLiteral("Дата"))))
+        // The row the grid opens on is the one its commands act on, as it is drawn.
+        if (m_model->rowCount() > 0 && selectedRows().isEmpty())
+            selectOnly(0);
+    } else if (QWidget *w = m_controls.value(fieldOf(QStringLiteral("Дата"))))
         w->setFocus();
 }
 
@@ -698,17 +784,39 @@ void frmPFSch::layoutColumns()
 {
     const int width = m_grid->viewport()->width();
     const QList<GridColumn> &cols = m_model->grid().columns();
+    const QFontMetrics fm = m_header->fontMetrics();
+    constexpr int margins = 14; // about a caption in its section
+    QList<int> widths(cols.size(), 0);
+    QList<int> floors(cols.size(), 0);
+    int total = 0;
+    int slack = 0;
     for (int c = 0; c < cols.size(); ++c) {
         const GridColumn &col = cols[c];
         int w = col.divisor > 0 ? int(width / col.divisor) : 0;
         w = std::max(w, TwipsToPixels(col.minWidth));
-        // A shown column is never narrower than its caption.
-        if (w > 0)
-            w = std::max(w, m_grid->header()->fontMetrics().horizontalAdvance(col.caption) + 14);
-        m_grid->setColumnHidden(c, w <= 0);
-        if (w > 0)
-            m_grid->setColumnWidth(c, w);
+        if (w <= 0)
+            continue;
+        // A shown column holds the longest word of its caption; the caption wraps.
+        floors[c] = std::max(TwipsToPixels(col.minWidth), CaptionWordWidth(fm, col.caption) + margins);
+        widths[c] = std::max(w, floors[c]);
+        total += widths[c];
+        slack += widths[c] - floors[c];
     }
+    // Shares that add up to more than the grid's width give way together, none below its
+    // floor, so that the whole row shows.
+    if (total > width && slack > 0) {
+        const double share = std::min(1.0, double(total - width) / slack);
+        for (int c = 0; c < cols.size(); ++c)
+            widths[c] -= int(std::ceil((widths[c] - floors[c]) * share));
+    }
+    QStringList shown;
+    for (int c = 0; c < cols.size(); ++c) {
+        m_grid->setColumnHidden(c, widths[c] <= 0);
+        if (widths[c] > 0)
+            m_grid->setColumnWidth(c, widths[c]);
+        shown << (widths[c] > 0 ? WrapCaption(fm, cols[c].caption, widths[c] - margins) : cols[c].caption);
+    }
+    m_header->setShownCaptions(shown);
     for (QTreeWidget *side : {m_lvEx, m_listNapr})
         side->setColumnWidth(1, std::max(side->viewport()->width() / 2, TwipsToPixels(3650)));
 }
@@ -854,6 +962,19 @@ void frmPFSch::bCancel_Click() { close(); }
 
 void frmPFSch::reject() { bCancel_Click(); }
 
+void frmPFSch::bHelp_Click()
+{
+    ManualOpen();
+    // The manual opens at the page of the document in hand.
+    QWidget *manual = ManualWindow();
+    auto *text = manual ? manual->findChild<QTextBrowser *>() : nullptr;
+    if (!text)
+        return;
+    QUrl page = text->source();
+    page.setFragment(m_kind == KindPrZach ? QStringLiteral("enrol") : QStringLiteral("exams"));
+    text->setSource(page);
+}
+
 void frmPFSch::closeEvent(QCloseEvent *event)
 {
     if (m_changed) {
@@ -997,14 +1118,20 @@ void frmPFSch::RowAdd()
     RowOpen();
 }
 
-void frmPFSch::RowEdit()
+int frmPFSch::rowInHand() const
 {
+    if (m_model->rowCount() == 0)
+        return -1;
     const QList<int> rows = selectedRows();
     const QModelIndex current = m_grid->currentIndex();
-    if (m_model->rowCount() == 0 || (rows.isEmpty() && !current.isValid()))
-        return;
-    const int row = current.isValid() && m_grid->selectionModel()->isRowSelected(current.row()) ? current.row()
-                                                                                              : rows.value(0, -1);
+    if (current.isValid() && (rows.isEmpty() || rows.contains(current.row())))
+        return current.row();
+    return rows.value(0, -1);
+}
+
+void frmPFSch::RowEdit()
+{
+    const int row = rowInHand();
     if (row < 0)
         return;
     Hand().CurId = m_model->grid().rowId(row);
@@ -1018,11 +1145,9 @@ void frmPFSch::RowEdit()
 
 void frmPFSch::RowCopy()
 {
-    const QList<int> rows = selectedRows();
-    if (m_model->rowCount() == 0 || rows.isEmpty())
+    const int row = rowInHand();
+    if (row < 0)
         return;
-    const QModelIndex current = m_grid->currentIndex();
-    const int row = current.isValid() && rows.contains(current.row()) ? current.row() : rows.first();
     Hand().CurId = m_model->grid().rowId(row);
     if (Hand().CurId <= 0)
         return;

@@ -7,13 +7,16 @@
 #include <QHash>
 #include <QList>
 
+class DocGridHeader;
 class DocGridModel;
 class QAction;
 class QComboBox;
 class QDateTimeEdit;
 class QGroupBox;
+class QLayout;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QToolBar;
 class QTreeView;
@@ -42,6 +45,7 @@ public:
     void OKButton_Click();
     void bCancel_Click();
     void bPrint_Click();
+    void bHelp_Click();
     void cmdEx_Click();
     void CmdNapr_Click();
     bool SaveDoc();
@@ -53,8 +57,12 @@ public:
     // The window's parts.
     QToolBar *toolbar() const { return m_toolbar; }
     QAction *button(const QString &key) const { return m_buttons.value(key); }
+    // "Действия": the toolbar's commands, each with its key, for a clerk at the keyboard.
+    QMenu *actionsMenu() const { return m_actions; }
+    QAction *menuItem(const QString &key) const { return m_items.value(key); }
     QTreeView *grid() const { return m_grid; }
     DocGridModel *gridModel() const { return m_model; }
+    DocGridHeader *gridHeader() const { return m_header; }
     QWidget *headerControl(int field) const { return m_controls.value(field); }
     QLineEdit *numberBox() const;
     QComboBox *combo(const QString &caption) const;
@@ -65,10 +73,14 @@ public:
     QTreeWidget *directions() const { return m_listNapr; }
     QPushButton *okButton() const { return m_ok; }
     QPushButton *cancelButton() const { return m_cancel; }
+    QPushButton *helpButton() const { return m_help; }
     const OrderList &orderList() const { return *m_orderList; }
     PlanKey planKey() const;
     QList<int> selectedRows() const;
     void selectOnly(int row);
+    // The row that edit and copy open: the selected one drawn as current, else the first
+    // selected, else with none selected the current row itself; -1 for none.
+    int rowInHand() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -81,6 +93,8 @@ private:
     void Form_Load();
     void buildWindow();
     void buildHeader(const QVariantMap &row);
+    void buildMenu(QLayout *outer);
+    void setTabOrders();
     void copySheetLists();
     void layoutColumns();
     void setCaption();
@@ -123,6 +137,8 @@ private:
 
     QToolBar *m_toolbar = nullptr;
     QHash<QString, QAction *> m_buttons;
+    QMenu *m_actions = nullptr;
+    QHash<QString, QAction *> m_items;
     QGroupBox *m_frame1 = nullptr;
     QWidget *m_frame3 = nullptr;
     QWidget *m_frame5 = nullptr;
@@ -132,11 +148,13 @@ private:
     QPushButton *m_cmdNapr = nullptr;
     QTreeView *m_grid = nullptr;
     DocGridModel *m_model = nullptr;
+    DocGridHeader *m_header = nullptr;
     QLabel *m_summa = nullptr;
     QLineEdit *m_note = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_print = nullptr;
+    QPushButton *m_help = nullptr;
     QHash<int, QWidget *> m_controls;
     QHash<int, QLabel *> m_labels;
     std::shared_ptr<const OrderList> m_orderList = std::make_shared<const OrderList>();

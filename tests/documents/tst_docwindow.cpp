@@ -11,6 +11,8 @@
 #include "documents/docgridmodel.h"
 #include "documents/docseams.h"
 #include "documents/frmpfsch.h"
+#include "editor/layout/frmsd1.h"
+#include "shell/helpaids.h"
 #include "enrolment/zachlist.h"
 #include "lists/frmsprav.h"
 #include "lists/listmodel.h"
@@ -28,7 +30,12 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBrowser>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeView>
@@ -70,6 +77,14 @@ bool grey(const frmPFSch &w, int row) { return w.gridModel()->index(row, 3).data
 
 void key(frmPFSch &w, int k) { QTest::keyClick(w.grid(), Qt::Key(k)); }
 
+// Keys to whatever has the focus, as a keyboard sends them.
+void press(QKeySequence keys)
+{
+    QWidget *w = QApplication::focusWidget();
+    QVERIFY(w);
+    QTest::keySequence(w, keys);
+}
+
 void choose(QComboBox *c, const QString &text)
 {
     const int i = c->findText(text);
@@ -93,6 +108,45 @@ class TestDocWindow : public QObject
         int step = 0;
     };
     QList<Call> m_calls;
+
+    // A stored sheet or order of the direction with a row for each applicant named, each
+    // applicant with an application; the document's ID and its rows' IDs.
+    std::pair<qint64, QList<qint64>> documentWithRows(int kind, const QStringList &fams)
+    {
+        addPlan(m_spec, m_prof, 1, 5);
+        const qint64 doc = kind == KindVedom ? addSheet("1", 1) : addOrder("1", m_spec, m_prof);
+        QList<qint64> rows;
+        for (const QString &fam : fams) {
+            const qint64 a = addApplicant(fam);
+            addApplication(a, m_spec, m_prof);
+            rows << (kind == KindVedom ? addResult(doc, a, 70) : addListRow(doc, a, 1, 200));
+        }
+        return {doc, rows};
+    }
+
+    // An order as an office has it: plan figures of three kinds of financing, applicants
+    // with points in two graded tests and a pass/fail one, originals and copies; with a
+    // sheet given, each applicant's result in it too.
+    qint64 officeOrder(int people, qint64 sheet = 0)
+    {
+        const QStringList fams{"Соколова", "Михайлов", "Новиков", "Фёдорова", "Морозов", "Волкова", "Алексеев", "Лебедев",
+                               "Семенова", "Егоров", "Павлова", "Козлов", "Степанов", "Николаева", "Орлов", "Андреева"};
+        addPlan(m_spec, m_prof, 1, 10);
+        addPlan(m_spec, m_prof, 3, 2);
+        addPlan(m_spec, m_prof, 2, 3);
+        const qint64 order = addOrder("15-к", m_spec, m_prof);
+        for (int n = 0; n < std::min(people, int(fams.size())); ++n) {
+            const qint64 a = addApplicant(fams[n], 3.5 + n % 5 * 0.3);
+            if (sheet > 0)
+                addResult(sheet, a, 40 + (n * 7) % 60);
+            const qint64 row = addListRow(order, a, n % 4 == 3 ? 2 : (n % 7 == 5 ? 3 : 1), 260 - n * 6, 12, n < 3);
+            addPoints(row, 1, 90 - n * 2, 1);
+            addPoints(row, 2, 85 - n, 2);
+            addPoints(row, 4, n == 9 ? 0 : -1, 3);
+            TestSql::run("INSERT INTO SdDoc (idAb, idDoc, Copy) VALUES (?, 2, ?)", {a, n % 3 == 0 ? 1 : 0});
+        }
+        return order;
+    }
 
     void render(frmPFSch &w, const QString &name)
     {
@@ -849,6 +903,267 @@ private slots:
         QCOMPARE(list.selectedId(list.mainList()), saved);
     }
 
+    // The commands that live on the toolbar, which takes no focus, are in "Действия" with
+    // their keys, pressed where the focus is.
+    void menuKeys_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QList<MsgAnswer>>("answers");
+        const QList<MsgAnswer> yes{MsgAnswer::Yes}, ok{MsgAnswer::Ok};
+        QTest::newRow("sheet, print") << int(KindVedom) << "keyPrint" << QKeySequence("Ctrl+P") << "print" << yes;
+        QTest::newRow("order, print") << int(KindPrZach) << "keyPrint" << QKeySequence("Ctrl+P") << "print" << yes;
+        QTest::newRow("order, list") << int(KindPrZach) << "keyFormZach" << QKeySequence("F6") << "fill" << yes;
+        QTest::newRow("order, check") << int(KindPrZach) << "keyVerify" << QKeySequence("F7") << "check" << ok;
+        QTest::newRow("order, enrol") << int(KindPrZach) << "keySaveZach" << QKeySequence("F8") << "enrol" << ok;
+        QTest::newRow("order, down") << int(KindPrZach) << "keyDown" << QKeySequence("Ctrl+Down") << "move" << QList<MsgAnswer>();
+        QTest::newRow("order, up") << int(KindPrZach) << "keyUp" << QKeySequence("Ctrl+Up") << "move" << QList<MsgAnswer>();
+    }
+    void menuKeys()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, button);
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, call);
+        QFETCH(QList<MsgAnswer>, answers);
+        handOver(kind, documentWithRows(kind, {"Андреев", "Борисов", "Васильев"}).first);
+        frmPFSch w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QAction *item = w.menuItem(button);
+        QVERIFY(item);
+        QVERIFY(w.actionsMenu()->actions().contains(item));
+        QVERIFY(item->isVisible());
+        QCOMPARE(item->shortcut(), keys);
+        QCOMPARE(QApplication::focusWidget(), w.grid());
+        w.selectOnly(1); // a row that can go either way
+        for (MsgAnswer a : answers)
+            m_msgs->answer(a);
+        press(keys);
+        QVERIFY2(!m_calls.isEmpty(), qPrintable(m_msgs->texts().join(" | ")));
+        QCOMPARE(m_calls.last().what, call);
+        if (call == "move")
+            QCOMPARE(m_calls.last().step, keys == QKeySequence("Ctrl+Up") ? -1 : 1);
+        QVERIFY(w.isVisible());
+    }
+
+    // The order's commands are not offered in an exam sheet, the sheet's copy not in an order.
+    void menuFollowsTheToolbar()
+    {
+        const qint64 sheet = addSheet("1", 1);
+        handOver(KindVedom, sheet);
+        frmPFSch s;
+        QVERIFY(s.menuItem("keyCopy")->isVisible());
+        for (const char *k : {"keyFormZach", "keyVerify", "keySaveZach", "keyUp", "keyDown"})
+            QVERIFY2(!s.menuItem(k)->isVisible(), k);
+        QCOMPARE(s.menuItem("keyEdit")->text(), QString("&Изменить (открыть)\tEnter"));
+        QCOMPARE(s.menuItem("keyDown")->text(), QString("Переместить строку вни&з\tCtrl+↓"));
+        handOver(KindPrZach, addOrder("1", m_spec, m_prof));
+        frmPFSch o;
+        QVERIFY(!o.menuItem("keyCopy")->isVisible());
+        QVERIFY(o.menuItem("keySaveZach")->isVisible());
+    }
+
+    // Alt and the menu's letter open "Действия" wherever the focus is; Esc closes it again.
+    void actionsMenuByItsLetter()
+    {
+        handOver(KindVedom, addSheet("1", 1));
+        frmPFSch w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::mouseClick(w.numberBox(), Qt::LeftButton);
+        QWidget *f = QApplication::focusWidget();
+        QTest::keyPress(f, Qt::Key_Alt, Qt::AltModifier);
+        QTest::sendKeyEvent(QTest::Press, f, Qt::Key(u'Д'), QString(), Qt::AltModifier);
+        QTest::sendKeyEvent(QTest::Release, f, Qt::Key(u'Д'), QString(), Qt::AltModifier);
+        QTest::keyRelease(f, Qt::Key_Alt);
+        QTRY_VERIFY(w.actionsMenu()->isVisible());
+        QTest::keyClick(w.actionsMenu(), Qt::Key_Escape);
+        QTRY_VERIFY(!w.actionsMenu()->isVisible());
+        QVERIFY(w.isVisible());
+    }
+
+    // F1 and "Помощь" open the manual at the page of exam sheets or of orders.
+    void helpOpensItsPage_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("sheet, F1") << int(KindVedom) << true << "exams";
+        QTest::newRow("sheet, Помощь") << int(KindVedom) << false << "exams";
+        QTest::newRow("order, F1") << int(KindPrZach) << true << "enrol";
+        QTest::newRow("order, Помощь") << int(KindPrZach) << false << "enrol";
+    }
+    void helpOpensItsPage()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, byKey);
+        QFETCH(QString, page);
+        QVERIFY2(!ManualPath().isEmpty(), "the manual beside the program");
+        handOver(kind, kind == KindVedom ? addSheet("1", 1) : addOrder("1", m_spec, m_prof));
+        frmPFSch w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        if (byKey)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+        else
+            QTest::mouseClick(w.helpButton(), Qt::LeftButton);
+        QCOMPARE(m_msgs->texts(), QStringList());
+        QPointer<QWidget> manual = ManualWindow();
+        QVERIFY(manual && manual->isVisible());
+        auto *text = manual->findChild<QTextBrowser *>();
+        QVERIFY(text);
+        QCOMPARE(text->source().fragment(), page);
+        QTRY_VERIFY(text->verticalScrollBar()->value() > 0);
+        manual->close();
+        QTRY_VERIFY(!manual);
+        QVERIFY(w.isVisible());
+    }
+
+    // The grid opens on its first row, selected: the first Enter opens it.
+    void firstEnterOpensTheRow_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("sheet") << int(KindVedom);
+        QTest::newRow("order") << int(KindPrZach);
+    }
+    void firstEnterOpensTheRow()
+    {
+        QFETCH(int, kind);
+        const auto [doc, rows] = documentWithRows(kind, {"Андреев", "Борисов"});
+        qint64 opened = 0;
+        ListSeams().openRecordEditor = [&] { opened = Hand().CurId; };
+        handOver(kind, doc);
+        frmPFSch w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(QApplication::focusWidget(), w.grid());
+        TypeLikeAKeyboard("\r");
+        QCOMPARE(opened, rows.first());
+        QVERIFY(w.isVisible());
+    }
+
+    // From the last header field Tab goes to the rows, so that Tab and Enter open a row
+    // and never close the document with "OK" unasked; on from the rows, Enter on a button
+    // presses that button.
+    void tabFromTheHeaderGoesToTheRows_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("sheet") << int(KindVedom) << "Вид испытания";
+        QTest::newRow("order") << int(KindPrZach) << "Форма обучения";
+    }
+    void tabFromTheHeaderGoesToTheRows()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, last);
+        const auto [doc, rows] = documentWithRows(kind, {"Андреев"});
+        qint64 opened = 0;
+        ListSeams().openRecordEditor = [&] { opened = Hand().CurId; };
+        handOver(kind, doc);
+        frmPFSch w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QComboBox *field = w.combo(last);
+        QVERIFY(field);
+        QTest::mouseClick(field->lineEdit(), Qt::LeftButton);
+        TypeLikeAKeyboard("\t");
+        QCOMPARE(QApplication::focusWidget(), w.grid());
+        TypeLikeAKeyboard("\r");
+        QVERIFY(w.isVisible());
+        QCOMPARE(opened, rows.first());
+        if (kind == KindVedom) {
+            TypeLikeAKeyboard("\t");
+            QCOMPARE(QApplication::focusWidget(), w.findChild<QPushButton *>("cmdEx"));
+            TypeLikeAKeyboard("\r");
+            QVERIFY(w.isVisible());
+            QCOMPARE(m_calls.last().what, QString("choose"));
+        }
+    }
+
+    // A result opened from its sheet puts the focus in "Оценка": the score typed is saved
+    // and the applicant stays.
+    void markOpensOnTheScore()
+    {
+        WireListWindow(); // the real record editor
+        const qint64 sheet = addSheet("1", 1);
+        const qint64 a = addApplicant("Андреев");
+        const qint64 row = addResult(sheet, a, QVariant());
+        handOver(KindVedom, sheet);
+        frmPFSch w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const QRect rect = w.grid()->visualRect(w.gridModel()->index(0, 2));
+        QTest::mouseClick(w.grid()->viewport(), Qt::LeftButton, {}, rect.center());
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto *ed = qobject_cast<frmSD1 *>(QApplication::activeModalWidget());
+            QVERIFY(ed);
+            seen = true;
+            auto typeTheScore = [&] {
+                QVERIFY(QTest::qWaitForWindowActive(ed));
+                QCOMPARE(QApplication::focusWidget(), ed->text1(ed->fieldIdx("Оценка")));
+                TypeLikeAKeyboard("85");
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+            };
+            typeTheScore();
+            if (ed->isVisible()) // refused: the test goes on
+                ed->done(QDialog::Rejected);
+        });
+        TypeLikeAKeyboard("\r");
+        QVERIFY(seen);
+        QCOMPARE(FieldVal("SELECT Ocenka FROM Exam WHERE ID=?", "Ocenka", {row}).toString(), QString("85"));
+        QCOMPARE(FieldVal("SELECT idAb FROM Exam WHERE ID=?", "idAb", {row}).toLongLong(), a);
+        QCOMPARE(gridColumn(w, "Оценка"), QStringList({"85"}));
+    }
+
+    // An order with a long pass/fail test: its caption wraps, and at 1366×768 the whole row
+    // shows, the columns that say why included.
+    void orderRowFits_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("its size") << QSize();
+        QTest::newRow("1366x768") << QSize(1366, 768);
+    }
+    void orderRowFits()
+    {
+        QFETCH(QSize, size);
+        const QString longTest = "Основы безопасности жизнедеятельности";
+        TestSql::run("UPDATE Predm SET Naim=? WHERE ID=4", {longTest});
+        handOver(KindPrZach, officeOrder(12));
+        frmPFSch w;
+        if (size.isValid())
+            w.resize(size);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(20);
+        render(w, QString("frmPFSch-przach-long-%1x%2.png").arg(w.width()).arg(w.height()));
+        QHeaderView *header = w.grid()->header();
+        const QString caption = longTest + " (зачетная система)";
+        int test = -1;
+        for (int c = 0; c < w.gridModel()->columnCount(); ++c)
+            if (w.gridModel()->headerData(c, Qt::Horizontal).toString() == caption)
+                test = c;
+        QVERIFY(test > 0);
+        QVERIFY(header->sectionSize(test) < header->fontMetrics().horizontalAdvance(caption));
+        QVERIFY(header->height() >= 2 * header->fontMetrics().lineSpacing());
+        if (!size.isValid())
+            return;
+        const int room = w.grid()->viewport()->width();
+        for (const char *why : {"Основание зачисления", "Вид финансирования", "Документ об образовании"}) {
+            int c = -1;
+            for (int i = 0; i < w.gridModel()->columnCount(); ++i)
+                if (w.gridModel()->headerData(i, Qt::Horizontal).toString() == QString::fromUtf8(why))
+                    c = i;
+            QVERIFY2(c > 0 && !header->isSectionHidden(c), why);
+            QVERIFY2(header->sectionViewportPosition(c) >= 0 && header->sectionViewportPosition(c) + header->sectionSize(c) <= room,
+                     why);
+        }
+        QVERIFY(header->length() <= room);
+    }
+
     // Both kinds at the size they open with, with rows as an office has them.
     void renderBoth()
     {
@@ -856,34 +1171,26 @@ private slots:
         TestSql::run("INSERT INTO Prepod (Fam, Name, Otch) VALUES ('Кузнецова', 'Анна', 'Сергеевна')");
         TestSql::run("INSERT INTO PrV (idVedom, idPrepod) VALUES (?, ?)", {sheet, lastId("Prepod")});
         TestSql::run("INSERT INTO PRNAPR (idVedom, idSpec) VALUES (?, ?)", {sheet, m_spec});
-        const QStringList fams{"Соколова", "Михайлов", "Новиков", "Фёдорова", "Морозов", "Волкова", "Алексеев", "Лебедев",
-                               "Семенова", "Егоров", "Павлова", "Козлов", "Степанов", "Николаева", "Орлов", "Андреева"};
-        addPlan(m_spec, m_prof, 1, 10);
-        addPlan(m_spec, m_prof, 3, 2);
-        addPlan(m_spec, m_prof, 2, 3);
-        const qint64 order = addOrder("15-к", m_spec, m_prof);
-        int n = 0;
-        for (const QString &f : fams) {
-            const qint64 a = addApplicant(f, 3.5 + n % 5 * 0.3);
-            addResult(sheet, a, 40 + (n * 7) % 60);
-            const qint64 row = addListRow(order, a, n % 4 == 3 ? 2 : (n % 7 == 5 ? 3 : 1), 260 - n * 6, 12, n < 3);
-            addPoints(row, 1, 90 - n * 2, 1);
-            addPoints(row, 2, 85 - n, 2);
-            addPoints(row, 4, n == 9 ? 0 : -1, 3);
-            TestSql::run("INSERT INTO SdDoc (idAb, idDoc, Copy) VALUES (?, 2, ?)", {a, n % 3 == 0 ? 1 : 0});
-            ++n;
-        }
+        const qint64 order = officeOrder(16, sheet);
         handOver(KindVedom, sheet);
         frmPFSch s;
         s.show();
         QTest::qWait(20);
         render(s, "frmPFSch-vedom.png");
+        s.resize(1366, 768);
+        QTest::qWait(20);
+        render(s, "frmPFSch-vedom-1366x768.png");
         handOver(KindPrZach, order);
         frmPFSch o;
         o.show();
         QTest::qWait(20);
         QCOMPARE(o.summa()->text(), QString("Контрольные цифры: 15"));
         render(o, "frmPFSch-przach.png");
+        QMenu *menu = o.actionsMenu();
+        menu->popup(o.mapToGlobal(QPoint(4, 20)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QVERIFY(menu->grab().save(QDir(QDir::temp().filePath("abitorium-screens")).filePath("frmPFSch-przach-menu.png")));
+        menu->close();
     }
 };
 

@@ -721,14 +721,24 @@ void frmSD1::setCaption()
 void frmSD1::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (m_activated || m_curId != 0)
-        return;
-    m_activated = true;
-    // A new row opens on the field the user fills first.
     auto focus = [this](QWidget *w) {
         if (w && w->isEnabled() && w->isVisible())
             w->setFocus(Qt::OtherFocusReason);
     };
+    // A result opened from its exam sheet is opened for its score: what is typed replaces
+    // the score, never the applicant.
+    if (!m_activated && m_curId != 0 && !m_copy && EdKind == KindExam && Modes().VedomDocOpen) {
+        m_activated = true;
+        QLineEdit *score = text1(fieldIdx(QStringLiteral("Оценка")));
+        focus(score);
+        if (score)
+            score->selectAll();
+        return;
+    }
+    if (m_activated || m_curId != 0)
+        return;
+    m_activated = true;
+    // A new row opens on the field the user fills first.
     switch (EdKind) {
     case KindAbit:
         focus(text1(4));
