@@ -1,22 +1,17 @@
 #include "shell/titlefit.h"
 
 #include <QFont>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QString>
 #include <QWidget>
-
-#include <algorithm>
 
 int TitleBarWidth(const QWidget *window) { return TitleBarWidth(window, window->windowTitle()); }
 
 int TitleBarWidth(const QWidget *window, const QString &caption)
 {
-    // The platform's title face where it names one, never smaller than the window's own.
-    QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
-    const double size = std::max(title.pointSizeF(), window->font().pointSizeF());
+    // The caption as it is measured, in the window's face set bold as title bars draw it (no
+    // wider than that on a desktop's usual title bar), beside the icon and the three buttons.
+    QFont title = window->font();
     title.setBold(true);
-    if (size > 0)
-        title.setPointSizeF(size * 1.2);
     return QFontMetrics(title).horizontalAdvance(caption) + 140;
 }
