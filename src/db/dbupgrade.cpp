@@ -120,11 +120,9 @@ void fillAbitPol(QSqlDatabase db)
     QSqlQuery write(db);
     write.prepare(QStringLiteral("UPDATE Abit SET pol=? WHERE ID=?"));
     while (read.next()) {
-        // A missing name part leaves the applicant male, as it always was.
-        if (read.value(1).isNull() || read.value(2).isNull() || read.value(3).isNull())
-            continue;
-        const int female = PadegFemale(read.value(1).toString(), read.value(2).toString(), read.value(3).toString());
-        write.addBindValue(female);
+        // Only a name that tells the sex gives one; any other stays blank, not a man's.
+        const std::optional<bool> female = SexOfName(read.value(1).toString(), read.value(2).toString(), read.value(3).toString());
+        write.addBindValue(female ? QVariant(int(*female)) : QVariant(QMetaType::fromType<int>()));
         write.addBindValue(read.value(0));
         write.exec();
     }

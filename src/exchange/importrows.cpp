@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "db/padegfemale.h"
 #include "db/sqltypes.h"
 #include "db/tabledefs.h"
 #include "declension/padegsave.h"
@@ -120,6 +121,30 @@ QVariant ImportFieldValue(const ImportFieldInfo &field, const QString &text)
     return text;
 }
 
+namespace {
+
+// A blank sex is taken from the name when the name tells it and is otherwise stored blank:
+// left out of the row it would take the column's default, a man's.
+void guessBlankSex(const ImportKindDef &def, ImportVerdict &v)
+{
+    int sex = -1;
+    QString parts[3];
+    for (std::size_t i = 0; i < def.columns.size(); ++i) {
+        const ImportColumn &col = def.columns[i];
+        if (isField(col, "pol"))
+            sex = int(i);
+        for (int k = 0; k < 3; ++k)
+            if (isField(col, k == 0 ? "Fam" : k == 1 ? "Name" : "Otch"))
+                parts[k] = v.values[i].toString();
+    }
+    if (sex < 0 || v.values[std::size_t(sex)].isValid())
+        return;
+    const std::optional<bool> female = SexOfName(parts[0], parts[1], parts[2]);
+    v.values[std::size_t(sex)] = female ? DbBoolValue(*female) : QVariant(QMetaType::fromType<int>());
+}
+
+} // namespace
+
 ImportVerdict ImportJudgeRow(const ImportKindDef &def, const std::vector<ImportFieldInfo> &fields,
                              const QStringList &cells, ImportLookups &lookups)
 {
@@ -163,6 +188,8 @@ ImportVerdict ImportJudgeRow(const ImportKindDef &def, const std::vector<ImportF
                 v.accepted = false;
         }
     }
+    if (def.kind == KindAbit)
+        guessBlankSex(def, v);
     if (def.kind == KindSpec && v.accepted) {
         QString name;
         QVariant course;

@@ -17,7 +17,7 @@ constexpr std::array<QueryAttrDef, 20> Attrs{{
     {4, "Фамилия", "Fam", K::Text, 100, false},
     {5, "Имя", "Name", K::Text, 100, false},
     {6, "Отчество", "Otch", K::Text, 100, false},
-    {7, "Пол", "pol", K::List, ListSex, true},
+    {7, "Пол", "pol", K::List, ListSex, true, true},
     {8, "Дата рождения", "dBirth", K::Date, 0, false},
     {9, "Место рождения", "mBirth", K::Text, 50, false},
     {10, "Гражданство", "Gr", K::Text, 50, false},
@@ -209,8 +209,10 @@ BoundSql CondSql(const QueryCond &c)
             values << ch.value;
             marks << QStringLiteral("?");
         }
-        // A stored flag may be Null, which reads as false.
-        const QString lhs = a->flag ? QStringLiteral("(coalesce(%1,0)<>0)").arg(f) : f;
+        // A stored flag may be Null, which reads as false; a sex never given is neither.
+        const QString lhs = !a->flag          ? f
+                            : a->blankIsNeither ? QStringLiteral("(%1<>0)").arg(f)
+                                                : QStringLiteral("(coalesce(%1,0)<>0)").arg(f);
         if (values.size() == 1)
             return {lhs + QStringLiteral("=?"), values};
         return {lhs + QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), values};

@@ -24,6 +24,7 @@ struct QueryAttrDef
     AttrKind kind;
     int lenOrList;       // entry length (text, number) or list kind (list)
     bool flag;           // a list of "Да"/"Нет" or of the sexes: the field is a stored flag
+    bool blankIsNeither = false; // an empty flag matches no item (a sex never given), not "Нет"
 };
 
 const std::array<QueryAttrDef, 20> &AttrTable();

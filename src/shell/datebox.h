@@ -60,6 +60,25 @@ public:
 protected:
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
 
+    // Up, Down, the wheel or the arrows on an empty box start at today: a step from the blank
+    // would land on a day in 1800, which no save takes.
+    void stepBy(int steps) override
+    {
+        if (!isBlank()) {
+            Box::stepBy(steps);
+            return;
+        }
+        m_typing.keys.clear();
+        this->setDate(QDate::currentDate());
+        this->setSelectedSection(this->sectionAt(0));
+    }
+    QAbstractSpinBox::StepEnabled stepEnabled() const override
+    {
+        if (isBlank() && !this->isReadOnly())
+            return QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+        return Box::stepEnabled();
+    }
+
     void keyPressEvent(QKeyEvent *k) override
     {
         if (!this->isReadOnly() && m_typing.type(this->lineEdit(), this->displayFormat(), k))

@@ -36,6 +36,8 @@ private slots:
             QStringLiteral("INSERT INTO Abit (ID, Fam, Name, Otch) VALUES (2, 'Петров', 'Иван', 'Сергеевич')"),
             QStringLiteral("INSERT INTO Abit (ID, Fam, Name, Otch) VALUES (3, 'Смирнова', 'Ольга', NULL)"),
             QStringLiteral("INSERT INTO Abit (ID, Fam, Name, Otch) VALUES (4, 'Сидорова', 'Мария', '')"),
+            QStringLiteral("INSERT INTO Abit (ID, Fam, Name, Otch) VALUES (5, 'Ким', 'Ю', NULL)"),
+            QStringLiteral("INSERT INTO Abit (ID, Fam, Name, Otch) VALUES (6, 'Мюллер', 'Анна', NULL)"),
             QStringLiteral("INSERT INTO SpPr (ID, idSpec, idPredm) VALUES (5, 1, 1)"),
             QStringLiteral("INSERT INTO SpPr (ID, idSpec, idPredm) VALUES (9, 1, 2)"),
             QStringLiteral("INSERT INTO OC (Naim) VALUES ('Зачет/незачет')"),
@@ -47,9 +49,9 @@ private slots:
         QVERIFY(DbCheck(path, false));
         QCOMPARE(msgs.count(), 0);
 
-        // Sex from the name endings; a missing name part leaves the applicant male.
-        QCOMPARE(one(path, QStringLiteral("SELECT group_concat(ID||':'||pol, ' ') FROM (SELECT * FROM Abit ORDER BY ID)")),
-                 QStringLiteral("1:1 2:0 3:0 4:1"));
+        // Sex from the patronymic or a given name of one sex; a name that does not tell leaves it blank.
+        QCOMPARE(one(path, QStringLiteral("SELECT group_concat(ID||':'||coalesce(pol,'-'), ' ') FROM (SELECT * FROM Abit ORDER BY ID)")),
+                 QStringLiteral("1:1 2:0 3:1 4:1 5:- 6:1"));
         QCOMPARE(one(path, QStringLiteral("SELECT group_concat(ID||':'||sort, ' ') FROM (SELECT * FROM SpPr ORDER BY ID)")),
                  QStringLiteral("5:5 9:9"));
         QCOMPARE(one(path, QStringLiteral("SELECT group_concat(coalesce(isZ,'-'), ' ') FROM (SELECT * FROM OC ORDER BY ID)")),

@@ -1,3 +1,4 @@
+#include "common/sexnames.h"
 #include "db/padegfemale.h"
 
 #include <QTest>
@@ -35,6 +36,30 @@ private slots:
         QFETCH(QString, otch);
         QFETCH(int, female);
         QCOMPARE(PadegFemale(fam, name, otch), female);
+    }
+
+    // The sex stored for a name: only what the name tells.
+    void sexOfName_data()
+    {
+        SexOfNameRows();
+        QTest::newRow("patronymic decides over the name") << "Петрова" << "Саша" << "Сергеевна" << "1";
+        QTest::newRow("Рашид кызы") << "Алиева" << "Айгуль" << "Рашид кызы" << "1";
+        QTest::newRow("Ильинична") << "Фомина" << "" << "ИЛЬИНИЧНА " << "1";
+        QTest::newRow("Ильич") << "" << "" << "Ильич" << "0";
+        QTest::newRow("surname alone") << "Смирнова" << "" << "" << "-";
+        QTest::newRow("ё as е, any case") << "" << "АЛЁНА" << "" << "1";
+        QTest::newRow("double name") << "" << "Анна-Мария" << "" << "1";
+        QTest::newRow("Latin patronymic tells nothing") << "Иванова" << "" << "Sergeevna" << "-";
+        QTest::newRow("all blank") << " " << "  " << "" << "-";
+    }
+    void sexOfName()
+    {
+        QFETCH(QString, fam);
+        QFETCH(QString, name);
+        QFETCH(QString, otch);
+        QFETCH(QString, stored);
+        const std::optional<bool> female = SexOfName(fam, name, otch);
+        QCOMPARE(!female ? QStringLiteral("-") : *female ? QStringLiteral("1") : QStringLiteral("0"), stored);
     }
 };
 

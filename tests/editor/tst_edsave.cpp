@@ -473,14 +473,15 @@ private slots:
         QCOMPARE(FieldVal(QStringLiteral("SELECT date FROM Svid WHERE ID = ?"), QStringLiteral("date"), {out.savedId}).toString(),
                  QStringLiteral("2024-07-01"));
 
-        // A document: a disabled text is a blank, a disabled date and an empty count no value.
+        // A document: a disabled text, a disabled date and an empty count are no value.
         FakeForm d(KindSdDoc);
         d.choose("Абитуриент", 3).choose("Наименование", 5).set("Количество", QStringLiteral("2")).set("Кем выдан", QStringLiteral("   "));
         d.disabled << d.at("Государство") << d.at("Дата призыва на военную службу") << d.at("Пятерок");
         d.set("Государство", QStringLiteral("РФ"));
         out = EdSave(contextOf(d, KindSdDoc), d);
         QCOMPARE(out.result, EdSaveResult::Saved);
-        QCOMPARE(FieldVal(QStringLiteral("SELECT gosvo FROM SdDoc WHERE ID = ?"), QStringLiteral("gosvo"), {out.savedId}).toString(), QStringLiteral(" "));
+        QVERIFY(FieldVal(QStringLiteral("SELECT gosvo FROM SdDoc WHERE ID = ?"), QStringLiteral("gosvo"), {out.savedId}).isNull());
+        QVERIFY(FieldVal(QStringLiteral("SELECT sDoc FROM SdDoc WHERE ID = ?"), QStringLiteral("sDoc"), {out.savedId}).isNull());
         QVERIFY(FieldVal(QStringLiteral("SELECT kolvo5 FROM SdDoc WHERE ID = ?"), QStringLiteral("kolvo5"), {out.savedId}).isNull());
         QVERIFY(FieldVal(QStringLiteral("SELECT dataprizuv FROM SdDoc WHERE ID = ?"), QStringLiteral("dataprizuv"), {out.savedId}).isNull());
         QVERIFY(FieldVal(QStringLiteral("SELECT kemvid FROM SdDoc WHERE ID = ?"), QStringLiteral("kemvid"), {out.savedId}).isNull());

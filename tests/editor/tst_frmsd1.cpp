@@ -6,6 +6,7 @@
 #include "base/sprkinds.h"
 #include "common/keyboard.h"
 #include "common/scriptedmessages.h"
+#include "common/sexnames.h"
 #include "common/tempsettings.h"
 #include "common/testdb.h"
 #include "db/dbaccess.h"
@@ -21,6 +22,7 @@
 #include "shell/listsource.h"
 #include "shell/passcipher.h"
 #include "shell/settings.h"
+#include "shell/titlefit.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -29,6 +31,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFrame>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -46,6 +49,7 @@
 #include <QToolBar>
 #include <QToolTip>
 #include <QTreeView>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <functional>
@@ -133,6 +137,15 @@ private:
         ed->text1(4)->setFocus();
         QCoreApplication::processEvents();
         return QApplication::focusWidget() == ed->text1(4);
+    }
+    // Shown and given the activation, as the card a clerk works in.
+    static bool shownActive(QWidget *w)
+    {
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w))
+            return false;
+        w->activateWindow();
+        return QTest::qWaitForWindowActive(w);
     }
     // The window's own activation has come (it would read its list again otherwise, in the
     // middle of what a test does), and later ones fall within the same second: a test sees
@@ -959,9 +972,11 @@ private slots:
         QVERIFY(Hand().DlgOk);
         QCOMPARE(TestSql::count(QStringLiteral("SELECT * FROM Fac WHERE Naim = 'Экономики'")), 1);
 
-        // "Отмена" on a new applicant, No: nothing saved, the list is told not to refresh.
+        // "Отмена" on a new applicant begun, No: nothing saved, the list is told not to refresh.
         ed = open(21, 0);
         ed->show();
+        ed->text1(4)->setFocus();
+        QTest::keyClicks(ed->text1(4), QStringLiteral("Z"));
         m_msg->answer(MsgAnswer::No);
         QTest::mouseClick(ed->cancelButton(), Qt::LeftButton);
         QVERIFY(!ed->isVisible());
@@ -1791,6 +1806,293 @@ private slots:
         ed->okButton()->setFocus(Qt::TabFocusReason);
         QCOMPARE(list->lineEdit()->cursorPosition(), 0);
         ed->Cancel_Click();
+    }
+
+    // The leave step is the clerk's: a mark half typed when another window takes the
+    // activation is finished after it, and the score for enrolment takes it whole.
+    void awayAndBackMidMark_data()
+    {
+        QTest::addColumn<int>("tip");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("exam mark") << 18 << "Оценка" << "SELECT printf('%g|%g', Ocenka, zpoint) AS v FROM Exam WHERE idAb = 2";
+        QTest::newRow("certificate score") << 23 << "Балл" << "SELECT printf('%g|%g', point, zpoint) AS v FROM Svid WHERE idAb = 2";
+    }
+    void awayAndBackMidMark()
+    {
+        QFETCH(int, tip);
+        QFETCH(QString, field);
+        QFETCH(QString, sql);
+        auto ed = open(tip, 0, false, 2);
+        auto choose = [&ed](const char *caption, qint64 id) {
+            QComboBox *c = ed->cm1(ed->fieldIdx(QString::fromUtf8(caption)));
+            c->setCurrentIndex(c->findData(id));
+        };
+        if (tip == 18) {
+            choose("Экзаменационная ведомость", 1); // Математика, graded
+        } else {
+            choose("Вид свидетельства (диплома)", 1);
+            choose("Дисциплина", 1);
+        }
+        QVERIFY(shownActive(ed.get()));
+        QLineEdit *mark = ed->text1(ed->fieldIdx(field));
+        QLineEdit *score = ed->text1(ed->fieldIdx(QStringLiteral("Балл для зачисления")));
+        QTest::mouseClick(mark, Qt::LeftButton);
+        QTRY_VERIFY(mark->hasFocus());
+        TypeLikeAKeyboard(QStringLiteral("7"));
+
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("Другое окно"));
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QCOMPARE(score->text(), QString()); // looking away is not leaving the field
+        ed->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(ed.get()));
+        QTRY_VERIFY(mark->hasFocus());
+        TypeLikeAKeyboard(QStringLiteral("5"));
+        QCOMPARE(mark->text(), QStringLiteral("75"));
+        QTest::keyClick(mark, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(m_msg->texts(), QStringList());
+        QVERIFY(!ed->isVisible());
+        QCOMPARE(FieldVal(sql, QStringLiteral("v")).toString(), QStringLiteral("75|75"));
+    }
+
+    // A sex nobody gave is taken from the name only when the name tells it.
+    void storedSexFromTheName_data() { SexOfNameRows(); }
+    void storedSexFromTheName()
+    {
+        QFETCH(QString, fam);
+        QFETCH(QString, name);
+        QFETCH(QString, otch);
+        QFETCH(QString, stored);
+        auto ed = open(21, 0);
+        ed->cm1(20)->setCurrentIndex(ed->cm1(20)->findData(12)); // "Льгота" is required
+        QVERIFY(shownActive(ed.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), ed->text1(4));
+        TypeLikeAKeyboard(fam + QLatin1Char('\t') + name + QLatin1Char('\t') + otch);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(m_msg->texts(), QStringList());
+        QVERIFY(!ed->isVisible());
+        QCOMPARE(FieldVal(QStringLiteral("SELECT Fam || ' ' || Name || ':' || coalesce(pol, '-') AS p FROM Abit ORDER BY ID DESC LIMIT 1"),
+                          QStringLiteral("p")).toString(),
+                 fam + QLatin1Char(' ') + name + QLatin1Char(':') + stored);
+    }
+
+    // Entering an empty "Пол" proposes only what the name tells.
+    void sexProposedOnEntering_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Анна") << "Анна" << "Женский";
+        QTest::newRow("Ю") << "Ю" << "";
+    }
+    void sexProposedOnEntering()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        auto ed = open(21, 0);
+        QVERIFY(shownActive(ed.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), ed->text1(4));
+        TypeLikeAKeyboard(QStringLiteral("Мюллер\t") + name + QStringLiteral("\t\t\t\t"));
+        QCOMPARE(QApplication::focusWidget(), ed->cm1(9));
+        QCOMPARE(ed->cm1(9)->currentText(), shown);
+        // Coming back from another window to the empty field proposes nothing new.
+        if (!shown.isEmpty())
+            return;
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        ed->text1(5)->setText(QStringLiteral("Анна"));
+        ed->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(ed.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), ed->cm1(9));
+        QCOMPARE(ed->cm1(9)->currentText(), QString());
+    }
+
+    // A plan figure without a date holds in every year: it is saved again undated, and a
+    // second undated figure of the same kind is refused by name.
+    void undatedPlanFigure()
+    {
+        auto ed = open(28, 3);
+        QVERIFY(shownActive(ed.get()));
+        const int day = ed->fieldIdx(QStringLiteral("Дата зачисления"));
+        QCOMPARE(ed->dt1(day)->text().trimmed(), QString());
+        ed->dt1(day)->setFocus(Qt::TabFocusReason);
+        TypeLikeAKeyboard(QStringLiteral("\t12"));
+        QCOMPARE(QApplication::focusWidget(), ed->text1(ed->fieldIdx(QStringLiteral("Количество мест"))));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(m_msg->texts(), QStringList());
+        QVERIFY(!ed->isVisible());
+        QCOMPARE(FieldVal(QStringLiteral("SELECT cmest || '|' || coalesce(dateColm, '-') AS v FROM Colm WHERE ID = 3"), QStringLiteral("v")).toString(),
+                 QStringLiteral("12|-"));
+
+        // Its copy, undated too, repeats it.
+        ed = open(28, 3, true);
+        QVERIFY(shownActive(ed.get()));
+        ed->text1(ed->fieldIdx(QStringLiteral("Количество мест")))->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(ed->isVisible());
+        QCOMPARE(m_msg->texts().size(), 1);
+        QVERIFY2(m_msg->last().contains(QStringLiteral("на каждый год")) && m_msg->last().contains(QStringLiteral("уже добавлены")),
+                 qPrintable(m_msg->last()));
+        QCOMPARE(TestSql::count(QStringLiteral("SELECT * FROM Colm WHERE idSpec = 2 AND dateColm IS NULL")), 1);
+        m_msg->answer(MsgAnswer::No);
+        ed->Cancel_Click();
+    }
+
+    // Up, Down or the wheel on an empty date starts at today, never on a day in 1800.
+    void steppingAnEmptyDate_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Up") << "Up";
+        QTest::newRow("Down") << "Down";
+        QTest::newRow("wheel") << "wheel";
+    }
+    void steppingAnEmptyDate()
+    {
+        QFETCH(QString, how);
+        auto ed = open(28, 3);
+        QVERIFY(shownActive(ed.get()));
+        QDateEdit *box = ed->dt1(ed->fieldIdx(QStringLiteral("Дата зачисления")));
+        box->setFocus(Qt::TabFocusReason);
+        if (how == QStringLiteral("Up")) {
+            QTest::keyClick(box, Qt::Key_Up);
+        } else if (how == QStringLiteral("Down")) {
+            QTest::keyClick(box, Qt::Key_Down);
+        } else {
+            const QPoint at(box->width() / 3, box->height() / 2);
+            QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(box, &wheel);
+        }
+        QCOMPARE(box->date(), QDate::currentDate());
+        QCOMPARE(box->text(), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+        QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(m_msg->texts(), QStringList());
+        QCOMPARE(FieldVal(QStringLiteral("SELECT date(dateColm) AS d FROM Colm WHERE ID = 3"), QStringLiteral("d")).toString(),
+                 QDate::currentDate().toString(Qt::ISODate));
+    }
+
+    // Esc on a card the clerk has not touched closes it without a question, a new one and a
+    // copy alike; after a key it asks.
+    void untouchedCardClosesAtOnce_data()
+    {
+        QTest::addColumn<int>("tip");
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<bool>("copy");
+        QTest::newRow("new faculty") << 1 << qint64(0) << false;
+        QTest::newRow("new applicant") << 21 << qint64(0) << false;
+        QTest::newRow("new document") << 15 << qint64(0) << false;
+        QTest::newRow("copied faculty") << 1 << qint64(1) << true;
+    }
+    void untouchedCardClosesAtOnce()
+    {
+        QFETCH(int, tip);
+        QFETCH(qint64, id);
+        QFETCH(bool, copy);
+        const QString table = tip == 1 ? QStringLiteral("Fac") : tip == 21 ? QStringLiteral("Abit") : QStringLiteral("SdDoc");
+        const int rows = TestSql::count(QStringLiteral("SELECT * FROM %1").arg(table));
+        auto show = [&] {
+            auto ed = open(tip, id, copy, 1);
+            if (!shownActive(ed.get()))
+                return std::unique_ptr<frmSD1>();
+            QCoreApplication::processEvents();
+            if (!QApplication::focusWidget())
+                ed->text1(0) ? ed->text1(0)->setFocus(Qt::TabFocusReason) : ed->cm1(1)->setFocus(Qt::TabFocusReason);
+            return ed;
+        };
+        auto ed = show();
+        QVERIFY(ed && QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(m_msg->texts(), QStringList());
+        QVERIFY(!ed->isVisible());
+        QVERIFY(!Hand().DlgOk);
+        QCOMPARE(TestSql::count(QStringLiteral("SELECT * FROM %1").arg(table)), rows);
+
+        ed = show();
+        QVERIFY(ed && QApplication::focusWidget());
+        TypeLikeAKeyboard(QStringLiteral("х"));
+        m_msg->answer(MsgAnswer::Cancel);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(m_msg->texts(), QStringList{QStringLiteral("Сохранить изменения?")});
+        QVERIFY(ed->isVisible());
+        m_msg->answer(MsgAnswer::No);
+        ed->Cancel_Click();
+    }
+
+    // A new card starts at the first field the clerk must fill: a new entrance test under
+    // "<ВСЕ>" at its direction, under a direction at its discipline.
+    void newCardStartsAtTheFirstFieldToFill_data()
+    {
+        QTest::addColumn<int>("tip");
+        QTest::addColumn<qint64>("filter");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("entrance test under <ВСЕ>") << 16 << qint64(0) << "Направление подготовки (специальность)";
+        QTest::newRow("entrance test of a direction") << 16 << qint64(1) << "Дисциплина";
+        QTest::newRow("applicant") << 21 << qint64(0) << "Фамилия";
+    }
+    void newCardStartsAtTheFirstFieldToFill()
+    {
+        QFETCH(int, tip);
+        QFETCH(qint64, filter);
+        QFETCH(QString, field);
+        auto ed = open(tip, 0, false, 0, filter);
+        QVERIFY(shownActive(ed.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), ed->FieldCtl(ed->fieldIdx(field)));
+        if (tip != 16 || filter != 0)
+            return;
+        // The clerk's first keys choose the direction.
+        TypeLikeAKeyboard(QStringLiteral("Юрис\r"));
+        QCOMPARE(ed->cm1(0)->currentData().toLongLong(), qint64(2));
+        QCOMPARE(QApplication::focusWidget(), ed->cm1(1));
+    }
+
+    // Nothing the clerk did not type is stored: a document's untouched or switched-off
+    // text fields stay empty.
+    void documentStoresOnlyWhatWasTyped_data()
+    {
+        QTest::addColumn<qint64>("docType");
+        QTest::newRow("passport") << qint64(5);
+        QTest::newRow("certificate") << qint64(2);
+    }
+    void documentStoresOnlyWhatWasTyped()
+    {
+        QFETCH(qint64, docType);
+        auto ed = open(15, 0, false, 3);
+        QVERIFY(shownActive(ed.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), ed->cm1(1));
+        const QString kind = ed->cm1(1)->itemText(ed->cm1(1)->findData(docType));
+        TypeLikeAKeyboard(kind + QLatin1Char('\r'));
+        QCOMPARE(ed->cm1(1)->currentData().toLongLong(), docType);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(m_msg->texts(), QStringList());
+        QVERIFY(!ed->isVisible());
+        QCOMPARE(TestSql::count(QStringLiteral("SELECT * FROM SdDoc WHERE idAb = 3 AND (gosvo IS NOT NULL OR kodpodr IS NOT NULL"
+                                               " OR specD IS NOT NULL OR sDoc IS NOT NULL OR nDoc IS NOT NULL)")),
+                 0);
+        QCOMPARE(TestSql::count(QStringLiteral("SELECT * FROM SdDoc WHERE idAb = 3")), 1);
+    }
+
+    // A card whose caption is wider than its fields grows to show the caption whole, as far
+    // as the screen has room.
+    void longCaptionShowsWhole()
+    {
+        QVERIFY(run(QStringLiteral("UPDATE Abit SET Fam = 'Яковлева-Преображенская', Name = 'Татьяна', Otch = 'Алексеевна' WHERE ID = 1")));
+        auto ed = open(15, 1, false, 1);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        QVERIFY2(ed->windowTitle().contains(QStringLiteral("Яковлева-Преображенская Татьяна Алексеевна")), qPrintable(ed->windowTitle()));
+        const QRect area = ed->screen()->availableGeometry();
+        QCOMPARE(ed->width(), std::min(TitleBarWidth(ed.get(), ed->windowTitle() + QStringLiteral(" *")), area.width() - 16));
+        QVERIFY(ed->width() <= area.width());
+        // None of its contents is cut.
+        QVERIFY(ed->rect().contains(ed->findChild<QFrame *>(QStringLiteral("Frame1"))->geometry()));
+        for (QPushButton *b : {ed->okButton(), ed->cancelButton()})
+            QVERIFY(ed->rect().contains(b->geometry()));
+        const QString dir = qEnvironmentVariable("ABITORIUM_PNG_DIR", QDir::temp().filePath(QStringLiteral("abitorium_png")));
+        QDir().mkpath(dir);
+        QVERIFY(ed->grab().save(QDir(dir).filePath(QStringLiteral("editor_sddoc_longname.png"))));
     }
 
     void render_data()

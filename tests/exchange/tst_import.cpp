@@ -1,5 +1,6 @@
 // The import's reading of a sheet and its rules, without the window.
 
+#include "common/sexnames.h"
 #include "common/testdb.h"
 #include "db/database.h"
 #include "exchange/importdefs.h"
@@ -374,7 +375,7 @@ private slots:
         QTest::newRow("Ж") << "Ж" << QVariant(1);
         QTest::newRow("женский") << "женский" << QVariant(1);
         QTest::newRow("Latin M") << "M" << QVariant(1);
-        QTest::newRow("empty") << "" << QVariant();
+        QTest::newRow("empty: Петровна tells") << "" << QVariant(1);
     }
     void sexValues()
     {
@@ -665,7 +666,24 @@ private slots:
         const QString text = ImportBadCellsText(*abit, r);
         QVERIFY(text.contains("2 (строка 5, «Дата рождения»; строка 6, «Фамилия»)"));
         QCOMPARE(column("SELECT COALESCE(dBirth, 'пусто') || '|' || SrBall || '|' || pol FROM Abit WHERE Fam = 'Иванов'"),
-                 QStringList{"пусто|4.5|0"});
+                 QStringList{"пусто|4.5|1"}); // Анна Петровна
+    }
+
+    // A blank "Пол" is taken from the name when the name tells it and is otherwise stored
+    // blank, never as a man's.
+    void blankSexFromTheName_data() { SexOfNameRows(); }
+    void blankSexFromTheName()
+    {
+        QFETCH(QString, fam);
+        QFETCH(QString, name);
+        QFETCH(QString, otch);
+        QFETCH(QString, stored);
+        auto cells = applicant("1", "1", fam);
+        cells["Имя"] = name;
+        cells["Отчество"] = otch;
+        cells["Пол"] = "";
+        QCOMPARE(ImportAppend(Db(), *abit, fields(abit), {row(*abit, cells)}).count, 1);
+        QCOMPARE(column("SELECT coalesce(pol, '-') FROM Abit WHERE Fam = '" + fam + "'"), QStringList{stored});
     }
 
     void failingRowIsSkippedWhole()

@@ -98,9 +98,9 @@ private slots:
         QTest::newRow("5 Name ё") << TextCond(5, "пётр") << "пётр" << V{"%пётр%"} << L{3};
         QTest::newRow("6 Otch") << TextCond(6, "вна") << "вна" << V{"%вна%"} << L{2, 4};
         QTest::newRow("7 pol female") << ListCond(7, {choice("Женский", 1)}) << "Женский" << V{1} << L{2, 4};
-        QTest::newRow("7 pol male, unknown too") << ListCond(7, {choice("Мужской", 0)}) << "Мужской" << V{0} << L{1, 3};
-        QTest::newRow("7 pol both") << ListCond(7, {choice("Мужской", 0), choice("Женский", 1)})
-                                    << "Мужской ИЛИ Женский" << V{0, 1} << L{1, 2, 3, 4};
+        QTest::newRow("7 pol male, not the unknown") << ListCond(7, {choice("Мужской", 0)}) << "Мужской" << V{0} << L{1};
+        QTest::newRow("7 pol both, not the unknown") << ListCond(7, {choice("Мужской", 0), choice("Женский", 1)})
+                                                     << "Мужской ИЛИ Женский" << V{0, 1} << L{1, 2, 4};
         QTest::newRow("8 dBirth") << DateCond(8, DateOp::Exact, d(2006, 3, 3)) << "Дата точно: 03.03.2006"
                                   << V{"2006-03-03"} << L{3};
         QTest::newRow("9 mBirth") << TextCond(9, "моск") << "моск" << V{"%моск%"} << L{1, 3};

@@ -1800,6 +1800,8 @@ private slots:
             QWidget *modal = QApplication::activeModalWidget();
             if (modal && QApplication::activeWindow() == modal && QApplication::focusWidget()) {
                 card = modal;
+                // A card with something typed asks before it closes; an untouched one would not.
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             } else if (++tries < 300) {
                 QTimer::singleShot(10, escape);

@@ -273,7 +273,7 @@ FieldDefs EdFieldDefs(int kind, int zachetFlag)
                 list("Направление подготовки (специальность)", "idSpec", 2, CheckRequired),
                 list("Профиль подготовки", "idProf", 29, CheckOptional),
                 list("Вид финансирования", "idBudget", 10, CheckRequired),
-                date("Дата зачисления", "datecolm", CheckRequired),
+                date("Дата зачисления", "datecolm", CheckOptional), // undated: every year
                 text("Количество мест", "cmest", 20, CheckRequired, 1),
                 memo("Примечание", "Prim", 200)};
     case KindProfile:

@@ -17,6 +17,7 @@
 #include "shell/passcipher.h"
 #include "shell/settings.h"
 #include "shell/textwidth.h"
+#include "shell/titlefit.h"
 #include "base/sprkinds.h"
 #include "shell/valuehelpers.h"
 
@@ -204,12 +205,15 @@ void frmSD1::load()
     // inside only.
     setFixedSize(px(m_layout.frame.width + 15), px(m_layout.dialogHeight - 510));
     placeButtons();
-    if (QScreen *s = screen()) {
+    QScreen *s = screen();
+    if (s)
+        fitInto(s->availableGeometry());
+    applyDefaults();
+    if (s) {
         const QRect area = s->availableGeometry();
-        fitInto(area);
+        fitTitle(area);
         move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
     }
-    applyDefaults();
     h.SelMode = selMode;
 }
 
@@ -548,6 +552,23 @@ void frmSD1::fitInto(const QRect &area)
     });
 }
 
+// The title bar cuts a caption wider than the card (a long name in the middle of its
+// surname): the card grows to hold it, change mark included, as far as the screen has room,
+// its contents staying in the middle.
+void frmSD1::fitTitle(const QRect &area)
+{
+    const int need = TitleBarWidth(this, windowTitle() + QStringLiteral(" *"));
+    const int widest = area.width() - 16;
+    const int grown = std::min(need, widest);
+    if (grown <= width())
+        return;
+    const int shift = (grown - width()) / 2;
+    for (QObject *o : children())
+        if (auto *w = qobject_cast<QWidget *>(o); w && !w->isWindow())
+            w->move(w->x() + shift, w->y());
+    setFixedSize(grown, height());
+}
+
 void frmSD1::placeButtons()
 {
     auto make = [this](const QString &caption, int left) {
@@ -739,16 +760,29 @@ void frmSD1::showEvent(QShowEvent *event)
         return;
     m_activated = true;
     // A new row opens on the field the user fills first.
+    // A field the clerk must fill that stands above it and is still empty comes first (a new
+    // entrance test under "<ВСЕ>" has no direction yet).
+    auto firstToFill = [this](int usual) {
+        for (int i = 0; i < usual; ++i) {
+            const FieldDef &d = m_defs[size_t(i)];
+            const bool empty = (d.ctl == FkList && !hasChoice(i))
+                               || ((d.ctl == FkText || d.ctl == FkMemo) && text(i).trimmed().isEmpty());
+            QWidget *w = FieldCtl(i);
+            if ((d.check == CheckRequired || d.check == CheckUnique) && empty && w && w->isEnabled() && w->isVisible())
+                return i;
+        }
+        return usual;
+    };
     switch (EdKind) {
     case KindAbit:
-        focus(text1(4));
+        focus(FieldCtl(firstToFill(4)));
         break;
     case KindSdDoc:
     case KindSpPr:
     case KindPriorSpec:
     case KindSvid:
     case KindYazAb:
-        focus(cm1(1));
+        focus(FieldCtl(firstToFill(1)));
         break;
     case KindExam:
         if (cm1(1) && cm1(1)->currentIndex() > 0)
@@ -809,6 +843,7 @@ void frmSD1::MarkDirty()
     if (!windowTitle().contains(QLatin1Char('*')) || !EdDirty)
         setWindowTitle(windowTitle() + QStringLiteral(" *"));
     EdDirty = true;
+    EdTouched = true;
 }
 
 void frmSD1::textChange(int, const QString &now, const QString &tagText)
@@ -935,7 +970,10 @@ void frmSD1::cm1GotFocus(int i)
     QComboBox *c = cm1(i);
     if (!c->currentText().trimmed().isEmpty())
         return;
-    c->setCurrentIndex(PadegFemale(text(4), text(5), text(6)) ? 1 : 0);
+    const std::optional<bool> female = SexOfName(text(4), text(5), text(6));
+    if (!female)
+        return; // the clerk chooses: a name that does not tell is not guessed
+    c->setCurrentIndex(*female ? 1 : 0);
     if (c->lineEdit())
         c->lineEdit()->selectAll();
 }
@@ -1118,18 +1156,20 @@ bool frmSD1::eventFilter(QObject *watched, QEvent *event)
         } else if (auto *t = qobject_cast<QPlainTextEdit *>(w)) {
             if (!keepPlace)
                 t->selectAll();
-        } else if (qobject_cast<QComboBox *>(w)) {
+        } else if (qobject_cast<QComboBox *>(w) && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
             cm1GotFocus(i);
         }
         break;
     }
     case QEvent::FocusOut: {
+        // A popup opening or the card losing the window is no leaving of the field: the clerk
+        // may be half way through a mark, and the leave step must see it whole.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason == Qt::PopupFocusReason)
+        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
             break;
         // A box left for another field shows no selection, as a one-line field does; left
         // for another window, it keeps it for the way back.
-        if (auto *t = qobject_cast<QPlainTextEdit *>(w); t && reason != Qt::ActiveWindowFocusReason) {
+        if (auto *t = qobject_cast<QPlainTextEdit *>(w)) {
             QTextCursor c = t->textCursor();
             if (c.hasSelection()) {
                 c.clearSelection();
@@ -1209,10 +1249,16 @@ bool frmSD1::Ok_Click()
     return true;
 }
 
+// A new card or a copy is there to be saved, yet one the clerk has not touched holds
+// nothing of his to lose: it closes without the question.
+bool frmSD1::worthAsking() const { return EdDirty && EdTouched; }
+
 void frmSD1::Cancel_Click()
 {
     ListHand().AbitAdded = false;
-    if (!EdDirty) {
+    if (!worthAsking()) {
+        if (EdKind == KindAbit && EdDirty)
+            ListHand().AbitDiscarded = true; // nothing was added: the list stays as it is
         closeEditor(false);
         return;
     }
@@ -1253,7 +1299,7 @@ void frmSD1::keyPressEvent(QKeyEvent *event)
 void frmSD1::closeEvent(QCloseEvent *event)
 {
     // The dialog's own closing would go through reject(), the "Отмена" button, and ask again.
-    if (!EdDirty || EdKind == KindDlgSpec) {
+    if (!worthAsking() || EdKind == KindDlgSpec) {
         event->accept();
         closeEditor(false);
         return;

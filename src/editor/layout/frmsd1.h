@@ -97,11 +97,13 @@ private:
     void loadValue(int i, const QVariant &v);
     void placeButtons();
     void fitInto(const QRect &area);
+    void fitTitle(const QRect &area);
     void applyDefaults();
     void setCaption();
     void selectById(int i, qint64 id);
     void setTextOn(QWidget *w, bool on);
     void closeEditor(bool saved);
+    bool worthAsking() const;
 
     // Field events.
     void textChange(int i, const QString &now, const QString &tagText);
@@ -121,6 +123,7 @@ private:
 
     int EdKind = 0;
     bool EdDirty = false;
+    bool EdTouched = false; // a change came after the load, from the clerk or a rule he set off
     bool EdLoading = true;
     bool EdReadOnly = false;
     QString EdTitle;

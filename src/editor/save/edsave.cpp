@@ -581,11 +581,6 @@ QVariant fieldValue(const EdSaveContext &ctx, EdForm &form, int i)
     case FkText:
     case FkTextBrowse: {
         const QString t = form.text(i).trimmed();
-        if (ctx.kind == KindSdDoc) {
-            if (form.enabled(i) && !t.isEmpty())
-                return typed(t);
-            return numeric ? QVariant() : QVariant(QStringLiteral(" "));
-        }
         if (!form.enabled(i))
             return {};
         if (t.isEmpty()) {
@@ -597,12 +592,11 @@ QVariant fieldValue(const EdSaveContext &ctx, EdForm &form, int i)
     }
     case FkList:
         if (d.column == QLatin1String("pol") && ctx.kind == KindAbit && !form.hasChoice(i)) {
-            // A sex left blank is guessed from the name, as entering the field would have.
-            auto part = [&](const char *caption) { return form.text(FieldIdx(ctx.defs, QString::fromUtf8(caption))).trimmed(); };
-            const QString fam = part("Фамилия"), name = part("Имя"), otch = part("Отчество");
-            if ((fam + name + otch).isEmpty())
-                return {};
-            return DbBoolValue(PadegFemale(fam, name, otch) != 0);
+            // A sex left blank is taken from the name when the name tells it, as entering the
+            // field would have; otherwise it stays blank.
+            auto part = [&](const char *caption) { return form.text(FieldIdx(ctx.defs, QString::fromUtf8(caption))); };
+            const std::optional<bool> female = SexOfName(part("Фамилия"), part("Имя"), part("Отчество"));
+            return female ? DbBoolValue(*female) : QVariant();
         }
         if (!form.hasChoice(i))
             return {};
