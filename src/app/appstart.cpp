@@ -14,6 +14,7 @@
 #include "platform/messages.h"
 #include "platform/workbook_opener_gui.h"
 #include "shell/appfolders.h"
+#include "shell/dbfilecommands.h"
 #include "shell/filedialogs.h"
 #include "shell/mainwindow.h"
 #include "shell/settings.h"
@@ -21,6 +22,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTextStream>
 
@@ -80,11 +83,20 @@ bool WindowStartup::askPassword()
 
 bool WindowStartup::prepareDatabase()
 {
-    const QString path = DbPath();
-    if (!DbCreate(path, ArchiveDir()))
+    const bool opened = OpenWorkingAtStart([] {
+        QFileDialog dialog(nullptr, QStringLiteral("Выбор файла базы данных"), QFileInfo(DbPath()).absolutePath(),
+                           QStringLiteral("База данных (*.db);;Все файлы (*)"));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        MakeFileDialogRussian(&dialog);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().constFirst();
+    });
+    if (!opened)
         return false;
     // Held exclusively now, so no other run of ours can still be writing these.
-    RemoveDbLeftovers(path, ArchiveDir());
+    RemoveDbLeftovers(WorkingDbPath(), ArchiveDir());
     return true;
 }
 

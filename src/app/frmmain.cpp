@@ -940,12 +940,13 @@ void frmMain::mnuToolsAcc_Click()
 {
     QString error;
     if (!DbCompact(&error)) {
-        MsgWarning(QStringLiteral("Не удалось сжать базу данных. ") + error);
         SetStatusText(QStringLiteral("Сжатие и восстановление базы данных не было выполнено."));
+        MsgWarning(QStringLiteral("Не удалось сжать базу данных. ") + error);
         return;
     }
+    // Said before the message, which the clerk reads with the status line in view.
+    SetStatusText(QStringLiteral("Сжатие базы данных выполнено."));
     MsgInfo(QStringLiteral("Сжатие базы данных выполнено."));
-    SetStatusText(QStringLiteral("Готово."));
 }
 
 QString frmMain::АрхивироватьБазу(bool not_mes)
@@ -968,8 +969,18 @@ void frmMain::mnuToolsArh_Click() { АрхивироватьБазу(false); }
 
 void frmMain::СоздатьПисьмо()
 {
-    // No mail program is reached from here.
-    SetStatusText(QStringLiteral("Письмо не было сформировано."));
+    // No mail program is reached from here: the clerk is given a consistent copy to attach.
+    QString error;
+    const QString copy = DbArchiveCopy(ArchiveDir(), &error);
+    if (copy.isEmpty()) {
+        SetStatusText(QStringLiteral("Письмо не было сформировано."));
+        MsgWarning(QStringLiteral("Не удалось подготовить копию базы данных для письма. ") + error);
+        return;
+    }
+    SetStatusText(QStringLiteral("Копия базы данных для письма сохранена."));
+    MsgInfo(QStringLiteral("Программа не отправляет письма сама. Копия базы данных для письма сохранена в файле «%1». "
+                           "Создайте письмо в своей почтовой программе и вложите в него этот файл.")
+                .arg(QDir::toNativeSeparators(copy)));
 }
 
 void frmMain::mnuToolsMail_Click() { СоздатьПисьмо(); }

@@ -173,7 +173,10 @@ QString DbReason(const QSqlDatabase &db, const DbError &e) { return DbReason(e, 
 
 QString DbUnexpectedError(const QSqlDatabase &db, const DbError &e)
 {
-    QString text = QStringLiteral("Произошла непредвиденная ошибка: ") + DbReason(db, e);
+    // A known cause (a moved file, a full disk) is nothing unexpected: it is said as it is.
+    QString text = (DbFailureIsFileFault(e) ? QStringLiteral("Действие не выполнено: ")
+                                            : QStringLiteral("Произошла непредвиденная ошибка: "))
+                   + DbReason(db, e);
     if (!text.endsWith(QLatin1Char('.')))
         text += QLatin1Char('.');
     return text;

@@ -38,7 +38,8 @@ QString DbReason(const DbError &e, const QString &file = QString());
 QString DbReason(const QSqlDatabase &db, const DbError &e);
 // The same as a sentence of its own, for after a full stop.
 QString DbReasonSentence(const DbError &e, const QString &file = QString());
-// "Произошла непредвиденная ошибка: " and the reason of a failure on the connection.
+// "Произошла непредвиденная ошибка: " and the reason of a failure on the connection; for a
+// known cause of the file or the disk "Действие не выполнено: " and the reason.
 QString DbUnexpectedError(const QSqlDatabase &db, const DbError &e);
 // The failure is the file's or the disk's (one of the common ones), not the statement's.
 bool DbFailureIsFileFault(const DbError &e);

@@ -10,13 +10,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUuid>
 
 #include <sqlite3.h>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -110,29 +114,38 @@ Version readFileVersion(QSqlDatabase db)
     return {AppVersion{int(num(iMajor)), int(num(iMinor)), int(num(iRev))}.number(), true};
 }
 
-enum class CheckResult { Ok, Failed };
+// What of the structure keeps a file from being the program's: the message of the check and
+// the same said short, after a colon. Empty when the base tables and fields are as defined.
+struct StructureFault
+{
+    QString message;
+    QString reason;
+    bool isSet() const { return !message.isEmpty(); }
+};
 
-CheckResult checkBaseTables(QSqlDatabase db)
+// mayChange: the file is opened for work, so an old Svid.point is widened on the way; a file
+// looked at only is taken as the widening would leave it.
+StructureFault structureFault(QSqlDatabase db, bool mayChange)
 {
     DbError err;
-    // A file that cannot be read for its disk is said to be so after the message.
     auto unreadable = [&] {
-        MsgWarning(FormatError
-                   + (DbFailureIsFileFault(err) ? QLatin1Char(' ') + DbReasonSentence(err, db.databaseName()) : QString()));
-        return CheckResult::Failed;
+        return StructureFault{FormatError
+                                  + (DbFailureIsFileFault(err) ? QLatin1Char(' ') + DbReasonSentence(err, db.databaseName())
+                                                               : QString()),
+                              DbFailureIsFileFault(err) ? DbReason(err, db.databaseName())
+                                                        : QStringLiteral("его таблицы не удаётся прочитать")};
     };
     auto tables = TableNames(db, &err);
     if (!tables)
         return unreadable();
     for (const auto &t : BaseTables()) {
-        if (t.name == QLatin1String("Svid") && !WidenSvidPoint(db)) {
-            MsgWarning(FormatError);
-            return CheckResult::Failed;
-        }
+        const bool svid = t.name == QLatin1String("Svid");
+        if (svid && mayChange && !WidenSvidPoint(db))
+            return {FormatError, QStringLiteral("таблицу Svid не удалось привести к формату")};
         if (!tables->contains(t.name)) { // the one exact, case-sensitive name check
-            MsgWarning(QStringLiteral("Обнаружены ошибки в структуре файла базы данных! Отсутствует таблица: ")
-                       + t.name + QStringLiteral(". Продолжение работы с этим файлом невозможно."));
-            return CheckResult::Failed;
+            return {QStringLiteral("Обнаружены ошибки в структуре файла базы данных! Отсутствует таблица: ") + t.name
+                        + QStringLiteral(". Продолжение работы с этим файлом невозможно."),
+                    QStringLiteral("в нём нет таблицы ") + t.name};
         }
         auto cols = TableColumns(db, t.name, &err);
         if (!cols)
@@ -140,30 +153,30 @@ CheckResult checkBaseTables(QSqlDatabase db)
         for (const auto &f : t.fields) {
             const ColumnInfo *c = FindColumn(*cols, f.name);
             if (!c) {
-                MsgWarning(QStringLiteral("Обнаружены ошибки в структуре файла базы данных! В таблице: ") + t.name
-                           + QStringLiteral(" отсутствует поле: ") + f.name
-                           + QStringLiteral(". Продолжение работы с этим файлом невозможно."));
-                return CheckResult::Failed;
+                return {QStringLiteral("Обнаружены ошибки в структуре файла базы данных! В таблице: ") + t.name
+                            + QStringLiteral(" отсутствует поле: ") + f.name
+                            + QStringLiteral(". Продолжение работы с этим файлом невозможно."),
+                        QStringLiteral("в таблице %1 нет поля %2").arg(t.name, f.name)};
             }
             const FieldProps p = FieldPropsFromDeclared(c->declaredType, c->autoIncrementKey);
-            if (p.type != f.type) {
-                MsgWarning(QStringLiteral("Тип данных поля ") + f.name + QStringLiteral(" таблицы ") + t.name
-                           + QStringLiteral(" не соответствует формату. Продолжение работы невозможно."));
-                return CheckResult::Failed;
+            if (p.type != f.type && !(svid && !mayChange && f.name == QLatin1String("point"))) {
+                return {QStringLiteral("Тип данных поля ") + f.name + QStringLiteral(" таблицы ") + t.name
+                            + QStringLiteral(" не соответствует формату. Продолжение работы невозможно."),
+                        QStringLiteral("тип поля %1 таблицы %2 не тот").arg(f.name, t.name)};
             }
-            if (p.size != f.size) {
-                MsgWarning(QStringLiteral("Размер поля ") + f.name + QStringLiteral(" таблицы ") + t.name
-                           + QStringLiteral(" не соответствует формату. Продолжение работы невозможно."));
-                return CheckResult::Failed;
+            if (p.size != f.size && p.type == f.type) {
+                return {QStringLiteral("Размер поля ") + f.name + QStringLiteral(" таблицы ") + t.name
+                            + QStringLiteral(" не соответствует формату. Продолжение работы невозможно."),
+                        QStringLiteral("размер поля %1 таблицы %2 не тот").arg(f.name, t.name)};
             }
-            if (p.attributes != f.attributes) {
-                MsgWarning(QStringLiteral("Параметры поля ") + f.name + QStringLiteral(" таблицы ") + t.name
-                           + QStringLiteral(" не соответствуют формату. Продолжение работы невозможно."));
-                return CheckResult::Failed;
+            if (p.attributes != f.attributes && p.type == f.type) {
+                return {QStringLiteral("Параметры поля ") + f.name + QStringLiteral(" таблицы ") + t.name
+                            + QStringLiteral(" не соответствуют формату. Продолжение работы невозможно."),
+                        QStringLiteral("параметры поля %1 таблицы %2 не те").arg(f.name, t.name)};
             }
         }
     }
-    return CheckResult::Ok;
+    return {};
 }
 
 // The pages of the file read through once (a quick check), before anything is written into
@@ -191,19 +204,44 @@ void damagedFile(const QString &path, const QString &archiveDir)
     QString text = QStringLiteral("Файл базы данных ") + DbShownPath(path)
                    + QStringLiteral(" повреждён! Продолжение работы с этим файлом невозможно.");
     if (!archiveDir.isEmpty()) {
-        const QString copy = NewestArchiveCopy(path, archiveDir);
-        if (copy.isEmpty())
-            text += QStringLiteral(" В папке «%1» нет архивных копий этой базы данных.").arg(QDir::toNativeSeparators(archiveDir));
-        else
+        int copies = 0;
+        const QString copy = NewestArchiveCopy(path, archiveDir, &copies);
+        if (!copy.isEmpty())
             text += QStringLiteral(" Последняя архивная копия базы данных: «%1». Замените поврежденный файл этой "
                                    "копией и запустите программу \"%2\" заново.")
                         .arg(QDir::toNativeSeparators(copy), MainCaption());
+        else if (copies > 0)
+            text += QStringLiteral(" Ни одна из архивных копий этой базы данных в папке «%1» не прошла проверку: "
+                                   "они тоже повреждены.")
+                        .arg(QDir::toNativeSeparators(archiveDir));
+        else
+            text += QStringLiteral(" В папке «%1» нет архивных копий этой базы данных.").arg(QDir::toNativeSeparators(archiveDir));
     }
     MsgWarning(text);
 }
 
-// A file SQLite does not take for a database that still shows it was one: its header, or the
-// first page's b-tree below a header that has been overwritten.
+// One page as a b-tree page of SQLite reads (its header at offset `at`): a kind it knows and
+// counts and offsets that fit in the page. Random bytes almost never pass.
+bool btreePage(const QByteArray &page, int at)
+{
+    const auto byte = [&](int i) { return int(uchar(page.at(at + i))); };
+    const auto word = [&](int i) { return byte(i) << 8 | byte(i + 1); };
+    const int size = int(page.size());
+    const int kind = byte(0);
+    if (kind != 0x02 && kind != 0x05 && kind != 0x0A && kind != 0x0D)
+        return false;
+    const int header = at + (kind == 0x02 || kind == 0x05 ? 12 : 8);
+    const int freeblock = word(1), cells = word(3), content = word(5) == 0 ? 65536 : word(5);
+    if (byte(7) > 60 || header + 2 * cells > size)
+        return false;
+    if (freeblock != 0 && (freeblock < header || freeblock > size - 4))
+        return false;
+    return cells == 0 || (content >= header + 2 * cells && content <= size);
+}
+
+// A file SQLite does not take for a database that still shows it was one: its header, the first
+// page's b-tree below a header that has been overwritten, or, the first page lost whole, later
+// pages that are b-tree pages at one page size.
 bool wasDatabase(const QString &path)
 {
     QFile f(path);
@@ -215,7 +253,128 @@ bool wasDatabase(const QString &path)
     if (head.size() < 101 || f.size() < 512)
         return false;
     const char pageType = head.at(100);
-    return pageType == 0x02 || pageType == 0x05 || pageType == 0x0A || pageType == 0x0D;
+    if (pageType == 0x02 || pageType == 0x05 || pageType == 0x0A || pageType == 0x0D)
+        return true;
+    for (qint64 size = 65536; size >= 512; size /= 2) {
+        const qint64 pages = f.size() / size;
+        if (f.size() % size != 0 || pages < 2)
+            continue;
+        // Overflow and free pages are no b-tree pages: a quarter of the pages read is enough.
+        const qint64 read = std::min<qint64>(pages - 1, 32);
+        int btree = 0;
+        for (qint64 i = 1; i <= read; ++i) {
+            if (!f.seek(i * size))
+                return false;
+            btree += btreePage(f.read(size), 0) ? 1 : 0;
+        }
+        if (btree > 0 && btree * 4 >= read)
+            return true;
+    }
+    return false;
+}
+
+// Files SQLite would apply to the database at its first read: a journal with a live header
+// (a zeroed one is a finished transaction's) and a write-ahead log.
+QStringList leftoversBeside(const QString &path)
+{
+    QStringList found;
+    const QString journal = path + QStringLiteral("-journal");
+    QFile j(journal);
+    char first = 0;
+    if (QFileInfo(journal).isFile() && j.open(QIODevice::ReadOnly) && j.getChar(&first) && first != 0)
+        found << journal;
+    if (QFileInfo(path + QStringLiteral("-wal")).isFile())
+        found << path + QStringLiteral("-wal");
+    return found;
+}
+
+// Another process holds a lock on the file: its journal is that process's live one. (Only
+// asked when a leftover lies beside, so no lock of this process is lost by the closing.)
+bool lockedByAnother(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
+QString verdictReason(const DbVerdict &v)
+{
+    switch (v.kind) {
+    case DbVerdict::Sound: return {};
+    case DbVerdict::Missing: return QStringLiteral("файла нет");
+    case DbVerdict::Empty: return QStringLiteral("файл пуст");
+    case DbVerdict::NotDatabase: return QStringLiteral("файл не читается как база данных");
+    case DbVerdict::Damaged: return QStringLiteral("страницы файла не прошли проверку");
+    case DbVerdict::NotOurs:
+    case DbVerdict::Unreadable: return v.reason;
+    }
+    return {};
+}
+
+QString quotedNames(const QStringList &paths)
+{
+    QStringList quoted;
+    for (const QString &p : paths)
+        quoted << QStringLiteral("«%1»").arg(QDir::toNativeSeparators(p));
+    return quoted.join(QStringLiteral(" и "));
+}
+
+// A journal or log left beside the file is applied by SQLite at the first read, whoever left
+// it: it is first applied to a copy aside, and only a result that passes the check may reach
+// the file. Otherwise it is kept under a dated name and the file stays as it is. False: the
+// file must not be opened now (the clerk has been told).
+bool settleLeftovers(const QString &path)
+{
+    const QStringList found = leftoversBeside(path);
+    if (found.isEmpty() || lockedByAnother(path) || lockedByAnother(path + QStringLiteral("-shm")))
+        return true;
+    const bool one = found.size() == 1;
+    const QString what = (one ? QStringLiteral("Рядом с файлом базы данных «%1» найден журнал незавершённой записи %2")
+                              : QStringLiteral("Рядом с файлом базы данных «%1» найдены журналы незавершённой записи %2"))
+                             .arg(QDir::toNativeSeparators(path), quotedNames(found));
+
+    QTemporaryDir aside(AsideFolderTemplate());
+    const QString copy = aside.filePath(QStringLiteral("check.db"));
+    bool copied = aside.isValid() && QFile::copy(path, copy);
+    for (const QString &f : found)
+        copied = copied && QFile::copy(f, copy + f.mid(path.size()));
+    if (!copied) {
+        MsgWarning(what + QStringLiteral(", но проверить, подходит ли он к этому файлу, не удалось: нет места для копии во "
+                                         "временной папке «%1». Файл не открыт и оставлен без изменений; освободите место "
+                                         "на диске и запустите программу \"%2\" заново.")
+                              .arg(QDir::toNativeSeparators(QDir::tempPath()), MainCaption()));
+        return false;
+    }
+    const DbVerdict verdict = DbInspect(copy, true);
+    if (verdict.sound())
+        return true; // the file's own: SQLite applies it at the open that follows
+
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+    QStringList kept;
+    for (const QString &f : found) {
+        QString to = f + QLatin1Char('.') + stamp;
+        for (int n = 2; QFileInfo::exists(to); ++n)
+            to = f + QLatin1Char('.') + stamp + QLatin1Char('-') + QString::number(n);
+        if (!QFile::rename(f, to)) {
+            MsgWarning(what + QStringLiteral(", который не подходит к этому файлу, а отложить его не удалось: нет прав на "
+                                             "запись в папку «%1». Файл не открыт и оставлен без изменений.")
+                                  .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
+            return false;
+        }
+        kept << to;
+    }
+    MsgWarning(what + (one ? QStringLiteral(", который не подходит к этому файлу: с ним файл оказался бы повреждён (%1). "
+                                            "Файл базы данных оставлен без изменений, а журнал сохранён под именем %2.")
+                           : QStringLiteral(", которые не подходят к этому файлу: с ними файл оказался бы повреждён (%1). "
+                                            "Файл базы данных оставлен без изменений, а журналы сохранены под именами %2."))
+                          .arg(verdictReason(verdict), quotedNames(kept)));
+    return true;
 }
 
 bool runOpen(const QString &path, const QString &archiveDir)
@@ -230,10 +389,15 @@ bool runOpen(const QString &path, const QString &archiveDir)
         damagedFile(path, archiveDir);
         return false;
     }
+    if (!settleLeftovers(path))
+        return false;
 
     CheckConnection conn;
     DbError err;
     auto db = conn.open(path, false, &err);
+    // A log that was the file's own is written into it and goes, as the program keeps none.
+    if (db && QFileInfo(path + QStringLiteral("-wal")).isFile())
+        Exec(*db, QStringLiteral("PRAGMA journal_mode=DELETE"));
     if (!db || !TakeExclusive(*db, &err)) {
         // A file that is no database at all is not a matter of exclusive access.
         if (err.number == SQLITE_NOTADB && !wasDatabase(path)) {
@@ -289,8 +453,10 @@ bool runOpen(const QString &path, const QString &archiveDir)
         MsgInfo(QStringLiteral("Версия базы данных новее, чем версия программы. Для работы с этой базой "
                                "рекомендуется обновить программу."));
 
-    if (checkBaseTables(*db) != CheckResult::Ok)
+    if (const StructureFault fault = structureFault(*db, true); fault.isSet()) {
+        MsgWarning(fault.message);
         return false;
+    }
 
     switch (UpgradeStructure(*db)) {
     case UpgradeResult::Failed: return false;
@@ -327,4 +493,53 @@ QString DbAccessRefusal(const QString &path)
 bool DbCheck(const QString &path, bool create, const QString &archiveDir)
 {
     return create ? runCreate(path) : runOpen(path, archiveDir);
+}
+
+DbVerdict DbInspect(const QString &path, bool recover)
+{
+    const QFileInfo fi(path);
+    if (!fi.isFile())
+        return {DbVerdict::Missing, {}};
+    // SQLite reads an empty file as an empty database.
+    if (fi.size() == 0)
+        return {DbVerdict::Empty, {}};
+    const QString name = QStringLiteral("abitorium.inspect.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    DbVerdict verdict;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(recover ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=0")
+                                     : QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=0"));
+        DbError err;
+        Pages pages = Pages::Unreadable;
+        if (!db.open())
+            err = ErrorOf(db);
+        else
+            pages = checkPages(db, &err);
+        if (pages == Pages::Damaged || DbFailureIsDamage(err)) {
+            verdict = {wasDatabase(path) ? DbVerdict::Damaged : DbVerdict::NotDatabase, {}};
+        } else if (pages == Pages::Unreadable) {
+            verdict = {DbVerdict::Unreadable, DbReason(err, path)};
+        } else if (const StructureFault fault = structureFault(db, false); fault.isSet()) {
+            verdict = {DbVerdict::NotOurs, fault.reason};
+        }
+    }
+    CloseConnection(name);
+    return verdict;
+}
+
+QString DbVerdictText(const DbVerdict &verdict, const QString &shown)
+{
+    const QString file = QDir::toNativeSeparators(shown);
+    switch (verdict.kind) {
+    case DbVerdict::Sound: return {};
+    case DbVerdict::Missing: return QStringLiteral("Файл «%1» не найден.").arg(file);
+    case DbVerdict::Empty: return QStringLiteral("Файл «%1» пуст: он не является базой данных.").arg(file);
+    case DbVerdict::NotDatabase: return QStringLiteral("Файл «%1» не является базой данных.").arg(file);
+    case DbVerdict::Damaged: return QStringLiteral("Файл «%1» повреждён.").arg(file);
+    case DbVerdict::NotOurs:
+        return QStringLiteral("Файл «%1» не является базой данных программы \"%2\": %3.").arg(file, MainCaption(), verdict.reason);
+    case DbVerdict::Unreadable: return QStringLiteral("Файл «%1» не удалось прочитать: %2.").arg(file, verdict.reason);
+    }
+    return {};
 }

@@ -12,3 +12,17 @@ bool DbCheck(const QString &path, bool create, const QString &archiveDir = QStri
 // folder that cannot take its journal), in the words of a reason after a colon; empty when
 // nothing of the rights stands in the way.
 QString DbAccessRefusal(const QString &path);
+
+// What a database file is, judged without a word to the clerk and without writing into it.
+struct DbVerdict
+{
+    enum Kind { Sound, Missing, Empty, NotDatabase, Damaged, NotOurs, Unreadable };
+    Kind kind = Sound;
+    QString reason; // NotOurs: what of the structure differs; Unreadable: why it cannot be read
+    bool sound() const { return kind == Sound; }
+};
+// Reads the file's pages and checks its base tables as the open check does. recover: the file
+// is a copy aside whose journal SQLite may apply; otherwise it is opened read-only.
+DbVerdict DbInspect(const QString &path, bool recover = false);
+// The verdict as one sentence about the file `shown`; empty for a sound file.
+QString DbVerdictText(const DbVerdict &verdict, const QString &shown);

@@ -113,7 +113,9 @@ bool DbSeed(QSqlDatabase db, const std::vector<SeedSet> &seed)
 
 bool DbMakeNew(const QString &path, const std::vector<SeedSet> &seed)
 {
-    const QFileInfo target(path);
+    // A link stays a link: the new file is made where it points.
+    const QFileInfo link(path);
+    const QFileInfo target(link.isSymLink() ? link.symLinkTarget() : path);
     // Built aside and moved into place whole, so that no half-made file is ever left at
     // the path, whatever step fails.
     const QString tmp = target.absolutePath() + QLatin1Char('/') + target.fileName() + QStringLiteral(".new-")
@@ -134,9 +136,9 @@ bool DbMakeNew(const QString &path, const std::vector<SeedSet> &seed)
     // The working file holds personal data: readable by the owner only (its journals follow).
     if (ok)
         QFile::setPermissions(tmp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (ok && !QFile::rename(tmp, path)) {
+    if (ok && !QFile::rename(tmp, target.absoluteFilePath())) {
         // Another instance may have made the file meanwhile; then that file is the one to open.
-        if (!QFileInfo::exists(path)) {
+        if (!QFileInfo::exists(target.absoluteFilePath())) {
             creationError({-1, QStringLiteral("новый файл не удалось переименовать в «%1»").arg(DbShownPath(path))},
                           QString());
             ok = false;
@@ -215,17 +217,25 @@ void RemoveDbLeftovers(const QString &dbPath, const QString &archiveDir)
     sweep(archiveDir, QRegularExpression(dated + QStringLiteral("\\.part") + tail));
 }
 
-QString NewestArchiveCopy(const QString &dbPath, const QString &archiveDir)
+QString NewestArchiveCopy(const QString &dbPath, const QString &archiveDir, int *copies)
 {
+    if (copies)
+        *copies = 0;
     if (archiveDir.isEmpty())
         return {};
     const QRegularExpression own(datedCopyPattern(QFileInfo(DbShownPath(dbPath))) + QLatin1Char('$'));
-    // The names carry the moment of the copy, so the last of them in order is the newest.
-    QString newest;
-    for (const QFileInfo &f : QDir(archiveDir).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
+    // The names carry the moment of the copy, so the last of them in order is the newest; a
+    // copy is named only when it would pass the check itself.
+    QStringList dated;
+    for (const QFileInfo &f : QDir(archiveDir).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name | QDir::Reversed))
         if (own.match(f.fileName()).hasMatch())
-            newest = f.absoluteFilePath();
-    return newest;
+            dated << f.absoluteFilePath();
+    if (copies)
+        *copies = int(dated.size());
+    for (const QString &copy : dated)
+        if (DbInspect(copy).sound())
+            return copy;
+    return {};
 }
 
 QString DefaultDbPath()

@@ -29,8 +29,8 @@ QString DefaultDbPath();
 void RemoveDbLeftovers(const QString &dbPath, const QString &archiveDir);
 
 // The newest dated copy of the file at dbPath in archiveDir (as the archive command names
-// them); "" when there is none.
-QString NewestArchiveCopy(const QString &dbPath, const QString &archiveDir);
+// them) that passes the check; "" when none does. copies: how many dated copies there are.
+QString NewestArchiveCopy(const QString &dbPath, const QString &archiveDir, int *copies = nullptr);
 
 // A folder in the temporary folder for work aside (a QTemporaryDir template): it names the
 // run, so that the clean-up of a later run can tell a killed run's leftovers.

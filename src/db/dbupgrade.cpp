@@ -25,10 +25,17 @@ QString faultOf(QSqlDatabase db, const DbError &e)
     return DbFailureIsFileFault(e) ? QLatin1Char(' ') + DbReasonSentence(e, db.databaseName()) : QString();
 }
 
+// A file moved away meanwhile is the whole story: no table of it is at fault.
+void upgradeFailed(QSqlDatabase db, const QString &text, const DbError &e)
+{
+    MsgWarning(e.number == DbFileMovedError ? DbReasonSentence(e) : text + faultOf(db, e));
+}
+
 void structureFailed(QSqlDatabase db, const QString &table, const DbError &e = {})
 {
-    MsgWarning(QStringLiteral("Не удалось обновить структуру таблицы ") + table
-               + QStringLiteral(". Продолжение работы с базой данных невозможно!") + faultOf(db, e));
+    upgradeFailed(db, QStringLiteral("Не удалось обновить структуру таблицы ") + table
+                          + QStringLiteral(". Продолжение работы с базой данных невозможно!"),
+                  e);
 }
 
 QString addColumnSql(const QString &table, const FieldSpec &f)
@@ -73,9 +80,9 @@ UpgradeResult createLaterTables(QSqlDatabase db)
         DbTransaction tx(db);
         DbError err;
         if (!tx.isActive() || !Exec(db, CreateTableSql(t), {}, &err)) {
-            MsgWarning(QStringLiteral("Не удалось создать таблицу ") + t.name
-                       + QStringLiteral(". Продолжение работы с базой данных невозможно!")
-                       + faultOf(db, tx.isActive() ? err : tx.error()));
+            upgradeFailed(db, QStringLiteral("Не удалось создать таблицу ") + t.name
+                                  + QStringLiteral(". Продолжение работы с базой данных невозможно!"),
+                          tx.isActive() ? err : tx.error());
             return UpgradeResult::Failed;
         }
         for (const auto &init : initialRows()) {
@@ -92,6 +99,10 @@ UpgradeResult createLaterTables(QSqlDatabase db)
                 QVariantList params(row.begin(), row.end());
                 if (!Exec(db, sql, params, &err)) {
                     tx.rollback();
+                    if (err.number == DbFileMovedError) {
+                        upgradeFailed(db, QString(), err);
+                        return UpgradeResult::Failed;
+                    }
                     MsgWarning(QStringLiteral("Произошла непредвиденная ошибка при добавлении строк в таблицу ") + t.name
                                + QStringLiteral(". Ошибка: ") + DbReason(db, err)
                                + QStringLiteral(". Продолжение работы возможно."));
@@ -100,8 +111,9 @@ UpgradeResult createLaterTables(QSqlDatabase db)
             }
         }
         if (!tx.commit()) {
-            MsgWarning(QStringLiteral("Не удалось создать таблицу ") + t.name
-                       + QStringLiteral(". Продолжение работы с базой данных невозможно!") + faultOf(db, tx.error()));
+            upgradeFailed(db, QStringLiteral("Не удалось создать таблицу ") + t.name
+                                  + QStringLiteral(". Продолжение работы с базой данных невозможно!"),
+                          tx.error());
             return UpgradeResult::Failed;
         }
         tables->append(t.name);
@@ -199,6 +211,10 @@ UpgradeResult widenPadegKey(QSqlDatabase db)
     const QString table = *padeg;
     const FieldSpec &key = PadegKey();
     auto failed = [&](const DbError &e) {
+        if (e.number == DbFileMovedError) {
+            upgradeFailed(db, QString(), e);
+            return UpgradeResult::Failed;
+        }
         MsgPlain(QStringLiteral("Не удалось изменить размер текстового поля в таблице ") + table
                  + QStringLiteral(". Ошибка: ") + DbReason(db, e)
                  + QStringLiteral(". Закройте другие программы, использующие базу данных и откройте программу в "

@@ -5,6 +5,7 @@
 #include "db/dbcreate.h"
 #include "shell/appfolders.h"
 #include "shell/settings.h"
+#include "platform/messages.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,18 +112,22 @@ bool readWholeDatabase(const QString &from, const QString &to, QString *error)
             return false;
         }
     }
+    // The chosen file as SQLite reads it, its journal applied: said about that file, once.
+    const DbVerdict verdict = DbInspect(copy, true);
+    if (!verdict.sound()) {
+        setError(error, DbVerdictText(verdict, from));
+        return false;
+    }
     const QString name = QStringLiteral("abitorium-restore-%1").arg(quintptr(&aside));
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(copy);
         DbError e;
-        // Recovery of a journal happens at the first read.
-        if (!db.open()) {
+        if (!db.open())
             e = ErrorOf(db);
-        } else if (Exec(db, QStringLiteral("SELECT count(*) FROM sqlite_schema"), {}, &e)) {
+        else
             ok = true;
-        }
         if (!ok)
             setError(error, QStringLiteral("Выбранный файл не удалось прочитать как базу данных (%1).")
                                 .arg(DbReason(e, from)));
@@ -227,17 +232,29 @@ bool DbRestoreFrom(const QString &source, const QString &archiveFolder, QString 
         setError(error, QStringLiteral("Выбран файл открытой базы данных."));
         return false;
     }
+    // A working path that is a link keeps being one: the file it leads to takes the copy.
+    const QString target = QFileInfo(working).canonicalFilePath();
+    if (target.isEmpty()) {
+        setError(error, QStringLiteral("Не удалось найти файл, на который указывает ссылка «%1».")
+                            .arg(QDir::toNativeSeparators(working)));
+        return false;
+    }
     // The copy is read and checked as a working file beside the working file; only a copy
     // that passes takes its place, so a refused one changes nothing, the archive included.
-    const QString part = partName(working);
+    const QString part = partName(target);
     auto dropPart = [&] {
         QFile::remove(part);
         QFile::remove(part + QStringLiteral("-journal"));
     };
-    if (!readWholeDatabase(source, part, error) || !DbCheck(part, false)) {
+    if (!readWholeDatabase(source, part, error)) {
         dropPart();
-        if (error && error->isEmpty())
-            *error = QStringLiteral("Выбранный файл не удалось открыть как базу данных.");
+        return false;
+    }
+    if (!DbCheck(part, false)) {
+        dropPart();
+        // The check has said why.
+        setError(error, QStringLiteral("Копия «%1» не подошла; рабочий файл оставлен без изменений.")
+                            .arg(QDir::toNativeSeparators(source)));
         return false;
     }
     const QString archived = DbArchiveCopy(archiveFolder, error);
@@ -246,15 +263,57 @@ bool DbRestoreFrom(const QString &source, const QString &archiveFolder, QString 
         return false;
     }
     DbClose();
-    if (replaceFile(part, working, error) && DbCreate(working, archiveFolder))
+    if (replaceFile(part, target, error) && DbCreate(working, archiveFolder))
         return true;
     dropPart();
     if (error && error->isEmpty())
         *error = QStringLiteral("Выбранный файл не удалось открыть как базу данных.");
     QString ignored;
-    copyWhole(archived, working, &ignored);
+    copyWhole(archived, target, &ignored);
     DbCreate(working, archiveFolder);
     return false;
+}
+
+bool OpenWorkingAtStart(const std::function<QString()> &chooseFile)
+{
+    const QString stored = GetSetting(QStringLiteral("User"), QStringLiteral("dbRaspis")).trimmed();
+    const QString archive = ArchiveDir();
+    QString path = stored.isEmpty() ? DefaultDbPath() : stored;
+    // Only a program that has never had a working file makes one unasked: one whose file has
+    // gone (moved, on a share not mounted) must not go on in an empty one.
+    int copies = 0;
+    const bool firstStart = stored.isEmpty() && !QFileInfo(path).isSymLink() && !QFileInfo::exists(path)
+                            && NewestArchiveCopy(path, archive, &copies).isEmpty() && copies == 0;
+    for (;;) {
+        const QFileInfo file(path);
+        if (file.exists() || firstStart) {
+            if (!DbCreate(path, archive))
+                return false;
+            if (file.absoluteFilePath() != stored)
+                SaveSetting(QStringLiteral("User"), QStringLiteral("dbRaspis"), file.absoluteFilePath());
+            return true;
+        }
+        const QString shown = QDir::toNativeSeparators(path);
+        QString text = file.isSymLink()
+                           ? QStringLiteral("Файл базы данных «%1» не найден: ссылка указывает на «%2», а такого файла нет.")
+                                 .arg(shown, QDir::toNativeSeparators(file.symLinkTarget()))
+                           : QStringLiteral("Файл базы данных «%1» не найден.").arg(shown);
+        text += QStringLiteral(" Возможно, он перемещён или удалён, или диск, на котором он находится, сейчас "
+                               "недоступен.\n\nНажмите «Да», чтобы создать на этом месте новую пустую базу данных, "
+                               "«Нет» — чтобы выбрать другой файл базы данных, «Отмена» — чтобы выйти из программы.");
+        switch (MsgQuestion(text, MsgButtons::YesNoCancel, MsgAnswer::Cancel, MsgIcon::Warning)) {
+        case MsgAnswer::Yes:
+            DbMakeNew(path); // says itself why it could not; asked again then
+            break;
+        case MsgAnswer::No: {
+            const QString chosen = chooseFile ? chooseFile() : QString();
+            if (!chosen.isEmpty())
+                path = chosen;
+            break;
+        }
+        default: return false;
+        }
+    }
 }
 
 QString RestoreStartFolder(const QStringList &removable, const QString &archiveFolder)

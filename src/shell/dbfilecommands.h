@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The file menu's work on the working database file. Each returns false (or an empty
 // path) with the reason in error, in the system's words, when it has not done its work.
 
@@ -30,6 +32,12 @@ bool DbSwitchTo(const QString &path);
 // file has been made in archiveFolder; when the copy cannot be opened, the working file
 // is put back from that archive copy.
 bool DbRestoreFrom(const QString &source, const QString &archiveFolder, QString *error);
+
+// Opens the working file at start-up and remembers it as "dbRaspis". Only on the first start,
+// with the default path, is a missing file made unasked; a stored file that is missing is
+// said to be so, and the clerk makes a new one in its place, chooses another (chooseFile:
+// an existing file, empty when none is chosen) or ends the start. False: start-up must end.
+bool OpenWorkingAtStart(const std::function<QString()> &chooseFile);
 
 // Mounted removable disks (their root folders).
 QStringList RemovableMounts();

@@ -321,10 +321,8 @@ void showManualWindow(const QString &path)
 
 void ManualOpen()
 {
-    const QString startMenu = QStringLiteral("Для открытия Руководства пользователя выполните: Пуск - Программы - ")
-        + MainCaption()
-        + QStringLiteral(" - Руководство пользователя, либо найдите файл руководства самостоятельно с помощью "
-                         "Проводника.");
+    const QString startMenu = QStringLiteral("Верните этот файл в папку программы или откройте его сами из файлового "
+                                             "менеджера.");
     const QString path = ManualPath();
     if (g_manualState)
         g_manualState(!path.isEmpty());

@@ -822,16 +822,43 @@ private slots:
     void notDoneTexts()
     {
         std::unique_ptr<frmMain> w(loaded());
-        w->menuItem(QStringLiteral("mnuToolsMail"))->trigger();
-        QCOMPARE(w->statusText(), QStringLiteral("Письмо не было сформировано."));
         ScriptedMessages messages;
+        // The clerk is told how to send the file, not only that no letter was made.
+        w->menuItem(QStringLiteral("mnuToolsMail"))->trigger();
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.shown().first().icon, MsgIcon::Information);
+        const QRegularExpression mailCopy(QStringLiteral("^Программа не отправляет письма сама\\. Копия базы данных для письма "
+                                                         "сохранена в файле «(.+)»\\. Создайте письмо в своей почтовой "
+                                                         "программе и вложите в него этот файл\\.$"));
+        const QRegularExpressionMatch mail = mailCopy.match(messages.last());
+        QVERIFY2(mail.hasMatch(), qPrintable(messages.last()));
+        QVERIFY(QFileInfo(mail.captured(1)).isFile());
+        QFile::remove(mail.captured(1));
+        QCOMPARE(w->statusText(), QStringLiteral("Копия базы данных для письма сохранена."));
+        // A compaction refused, then one done: the status line says each while its message is up.
+        QStringList statusWhileShown;
+        messages.whenShown([&] { statusWhileShown << w->statusText(); });
+        messages.clear();
+        {
+            QSqlQuery reading(Db());
+            // A statement still reading keeps the engine from compacting.
+            QVERIFY(reading.exec(QStringLiteral("SELECT * FROM Budget")));
+            QVERIFY(reading.next());
+            w->menuItem(QStringLiteral("mnuToolsAcc"))->trigger();
+        }
         w->menuItem(QStringLiteral("mnuToolsAcc"))->trigger();
+        QCOMPARE(messages.count(), 2);
+        QVERIFY(messages.texts().first().startsWith(QStringLiteral("Не удалось сжать базу данных. ")));
         QCOMPARE(messages.last(), QStringLiteral("Сжатие базы данных выполнено."));
-        QCOMPARE(w->statusText(), QStringLiteral("Готово."));
+        QCOMPARE(statusWhileShown, (QStringList{QStringLiteral("Сжатие и восстановление базы данных не было выполнено."),
+                                                QStringLiteral("Сжатие базы данных выполнено.")}));
+        QCOMPARE(w->statusText(), QStringLiteral("Сжатие базы данных выполнено."));
+        messages.whenShown({});
+        messages.clear();
         const QString copy = w->АрхивироватьБазу(true);
         QVERIFY(QFileInfo(copy).isFile());
         QCOMPARE(QFileInfo(copy).absolutePath(), QFileInfo(ArchiveDir()).absoluteFilePath());
-        QCOMPARE(messages.count(), 1); // not_mes: no message
+        QCOMPARE(messages.count(), 0); // not_mes: no message
         QFile::remove(copy);
         DbClose();
         QCOMPARE(w->АрхивироватьБазу(true), QString());

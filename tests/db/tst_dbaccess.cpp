@@ -60,6 +60,28 @@ private slots:
         QCOMPARE(DbReasonSentence(DbError{code, description}, file), sentence + QLatin1Char('.'));
     }
 
+    // A known cause of the file or the disk is said as it is; only what the engine alone can
+    // name is called unexpected.
+    void unexpectedOnlyWhenUnknown_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("full disk") << 13 << "database or disk is full" << "Действие не выполнено: на диске не хватает места для файла «%1»";
+        QTest::newRow("moved file") << int(DbFileMovedError) << "%1"
+                                    << "Действие не выполнено: рабочий файл базы данных «%1» перемещён или удалён";
+        QTest::newRow("constraint") << 19 << "UNIQUE constraint failed: Fac.ID" << "Произошла непредвиденная ошибка: 19 UNIQUE";
+    }
+    void unexpectedOnlyWhenUnknown()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, description);
+        QFETCH(QString, start);
+        const QString text = DbUnexpectedError(Db(), DbError{code, description.arg(m_db->path())});
+        QVERIFY2(text.startsWith(start.arg(m_db->path())), qPrintable(text));
+        QVERIFY(text.endsWith(QLatin1Char('.')) && !text.endsWith(QLatin1String("..")));
+    }
+
     void fieldValOutcomes()
     {
         QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Fac (Naim, Code) VALUES ('Физический', NULL)")));

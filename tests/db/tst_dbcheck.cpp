@@ -337,23 +337,29 @@ private slots:
         QVERIFY(DbCheck(path, false));
     }
 
-    // A file with a damaged page passes the structure but not the check of its pages: it is
-    // refused as a file of the wrong structure is, naming the newest dated copy of it in the
-    // archive, and nothing is written into it.
+    // A file with a damaged page passes the structure but not the check of its pages, and a
+    // file whose first page is lost still shows database pages after it: either is refused as
+    // damaged, naming the newest dated copy of it in the archive that passes the check itself,
+    // and nothing is written into it.
     void damagedFileIsRefused_data()
     {
-        QTest::addColumn<bool>("copies");
+        QTest::addColumn<QString>("copies"); // none, sound (the newest by name cut short), damaged
         QTest::addColumn<QString>("damage");
-        QTest::newRow("copies in the archive") << true << "middle page";
-        QTest::newRow("no copy") << false << "middle page";
-        QTest::newRow("header zeroed, copies") << true << "header";
-        QTest::newRow("header zeroed, no copy") << false << "header";
-        QTest::newRow("empty file, copies") << true << "empty";
-        QTest::newRow("empty file, no copy") << false << "empty";
+        QTest::newRow("copies in the archive") << "sound" << "middle page";
+        QTest::newRow("no copy") << "none" << "middle page";
+        QTest::newRow("only damaged copies") << "damaged" << "middle page";
+        QTest::newRow("header zeroed, copies") << "sound" << "header";
+        QTest::newRow("header zeroed, no copy") << "none" << "header";
+        QTest::newRow("first 512 bytes zeroed") << "sound" << "512";
+        QTest::newRow("first page zeroed") << "sound" << "4096";
+        QTest::newRow("first page junk") << "sound" << "junk";
+        QTest::newRow("first page junk, no copy") << "none" << "junk";
+        QTest::newRow("empty file, copies") << "sound" << "empty";
+        QTest::newRow("empty file, no copy") << "none" << "empty";
     }
     void damagedFileIsRefused()
     {
-        QFETCH(bool, copies);
+        QFETCH(QString, copies);
         QFETCH(QString, damage);
         const QString path = currentFile();
         {
@@ -368,24 +374,46 @@ private slots:
             }
             CloseConnection(conn);
         }
+        const QString base = QFileInfo(path).completeBaseName();
+        const QDir archive(m_dir.filePath(QStringLiteral("Архив %1").arg(base)));
+        QVERIFY(archive.mkpath(QStringLiteral(".")));
+        const QString named = archive.filePath(base + QStringLiteral(" 2026-03-04 09-00-00.db"));
+        if (copies != QLatin1String("none")) {
+            const QString older = archive.filePath(base + QStringLiteral(" 2026-01-02 10-00-00.db"));
+            const QString cut = archive.filePath(base + QStringLiteral(" 2026-04-01 08-00-00.db"));
+            for (const QString &copy : {named, older, cut})
+                QVERIFY(QFile::copy(path, copy));
+            // The newest by name was cut short on its way to the archive.
+            QFile c(cut);
+            QVERIFY(c.open(QIODevice::ReadWrite) && c.resize(c.size() / 2));
+            if (copies == QLatin1String("damaged")) {
+                QVERIFY(DamageTablePage(named, QStringLiteral("Abit")));
+                QFile o(older);
+                QVERIFY(o.open(QIODevice::WriteOnly)); // emptied
+            }
+            for (const QString &name : {QStringLiteral("другой 2027-01-01 00-00-00.db"), base + QStringLiteral(" 2026-05-01 00-00-00.db.part-0a1b2c3d")}) {
+                QFile f(archive.filePath(name));
+                QVERIFY(f.open(QIODevice::WriteOnly));
+            }
+        }
         if (damage == QLatin1String("middle page")) {
             QVERIFY(DamageTablePage(path, QStringLiteral("Abit")));
         } else {
             QFile f(path);
             QVERIFY(f.open(QIODevice::ReadWrite));
-            if (damage == QLatin1String("empty"))
+            if (damage == QLatin1String("empty")) {
                 QVERIFY(f.resize(0));
-            else
-                QCOMPARE(f.write(QByteArray(100, '\0')), qint64(100));
-        }
-        const QString base = QFileInfo(path).completeBaseName();
-        const QDir archive(m_dir.filePath(QStringLiteral("Архив %1").arg(base)));
-        QVERIFY(archive.mkpath(QStringLiteral(".")));
-        if (copies) {
-            for (const QString &name : {base + QStringLiteral(" 2026-03-04 09-00-00.db"), base + QStringLiteral(" 2026-01-02 10-00-00.db"),
-                                        QStringLiteral("другой 2027-01-01 00-00-00.db"), base + QStringLiteral(" 2026-05-01 00-00-00.db.part-0a1b2c3d")}) {
-                QFile f(archive.filePath(name));
-                QVERIFY(f.open(QIODevice::WriteOnly));
+            } else if (damage == QLatin1String("junk")) {
+                QByteArray junk(4096, '\0');
+                quint32 x = 2463534242u;
+                for (char &c : junk) {
+                    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+                    c = char(x);
+                }
+                QCOMPARE(f.write(junk), qint64(junk.size()));
+            } else {
+                const int bytes = damage == QLatin1String("header") ? 100 : damage.toInt();
+                QCOMPARE(f.write(QByteArray(bytes, '\0')), qint64(bytes));
             }
         }
         const QByteArray before = fileHash(path);
@@ -393,13 +421,18 @@ private slots:
         QVERIFY(!DbCheck(path, false, archive.path()));
         const QString start = QStringLiteral("Файл базы данных ") + path
                               + QStringLiteral(" повреждён! Продолжение работы с этим файлом невозможно. ");
-        QCOMPARE(msgs.texts(),
-                 QStringList{start + (copies ? QStringLiteral("Последняя архивная копия базы данных: «%1». Замените "
-                                                              "поврежденный файл этой копией и запустите программу "
-                                                              "\"Абиториум\" заново.")
-                                                   .arg(archive.filePath(base + QStringLiteral(" 2026-03-04 09-00-00.db")))
-                                             : QStringLiteral("В папке «%1» нет архивных копий этой базы данных.")
-                                                   .arg(archive.path()))});
+        QString tail;
+        if (copies == QLatin1String("sound"))
+            tail = QStringLiteral("Последняя архивная копия базы данных: «%1». Замените поврежденный файл этой копией и "
+                                  "запустите программу \"Абиториум\" заново.")
+                       .arg(named);
+        else if (copies == QLatin1String("damaged"))
+            tail = QStringLiteral("Ни одна из архивных копий этой базы данных в папке «%1» не прошла проверку: они тоже "
+                                  "повреждены.")
+                       .arg(archive.path());
+        else
+            tail = QStringLiteral("В папке «%1» нет архивных копий этой базы данных.").arg(archive.path());
+        QCOMPARE(msgs.texts(), QStringList{start + tail});
         QCOMPARE(msgs.shown().first().icon, MsgIcon::Warning);
         QCOMPARE(fileHash(path), before);
     }

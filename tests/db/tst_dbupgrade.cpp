@@ -1,6 +1,7 @@
 #include "common/scriptedmessages.h"
 #include "db/database.h"
 #include "db/dbcheck.h"
+#include "db/dbupgrade.h"
 #include "db/tabledefs.h"
 #include "dbfixture.h"
 
@@ -29,6 +30,39 @@ class TestDbUpgrade : public QObject
     static QString one(const QString &path, const QString &sql) { return valueOn(path, sql).toString(); }
 
 private slots:
+    // The file moved away while start-up brings its structure up to date: said to be so, not
+    // as a table that could not be changed.
+    void fileMovedDuringUpgrade_data()
+    {
+        QTest::addColumn<bool>("older");
+        QTest::newRow("current file") << false;
+        QTest::newRow("older file") << true;
+    }
+    void fileMovedDuringUpgrade()
+    {
+        QFETCH(bool, older);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("vuz.db"));
+        {
+            ScriptedMessages quiet;
+            QVERIFY(older ? makeBaseFile(path) : DbCheck(path, true) && DbCheck(path, false));
+        }
+        const QString conn = QStringLiteral("moved");
+        {
+            auto db = OpenConnection(conn, path, false, nullptr);
+            QVERIFY(db);
+            QVERIFY(TableNames(*db));
+            QVERIFY(QFile::rename(path, dir.filePath(QStringLiteral("перенесён.db"))));
+            ScriptedMessages msgs;
+            QCOMPARE(UpgradeStructure(*db), UpgradeResult::Failed);
+            QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Рабочий файл базы данных «%1» перемещён или удалён во время "
+                                                              "работы программы, изменения в него не записываются; верните "
+                                                              "файл на место и запустите программу заново.")
+                                                   .arg(path)});
+        }
+        CloseConnection(conn);
+    }
+
     void olderFileIsCompletedAndFilled()
     {
         const QString path = olderFile({

@@ -7,11 +7,14 @@
 #include "db/tabledefs.h"
 #include "dbfixture.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -68,6 +71,39 @@ QString checkAsUnprivileged(const QString &path)
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return QStringLiteral("child failed");
     return QString::fromUtf8(said);
+}
+
+// Runs statements on path in another process and kills it before it commits, as an import
+// killed during its commit: "journal" leaves a hot rollback journal (a small cache has already
+// spilled pages of the change into the file), "wal" leaves the rows committed in WAL mode still
+// in the log; "commit" commits them. False when the process did not get that far.
+bool leaveUnfinished(const QString &path, const QString &how, const QStringList &statements)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        sqlite3 *db = nullptr;
+        auto run = [&](const QString &sql) {
+            return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        };
+        bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK;
+        if (how == QLatin1String("wal"))
+            ok = ok && run(QStringLiteral("PRAGMA journal_mode=WAL")) && run(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+        else if (how == QLatin1String("journal"))
+            ok = ok && run(QStringLiteral("PRAGMA cache_size=5")) && run(QStringLiteral("BEGIN"));
+        for (const QString &sql : statements)
+            ok = ok && run(sql);
+        _exit(ok ? 0 : 1); // dies without closing or committing
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+QString applicantsSql(int from, int to, const QString &surname)
+{
+    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i+1 FROM n WHERE i<%2) "
+                          "INSERT INTO Abit (RegN, Fam, Name, Prim) SELECT i, '%3', 'Иван', hex(randomblob(60)) FROM n")
+        .arg(from).arg(to).arg(surname);
 }
 
 } // namespace
@@ -192,6 +228,102 @@ private slots:
         QCOMPARE(QFileInfo(path).size(), size);
         QCOMPARE(fixture::fileHash(path), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("vuz.db")});
+    }
+
+    // An import killed during its commit leaves its journal; the next start puts the file back
+    // as it was before the import, and says nothing.
+    void ownHotJournalIsRolledBack()
+    {
+        QTemporaryDir dir;
+        const QString path = madeFile(dir);
+        QVERIFY(!path.isEmpty());
+        QVERIFY(fixture::execOn(path, {applicantsSql(1, 3000, QStringLiteral("Иванов"))}));
+        const QByteArray before = fixture::fileHash(path);
+        QVERIFY(leaveUnfinished(path, QStringLiteral("journal"),
+                                {QStringLiteral("UPDATE Abit SET Fam='Убитый'"), applicantsSql(5001, 7000, QStringLiteral("Новый"))}));
+        QVERIFY(QFileInfo(path + QStringLiteral("-journal")).size() > 0);
+        QVERIFY(fixture::fileHash(path) != before); // pages of the change reached the file
+        ScriptedMessages msgs;
+        QVERIFY(DbCheck(path, false, dir.filePath(QStringLiteral("Архив"))));
+        QCOMPARE(msgs.texts(), QStringList());
+        QCOMPARE(fixture::valueOn(path, QStringLiteral("SELECT COUNT(*) FROM Abit WHERE Fam='Иванов'")).toInt(), 3000);
+        QCOMPARE(fixture::valueOn(path, QStringLiteral("SELECT COUNT(*) FROM Abit")).toInt(), 3000);
+        QCOMPARE(fixture::valueOn(path, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("vuz.db-*")}, QDir::Files), QStringList());
+    }
+
+    // A journal or a log beside the file that is not the file's own would ruin it: it is tried
+    // on a copy first, kept aside under a dated name the message gives, and the file opens
+    // exactly as it is.
+    void strangeLeftoverIsKeptAside_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("old journal under an archive copy") << "archive copy";
+        QTest::newRow("another file's journal") << "journal";
+        QTest::newRow("another file's log") << "wal";
+    }
+    void strangeLeftoverIsKeptAside()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString path = madeFile(dir);
+        QVERIFY(!path.isEmpty());
+        QVERIFY(fixture::execOn(path, {applicantsSql(1, 3000, QStringLiteral("Иванов"))}));
+        const QString suffix = kind == QLatin1String("wal") ? QStringLiteral("-wal") : QStringLiteral("-journal");
+        const QString leftover = path + suffix;
+        if (kind == QLatin1String("archive copy")) {
+            // The copy the damage message named, made before later work; then an import killed
+            // during its commit; then the clerk puts the copy in place of the file.
+            const QString copy = dir.filePath(QStringLiteral("vuz 2026-06-01 10-00-00.db"));
+            QVERIFY(fixture::execOn(path, {QStringLiteral("VACUUM INTO '%1'").arg(copy)}));
+            QVERIFY(fixture::execOn(path, {applicantsSql(3001, 6000, QStringLiteral("Петров")),
+                                           QStringLiteral("DELETE FROM Abit WHERE ID % 3 = 0")}));
+            QVERIFY(leaveUnfinished(path, QStringLiteral("journal"),
+                                    {QStringLiteral("UPDATE Abit SET Fam='Убитый'"), applicantsSql(7001, 9000, QStringLiteral("Новый"))}));
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QFile::copy(copy, path));
+        } else {
+            const QString other = dir.filePath(QStringLiteral("другая.db"));
+            QVERIFY(leaveUnfinished(other, kind == QLatin1String("wal") ? kind : QStringLiteral("commit"),
+                                    {QStringLiteral("CREATE TABLE t(a, b)"),
+                                     QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
+                                                    "INSERT INTO t SELECT i, randomblob(300) FROM n")}));
+            if (kind == QLatin1String("journal")) // its unfinished change to a file it had made before
+                QVERIFY(leaveUnfinished(other, kind, {QStringLiteral("UPDATE t SET b=randomblob(400)")}));
+            QVERIFY(QFile::copy(other + suffix, leftover));
+        }
+        QVERIFY(QFileInfo(leftover).size() > 0);
+        const QByteArray before = fixture::fileHash(path);
+        const QByteArray leftoverBefore = fixture::fileHash(leftover);
+
+        ScriptedMessages msgs;
+        const QDateTime start = QDateTime::currentDateTime();
+        QVERIFY(DbCheck(path, false, dir.filePath(QStringLiteral("Архив"))));
+        QCOMPARE(fixture::fileHash(path), before);
+        QVERIFY(!QFileInfo::exists(leftover));
+        const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("vuz.db") + suffix + QStringLiteral(".*")}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        const QString keptPath = dir.filePath(kept.first());
+        QCOMPARE(fixture::fileHash(keptPath), leftoverBefore);
+        const QDateTime stamp = QDateTime::fromString(kept.first().mid(QStringLiteral("vuz.db").size() + suffix.size() + 1),
+                                                      QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+        QVERIFY2(stamp.isValid() && stamp.secsTo(start) <= 1 && start.secsTo(stamp) <= 60, qPrintable(kept.first()));
+        QCOMPARE(msgs.count(), 1);
+        QCOMPARE(msgs.shown().first().icon, MsgIcon::Warning);
+        QVERIFY2(msgs.last().startsWith(QStringLiteral("Рядом с файлом базы данных «%1» найден журнал незавершённой записи «%2», "
+                                                       "который не подходит к этому файлу")
+                                            .arg(path, leftover)),
+                 qPrintable(msgs.last()));
+        QVERIFY2(msgs.last().endsWith(QStringLiteral("Файл базы данных оставлен без изменений, а журнал сохранён под именем «%1».")
+                                          .arg(keptPath)),
+                 qPrintable(msgs.last()));
+        // The file is worked with as it is; the next start has nothing to say.
+        QCOMPARE(fixture::valueOn(path, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        msgs.clear();
+        QVERIFY(DbCreate(path));
+        DbClose();
+        QCOMPARE(msgs.count(), 0);
+        QCOMPARE(fixture::fileHash(keptPath), leftoverBefore);
     }
 
     void workingFileChoice_data()

@@ -582,8 +582,8 @@ private slots:
         const EdSaveOutcome out = EdSave(contextOf(f, KindAbit), f);
         QVERIFY(run(QStringLiteral("PRAGMA max_page_count=1000000")));
         QCOMPARE(out.result, EdSaveResult::Refused);
-        QCOMPARE(m_msg->last(), QStringLiteral("Возникла ошибка при сохранении данных. Проверьте, изменились ли данные в "
-                                               "справочнике. Ошибка: на диске не хватает места для файла «%1».")
+        QCOMPARE(m_msg->last(), QStringLiteral("Возникла ошибка при сохранении данных. Ошибка: на диске не хватает места "
+                                               "для файла «%1».")
                                     .arg(m_db->path()));
     }
 
@@ -617,8 +617,8 @@ private slots:
         QCOMPARE(out.result, EdSaveResult::Refused);
         // (The declined forms a new surname changes are asked about before they are written.)
         QCOMPARE(m_msg->texts().filter(QStringLiteral("Ошибка")).size(), 1);
-        QCOMPARE(m_msg->last(), QStringLiteral("Возникла ошибка при сохранении данных. Проверьте, изменились ли данные в "
-                                               "справочнике. Ошибка: на диске не хватает места для файла «%1».")
+        QCOMPARE(m_msg->last(), QStringLiteral("Возникла ошибка при сохранении данных. Ошибка: на диске не хватает места "
+                                               "для файла «%1».")
                                     .arg(m_db->path()));
         QCOMPARE(FieldVal(QStringLiteral("SELECT Fam FROM Abit WHERE ID = ?"), QStringLiteral("Fam"), {made.savedId}).toString(),
                  QStringLiteral("Новиков"));
@@ -648,8 +648,7 @@ private slots:
             f.set("Фамилия", QString::fromUtf8(surname));
             m_msg->clear();
             QCOMPARE(EdSave(contextOf(f, KindAbit, made.savedId), f).result, EdSaveResult::Refused);
-            QCOMPARE(m_msg->texts(), QStringList{QStringLiteral("Возникла ошибка при сохранении данных. Проверьте, изменились ли "
-                                                                "данные в справочнике. Ошибка: ") + reason});
+            QCOMPARE(m_msg->texts(), QStringList{QStringLiteral("Возникла ошибка при сохранении данных. Ошибка: ") + reason});
         }
         // A write outside any transaction of ours is refused as well.
         DbError e;

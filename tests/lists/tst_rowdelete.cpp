@@ -578,7 +578,7 @@ private slots:
             const DeleteOutcome out = SprDelRows(0, 0, rows);
             const bool told = msgs.count() == 2 && msgs.shown().at(1).icon == MsgIcon::Error
                               && msgs.last()
-                                     == QStringLiteral("Произошла непредвиденная ошибка: на диске не хватает места для файла «%1».")
+                                     == QStringLiteral("Действие не выполнено: на диске не хватает места для файла «%1».")
                                             .arg(small);
             DbClose();
             const bool copied = QFile::copy(small, after)

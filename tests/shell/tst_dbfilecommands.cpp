@@ -4,6 +4,7 @@
 #include "common/testdb.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "db/dbcheck.h"
 #include "db/dbcreate.h"
 #include "shell/dbfilecommands.h"
 #include "shell/settings.h"
@@ -260,6 +261,164 @@ private slots:
         // Nothing of the copy is left beside the working file.
         const QStringList beside = QDir(m_db->dir()).entryList({QStringLiteral("vuz.db*")}, QDir::Files);
         QVERIFY2(beside.size() <= 2, qPrintable(beside.join(QLatin1Char(' '))));
+    }
+
+    // The working path a link: the file it leads to takes the copy, and the link stays one.
+    void restoreThroughALink()
+    {
+        const QString copy = QDir(m_db->dir()).filePath(QStringLiteral("диск.db"));
+        QString error;
+        QVERIFY(DbBackupTo(copy, &error));
+        QVERIFY(Exec(Db(), QStringLiteral("DELETE FROM Fac")));
+        const QString real = m_db->path();
+        const QString link = QDir(m_db->dir()).filePath(QStringLiteral("ссылка.db"));
+        QVERIFY(QFile::link(real, link));
+        {
+            ScriptedMessages quiet;
+            QVERIFY(DbCreate(link));
+        }
+        QCOMPARE(WorkingDbPath(), link);
+        ScriptedMessages messages;
+        QVERIFY2(DbRestoreFrom(copy, QDir(m_db->dir()).filePath(QStringLiteral("Архив")), &error), qPrintable(error));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(QFileInfo(link).symLinkTarget(), real);
+        QCOMPARE(WorkingDbPath(), link);
+        QCOMPARE(RowCount(QStringLiteral("SELECT * FROM Fac WHERE Naim='Физический'")), 1);
+        // Later writes reach the one file both names lead to.
+        QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Fac (Naim, Sokr) VALUES ('Позже', 'П')")));
+        DbClose();
+        QCOMPARE(countIn(real, QStringLiteral("SELECT COUNT(*) FROM Fac WHERE Naim IN ('Физический', 'Позже')")), 2);
+        QCOMPARE(messages.count(), 0);
+    }
+
+    // A chosen file that is no database of the program is said to be so, once, naming it and
+    // why; the working file stays as it was and no archive copy is made.
+    void restoreFromWhatIsNotOurDatabase_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said"); // %1 the chosen file
+        QTest::newRow("empty file") << "empty" << "Файл «%1» пуст: он не является базой данных.";
+        QTest::newRow("text file") << "text" << "Файл «%1» не является базой данных.";
+        QTest::newRow("another program's database")
+            << "other" << "Файл «%1» не является базой данных программы \"Абиториум\": в нём нет таблицы Fac.";
+        QTest::newRow("a table missing")
+            << "no Spec" << "Файл «%1» не является базой данных программы \"Абиториум\": в нём нет таблицы Spec.";
+    }
+    void restoreFromWhatIsNotOurDatabase()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
+        const QString chosen = QDir(m_db->dir()).filePath(QStringLiteral("выбранный.db"));
+        if (kind == QLatin1String("other") || kind == QLatin1String("no Spec")) {
+            QString error;
+            if (kind == QLatin1String("no Spec")) {
+                QVERIFY(DbBackupTo(chosen, &error));
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("drop"));
+                db.setDatabaseName(chosen);
+                QVERIFY(db.open());
+                QVERIFY(QSqlQuery(db).exec(QStringLiteral("DROP TABLE Spec")));
+                db.close();
+            } else {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("drop"));
+                db.setDatabaseName(chosen);
+                QVERIFY(db.open());
+                QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE clients(name TEXT)")));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("drop"));
+        } else {
+            QFile f(chosen);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            if (kind == QLatin1String("text"))
+                f.write(QStringLiteral("Список абитуриентов на 1 июля.\nИванов Иван Иванович\n").repeated(200).toUtf8());
+        }
+        const QString archive = QDir(m_db->dir()).filePath(QStringLiteral("Архив"));
+        const QByteArray working = [&] {
+            QFile f(m_db->path());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        ScriptedMessages messages;
+        QString error;
+        QVERIFY(!DbRestoreFrom(chosen, archive, &error));
+        QCOMPARE(error, said.arg(chosen));
+        QCOMPARE(messages.count(), 0);
+        QCOMPARE(QDir(archive).entryList(QDir::Files), QStringList());
+        QCOMPARE(WorkingDbPath(), m_db->path());
+        QCOMPARE(RowCount(QStringLiteral("SELECT * FROM Fac WHERE Naim='Физический'")), 1);
+        QCOMPARE(DbInspect(m_db->path() + QStringLiteral(".nothing")).kind, DbVerdict::Missing);
+    }
+
+    // A stored working file that is missing is never replaced by a new one unasked: the clerk
+    // is told and makes a new one there, chooses another, or ends the start.
+    void missingWorkingFileAtStart_data()
+    {
+        QTest::addColumn<bool>("link");       // the stored path a link to the missing file
+        QTest::addColumn<int>("answer");      // MsgAnswer
+        QTest::addColumn<QString>("opened"); // "", "new" (at the path or where the link leads), "chosen"
+        QTest::newRow("moved file, end the start") << false << int(MsgAnswer::Cancel) << "";
+        QTest::newRow("dangling link, end the start") << true << int(MsgAnswer::Cancel) << "";
+        QTest::newRow("moved file, new one there") << false << int(MsgAnswer::Yes) << "new";
+        QTest::newRow("dangling link, new one where it leads") << true << int(MsgAnswer::Yes) << "new";
+        QTest::newRow("moved file, another chosen") << false << int(MsgAnswer::No) << "chosen";
+    }
+    void missingWorkingFileAtStart()
+    {
+        QFETCH(bool, link);
+        QFETCH(int, answer);
+        QFETCH(QString, opened);
+        DbClose();
+        const QDir dir(m_db->dir());
+        QVERIFY(dir.mkpath(QStringLiteral("share")));
+        const QString gone = dir.filePath(QStringLiteral("share/vuz.db")); // on a share not mounted
+        const QString stored = link ? dir.filePath(QStringLiteral("ссылка.db")) : gone;
+        if (link)
+            QVERIFY(QFile::link(gone, stored));
+        SaveSetting(QStringLiteral("User"), QStringLiteral("dbRaspis"), stored);
+        ScriptedMessages messages;
+        messages.answer(MsgAnswer(answer));
+        int asked = 0;
+        const bool ok = OpenWorkingAtStart([&] {
+            ++asked;
+            return m_db->path();
+        });
+        QCOMPARE(ok, !opened.isEmpty());
+        QVERIFY(messages.count() >= 1);
+        QCOMPARE(messages.shown().first().buttons, MsgButtons::YesNoCancel);
+        QVERIFY2(messages.shown().first().text.startsWith(QStringLiteral("Файл базы данных «%1» не найден").arg(stored)),
+                 qPrintable(messages.shown().first().text));
+        QCOMPARE(QFileInfo(stored).isSymLink(), link);
+        QCOMPARE(asked, opened == QLatin1String("chosen") ? 1 : 0);
+        if (opened.isEmpty()) {
+            QVERIFY(!DbIsOpen());
+            QVERIFY(!QFileInfo::exists(gone));
+            QCOMPARE(GetSetting(QStringLiteral("User"), QStringLiteral("dbRaspis")), stored);
+        } else if (opened == QLatin1String("new")) {
+            QCOMPARE(WorkingDbPath(), stored);
+            QVERIFY(QFileInfo(gone).isFile() && !QFileInfo(gone).isSymLink());
+            QCOMPARE(RowCount(QStringLiteral("SELECT * FROM Fac WHERE Naim='Физический'")), 0);
+            QCOMPARE(GetSetting(QStringLiteral("User"), QStringLiteral("dbRaspis")), stored);
+        } else {
+            QCOMPARE(WorkingDbPath(), m_db->path());
+            QCOMPARE(RowCount(QStringLiteral("SELECT * FROM Fac WHERE Naim='Физический'")), 1);
+            QCOMPARE(GetSetting(QStringLiteral("User"), QStringLiteral("dbRaspis")), m_db->path());
+            QVERIFY(!QFileInfo::exists(gone));
+        }
+        DbClose();
+    }
+
+    // Making the working file at a link that leads nowhere makes it where the link leads.
+    void newFileAtALinkKeepsTheLink()
+    {
+        DbClose();
+        const QString target = QDir(m_db->dir()).filePath(QStringLiteral("новая.db"));
+        const QString link = QDir(m_db->dir()).filePath(QStringLiteral("ссылка.db"));
+        QVERIFY(QFile::link(target, link));
+        ScriptedMessages quiet;
+        QVERIFY(DbCreate(link));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY(QFileInfo(target).isFile() && !QFileInfo(target).isSymLink());
+        QCOMPARE(WorkingDbPath(), link);
+        DbClose();
     }
 
     // Killed half-way through: the working file is as before or as after, and the next

@@ -194,6 +194,9 @@ private slots:
         QTest::newRow("a printout nothing opens") << QStringList{"сообщает об этом и предлагает открыть папку с файлом"}
                                                   << QStringList{};
         QTest::newRow("restore") << QStringList{"а если диска нет — в папке «архив»"} << QStringList{};
+        QTest::newRow("working file") << QStringList{"не создает вместо него пустой файл", "откладывает его под именем с датой и временем",
+                                                     "которая сама прошла проверку"}
+                                      << QStringList{};
     }
     void manualSaysWhatTheProgramDoes()
     {

@@ -782,8 +782,10 @@ EdSaveOutcome EdSave(const EdSaveContext &ctx, EdForm &form)
             QString reason = DbReason(Db(), error);
             if (!reason.endsWith(QLatin1Char('.')))
                 reason += QLatin1Char('.');
-            MsgWarning(QStringLiteral("Возникла ошибка при сохранении данных. Проверьте, изменились ли данные в справочнике. Ошибка: ")
-                       + reason);
+            // A refusal of the file or the disk is no matter of the data in the reference.
+            MsgWarning(QStringLiteral("Возникла ошибка при сохранении данных. ")
+                       + (DbFailureIsFileFault(error) ? QString() : QStringLiteral("Проверьте, изменились ли данные в справочнике. "))
+                       + QStringLiteral("Ошибка: ") + reason);
             return out;
         }
     }
