@@ -134,6 +134,10 @@ private:
     void setButtonEnabled(const QString &key, bool enabled);
     void setButtonVisible(const QString &key, bool visible);
     void onSubWindowActivated(QMdiSubWindow *sub);
+    void buildWindowCommands();
+    void offerWindowCommands(bool on);
+    void windowCommand(const QString &key);
+    void showPrintMenu();
     QTreeView *activeSpr() const;
     void chooseList(QTreeView *list);
     void showReading(bool on);
@@ -174,6 +178,7 @@ private:
     QHash<QString, QAction *> m_buttons; // the command of each toolbar key
     QHash<QString, QAction *> m_slots;   // its place on the toolbar (shown or hidden)
     QHash<QString, QAction *> m_printItems;
+    QList<QAction *> m_windowCommands; // the toolbar's own commands with keys, for "Действия"
     QToolButton *m_printButton = nullptr;
     QWidget *m_filterFrame = nullptr; // Рамка4
     QComboBox *m_filter = nullptr;    // Cm1(0)
