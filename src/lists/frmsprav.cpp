@@ -1030,10 +1030,13 @@ bool frmSprav::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_list || watched == m_list2) {
         auto *list = static_cast<QTreeView *>(watched);
         if (type == QEvent::FocusIn) {
-            // Only a click or Tab in a list is the clerk's choice of it; a focus that comes
-            // with the window (activated, restored, a widget shown) leaves his list his.
+            // Only a click or his Tab is the clerk's choice of a list; a focus that comes with
+            // the window (activated, restored, a widget hidden or shown, which Qt passes on as
+            // if by Tab) leaves his list his.
             const Qt::FocusReason why = static_cast<QFocusEvent *>(event)->reason();
-            if (why == Qt::MouseFocusReason || why == Qt::TabFocusReason || why == Qt::BacktabFocusReason)
+            const bool tabbed = m_tabKey && (why == Qt::TabFocusReason || why == Qt::BacktabFocusReason);
+            m_tabKey = false;
+            if (why == Qt::MouseFocusReason || tabbed)
                 chooseList(list);
             if (m_kind == KindAbitList) {
                 showFocusedList(list);
@@ -1041,6 +1044,7 @@ bool frmSprav::eventFilter(QObject *watched, QEvent *event)
             }
         } else if (type == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
+            m_tabKey = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
             if (SprKeyDown(key->key(), key->modifiers(), list == m_list2))
                 return true;
         } else if (type == QEvent::KeyRelease) {
@@ -1059,6 +1063,7 @@ bool frmSprav::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == m_filter || watched == m_sex) {
         if (type == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
+            m_tabKey = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
             const auto mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
             if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
                 focusList(m_list);

@@ -170,6 +170,7 @@ private:
     };
     ShownOrder m_shownOrder; // the main list's rows as they stand
     QTreeView *m_clerkList = nullptr; // the list the clerk last clicked or moved in
+    bool m_tabKey = false;            // Tab (or Shift+Tab) pressed in the window, its focus move to come
     QString m_statusNote;    // a command's outcome the status line keeps for a while
     DbChangeStamp m_readStamp; // the file as the main list last showed it
     std::function<QTime()> m_clock;

@@ -2034,20 +2034,26 @@ private slots:
     {
         QTest::addColumn<bool>("byWindowMenu"); // else another top-level window
         QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("maximized");
         for (bool byWindowMenu : {true, false})
             for (int tab : {0, 2})
-                QTest::addRow("%s, tab %d", byWindowMenu ? "Окно" : "another window", tab) << byWindowMenu << tab;
+                for (bool maximized : {true, false})
+                    QTest::addRow("%s, tab %d%s", byWindowMenu ? "Окно" : "another window", tab, maximized ? ", maximized" : "")
+                        << byWindowMenu << tab << maximized;
     }
     void backInTheListLastUsed()
     {
         QFETCH(bool, byWindowMenu);
         QFETCH(int, tab);
+        QFETCH(bool, maximized);
         frmMain main;
         main.resize(1366, 768);
         main.show();
         QVERIFY(QTest::qWaitForWindowActive(&main));
         frmSprav *a = fromMenu(main, "mnuSpravAb");
         QVERIFY(a);
+        if (maximized)
+            main.mdiArea()->activeSubWindow()->showMaximized();
         if (tab != 0)
             QTest::mouseClick(a->tab(tab), Qt::LeftButton);
         clickRow(a->mainList(), 3); // Петрова: a document of none, a result of none
@@ -2074,6 +2080,26 @@ private slots:
         QTest::mouseClick(a->toolbar()->widgetForAction(a->button("keyDel")), Qt::LeftButton);
         QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Удалить абитуриента Петрова М. П. (11)?")});
         QCOMPARE(QApplication::focusWidget(), a->mainList());
+    }
+
+    // Tab is the clerk's own move between the lists: the toolbar follows it.
+    void tabKeyChoosesTheList()
+    {
+        frmSprav *a = open(0);
+        clickRow(a->mainList(), 1);
+        QTest::keyClick(a->mainList(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), a->detailList());
+        const QString document = a->detailModel()->cell(a->selectedRow(a->detailList()), 1).trimmed();
+        m_msgs->answer(MsgAnswer::No);
+        QTest::mouseClick(a->toolbar()->widgetForAction(a->button("keyDel")), Qt::LeftButton);
+        QCOMPARE(m_msgs->last(), QStringLiteral("Удалить выделенную строку \"%1\"?").arg(document));
+        QTest::keyPress(a->detailList(), Qt::Key_Shift, Qt::ShiftModifier);
+        QTest::keyClick(a->detailList(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Shift);
+        QCOMPARE(QApplication::focusWidget(), a->mainList());
+        m_msgs->answer(MsgAnswer::No);
+        QTest::mouseClick(a->toolbar()->widgetForAction(a->button("keyDel")), Qt::LeftButton);
+        QCOMPARE(m_msgs->last(), QStringLiteral("Удалить абитуриента Иванов И. И. (9)?"));
     }
 
     // A right click that chooses a row tells it on the status line as a left click does.
