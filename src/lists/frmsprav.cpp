@@ -290,10 +290,11 @@ QSize frmSprav::sizeHint() const
     const int filters = m_loaded ? 0 : m_kind == KindAbitList ? 1000 : SprFilterKind(m_kind) != 0 ? 300 : 0;
     int width = std::clamp(toolbar + filters + 16, 760, 1100);
     // A list of many columns (the plan figures) opens wide enough to show them all, as far as
-    // the screen allows: the columns that tell its rows apart stand at its right. The
-    // applicants' twenty columns are meant to scroll.
+    // the main window's area (or the screen) allows: the columns that tell its rows apart
+    // stand at its right. The applicants' twenty columns are meant to scroll.
     if (m_kind != KindAbitList && m_list) {
-        const int screenWidth = screen() ? screen()->availableGeometry().width() : 1366;
+        const QMdiArea *area = MdiHost();
+        const int screenWidth = area ? area->viewport()->width() : screen() ? screen()->availableGeometry().width() : 1366;
         const int around = TwipsToPixels(100) + 2 * m_list->frameWidth() + m_list->verticalScrollBar()->sizeHint().width() + 16;
         int need = width;
         while (need < screenWidth) {
@@ -1034,10 +1035,12 @@ bool frmSprav::eventFilter(QObject *watched, QEvent *event)
             // the window (activated, restored, a widget hidden or shown, which Qt passes on as
             // if by Tab) leaves his list his.
             const Qt::FocusReason why = static_cast<QFocusEvent *>(event)->reason();
-            const bool tabbed = m_tabKey && (why == Qt::TabFocusReason || why == Qt::BacktabFocusReason);
-            m_tabKey = false;
-            if (why == Qt::MouseFocusReason || tabbed)
+            const bool byTab = why == Qt::TabFocusReason || why == Qt::BacktabFocusReason;
+            if (why == Qt::MouseFocusReason || (byTab && m_tabKey))
                 chooseList(list);
+            else if (byTab)
+                returnFocusLater(list);
+            m_tabKey = false;
             if (m_kind == KindAbitList) {
                 showFocusedList(list);
                 RefreshChildStatus(this);
@@ -1061,7 +1064,12 @@ bool frmSprav::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     } else if (watched == m_filter || watched == m_sex) {
-        if (type == QEvent::KeyPress) {
+        if (type == QEvent::FocusIn) {
+            const Qt::FocusReason why = static_cast<QFocusEvent *>(event)->reason();
+            if ((why == Qt::TabFocusReason || why == Qt::BacktabFocusReason) && !m_tabKey)
+                returnFocusLater(static_cast<QWidget *>(watched));
+            m_tabKey = false;
+        } else if (type == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
             m_tabKey = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
             const auto mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
@@ -1164,6 +1172,16 @@ void frmSprav::chooseList(QTreeView *list)
     // works rather than on the list a window would bring back.
     m_clerkList = list;
     setFocusProxy(list);
+}
+
+void frmSprav::returnFocusLater(QWidget *taken)
+{
+    // A window maximised or restored hides and shows its widgets, and Qt passes the focus of
+    // a hidden one on as if by Tab: once the window has settled, the clerk's list has it back.
+    QTimer::singleShot(0, this, [this, taken = QPointer<QWidget>(taken)] {
+        if (taken && taken->hasFocus() && taken != m_clerkList && m_clerkList->isVisible())
+            focusList(m_clerkList);
+    });
 }
 
 void frmSprav::Toolbar1_ButtonClick(const QString &key)

@@ -140,6 +140,7 @@ private:
     void showPrintMenu();
     QTreeView *activeSpr() const;
     void chooseList(QTreeView *list);
+    void returnFocusLater(QWidget *taken);
     void showReading(bool on);
     QString statusLineOf(QTreeView *list) const;
     FilterChoice choiceOf(QComboBox *combo) const;

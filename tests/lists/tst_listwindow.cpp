@@ -2376,6 +2376,66 @@ private slots:
         QVERIFY2(qAbs(framedInk.first() - inked.first()) <= 1 && qAbs(framedInk.last() - inked.last()) <= 1,
                  qPrintable(QStringLiteral("framed ink %1..%2, plain %3..%4").arg(framedInk.first()).arg(framedInk.last()).arg(inked.first()).arg(inked.last())));
     }
+
+    // The plan figures opened on a 1366×768 screen show the columns that tell one direction's
+    // rows apart, the kind of financing and the places among them, without scrolling.
+    void planFiguresShowWhatTellsRowsApart()
+    {
+        frmMain main;
+        main.resize(1366, 768);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        frmSprav *w = fromMenu(main, "mnuSprMest");
+        QVERIFY(w);
+        QCOMPARE(w->WinKind(), int(KindColm));
+        QCoreApplication::processEvents();
+        QTreeView *list = w->mainList();
+        const QStringList shown = [&] {
+            QStringList out;
+            for (int c = 1; c < w->mainModel()->columnCount(); ++c) {
+                const int right = list->header()->sectionViewportPosition(c) + list->header()->sectionSize(c);
+                if (!list->isColumnHidden(c) && right <= list->viewport()->width())
+                    out << w->mainModel()->headerData(c, Qt::Horizontal).toString();
+            }
+            return out;
+        }();
+        for (const char *caption : {"Направление подготовки (специальность)", "Профиль подготовки", "Форма обучения",
+                                    "Вид финансирования", "Дата зачисления", "Количество мест"})
+            QVERIFY2(shown.contains(QString::fromUtf8(caption)), caption);
+        // The window stays within the main window's area.
+        QVERIFY(main.mdiArea()->viewport()->rect().contains(main.mdiArea()->activeSubWindow()->geometry()));
+    }
+
+    // A child window maximised and restored hides and shows its lists, and Qt passes the
+    // focus on as if by Tab, to the filter or the other list: the keys come back to the
+    // list the clerk works in, and Down moves in it, not in the filter.
+    void restoredWindowKeepsTheKeysInItsList_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("plan figures") << int(KindColm);
+        QTest::newRow("applicants") << int(KindAbitList);
+    }
+    void restoredWindowKeepsTheKeysInItsList()
+    {
+        QFETCH(int, kind);
+        frmMain main;
+        main.resize(1366, 768);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        frmSprav *w = fromMenu(main, kind == KindColm ? "mnuSprMest" : "mnuSpravAb");
+        QVERIFY(w);
+        QTreeView *list = w->mainList();
+        clickRow(list, w->mainModel()->rowId(0));
+        QMdiSubWindow *sub = main.mdiArea()->activeSubWindow();
+        sub->showMaximized();
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        sub->showNormal(); // the restore button of a maximised child
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        const QString filter = w->filterCombo()->currentText();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(w->selectedRow(list), 1);
+        QCOMPARE(w->filterCombo()->currentText(), filter);
+    }
 };
 
 QTEST_MAIN(TestListWindow)
