@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +33,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyle>
 #include <QTimer>
@@ -164,14 +167,24 @@ QTreeView *makeList(QWidget *parent, const QString &name, ListModel *model)
 }
 
 // What a column's caption needs, the sort mark included: no column is narrower.
-int captionWidth(const QTreeView *list, int section)
+int captionWidth(const QTreeView *list, const QString &caption)
 {
     const QHeaderView *header = list->header();
-    const QString caption = list->model()->headerData(section, Qt::Horizontal).toString();
     const QStyle *style = header->style();
     const int margin = style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
     const int mark = style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
     return header->fontMetrics().horizontalAdvance(caption) + 4 * margin + mark;
+}
+
+// A column's width in a list of the given width: its share, never less than its minimum,
+// its caption or a whole date.
+int columnWidth(const QTreeView *list, const ListColumn &c, int listWidth)
+{
+    int w = c.divisor > 0 ? int(listWidth / c.divisor) : 0;
+    w = std::max({w, TwipsToPixels(c.minWidth), captionWidth(list, c.caption)});
+    if (c.sort == SortKind::Date)
+        w = std::max(w, list->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 12);
+    return w;
 }
 
 // The rows a list has selected, in list order.
@@ -207,6 +220,7 @@ frmSprav::frmSprav(QWidget *parent)
     m_model = new ListModel(this);
     m_model2 = new ListModel(this);
     buildToolbar();
+    buildWindowCommands();
     m_list = makeList(this, QStringLiteral("Спр"), m_model);
     m_list2 = makeList(this, QStringLiteral("Спр2"), m_model2);
     m_list2->hide();
@@ -223,11 +237,13 @@ frmSprav::frmSprav(QWidget *parent)
                 [this, list](int section) { ColumnClick(list, section + 1); });
         // A column dragged narrower stops where its caption would be cut.
         connect(list->header(), &QHeaderView::sectionResized, this, [list](int section, int, int size) {
-            const int need = captionWidth(list, section);
+            const int need = captionWidth(list, list->model()->headerData(section, Qt::Horizontal).toString());
             if (section > 0 && size < need && !list->isColumnHidden(section))
                 list->header()->resizeSection(section, need);
         });
         connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint &pos) {
+            // The right button chose the row as the left one does: the status line says so.
+            list == m_list ? listClick() : detailClick();
             if (!ContextMenuOffered(m_kind))
                 return;
             if (QMenu *menu = ActionsMenu())
@@ -272,7 +288,26 @@ QSize frmSprav::sizeHint() const
     // window needs the width of a 1024-pixel screen for them, a master filter its box.
     const int toolbar = m_toolbar ? m_toolbar->sizeHint().width() : 0;
     const int filters = m_loaded ? 0 : m_kind == KindAbitList ? 1000 : SprFilterKind(m_kind) != 0 ? 300 : 0;
-    return {std::clamp(toolbar + filters + 16, 760, 1100), m_kind == KindAbitList ? 640 : 560};
+    int width = std::clamp(toolbar + filters + 16, 760, 1100);
+    // A list of many columns (the plan figures) opens wide enough to show them all, as far as
+    // the main window's area (or the screen) allows: the columns that tell its rows apart
+    // stand at its right. The applicants' twenty columns are meant to scroll.
+    if (m_kind != KindAbitList && m_list) {
+        const QMdiArea *area = MdiHost();
+        const int screenWidth = area ? area->viewport()->width() : screen() ? screen()->availableGeometry().width() : 1366;
+        const int around = TwipsToPixels(100) + 2 * m_list->frameWidth() + m_list->verticalScrollBar()->sizeHint().width() + 16;
+        int need = width;
+        while (need < screenWidth) {
+            int columns = 0;
+            for (int i = 1; i < m_def.columns.size(); ++i)
+                columns += columnWidth(m_list, m_def.columns.at(i), need - around);
+            if (columns + around <= need)
+                break;
+            need = std::min(need + 20, screenWidth);
+        }
+        width = std::max(width, need);
+    }
+    return {width, m_kind == KindAbitList ? 640 : 560};
 }
 
 // ---- building the window ----
@@ -496,6 +531,9 @@ void frmSprav::applyExamMode()
         return;
     const bool noExams = Modes().NoExams;
     m_tabs[2]->setVisible(!noExams);
+    for (QAction *a : std::as_const(m_windowCommands))
+        if (a->objectName() == QStringLiteral("mnu") + m_tabs[2]->objectName())
+            a->setVisible(!noExams);
     for (const QString &key : {QStringLiteral("keyExList"), QStringLiteral("keyIndVed")})
         if (QAction *a = m_printItems.value(key))
             a->setVisible(PrintMenuItemShown(key, noExams));
@@ -522,13 +560,19 @@ void frmSprav::Form_Activate()
             Ref();
         else if (m_kind == KindAbitList && m_detailFor > 0)
             Hand().ParentId = m_detailFor; // the applicant whose details are shown is in hand again
-        // Back in the window, the clerk goes on in the list he last worked in.
-        focusList(m_clerkList);
     }
     m_lastAct = now;
+    offerWindowCommands(m_activeChild || isWindow());
+    // Back in the window, the clerk goes on in the list he last worked in, however soon he
+    // comes back: the focus the window restores by itself may be another list's.
+    focusList(m_clerkList);
 }
 
-void frmSprav::Form_Deactivate() { SetActionsMenuVisible(false); }
+void frmSprav::Form_Deactivate()
+{
+    SetActionsMenuVisible(false);
+    offerWindowCommands(false);
+}
 
 void frmSprav::prepareFilters()
 {
@@ -579,8 +623,77 @@ void frmSprav::onSubWindowActivated(QMdiSubWindow *sub)
         }
     } else if (m_activeChild) {
         m_activeChild = false;
+        offerWindowCommands(false);
         if (!qobject_cast<frmSprav *>(sub->widget()))
             Form_Deactivate();
+    }
+}
+
+void frmSprav::buildWindowCommands()
+{
+    for (const WindowMenuItem &item : WindowMenuItems(m_kind)) {
+        if (m_windowCommands.isEmpty()) {
+            auto *line = new QAction(this);
+            line->setSeparator(true);
+            m_windowCommands.append(line);
+        }
+        auto *a = new QAction(item.caption, this);
+        a->setObjectName(QStringLiteral("mnu") + item.key);
+        a->setShortcut(QKeySequence(item.shortcut, QKeySequence::PortableText));
+        // The key works wherever the focus is in this window, and only there: another list
+        // window of the same kind has its own.
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        const QString key = item.key;
+        connect(a, &QAction::triggered, this, [this, key] { windowCommand(key); });
+        addAction(a);
+        m_windowCommands.append(a);
+    }
+}
+
+void frmSprav::offerWindowCommands(bool on)
+{
+    QMenu *menu = ActionsMenu();
+    if (!menu)
+        return;
+    for (QAction *a : std::as_const(m_windowCommands)) {
+        if (on)
+            menu->addAction(a);
+        else
+            menu->removeAction(a);
+    }
+}
+
+void frmSprav::windowCommand(const QString &key)
+{
+    for (int i = 0; i < 5; ++i) {
+        if (key != m_tabs[i]->objectName())
+            continue;
+        if (m_tabs[i]->isVisibleTo(this)) {
+            // The keys stay in the list they were pressed in, now showing the tab chosen.
+            QTreeView *back = activeSpr();
+            rb_Click(i);
+            focusList(back);
+        }
+        return;
+    }
+    if (key == QStringLiteral("PrintV"))
+        showPrintMenu();
+    else if (buttonShown(key))
+        Toolbar1_ButtonClick(key);
+}
+
+void frmSprav::showPrintMenu()
+{
+    QMenu *menu = m_printButton ? m_printButton->menu() : nullptr;
+    if (!menu || !buttonShown(QStringLiteral("PrintV")))
+        return;
+    // The button's own list of documents, under it, its first item ready for the keys.
+    menu->popup(m_printButton->mapToGlobal(QPoint(0, m_printButton->height())));
+    for (QAction *a : menu->actions()) {
+        if (a->isVisible()) {
+            menu->setActiveAction(a);
+            break;
+        }
     }
 }
 
@@ -624,15 +737,8 @@ void frmSprav::layoutLists()
 void frmSprav::setColumnWidths(QTreeView *list, const QList<ListColumn> &columns)
 {
     const int width = list->width();
-    for (int i = 1; i < columns.size(); ++i) {
-        const ListColumn &c = columns.at(i);
-        int w = c.divisor > 0 ? int(width / c.divisor) : 0;
-        w = std::max({w, TwipsToPixels(c.minWidth), captionWidth(list, i)});
-        // A date is read whole or not at all.
-        if (c.sort == SortKind::Date)
-            w = std::max(w, list->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 12);
-        list->setColumnWidth(i, w);
-    }
+    for (int i = 1; i < columns.size(); ++i)
+        list->setColumnWidth(i, columnWidth(list, columns.at(i), width));
     if (!list->isColumnHidden(0))
         list->setColumnHidden(0, true);
 }
@@ -925,13 +1031,23 @@ bool frmSprav::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_list || watched == m_list2) {
         auto *list = static_cast<QTreeView *>(watched);
         if (type == QEvent::FocusIn) {
-            chooseList(list);
+            // Only a click or his Tab is the clerk's choice of a list; a focus that comes with
+            // the window (activated, restored, a widget hidden or shown, which Qt passes on as
+            // if by Tab) leaves his list his.
+            const Qt::FocusReason why = static_cast<QFocusEvent *>(event)->reason();
+            const bool byTab = why == Qt::TabFocusReason || why == Qt::BacktabFocusReason;
+            if (why == Qt::MouseFocusReason || (byTab && m_tabKey))
+                chooseList(list);
+            else if (byTab)
+                returnFocusLater(list);
+            m_tabKey = false;
             if (m_kind == KindAbitList) {
                 showFocusedList(list);
                 RefreshChildStatus(this);
             }
         } else if (type == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
+            m_tabKey = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
             if (SprKeyDown(key->key(), key->modifiers(), list == m_list2))
                 return true;
         } else if (type == QEvent::KeyRelease) {
@@ -948,8 +1064,14 @@ bool frmSprav::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     } else if (watched == m_filter || watched == m_sex) {
-        if (type == QEvent::KeyPress) {
+        if (type == QEvent::FocusIn) {
+            const Qt::FocusReason why = static_cast<QFocusEvent *>(event)->reason();
+            if ((why == Qt::TabFocusReason || why == Qt::BacktabFocusReason) && !m_tabKey)
+                returnFocusLater(static_cast<QWidget *>(watched));
+            m_tabKey = false;
+        } else if (type == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
+            m_tabKey = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
             const auto mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
             if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
                 focusList(m_list);
@@ -1050,6 +1172,16 @@ void frmSprav::chooseList(QTreeView *list)
     // works rather than on the list a window would bring back.
     m_clerkList = list;
     setFocusProxy(list);
+}
+
+void frmSprav::returnFocusLater(QWidget *taken)
+{
+    // A window maximised or restored hides and shows its widgets, and Qt passes the focus of
+    // a hidden one on as if by Tab: once the window has settled, the clerk's list has it back.
+    QTimer::singleShot(0, this, [this, taken = QPointer<QWidget>(taken)] {
+        if (taken && taken->hasFocus() && taken != m_clerkList && m_clerkList->isVisible())
+            focusList(m_clerkList);
+    });
 }
 
 void frmSprav::Toolbar1_ButtonClick(const QString &key)
@@ -1323,10 +1455,25 @@ void frmSprav::SprDel(QTreeView *list)
     ListModel *model = modelOf(list);
     const QList<int> selectedList = selectedRowsOf(list);
     const QSet<int> selected(selectedList.begin(), selectedList.end());
+    // An applicant is named by his name, not by his number alone.
+    const auto fieldColumn = [this](const char *field) {
+        for (int i = 1; i < m_def.columns.size(); ++i)
+            if (m_def.columns.at(i).field == QLatin1String(field))
+                return i;
+        return -1;
+    };
+    const bool applicants = m_kind == KindAbitList && list == m_list;
+    const int fam = fieldColumn("Fam"), name = fieldColumn("Name"), otch = fieldColumn("Otch"), regN = fieldColumn("RegN");
+    const auto cellOf = [model](int r, int c) { return c > 0 ? model->cell(r, c) : QString(); };
     QList<ShownRow> rows;
     rows.reserve(model->rows());
-    for (int r = 0; r < model->rows(); ++r)
-        rows.append({model->rowId(r), model->cell(r, 1), selected.contains(r)});
+    for (int r = 0; r < model->rows(); ++r) {
+        const bool chosen = selected.contains(r);
+        const QString text = applicants && chosen
+                                 ? ApplicantRowName(cellOf(r, fam), cellOf(r, name), cellOf(r, otch), cellOf(r, regN))
+                                 : model->cell(r, 1);
+        rows.append({model->rowId(r), text, chosen});
+    }
     const int detail = list == m_list2 ? detailKind() : 0;
     const DbChangeStamp before = DbChanges();
 

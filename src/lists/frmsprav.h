@@ -134,8 +134,13 @@ private:
     void setButtonEnabled(const QString &key, bool enabled);
     void setButtonVisible(const QString &key, bool visible);
     void onSubWindowActivated(QMdiSubWindow *sub);
+    void buildWindowCommands();
+    void offerWindowCommands(bool on);
+    void windowCommand(const QString &key);
+    void showPrintMenu();
     QTreeView *activeSpr() const;
     void chooseList(QTreeView *list);
+    void returnFocusLater(QWidget *taken);
     void showReading(bool on);
     QString statusLineOf(QTreeView *list) const;
     FilterChoice choiceOf(QComboBox *combo) const;
@@ -166,6 +171,7 @@ private:
     };
     ShownOrder m_shownOrder; // the main list's rows as they stand
     QTreeView *m_clerkList = nullptr; // the list the clerk last clicked or moved in
+    bool m_tabKey = false;            // Tab (or Shift+Tab) pressed in the window, its focus move to come
     QString m_statusNote;    // a command's outcome the status line keeps for a while
     DbChangeStamp m_readStamp; // the file as the main list last showed it
     std::function<QTime()> m_clock;
@@ -174,6 +180,7 @@ private:
     QHash<QString, QAction *> m_buttons; // the command of each toolbar key
     QHash<QString, QAction *> m_slots;   // its place on the toolbar (shown or hidden)
     QHash<QString, QAction *> m_printItems;
+    QList<QAction *> m_windowCommands; // the toolbar's own commands with keys, for "Действия"
     QToolButton *m_printButton = nullptr;
     QWidget *m_filterFrame = nullptr; // Рамка4
     QComboBox *m_filter = nullptr;    // Cm1(0)

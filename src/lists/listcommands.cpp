@@ -159,6 +159,27 @@ QString ActionMenuButton(QStringView itemName)
     return {};
 }
 
+std::vector<WindowMenuItem> WindowMenuItems(int winKind)
+{
+    // The same key prints a window's own documents wherever the window has them, as Ctrl+P
+    // prints the list; the tabs are numbered as they stand from the left.
+    const QString printKey = QStringLiteral("Ctrl+Shift+P");
+    switch (winKind) {
+    case KindAbitList:
+        return {{"PrintV", "Печать документов...", printKey},
+                {"rb(0)", "Вкладка «Документы»", "Ctrl+1"},
+                {"rb(1)", "Вкладка «Специальности»", "Ctrl+2"},
+                {"rb(3)", "Вкладка «Ин.языки»", "Ctrl+3"},
+                {"rb(4)", "Вкладка «Свидетельства»", "Ctrl+4"},
+                {"rb(2)", "Вкладка «Испытания»", "Ctrl+5"}};
+    case KindVedom:
+    case KindPrZach:
+        return {{"keySved", ToolbarToolTip(u"keySved", winKind), printKey}};
+    default:
+        return {};
+    }
+}
+
 bool ContextMenuOffered(int winKind) { return winKind != KindPadegList; }
 
 const std::vector<PrintMenuItem> &PrintMenuItems()

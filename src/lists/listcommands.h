@@ -58,6 +58,17 @@ struct ActionMenuItem
 };
 const std::vector<ActionMenuItem> &ActionMenuItems();
 QString ActionMenuButton(QStringView itemName); // empty for an unknown item
+// Commands that a window's toolbar alone offers (its tabs, its print buttons), also put
+// into "Действия" while the window is active, each with a key that works anywhere in the
+// window: the toolbar's buttons take no focus and cannot be reached from the keyboard.
+// key: the toolbar item ("rb(1)" a tab by its index); shortcut in portable text.
+struct WindowMenuItem
+{
+    QString key;
+    QString caption;
+    QString shortcut;
+};
+std::vector<WindowMenuItem> WindowMenuItems(int winKind);
 // The right-click menu of both lists is the "Действия" menu, except in the declension window.
 bool ContextMenuOffered(int winKind);
 

@@ -211,6 +211,19 @@ QList<ChildRef> DeleteChildRefs(int winKind)
     }
 }
 
+QString ApplicantRowName(const QString &fam, const QString &name, const QString &otch, const QString &regN)
+{
+    QStringList words;
+    if (!fam.trimmed().isEmpty())
+        words << fam.simplified();
+    for (const QString &part : {name, otch})
+        if (!part.trimmed().isEmpty())
+            words << part.trimmed().left(1).toUpper() + QLatin1Char('.');
+    if (!regN.trimmed().isEmpty())
+        words << QLatin1Char('(') + regN.trimmed() + QLatin1Char(')');
+    return words.join(QLatin1Char(' '));
+}
+
 QString ReferencingCaption(const QString &table, int winKind)
 {
     if (winKind == KindInYaz)
@@ -239,10 +252,11 @@ DeleteOutcome SprDelRows(int winKind, int detailKind, const QList<ShownRow> &row
 
     // Every kind asks, an entrance test with its minimum score too: nothing brings a row
     // back. One row is named, so that the clerk sees which row goes.
-    const QString q = n > 1 ? QStringLiteral("Удалить выделенные строки?")
-                      : one && !one->text.trimmed().isEmpty()
-                          ? QStringLiteral("Удалить выделенную строку \"") + one->text.trimmed() + QStringLiteral("\"?")
-                          : QStringLiteral("Удалить выделенную строку?");
+    const bool named = one && !one->text.trimmed().isEmpty();
+    const QString q = n > 1                                  ? QStringLiteral("Удалить выделенные строки?")
+                      : named && mainList && winKind == KindAbitList ? QStringLiteral("Удалить абитуриента ") + one->text.trimmed() + QStringLiteral("?")
+                      : named ? QStringLiteral("Удалить выделенную строку \"") + one->text.trimmed() + QStringLiteral("\"?")
+                              : QStringLiteral("Удалить выделенную строку?");
     if (MsgQuestion(q, MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning) != MsgAnswer::Yes)
         return out;
     out.ran = true;

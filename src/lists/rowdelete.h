@@ -24,9 +24,12 @@ QString ReferencingCaption(const QString &table, int winKind);
 struct ShownRow
 {
     qint64 id = 0;
-    QString text; // the row's first visible column
+    QString text; // the row's first visible column; an applicant's ApplicantRowName
     bool selected = false;
 };
+
+// An applicant as the delete question names him: "Иванов И. И. (00003)".
+QString ApplicantRowName(const QString &fam, const QString &name, const QString &otch, const QString &regN);
 
 struct DeleteOutcome
 {

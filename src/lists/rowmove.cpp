@@ -15,8 +15,12 @@ namespace {
 
 QString failureText(const DbError &e) { return DbUnexpectedError(Db(), e); }
 
-// Exchanges the order numbers of two rows; false with the error when anything fails.
-bool exchangeSort(const QString &table, qint64 selectedId, qint64 neighbourId, DbError *error)
+enum class Exchange { Done, Apart, Failed };
+
+// Exchanges the order numbers of two rows of one group (groupField equal, when named);
+// Failed with the error when anything fails.
+Exchange exchangeSort(const QString &table, const QString &groupField, qint64 selectedId, qint64 neighbourId,
+                      DbError *error)
 {
     QSqlDatabase db = Db();
     const QString read = QStringLiteral("SELECT sort FROM %1 WHERE ID=?").arg(QuoteIdent(table));
@@ -27,29 +31,42 @@ bool exchangeSort(const QString &table, qint64 selectedId, qint64 neighbourId, D
         *error = tx.error();
         if (!error->isSet())
             *error = {-1, QStringLiteral("не удалось начать транзакцию")};
-        return false;
+        return Exchange::Failed;
+    }
+    // Rows are ordered within their master row: the last of one group and the first of the
+    // next stand side by side in a list of all groups, yet neither can pass the other.
+    if (!groupField.isEmpty()) {
+        const QString group = QStringLiteral("SELECT %1 FROM %2 WHERE ID=?").arg(QuoteIdent(groupField), QuoteIdent(table));
+        const FieldResult a = FieldVal(db, group, groupField, {selectedId});
+        const FieldResult b = FieldVal(db, group, groupField, {neighbourId});
+        if (a.failed() || b.failed()) {
+            *error = {-1, QStringLiteral("не удалось прочитать строки таблицы ") + table};
+            return Exchange::Failed;
+        }
+        if (!a.noRow() && !b.noRow() && a.value().toLongLong() != b.value().toLongLong())
+            return Exchange::Apart;
     }
     const FieldResult mine = FieldVal(db, read, QStringLiteral("sort"), {selectedId});
     const FieldResult theirs = FieldVal(db, read, QStringLiteral("sort"), {neighbourId});
     if (mine.failed() || theirs.failed()) {
         *error = {-1, QStringLiteral("не удалось прочитать порядок строк таблицы ") + table};
-        return false;
+        return Exchange::Failed;
     }
     // A row deleted meanwhile leaves nothing to exchange; the refresh shows what is left.
     if (mine.noRow() || theirs.noRow())
-        return true;
+        return Exchange::Done;
     // An empty order number of the moved row counts as 0; the neighbour's passes as it is.
     const QVariant remembered = mine.isNull() ? QVariant(0) : mine.value();
     const QVariant given = theirs.isNull() ? QVariant(QMetaType(QMetaType::LongLong)) : theirs.value();
     if (!Exec(db, write, {given, selectedId}, error) || !Exec(db, write, {remembered, neighbourId}, error))
-        return false;
+        return Exchange::Failed;
     if (!tx.commit()) {
         *error = tx.error();
         if (!error->isSet())
             *error = {-1, QStringLiteral("не удалось завершить транзакцию")};
-        return false;
+        return Exchange::Failed;
     }
-    return true;
+    return Exchange::Done;
 }
 
 } // namespace
@@ -96,6 +113,18 @@ QString MoveTable(int winKind)
     }
 }
 
+QString MoveGroupField(int winKind)
+{
+    switch (winKind) {
+    case KindPriv:
+        return QStringLiteral("idZachGr");
+    case KindSpPr:
+        return QStringLiteral("idSpec");
+    default:
+        return {};
+    }
+}
+
 MoveOutcome MoveRow(int winKind, const QList<qint64> &shownIds, int selectedPosition, MoveDirection direction)
 {
     MoveOutcome out;
@@ -111,13 +140,18 @@ MoveOutcome MoveRow(int winKind, const QList<qint64> &shownIds, int selectedPosi
     if (neighbour < 1 || neighbour > shownIds.size())
         return out; // AtEdge
 
-    out.selectPosition = neighbour;
     DbError error;
-    if (!exchangeSort(table, shownIds.at(selectedPosition - 1), shownIds.at(neighbour - 1), &error)) {
+    switch (exchangeSort(table, MoveGroupField(winKind), shownIds.at(selectedPosition - 1), shownIds.at(neighbour - 1), &error)) {
+    case Exchange::Apart:
+        return out; // AtEdge of its group
+    case Exchange::Failed:
         MsgError(failureText(error));
         out.status = MoveOutcome::Failed;
-        return out;
+        break;
+    case Exchange::Done:
+        out.status = MoveOutcome::Moved;
+        break;
     }
-    out.status = MoveOutcome::Moved;
+    out.selectPosition = neighbour;
     return out;
 }

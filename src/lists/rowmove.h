@@ -7,7 +7,8 @@
 // A row move without the window: the window hands over its kind (10, 11, 14, 16; 0 for
 // the applicants window, whose applications tab is moved), the IDs of the rows shown in
 // list order and the selected position. The neighbour in the list is the neighbour in the
-// stored order, so the two rows exchange their `sort` values, in one transaction.
+// stored order, so the two rows exchange their `sort` values, in one transaction; a
+// neighbour of another master row is not passed.
 
 enum class MoveDirection { Up = 0, Down = 1 };
 
@@ -15,7 +16,7 @@ struct MoveOutcome
 {
     enum Status {
         NotSelected, // warned; nothing else happens
-        AtEdge,      // first row up or last row down: nothing happens
+        AtEdge,      // first row up or last row down, of the list or of its group: nothing happens
         Moved,       // the values were exchanged (or the rows were gone meanwhile)
         Failed,      // reported; nothing was changed
     };
@@ -33,6 +34,10 @@ QList<qint64> StoredOrder(const RowSource &source, const QString &idField = QStr
 
 // The table whose rows a kind's move exchanges; empty for a kind without moves.
 QString MoveTable(int winKind);
+
+// The field naming the master row that a kind's rows are ordered within (benefits within
+// their ground of enrolment, entrance tests within their direction); empty for one order.
+QString MoveGroupField(int winKind);
 
 // selectedPosition is 1-based, 0 when no row is selected.
 MoveOutcome MoveRow(int winKind, const QList<qint64> &shownIds, int selectedPosition, MoveDirection direction);

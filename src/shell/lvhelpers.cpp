@@ -68,6 +68,8 @@ const QStyle *cellStyle(const QWidget *widget)
 constexpr char GreyedSelection[] = "greyedSelection";
 // The view's flag: it frames its current row itself, so no cell draws a focus frame.
 constexpr char OwnRowFrame[] = "ownRowFrame";
+// The width of the frame's line, in pixels.
+constexpr int RowFrameLine = 1;
 
 // Cells without an alignment of their own take their column's, so the windows need not
 // set it on every cell.
@@ -91,6 +93,17 @@ public:
         // As QStyledItemDelegate::paint, through the cells' style.
         initStyleOption(&opt, index);
         cells->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        // The current row's frame is drawn on the row's edges: a row only as high as its text
+        // would have the dots of Ё and the breve of Й (which stands a pixel higher still)
+        // under the frame's top line. A pixel clear of the line on either side.
+        if (option.widget && option.widget->property(OwnRowFrame).toBool())
+            size.rheight() += 2 * (RowFrameLine + 1);
+        return size;
     }
 
     static bool greyed(const QStyleOptionViewItem &option)

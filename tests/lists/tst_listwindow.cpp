@@ -9,6 +9,7 @@
 #include "db/dbaccess.h"
 #include "listfixture.h"
 #include "lists/frmsprav.h"
+#include "lists/listcommands.h"
 #include "lists/listhandover.h"
 #include "lists/listmodel.h"
 #include "lists/listseams.h"
@@ -25,6 +26,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPaintEvent>
 #include <QPointer>
 #include <QScrollBar>
@@ -172,6 +174,75 @@ class TestListWindow : public QObject
             return;
         }
         QTimer::singleShot(10, [] { closeModalWhenUp(); });
+    }
+
+    // A child window chosen as the clerk does: "Окно" opened with a click on the menu bar,
+    // the window's line clicked in it.
+    static void chooseFromWindowMenu(frmMain &main, const QWidget *child)
+    {
+        QMenu *menu = main.menuBar()->findChild<QMenu *>(QStringLiteral("mnuWindow"));
+        QVERIFY(menu);
+        QTest::mouseClick(main.menuBar(), Qt::LeftButton, {}, main.menuBar()->actionGeometry(menu->menuAction()).center());
+        QTRY_VERIFY(menu->isVisible());
+        QAction *line = nullptr;
+        for (QAction *a : menu->actions())
+            if (a->text().endsWith(QLatin1Char(' ') + child->windowTitle()))
+                line = a;
+        QVERIFY(line);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(line).center());
+        QTRY_VERIFY(!menu->isVisible());
+        giveBackAfterAMenu(main);
+    }
+
+    // A menu gone, the window manager gives the main window the keys again (this platform
+    // leaves them with the menu's window).
+    static void giveBackAfterAMenu(frmMain &main)
+    {
+        QCoreApplication::processEvents();
+        if (!main.isActiveWindow()) {
+            main.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&main));
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // The main window deactivated by another top-level window and activated again.
+    static void awayAndBack(frmMain &main)
+    {
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("Другое окно"));
+        other.resize(300, 200);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        other.close();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QCoreApplication::processEvents();
+    }
+
+    // A key with modifiers as a keyboard sends it: the modifiers go down first, up last.
+    static void chord(Qt::Key key, Qt::KeyboardModifiers mods)
+    {
+        QWidget *w = QApplication::focusWidget();
+        QVERIFY(w);
+        Qt::KeyboardModifiers down;
+        if (mods & Qt::ControlModifier) {
+            down |= Qt::ControlModifier;
+            QTest::keyPress(w, Qt::Key_Control, down);
+        }
+        if (mods & Qt::ShiftModifier) {
+            down |= Qt::ShiftModifier;
+            QTest::keyPress(w, Qt::Key_Shift, down);
+        }
+        QTest::keyClick(w, key, mods);
+        QWidget *now = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
+        if (!now)
+            return;
+        if (mods & Qt::ShiftModifier)
+            QTest::keyRelease(now, Qt::Key_Shift, mods & Qt::ControlModifier);
+        if (mods & Qt::ControlModifier)
+            QTest::keyRelease(now, Qt::Key_Control);
     }
 
 private slots:
@@ -1316,7 +1387,7 @@ private slots:
         QCOMPARE(m_opened.last().curId, 3);
         m_msgs->answer(MsgAnswer::Yes);
         main.menuItem("mnuDS4")->trigger();
-        QCOMPARE(m_msgs->last(), QStringLiteral("Невозможно удалить строку \"11\", так как она используется в "
+        QCOMPARE(m_msgs->last(), QStringLiteral("Невозможно удалить строку \"Петрова М. П. (11)\", так как она используется в "
                                                 "справочнике \"Приоритет направлений\"."));
     }
 
@@ -1954,6 +2025,418 @@ private slots:
         // A click in the main list disables the moves again.
         QTest::mouseClick(a->mainList()->viewport(), Qt::LeftButton, {}, a->mainList()->visualRect(a->mainModel()->index(0, 1)).center());
         QTRY_VERIFY(!a->buttonEnabled("keyUp"));
+    }
+
+    // ---- the keys come back to the clerk's list ----
+
+    // The applicants window left through "Окно" (or by another program) and brought back:
+    // the keys and the toolbar act on the list the clerk last clicked, the upper one, not
+    // on the lower list a window's focus may have passed through.
+    void backInTheListLastUsed_data()
+    {
+        QTest::addColumn<bool>("byWindowMenu"); // else another top-level window
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("maximized");
+        for (bool byWindowMenu : {true, false})
+            for (int tab : {0, 2})
+                for (bool maximized : {true, false})
+                    QTest::addRow("%s, tab %d%s", byWindowMenu ? "Окно" : "another window", tab, maximized ? ", maximized" : "")
+                        << byWindowMenu << tab << maximized;
+    }
+    void backInTheListLastUsed()
+    {
+        QFETCH(bool, byWindowMenu);
+        QFETCH(int, tab);
+        QFETCH(bool, maximized);
+        frmMain main;
+        main.resize(1366, 768);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        frmSprav *a = fromMenu(main, "mnuSpravAb");
+        QVERIFY(a);
+        if (maximized)
+            main.mdiArea()->activeSubWindow()->showMaximized();
+        if (tab != 0)
+            QTest::mouseClick(a->tab(tab), Qt::LeftButton);
+        clickRow(a->mainList(), 3); // Петрова: a document of none, a result of none
+        frmSprav *sheets = fromMenu(main, "mnuExVedom");
+        QVERIFY(sheets);
+        tick();
+        chooseFromWindowMenu(main, a);
+        QCOMPARE(main.mdiArea()->activeSubWindow()->widget(), a);
+        if (!byWindowMenu)
+            awayAndBack(main);
+        QCOMPARE(QApplication::focusWidget(), a->mainList());
+        const int row = a->mainModel()->rowOfId(3);
+        QCOMPARE(main.statusText(), QStringLiteral("Строка: %1. Всего строк: 4. ").arg(row + 1));
+        // The keys move in the applicants, and the status line follows them.
+        const Qt::Key away = row > 0 ? Qt::Key_Up : Qt::Key_Down;
+        const int there = row > 0 ? row - 1 : row + 1;
+        QTest::keyClick(QApplication::focusWidget(), away);
+        QCOMPARE(a->selectedRow(a->mainList()), there);
+        QCOMPARE(main.statusText(), QStringLiteral("Строка: %1. Всего строк: 4. ").arg(there + 1));
+        QTest::keyClick(QApplication::focusWidget(), away == Qt::Key_Up ? Qt::Key_Down : Qt::Key_Up);
+        QCOMPARE(a->selectedId(a->mainList()), 3);
+
+        m_msgs->answer(MsgAnswer::No);
+        QTest::mouseClick(a->toolbar()->widgetForAction(a->button("keyDel")), Qt::LeftButton);
+        QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Удалить абитуриента Петрова М. П. (11)?")});
+        QCOMPARE(QApplication::focusWidget(), a->mainList());
+    }
+
+    // Tab is the clerk's own move between the lists: the toolbar follows it.
+    void tabKeyChoosesTheList()
+    {
+        frmSprav *a = open(0);
+        clickRow(a->mainList(), 1);
+        QTest::keyClick(a->mainList(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), a->detailList());
+        const QString document = a->detailModel()->cell(a->selectedRow(a->detailList()), 1).trimmed();
+        m_msgs->answer(MsgAnswer::No);
+        QTest::mouseClick(a->toolbar()->widgetForAction(a->button("keyDel")), Qt::LeftButton);
+        QCOMPARE(m_msgs->last(), QStringLiteral("Удалить выделенную строку \"%1\"?").arg(document));
+        QTest::keyPress(a->detailList(), Qt::Key_Shift, Qt::ShiftModifier);
+        QTest::keyClick(a->detailList(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Shift);
+        QCOMPARE(QApplication::focusWidget(), a->mainList());
+        m_msgs->answer(MsgAnswer::No);
+        QTest::mouseClick(a->toolbar()->widgetForAction(a->button("keyDel")), Qt::LeftButton);
+        QCOMPARE(m_msgs->last(), QStringLiteral("Удалить абитуриента Иванов И. И. (9)?"));
+    }
+
+    // A right click that chooses a row tells it on the status line as a left click does.
+    void rightClickWritesTheStatus_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("faculties") << 1;
+        QTest::newRow("applicants") << 0;
+    }
+    void rightClickWritesTheStatus()
+    {
+        QFETCH(int, kind);
+        frmSprav *w = open(kind);
+        QTreeView *list = w->mainList();
+        ListModel *m = w->mainModel();
+        QVERIFY(m->rows() >= 2);
+        clickRow(list, m->rowId(0));
+        // Through the window, as the platform sends it: the press, then the context menu.
+        const QPoint at = list->viewport()->mapTo(w, list->visualRect(m->index(1, 2)).center());
+        QTest::mouseClick(w->windowHandle(), Qt::RightButton, {}, at);
+        QCoreApplication::processEvents();
+        QCOMPARE(w->selectedRow(list), 1);
+        QVERIFY2(CurrentStatusText().startsWith(QStringLiteral("Строка: 2. ")), qPrintable(CurrentStatusText()));
+    }
+
+    // ---- moves stay within their master row ----
+
+    // Under "<ВСЕ>" the last benefit of one ground stands next to the first of the next, and
+    // the last test of one direction next to the first of another: neither passes the other.
+    void movesStayWithinTheirGroup_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("master");
+        QTest::newRow("benefits") << 11 << "Priv" << "idZachGr";
+        QTest::newRow("entrance tests") << 16 << "SpPr" << "idSpec";
+    }
+    void movesStayWithinTheirGroup()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, table);
+        QFETCH(QString, master);
+        frmSprav *w = open(kind);
+        QCOMPARE(w->filterCombo()->currentIndex(), 0); // "<ВСЕ>"
+        QTreeView *list = w->mainList();
+        ListModel *m = w->mainModel();
+        const auto masterOf = [&](qint64 id) {
+            return FieldVal(QStringLiteral("SELECT %1 FROM %2 WHERE ID=?").arg(master, table), master, {id}).value().toLongLong();
+        };
+        const auto sorts = [&] {
+            QStringList out;
+            QSqlQuery q(Db());
+            q.exec(QStringLiteral("SELECT ID, sort FROM %1 ORDER BY ID").arg(table));
+            while (q.next())
+                out << q.value(0).toString() + QLatin1Char(':') + q.value(1).toString();
+            return out.join(QLatin1Char(' '));
+        };
+        int edge = -1; // the first row of a group that follows another
+        for (int r = 1; r < m->rows() && edge < 0; ++r)
+            if (masterOf(m->rowId(r)) != masterOf(m->rowId(r - 1)))
+                edge = r;
+        QVERIFY(edge > 0);
+        const QString before = sorts();
+        const auto press = [&](const char *key) {
+            QWidget *button = w->toolbar()->widgetForAction(w->button(key));
+            QVERIFY(button && button->isVisible());
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCoreApplication::processEvents();
+        };
+        const qint64 first = m->rowId(edge), last = m->rowId(edge - 1);
+        clickRow(list, first);
+        press("keyUp");
+        QCOMPARE(sorts(), before);
+        QCOMPARE(w->selectedId(list), first);
+        clickRow(list, last);
+        press("keyDown");
+        QCOMPARE(sorts(), before);
+        QCOMPARE(w->selectedId(list), last);
+        QCOMPARE(m_msgs->count(), 0);
+        // Within a group the move is made.
+        int pair = -1; // a row whose upper neighbour is of its group
+        for (int r = 1; r < m->rows() && pair < 0; ++r)
+            if (masterOf(m->rowId(r)) == masterOf(m->rowId(r - 1)))
+                pair = r;
+        QVERIFY(pair > 0);
+        const qint64 next = m->rowId(pair);
+        clickRow(list, next);
+        press("keyUp");
+        QVERIFY(sorts() != before);
+        QCOMPARE(w->selectedId(list), next);
+        QCOMPARE(w->selectedRow(list), pair - 1);
+    }
+
+    // ---- the toolbar's own commands have keys ----
+
+    // The tabs of the applicants window by keys from either list: the keys stay in that
+    // list, which shows the tab chosen; "Испытания" only in exam mode.
+    void tabsByKeys_data()
+    {
+        QTest::addColumn<bool>("fromDetail");
+        QTest::newRow("upper list") << false;
+        QTest::newRow("lower list") << true;
+    }
+    void tabsByKeys()
+    {
+        QFETCH(bool, fromDetail);
+        frmSprav *a = open(0);
+        clickRow(a->mainList(), 1);
+        QTreeView *list = fromDetail ? a->detailList() : a->mainList();
+        if (fromDetail)
+            QTest::keyClick(a->mainList(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), list);
+        const struct
+        {
+            Qt::Key key;
+            int tab;
+        } steps[] = {{Qt::Key_2, 1}, {Qt::Key_3, 3}, {Qt::Key_4, 4}, {Qt::Key_5, 2}, {Qt::Key_1, 0}};
+        for (const auto &step : steps) {
+            chord(step.key, Qt::ControlModifier);
+            QVERIFY(a->tab(step.tab)->isChecked());
+            QCOMPARE(a->detailKind(), DetailTabKind(step.tab));
+            QCOMPARE(QApplication::focusWidget(), list);
+        }
+        // Applications entered without a click: Ctrl+2, then Insert in the lower list.
+        chord(Qt::Key_2, Qt::ControlModifier);
+        if (!fromDetail)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), a->detailList());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+        QCOMPARE(m_opened.size(), 1);
+        QCOMPARE(m_opened.last().tipSpr, DetailTabKind(1));
+        QCOMPARE(m_opened.last().parentId, 1);
+        // Without exams the tab and its key are gone.
+        Modes().NoExams = true;
+        a->Form_Activate();
+        chord(Qt::Key_5, Qt::ControlModifier);
+        QVERIFY(a->tab(1)->isChecked());
+    }
+
+    // The print buttons, which take no focus, by a key: the applicant's documents to choose
+    // from, the recommended lists, the rating sheet.
+    void printByKeys()
+    {
+        QList<PrintMember> printed;
+        ListSeams().printApplicant = [&](frmSprav *, PrintCall c) { printed << c.member; };
+        int summaries = 0, zachLists = 0;
+        ListSeams().printSummarySheet = [&] { ++summaries; };
+        ListSeams().printZachLists = [&] { ++zachLists; };
+        frmSprav *a = open(0);
+        clickRow(a->mainList(), 1);
+        QTest::keyClick(a->mainList(), Qt::Key_Return); // in the lower list
+        chord(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        QWidget *popup = QApplication::activePopupWidget();
+        QVERIFY(popup);
+        QCOMPARE(static_cast<QObject *>(popup), a->printItem("keyZ")->parent());
+        QTest::keyClick(popup, Qt::Key_Down);
+        m_msgs->answer(MsgAnswer::No);
+        QTest::keyClick(popup, Qt::Key_Return);
+        QTRY_COMPARE(m_msgs->texts(), QStringList{QStringLiteral("Печатать карточку абитуриента?")});
+        QVERIFY(printed.isEmpty());
+        frmSprav *orders = open(26);
+        clickRow(orders->mainList(), 1);
+        chord(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(zachLists, 1);
+        frmSprav *sheets = open(19);
+        clickRow(sheets->mainList(), 1);
+        chord(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(summaries, 1);
+        QCOMPARE(zachLists, 1);
+    }
+
+    // "Действия" lists the active window's own commands with their keys, and only its own.
+    void actionsMenuOffersTheWindowsCommands()
+    {
+        int zachLists = 0;
+        ListSeams().printZachLists = [&] { ++zachLists; };
+        frmMain main;
+        main.resize(1366, 768);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        const auto offered = [] {
+            QStringList out;
+            for (QAction *a : ActionsMenu()->actions())
+                if (!a->isSeparator() && a->isVisible() && !a->objectName().startsWith(QStringLiteral("mnuDS")))
+                    out << a->text() + QLatin1Char('\t') + a->shortcut().toString(QKeySequence::PortableText);
+            return out;
+        };
+        frmSprav *a = fromMenu(main, "mnuSpravAb");
+        QVERIFY(a);
+        QCOMPARE(offered(), QStringList({"Печать документов...\tCtrl+Shift+P", "Вкладка «Документы»\tCtrl+1",
+                                         "Вкладка «Специальности»\tCtrl+2", "Вкладка «Ин.языки»\tCtrl+3",
+                                         "Вкладка «Свидетельства»\tCtrl+4", "Вкладка «Испытания»\tCtrl+5"}));
+        frmSprav *orders = fromMenu(main, "mnuZachAb");
+        QVERIFY(orders);
+        QCOMPARE(offered(), QStringList{"Список рекомендованных к зачислению\tCtrl+Shift+P"});
+        // Chosen with the mouse from the menu bar.
+        QMenu *menu = ActionsMenu();
+        QTest::mouseClick(main.menuBar(), Qt::LeftButton, {}, main.menuBar()->actionGeometry(menu->menuAction()).center());
+        QTRY_VERIFY(menu->isVisible());
+        QAction *item = orders->findChild<QAction *>(QStringLiteral("mnukeySved"));
+        QVERIFY(item);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        QTRY_COMPARE(zachLists, 1);
+        giveBackAfterAMenu(main);
+        fromMenu(main, "mnuSprFac");
+        QCOMPARE(offered(), QStringList{});
+        // The key of one window does not reach another.
+        chord(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(zachLists, 1);
+        chooseFromWindowMenu(main, a);
+        QCOMPARE(offered().size(), 6);
+        chord(Qt::Key_2, Qt::ControlModifier);
+        QVERIFY(a->tab(1)->isChecked());
+    }
+
+    // ---- the current row draws the tallest capitals whole ----
+
+    // The frame of the row the keys are in, and its highlight, leave the dots of Ё and the
+    // breve of Й whole: the surname's ink lies between the frame's lines, in the same rows
+    // of pixels as when the list has not the keys and draws no frame. LIST_PICTURES names a
+    // folder for the pictures, enlarged, for a person to look at.
+    void currentRowLeavesCapitalsWhole_data()
+    {
+        QTest::addColumn<QString>("surname");
+        QTest::newRow("Ё") << QStringLiteral("Ёлкина");
+        QTest::newRow("Й") << QStringLiteral("Йодова");
+    }
+    void currentRowLeavesCapitalsWhole()
+    {
+        QFETCH(QString, surname);
+        QVERIFY(run(QStringLiteral("INSERT INTO Abit (ID, RegN, Fam, Name, Otch) VALUES (20, '20', '%1', 'Ёлка', 'Йовна')")
+                        .arg(surname)));
+        frmSprav *w = open(0);
+        QTreeView *list = w->mainList();
+        ListModel *m = w->mainModel();
+        clickRow(list, 20);
+        QCOMPARE(QApplication::focusWidget(), list);
+        const QRect cell = list->visualRect(m->index(m->rowOfId(20), 2));
+        const QRect row(0, cell.top(), list->viewport()->width(), cell.height());
+        const QImage framed = list->viewport()->grab().toImage();
+        QTest::keyClick(list, Qt::Key_Return); // the keys go to the lower list: no frame
+        QCOMPARE(QApplication::focusWidget(), w->detailList());
+        const QImage plain = list->viewport()->grab().toImage();
+
+        // The rows of pixels the surname inks, against its cell's background.
+        const auto inkRows = [&](const QImage &image) {
+            QList<int> rows;
+            const QColor back = image.pixelColor(cell.right() - 2, cell.center().y());
+            for (int y = row.top(); y <= row.bottom(); ++y) {
+                for (int x = cell.left() + 1; x < cell.right() - 1; ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (qAbs(c.red() - back.red()) + qAbs(c.green() - back.green()) + qAbs(c.blue() - back.blue()) > 120) {
+                        rows << y;
+                        break;
+                    }
+                }
+            }
+            return rows;
+        };
+        if (const QByteArray folder = qgetenv("LIST_PICTURES"); !folder.isEmpty()) {
+            const QRect around = QRect(cell.left() - 8, row.top() - 4, cell.width() + 8, row.height() + 8).intersected(framed.rect());
+            for (const auto &[name, image] : {std::pair{"framed", framed}, std::pair{"plain", plain}})
+                image.copy(around).scaled(around.size() * 8).save(QStringLiteral("%1/%2-%3.png").arg(QString::fromLocal8Bit(folder), surname, QLatin1String(name)));
+        }
+        const QList<int> inked = inkRows(plain);
+        QVERIFY(!inked.isEmpty());
+        QVERIFY2(inked.first() > row.top() && inked.last() < row.bottom(),
+                 qPrintable(QStringLiteral("ink %1..%2 in the row %3..%4").arg(inked.first()).arg(inked.last()).arg(row.top()).arg(row.bottom())));
+        // With the frame the same glyphs show, their faintest edge aside.
+        QList<int> framedInk = inkRows(framed);
+        framedInk.removeAll(row.top());
+        framedInk.removeAll(row.bottom());
+        QVERIFY(!framedInk.isEmpty());
+        QVERIFY2(qAbs(framedInk.first() - inked.first()) <= 1 && qAbs(framedInk.last() - inked.last()) <= 1,
+                 qPrintable(QStringLiteral("framed ink %1..%2, plain %3..%4").arg(framedInk.first()).arg(framedInk.last()).arg(inked.first()).arg(inked.last())));
+    }
+
+    // The plan figures opened on a 1366×768 screen show the columns that tell one direction's
+    // rows apart, the kind of financing and the places among them, without scrolling.
+    void planFiguresShowWhatTellsRowsApart()
+    {
+        frmMain main;
+        main.resize(1366, 768);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        frmSprav *w = fromMenu(main, "mnuSprMest");
+        QVERIFY(w);
+        QCOMPARE(w->WinKind(), int(KindColm));
+        QCoreApplication::processEvents();
+        QTreeView *list = w->mainList();
+        const QStringList shown = [&] {
+            QStringList out;
+            for (int c = 1; c < w->mainModel()->columnCount(); ++c) {
+                const int right = list->header()->sectionViewportPosition(c) + list->header()->sectionSize(c);
+                if (!list->isColumnHidden(c) && right <= list->viewport()->width())
+                    out << w->mainModel()->headerData(c, Qt::Horizontal).toString();
+            }
+            return out;
+        }();
+        for (const char *caption : {"Направление подготовки (специальность)", "Профиль подготовки", "Форма обучения",
+                                    "Вид финансирования", "Дата зачисления", "Количество мест"})
+            QVERIFY2(shown.contains(QString::fromUtf8(caption)), caption);
+        // The window stays within the main window's area.
+        QVERIFY(main.mdiArea()->viewport()->rect().contains(main.mdiArea()->activeSubWindow()->geometry()));
+    }
+
+    // A child window maximised and restored hides and shows its lists, and Qt passes the
+    // focus on as if by Tab, to the filter or the other list: the keys come back to the
+    // list the clerk works in, and Down moves in it, not in the filter.
+    void restoredWindowKeepsTheKeysInItsList_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("plan figures") << int(KindColm);
+        QTest::newRow("applicants") << int(KindAbitList);
+    }
+    void restoredWindowKeepsTheKeysInItsList()
+    {
+        QFETCH(int, kind);
+        frmMain main;
+        main.resize(1366, 768);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        frmSprav *w = fromMenu(main, kind == KindColm ? "mnuSprMest" : "mnuSpravAb");
+        QVERIFY(w);
+        QTreeView *list = w->mainList();
+        clickRow(list, w->mainModel()->rowId(0));
+        QMdiSubWindow *sub = main.mdiArea()->activeSubWindow();
+        sub->showMaximized();
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        sub->showNormal(); // the restore button of a maximised child
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        const QString filter = w->filterCombo()->currentText();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(w->selectedRow(list), 1);
+        QCOMPARE(w->filterCombo()->currentText(), filter);
     }
 };
 

@@ -261,7 +261,9 @@ private slots:
         const DeleteOutcome o = SprDelRows(kind, 0, {{4, "другая", false}, {500, "Строка 5", true}});
         QCOMPARE(o.deleted, 0);
         QCOMPARE(o.firstSelected, 2);
-        QCOMPARE(m_msgs->texts(), QStringList({askOne("Строка 5"), refusal("Строка 5", caption)}));
+        // An applicant is asked about by his name.
+        const QString asked = kind == 0 ? QStringLiteral("Удалить абитуриента Строка 5?") : askOne("Строка 5");
+        QCOMPARE(m_msgs->texts(), QStringList({asked, refusal("Строка 5", caption)}));
         QCOMPARE(m_msgs->shown().at(1).buttons, MsgButtons::Ok);
         QCOMPARE(m_msgs->shown().at(1).icon, MsgIcon::Warning);
         QCOMPARE(count(QStringLiteral("SELECT * FROM %1 WHERE ID=500").arg(table)), 1);
@@ -272,7 +274,7 @@ private slots:
         m_msgs->clear();
         m_msgs->answer(MsgAnswer::Yes);
         QCOMPARE(SprDelRows(kind, 0, {{500, "Строка 5", false}, {501, "Строка 6", true}}).deleted, 1);
-        QCOMPARE(m_msgs->texts(), QStringList{askOne("Строка 6")});
+        QCOMPARE(m_msgs->texts(), QStringList{kind == 0 ? QStringLiteral("Удалить абитуриента Строка 6?") : askOne("Строка 6")});
         QCOMPARE(count(QStringLiteral("SELECT * FROM %1 WHERE ID IN (500, 501)").arg(table)), 1);
     }
 
@@ -384,15 +386,32 @@ private slots:
         QVERIFY(run("INSERT INTO PADEG (idab, FamARod) VALUES (1, 'Иванова'), (2, 'Петрова')"));
         QVERIFY(run("INSERT INTO SdDoc (idAb, idDoc) VALUES (1, 1), (1, 2), (2, 1)"));
         m_msgs->answer(MsgAnswer::Yes);
-        const DeleteOutcome o = SprDelRows(0, 0, {{1, "Иванов", true}, {2, "Петров", false}});
+        const DeleteOutcome o = SprDelRows(0, 0, {{1, "Иванов И. И. (00001)", true}, {2, "Петров", false}});
         QCOMPARE(o.deleted, 1);
-        QCOMPARE(m_msgs->texts(), QStringList{askOne("Иванов")});
+        QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Удалить абитуриента Иванов И. И. (00001)?")});
         QCOMPARE(count("SELECT * FROM Abit WHERE ID=1"), 0);
         QCOMPARE(count("SELECT * FROM PADEG WHERE idab=1"), 0);
         // The documents go with their applicant, nobody else's.
         QCOMPARE(count("SELECT * FROM SdDoc WHERE idAb=1"), 0);
         QCOMPARE(count("SELECT * FROM SdDoc WHERE idAb=2"), 1);
         QCOMPARE(count("SELECT * FROM PADEG WHERE idab=2"), 1);
+    }
+
+    // An applicant is named by his surname, initials and number, whatever of them he has.
+    void applicantRowName_data()
+    {
+        QTest::addColumn<QStringList>("parts"); // surname, name, patronymic, number
+        QTest::addColumn<QString>("named");
+        QTest::newRow("whole") << QStringList{"Иванов", "Иван", "Иванович", "00003"} << "Иванов И. И. (00003)";
+        QTest::newRow("no patronymic") << QStringList{"Сидоров", "семён", " ", "12"} << "Сидоров С. (12)";
+        QTest::newRow("spaces") << QStringList{" Ёлкина  Мария ", " Анна", "", ""} << "Ёлкина Мария А.";
+        QTest::newRow("number alone") << QStringList{"", "", "", "7"} << "(7)";
+    }
+    void applicantRowName()
+    {
+        QFETCH(QStringList, parts);
+        QFETCH(QString, named);
+        QCOMPARE(ApplicantRowName(parts[0], parts[1], parts[2], parts[3]), named);
     }
 
     void detailRowsWithoutCounting()

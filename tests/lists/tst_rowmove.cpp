@@ -132,6 +132,40 @@ private slots:
         QCOMPARE(sorts("SpPr"), QStringLiteral("1:3 2:2 3:1"));
     }
 
+    // Rows listed under every master row: the neighbour of another master row is not
+    // passed, as the list's ends are not; within one master row the move is made.
+    void groupEdges_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("benefits") << 11 << "Priv" << "INSERT INTO Priv (ID, Naim, idZachGr, sort) VALUES"
+                                                    " (1, 'а', 1, 1), (2, 'б', 1, 18), (3, 'в', 2, 2), (4, 'г', 2, 5)";
+        QTest::newRow("entrance tests") << 16 << "SpPr" << "INSERT INTO SpPr (ID, idSpec, sort) VALUES"
+                                                           " (1, 1, 1), (2, 1, 18), (3, 2, 2), (4, 2, 5)";
+    }
+    void groupEdges()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, table);
+        QFETCH(QString, rows);
+        QVERIFY(run("DELETE FROM " + table));
+        QVERIFY(run(rows));
+        const QString before = QStringLiteral("1:1 2:18 3:2 4:5");
+        const QList<qint64> shown{1, 2, 3, 4};
+        for (const auto &[position, direction] : {std::pair{3, MoveDirection::Up}, std::pair{2, MoveDirection::Down}}) {
+            const MoveOutcome o = MoveRow(kind, shown, position, direction);
+            QCOMPARE(o.status, MoveOutcome::AtEdge);
+            QCOMPARE(o.selectPosition, 0);
+            QCOMPARE(sorts(table), before);
+        }
+        const MoveOutcome o = MoveRow(kind, shown, 4, MoveDirection::Up);
+        QCOMPARE(o.status, MoveOutcome::Moved);
+        QCOMPARE(o.selectPosition, 3);
+        QCOMPARE(sorts(table), QStringLiteral("1:1 2:18 3:5 4:2"));
+        QCOMPARE(m_msgs->count(), 0);
+    }
+
     void benefitsAndGrounds()
     {
         QVERIFY(run("DELETE FROM Priv"));
