@@ -1202,7 +1202,7 @@ bool frmSD1::Ok_Click()
 void frmSD1::Cancel_Click()
 {
     ListHand().AbitAdded = false;
-    if (!EdDirty) {
+    if (!EdDirty || EdKind == KindDlgSpec) { // the direction dialog stores nothing: it cancels
         closeEditor(false);
         return;
     }
