@@ -567,8 +567,8 @@ void frmSD1::placeButtons()
     Cancel->setToolTip(QStringLiteral("Закрыть карточку (Esc)"));
     connect(Ok, &QPushButton::clicked, this, [this] { Ok_Click(); });
     connect(Cancel, &QPushButton::clicked, this, [this] { Cancel_Click(); });
-    connect(Komm2, &QPushButton::clicked, this, [] { ManualOpen(); });
-    AddHelpKey(this);
+    connect(Komm2, &QPushButton::clicked, this, [this] { ManualOpenFor(this); });
+    AddHelpKey(this, ManualSectionOfKind(EdKind));
 }
 
 void frmSD1::applyDefaults()
