@@ -10,19 +10,19 @@ namespace {
 
 const ImpCarKindDef Kinds[] = {
     {ImpCarDocs, "Документы", "Выберите документы, которые нужно скопировать абитуриенту:",
-     "SELECT ID, Naim AS txt FROM Doc ORDER BY Naim COLLATE RU_NOCASE, ID", true, "SdDoc", "idAb", "idDoc"},
+     "SELECT ID, Naim AS txt FROM Doc ORDER BY Naim COLLATE RU_NOCASE, ID", true, "SdDoc", "idAb", "idDoc", "applicants"},
     {ImpCarPrepods, "Экзаменаторы", "Выберите экзаменаторов для данной ведомости:",
      "SELECT ID, trim(coalesce(Fam,'') || ' ' || coalesce(Name,'') || ' ' || coalesce(Otch,'')) AS txt FROM Prepod"
      " ORDER BY Fam COLLATE RU_NOCASE, Name COLLATE RU_NOCASE, ID",
-     true, "PrV", "idVedom", "idPrepod"},
+     true, "PrV", "idVedom", "idPrepod", "exams"},
     {ImpCarSpecs, "Направление", "Выберите направления для данной ведомости:",
-     "SELECT ID, Naim AS txt FROM Spec ORDER BY Naim COLLATE RU_NOCASE, ID", true, "PRNAPR", "idVedom", "idSpec"},
+     "SELECT ID, Naim AS txt FROM Spec ORDER BY Naim COLLATE RU_NOCASE, ID", true, "PRNAPR", "idVedom", "idSpec", "exams"},
     {ImpCarPredm, "Предмет", "Выберите предмет, для которого нужно распечатать отчет:",
      "SELECT ID, coalesce(Naim,'') || CASE WHEN coalesce(zachet,0)<>0 THEN ' (зачетная система)' ELSE '' END AS txt"
      " FROM Predm ORDER BY txt COLLATE RU_NOCASE, ID",
-     false, "", "", ""},
+     false, "", "", "", "reports"},
     {ImpCarFO, "Форма обучения", "Выберите форму обучения, для которой нужно распечатать отчет:",
-     "SELECT ID, Naim AS txt FROM FO ORDER BY Naim COLLATE RU_NOCASE, ID", false, "", "", ""},
+     "SELECT ID, Naim AS txt FROM FO ORDER BY Naim COLLATE RU_NOCASE, ID", false, "", "", "", "reports"},
 };
 
 QString latin(const char *s) { return QString::fromLatin1(s); }

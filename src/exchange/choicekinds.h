@@ -29,6 +29,7 @@ struct ImpCarKindDef
     const char *linkTable = "";  // multiple choice: the link rows
     const char *ownerField = "";
     const char *itemField = "";
+    const char *manualSection = ""; // where F1 opens the manual
 
     bool isValid() const { return kind >= 0; }
 };

@@ -118,7 +118,7 @@ frmImport::frmImport(QWidget *parent)
     connect(check, &QPushButton::clicked, this, &frmImport::CheckIt_Click);
     connect(cancel, &QPushButton::clicked, this, &frmImport::CancelButton_Click);
     connect(help, &QPushButton::clicked, this, &frmImport::Комманда2_Click);
-    AddHelpKey(this);
+    AddHelpKey(this, QStringLiteral("import"));
 
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {ok, check, cancel, help}) {
@@ -216,7 +216,7 @@ void frmImport::headerClicked(int section)
 
 void frmImport::Комманда2_Click()
 {
-    ManualOpen();
+    ManualOpenFor(this);
 }
 
 QString frmImport::countText() const { return m_label->text(); }

@@ -37,7 +37,7 @@ frmInput::frmInput(const QDate &defaultDate, QWidget *parent)
     connect(ok, &QPushButton::clicked, this, &frmInput::bPrint_Click);
     connect(cancel, &QPushButton::clicked, this, &frmInput::bCancel_Click);
     connect(help, &QPushButton::clicked, this, &frmInput::Komm2_Click);
-    AddHelpKey(this);
+    AddHelpKey(this, QStringLiteral("period-start"));
 }
 
 void frmInput::bPrint_Click()
@@ -49,4 +49,4 @@ void frmInput::bPrint_Click()
 
 void frmInput::bCancel_Click() { reject(); }
 
-void frmInput::Komm2_Click() { ManualOpen(); }
+void frmInput::Komm2_Click() { ManualOpenFor(this); }

@@ -10,11 +10,9 @@
 #include "shell/titlefit.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -102,7 +100,8 @@ frmPrZayvAb::frmPrZayvAb(QWidget *parent)
     connect(ok, &QPushButton::clicked, this, &frmPrZayvAb::OKButton_Click);
     connect(cancel, &QPushButton::clicked, this, &frmPrZayvAb::CancelButton_Click);
     connect(help, &QPushButton::clicked, this, &frmPrZayvAb::Command1_Click);
-    AddHelpKey(this);
+    // The year page serves the reports; Esc closes either page, as "Отмена" does.
+    AddHelpKey(this, m_yearPage ? QStringLiteral("reports") : QStringLiteral("params"));
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -146,30 +145,21 @@ void frmPrZayvAb::OKButton_Click()
         SaveSetting(QStringLiteral("Setting"), QStringLiteral("Заявление"), QString::number(Variants[i].stored));
     }
     clearModes();
-    m_ok = true;
     Hand().DlgOk = true;
     accept();
 }
 
-void frmPrZayvAb::CancelButton_Click()
+void frmPrZayvAb::CancelButton_Click() { reject(); }
+
+void frmPrZayvAb::reject()
 {
     Hand().DlgOk = false;
     Modes().PrintYear = QStringLiteral("0");
     clearModes();
-    reject();
+    QDialog::reject();
 }
 
-void frmPrZayvAb::Command1_Click() { ManualOpen(); }
-
-void frmPrZayvAb::keyPressEvent(QKeyEvent *event)
-{
-    // Escape presses "Помощь", as the window was designed.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        Command1_Click();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
+void frmPrZayvAb::Command1_Click() { ManualOpenFor(this); }
 
 bool frmPrZayvAb::eventFilter(QObject *watched, QEvent *event)
 {
@@ -179,12 +169,3 @@ bool frmPrZayvAb::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void frmPrZayvAb::closeEvent(QCloseEvent *event)
-{
-    if (!m_ok) {
-        Hand().DlgOk = false;
-        Modes().PrintYear = QStringLiteral("0");
-        clearModes();
-    }
-    QDialog::closeEvent(event);
-}

@@ -24,16 +24,16 @@ public:
     QComboBox *templateCombo() const { return m_template; }
     QCheckBox *check2() const { return m_check2; }
 
+    // "Отмена", Esc and the close box.
+    void reject() override;
+
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void clearModes();
 
     bool m_yearPage = false;
-    bool m_ok = false;
     QCheckBox *m_check2 = nullptr;
     QObject *m_check2Caption = nullptr;
     QComboBox *m_template = nullptr;

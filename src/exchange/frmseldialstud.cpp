@@ -102,7 +102,7 @@ frmSelDialStud::frmSelDialStud(int attr, const QueryCond &current, QWidget *pare
     connect(ok, &QPushButton::clicked, this, &frmSelDialStud::OKButton_Click);
     connect(cancel, &QPushButton::clicked, this, &frmSelDialStud::CancelButton_Click);
     connect(help, &QPushButton::clicked, this, &frmSelDialStud::Komm2_Click);
-    AddHelpKey(this);
+    AddHelpKey(this, QStringLiteral("query"));
     fitTitle();
 }
 
@@ -279,7 +279,7 @@ void frmSelDialStud::reject()
     QDialog::reject();
 }
 
-void frmSelDialStud::Komm2_Click() { ManualOpen(); }
+void frmSelDialStud::Komm2_Click() { ManualOpenFor(this); }
 
 void frmSelDialStud::showEvent(QShowEvent *event)
 {

@@ -4,6 +4,7 @@
 #include "lists/listdefs.h"
 #include "platform/messages.h"
 #include "base/globals.h"
+#include "shell/helpaids.h"
 #include "shell/mainwindow.h"
 
 #include <QButtonGroup>
@@ -122,6 +123,7 @@ ImpCar::ImpCar(int kind, QWidget *parent)
     }
     connect(ok, &QPushButton::clicked, this, &ImpCar::Ok_Click);
     connect(cancel, &QPushButton::clicked, this, &ImpCar::Cancel_Click);
+    AddHelpKey(this, QString::fromLatin1(m_def.manualSection));
     if (!m_def.multiple) {
         m_mark[0]->hide();
         m_mark[1]->hide();

@@ -9,6 +9,7 @@
 #include "shell/mdihost.h"
 #include "shell/settings.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -25,6 +26,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStringDecoder>
 #include <QShortcut>
 #include <QTextBlock>
@@ -32,6 +34,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -240,10 +243,12 @@ public:
 private:
     void fit()
     {
+        // Another section of the same page is the same page.
         const int width = m_text->viewport()->width();
-        if (width != m_width || m_text->source() != m_source) {
+        const QUrl page = m_text->source().adjusted(QUrl::RemoveFragment);
+        if (width != m_width || page != m_source) {
             m_width = width;
-            m_source = m_text->source();
+            m_source = page;
             fitPictures(m_text);
         }
     }
@@ -257,9 +262,52 @@ private:
 class ManualBrowser final : public QTextBrowser
 {
 public:
-    using QTextBrowser::QTextBrowser;
+    explicit ManualBrowser(QWidget *parent)
+        : QTextBrowser(parent)
+    {
+        for (QObject *o : {static_cast<QObject *>(this), static_cast<QObject *>(viewport()),
+                           static_cast<QObject *>(verticalScrollBar())})
+            o->installEventFilter(this);
+        connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                [this] { keepSection(); });
+    }
+
+    // Shows a section: its heading at the top, and kept there while the window is shown,
+    // maximised and its pictures fitted, until the reader moves on.
+    void showSection(const QUrl &page, const QString &section)
+    {
+        m_section = section;
+        QUrl at = page;
+        at.setFragment(section);
+        setSource(at);
+        scrollTo(section);
+    }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+        case QEvent::MouseButtonPress:
+            m_section.clear();
+            break;
+        default:
+            break;
+        }
+        return QTextBrowser::eventFilter(watched, event);
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QTextBrowser::resizeEvent(event);
+        keepSection();
+    }
+    void showEvent(QShowEvent *event) override
+    {
+        QTextBrowser::showEvent(event);
+        keepSection();
+    }
+
     QVariant loadResource(int type, const QUrl &name) override
     {
         QVariant data = QTextBrowser::loadResource(type, name);
@@ -276,9 +324,35 @@ protected:
         html.replace(end, QStringLiteral("</div>"));
         return html;
     }
+
+private:
+    // Once the layout has settled: the layout must not be asked again from within its own
+    // notification.
+    void keepSection()
+    {
+        if (m_section.isEmpty() || m_keepQueued)
+            return;
+        m_keepQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_keepQueued = false;
+            if (!m_section.isEmpty() && isVisible())
+                scrollTo(m_section);
+        });
+    }
+
+    // Qt lays a long page out lazily, and a scroll range taken from a part laid out stays
+    // short of the page's end: the page is laid out whole first.
+    void scrollTo(const QString &section)
+    {
+        document()->size();
+        scrollToAnchor(section);
+    }
+
+    QString m_section;
+    bool m_keepQueued = false;
 };
 
-void showManualWindow(const QString &path)
+void showManualWindow(const QString &path, const QString &section)
 {
     QWidget *host = QApplication::activeModalWidget();
     if (!g_manual) {
@@ -310,6 +384,9 @@ void showManualWindow(const QString &path)
         w->setWindowState(Qt::WindowMaximized);
         g_manual = w;
     }
+    if (!section.isEmpty())
+        if (auto *text = g_manual->findChild<ManualBrowser *>())
+            text->showSection(QUrl::fromLocalFile(path), section);
     hostManual(g_manual, host);
     g_manual->setWindowState(g_manual->windowState() & ~Qt::WindowMinimized);
     g_manual->show();
@@ -319,7 +396,9 @@ void showManualWindow(const QString &path)
 
 } // namespace
 
-void ManualOpen()
+void ManualOpen() { ManualOpenAt({}); }
+
+void ManualOpenAt(const QString &section)
 {
     const QString startMenu = QStringLiteral("Верните этот файл в папку программы или откройте его сами из файлового "
                                              "менеджера.");
@@ -334,7 +413,7 @@ void ManualOpen()
     }
     // The manual as a web page opens in a window of our own: help needs no browser.
     if (path.endsWith(QLatin1String(".html"))) {
-        showManualWindow(path);
+        showManualWindow(path, section);
         return;
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
@@ -343,10 +422,31 @@ void ManualOpen()
 
 QWidget *ManualWindow() { return g_manual.data(); }
 
-void AddHelpKey(QWidget *window)
+namespace {
+const char *const SectionProperty = "manualSection";
+}
+
+void SetManualSection(QWidget *window, const QString &section) { window->setProperty(SectionProperty, section); }
+
+void ManualOpenFor(const QWidget *widget)
 {
+    // A dialog over a card names its own section; one that names none is read as its owner's.
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        const QString section = w->property(SectionProperty).toString();
+        if (!section.isEmpty()) {
+            ManualOpenAt(section);
+            return;
+        }
+    }
+    ManualOpen();
+}
+
+void AddHelpKey(QWidget *window, const QString &section)
+{
+    if (!section.isEmpty())
+        SetManualSection(window, section);
     auto *key = new QShortcut(QKeySequence(Qt::Key_F1), window);
-    QObject::connect(key, &QShortcut::activated, window, [] { ManualOpen(); });
+    QObject::connect(key, &QShortcut::activated, window, [window] { ManualOpenFor(window); });
 }
 
 // ---------------------------------------------------------------------------------------

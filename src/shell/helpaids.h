@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/manualsections.h"
+
 #include <QString>
 
 class QWidget;
@@ -17,7 +19,14 @@ QString ManualPath();
 // if any, and usable while it stays open), another format with the desktop's associated
 // program; or says there is none.
 void ManualOpen();
+// Opens the manual at a section, the anchor of its heading ("params"; a card's by its kind in
+// shell/manualsections.h); a manual already open goes there. An empty section: ManualOpen.
+void ManualOpenAt(const QString &section);
 // That window of the manual while it is open, else nullptr.
 QWidget *ManualWindow();
-// F1 in a window with a "Помощь" button opens the manual, as in the main window.
-void AddHelpKey(QWidget *window);
+// Names the manual's section of a window: its F1 and "Помощь" open the manual there.
+void SetManualSection(QWidget *window, const QString &section);
+// What a "Помощь" button does: the manual at the section of the window the widget lies in.
+void ManualOpenFor(const QWidget *widget);
+// F1 in a window with a "Помощь" button opens the manual at the window's section.
+void AddHelpKey(QWidget *window, const QString &section = {});

@@ -7,6 +7,7 @@ target_sources(abitorium_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/passcipher.h ${CMAKE_CURRENT_LIST_DIR}/passcipher.cpp
   ${CMAKE_CURRENT_LIST_DIR}/updatercopy.h ${CMAKE_CURRENT_LIST_DIR}/updatercopy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/assistantlinks.h ${CMAKE_CURRENT_LIST_DIR}/assistantlinks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/manualsections.h ${CMAKE_CURRENT_LIST_DIR}/manualsections.cpp
 )
 target_sources(abitorium_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/helpaids.h ${CMAKE_CURRENT_LIST_DIR}/helpaids.cpp

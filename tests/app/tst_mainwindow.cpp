@@ -19,6 +19,7 @@
 #include "shell/appfolders.h"
 #include "shell/childwindow.h"
 #include "shell/dbfilecommands.h"
+#include "shell/helpaids.h"
 #include "shell/mainwindow.h"
 #include "shell/mdihost.h"
 #include "shell/password.h"
@@ -817,6 +818,59 @@ private slots:
         QCOMPARE(catcher.seen(), QStringList{"frmPrZayvAb"});
         QCOMPARE(paramMode, 1);
         QCOMPARE(Modes().ParamMode, 0);
+    }
+
+    // Esc in "Параметры", as in the report's year page, closes the dialog as "Отмена" does,
+    // touched or not: nothing is saved, no manual comes up; F1 is the help key there.
+    void escapeClosesTheParameters_data()
+    {
+        QTest::addColumn<bool>("yearPage");
+        QTest::addColumn<bool>("touched");
+        QTest::newRow("parameters") << false << false;
+        QTest::newRow("parameters, the box ticked") << false << true;
+        QTest::newRow("year page") << true << false;
+    }
+    void escapeClosesTheParameters()
+    {
+        QFETCH(bool, yearPage);
+        QFETCH(bool, touched);
+        std::unique_ptr<frmMain> w(loaded());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        SaveSetting(QStringLiteral("Setting"), QStringLiteral("Галка2"), QStringLiteral("0"));
+        ScriptedMessages messages;
+        Hand().DlgOk = true;
+        bool up = false;
+        bool closed = false;
+        QTimer::singleShot(0, [&] {
+            auto *d = qobject_cast<frmPrZayvAb *>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            up = true;
+            d->activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), d);
+            if (touched)
+                QTest::mouseClick(d->check2(), Qt::LeftButton, {}, d->check2()->rect().center());
+            QTest::keyClick(d->windowHandle(), Qt::Key_Escape);
+            closed = !d->isVisible();
+            if (!closed)
+                d->done(QDialog::Rejected);
+        });
+        if (yearPage) {
+            Modes().YearMode = 1;
+            Modes().ReportTitle = QStringLiteral("Отчет по свидетельствам ЕГЭ");
+            frmPrZayvAb dialog(w.get());
+            dialog.exec();
+        } else {
+            w->menuItem(QStringLiteral("mnuParametr"))->trigger();
+        }
+        QVERIFY(up);
+        QVERIFY(closed);
+        QVERIFY2(messages.count() == 0, qPrintable(messages.last()));
+        QVERIFY(!ManualWindow());
+        QCOMPARE(GetSetting(QStringLiteral("Setting"), QStringLiteral("Галка2")), QStringLiteral("0"));
+        QVERIFY(!Hand().DlgOk);
+        QCOMPARE(Modes().PrintYear, QStringLiteral("0"));
+        QCOMPARE(Modes().ParamMode, 0);
+        QCOMPARE(Modes().YearMode, 0);
     }
 
     void notDoneTexts()

@@ -464,15 +464,17 @@ private slots:
         QCOMPARE(dlg.check2()->isChecked(), !before);
     }
 
-    void escapeOpensHelp()
+    // Esc closes the dialog as "Отмена" does; help is F1's.
+    void escapeCloses()
     {
         ScriptedMessages msgs;
         Modes().ParamMode = 1;
         frmPrZayvAb dlg;
         dlg.show();
         QTest::keyClick(&dlg, Qt::Key_Escape);
-        QVERIFY(dlg.isVisible());
-        QCOMPARE(msgs.count(), 1); // no manual beside the test: it says where it must lie
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(msgs.count(), 0);
+        QCOMPARE(Modes().ParamMode, 0);
     }
 
     // Every window of the query and the choices, as it opens, with realistic data.

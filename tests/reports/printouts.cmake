@@ -6,7 +6,7 @@ target_compile_definitions(tst_xlhelpers PRIVATE
   READBACK_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/readback.py")
 
 # The journals window and its printouts.
-abitorium_test(tst_journals SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_journals.cpp ${CMAKE_CURRENT_LIST_DIR}/cuttexts.h ${CMAKE_CURRENT_LIST_DIR}/journalfixture.h GUI)
+abitorium_test(tst_journals SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_journals.cpp ${CMAKE_CURRENT_LIST_DIR}/cuttexts.h ${CMAKE_CURRENT_LIST_DIR}/journalfixture.h APP)
 add_dependencies(tst_journals abitorium_templates)
 target_compile_definitions(tst_journals PRIVATE
   TEMPLATES_DIR="$<TARGET_FILE_DIR:abitorium>/Шаблоны ВПО"

@@ -2,11 +2,13 @@
 // filters, sorting, the brief/detailed switch, the empty-journal warning, tool tips, and
 // the printouts read back by openpyxl with their names and messages.
 
+#include "app/wiring.h"
 #include "base/globals.h"
 #include "common/hiddenwrites.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
 #include "cuttexts.h"
+#include "editor/layout/frmsd1.h"
 #include "journalfixture.h"
 #include "platform/status.h"
 #include "platform/workbook.h"
@@ -20,10 +22,14 @@
 #include "shell/settings.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 #include <QtTest>
 
@@ -436,6 +442,71 @@ private slots:
         ReportDialogs().chooseDirection = [confirmDirection] { Hand().DlgSpecId = 0; return confirmDirection; };
         JournalPrint({1, year, 2, QStringLiteral("Очная"), 0, false});
         QCOMPARE(msgs.last(), lastMessage);
+        QVERIFY(m_out->shown().isEmpty());
+        QVERIFY(QDir(PrintoutDir()).entryList(QDir::Files).isEmpty());
+    }
+
+    // The registration journal printed from its window with the program's own direction
+    // dialog: "Отмена" or Esc cancel the printout, touched or not, and ask nothing.
+    void directionDialogCancels_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::addColumn<bool>("touched");
+        QTest::newRow("Отмена") << false << false;
+        QTest::newRow("Отмена after a choice") << false << true;
+        QTest::newRow("Esc") << true << false;
+        QTest::newRow("Esc after a choice") << true << true;
+    }
+    void directionDialogCancels()
+    {
+        QFETCH(bool, escape);
+        QFETCH(bool, touched);
+        WireWindows();
+        Modes().JurnKind = 1;
+        frmPFM w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const int ochnaya = w.Cm1(0)->findText(QStringLiteral("Очная"));
+        w.Cm1(0)->setCurrentIndex(ochnaya);
+        emit w.Cm1(0)->activated(ochnaya);
+        QVERIFY(w.list()->model()->rowCount() > 0);
+        ScriptedMessages msgs;
+        msgs.answer(MsgAnswer::Yes); // "Печатать Журнал регистрации в Excel?"
+        bool seen = false;
+        bool closed = false;
+        auto act = [&](frmSD1 *d) {
+            d->activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), d);
+            if (touched) {
+                // The clerk clicks into the list and takes the next direction with the arrow key.
+                QComboBox *direction = d->cm1(0);
+                QTest::mouseClick(d->windowHandle(), Qt::LeftButton, {}, direction->mapTo(d, QPoint(10, direction->height() / 2)));
+                QTRY_VERIFY(direction->hasFocus());
+                QTest::keyClick(d->windowHandle(), Qt::Key_Down);
+                QVERIFY(direction->currentData().toLongLong() != 0);
+            }
+            if (escape)
+                QTest::keyClick(d->windowHandle(), Qt::Key_Escape);
+            else
+                QTest::mouseClick(d->windowHandle(), Qt::LeftButton, {},
+                                  d->cancelButton()->mapTo(d, d->cancelButton()->rect().center()));
+            closed = !d->isVisible();
+        };
+        QTimer::singleShot(0, [&] {
+            auto *d = qobject_cast<frmSD1 *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            seen = true;
+            act(d);
+            if (d->isVisible())
+                d->done(QDialog::Rejected);
+        });
+        w.list()->setFocus();
+        QTest::keyClick(w.windowHandle(), Qt::Key_Return);
+        QVERIFY(seen);
+        QVERIFY(closed);
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Печатать Журнал регистрации в Excel?")});
+        QVERIFY(!Hand().ChoiceOk);
         QVERIFY(m_out->shown().isEmpty());
         QVERIFY(QDir(PrintoutDir()).entryList(QDir::Files).isEmpty());
     }

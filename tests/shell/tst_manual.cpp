@@ -12,10 +12,13 @@
 #include "exchange/frminput.h"
 #include "exchange/frmprzayvab.h"
 #include "exchange/frmseldialstud.h"
+#include "exchange/impcar.h"
+#include "lists/listcommands.h"
 #include "shell/helpaids.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -80,7 +83,7 @@ struct Program
     }
 };
 
-// The modal windows that have "Помощь", as the program opens them.
+// The modal windows that have "Помощь" or F1, as the program opens them.
 std::unique_ptr<QDialog> modalWindow(const QString &which)
 {
     auto editor = [](int kind, qint64 id) {
@@ -89,13 +92,18 @@ std::unique_ptr<QDialog> modalWindow(const QString &which)
         Hand().CurId = id;
         Hand().NewMode = id == 0;
         Hand().EditExisting = id > 0;
-        Hand().SelMode = true;
+        Hand().SelMode = kind != KindDlgSpec;
         return std::make_unique<frmSD1>();
     };
-    if (which == QLatin1String("applicant card"))
-        return editor(KindAbit, 0);
-    if (which == QLatin1String("institution card"))
-        return editor(KindSetting, 0);
+    const std::pair<const char *, int> cards[] = {
+        {"applicant card", KindAbit},   {"institution card", KindSetting}, {"faculty card", KindFac},
+        {"plan card", KindColm},        {"discipline card", KindPredm},    {"document kind card", KindDoc},
+        {"privilege card", KindPriv},   {"application card", KindPriorSpec}, {"exam sheet row", KindVedom},
+        {"order row", KindPrZach},      {"declension card", KindPadegList}, {"direction dialog", KindDlgSpec},
+    };
+    for (const auto &[name, kind] : cards)
+        if (which == QLatin1String(name))
+            return editor(kind, 0);
     if (which == QLatin1String("date prompt"))
         return std::make_unique<frmInput>(QDate(2026, 6, 20));
     if (which == QLatin1String("query condition"))
@@ -104,7 +112,63 @@ std::unique_ptr<QDialog> modalWindow(const QString &which)
         Modes().ParamMode = 1;
         return std::make_unique<frmPrZayvAb>();
     }
+    if (which == QLatin1String("report year")) {
+        Modes().YearMode = 1;
+        Modes().ReportTitle = QStringLiteral("Отчет по свидетельствам ЕГЭ");
+        return std::make_unique<frmPrZayvAb>();
+    }
+    if (which == QLatin1String("document choice"))
+        return std::make_unique<ImpCar>(ImpCarDocs);
+    if (which == QLatin1String("form of study choice"))
+        return std::make_unique<ImpCar>(ImpCarFO);
     return std::make_unique<frmImport>();
+}
+
+// The block that carries an anchor of the manual, invalid when there is none.
+QTextBlock anchorBlock(const QTextDocument *doc, const QString &anchor)
+{
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().anchorNames().contains(anchor))
+                return b;
+    return {};
+}
+
+// The manual shows a section: its heading at the top of the page, or on the page when the
+// page cannot scroll that far.
+bool showsSection(QTextBrowser *text, const QString &anchor, QString *why)
+{
+    const QTextBlock block = anchorBlock(text->document(), anchor);
+    if (!block.isValid()) {
+        *why = QStringLiteral("no anchor ") + anchor;
+        return false;
+    }
+    const QRectF at = text->document()->documentLayout()->blockBoundingRect(block);
+    const QScrollBar *bar = text->verticalScrollBar();
+    const qreal top = at.top() - bar->value();
+    *why = QStringLiteral("%1 \"%2\" at %3, page %4").arg(anchor, block.text().left(30)).arg(top).arg(text->viewport()->height());
+    if (bar->value() == bar->maximum() && bar->maximum() > 0)
+        return top >= -2 && at.bottom() - bar->value() <= text->viewport()->height();
+    return top >= -2 && top <= 12;
+}
+
+// The rows of the manual's key table: the keys of a row and what they do, as a reader sees them.
+QList<std::pair<QStringList, QString>> keyRows(const QString &manual)
+{
+    QList<std::pair<QStringList, QString>> rows;
+    const qsizetype from = manual.indexOf(QStringLiteral("<h2 id=\"keys\">"));
+    const QString table = manual.mid(from, manual.indexOf(QStringLiteral("</table>"), from) - from);
+    const QRegularExpression row(QStringLiteral("<tr><td>(.*?)</td><td>(.*?)</td></tr>"),
+                                 QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression kbd(QStringLiteral("<kbd>([^<]+)</kbd>"));
+    for (auto it = row.globalMatch(table); it.hasNext();) {
+        const auto m = it.next();
+        QStringList keys;
+        for (auto k = kbd.globalMatch(m.captured(1)); k.hasNext();)
+            keys << k.next().captured(1);
+        rows.append({keys, m.captured(2)});
+    }
+    return rows;
 }
 
 } // namespace
@@ -234,18 +298,32 @@ private slots:
         w->close();
     }
 
-    // Help from a modal window: the manual comes up over it and takes the wheel, keys and
-    // clicks while it stays open; Esc closes the manual and leaves the window as it was.
-    // Both F1 and "Помощь" do it.
+    // Help from a modal window: the manual comes up over it at the window's own section (a
+    // card at its kind's) and takes the wheel, keys and clicks while it stays open; Esc closes
+    // the manual and leaves the window as it was. Both F1 and "Помощь" do it.
     void helpFromAModalWindow_data()
     {
         QTest::addColumn<QString>("window");
-        for (const char *w : {"applicant card", "institution card", "date prompt", "query condition", "parameters", "import"})
-            QTest::newRow(w) << QString::fromLatin1(w);
+        QTest::addColumn<QString>("section");
+        const std::pair<const char *, const char *> windows[] = {
+            {"applicant card", "applicants"},         {"application card", "applicants"},
+            {"institution card", "institution"},      {"faculty card", "setup-study"},
+            {"plan card", "setup-plan"},              {"discipline card", "setup-exams"},
+            {"document kind card", "setup-documents"}, {"privilege card", "setup-enrol"},
+            {"exam sheet row", "exams"},              {"order row", "enrol"},
+            {"declension card", "declension"},        {"direction dialog", "journals"},
+            {"date prompt", "period-start"},          {"query condition", "query"},
+            {"parameters", "params"},                 {"report year", "reports"},
+            {"document choice", "applicants"},        {"form of study choice", "reports"},
+            {"import", "import"},
+        };
+        for (const auto &[window, section] : windows)
+            QTest::newRow(window) << QString::fromUtf8(window) << QString::fromLatin1(section);
     }
     void helpFromAModalWindow()
     {
         QFETCH(QString, window);
+        QFETCH(QString, section);
         Program program;
         QVERIFY(program.up());
         std::unique_ptr<QDialog> dialog = modalWindow(window);
@@ -255,23 +333,27 @@ private slots:
             QCOMPARE(d, dialog.get());
             d->activateWindow();
             QTRY_VERIFY2(QApplication::activeWindow() == d, qPrintable(QApplication::activeWindow() ? QApplication::activeWindow()->objectName() + QLatin1Char(' ') + QString::fromLatin1(QApplication::activeWindow()->metaObject()->className()) : QStringLiteral("none")));
-            if (how == QLatin1String("F1")) {
+            QPushButton *help = nullptr;
+            for (QPushButton *b : d->findChildren<QPushButton *>())
+                if (b->text() == QStringLiteral("Помощь"))
+                    help = b;
+            if (how == QLatin1String("F1"))
                 QTest::keyClick(d->windowHandle(), Qt::Key_F1);
-            } else {
-                QPushButton *help = nullptr;
-                for (QPushButton *b : d->findChildren<QPushButton *>())
-                    if (b->text() == QStringLiteral("Помощь"))
-                        help = b;
-                QVERIFY(help);
+            else if (help)
                 QTest::mouseClick(d->windowHandle(), Qt::LeftButton, {}, help->mapTo(d, help->rect().center()));
-            }
+            else
+                return; // the choice dialogs have F1 only
             QWidget *m = ManualWindow();
             QVERIFY(m && m->isVisible());
             QVERIFY(m->isMaximized());
             QTRY_COMPARE(QApplication::activeWindow(), m);
             auto *text = m->findChild<QTextBrowser *>();
             QVERIFY(text);
-            QTRY_VERIFY(text->verticalScrollBar()->maximum() > 0);
+            QCOMPARE(text->source().fragment(), section);
+            QString why;
+            QTRY_VERIFY2(showsSection(text, section, &why), qPrintable(how + QLatin1Char(' ') + why));
+            QTest::qWait(50); // and stays there once the window has settled
+            QVERIFY2(showsSection(text, section, &why), qPrintable(how + QLatin1Char(' ') + why));
             QScrollBar *bar = text->verticalScrollBar();
             bar->setValue(0);
             // The keys reach it through the window system, as a clerk's do.
@@ -299,12 +381,107 @@ private slots:
             dialog->done(QDialog::Rejected);
         });
         dialog->exec();
-        QCOMPARE(done, QStringList({"F1", "Помощь"}));
+        const bool helpButton = !window.endsWith(QLatin1String("choice"));
+        QCOMPARE(done, helpButton ? QStringList({"F1", "Помощь"}) : QStringList({"F1"}));
         QTRY_VERIFY(!ManualWindow());
     }
 
+    // The reader who moves on from the section is not pulled back to it as the window
+    // settles or is resized.
+    void theReaderLeavesTheSection()
+    {
+        TestDb db;
+        QVERIFY(db.ok());
+        ScriptedMessages messages;
+        ManualOpenAt(QStringLiteral("query"));
+        QWidget *m = ManualWindow();
+        QVERIFY(m);
+        QVERIFY(QTest::qWaitForWindowActive(m));
+        auto *text = m->findChild<QTextBrowser *>();
+        QString why;
+        QTRY_VERIFY2(showsSection(text, QStringLiteral("query"), &why), qPrintable(why));
+        QTest::keyClick(m->windowHandle(), Qt::Key_Home);
+        QTRY_COMPARE(text->verticalScrollBar()->value(), 0);
+        m->showNormal();
+        m->resize(m->width() - 100, m->height());
+        QTest::qWait(50);
+        QCOMPARE(text->verticalScrollBar()->value(), 0);
+        m->close();
+        QTRY_VERIFY(!ManualWindow());
+    }
+
+    // Every key the program answers stands in the manual's key table, saying what it does.
+    void keyTableListsEveryKey()
+    {
+        const QList<std::pair<QStringList, QString>> rows = keyRows(m_text);
+        QVERIFY(rows.size() >= 10);
+        auto rowOf = [&](const QString &key) {
+            for (const auto &[keys, action] : rows)
+                if (keys.contains(key))
+                    return plain(action);
+            return QString();
+        };
+        // The main menu's keys.
+        {
+            TestDb db;
+            QVERIFY(db.ok());
+            ScriptedMessages messages;
+            frmMain main;
+            int keys = 0;
+            for (QAction *a : main.findChildren<QAction *>()) {
+                if (a->shortcut().isEmpty())
+                    continue;
+                const QString key = a->shortcut().toString(QKeySequence::PortableText);
+                QVERIFY2(!rowOf(key).isEmpty(), qPrintable(key));
+                ++keys;
+            }
+            QVERIFY(keys >= 6);
+        }
+        // The lists' keys, in every list window and its detail lists.
+        const std::pair<int, const char *> listKeys[] = {
+            {Qt::Key_Insert, "Insert"}, {Qt::Key_Return, "Enter"}, {Qt::Key_F9, "F9"},
+            {Qt::Key_Delete, "Delete"}, {Qt::Key_Escape, "Esc"},   {Qt::Key_Backspace, "Backspace"},
+            {Qt::Key_F2, "F2"},         {Qt::Key_F3, "F3"},         {Qt::Key_F4, "F4"},
+            {Qt::Key_F6, "F6"},         {Qt::Key_F7, "F7"},         {Qt::Key_F8, "F8"},
+            {Qt::Key_Space, "Пробел"},  {Qt::Key_Plus, "+"},        {Qt::Key_Minus, "-"},
+        };
+        for (const auto &[key, name] : listKeys)
+            for (int kind = 0; kind < SprKindCount; ++kind)
+                for (bool detail : {false, true})
+                    if (ListKeyCommand(key, Qt::NoModifier, kind, detail) != ListCmd::None)
+                        QVERIFY2(!rowOf(QString::fromUtf8(name)).isEmpty(), name);
+    }
+
+    // What the windows' own keys do is said in the key's row.
+    void keyTableSaysWhatTheKeysDo_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("says");
+        QTest::newRow("F1 from a card") << "F1" << QStringList{"сразу на разделе об этой карточке или этом окне"};
+        QTest::newRow("Esc in a dialog") << "Esc" << QStringList{"закрыть карточку или диалог", "как кнопкой «отмена», ничего не меняя", "перейти к фильтру"};
+        QTest::newRow("query: all conditions") << "Ctrl+Delete" << QStringList{"очистить все условия"};
+        QTest::newRow("query: a row") << "Delete" << QStringList{"очистить условие строки", "очистить дату"};
+        QTest::newRow("query: result") << "F9" << QStringList{"копировать строку", "результат выборки"};
+        QTest::newRow("condition values") << "Insert" << QStringList{"новая строка", "отметить значение"};
+        QTest::newRow("journal and filters") << "Enter" << QStringList{"напечатать журнал", "в фильтре над списком", "как OK"};
+        QTest::newRow("typed text") << "Backspace" << QStringList{"стереть последний набранный знак"};
+        QTest::newRow("the current row") << "PageDown" << QStringList{"перейти по строкам списка"};
+    }
+    void keyTableSaysWhatTheKeysDo()
+    {
+        QFETCH(QString, key);
+        QFETCH(QStringList, says);
+        QString action;
+        for (const auto &[keys, text] : keyRows(m_text))
+            if (keys.contains(key))
+                action = plain(text);
+        QVERIFY2(!action.isEmpty(), qPrintable(key));
+        for (const QString &s : says)
+            QVERIFY2(action.contains(plain(s)), qPrintable(s));
+    }
+
     // The manual already open from the main window comes over a card when help is asked
-    // there: the same window, at the same page, and it takes the keys.
+    // there: the same window, now at the card's section, and it takes the keys.
     void manualOpenBeforeComesOverTheCard()
     {
         Program program;
@@ -324,7 +501,9 @@ private slots:
                 QTRY_COMPARE(QApplication::activeWindow(), &prompt);
                 QTest::keyClick(prompt.windowHandle(), Qt::Key_F1);
                 QCOMPARE(ManualWindow(), m.data());
-                QCOMPARE(text->verticalScrollBar()->value(), page);
+                QString why;
+                QTRY_VERIFY2(showsSection(text, QStringLiteral("period-start"), &why), qPrintable(why));
+                QVERIFY(text->verticalScrollBar()->value() != page);
                 QTRY_COMPARE(QApplication::activeWindow(), m.data());
                 QTest::keyClick(m->windowHandle(), Qt::Key_End);
                 QTRY_COMPARE(text->verticalScrollBar()->value(), text->verticalScrollBar()->maximum());

@@ -588,8 +588,8 @@ void frmSD1::placeButtons()
     Cancel->setToolTip(QStringLiteral("Закрыть карточку (Esc)"));
     connect(Ok, &QPushButton::clicked, this, [this] { Ok_Click(); });
     connect(Cancel, &QPushButton::clicked, this, [this] { Cancel_Click(); });
-    connect(Komm2, &QPushButton::clicked, this, [] { ManualOpen(); });
-    AddHelpKey(this);
+    connect(Komm2, &QPushButton::clicked, this, [this] { ManualOpenFor(this); });
+    AddHelpKey(this, ManualSectionOfKind(EdKind));
 }
 
 void frmSD1::applyDefaults()
@@ -1256,7 +1256,8 @@ bool frmSD1::worthAsking() const { return EdDirty && EdTouched; }
 void frmSD1::Cancel_Click()
 {
     ListHand().AbitAdded = false;
-    if (!worthAsking()) {
+    // The direction dialog stores nothing: its Cancel cancels.
+    if (!worthAsking() || EdKind == KindDlgSpec) {
         if (EdKind == KindAbit && EdDirty)
             ListHand().AbitDiscarded = true; // nothing was added: the list stays as it is
         closeEditor(false);
