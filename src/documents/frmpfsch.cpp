@@ -41,7 +41,6 @@
 #include <QSqlRecord>
 #include <QShortcut>
 #include <QStyle>
-#include <QTextBrowser>
 #include <QToolBar>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -964,15 +963,8 @@ void frmPFSch::reject() { bCancel_Click(); }
 
 void frmPFSch::bHelp_Click()
 {
-    ManualOpen();
     // The manual opens at the page of the document in hand.
-    QWidget *manual = ManualWindow();
-    auto *text = manual ? manual->findChild<QTextBrowser *>() : nullptr;
-    if (!text)
-        return;
-    QUrl page = text->source();
-    page.setFragment(m_kind == KindPrZach ? QStringLiteral("enrol") : QStringLiteral("exams"));
-    text->setSource(page);
+    ManualOpenAt(m_kind == KindPrZach ? QStringLiteral("enrol") : QStringLiteral("exams"));
 }
 
 void frmPFSch::closeEvent(QCloseEvent *event)
