@@ -33,6 +33,7 @@ void FormSheet::centred(const QString &text, bool bold, double size)
     if (bold)
         m_sheet.SetBold(r);
     m_sheet.SetFontSize(r, size);
+    m_centredRow = m_row;
 }
 
 void FormSheet::line(const QString &label, const QString &value, int labelColumns)
@@ -112,6 +113,11 @@ void FormSheet::table(const QStringList &headers, const QList<QStringList> &rows
     for (const QStringList &r : rows)
         writeRow(r);
     const CellRange all(first, 1, m_row, lastCol);
+    PagedBlock &block = m_blocks.emplace_back();
+    block.first = m_centredRow == first - 1 ? m_centredRow : first;
+    block.last = m_row;
+    block.captionRows = first - block.first;
+    block.tables.push_back({first, first, m_row});
     m_sheet.SetWrapText(all);
     if (m_row > first)
         for (int i : numberColumns) {
@@ -134,6 +140,15 @@ void FormSheet::table(const QStringList &headers, const QList<QStringList> &rows
         }
     m_sheet.Select(all);
     XlBordersThin(m_sheet, false);
+}
+
+void FormSheet::breakIntoPages()
+{
+    // The tables' own headings go with them page by page; rows repeated sheet-wide would
+    // stand above every table's.
+    const PageLayout page = m_sheet.Page();
+    m_sheet.SetPrintTitles(0, 0, page.firstTitleColumn, page.lastTitleColumn);
+    BreakIntoPages(m_sheet, m_blocks);
 }
 
 void FormSheet::repeatOnEveryPage(int headRow, const QStringList &headers, const QList<int> &spans)

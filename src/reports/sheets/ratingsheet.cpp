@@ -525,6 +525,45 @@ int writeTable(Worksheet &sheet, FormSheet &f, const RatingGroup &g, const std::
 
 } // namespace
 
+namespace {
+
+// A competition continued to the right names itself there too: its title lines, copied atop
+// every page down, go on every page across, centred over that page's columns.
+void titlesOnEveryPageAcross(Worksheet &sheet, const std::vector<RatingGroup> &groups, int lastCol)
+{
+    const QList<int> across = sheet.ColumnBreaks();
+    if (across.isEmpty())
+        return;
+    QSet<QString> directions;
+    for (const RatingGroup &g : groups)
+        directions.insert(g.direction);
+    const int lastRow = sheet.LastRow();
+    for (const CellRange &m : sheet.MergedRanges()) {
+        if (m.row1 != m.row2 || m.col2 >= across.first())
+            continue;
+        const QString text = sheet.Text(m.row1, m.col1);
+        // The kind's line is the one right under a direction's.
+        const bool direction = directions.contains(text);
+        const bool kind = !direction && m.row1 > 1 && m.row1 <= lastRow
+                          && directions.contains(sheet.Text(m.row1 - 1, sheet.MergeArea(m.row1 - 1, m.col1).col1));
+        if (!direction && !kind)
+            continue;
+        for (int k = 0; k < across.size(); ++k) {
+            const CellRange piece(m.row1, across.at(k), m.row1, k + 1 < across.size() ? across.at(k + 1) - 1 : lastCol);
+            sheet.SetText(piece.row1, piece.col1, text);
+            if (piece.col2 > piece.col1)
+                sheet.Merge(piece);
+            sheet.SetHorizontalAlignment(piece, xlHAlignCenter);
+            sheet.SetWrapText(piece);
+            sheet.SetFontSize(piece, direction ? 12 : 11);
+            if (direction)
+                sheet.SetBold(piece);
+        }
+    }
+}
+
+} // namespace
+
 void WriteRatingSheet(Workbook &book, const std::vector<RatingGroup> &groups)
 {
     // The ground column takes its longest ground on one line (a reason, and what enrolment
@@ -584,4 +623,5 @@ void WriteRatingSheet(Workbook &book, const std::vector<RatingGroup> &groups)
     // A sheet wider than the paper continues to the right; its rows keep their № and name.
     sheet.SetPrintTitles(0, 0, NumberCol, NameCol);
     BreakIntoPages(sheet, blocks);
+    titlesOnEveryPageAcross(sheet, groups, int(widths.size()));
 }
