@@ -469,23 +469,24 @@ private slots:
 
     // Figures are numbers, in one format per column: the list print's average and year, the
     // exam sheet's № and grade, the card's and the receipt's №, an order's averages in the
-    // average-score mode ("4,70" beside "4,97", never "4.7"); a registration number stays text.
+    // average-score mode ("4,70" beside "4,97", never "4.7"), each with a gap before the next
+    // column's text ("_)"); a registration number stays text.
     void figuresAsNumbers_data()
     {
         QTest::addColumn<QString>("printout");
         QTest::addColumn<QString>("heading");
         QTest::addColumn<QStringList>("looks"); // of the column's cells: "kind format", in order
-        QTest::newRow("list: average") << "list" << "Средний балл" << QStringList{"number 0.00", "number 0.00", "number 0.00"};
-        QTest::newRow("list: year") << "list" << "Год окончания" << QStringList{"number General", "number General", "number General"};
+        QTest::newRow("list: average") << "list" << "Средний балл" << QStringList{"number 0.00_)", "number 0.00_)", "number 0.00_)"};
+        QTest::newRow("list: year") << "list" << "Год окончания" << QStringList{"number 0_)", "number 0_)", "number 0_)"};
         QTest::newRow("list: registration number") << "list" << "Рег. №" << QStringList{"text General", "text General", "text General"};
         // Digits all, but a document's number and series are no measure.
         QTest::newRow("list: document number") << "list" << "Номер документа" << QStringList{"text General", "text General", "text General"};
         QTest::newRow("list: series") << "list" << "Серия" << QStringList{"text General", "text General", "text General"};
-        QTest::newRow("exam sheet: №") << "exam sheet" << "№" << QStringList{"number General", "number General"};
-        QTest::newRow("exam sheet: grade") << "exam sheet" << "Оценка" << QStringList{"number General", "number General"};
-        QTest::newRow("card: №") << "card" << "№" << QStringList{"number General", "number General"};
-        QTest::newRow("receipt: №") << "receipt" << "№" << QStringList{"number General", "number General", "number General"};
-        QTest::newRow("order: averages") << "order" << "Средний балл" << QStringList{"number 0.00", "number 0.00"};
+        QTest::newRow("exam sheet: №") << "exam sheet" << "№" << QStringList{"number 0_)", "number 0_)"};
+        QTest::newRow("exam sheet: grade") << "exam sheet" << "Оценка" << QStringList{"number 0_)", "number 0_)"};
+        QTest::newRow("card: №") << "card" << "№" << QStringList{"number 0_)", "number 0_)"};
+        QTest::newRow("receipt: №") << "receipt" << "№" << QStringList{"number 0_)", "number 0_)", "number 0_)"};
+        QTest::newRow("order: averages") << "order" << "Средний балл" << QStringList{"number 0.00_)", "number 0.00_)"};
     }
     void figuresAsNumbers()
     {

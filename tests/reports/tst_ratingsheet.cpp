@@ -343,6 +343,10 @@ private slots:
             ++named;
         }
         QVERIFY(named >= 2); // both kinds of financing
+        // A row's number keeps a gap before its registration number.
+        for (int r = 1; r <= ws.LastRow(); ++r)
+            if (ws.Value(r, 1).kind == CellKind::Number)
+                QCOMPARE(ws.Format(r, 1).numberFormat, QStringLiteral("0_)"));
         // The institution's name keeps its line.
         QVERIFY(ws.Text(1, 1) == QStringLiteral("Университет") || ws.Text(1, 4) == QStringLiteral("Университет"));
         QCOMPARE(ws.RowHeight(1), 0.0);

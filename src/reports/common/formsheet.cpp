@@ -127,7 +127,8 @@ void FormSheet::table(const QStringList &headers, const QList<QStringList> &rows
             const CellRange body(first + 1, col, m_row, col + span(i) - 1);
             m_sheet.SetHorizontalAlignment(body, xlHAlignRight);
             // One format for the column: its figures with as many decimals as its most
-            // precise one shows, two at most ("4,00" beside "4,61", not "4" beside "4,61").
+            // precise one shows, two at most ("4,00" beside "4,61", not "4" beside "4,61"),
+            // and a gap before the next column's text ("_)": "1" does not run into "01.03.06").
             int decimals = 0;
             for (const QStringList &r : rows) {
                 const QString t = r.value(i).trimmed();
@@ -135,8 +136,8 @@ void FormSheet::table(const QStringList &headers, const QList<QStringList> &rows
                 if (point >= 0 && NumberOf(t))
                     decimals = std::max(decimals, int(std::min<qsizetype>(2, t.size() - point - 1)));
             }
-            if (decimals > 0)
-                m_sheet.SetNumberFormat(body, QStringLiteral("0.") + QString(decimals, QLatin1Char('0')));
+            m_sheet.SetNumberFormat(body, decimals > 0 ? QStringLiteral("0.") + QString(decimals, QLatin1Char('0')) + QStringLiteral("_)")
+                                                       : QStringLiteral("0_)"));
         }
     m_sheet.Select(all);
     XlBordersThin(m_sheet, false);

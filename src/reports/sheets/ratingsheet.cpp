@@ -514,6 +514,8 @@ int writeTable(Worksheet &sheet, FormSheet &f, const RatingGroup &g, const std::
         }
     }
     if (r > head) {
+        // The number keeps a gap before the registration number ("1 00001", not "100001").
+        sheet.SetNumberFormat(CellRange(head + 1, NumberCol, r, NumberCol), QStringLiteral("0_)"));
         sheet.SetWrapText(CellRange(head + 1, NameCol, r, GroundCol));
         sheet.SetHorizontalAlignment(CellRange(head + 1, FirstTestCol, r, lastCol), xlHAlignRight);
     }
