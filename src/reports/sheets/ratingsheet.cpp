@@ -530,15 +530,17 @@ int writeTable(Worksheet &sheet, FormSheet &f, const RatingGroup &g, const std::
 namespace {
 
 // A competition continued to the right names itself there too: its title lines, copied atop
-// every page down, go on every page across, centred over that page's columns.
-void titlesOnEveryPageAcross(Worksheet &sheet, const std::vector<RatingGroup> &groups, int lastCol)
+// every page down, go on every page across that holds columns of its own, centred over them.
+void titlesOnEveryPageAcross(Worksheet &sheet, const std::vector<RatingGroup> &groups)
 {
     const QList<int> across = sheet.ColumnBreaks();
     if (across.isEmpty())
         return;
-    QSet<QString> directions;
-    for (const RatingGroup &g : groups)
-        directions.insert(g.direction);
+    QHash<QString, int> directions; // a direction's title, the last column of its tables
+    for (const RatingGroup &g : groups) {
+        int &last = directions[g.direction];
+        last = std::max(last, FirstTestCol + int(g.tests.size()) - 1);
+    }
     const int lastRow = sheet.LastRow();
     for (const CellRange &m : sheet.MergedRanges()) {
         if (m.row1 != m.row2 || m.col2 >= across.first())
@@ -546,12 +548,13 @@ void titlesOnEveryPageAcross(Worksheet &sheet, const std::vector<RatingGroup> &g
         const QString text = sheet.Text(m.row1, m.col1);
         // The kind's line is the one right under a direction's.
         const bool direction = directions.contains(text);
-        const bool kind = !direction && m.row1 > 1 && m.row1 <= lastRow
-                          && directions.contains(sheet.Text(m.row1 - 1, sheet.MergeArea(m.row1 - 1, m.col1).col1));
-        if (!direction && !kind)
+        const QString owner = direction || m.row1 <= 1 || m.row1 > lastRow
+                                  ? text : sheet.Text(m.row1 - 1, sheet.MergeArea(m.row1 - 1, m.col1).col1);
+        if (!directions.contains(owner))
             continue;
-        for (int k = 0; k < across.size(); ++k) {
-            const CellRange piece(m.row1, across.at(k), m.row1, k + 1 < across.size() ? across.at(k + 1) - 1 : lastCol);
+        const int lastCol = directions.value(owner);
+        for (int k = 0; k < across.size() && across.at(k) <= lastCol; ++k) {
+            const CellRange piece(m.row1, across.at(k), m.row1, k + 1 < across.size() ? std::min(across.at(k + 1) - 1, lastCol) : lastCol);
             sheet.SetText(piece.row1, piece.col1, text);
             if (piece.col2 > piece.col1)
                 sheet.Merge(piece);
@@ -625,5 +628,5 @@ void WriteRatingSheet(Workbook &book, const std::vector<RatingGroup> &groups)
     // A sheet wider than the paper continues to the right; its rows keep their № and name.
     sheet.SetPrintTitles(0, 0, NumberCol, NameCol);
     BreakIntoPages(sheet, blocks);
-    titlesOnEveryPageAcross(sheet, groups, int(widths.size()));
+    titlesOnEveryPageAcross(sheet, groups);
 }
