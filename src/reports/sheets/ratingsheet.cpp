@@ -541,20 +541,21 @@ void titlesOnEveryPageAcross(Worksheet &sheet, const std::vector<RatingGroup> &g
         int &last = directions[g.direction];
         last = std::max(last, FirstTestCol + int(g.tests.size()) - 1);
     }
-    const int lastRow = sheet.LastRow();
-    for (const CellRange &m : sheet.MergedRanges()) {
-        if (m.row1 != m.row2 || m.col2 >= across.first())
-            continue;
-        const QString text = sheet.Text(m.row1, m.col1);
+    // The one-row titles of the first page across, by row.
+    QHash<int, QString> titles;
+    for (const CellRange &m : sheet.MergedRanges())
+        if (m.row1 == m.row2 && m.col2 < across.first())
+            titles.insert(m.row1, sheet.Text(m.row1, m.col1));
+    for (auto t = titles.cbegin(); t != titles.cend(); ++t) {
+        const QString &text = t.value();
         // The kind's line is the one right under a direction's.
         const bool direction = directions.contains(text);
-        const QString owner = direction || m.row1 <= 1 || m.row1 > lastRow
-                                  ? text : sheet.Text(m.row1 - 1, sheet.MergeArea(m.row1 - 1, m.col1).col1);
+        const QString owner = direction ? text : titles.value(t.key() - 1);
         if (!directions.contains(owner))
             continue;
-        const int lastCol = directions.value(owner);
+        const int row = t.key(), lastCol = directions.value(owner);
         for (int k = 0; k < across.size() && across.at(k) <= lastCol; ++k) {
-            const CellRange piece(m.row1, across.at(k), m.row1, k + 1 < across.size() ? std::min(across.at(k + 1) - 1, lastCol) : lastCol);
+            const CellRange piece(row, across.at(k), row, k + 1 < across.size() ? std::min(across.at(k + 1) - 1, lastCol) : lastCol);
             sheet.SetText(piece.row1, piece.col1, text);
             if (piece.col2 > piece.col1)
                 sheet.Merge(piece);
