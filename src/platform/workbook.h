@@ -214,7 +214,8 @@ public:
     // --- Writing cells ---------------------------------------------------------------------
     // As if typed: a leading apostrophe keeps the rest as text, an integer or decimal
     // (comma or point) becomes a number, dd.MM.yyyy a date; anything else, a leading "="
-    // included, is text. A formula is never made.
+    // included, is text. A formula is never made. Digits that a number would change ("0412",
+    // "12E3", more than fifteen before the decimal sign) stay text.
     void SetValue(int row, int col, const QString &value);
     void SetValue(const QString &a1, const QString &value);
     void SetText(int row, int col, const QString &text); // always text

@@ -682,21 +682,37 @@ void Worksheet::MakeLegible(int minScale)
             if (m.row2 < firstTitle && m.col1 <= lastOnPage && m.col2 > lastOnPage)
                 m.col2 = lastOnPage;
         // A title centred so wide that it reaches into the columns every page across repeats
-        // would show there cut on each further page: it starts after them instead.
+        // would show there cut on each further page: it starts after them instead, and so do
+        // the title's other lines, all centred on the one span.
         const int keysEnd = p.lastTitleColumn;
         takeWidths();
-        for (CellRange &m : s.merges) {
-            if (keysEnd <= 0 || m.row2 >= firstTitle || m.col1 < p.firstTitleColumn || m.col1 > keysEnd || m.col2 <= keysEnd
-                || !s.rowIfAny(m.row1))
-                continue;
+        auto crossesKeys = [&](const CellRange &m) {
+            return keysEnd > 0 && m.row2 < firstTitle && m.col1 >= p.firstTitleColumn && m.col1 <= keysEnd && m.col2 > keysEnd;
+        };
+        auto titleText = [&](const CellRange &m) -> Cell * {
+            if (!s.rowIfAny(m.row1))
+                return nullptr;
             std::vector<Cell> &cells = s.row(m.row1)->cells;
             auto at = std::find_if(cells.begin(), cells.end(), [&](const Cell &c) { return c.col == m.col1; });
-            if (at == cells.end() || at->type != CtString)
-                continue;
+            return at == cells.end() || at->type != CtString ? nullptr : &*at;
+        };
+        const bool titlesMove = std::any_of(s.merges.begin(), s.merges.end(), [&](const CellRange &m) {
+            const Cell *at = crossesKeys(m) ? titleText(m) : nullptr;
+            if (!at)
+                return false;
             const double keys = spanWidth(CellRange(m.row1, m.col1, m.row1, keysEnd));
             const double text = OneLineWidth(d->strings, at->idx, UnitsPerEm(lookOf(at->style)));
-            if ((spanWidth(m) - text) / 2 >= keys)
+            return (spanWidth(m) - text) / 2 < keys;
+        });
+        for (CellRange &m : s.merges) {
+            if (!titlesMove || !crossesKeys(m))
                 continue;
+            Cell *at = titleText(m);
+            if (!at) {
+                m.col1 = keysEnd + 1; // an empty line of the title keeps its span
+                continue;
+            }
+            std::vector<Cell> &cells = s.row(m.row1)->cells;
             Cell title = *at;
             title.col = keysEnd + 1;
             at->type = CtBlank; // the key columns keep the title's look, not its text

@@ -515,11 +515,13 @@ void ClearValue(Cell *c)
     c->formula = -1;
 }
 
-// "12", "-3,5", "1.5e3": a number as typed under the Russian regional settings.
+// "12", "-3,5", "0,75": a number as typed under the Russian regional settings. What a form
+// writes typed is a figure; a code or a document's series ("0412", "12E3", a number of
+// sixteen digits) reads as the text it is, never as 412 or 12000.
 bool ParseTypedNumber(const QString &s, double *out)
 {
     static const QRegularExpression re(
-        QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)([eE][+-]?\\d{1,3})?$"));
+        QStringLiteral("^[+-]?((0|[1-9]\\d{0,14})([.,]\\d*)?|[.,]\\d+)$"));
     if (!re.match(s).hasMatch())
         return false;
     QString t = s;

@@ -193,6 +193,35 @@ private slots:
                  QStringLiteral("A1:B2"));
     }
 
+    // A value written as typed is a number only when it is a figure as a person writes one;
+    // a code keeps every character it has.
+    void typedReading_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("number");
+        QTest::newRow("integer") << "412" << "412" << true;
+        QTest::newRow("decimal comma") << "-3,5" << "-3,5" << true;
+        QTest::newRow("below one") << "0,75" << "0,75" << true;
+        QTest::newRow("zero") << "0" << "0" << true;
+        QTest::newRow("leading zero") << "0412" << "0412" << false;
+        QTest::newRow("exponent") << "12E3" << "12E3" << false;
+        QTest::newRow("small exponent") << "1.5e3" << "1.5e3" << false;
+        QTest::newRow("sixteen digits") << "1234567890123456" << "1234567890123456" << false;
+    }
+    void typedReading()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(bool, number);
+        Workbook wb;
+        wb.AddBlank();
+        Worksheet &ws = wb.ActiveSheet();
+        ws.SetValue(1, 1, typed);
+        QCOMPARE(ws.Value(1, 1).kind, number ? CellKind::Number : CellKind::Text);
+        QCOMPARE(ws.Text(1, 1), shown);
+    }
+
     // Values written are read back the same by the layer and by openpyxl, with their types.
     void valuesRoundTrip()
     {
@@ -675,8 +704,9 @@ private slots:
         QCOMPARE(ws.Text(1, 3), institution);
         QCOMPARE(ws.Text(1, 1), QString());
         QVERIFY(!ws.Format(1, 3).wrapText);
-        // A short one stays centred over the whole page.
-        QCOMPARE(ws.MergeArea(2, 1), CellRange(2, 1, 2, breaks.first() - 1));
+        // A short one under it is centred on the same span, not on the whole page.
+        QCOMPARE(ws.MergeArea(2, 3), CellRange(2, 3, 2, breaks.first() - 1));
+        QCOMPARE(ws.Text(2, 3), QStringLiteral("Список"));
     }
 
     // A title above the headings of a sheet continuing to the right, as the saved file has it:

@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -231,6 +232,54 @@ QList<QStringList> applicantsRows()
     return rows;
 }
 
+// Rows every reason of the recommended lists reads on paper from, in the popular order: an
+// application that names no kind of financing (made before the list is built from the
+// applications), and a row whose mathematics turned out below the minimum after the list
+// was enrolled (its points corrected in the list). Both applicants hold the original, are
+// enrolled nowhere and rank in the competition, so that nothing else is said of them.
+const char *const plainApplicant =
+    " IFNULL(a.Zach, 0) = 0"
+    " AND EXISTS (SELECT 1 FROM SdDoc d JOIN Doc k ON k.ID = d.idDoc WHERE d.idAb = a.ID AND IFNULL(d.Copy, 0) = 0"
+    " AND (k.Naim LIKE '%ттестат%' OR k.Naim LIKE '%иплом%'))"
+    " AND NOT EXISTS (SELECT 1 FROM Priv v JOIN ZachGr g ON g.ID = v.idZachGr WHERE v.ID = a.idPriv"
+    " AND IFNULL(g.withoutExam, 0) <> 0)";
+
+bool applicationWithoutKind()
+{
+    const qint64 who = firstId(QStringLiteral("SELECT a.ID FROM Abit a JOIN PriorSpec p ON p.idAb = a.ID JOIN Spec s ON s.ID = p.idSpec"
+                                              " WHERE s.Code = '38.03.05' AND p.idBudget IS NOT NULL AND")
+                               + QString::fromUtf8(plainApplicant) + QStringLiteral(" ORDER BY a.ID LIMIT 1"));
+    return who != 0
+           && run(QStringLiteral("UPDATE PriorSpec SET idBudget = NULL WHERE idAb = ?"
+                                 " AND idSpec = (SELECT ID FROM Spec WHERE Code = '38.03.05')"),
+                  {who});
+}
+
+bool rowWithFailedTest(qint64 order)
+{
+    const qint64 row = firstId(QStringLiteral("SELECT s.ID FROM SpZach s JOIN Abit a ON a.ID = s.idAb WHERE s.idPrz = %1"
+                                              " AND IFNULL(s.Abzach, 0) = 0 AND s.idBudget IS NOT NULL AND EXISTS"
+                                              " (SELECT 1 FROM SPZACHBALLS b WHERE b.IdSpZach = s.ID AND b.IDPredm = 1) AND")
+                                   .arg(order)
+                               + QString::fromUtf8(plainApplicant) + QStringLiteral(" ORDER BY s.ID LIMIT 1"));
+    return row != 0
+           && run(QStringLiteral("UPDATE SpZach SET Itogo = Itogo - (SELECT zp FROM SPZACHBALLS WHERE IdSpZach = ? AND IDPredm = 1) + 21"
+                                 " WHERE ID = ?"),
+                  {row, row})
+           && run(QStringLiteral("UPDATE SPZACHBALLS SET zp = 21 WHERE IdSpZach = ? AND IDPredm = 1"), {row});
+}
+
+// An exam sheet as the examiners fill it in: tickets drawn, a mark failed, one raised on appeal.
+bool markedSheet(qint64 sheet)
+{
+    return run(QStringLiteral("UPDATE Exam SET Bilet = 1 + (ID % 25) WHERE idVedom = ?"), {sheet})
+           && run(QStringLiteral("UPDATE Exam SET Ocenka = '18', zpoint = 18 WHERE ID = (SELECT MIN(ID) FROM Exam WHERE idVedom = ?)"),
+                  {sheet})
+           && run(QStringLiteral("UPDATE Exam SET OcenkaAp = zpoint + 4, zpoint = zpoint + 4"
+                                 " WHERE ID = (SELECT MAX(ID) FROM Exam WHERE idVedom = ?)"),
+                  {sheet});
+}
+
 struct Printout
 {
     QString name;
@@ -294,23 +343,47 @@ int main(int argc, char *argv[])
     ReportDialogs().bringMainWindowForward = [] {};
 
     // The popular direction's order, the one list long enough to run over pages, is built
-    // and enrolled as the generator enrolled the others: by the program's commands.
+    // and enrolled as the generator enrolled the others: by the program's commands. Its list
+    // holds a row without a kind of financing and one with a failed test.
     const qint64 order = firstId(QStringLiteral("SELECT z.ID FROM PrZach z JOIN Spec s ON s.ID = z.idSpec WHERE s.Code = '38.03.05'"));
-    if (!EnrolCampaignOrder(Db(), order)) {
-        std::fprintf(stderr, "cannot enrol the popular order\n");
+    if (!applicationWithoutKind() || !EnrolCampaignOrder(Db(), order) || !rowWithFailedTest(order)) {
+        std::fprintf(stderr, "cannot enrol the popular order with its rows passed over\n");
         return 1;
     }
+    // A part-time order that enrolled someone.
+    const qint64 partTime = firstId(QStringLiteral(
+        "SELECT z.ID FROM PrZach z WHERE z.idFO <> (SELECT idFO FROM PrZach WHERE ID = %1)"
+        " AND EXISTS (SELECT 1 FROM SpZach s WHERE s.idPrz = z.ID AND s.Abzach <> 0) ORDER BY z.ID LIMIT 1").arg(order));
+    // The applicant who sat the most exams, and the first sheet he sat, marked.
+    const qint64 examinee = firstId(QStringLiteral("SELECT idAb FROM Exam GROUP BY idAb ORDER BY COUNT(*) DESC, idAb LIMIT 1"));
     const qint64 sheet = firstId(QStringLiteral("SELECT MIN(ID) FROM Vedom"));
+    const qint64 marked = firstId(QStringLiteral("SELECT MIN(idVedom) FROM Exam WHERE idAb = %1 AND idVedom <> %2").arg(examinee).arg(sheet));
+    if (partTime == 0 || examinee == 0 || !markedSheet(marked)) {
+        std::fprintf(stderr, "cannot find a part-time order or an applicant with exams\n");
+        return 1;
+    }
+
     const QList<Printout> printouts{
         {QStringLiteral("application forms"), [&] { for (int v = 1; v <= 4; ++v) { PrintZayav(abit, v); PrintZayav(other, v); } }},
         {QStringLiteral("card"), [&] { PrintCard(abit); }},
         {QStringLiteral("receipt"), [&] { PrintReceipt(abit); }},
         {QStringLiteral("exam list"), [&] { PrintExamList(abit); }},
         {QStringLiteral("individual sheet"), [&] { PrintIndividualSheet(abit); }},
+        {QStringLiteral("card, with exams"), [&] { PrintCard(examinee); }},
+        {QStringLiteral("receipt, with exams"), [&] { PrintReceipt(examinee); }},
+        {QStringLiteral("exam list, with exams"), [&] { PrintExamList(examinee); }},
+        {QStringLiteral("individual sheet, with exams"), [&] { PrintIndividualSheet(examinee); }},
         {QStringLiteral("rating sheet"), [] { PrintSummarySheet(); }},
         {QStringLiteral("recommended lists"), [] { PrintZachLists(); }},
         {QStringLiteral("exam sheet"), [&] { PrintDocumentForm(19, sheet); }},
+        {QStringLiteral("exam sheet, marked"), [&] { PrintDocumentForm(19, marked); }},
         {QStringLiteral("enrolment order"), [&] { PrintDocumentForm(26, order); }},
+        {QStringLiteral("enrolment order, part-time"), [&] { PrintDocumentForm(26, partTime); }},
+        {QStringLiteral("enrolment order, average"), [&] {
+             Modes().NoExams = true;
+             PrintDocumentForm(26, order);
+             Modes().NoExams = false;
+         }},
         {QStringLiteral("list print"), [] { PrintListTable(QStringLiteral("Абитуриенты"), ApplicantsHeaders, applicantsRows()); }},
         {QStringLiteral("registration journal"), [] { JournalPrint({1, 0, 0, QStringLiteral("<ВСЕ>"), 0, false}); }},
         {QStringLiteral("document journal"), [] { JournalPrint({2, 0, 0, QString(), 0, false}); }},
@@ -329,6 +402,24 @@ int main(int argc, char *argv[])
                     hiddenWrites > hiddenBefore ? ", text lost under a merge" : "");
         if (made == 0 || hiddenWrites > hiddenBefore)
             ++bad;
+    }
+    // Every mark of the recommended lists is on paper, each reason a row can be passed over for.
+    {
+        QSet<QString> marksRead;
+        for (const QFileInfo &f : QDir(folder).entryInfoList({QStringLiteral("Списки рекомендованных*.xlsx")}, QDir::Files)) {
+            Workbook book;
+            if (!book.Open(f.filePath()))
+                continue;
+            const Worksheet &ws = book.ActiveSheet();
+            for (int r = ws.NextValueRow(0); r > 0; r = ws.NextValueRow(r))
+                marksRead.insert(ws.Text(r, 6));
+        }
+        for (const char *mark : {"зачислен(а)", "не прошел(ла) по конкурсу", "не указан вид финансирования",
+                                 "не прошел(ла) вступительные испытания", "не сдан оригинал документа об образовании"})
+            if (!marksRead.contains(QString::fromUtf8(mark))) {
+                std::fprintf(stderr, "the recommended lists never say «%s»\n", mark);
+                ++bad;
+            }
     }
     // Every workbook reads back.
     for (const QFileInfo &f : QDir(folder).entryInfoList({QStringLiteral("*.xlsx")}, QDir::Files)) {

@@ -33,6 +33,8 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include <tuple>
+
 static TempSettings tempSettings;
 
 namespace {
@@ -197,7 +199,9 @@ private slots:
     }
 
     // The detailed journal's printout: dates are dates (day first), the average and the points
-    // numbers, right-aligned; a phone number in an address cell never breaks inside itself.
+    // numbers, right-aligned, the average with two decimals; each keeps a gap before the next
+    // column's text ("_)"); a phone number in an address cell never breaks inside itself. The
+    // title's lines are centred on one span.
     void printedNumbersAndDates()
     {
         QVERIFY(TestSql::run(QStringLiteral("UPDATE Abit SET Tel = '+7 (4822) 34-24-52' WHERE ID = 1")));
@@ -218,18 +222,29 @@ private slots:
             const int c = column(QString::fromUtf8(caption));
             QVERIFY2(c > 0, caption);
             QCOMPARE(ws.Value(8, c).kind, CellKind::Date);
-            QCOMPARE(ws.Format(8, c).numberFormat, QStringLiteral("dd.mm.yyyy"));
+            QCOMPARE(ws.Format(8, c).numberFormat, QStringLiteral("dd.mm.yyyy_)"));
             QCOMPARE(ws.Format(8, c).horizontalAlignment, int(xlHAlignRight));
         }
         QCOMPARE(ws.Text(8, column(QStringLiteral("Дата приёма"))), QStringLiteral("20.06.2012"));
-        for (const auto &[caption, value] : {std::pair{"Средний балл по аттестату", 4.5}, std::pair{"Математика", 74.0},
-                                             std::pair{"Русский язык", 72.0}}) {
+        for (const auto &[caption, value, format] : {std::tuple{"Средний балл по аттестату", 4.5, "0.00_)"},
+                                                     std::tuple{"Математика", 74.0, "0_)"}, std::tuple{"Русский язык", 72.0, "0_)"}}) {
             const int c = column(QString::fromUtf8(caption));
             QVERIFY2(c > 0, caption);
             QCOMPARE(ws.Value(8, c).kind, CellKind::Number);
             QCOMPARE(ws.Value(8, c).number, value);
             QCOMPARE(ws.Format(8, c).horizontalAlignment, int(xlHAlignRight));
+            for (int r = 8; r <= ws.LastRow(); ++r)
+                if (ws.Value(r, c).kind == CellKind::Number)
+                    QCOMPARE(ws.Format(r, c).numberFormat, QString::fromUtf8(format));
         }
+        QCOMPARE(ws.Format(8, 1).numberFormat, QStringLiteral("0_)"));
+        QList<QPair<int, int>> spans;
+        for (const CellRange &m : ws.MergedRanges())
+            if (m.row1 >= 2 && m.row1 <= 5)
+                spans << qMakePair(m.col1, m.col2);
+        QCOMPARE(spans.size(), 4);
+        for (const auto &span : spans)
+            QCOMPARE(span, spans.first());
         QCOMPARE(ws.Text(8, column(QStringLiteral("Регистрация по месту жительства. Телефон"))),
                  QStringLiteral("г. Орёл, т. +7\u00A0(4822)\u00A034\u201124\u201152"));
     }

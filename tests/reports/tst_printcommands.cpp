@@ -469,20 +469,24 @@ private slots:
 
     // Figures are numbers, in one format per column: the list print's average and year, the
     // exam sheet's № and grade, the card's and the receipt's №, an order's averages in the
-    // average-score mode ("4,70" beside "4,97", never "4.7"); a registration number stays text.
+    // average-score mode ("4,70" beside "4,97", never "4.7"), each with a gap before the next
+    // column's text ("_)"); a registration number stays text.
     void figuresAsNumbers_data()
     {
         QTest::addColumn<QString>("printout");
         QTest::addColumn<QString>("heading");
         QTest::addColumn<QStringList>("looks"); // of the column's cells: "kind format", in order
-        QTest::newRow("list: average") << "list" << "Средний балл" << QStringList{"number 0.00", "number 0.00", "number 0.00"};
-        QTest::newRow("list: year") << "list" << "Год окончания" << QStringList{"number General", "number General", "number General"};
+        QTest::newRow("list: average") << "list" << "Средний балл" << QStringList{"number 0.00_)", "number 0.00_)", "number 0.00_)"};
+        QTest::newRow("list: year") << "list" << "Год окончания" << QStringList{"number 0_)", "number 0_)", "number 0_)"};
         QTest::newRow("list: registration number") << "list" << "Рег. №" << QStringList{"text General", "text General", "text General"};
-        QTest::newRow("exam sheet: №") << "exam sheet" << "№" << QStringList{"number General", "number General"};
-        QTest::newRow("exam sheet: grade") << "exam sheet" << "Оценка" << QStringList{"number General", "number General"};
-        QTest::newRow("card: №") << "card" << "№" << QStringList{"number General", "number General"};
-        QTest::newRow("receipt: №") << "receipt" << "№" << QStringList{"number General", "number General", "number General"};
-        QTest::newRow("order: averages") << "order" << "Средний балл" << QStringList{"number 0.00", "number 0.00"};
+        // Digits all, but a document's number and series are no measure.
+        QTest::newRow("list: document number") << "list" << "Номер документа" << QStringList{"text General", "text General", "text General"};
+        QTest::newRow("list: series") << "list" << "Серия" << QStringList{"text General", "text General", "text General"};
+        QTest::newRow("exam sheet: №") << "exam sheet" << "№" << QStringList{"number 0_)", "number 0_)"};
+        QTest::newRow("exam sheet: grade") << "exam sheet" << "Оценка" << QStringList{"number 0_)", "number 0_)"};
+        QTest::newRow("card: №") << "card" << "№" << QStringList{"number 0_)", "number 0_)"};
+        QTest::newRow("receipt: №") << "receipt" << "№" << QStringList{"number 0_)", "number 0_)", "number 0_)"};
+        QTest::newRow("order: averages") << "order" << "Средний балл" << QStringList{"number 0.00_)", "number 0.00_)"};
     }
     void figuresAsNumbers()
     {
@@ -494,10 +498,13 @@ private slots:
         if (printout == QLatin1String("list")) {
             path = PrintListTable(QStringLiteral("Абитуриенты"),
                                   {QStringLiteral("Фамилия"), QStringLiteral("Средний балл"), QStringLiteral("Год окончания"),
-                                   QStringLiteral("Рег. №")},
-                                  {{QStringLiteral("Иванов"), QStringLiteral("4,0"), QStringLiteral("2012"), QStringLiteral("0125")},
-                                   {QStringLiteral("Петров"), QStringLiteral("4,61"), QStringLiteral("2013"), QStringLiteral("126")},
-                                   {QStringLiteral("Сидоров"), QStringLiteral("5"), QStringLiteral("2011"), QStringLiteral("0127")}});
+                                   QStringLiteral("Рег. №"), QStringLiteral("Номер документа"), QStringLiteral("Серия")},
+                                  {{QStringLiteral("Иванов"), QStringLiteral("4,0"), QStringLiteral("2012"), QStringLiteral("0125"),
+                                    QStringLiteral("12345678901234"), QStringLiteral("4512")},
+                                   {QStringLiteral("Петров"), QStringLiteral("4,61"), QStringLiteral("2013"), QStringLiteral("126"),
+                                    QStringLiteral("12345678901235"), QStringLiteral("4513")},
+                                   {QStringLiteral("Сидоров"), QStringLiteral("5"), QStringLiteral("2011"), QStringLiteral("0127"),
+                                    QStringLiteral("98765432109876"), QStringLiteral("4514")}});
         } else if (printout == QLatin1String("exam sheet")) {
             QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Abit (ID, RegN, Fam, Name) VALUES (3, '0130', 'Абрамов', 'Антон')")));
             QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Exam (idVedom, idAb, zpoint, Ocenka) VALUES (1, 3, 91, '5')")));
@@ -535,6 +542,95 @@ private slots:
                 QCOMPARE(ws.Format(r, col).horizontalAlignment, int(xlHAlignRight));
         }
         QCOMPARE(seen, looks);
+    }
+
+    // The card writes the certificate average with two decimals, as every printout does,
+    // and an exam's grade as the number it is, as the individual sheet does.
+    void cardFigures_data()
+    {
+        QTest::addColumn<QVariant>("average");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("whole") << QVariant(3) << "3,00";
+        QTest::newRow("two decimals") << QVariant(3.47) << "3,47";
+        QTest::newRow("one decimal") << QVariant(4.6) << "4,60";
+    }
+    void cardFigures()
+    {
+        QFETCH(QVariant, average);
+        QFETCH(QString, shown);
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Abit SET SrBall = ? WHERE ID = 1"), {average}));
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Exam SET Ocenka = '4' WHERE ID = 1")));
+        ScriptedMessages msgs;
+        const QString path = RunPrintMember(PrintMember::Kartochka, {3, 1, 0});
+        Workbook book;
+        QVERIFY(book.Open(path));
+        const Worksheet &ws = book.ActiveSheet();
+        int line = 0, grade = 0, gradeCol = 0;
+        for (int r = 1; r <= ws.LastRow(); ++r)
+            for (int c = 1; c <= ws.LastColumn(); ++c) {
+                if (ws.Text(r, c) == QStringLiteral("Средний балл аттестата:"))
+                    line = r;
+                if (ws.Text(r, c) == QStringLiteral("Оценка") && !grade) {
+                    grade = r + 1;
+                    gradeCol = c;
+                }
+            }
+        QVERIFY(line > 0 && grade > 0);
+        QCOMPARE(ws.Text(line, 4), shown);
+        QCOMPARE(ws.Value(grade, gradeCol).kind, CellKind::Number);
+        QCOMPARE(ws.Value(grade, gradeCol).number, 4.0);
+        QCOMPARE(ws.Format(grade, gradeCol).horizontalAlignment, int(xlHAlignRight));
+    }
+
+    // However many applications and documents push the card's tables down, a table's caption
+    // and heading print on the page of its first row, never alone at a page's foot.
+    void cardKeepsHeadingsWithRows()
+    {
+        const QStringList captions{QStringLiteral("Направления подготовки (по приоритету)"),
+                                   QStringLiteral("Результаты ЕГЭ и олимпиад"), QStringLiteral("Вступительные испытания"),
+                                   QStringLiteral("Документы")};
+        int footed = 0;
+        for (int extra = 0; extra < 24; ++extra) {
+            if (extra > 0) {
+                QVERIFY(TestSql::run(QStringLiteral("INSERT INTO PriorSpec (Sort, idSpec, idAb, idBudget, idFO, idStep)"
+                                                    " VALUES (?, 1, 1, 2, 1, 1)"),
+                                     {10 + extra}));
+                QVERIFY(TestSql::run(QStringLiteral("INSERT INTO SdDoc (idAb, idDoc, sDoc, nDoc) VALUES (1, 3, NULL, ?)"),
+                                     {QString::number(1000 + extra)}));
+            }
+            ScriptedMessages msgs;
+            const QString path = RunPrintMember(PrintMember::Kartochka, {3, 1, 0});
+            const ReadBack rb = ReadBack::of(path);
+            QVERIFY(rb.ok);
+            Workbook book;
+            QVERIFY(book.Open(path));
+            const Worksheet &ws = book.ActiveSheet();
+            // The pages as the paper takes them: a row that no longer fits starts one, as
+            // does a break put in.
+            const double paper = ws.PageHeightPoints(ws.Page().landscape) * 100.0 / std::max(1, ws.PrintScale());
+            QHash<int, int> pageOf;
+            int page = 1;
+            double used = 0;
+            for (int r = 1; r <= ws.LastRow(); ++r) {
+                const double h = ws.RowHeight(r) > 0 ? ws.RowHeight(r) : 15.0;
+                if (rb.breaks.contains(r) || (used > 0 && used + h > paper)) {
+                    ++page;
+                    used = 0;
+                }
+                used += h;
+                pageOf.insert(r, page);
+            }
+            for (int r = 1; r <= ws.LastRow(); ++r)
+                if (captions.contains(ws.Text(r, 1))) {
+                    const int firstRow = ws.Text(r + 2, 1).isEmpty() ? r + 1 : r + 2;
+                    if (pageOf.value(r) != pageOf.value(firstRow))
+                        ++footed;
+                    QVERIFY2(pageOf.value(r) == pageOf.value(firstRow),
+                             qPrintable(QStringLiteral("%1 more: «%2» on page %3, its first row on %4")
+                                            .arg(extra).arg(ws.Text(r, 1)).arg(pageOf.value(r)).arg(pageOf.value(firstRow))));
+                }
+        }
+        QCOMPARE(footed, 0);
     }
 
     void listTable()

@@ -2,6 +2,8 @@
 // order, the same sums, and whoever cannot be enrolled apart with the reason.
 
 #include "common/scriptedmessages.h"
+#include "documents/docplan.h"
+#include "documents/orderlist.h"
 #include "enrolment/campaignfixture.h"
 #include "enrolment/zachlist.h"
 #include "platform/workbook.h"
@@ -323,6 +325,28 @@ private slots:
                          qPrintable(m.a1() + QLatin1Char(' ') + ws.Text(m.row1, m.col1)));
             }
         QVERIFY(titles >= 4);
+        // Every page across names its competition: the direction and the kind's lines of the
+        // first page across stand on every further one, centred over its columns.
+        int named = 0;
+        for (int r = 1; r <= ws.LastRow(); ++r) {
+            const QString direction = ws.Text(r, ws.MergeArea(r, 4).col1);
+            if (direction != QStringLiteral("080100 Экономика"))
+                continue;
+            const QString kind = ws.Text(r + 1, ws.MergeArea(r + 1, 4).col1);
+            QVERIFY(kind.startsWith(QStringLiteral("Бакалавр, очная форма обучения, ")));
+            for (int b : across) {
+                QCOMPARE(ws.Text(r, b), direction);
+                QCOMPARE(ws.Text(r + 1, b), kind);
+                QCOMPARE(ws.Format(r, b).horizontalAlignment, int(xlHAlignCenter));
+                QVERIFY(ws.Format(r, b).bold);
+            }
+            ++named;
+        }
+        QVERIFY(named >= 2); // both kinds of financing
+        // A row's number keeps a gap before its registration number.
+        for (int r = 1; r <= ws.LastRow(); ++r)
+            if (ws.Value(r, 1).kind == CellKind::Number)
+                QCOMPARE(ws.Format(r, 1).numberFormat, QStringLiteral("0_)"));
         // The institution's name keeps its line.
         QVERIFY(ws.Text(1, 1) == QStringLiteral("Университет") || ws.Text(1, 4) == QStringLiteral("Университет"));
         QCOMPARE(ws.RowHeight(1), 0.0);
@@ -385,7 +409,7 @@ private slots:
         QCOMPARE(rows, (QStringList{QStringLiteral("1|3|Фамилия3 Имя|110|Зачисление вне конкурса: Дети-сироты, дети без попечения родителей|зачислен(а)"),
                                     QStringLiteral("2|2|Фамилия2 Имя|165||зачислен(а)"),
                                     QStringLiteral("3|4|Фамилия4 Имя|150||зачислен(а)"),
-                                    QStringLiteral("4|1|Фамилия1 Имя|150||рекомендован(а)")}));
+                                    QStringLiteral("4|1|Фамилия1 Имя|150||не прошел(ла) по конкурсу")}));
         const int other = rowWith(lists, budget, QStringLiteral("Оплата стоимости обучения — 1 чел."));
         QCOMPARE(other, budget + 7);
         QCOMPARE(lists.rows.value(other + 2).join(QLatin1Char('|')), QStringLiteral("1|8|Фамилия8 Имя|150||зачислен(а)"));
@@ -400,7 +424,7 @@ private slots:
 
     // A row the enrolment passed over for its own reason says that reason, not
     // «рекомендован(а)», though it has more points than rows enrolled; a row left only for
-    // want of places stays recommended.
+    // want of places says it did not pass the competition.
     void recommendedListsSayWhyPassedOver()
     {
         QVERIFY(run(QStringLiteral("UPDATE SdDoc SET Copy=1 WHERE idAb=2"))); // a copy of the certificate only
@@ -421,7 +445,70 @@ private slots:
                                     QStringLiteral("2|4|Фамилия4 Имя|150||зачислен(а)"),
                                     QStringLiteral("3|1|Фамилия1 Имя|150||зачислен(а)"),
                                     QStringLiteral("4|2|Фамилия2 Имя|165||") + NoOriginalReason(),
-                                    QStringLiteral("5|10|Фамилия10 Имя|120||рекомендован(а)")}));
+                                    QStringLiteral("5|10|Фамилия10 Имя|120||не прошел(ла) по конкурсу")}));
+    }
+
+    // Every row's mark on the recommended lists is what enrolment does with it: only a row
+    // within the plan of its kind reads «рекомендован(а)» or «зачислен(а)», exactly the rows
+    // the order's window leaves ungrey; a row beyond the plan, or of a kind without places,
+    // says so; a row passed over says why (no kind, a failed test).
+    void recommendedListsMarkAsTheWindow_data()
+    {
+        QTest::addColumn<bool>("enrolled");
+        QTest::newRow("list built") << false;
+        QTest::newRow("list enrolled") << true;
+    }
+    void recommendedListsMarkAsTheWindow()
+    {
+        QFETCH(bool, enrolled);
+        applicant(10, 99, 99, 1, 12, 3); // a kind the plan has no places for
+        applicant(11, 98, 98, 1, 12, 0); // no kind of financing
+        applicant(12, 97, 97, 1, 12, 2); // beyond the one place of its kind
+        ScriptedMessages msgs;
+        QCOMPARE(ZachListFill(Db(), 1, ZachMode::Exams).outcome, FillResult::Built);
+        QVERIFY(row(5, 1, 1, 9, 110, false, {QStringLiteral("1:40"), QStringLiteral("2:70"), QStringLiteral("4:1")})); // put in by hand
+        if (enrolled) {
+            msgs.answer(MsgAnswer::Cancel); // the check's removal questions (no kind, failed
+            msgs.answer(MsgAnswer::Cancel); // tests): the rows stay
+            msgs.answer(MsgAnswer::Yes);
+            QCOMPARE(ZachListEnrol(Db(), 1, ZachMode::Exams).outcome, EnrolResult::Enrolled);
+        }
+        const ReadBack lists = ReadBack::of(PrintZachList());
+        QVERIFY(lists.ok);
+        QHash<qint64, QString> marks;
+        for (const QStringList &r : lists.rows)
+            if (const QList<qint64> who = numbered(r); who.size() == 1 && r.size() >= 6)
+                marks.insert(who.first(), r.value(5));
+        const QString within = enrolled ? QStringLiteral("зачислен(а)") : QStringLiteral("рекомендован(а)");
+        const QHash<qint64, QString> expected{
+            {3, within}, {2, within}, {4, within},
+            {1, QStringLiteral("не прошел(ла) по конкурсу")},
+            {12, within},
+            {8, QStringLiteral("не прошел(ла) по конкурсу")},
+            {10, QStringLiteral("нет мест по виду финансирования")},
+            {11, QStringLiteral("не указан вид финансирования")},
+            {5, QStringLiteral("не прошел(ла) вступительные испытания")}};
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QVERIFY2(marks.value(it.key()) == it.value(),
+                     qPrintable(QStringLiteral("%1: %2").arg(it.key()).arg(marks.value(it.key()))));
+
+        // The window greys a row beyond the plan by the same turns.
+        const OrderList list = ReadOrderList(1);
+        QVERIFY(list.ok);
+        const auto key = ReadOrderKey(Db(), 1);
+        QVERIFY(key.has_value());
+        const std::vector<bool> grey = OrderOverPlan(list, false, KindPlans({key->spec, key->step, key->fo, key->prof, key->year}),
+                                                     EntranceTests(Db(), *key));
+        int seen = 0;
+        for (size_t i = 0; i < list.rows.size(); ++i) {
+            const QString mark = marks.value(list.rows[i].abitId);
+            const bool beyond = mark.startsWith(QStringLiteral("не прошел(ла) по конкурсу"))
+                                || mark == QStringLiteral("нет мест по виду финансирования")
+                                || mark == QStringLiteral("зачислен(а) сверх плана");
+            QVERIFY2(grey[i] == beyond, qPrintable(QStringLiteral("%1: %2").arg(list.rows[i].abitId).arg(mark)));
+            ++seen;
+        }
+        QCOMPARE(seen, marks.size());
     }
 
     // A list running onto a new page starts it with its order's title, its kind and its

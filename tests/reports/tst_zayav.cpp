@@ -115,7 +115,7 @@ private slots:
         row("address trimmed", 1, 2, "АДРЕС", "ул. Ленина, 1\r\nкв. 2");
         row("place of birth", 1, 2, "МЕСТОРОЖД", "г. Тверь");
         row("citizenship", 1, 2, "ГРАЖДАНСТВО", "РФ");
-        row("telephone, unbroken", 1, 2, "ТЕЛЕФОН", QStringLiteral("123\u201145\u201167"));
+        row("telephone, unbroken, as text", 1, 2, "ТЕЛЕФОН", QStringLiteral("'123\u201145\u201167"));
         row("telephone missing", 2, 2, "ТЕЛЕФОН", " ");
         row("father's work", 1, 2, "РАБОТАОТЕЦ", "Завод");
         row("mother", 1, 2, "ФИОМАТЬ", "Иванова М.С.");
@@ -140,7 +140,7 @@ private slots:
         row("year", 1, 2, "ГОД", "2013");
         row("day without registration date", 2, 2, "ЧИСЛО", "");
         row("identity document", 1, 2, "УДОСТЛИЧН", "Паспорт");
-        row("identity series", 1, 2, "СЕРИЯУЛ", "2810");
+        row("identity series as text", 1, 2, "СЕРИЯУЛ", "'2810");
         row("identity number as text", 1, 2, "НОМЕРУЛ", "'012345");
         row("identity date", 1, 2, "ДАТАУЛ", "01.04.2009");
         row("identity issuer flattened", 1, 2, "КЕМВЫДАНУЛ", "ОВД Центрального района");
@@ -370,6 +370,40 @@ private slots:
         QVERIFY(seen.contains(QStringLiteral("Иванова")));
         QVERIFY(seen.contains(QStringLiteral("Обществознание")));
         QVERIFY(!seen.join(QLatin1Char('|')).contains(QLatin1Char('<')));
+    }
+
+    // A document's series and a phone are codes: on every form they print as typed, "0412"
+    // with its zero and "12E3" as it stands, never as the numbers 412 and 12000.
+    void codesStayText_data()
+    {
+        QTest::addColumn<int>("variant");
+        QTest::addColumn<QString>("series");
+        QTest::addColumn<QString>("phone");
+        for (int v = 1; v <= 4; ++v) {
+            QTest::addRow("%d: leading zero", v) << v << QStringLiteral("0412") << QStringLiteral("+79001234567");
+            QTest::addRow("%d: exponent", v) << v << QStringLiteral("12E3") << QStringLiteral("89001234567");
+        }
+    }
+    void codesStayText()
+    {
+        QFETCH(int, variant);
+        QFETCH(QString, series);
+        QFETCH(QString, phone);
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE SdDoc SET sDoc = ? WHERE ID = 2"), {series}));
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Abit SET Tel = ? WHERE ID = 1"), {phone}));
+        ScriptedMessages msgs;
+        Workbook back;
+        QVERIFY(back.Open(PrintZayav(1, variant)));
+        const Worksheet &s = back.ActiveSheet();
+        QStringList found;
+        for (int r = 1; r <= s.LastRow(); ++r)
+            for (int c = 1; c <= s.LastColumn(); ++c)
+                if (const QString t = s.Text(r, c); t == series || t == phone)
+                    found << t + (s.Value(r, c).kind == CellKind::Text ? QStringLiteral(" text") : QStringLiteral(" number"));
+        found.sort();
+        QStringList expected{series + QStringLiteral(" text"), phone + QStringLiteral(" text")};
+        expected.sort();
+        QCOMPARE(found, expected);
     }
 
     // An applicant whose applications, tests and certificates overflow every list of the

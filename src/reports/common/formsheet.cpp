@@ -33,6 +33,7 @@ void FormSheet::centred(const QString &text, bool bold, double size)
     if (bold)
         m_sheet.SetBold(r);
     m_sheet.SetFontSize(r, size);
+    m_centredRow = m_row;
 }
 
 void FormSheet::line(const QString &label, const QString &value, int labelColumns)
@@ -112,6 +113,11 @@ void FormSheet::table(const QStringList &headers, const QList<QStringList> &rows
     for (const QStringList &r : rows)
         writeRow(r);
     const CellRange all(first, 1, m_row, lastCol);
+    PagedBlock &block = m_blocks.emplace_back();
+    block.first = m_centredRow == first - 1 ? m_centredRow : first;
+    block.last = m_row;
+    block.captionRows = first - block.first;
+    block.tables.push_back({first, first, m_row});
     m_sheet.SetWrapText(all);
     if (m_row > first)
         for (int i : numberColumns) {
@@ -121,7 +127,8 @@ void FormSheet::table(const QStringList &headers, const QList<QStringList> &rows
             const CellRange body(first + 1, col, m_row, col + span(i) - 1);
             m_sheet.SetHorizontalAlignment(body, xlHAlignRight);
             // One format for the column: its figures with as many decimals as its most
-            // precise one shows, two at most ("4,00" beside "4,61", not "4" beside "4,61").
+            // precise one shows, two at most ("4,00" beside "4,61", not "4" beside "4,61"),
+            // and a gap before the next column's text ("_)": "1" does not run into "01.03.06").
             int decimals = 0;
             for (const QStringList &r : rows) {
                 const QString t = r.value(i).trimmed();
@@ -129,11 +136,20 @@ void FormSheet::table(const QStringList &headers, const QList<QStringList> &rows
                 if (point >= 0 && NumberOf(t))
                     decimals = std::max(decimals, int(std::min<qsizetype>(2, t.size() - point - 1)));
             }
-            if (decimals > 0)
-                m_sheet.SetNumberFormat(body, QStringLiteral("0.") + QString(decimals, QLatin1Char('0')));
+            m_sheet.SetNumberFormat(body, decimals > 0 ? QStringLiteral("0.") + QString(decimals, QLatin1Char('0')) + QStringLiteral("_)")
+                                                       : QStringLiteral("0_)"));
         }
     m_sheet.Select(all);
     XlBordersThin(m_sheet, false);
+}
+
+void FormSheet::breakIntoPages()
+{
+    // The tables' own headings go with them page by page; rows repeated sheet-wide would
+    // stand above every table's.
+    const PageLayout page = m_sheet.Page();
+    m_sheet.SetPrintTitles(0, 0, page.firstTitleColumn, page.lastTitleColumn);
+    BreakIntoPages(m_sheet, m_blocks);
 }
 
 void FormSheet::repeatOnEveryPage(int headRow, const QStringList &headers, const QList<int> &spans)

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "platform/workbook.h"
+#include "reports/common/pagebreaks.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+
+#include <vector>
 
 // A printed form drawn row by row on a workbook's sheet: titles, labelled lines and framed
 // tables, over a fixed number of columns.
@@ -32,6 +35,11 @@ public:
                const QList<int> &numberColumns = {});
     void signature(const QString &label, const QString &name);
 
+    // Puts the page breaks of a form of several tables: a table's caption (the centred line
+    // right above it) and heading go with its first rows, never alone at a page's foot, and a
+    // page a table runs onto starts with copies of them. The form's last step before saving.
+    void breakIntoPages();
+
 private:
     // Rows of wrapped text get the height of their longest cell's lines, as the reader
     // would not grow them itself.
@@ -43,6 +51,8 @@ private:
 
     Worksheet &m_sheet;
     QStringList m_titles;
+    std::vector<PagedBlock> m_blocks; // each table with its caption
+    int m_centredRow = 0;             // the last centred line
     QList<double> m_widths;
     int m_row = 0;
     int m_columns = 0;

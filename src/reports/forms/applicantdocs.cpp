@@ -26,6 +26,15 @@ QString applicantName(const ZayavData &d)
 
 QString regNumber(const ZayavData &d) { return s(d.abit, "RegN").trimmed(); }
 
+// An average as every printout writes it: two decimals, "3,00" beside "3,47".
+QString averageText(const QVariant &v)
+{
+    const QString stored = PrintText(v).trimmed();
+    bool ok = false;
+    const double a = QString(stored).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok ? QString::number(a, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')) : stored;
+}
+
 QString yesNo(bool b) { return b ? QStringLiteral("да") : QStringLiteral("нет"); }
 
 QList<QVariantMap> documentsOf(qint64 abitId)
@@ -88,7 +97,7 @@ QString PrintCard(qint64 abitId)
     f.line(QStringLiteral("Иностранные языки:"), d.languages.join(QStringLiteral(", ")), 3);
     f.line(QStringLiteral("Льгота:"), d.privName, 3);
     f.line(QStringLiteral("Нуждается в общежитии:"), yesNo(DbBool(d.abit.value(QStringLiteral("Obch")))), 3);
-    f.line(QStringLiteral("Средний балл аттестата:"), s(d.abit, "SrBall"), 3);
+    f.line(QStringLiteral("Средний балл аттестата:"), averageText(d.abit.value(QStringLiteral("SrBall"))), 3);
     f.line(QStringLiteral("Отец:"), s(d.abit, "DadFIO"), 3);
     f.line(QStringLiteral("Мать:"), s(d.abit, "MomFIO"), 3);
 
@@ -118,7 +127,7 @@ QString PrintCard(qint64 abitId)
                              s(e, "Ocenka"), s(e, "zpoint")};
     f.table({QStringLiteral("Предмет"), QStringLiteral("Вид"), QStringLiteral("Дата"), QStringLiteral("Ведомость"),
              QStringLiteral("Оценка"), QStringLiteral("Баллы")},
-            exams, {3, 1, 1, 1, 1, 1}, {5});
+            exams, {3, 1, 1, 1, 1, 1}, {4, 5});
 
     f.skip();
     f.centred(QStringLiteral("Документы"), true);
@@ -128,6 +137,7 @@ QString PrintCard(qint64 abitId)
                             DbBool(doc.value(QStringLiteral("Copy"))) ? QStringLiteral("копия") : QStringLiteral("подлинник")};
     f.table({QStringLiteral("Документ"), QStringLiteral("Серия, номер"), QStringLiteral("Дата"), QStringLiteral("Вид")},
             docs, {4, 2, 1, 1});
+    f.breakIntoPages();
     return FinishForm(book, QStringLiteral("Карточка абитуриента №") + regNumber(d),
                   QStringLiteral("Печатная форма карточки абитуриента"));
 }

@@ -357,8 +357,11 @@ TagValue ZayavTagValue(const ZayavData &d, const QString &tag, int variant)
         return trimmedOrBlank(str(a, "Gr"));
     if (tag == u"АДРЕС")
         return trimmedOrBlank(str(a, "Adr"));
-    if (tag == u"ТЕЛЕФОН") // a wrapped cell breaks between numbers, never inside one
-        return trimmedOrBlank(UnbrokenPhones(str(a, "Tel")));
+    if (tag == u"ТЕЛЕФОН") { // a wrapped cell breaks between numbers, never inside one
+        // Marked as text: "+79001234567" is no figure to lose its plus.
+        const QString phones = UnbrokenPhones(str(a, "Tel")).trimmed();
+        return text(phones.isEmpty() ? Blank : QStringLiteral("'") + phones);
+    }
     if (tag == u"ГОДОКОНЧ") {
         const QString y = Flat(str(a, "yearBZ"));
         QString result = y;
@@ -419,8 +422,9 @@ TagValue ZayavTagValue(const ZayavData &d, const QString &tag, int variant)
     };
     if (tag == u"УДОСТЛИЧН")
         return docField(d.hasIdDoc, d.idDoc, "KindName", false);
+    // A series is a code like the number: "0412" keeps its zero.
     if (tag == u"СЕРИЯУЛ")
-        return docField(d.hasIdDoc, d.idDoc, "sDoc", false);
+        return docField(d.hasIdDoc, d.idDoc, "sDoc", true);
     if (tag == u"НОМЕРУЛ")
         return docField(d.hasIdDoc, d.idDoc, "nDoc", true);
     if (tag == u"ДАТАУЛ") {

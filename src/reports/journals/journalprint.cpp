@@ -14,6 +14,9 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 const QString AllText = QStringLiteral("<ВСЕ>");
@@ -225,6 +228,7 @@ void printDocuments(const JournalPrintInput &in)
         else if (e->caption.endsWith(QStringLiteral("Телефон")))
             kinds[size_t(c)] = Cell::Phones;
     }
+    std::vector<int> places(size_t(columns) + 1, 0); // decimals a number column shows
     int r = headRow + 1;
     const int rows = shown->rows();
     sheet.CopyFormatDown(CellRange(r, 1, r + rows - 1, columns));
@@ -245,6 +249,8 @@ void printDocuments(const JournalPrintInput &in)
             case Cell::Number:
                 if (const double n = QString(v).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&number); number) {
                     sheet.SetNumber(r, c, n);
+                    if (const qsizetype point = std::max(v.indexOf(QLatin1Char(',')), v.indexOf(QLatin1Char('.'))); point >= 0)
+                        places[size_t(c)] = std::max(places[size_t(c)], int(std::min<qsizetype>(2, v.size() - point - 1)));
                     continue;
                 }
                 break;
@@ -257,12 +263,23 @@ void printDocuments(const JournalPrintInput &in)
             sheet.SetText(r, c, v);
         }
     }
-    for (int c = 2; c <= columns && rows > 0; ++c) {
+    // Right-aligned figures keep a gap before the text of the next column ("_)"); the
+    // average has two decimals, the points as many as their most precise one.
+    for (int c = 1; c <= columns && rows > 0; ++c) {
         const CellRange body(headRow + 1, c, headRow + rows, c);
-        if (kinds[size_t(c)] == Cell::Date)
-            sheet.SetNumberFormat(body, QStringLiteral("dd.mm.yyyy"));
-        if (kinds[size_t(c)] == Cell::Date || kinds[size_t(c)] == Cell::Number)
-            sheet.SetHorizontalAlignment(body, xlHAlignRight);
+        const LvEntry *e = c > 1 ? set.column(c) : nullptr;
+        if (c == 1) {
+            sheet.SetNumberFormat(body, QStringLiteral("0_)"));
+        } else if (kinds[size_t(c)] == Cell::Date) {
+            sheet.SetNumberFormat(body, QStringLiteral("dd.mm.yyyy_)"));
+        } else if (kinds[size_t(c)] == Cell::Number) {
+            const int decimals = e && e->field == QLatin1String("SrBall") ? 2 : places[size_t(c)];
+            sheet.SetNumberFormat(body, decimals > 0 ? QStringLiteral("0.") + QString(decimals, QLatin1Char('0')) + QStringLiteral("_)")
+                                                     : QStringLiteral("0_)"));
+        } else {
+            continue;
+        }
+        sheet.SetHorizontalAlignment(body, xlHAlignRight);
     }
     // The number and the applicant's name go on every page the journal continues onto.
     sheet.SetPrintTitles(headRow, headRow, 1, std::min(columns, 5));

@@ -46,7 +46,7 @@ QString today() { return QStringLiteral("по состоянию на ") + Short
 struct ListedRow
 {
     QString regN, name, ground;
-    QString refusal; // why the enrolment passes the row over; "" when it does not
+    QString mark; // what enrolment does with the row, in the list's words
     double total = 0;
     bool hasTotal = false;
     bool enrolled = false;
@@ -69,16 +69,21 @@ std::vector<KindOfList> rankedByKind(qint64 orderId, ZachMode mode, bool enrolle
     {
         ListedRow shown;
         qint64 budget = 0;
+        qint64 applicant = 0;
+        bool applicantEnrolled = false; // his mark, by this order or another
     };
     std::unordered_map<qint64, Row> rows;
     QSqlQuery q(Db());
     if (RunQuery(q, QStringLiteral("SELECT z.ID, a.RegN, a.Fam, a.Name, a.Otch, z.Itogo, a.SrBall, z.Abzach, IFNULL(z.idBudget,0),"
-                                   " zg.Naim, zg.sort = (SELECT MAX(sort) FROM ZachGr), pv.Naim FROM SpZach z JOIN Abit a ON a.ID = z.idAb"
+                                   " zg.Naim, zg.sort = (SELECT MAX(sort) FROM ZachGr), pv.Naim, a.ID, a.Zach"
+                                   " FROM SpZach z JOIN Abit a ON a.ID = z.idAb"
                                    " LEFT JOIN Priv pv ON pv.ID = a.idPriv LEFT JOIN ZachGr zg ON zg.ID = pv.idZachGr"
                                    " WHERE z.idPrz = ?"),
                  {orderId}))
         while (q.next()) {
             Row r;
+            r.applicant = q.value(12).toLongLong();
+            r.applicantEnrolled = DbBool(q.value(13));
             r.shown.regN = q.value(1).toString().trimmed();
             r.shown.name = FullName(q.value(2).toString(), q.value(3).toString(), q.value(4).toString());
             const QVariant total = q.value(mode == ZachMode::Exams ? 5 : 6);
@@ -93,10 +98,6 @@ std::vector<KindOfList> rankedByKind(qint64 orderId, ZachMode mode, bool enrolle
             }
             rows[q.value(0).toLongLong()] = std::move(r);
         }
-    if (!enrolledOnly)
-        for (auto &[row, why] : ZachListRefusals(Db(), orderId, mode))
-            if (const auto r = rows.find(row); r != rows.end())
-                r->second.shown.refusal = std::move(why);
     std::vector<KindOfList> kinds;
     std::unordered_map<qint64, size_t> kindAt;
     if (RunQuery(q, QStringLiteral("SELECT ID, Naim FROM Budget ORDER BY sort, ID")))
@@ -106,7 +107,34 @@ std::vector<KindOfList> rankedByKind(qint64 orderId, ZachMode mode, bool enrolle
         }
     const size_t none = kinds.size();
     kinds.push_back({QStringLiteral("Вид финансирования не указан"), {}});
-    for (qint64 id : ZachListOrder(Db(), orderId, mode, ListOrder::Enrolment)) {
+    const std::vector<qint64> ranked = ZachListOrder(Db(), orderId, mode, ListOrder::Enrolment);
+    if (!enrolledOnly) {
+        // Each row's mark is what enrolment does with it: the same turns the order's window
+        // greys its rows beyond the plan by, with the plan of each kind as it reads it.
+        std::unordered_map<qint64, QString> refusals = ZachListRefusals(Db(), orderId, mode);
+        PlanFigures plan;
+        if (const auto key = ReadOrderKey(Db(), orderId))
+            plan = ReadPlan(Db(), *key);
+        auto places = [&](qint64 kind) { return kindAt.count(kind) ? plan.of(kind) : qint64(-1); };
+        std::vector<EnrolCandidate> candidates;
+        std::vector<std::pair<qint64, Row *>> listed;
+        std::unordered_map<qint64, bool> enrolledBefore;
+        for (qint64 id : ranked)
+            if (const auto r = rows.find(id); r != rows.end()) {
+                const Row &row = r->second;
+                candidates.push_back({row.applicant, row.budget, row.shown.enrolled, !refusals.count(id)});
+                enrolledBefore[row.applicant] = row.applicantEnrolled;
+                listed.push_back({id, &r->second});
+            }
+        const std::vector<EnrolTurn> turns = EnrolTurns(
+            candidates, [&](qint64 applicant) { return enrolledBefore[applicant]; }, places);
+        for (size_t i = 0; i < listed.size(); ++i) {
+            auto &[id, row] = listed[i];
+            const auto why = refusals.find(id);
+            row->shown.mark = ListMark(turns[i], why == refusals.end() ? QString() : why->second, places(row->budget));
+        }
+    }
+    for (qint64 id : ranked) {
         const auto r = rows.find(id);
         if (r == rows.end() || (enrolledOnly && !r->second.shown.enrolled))
             continue;
@@ -116,6 +144,28 @@ std::vector<KindOfList> rankedByKind(qint64 orderId, ZachMode mode, bool enrolle
     kinds.erase(std::remove_if(kinds.begin(), kinds.end(), [](const KindOfList &k) { return k.rows.empty(); }), kinds.end());
     return kinds;
 }
+
+} // namespace
+
+QString ListMark(EnrolTurn turn, const QString &refusal, qint64 places)
+{
+    switch (turn) {
+    case EnrolTurn::Held: return QStringLiteral("зачислен(а)");
+    case EnrolTurn::HeldBeyondPlan: return QStringLiteral("зачислен(а) сверх плана");
+    case EnrolTurn::Enrols: return QStringLiteral("рекомендован(а)");
+    case EnrolTurn::BeyondPlan:
+        return places > 0 ? QStringLiteral("не прошел(ла) по конкурсу") : QStringLiteral("нет мест по виду финансирования");
+    case EnrolTurn::Skipped: break;
+    }
+    if (!refusal.isEmpty())
+        return refusal;
+    // Passed over with no reason of its own: a kind the office does not have, or the
+    // applicant taken by his row of an earlier kind.
+    return places < 0 ? QStringLiteral("не указан вид финансирования")
+                      : QStringLiteral("рекомендован(а) по другому виду финансирования");
+}
+
+namespace {
 
 QString totalHeading(ZachMode mode)
 {
@@ -204,10 +254,7 @@ QString PrintZachLists()
         if (kinds.empty())
             f.centred(QStringLiteral("Список рекомендованных к зачислению не сформирован."));
         kindTables(f, block, kinds, headers, [](int n, const ListedRow &r) {
-            return QStringList{QString::number(n), r.regN, r.name, totalText(r), r.ground,
-                               r.enrolled              ? QStringLiteral("зачислен(а)")
-                               : r.refusal.isEmpty() ? QStringLiteral("рекомендован(а)")
-                                                       : r.refusal};
+            return QStringList{QString::number(n), r.regN, r.name, totalText(r), r.ground, r.mark};
         }, {0, 3});
         block.last = f.row();
         f.skip();
@@ -219,13 +266,26 @@ QString PrintZachLists()
 
 namespace {
 
-// The columns of a list that hold figures (an average, a year, a count): every value a number
-// as a person writes one, none kept as text by a leading zero ("0125") or a sign.
-QList<int> figureColumns(const QList<QStringList> &rows, int columns)
+// A column's heading that names a measure: a score, an average, a count, a year. Series and
+// numbers of documents, registration numbers and codes are digits but no measure.
+bool measureHeading(const QString &heading)
+{
+    static const QRegularExpression measure(
+        QStringLiteral("балл|оценка|сумма|количество|кол-во|число|год|возраст|стаж|уровень|степень|мест"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    return measure.match(heading).hasMatch();
+}
+
+// The columns of a list that hold figures (an average, a year, a count): a measure by its
+// heading, every value a number as a person writes one, none kept as text by a leading zero
+// ("0125") or a sign.
+QList<int> figureColumns(const QStringList &headers, const QList<QStringList> &rows)
 {
     static const QRegularExpression figure(QStringLiteral("^(0|[1-9][0-9]{0,14})([.,][0-9]+)?$"));
     QList<int> out;
-    for (int c = 0; c < columns; ++c) {
+    for (int c = 0; c < headers.size(); ++c) {
+        if (!measureHeading(headers.at(c)))
+            continue;
         bool any = false, all = true;
         for (const QStringList &r : rows) {
             const QString t = r.value(c).trimmed();
@@ -277,7 +337,7 @@ QString PrintListTable(const QString &caption, const QStringList &headers, const
             for (QStringList &r : shown)
                 if (c < r.size())
                     r[c] = UnbrokenPhones(r.at(c));
-    f.table(headers, shown, {}, figureColumns(shown, int(headers.size())));
+    f.table(headers, shown, {}, figureColumns(headers, shown));
     f.line(QStringLiteral("Всего строк:"), QString::number(rows.size()), 1);
     // A window's title "Абитуриенты: Результат выборки" as a file name a person reads, not
     // with the colon a file name cannot hold made a "_".

@@ -514,6 +514,8 @@ int writeTable(Worksheet &sheet, FormSheet &f, const RatingGroup &g, const std::
         }
     }
     if (r > head) {
+        // The number keeps a gap before the registration number ("1 00001", not "100001").
+        sheet.SetNumberFormat(CellRange(head + 1, NumberCol, r, NumberCol), QStringLiteral("0_)"));
         sheet.SetWrapText(CellRange(head + 1, NameCol, r, GroundCol));
         sheet.SetHorizontalAlignment(CellRange(head + 1, FirstTestCol, r, lastCol), xlHAlignRight);
     }
@@ -521,6 +523,49 @@ int writeTable(Worksheet &sheet, FormSheet &f, const RatingGroup &g, const std::
     XlBordersThin(sheet, false);
     f.skip(r - f.row());
     return head;
+}
+
+} // namespace
+
+namespace {
+
+// A competition continued to the right names itself there too: its title lines, copied atop
+// every page down, go on every page across that holds columns of its own, centred over them.
+void titlesOnEveryPageAcross(Worksheet &sheet, const std::vector<RatingGroup> &groups)
+{
+    const QList<int> across = sheet.ColumnBreaks();
+    if (across.isEmpty())
+        return;
+    QHash<QString, int> directions; // a direction's title, the last column of its tables
+    for (const RatingGroup &g : groups) {
+        int &last = directions[g.direction];
+        last = std::max(last, FirstTestCol + int(g.tests.size()) - 1);
+    }
+    // The one-row titles of the first page across, by row.
+    QHash<int, QString> titles;
+    for (const CellRange &m : sheet.MergedRanges())
+        if (m.row1 == m.row2 && m.col2 < across.first())
+            titles.insert(m.row1, sheet.Text(m.row1, m.col1));
+    for (auto t = titles.cbegin(); t != titles.cend(); ++t) {
+        const QString &text = t.value();
+        // The kind's line is the one right under a direction's.
+        const bool direction = directions.contains(text);
+        const QString owner = direction ? text : titles.value(t.key() - 1);
+        if (!directions.contains(owner))
+            continue;
+        const int row = t.key(), lastCol = directions.value(owner);
+        for (int k = 0; k < across.size() && across.at(k) <= lastCol; ++k) {
+            const CellRange piece(row, across.at(k), row, k + 1 < across.size() ? std::min(across.at(k + 1) - 1, lastCol) : lastCol);
+            sheet.SetText(piece.row1, piece.col1, text);
+            if (piece.col2 > piece.col1)
+                sheet.Merge(piece);
+            sheet.SetHorizontalAlignment(piece, xlHAlignCenter);
+            sheet.SetWrapText(piece);
+            sheet.SetFontSize(piece, direction ? 12 : 11);
+            if (direction)
+                sheet.SetBold(piece);
+        }
+    }
 }
 
 } // namespace
@@ -584,4 +629,5 @@ void WriteRatingSheet(Workbook &book, const std::vector<RatingGroup> &groups)
     // A sheet wider than the paper continues to the right; its rows keep their № and name.
     sheet.SetPrintTitles(0, 0, NumberCol, NameCol);
     BreakIntoPages(sheet, blocks);
+    titlesOnEveryPageAcross(sheet, groups);
 }
