@@ -755,6 +755,7 @@ void frmPFSch::showMarks(bool always)
 void frmPFSch::RefList()
 {
     const DbReadWatch reads;
+    const int wasCurrent = m_grid->currentIndex().row();
     if (m_kind == KindPrZach) {
         const qint64 order = (m_docId < 1 || m_copy) ? 0 : m_docId;
         m_orderList = std::make_shared<const OrderList>(ReadOrderList(order));
@@ -774,6 +775,10 @@ void frmPFSch::RefList()
             m_listNapr->addTopLevelItem(new QTreeWidgetItem({QString(), d.second}));
         layoutColumns();
     }
+    // The reloaded grid keeps a row its commands act on, as it is drawn: where the clerk was,
+    // else the first; a caller that reselects a row of its own does so after this.
+    if (m_model->rowCount() > 0 && selectedRows().isEmpty())
+        selectOnly(wasCurrent >= 0 && wasCurrent < m_model->rowCount() ? wasCurrent : 0);
     // Rows that could not be read are not to pass for a document without rows.
     if (reads.failed())
         MsgWarning(DbLastReadFaultText());
@@ -916,10 +921,11 @@ bool frmPFSch::SaveDoc()
     DbError error;
     const qint64 id = WriteHeader(m_kind, m_copy ? 0 : m_docId, values, prim.isEmpty() ? QVariant() : QVariant(prim), &error);
     if (id <= 0) {
-        // Nothing was stored: the window keeps its changes and the caller does not go on.
-        MsgWarning(QStringLiteral("Возникла ошибка при сохранении данных. Проверьте, изменились ли данные в документе. "
-                                  "Ошибка: ")
-                   + errorText(error));
+        // Nothing was stored: the window keeps its changes and the caller does not go on. A
+        // refusal of the file or the disk is no matter of the document's data.
+        MsgWarning(QStringLiteral("Возникла ошибка при сохранении данных. ")
+                   + (DbFailureIsFileFault(error) ? QString() : QStringLiteral("Проверьте, изменились ли данные в документе. "))
+                   + QStringLiteral("Ошибка: ") + errorText(error));
         return false;
     }
     m_docId = id;

@@ -295,6 +295,24 @@ private slots:
         QVERIFY(!Hand().DlgOk);
     }
 
+    // A header refused by a full disk says so alone: the document's data are not in doubt.
+    void fullDiskIsNoMatterOfTheData()
+    {
+        const qint64 pages = FieldVal(QStringLiteral("PRAGMA page_count"), QStringLiteral("page_count")).toLongLong();
+        TestSql::run(QStringLiteral("PRAGMA max_page_count=%1").arg(pages));
+        handOver(KindVedom, 0, false, 1);
+        frmPFSch w;
+        w.show();
+        choose(w.combo("Система оценивания"), "Стобалльная");
+        w.noteBox()->setText(QString(20000, QChar(0x0416)));
+        QTest::mouseClick(w.okButton(), Qt::LeftButton);
+        TestSql::run(QStringLiteral("PRAGMA max_page_count=1000000"));
+        QVERIFY2(m_msgs->last().startsWith("Возникла ошибка при сохранении данных. Ошибка: на диске не хватает места"),
+                 qPrintable(m_msgs->last()));
+        QVERIFY(w.isVisible());
+        QCOMPARE(TestSql::count("SELECT * FROM Vedom"), qint64(0));
+    }
+
     // Copying a sheet with results, examiners and directions, answered No, Yes, No.
     void copySheet()
     {
@@ -1043,6 +1061,34 @@ private slots:
         TypeLikeAKeyboard("\r");
         QCOMPARE(opened, rows.first());
         QVERIFY(w.isVisible());
+    }
+
+    // A command that reloads the rows (the check, the enrolment) leaves the clerk on his row,
+    // selected: the next Enter opens it.
+    void enterAfterAReload_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::newRow("check") << QKeySequence(Qt::Key_F7);
+        QTest::newRow("enrolment") << QKeySequence(Qt::Key_F8);
+    }
+    void enterAfterAReload()
+    {
+        QFETCH(QKeySequence, keys);
+        const auto [doc, rows] = documentWithRows(KindPrZach, {"Андреев", "Борисов", "Васильев"});
+        qint64 opened = 0;
+        ListSeams().openRecordEditor = [&] { opened = Hand().CurId; };
+        handOver(KindPrZach, doc);
+        frmPFSch w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(QApplication::focusWidget(), w.grid());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        m_msgs->answer(MsgAnswer::Ok);
+        press(keys);
+        QCOMPARE(m_calls.size(), 1);
+        QCOMPARE(QApplication::focusWidget(), w.grid());
+        TypeLikeAKeyboard("\r");
+        QCOMPARE(opened, rows.at(1));
     }
 
     // From the last header field Tab goes to the rows, so that Tab and Enter open a row
