@@ -759,9 +759,8 @@ void frmSD1::showEvent(QShowEvent *event)
     if (m_activated || m_curId != 0)
         return;
     m_activated = true;
-    // A new row opens on the field the user fills first.
-    // A field the clerk must fill that stands above it and is still empty comes first (a new
-    // entrance test under "<ВСЕ>" has no direction yet).
+    // A new row opens on the field the user fills first, unless a field he must fill stands
+    // above it still empty (a new entrance test under "<ВСЕ>" has no direction yet).
     auto firstToFill = [this](int usual) {
         for (int i = 0; i < usual; ++i) {
             const FieldDef &d = m_defs[size_t(i)];
