@@ -11,6 +11,8 @@ packages=(
   libzip-dev libpugixml-dev libfreexl-dev
   python3 python3-openpyxl python3-xlsxwriter
   xdg-utils
+  # the window tests: an X server of their own, a window manager, real keys and clicks
+  xvfb openbox x11-utils libxtst-dev
   # the templates' Calibri and Times New Roman: with metric twins a printout breaks its pages
   # and wraps its titles where it was laid out
   fonts-crosextra-carlito fonts-liberation
