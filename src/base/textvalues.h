@@ -26,3 +26,7 @@ QString ValueText(const QVariant &value);
 // The text without control characters other than tab, line feed and carriage return: a NUL
 // or an escape pasted or imported into a name never reaches the file.
 QString StripControlChars(const QString &text);
+
+// A count with its noun in the form Russian gives it after that number: 1 абитуриент,
+// 2 абитуриента, 5 абитуриентов, 11 абитуриентов, 21 абитуриент.
+QString CountText(qint64 count, const QString &one, const QString &few, const QString &many);

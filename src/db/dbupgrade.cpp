@@ -200,6 +200,34 @@ UpgradeResult appendFields(QSqlDatabase db)
     return UpgradeResult::Done;
 }
 
+// An appended text field the file holds narrower than its definition (a country of 10
+// characters in files of earlier releases) is widened, its rows kept. A field of another
+// type is left as it is.
+UpgradeResult widenTextFields(QSqlDatabase db)
+{
+    for (const auto &set : AppendedFields()) {
+        DbError err;
+        auto cols = TableColumns(db, set.table, &err);
+        if (!cols) {
+            structureFailed(db, set.table, err);
+            return UpgradeResult::Failed;
+        }
+        for (const auto &f : set.fields) {
+            const ColumnInfo *c = f.type == TypeText ? FindColumn(*cols, f.name) : nullptr;
+            if (!c)
+                continue;
+            const FieldProps p = FieldPropsFromDeclared(c->declaredType, c->autoIncrementKey);
+            if (p.type != TypeText || p.size >= f.size)
+                continue;
+            if (!RebuildTableWithColumnType(db, set.table, c->name, SqlColumnType(f), &err)) {
+                structureFailed(db, set.table, err);
+                return UpgradeResult::Failed;
+            }
+        }
+    }
+    return UpgradeResult::Done;
+}
+
 UpgradeResult widenPadegKey(QSqlDatabase db)
 {
     auto tables = TableNames(db);
@@ -266,18 +294,24 @@ UpgradeResult widenPadegKey(QSqlDatabase db)
 } // namespace
 
 bool RebuildTableWithColumnType(QSqlDatabase db, const QString &table, const QString &column,
-                                const QString &newType)
+                                const QString &newType, DbError *error)
 {
-    auto cols = TableColumns(db, table);
-    if (!cols || cols->empty() || !FindColumn(*cols, column))
+    DbError err;
+    auto failed = [&](const DbError &e) {
+        if (error)
+            *error = e;
         return false;
+    };
+    auto cols = TableColumns(db, table, &err);
+    if (!cols || cols->empty() || !FindColumn(*cols, column))
+        return failed(err);
 
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT sql FROM sqlite_schema WHERE type='index' AND sql IS NOT NULL AND tbl_name=? COLLATE NOCASE"));
     q.addBindValue(table);
     QStringList indexes;
     if (!q.exec())
-        return false;
+        return failed(ErrorOf(q));
     while (q.next())
         indexes << q.value(0).toString();
     q.finish();
@@ -286,7 +320,7 @@ bool RebuildTableWithColumnType(QSqlDatabase db, const QString &table, const QSt
     q.prepare(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)"));
     q.addBindValue(table);
     if (!q.exec())
-        return false;
+        return failed(ErrorOf(q));
     QStringList defs, names;
     while (q.next()) {
         const QString name = q.value(0).toString();
@@ -310,10 +344,13 @@ bool RebuildTableWithColumnType(QSqlDatabase db, const QString &table, const QSt
 
     const QString tmp = table + QStringLiteral("__rebuild");
     const QString nameList = names.join(QLatin1Char(','));
+    const int newKind = FieldPropsFromDeclared(newType, false).type;
+    const bool toNumber = newKind == TypeDouble || newKind == TypeSingle || newKind == TypeCurrency;
     QStringList select;
     for (const QString &n : names) {
-        // Numbers written with a decimal comma become numbers in the new column.
-        if (n.compare(QuoteIdent(column), Qt::CaseInsensitive) == 0)
+        // Numbers written with a decimal comma become numbers in the new column; a text
+        // keeps its commas.
+        if (toNumber && n.compare(QuoteIdent(column), Qt::CaseInsensitive) == 0)
             select << QStringLiteral("CASE WHEN typeof(%1)='text' THEN replace(%1, ',', '.') ELSE %1 END").arg(n);
         else
             select << n;
@@ -329,18 +366,24 @@ bool RebuildTableWithColumnType(QSqlDatabase db, const QString &table, const QSt
     q.finish();
 
     DbTransaction tx(db);
-    bool ok = tx.isActive()
-              && Exec(db, QStringLiteral("CREATE TABLE %1 (%2)").arg(QuoteIdent(tmp), defs.join(QStringLiteral(", "))))
-              && Exec(db, QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
-                              .arg(QuoteIdent(tmp), nameList, select.join(QLatin1Char(',')), QuoteIdent(table)))
-              && Exec(db, QStringLiteral("DROP TABLE %1").arg(QuoteIdent(table)))
-              && Exec(db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(QuoteIdent(tmp), QuoteIdent(table)));
-    if (ok && seq >= 0) // keys are never reused, even those of rows deleted at the end
-        ok = Exec(db, QStringLiteral("UPDATE sqlite_sequence SET seq=max(seq, ?) WHERE name=? COLLATE NOCASE"),
-                  {seq, table});
-    for (const QString &idx : indexes)
-        ok = ok && Exec(db, idx);
-    return ok && tx.commit();
+    if (!tx.isActive())
+        return failed(tx.error());
+    QStringList steps{
+        QStringLiteral("CREATE TABLE %1 (%2)").arg(QuoteIdent(tmp), defs.join(QStringLiteral(", "))),
+        QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+            .arg(QuoteIdent(tmp), nameList, select.join(QLatin1Char(',')), QuoteIdent(table)),
+        QStringLiteral("DROP TABLE %1").arg(QuoteIdent(table)),
+        QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(QuoteIdent(tmp), QuoteIdent(table)),
+    };
+    steps << indexes;
+    for (const QString &sql : steps)
+        if (!Exec(db, sql, {}, &err))
+            return failed(err);
+    // Keys are never reused, even those of rows deleted at the end.
+    if (seq >= 0 && !Exec(db, QStringLiteral("UPDATE sqlite_sequence SET seq=max(seq, ?) WHERE name=? COLLATE NOCASE"),
+                          {seq, table}, &err))
+        return failed(err);
+    return tx.commit() || failed(tx.error());
 }
 
 bool WidenSvidPoint(QSqlDatabase db)
@@ -395,6 +438,9 @@ UpgradeResult UpgradeStructure(QSqlDatabase db)
     if (r != UpgradeResult::Done)
         return r;
     r = appendFields(db);
+    if (r != UpgradeResult::Done)
+        return r;
+    r = widenTextFields(db);
     if (r != UpgradeResult::Done)
         return r;
     r = widenPadegKey(db);

@@ -23,6 +23,7 @@ bool CreateLinkIndexes(QSqlDatabase db, DbError *error = nullptr);
 void WriteVersionStamp(QSqlDatabase db);
 
 // Changes the declared type of one column by rebuilding its table in place; keys, rows,
-// the autoincrement counter and the table's indexes are kept. Runs in a transaction.
+// the autoincrement counter and the table's indexes are kept. Runs in a transaction; the
+// engine's reason in error when it fails.
 bool RebuildTableWithColumnType(QSqlDatabase db, const QString &table, const QString &column,
-                                const QString &newType);
+                                const QString &newType, DbError *error = nullptr);

@@ -31,24 +31,28 @@ QString QuoteIdent(const QString &name)
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
+QString SqlColumnType(const FieldSpec &f)
+{
+    switch (f.type) {
+    case TypeBoolean: return QStringLiteral("BOOLEAN DEFAULT 0");
+    case TypeByte: return QStringLiteral("TINYINT");
+    case TypeInteger: return QStringLiteral("SMALLINT");
+    case TypeLong: return QStringLiteral("INTEGER");
+    case TypeSingle: return QStringLiteral("FLOAT");
+    case TypeDouble: return QStringLiteral("DOUBLE");
+    case TypeDate: return QStringLiteral("DATETIME");
+    case TypeText: return QStringLiteral("VARCHAR(%1)").arg(f.size);
+    case TypeLongBinary: return QStringLiteral("BLOB");
+    default: return QStringLiteral("TEXT");
+    }
+}
+
 QString SqlColumnDeclaration(const FieldSpec &f, bool primaryKey)
 {
     QString decl = QuoteIdent(f.name) + QLatin1Char(' ');
     if ((f.attributes & AttrAutoIncrement) != 0) // SQLite has autoincrement on the key only
         return decl + QLatin1String("INTEGER PRIMARY KEY AUTOINCREMENT");
-    switch (f.type) {
-    case TypeBoolean: decl += QLatin1String("BOOLEAN DEFAULT 0"); break;
-    case TypeByte: decl += QLatin1String("TINYINT"); break;
-    case TypeInteger: decl += QLatin1String("SMALLINT"); break;
-    case TypeLong: decl += QLatin1String("INTEGER"); break;
-    case TypeSingle: decl += QLatin1String("FLOAT"); break;
-    case TypeDouble: decl += QLatin1String("DOUBLE"); break;
-    case TypeDate: decl += QLatin1String("DATETIME"); break;
-    case TypeText: decl += QStringLiteral("VARCHAR(%1)").arg(f.size); break;
-    case TypeMemo: decl += QLatin1String("TEXT"); break;
-    case TypeLongBinary: decl += QLatin1String("BLOB"); break;
-    default: decl += QLatin1String("TEXT"); break;
-    }
+    decl += SqlColumnType(f);
     if (primaryKey)
         decl += QLatin1String(" PRIMARY KEY");
     return decl;

@@ -11,6 +11,8 @@
 //   Date DATETIME | Text(n) VARCHAR(n) | Memo TEXT | key INTEGER PRIMARY KEY AUTOINCREMENT
 
 QString SqlColumnDeclaration(const FieldSpec &field, bool primaryKey);
+// The declared type alone, as a column of that field is made.
+QString SqlColumnType(const FieldSpec &field);
 
 struct FieldProps
 {

@@ -146,6 +146,17 @@ QString declineWord(const QString &word, const RuleTable &t, PadegCase padegCase
                                             : PadegSuffix(word, t.dative, t.dativeDefault);
 }
 
+// The first parts of surnames that never decline: Тер-Петросян, Бонч-Бруевич, Сен-Жюст,
+// Ван-Дейк, Фон-Визин, Ибн-Сина, Абу-Бакр, Мак-Грегор.
+bool isSurnamePrefix(const QString &piece)
+{
+    static const QStringList prefixes = QStringLiteral(
+        "тер бонч грум сен сент сан ван фон дер де ди дю да дель дос ла ле ибн бен бин абу аль эль мак").split(QLatin1Char(' '));
+    QString p = piece.toLower();
+    p.replace(QChar(0x0451), QChar(0x0435)); // ё as е
+    return prefixes.contains(p);
+}
+
 QString declinePart(const QString &text, int part, bool female, PadegCase padegCase)
 {
     const RuleTable &t = table(part, female);
@@ -160,10 +171,12 @@ QString declinePart(const QString &text, int part, bool female, PadegCase padegC
     const QString last = text.mid(lastBlank + 1);
     if (part != 0)
         return head + declineWord(last, t, padegCase);
-    // Each part of a double surname declines: Римского-Корсакова, Смирновой-Лебедевой.
+    // Each part of a double surname declines: Римского-Корсакова, Смирновой-Лебедевой; a
+    // prefix before the hyphen stays: Тер-Петросяна, Бонч-Бруевича.
     QStringList pieces = last.split(QLatin1Char('-'));
-    for (QString &p : pieces)
-        p = declineWord(p, t, padegCase);
+    for (qsizetype i = 0; i < pieces.size(); ++i)
+        if (i == pieces.size() - 1 || !isSurnamePrefix(pieces[i]))
+            pieces[i] = declineWord(pieces[i], t, padegCase);
     return head + pieces.join(QLatin1Char('-'));
 }
 

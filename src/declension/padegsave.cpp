@@ -49,13 +49,22 @@ struct PadegRow
     std::array<QVariant, FormCount> forms;
 };
 
-PadegRow proposedRow(const QString &fam, const QString &name, const QString &otch)
+// The sex the clerk stored (Abit.pol), when he stored one.
+std::optional<bool> storedSex(const QVariant &pol)
+{
+    if (pol.isNull())
+        return std::nullopt;
+    return pol.toInt() != 0;
+}
+
+PadegRow proposedRow(const QString &fam, const QString &name, const QString &otch, std::optional<bool> sex)
 {
     PadegRow r;
     const QString in[3] = {fam.trimmed(), name.trimmed(), otch.trimmed()};
     for (int i = 0; i < 3; ++i)
         r.nominative[i] = textOrNull(in[i]);
-    const bool female = PadegIsFemale(in[0], in[1], in[2]);
+    // A stored sex outweighs the guess: Нгуен Тхи Лан, stored a woman, declines as one.
+    const bool female = sex ? *sex : PadegIsFemale(in[0], in[1], in[2]);
     const PadegParts rod = PadegDecline(in[0], in[1], in[2], PadegCase::Genitive, female);
     const PadegParts dat = PadegDecline(in[0], in[1], in[2], PadegCase::Dative, female);
     const QString forms[FormCount] = {rod.surname, rod.name, rod.patronymic, dat.surname, dat.name, dat.patronymic};
@@ -118,15 +127,18 @@ bool PadegSave(qint64 idAb, DbError *error)
 
     // A missing applicant or a failed lookup reads as empty names.
     QString names[3];
-    if (q.prepare(QStringLiteral("SELECT Fam, Name, Otch FROM Abit WHERE ID = ?"))) {
+    std::optional<bool> sex;
+    if (q.prepare(QStringLiteral("SELECT Fam, Name, Otch, pol FROM Abit WHERE ID = ?"))) {
         q.addBindValue(idAb);
-        if (q.exec() && q.next())
+        if (q.exec() && q.next()) {
             for (int i = 0; i < 3; ++i)
                 names[i] = q.value(i).toString();
+            sex = storedSex(q.value(3));
+        }
     }
     q.finish();
 
-    PadegRow row = proposedRow(names[0], names[1], names[2]);
+    PadegRow row = proposedRow(names[0], names[1], names[2], sex);
 
     // A filled form may be a hand correction: it is replaced only on the user's yes, and
     // only a form the new proposal changes is asked about.
@@ -180,12 +192,13 @@ int PadegSaveMissing()
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT a.ID, a.Fam, a.Name, a.Otch FROM Abit a "
+        if (!q.exec(QStringLiteral("SELECT a.ID, a.Fam, a.Name, a.Otch, a.pol FROM Abit a "
                                    "LEFT JOIN PADEG p ON p.idab = a.ID WHERE p.idab IS NULL ORDER BY a.ID")))
             return -1;
         while (q.next())
             pending.push_back({q.value(0).toLongLong(),
-                               proposedRow(q.value(1).toString(), q.value(2).toString(), q.value(3).toString())});
+                               proposedRow(q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                                           storedSex(q.value(4)))});
     }
     if (pending.empty())
         return 0;
@@ -236,19 +249,19 @@ int PadegSaveMissing(QString &marker)
 }
 
 bool PadegSaveNew(QSqlDatabase db, qint64 idAb, const QString &fam, const QString &name,
-                  const QString &otch)
+                  const QString &otch, std::optional<bool> female)
 {
     QSqlQuery ins(db);
-    return ins.prepare(insertSql()) && PadegSaveNew(ins, idAb, fam, name, otch);
+    return ins.prepare(insertSql()) && PadegSaveNew(ins, idAb, fam, name, otch, female);
 }
 
 QString PadegNewSql() { return insertSql(); }
 
 bool PadegSaveNew(QSqlQuery &prepared, qint64 idAb, const QString &fam, const QString &name,
-                  const QString &otch)
+                  const QString &otch, std::optional<bool> female)
 {
     prepared.addBindValue(idAb);
-    bindRow(prepared, proposedRow(fam, name, otch));
+    bindRow(prepared, proposedRow(fam, name, otch, female));
     const bool ok = prepared.exec();
     prepared.finish();
     return ok;

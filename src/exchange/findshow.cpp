@@ -2,6 +2,7 @@
 
 #include "base/globals.h"
 #include "base/sprkinds.h"
+#include "base/textvalues.h"
 #include "db/dbaccess.h"
 #include "exchange/frmseldialstud.h"
 #include "lists/frmsprav.h"
@@ -189,7 +190,9 @@ QString frmSelectStud::StatusLine() const { return m_result->text(); }
 void frmSelectStud::Ref()
 {
     m_count = QueryCountOf(m_conds);
-    m_result->setText(QStringLiteral("Запросу соответствует ") + QString::number(m_count) + QStringLiteral(" абитуриентов."));
+    m_result->setText(QStringLiteral("Запросу соответствует ")
+                      + CountText(m_count, QStringLiteral("абитуриент"), QStringLiteral("абитуриента"), QStringLiteral("абитуриентов"))
+                      + QLatin1Char('.'));
     QPalette p = palette();
     if (m_count > 0) {
         p.setColor(QPalette::Window, palette().color(QPalette::Button));

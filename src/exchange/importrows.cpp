@@ -123,6 +123,26 @@ QVariant ImportFieldValue(const ImportFieldInfo &field, const QString &text)
 
 namespace {
 
+// The sex a "Пол" cell names, in any case: a Cyrillic word or letter beginning with М or Ж
+// (мужской, муж, Ж), the Latin M or F, male or female. Nothing for any other text (1, 0, ?).
+std::optional<bool> sexOfCell(const QString &text)
+{
+    QString t = text.toLower();
+    if (t.endsWith(QLatin1Char('.')))
+        t.chop(1);
+    if (t.isEmpty())
+        return std::nullopt;
+    if (t.front() == QChar(0x043C)) // Cyrillic м
+        return false;
+    if (t.front() == QChar(0x0436)) // Cyrillic ж
+        return true;
+    if (t == QLatin1String("m") || t == QLatin1String("male"))
+        return false;
+    if (t == QLatin1String("f") || t == QLatin1String("female"))
+        return true;
+    return std::nullopt;
+}
+
 // A blank sex is taken from the name when the name tells it and is otherwise stored blank:
 // left out of the row it would take the column's default, a man's.
 void guessBlankSex(const ImportKindDef &def, ImportVerdict &v)
@@ -171,8 +191,11 @@ ImportVerdict ImportJudgeRow(const ImportKindDef &def, const std::vector<ImportF
             if (id == 0)
                 v.accepted = false;
         } else if (def.kind == KindAbit && isField(col, "pol")) {
-            // "М" (Cyrillic) in any case is male; every other text female.
-            value = DbBoolValue(text.at(0).toUpper() != QChar(0x041C));
+            // A text that names no sex is noted and taken as a blank one (below).
+            if (const std::optional<bool> female = sexOfCell(text))
+                value = DbBoolValue(*female);
+            else
+                v.badCells.push_back(i);
         } else {
             value = ImportFieldValue(field, text);
             if (!value.isValid()) {
@@ -407,11 +430,13 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
                             QStringLiteral("n"))
                        .toLongLong();
     int nameCol[3] = {-1, -1, -1};
+    int sexCol = -1;
     for (int i = 0; i < int(def.columns.size()); ++i) {
         const ImportColumn &c = def.columns[std::size_t(i)];
         if (isField(c, "Fam")) nameCol[0] = i;
         if (isField(c, "Name")) nameCol[1] = i;
         if (isField(c, "Otch")) nameCol[2] = i;
+        if (isField(c, "pol")) sexCol = i;
     }
 
     QHash<quint64, QSqlQuery> inserts; // by the set of fields a row writes
@@ -505,7 +530,10 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
             for (int k = 0; k < 3; ++k)
                 if (nameCol[k] >= 0)
                     names3[k] = v.values[std::size_t(nameCol[k])].toString();
-            if (!PadegSaveNew(padeg, id, names3[0], names3[1], names3[2])) {
+            std::optional<bool> female;
+            if (sexCol >= 0 && !v.values[std::size_t(sexCol)].isNull())
+                female = v.values[std::size_t(sexCol)].toInt() != 0;
+            if (!PadegSaveNew(padeg, id, names3[0], names3[1], names3[2], female)) {
                 if (fatal(padeg))
                     return stopOn(padeg, row);
                 undoRow();

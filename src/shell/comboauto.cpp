@@ -1,6 +1,7 @@
 #include "shell/comboauto.h"
 
 #include "base/globals.h"
+#include "db/sqlfunctions.h"
 #include "shell/textwidth.h"
 
 #include <QAbstractItemView>
@@ -107,10 +108,10 @@ void CmbAutoComplete(QComboBox *combo)
         return;
     searchFor(combo, text);
     const qsizetype n = text.size();
-    const QString typed = text.toUpper();
+    const QString typed = RuSortKeyStart(text);
     for (int i = 0; i < combo->count(); ++i) {
         const QString item = combo->itemText(i);
-        if (item.left(n).toUpper() != typed)
+        if (!RuSortKeyStart(item).startsWith(typed))
             continue;
         combo->setCurrentIndex(i);
         if (edit->text() != item)
@@ -141,14 +142,23 @@ void CmbMatch(QComboBox *combo, int mode)
     if (!edit)
         return;
     const QString text = edit->text();
-    for (int i = 0; i < combo->count(); ++i) {
-        if (combo->itemText(i) == text) {
-            if (combo->currentIndex() != i)
-                combo->setCurrentIndex(i);
-            else if (edit->text() != text)
-                edit->setText(text);
-            return;
-        }
+    // The item of this very text, or else the first that the list's order takes for it
+    // (letter case aside, ё as е): "федоров артем" chooses "Фёдоров Артём".
+    int found = -1;
+    for (int i = 0; i < combo->count() && found < 0; ++i)
+        if (combo->itemText(i) == text)
+            found = i;
+    const QString key = found < 0 && !text.isEmpty() ? RuSortKeyStart(text) : QString();
+    for (int i = 0; i < combo->count() && found < 0 && !key.isEmpty(); ++i)
+        if (RuSortKeyStart(combo->itemText(i)) == key)
+            found = i;
+    if (found >= 0) {
+        const QString item = combo->itemText(found);
+        if (combo->currentIndex() != found)
+            combo->setCurrentIndex(found);
+        if (edit->text() != item)
+            edit->setText(item);
+        return;
     }
     if (mode != 8) {
         combo->setCurrentIndex(-1);

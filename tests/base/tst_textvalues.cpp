@@ -86,6 +86,31 @@ private slots:
         QFETCH(QString, kept);
         QCOMPARE(StripControlChars(text), kept);
     }
+
+    void counts_data()
+    {
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << qint64(0) << "0 абитуриентов";
+        QTest::newRow("1") << qint64(1) << "1 абитуриент";
+        QTest::newRow("2") << qint64(2) << "2 абитуриента";
+        QTest::newRow("4") << qint64(4) << "4 абитуриента";
+        QTest::newRow("5") << qint64(5) << "5 абитуриентов";
+        QTest::newRow("11") << qint64(11) << "11 абитуриентов";
+        QTest::newRow("12") << qint64(12) << "12 абитуриентов";
+        QTest::newRow("14") << qint64(14) << "14 абитуриентов";
+        QTest::newRow("21") << qint64(21) << "21 абитуриент";
+        QTest::newRow("22") << qint64(22) << "22 абитуриента";
+        QTest::newRow("111") << qint64(111) << "111 абитуриентов";
+        QTest::newRow("1001") << qint64(1001) << "1001 абитуриент";
+    }
+    void counts()
+    {
+        QFETCH(qint64, count);
+        QFETCH(QString, text);
+        QCOMPARE(CountText(count, QStringLiteral("абитуриент"), QStringLiteral("абитуриента"), QStringLiteral("абитуриентов")),
+                 text);
+    }
 };
 
 QTEST_MAIN(TstTextValues)

@@ -21,6 +21,10 @@ inline void SexOfNameRows()
         {"Смит", "Джон", "", "0"},
         {"Петрова", "Саша", "", "-"},
         {"Ли", "Мин", "", "-"},
+        // Borne by men as well as by women.
+        {"Белова", "Ника", "", "-"},
+        {"Хасанов", "Адель", "", "-"},
+        {"Белов", "Ника", "Андреевич", "0"},
     };
     for (const auto &r : rows)
         QTest::addRow("%s %s %s", r.fam, r.name, r.otch)

@@ -126,6 +126,45 @@ private slots:
         QVERIFY(columnsOn(path, QStringLiteral("SpPr")).contains(QStringLiteral("year")));
     }
 
+    // A country and a speciality of earlier files held 10 characters: they are widened to
+    // what the card takes, the rows, their keys and the table's indexes kept.
+    void narrowTextFieldsAreWidened()
+    {
+        const QString path = olderFile(
+            {
+                QStringLiteral("INSERT INTO SdDoc (ID, idAb, gosvo, specD) VALUES (7, 3, 'Россия', 'Сварщик, 3')"),
+                QStringLiteral("INSERT INTO SdDoc (ID, idAb, gosvo, specD) VALUES (9, 4, NULL, '0017')"),
+                QStringLiteral("DELETE FROM SdDoc WHERE ID = 9"),
+                QStringLiteral("INSERT INTO SdDoc (ID, idAb) VALUES (8, 4)"),
+            },
+            [](TableSpec &t) {
+                if (t.name == QLatin1String("SdDoc")) {
+                    t.fields.push_back({QStringLiteral("gosvo"), TypeText, 10, 0});
+                    t.fields.push_back({QStringLiteral("specD"), TypeText, 10, 0});
+                }
+            });
+        ScriptedMessages msgs;
+        QVERIFY(DbCheck(path, false));
+        QCOMPARE(msgs.count(), 0);
+        QCOMPARE(one(path, QStringLiteral("SELECT group_concat(name || ' ' || type, '; ') FROM pragma_table_info('SdDoc') "
+                                          "WHERE name IN ('gosvo', 'specD')")),
+                 QStringLiteral("gosvo VARCHAR(40); specD VARCHAR(255)"));
+        QCOMPARE(one(path, QStringLiteral("SELECT group_concat(ID || ':' || coalesce(gosvo, '-') || ':' || coalesce(specD, '-'), ' ') "
+                                          "FROM (SELECT * FROM SdDoc ORDER BY ID)")),
+                 QStringLiteral("7:Россия:Сварщик, 3 8:-:-"));
+        QCOMPARE(one(path, QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'SdDoc' "
+                                          "AND name = 'ix_SdDoc_idAb'")),
+                 QStringLiteral("1"));
+        // A new row does not take a key of a row deleted at the end.
+        QVERIFY(execOn(path, {QStringLiteral("INSERT INTO SdDoc (idAb, gosvo) VALUES (5, 'Российская Федерация')")}));
+        QCOMPARE(one(path, QStringLiteral("SELECT ID || ':' || gosvo FROM SdDoc WHERE idAb = 5")),
+                 QStringLiteral("10:Российская Федерация"));
+        // The next open finds nothing to widen.
+        QVERIFY(DbCheck(path, false));
+        QCOMPARE(msgs.count(), 0);
+        QCOMPARE(one(path, QStringLiteral("SELECT count(*) FROM SdDoc")), QStringLiteral("3"));
+    }
+
     void existingLaterTableIsNotTouched()
     {
         const QString path = olderFile({QStringLiteral("CREATE TABLE cource (ID INTEGER PRIMARY KEY AUTOINCREMENT, CourNaim VARCHAR(100))")});

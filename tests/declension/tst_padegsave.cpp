@@ -20,10 +20,11 @@ const QStringList Questions{
     "Поменять у абитуриента отчество в дательном падеже?",
 };
 
+// An applicant whose sex nobody stored: his names alone decide his declension.
 qint64 addAbit(const QVariant &fam, const QVariant &name, const QVariant &otch)
 {
     QSqlQuery q(Db());
-    q.prepare(QStringLiteral("INSERT INTO Abit (Fam, Name, Otch) VALUES (?, ?, ?)"));
+    q.prepare(QStringLiteral("INSERT INTO Abit (Fam, Name, Otch, pol) VALUES (?, ?, ?, NULL)"));
     q.addBindValue(fam);
     q.addBindValue(name);
     q.addBindValue(otch);
@@ -325,6 +326,74 @@ private slots:
         QCOMPARE(padegRows(a), 1);
         QCOMPARE(padegRows(b), 0);
         QCOMPARE(padegRows(c), 1);
+    }
+
+    // A prefix before a surname's hyphen stays and the last part declines; the sex the clerk
+    // stored outweighs the guess from the name. The same in every path that makes the row: the
+    // card's save, the start-up's search for missing rows and the import.
+    void namesInBothCases_data()
+    {
+        QTest::addColumn<QStringList>("fio");
+        QTest::addColumn<QVariant>("pol"); // null: no sex stored
+        QTest::addColumn<QString>("rod");
+        QTest::addColumn<QString>("dat");
+        const QVariant none, man(0), woman(1);
+        QTest::newRow("Тер-Петросян Армен Ашотович")
+            << QStringList{"Тер-Петросян", "Армен", "Ашотович"} << man
+            << "Тер-Петросяна Армена Ашотовича" << "Тер-Петросяну Армену Ашотовичу";
+        QTest::newRow("Тер-Петросян, no sex stored")
+            << QStringList{"Тер-Петросян", "Армен", "Ашотович"} << none
+            << "Тер-Петросяна Армена Ашотовича" << "Тер-Петросяну Армену Ашотовичу";
+        QTest::newRow("Тер-Петросян Анна Ашотовна")
+            << QStringList{"Тер-Петросян", "Анна", "Ашотовна"} << woman
+            << "Тер-Петросян Анны Ашотовны" << "Тер-Петросян Анне Ашотовне";
+        QTest::newRow("Бонч-Бруевич") << QStringList{"Бонч-Бруевич", "Владимир", "Дмитриевич"} << none
+                                      << "Бонч-Бруевича Владимира Дмитриевича" << "Бонч-Бруевичу Владимиру Дмитриевичу";
+        QTest::newRow("Сен-Жюст") << QStringList{"Сен-Жюст", "Луи", ""} << man << "Сен-Жюста Луи <null>"
+                                  << "Сен-Жюсту Луи <null>";
+        QTest::newRow("Ван-Дейк") << QStringList{"Ван-Дейк", "Антонис", ""} << none << "Ван-Дейка Антониса <null>"
+                                  << "Ван-Дейку Антонису <null>";
+        QTest::newRow("Фон-Визин") << QStringList{"Фон-Визин", "Денис", "Иванович"} << man
+                                   << "Фон-Визина Дениса Ивановича" << "Фон-Визину Денису Ивановичу";
+        QTest::newRow("Ибн-Хальдун") << QStringList{"Ибн-Хальдун", "Абдуррахман", ""} << man
+                                     << "Ибн-Хальдуна Абдуррахмана <null>" << "Ибн-Хальдуну Абдуррахману <null>";
+        QTest::newRow("Абу-Бакр") << QStringList{"Абу-Бакр", "Ахмед", ""} << none << "Абу-Бакра Ахмеда <null>"
+                                  << "Абу-Бакру Ахмеду <null>";
+        QTest::newRow("double surname: both parts") << QStringList{"Римский-Корсаков", "Николай", "Андреевич"} << man
+                                                    << "Римского-Корсакова Николая Андреевича"
+                                                    << "Римскому-Корсакову Николаю Андреевичу";
+        QTest::newRow("Нгуен Тхи Лан, stored a woman") << QStringList{"Нгуен", "Тхи", "Лан"} << woman
+                                                       << "Нгуен Тхи Лан" << "Нгуен Тхи Лан";
+        QTest::newRow("Ким Саша, stored a woman") << QStringList{"Ким", "Саша", ""} << woman << "Ким Саши <null>"
+                                                  << "Ким Саше <null>";
+        QTest::newRow("Ким Саша, stored a man") << QStringList{"Ким", "Саша", ""} << man << "Кима Саши <null>"
+                                                << "Киму Саше <null>";
+    }
+    void namesInBothCases()
+    {
+        QFETCH(QStringList, fio);
+        QFETCH(QVariant, pol);
+        QFETCH(QString, rod);
+        QFETCH(QString, dat);
+        ScriptedMessages msgs;
+        const qint64 id = addAbit(fio[0], fio[1], fio[2]);
+        QVERIFY(Exec(Db(), QStringLiteral("UPDATE Abit SET pol = ? WHERE ID = ?"),
+                     {pol.isValid() ? pol : QVariant(QMetaType::fromType<int>()), id}));
+        const QString expected = rod + QLatin1Char(' ') + dat;
+        auto forms = [&] { return padegRow(id).mid(3).join(QLatin1Char(' ')); };
+
+        QVERIFY(PadegSave(id)); // the card's save
+        QCOMPARE(forms(), expected);
+
+        QVERIFY(Exec(Db(), QStringLiteral("DELETE FROM PADEG")));
+        QCOMPARE(PadegSaveMissing(), 1); // the start-up
+        QCOMPARE(forms(), expected);
+
+        QVERIFY(Exec(Db(), QStringLiteral("DELETE FROM PADEG")));
+        const std::optional<bool> female = pol.isValid() ? std::optional<bool>(pol.toInt() != 0) : std::nullopt;
+        QVERIFY(PadegSaveNew(Db(), id, fio[0], fio[1], fio[2], female)); // the import
+        QCOMPARE(forms(), expected);
+        QCOMPARE(msgs.count(), 0);
     }
 };
 

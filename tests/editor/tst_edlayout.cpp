@@ -427,8 +427,8 @@ private slots:
         QTest::newRow("faculty name") << 1 << "Наименование" << 50;
         QTest::newRow("faculty short") << 1 << "Сокращение" << 10;
         QTest::newRow("language") << 12 << "Наименование" << 50;
-        QTest::newRow("state") << 15 << "Государство" << 10;
-        QTest::newRow("speciality") << 15 << "Специальность/Профессия" << 10;
+        QTest::newRow("state") << 15 << "Государство" << 40;
+        QTest::newRow("speciality") << 15 << "Специальность/Профессия" << 255;
         QTest::newRow("post") << 21 << "Должность" << 50;
         QTest::newRow("phone") << 21 << "Телефон" << 50;
         QTest::newRow("institution series") << 13 << "Серия" << 10;

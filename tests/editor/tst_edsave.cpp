@@ -557,6 +557,22 @@ private slots:
         QCOMPARE(m_msg->last(), QStringLiteral("Отсутствует согласие абитуриента на обработку его персональных данных"));
     }
 
+    // The declension follows the sex stored: a sex changed alone declines the name anew.
+    void changedSexDeclinesAnew()
+    {
+        FakeForm f(KindAbit);
+        f.set("Регистрационный номер", QStringLiteral("501")).set("Фамилия", QStringLiteral("Нгуен")).set("Имя", QStringLiteral("Тхи"))
+            .set("Отчество", QStringLiteral("Лан")).choose("Льгота", 12).choose("Пол", 0).tick("Согласие на обработку персональных данных");
+        const EdSaveOutcome out = EdSave(contextOf(f, KindAbit), f);
+        QCOMPARE(out.result, EdSaveResult::Saved);
+        const QString forms = QStringLiteral("SELECT FamARod || ' ' || OtchARod || ' ' || FamADat AS f FROM PADEG WHERE idab = ?");
+        QCOMPARE(FieldVal(forms, QStringLiteral("f"), {out.savedId}).toString(), QStringLiteral("Нгуена Лана Нгуену"));
+        f.choose("Пол", 1);
+        m_msg->clear();
+        QCOMPARE(EdSave(contextOf(f, KindAbit, out.savedId), f).result, EdSaveResult::Saved);
+        QCOMPARE(FieldVal(forms, QStringLiteral("f"), {out.savedId}).toString(), QStringLiteral("Нгуен Лан Нгуен"));
+    }
+
     // A failed write leaves nothing behind: the applicant's row goes with its declined names.
     void failedWriteLeavesNothing()
     {

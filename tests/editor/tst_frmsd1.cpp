@@ -7,6 +7,8 @@
 #include "common/keyboard.h"
 #include "common/scriptedmessages.h"
 #include "common/sexnames.h"
+#include "db/dbupgrade.h"
+#include "db/sqlfunctions.h"
 #include "common/tempsettings.h"
 #include "common/testdb.h"
 #include "db/dbaccess.h"
@@ -946,6 +948,42 @@ private slots:
         QTest::keyClick(abit->view(), Qt::Key_Escape);
         QTRY_VERIFY(!abit->view()->isVisible());
         QCOMPARE(abit->currentData().toLongLong(), 9001);
+    }
+
+    // An applicant is chosen by his name typed as the list orders it: letter case aside, ё as
+    // е, in the typing and in the leave step; the document is stored under him.
+    void applicantTypedWithEForYo_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint64>("chosen");
+        QTest::newRow("федоров артем дмитриевич") << "федоров артем дмитриевич" << qint64(9001);
+        QTest::newRow("capitals") << "ФЕДОРОВ АРТЕМ" << qint64(9001);
+        QTest::newRow("федорова") << "федорова" << qint64(9002);
+        QTest::newRow("ё typed, е stored") << "фёдот" << qint64(9003);
+    }
+    void applicantTypedWithEForYo()
+    {
+        QFETCH(QString, typed);
+        QFETCH(qint64, chosen);
+        QVERIFY(run(QStringLiteral("INSERT INTO Abit (ID, RegN, Fam, Name, Otch, idPriv, obr) VALUES "
+                                   "(9001, 'Ф1', 'Фёдоров', 'Артём', 'Дмитриевич', 12, 1), "
+                                   "(9002, 'Ф2', 'Фёдорова', 'Алёна', 'Петровна', 12, 1), "
+                                   "(9003, 'Ф3', 'Федотов', 'Иван', 'Ильич', 12, 1)")));
+        auto ed = open(15, 0);
+        QVERIFY(shownActive(ed.get()));
+        QComboBox *abit = ed->cm1(0);
+        QTest::mouseClick(abit, Qt::LeftButton, {}, QPoint(10, abit->height() / 2));
+        QTRY_COMPARE(QApplication::focusWidget(), abit);
+        TypeLikeAKeyboard(typed + QLatin1Char('\t'));
+        QVERIFY(!abit->hasFocus());
+        QCOMPARE(abit->currentData().toLongLong(), chosen);
+        QVERIFY2(RuSortKeyStart(abit->currentText()).startsWith(RuSortKeyStart(typed)), qPrintable(abit->currentText()));
+        ed->cm1(1)->setCurrentIndex(ed->cm1(1)->findData(5)); // a passport
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(m_msg->texts(), QStringList());
+        QVERIFY(!ed->isVisible());
+        QCOMPARE(FieldVal(QStringLiteral("SELECT group_concat(idAb) AS a FROM SdDoc WHERE idAb > 9000"), QStringLiteral("a")).toLongLong(),
+                 chosen);
     }
 
     // The close box on a changed row: Cancel stays, No discards, Yes saves or stays on a refusal.
@@ -2072,6 +2110,34 @@ private slots:
                                                " OR specD IS NOT NULL OR sDoc IS NOT NULL OR nDoc IS NOT NULL)")),
                  0);
         QCOMPARE(TestSql::count(QStringLiteral("SELECT * FROM SdDoc WHERE idAb = 3")), 1);
+    }
+
+    // A file of an earlier release held 10 characters of a country and a speciality: once
+    // opened, it takes from the card what the card's fields take.
+    void longCountryAndSpecialityOfAnOlderFile()
+    {
+        QVERIFY(RebuildTableWithColumnType(Db(), QStringLiteral("SdDoc"), QStringLiteral("gosvo"), QStringLiteral("VARCHAR(10)")));
+        QVERIFY(RebuildTableWithColumnType(Db(), QStringLiteral("SdDoc"), QStringLiteral("specD"), QStringLiteral("VARCHAR(10)")));
+        QCOMPARE(UpgradeStructure(Db()), UpgradeResult::Done);
+        QCOMPARE(m_msg->texts(), QStringList());
+        const QString country = QStringLiteral("Российская Федерация");
+        const QString speciality = QStringLiteral("Техническое обслуживание и ремонт автомобильного транспорта");
+        auto ed = open(15, 0, false, 3);
+        QVERIFY(shownActive(ed.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), ed->cm1(1));
+        TypeLikeAKeyboard(QStringLiteral("Диплом ВПО\r"));
+        QCOMPARE(ed->cm1(1)->currentText(), QStringLiteral("Диплом ВПО"));
+        ed->text1(7)->setFocus();
+        TypeLikeAKeyboard(country);
+        ed->text2(8)->setFocus();
+        TypeLikeAKeyboard(speciality);
+        QCOMPARE(ed->text1(7)->text(), country);
+        QCOMPARE(ed->text2(8)->toPlainText(), speciality);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(m_msg->texts(), QStringList());
+        QVERIFY(!ed->isVisible());
+        QCOMPARE(FieldVal(QStringLiteral("SELECT gosvo || '|' || specD AS v FROM SdDoc WHERE idAb = 3"), QStringLiteral("v")).toString(),
+                 country + QLatin1Char('|') + speciality);
     }
 
     // A card whose caption is wider than its fields grows to show the caption whole, as far

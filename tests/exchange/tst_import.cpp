@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 #include <optional>
 
 #include <csignal>
@@ -365,30 +367,69 @@ private slots:
         QCOMPARE(scalar("SELECT COUNT(*) FROM Abit"), 0);
     }
 
+    // A "Пол" the import does not know is noted and taken as a blank one: from the name when
+    // it tells, otherwise left empty.
     void sexValues_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QVariant>("stored");
-        QTest::newRow("мужской") << "мужской" << QVariant(0);
-        QTest::newRow("М") << "М" << QVariant(0);
-        QTest::newRow("м") << "м" << QVariant(0);
-        QTest::newRow("Ж") << "Ж" << QVariant(1);
-        QTest::newRow("женский") << "женский" << QVariant(1);
-        QTest::newRow("Latin M") << "M" << QVariant(1);
-        QTest::newRow("empty: Петровна tells") << "" << QVariant(1);
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("otch");
+        QTest::addColumn<QString>("stored"); // "-": left empty
+        QTest::addColumn<bool>("noted");
+        const struct { const char *text, *name, *otch, *stored; bool noted; } rows[] = {
+            {"мужской", "Анна", "Петровна", "0", false},
+            {"М", "Анна", "Петровна", "0", false},
+            {"м", "Анна", "Петровна", "0", false},
+            {"муж", "Анна", "Петровна", "0", false},
+            {"муж.", "Анна", "Петровна", "0", false},
+            {"Ж", "Иван", "Петрович", "1", false},
+            {"женский", "Иван", "Петрович", "1", false},
+            {"жен", "Иван", "Петрович", "1", false},
+            {"M", "Анна", "Петровна", "0", false},
+            {"m", "Анна", "Петровна", "0", false},
+            {"male", "Анна", "Петровна", "0", false},
+            {"MALE", "Анна", "Петровна", "0", false},
+            {"F", "Иван", "Петрович", "1", false},
+            {"female", "Иван", "Петрович", "1", false},
+            {"1", "Иван", "Петрович", "0", true},
+            {"0", "Анна", "Петровна", "1", true},
+            {"?", "Иван", "Петрович", "0", true},
+            {"?", "Саша", "", "-", true},
+            {"x", "Ким", "", "-", true},
+            {"", "Анна", "Петровна", "1", false},
+            {"", "Саша", "", "-", false},
+        };
+        for (const auto &r : rows)
+            QTest::addRow("%s, %s %s", r.text, r.name, r.otch)
+                << QString::fromUtf8(r.text) << QString::fromUtf8(r.name) << QString::fromUtf8(r.otch)
+                << QString::fromUtf8(r.stored) << r.noted;
     }
     void sexValues()
     {
         QFETCH(QString, text);
-        QFETCH(QVariant, stored);
+        QFETCH(QString, name);
+        QFETCH(QString, otch);
+        QFETCH(QString, stored);
+        QFETCH(bool, noted);
         ImportDbLookups db(Db(), *abit);
-        auto cells = applicant("1", "1", "Иванова");
+        auto cells = applicant("1", "1", "Иванов");
+        cells["Имя"] = name;
+        cells["Отчество"] = otch;
         cells["Пол"] = text;
         const ImportVerdict v = ImportJudgeRow(*abit, fields(abit), row(*abit, cells).cells, db);
         QVERIFY(v.accepted);
-        QCOMPARE(v.values[7].isValid(), stored.isValid());
-        if (stored.isValid())
-            QCOMPARE(v.values[7].toInt(), stored.toInt());
+        QCOMPARE(v.values[7].isNull() ? QStringLiteral("-") : v.values[7].toString(), stored);
+        QCOMPARE(std::count(v.badCells.begin(), v.badCells.end(), 7) == 1, noted);
+    }
+
+    void unknownSexIsNamedInTheNote()
+    {
+        auto cells = applicant("1", "1", "Иванов");
+        cells["Пол"] = "?";
+        const ImportResult r = ImportAppend(Db(), *abit, fields(abit), {row(*abit, cells, 4)});
+        QCOMPARE(r.count, 1);
+        QVERIFY2(ImportBadCellsText(*abit, r).contains("строка 4, «Пол»"), qPrintable(ImportBadCellsText(*abit, r)));
+        QCOMPARE(column("SELECT pol FROM Abit WHERE Fam = 'Иванов'"), QStringList{"1"}); // Анна Петровна
     }
 
     void conversions_data()

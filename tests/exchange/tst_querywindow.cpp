@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(q->windowTitle(), QStringLiteral("Выборка абитуриентов"));
         QCOMPARE(q->list()->topLevelItemCount(), 20);
         QCOMPARE(q->list()->topLevelItem(19)->text(0), QStringLiteral("Примечание"));
-        QCOMPARE(q->result()->text(), QStringLiteral("Запросу соответствует 4 абитуриентов."));
+        QCOMPARE(q->result()->text(), QStringLiteral("Запросу соответствует 4 абитуриента."));
         QVERIFY(q->searchButton()->isEnabled());
         q->setCondition(4, TextCond(4, "иван"));
         FindShow();
@@ -140,7 +140,7 @@ private slots:
         QCOMPARE(m_asked, QList<int>{4});
         QCOMPARE(q->rowText(4), QStringLiteral("иван"));
         QCOMPARE(q->count(), qint64(2));
-        QCOMPARE(q->result()->text(), QStringLiteral("Запросу соответствует 2 абитуриентов."));
+        QCOMPARE(q->result()->text(), QStringLiteral("Запросу соответствует 2 абитуриента."));
 
         m_answers << std::pair{0, TextCond(4, "Петров")};
         pressOnRow(q, 4, Qt::Key_Return);
@@ -156,6 +156,7 @@ private slots:
         QCOMPARE(m_asked, (QList<int>{4, 4, 7}));
         QCOMPARE(q->rowText(7), QStringLiteral("Женский"));
         QCOMPARE(q->count(), qint64(1));
+        QCOMPARE(q->result()->text(), QStringLiteral("Запросу соответствует 1 абитуриент."));
 
         // A confirmed empty condition (an empty text) clears the row.
         m_answers << std::pair{1, QueryCond{}};

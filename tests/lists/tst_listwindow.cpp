@@ -761,7 +761,7 @@ private slots:
         main.mdiArea()->setActiveSubWindow(journal);
         QVERIFY(CurrentStatusText() != applicants);
         main.toolButton(QStringLiteral("Search"))->trigger();
-        QCOMPARE(CurrentStatusText(), QStringLiteral("Запросу соответствует 4 абитуриентов."));
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Запросу соответствует 4 абитуриента."));
     }
 
     // A long direction in the filter is read from its beginning, as chosen before or after a save.

@@ -1,6 +1,8 @@
 #include "common/hiddenwrites.h"
 #include "common/scriptedmessages.h"
 #include "common/testdb.h"
+#include "db/database.h"
+#include "declension/padegsave.h"
 #include "platform/status.h"
 #include "platform/workbook.h"
 #include "printfixture.h"
@@ -231,6 +233,35 @@ private slots:
         QVERIFY(TestSql::run(QStringLiteral("DELETE FROM Setting")));
         QCOMPARE(ZayavTagValue(LoadZayavData(1), QStringLiteral("КОМУ"), 2).text, QStringLiteral(" "));
         QCOMPARE(ZayavTagValue(LoadZayavData(1), QStringLiteral("ОТВЕТСЕКРЕТАРЬ"), 2).text, QStringLiteral(" "));
+    }
+
+    // The form names the applicant as his declension row gives it: a prefixed surname keeps
+    // its prefix, a stored sex decides.
+    void declinedNamesAsTheDeclensionGives_data()
+    {
+        QTest::addColumn<QStringList>("fio");
+        QTest::addColumn<int>("pol");
+        QTest::addColumn<QStringList>("printed");
+        QTest::newRow("Тер-Петросян") << QStringList{"Тер-Петросян", "Армен", "Ашотович"} << 0
+                                      << QStringList{"Тер-Петросяна", "Армена", "Ашотовича"};
+        QTest::newRow("Бонч-Бруевич") << QStringList{"Бонч-Бруевич", "Владимир", "Дмитриевич"} << 0
+                                      << QStringList{"Бонч-Бруевича", "Владимира", "Дмитриевича"};
+        QTest::newRow("Нгуен Тхи Лан, a woman") << QStringList{"Нгуен", "Тхи", "Лан"} << 1
+                                                << QStringList{"Нгуен", "Тхи", "Лан"};
+    }
+    void declinedNamesAsTheDeclensionGives()
+    {
+        QFETCH(QStringList, fio);
+        QFETCH(int, pol);
+        QFETCH(QStringList, printed);
+        QVERIFY(Exec(Db(), QStringLiteral("UPDATE Abit SET Fam = ?, Name = ?, Otch = ?, pol = ? WHERE ID = 1"),
+                     {fio[0], fio[1], fio[2], pol}));
+        QVERIFY(TestSql::run(QStringLiteral("DELETE FROM PADEG WHERE IDAb = 1")));
+        QVERIFY(PadegSave(1));
+        const ZayavData d = LoadZayavData(1);
+        const char *tags[] = {"ФАМИЛИЯ", "ИМЯ", "ОТЧЕСТВО"};
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(ZayavTagValue(d, QString::fromUtf8(tags[i]), 2).text, printed[i]);
     }
 
     void certificateCells()

@@ -159,7 +159,7 @@ private slots:
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("after");
         QTest::newRow("exact item") << "Очная" << 0 << "Очная";
-        QTest::newRow("another case is no match") << "очная" << -1 << "";
+        QTest::newRow("another case") << "очная" << 0 << "Очная";
         QTest::newRow("empty stays empty") << "" << -1 << "";
         QTest::newRow("not an item") << "Вечерняя" << -1 << "";
     }
@@ -175,6 +175,35 @@ private slots:
         QTRY_VERIFY(m_other->hasFocus());
         QCOMPARE(m_combo->currentIndex(), index);
         QCOMPARE(m_combo->currentText(), after);
+    }
+
+    // Typing and leaving compare as the list is ordered: letter case aside, ё as е.
+    void yoTypedAsE_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("completed");
+        QTest::addColumn<int>("index");
+        QTest::newRow("the whole name") << "федоров артем дмитриевич" << "Фёдоров Артём Дмитриевич" << 1;
+        QTest::newRow("capitals") << "ФЕДОРОВ АРТЕМ" << "Фёдоров Артём Дмитриевич" << 1;
+        QTest::newRow("ё typed") << "фёдорова" << "Фёдорова Анна" << 2;
+        QTest::newRow("е where the item has е") << "федот" << "Федотов Иван" << 0;
+        QTest::newRow("ё where the item has е") << "фёдот" << "Федотов Иван" << 0;
+    }
+    void yoTypedAsE()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, completed);
+        QFETCH(int, index);
+        m_combo->clear();
+        m_combo->addItems({QStringLiteral("Федотов Иван"), QStringLiteral("Фёдоров Артём Дмитриевич"), QStringLiteral("Фёдорова Анна")});
+        m_combo->setCurrentIndex(-1);
+        type(m_combo, typed);
+        QCOMPARE(edit()->text(), completed);
+        QCOMPARE(m_combo->currentIndex(), index);
+        QTest::keyClick(m_combo, Qt::Key_Tab);
+        QTRY_VERIFY(m_other->hasFocus());
+        QCOMPARE(m_combo->currentIndex(), index);
+        QCOMPARE(m_combo->currentText(), completed);
     }
 
     void matchMode8KeepsTheText()

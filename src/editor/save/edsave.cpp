@@ -656,11 +656,14 @@ bool writeRow(const EdSaveContext &ctx, EdForm &form, qint64 *savedId, DbError *
 
     bool padegPending = false;
     if (ctx.kind == KindAbit && !newRow) {
-        const QString stored = FieldVal(QStringLiteral("SELECT coalesce(Fam,'') || ' ' || coalesce(Name,'') || ' ' || coalesce(Otch,'') AS f"
-                                                       " FROM Abit WHERE ID = ?"),
+        // The declension follows the stored sex, so a changed sex declines the name anew.
+        const QString stored = FieldVal(QStringLiteral("SELECT coalesce(Fam,'') || ' ' || coalesce(Name,'') || ' ' || coalesce(Otch,'')"
+                                                       " || ' ' || coalesce(pol,'-') AS f FROM Abit WHERE ID = ?"),
                                         QStringLiteral("f"), {ctx.curId})
                                    .toString();
-        padegPending = stored != fioOf(form, ctx.defs);
+        const qsizetype pol = columns.indexOf(QStringLiteral("pol"));
+        const QString sex = pol < 0 || values[pol].isNull() ? QStringLiteral("-") : QString::number(values[pol].toInt());
+        padegPending = stored != fioOf(form, ctx.defs) + QLatin1Char(' ') + sex;
     }
 
     // An edited row given to another applicant carries his points, not the previous one's.
