@@ -29,12 +29,15 @@ struct FillResult
 {
     enum Outcome { Built, Refused, Failed };
     Outcome outcome = Failed;
-    int rows = 0; // list rows written
+    int rows = 0;    // list rows written
+    QString leftOut; // whom the build left out and why, "" when nobody (exam mode)
 };
 
 // Builds the list of the order anew: after its preconditions pass, the old list (its rows,
-// points and the enrolment marks no other order holds) is replaced in one transaction.
-FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode);
+// points and the enrolment marks no other order holds) is replaced in one transaction, and
+// the order keeps the day of the build. tell: show whom it left out (a caller that says
+// more shows leftOut itself).
+FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode, bool tell = true);
 
 // Removes the order's list with its points; applicants it enrolled and no other order does
 // lose their enrolment mark.
