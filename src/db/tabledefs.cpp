@@ -92,6 +92,8 @@ const std::vector<AppendedFieldSet> &AppendedFields()
         {QStringLiteral("Colm"), {app_date("dateColm")}},
         {QStringLiteral("SpPr"), {app_lng("idprof"), app_lng("idstep"), app_lng("year"), app_lng("minb"), app_lng("sort")}},
         {QStringLiteral("ZachGr"), {app_boolean("withoutExam")}},
+        // The day the order's recommended list was built: its points are of that day.
+        {QStringLiteral("PrZach"), {app_date("dSpis")}},
     };
     return sets;
 }

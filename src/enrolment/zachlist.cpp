@@ -26,6 +26,8 @@ const QString People = QStringLiteral(" человек(a)"); // a Latin a, as th
 const QString NoTestsBook = QStringLiteral(
     "Справочник \"Вступительные испытания\" на данное направление подготовки не заполнен. ");
 const QString EmptyListWarning = QStringLiteral("Отсутствует список абитуриентов на зачисление! Проверка невозможна.");
+const QString EmptyListEnrolWarning = QStringLiteral("Отсутствует список абитуриентов на зачисление! Зачисление невозможно.");
+const QString ChangedSince = QStringLiteral("Результаты вступительных испытаний изменились после формирования списка у ");
 
 using IdSet = std::unordered_set<qint64>;
 
@@ -454,19 +456,76 @@ std::vector<Waiting> WaitingPriorities(const ListState &s, const Turns &t)
 }
 
 // ---------------------------------------------------------------------------------------
+// The results the tests are judged by, as they stand now.
+
+struct Results
+{
+    std::unordered_map<qint64, std::vector<TestResult>> exams, certs;
+    std::set<std::pair<qint64, qint64>> marked; // (applicant, discipline) with a score entered
+
+    static std::span<const TestResult> of(const std::unordered_map<qint64, std::vector<TestResult>> &map, qint64 idAb)
+    {
+        const auto it = map.find(idAb);
+        return it == map.end() ? std::span<const TestResult>() : std::span<const TestResult>(it->second);
+    }
+    std::span<const TestResult> examsOf(qint64 idAb) const { return of(exams, idAb); }
+    std::span<const TestResult> certsOf(qint64 idAb) const { return of(certs, idAb); }
+};
+
+// The exams in sheets whose kind of test counts for enrolment and the certificates of any
+// kind of the applicants (an id array) in the disciplines of the tests.
+Results ReadResults(Work &w, const std::vector<EntranceTest> &tests, const QString &applicants)
+{
+    Results r;
+    QList<qint64> predms;
+    for (const EntranceTest &t : tests)
+        predms << t.idPredm;
+    const QString predmJson = IdArray(predms);
+    QSqlQuery q(w.db());
+    auto read = [&](std::unordered_map<qint64, std::vector<TestResult>> &into) {
+        while (q.next()) {
+            const qint64 idAb = q.value(0).toLongLong(), predm = q.value(1).toLongLong();
+            into[idAb].push_back({predm, q.value(2).toDouble()});
+            if (!q.value(2).isNull())
+                r.marked.insert({idAb, predm});
+        }
+    };
+    if (w.select(q, CountingExams + QStringLiteral(" AND v.idPredm") + InIdArray() + QStringLiteral(" AND e.idAb") + InIdArray(),
+                 {predmJson, applicants}))
+        read(r.exams);
+    if (w.select(q, QStringLiteral("SELECT idAb, idPredm, zpoint FROM Svid WHERE idPredm") + InIdArray()
+                        + QStringLiteral(" AND idAb") + InIdArray(),
+                 {predmJson, applicants}))
+        read(r.certs);
+    return r;
+}
+
+// A test's points as the list keeps them, in the clerk's words.
+QString PointsText(const EntranceTest &t, const QVariant &zp)
+{
+    if (zp.isNull())
+        return QStringLiteral("нет результата");
+    if (t.zachet)
+        return zp.toLongLong() != 0 ? QStringLiteral("зачтено") : QStringLiteral("не зачтено");
+    return QString::number(zp.toLongLong());
+}
+
+// ---------------------------------------------------------------------------------------
 // The check.
 
 enum class CheckEnd { Finished, Stopped, Refused, Rebuild };
 
+using Persons = std::unordered_map<qint64, Applicant>;
+
 // The first few people of a question or a report by name, then how many more.
-QString Named(const ListState &s, const std::vector<qint64> &applicants, const std::map<qint64, QString> &notes = {})
+QString Named(const Persons &people, const std::vector<qint64> &applicants, const std::map<qint64, QString> &notes = {})
 {
     constexpr size_t Shown = 5;
     QStringList names;
     for (size_t i = 0; i < applicants.size() && i < Shown; ++i) {
-        const auto a = s.applicants.find(applicants[i]);
+        const auto a = people.find(applicants[i]);
         QString name;
-        if (a != s.applicants.end()) {
+        if (a != people.end()) {
             name = a->second.fam;
             for (const QString &part : {a->second.name, a->second.otch})
                 if (!part.isEmpty())
@@ -485,9 +544,14 @@ QString Named(const ListState &s, const std::vector<qint64> &applicants, const s
 }
 
 // "N человек(a) (their names)".
+QString Counted(const Persons &people, const std::vector<qint64> &applicants, const std::map<qint64, QString> &notes = {})
+{
+    return QString::number(applicants.size()) + People + QStringLiteral(" (") + Named(people, applicants, notes)
+        + QLatin1Char(')');
+}
 QString Counted(const ListState &s, const std::vector<qint64> &applicants, const std::map<qint64, QString> &notes = {})
 {
-    return QString::number(applicants.size()) + People + QStringLiteral(" (") + Named(s, applicants, notes) + QLatin1Char(')');
+    return Counted(s.applicants, applicants, notes);
 }
 
 class ListCheck
@@ -502,10 +566,34 @@ public:
 
     CheckEnd run(QString *report)
     {
-        if (!m_silent && m_s.size() == 0)
+        if (m_s.size() == 0)
             return stopEmpty();
         bool passed[4] = {false, false, false, m_mode == ZachMode::AverageScore};
         QString removedLine[4];
+
+        // Exam mode: the tests first, and a list to be built anew is asked about before
+        // anything is removed from it (the new list would make the removals moot).
+        if (m_mode == ZachMode::Exams) {
+            bool testsOk = true;
+            m_tests = EntranceTests(m_w.db(), m_s.key, &testsOk);
+            if (!testsOk)
+                m_w.fail({-1, QStringLiteral("вступительные испытания не прочитаны")});
+            if (!m_w.ok())
+                return CheckEnd::Stopped;
+            if (m_tests.empty()) {
+                MsgWarning(NoTestsBook + (m_silent ? QStringLiteral("Зачисление невозможно.")
+                                                   : QStringLiteral("Проверка списка невозможна.")));
+                return m_silent ? CheckEnd::Refused : CheckEnd::Stopped;
+            }
+            std::set<qint64> applicants;
+            for (const ListRow &r : m_s.rows)
+                applicants.insert(r.idAb);
+            m_results = ReadResults(m_w, m_tests, IdArray(applicants));
+            if (!m_w.ok())
+                return CheckEnd::Stopped;
+            if (rebuildAsked())
+                return CheckEnd::Rebuild;
+        }
 
         // 1. Enrolled by another order: those rows go, their applicants keep their mark.
         std::vector<qint64> people = peopleOf([&](const ListRow &r) { return m_s.enrolledElsewhere.count(r.idAb) > 0; });
@@ -518,7 +606,7 @@ public:
             passed[0] = true;
             removedLine[0] = QStringLiteral("Удалены из списка уже зачисленные в других списках на зачисление: ")
                 + Counted(m_s, people) + QLatin1Char('.');
-            if (!m_silent && m_s.size() == 0)
+            if (m_s.size() == 0)
                 return stopEmpty();
         }
 
@@ -548,7 +636,7 @@ public:
             removedLine[1] = QStringLiteral("Удалены из списка строки без заявления на это направление подготовки "
                                             "с их видом финансирования: ")
                 + Counted(m_s, people, kindsOf) + QLatin1Char('.');
-            if (!m_silent && m_s.size() == 0)
+            if (m_s.size() == 0)
                 return stopEmpty();
         }
 
@@ -563,40 +651,19 @@ public:
             passed[2] = true;
             removedLine[2] = QStringLiteral("Удалены из списка не сдавшие оригинал документа об образовании: ")
                 + Counted(m_s, people) + QLatin1Char('.');
-            if (!m_silent && m_s.size() == 0)
+            if (m_s.size() == 0)
                 return stopEmpty();
         }
 
         // 4. Entrance tests, by the points the list holds, as the enrolment judges them.
-        std::vector<qint64> missing;
         if (m_mode == ZachMode::Exams) {
-            bool testsOk = true;
-            m_tests = EntranceTests(m_w.db(), m_s.key, &testsOk);
-            if (!testsOk)
-                m_w.fail({-1, QStringLiteral("вступительные испытания не прочитаны")});
-            if (!m_w.ok())
-                return CheckEnd::Stopped;
-            if (m_tests.empty()) {
-                MsgWarning(NoTestsBook + (m_silent ? QStringLiteral("Зачисление невозможно.")
-                                                   : QStringLiteral("Проверка списка невозможна.")));
-                return m_silent ? CheckEnd::Refused : CheckEnd::Stopped;
-            }
             const PointsOfApplicants pointsOf = PointsOf(m_s, m_mode);
             std::vector<qint64> failing; // in the order first met
-            std::map<qint64, QString> missingTest;
             IdSet seen;
-            for (const ListRow &r : m_s.rows) {
-                if (r.removed || !seen.insert(r.idAb).second)
-                    continue;
-                const EntranceTest *test = nullptr;
-                const TestsVerdict v = Verdict(m_s, r.idAb, m_tests, pointsOf, &test);
-                if (v == TestsVerdict::Failed)
+            for (const ListRow &r : m_s.rows)
+                if (!r.removed && seen.insert(r.idAb).second
+                    && Verdict(m_s, r.idAb, m_tests, pointsOf) == TestsVerdict::Failed)
                     failing.push_back(r.idAb);
-                else if (v == TestsVerdict::NoResult) {
-                    missing.push_back(r.idAb);
-                    missingTest[r.idAb] = QLatin1Char('"') + test->predmName.trimmed() + QLatin1Char('"');
-                }
-            }
             if (failing.empty())
                 passed[3] = true;
             else if (ask(QStringLiteral("Не прошли вступительные испытания ") + Counted(m_s, failing)
@@ -606,16 +673,9 @@ public:
                 passed[3] = true;
                 removedLine[3] = QStringLiteral("Удалены из списка не прошедшие вступительные испытания: ")
                     + Counted(m_s, failing) + QLatin1Char('.');
-                if (!m_silent && m_s.size() == 0)
+                if (m_s.size() == 0)
                     return stopEmpty();
             }
-            // A test added after the list was built has no points row on it: nobody can be
-            // judged by it until the list is built again.
-            if (!missing.empty()
-                && ask(QStringLiteral("В списке нет результата вступительного испытания у ")
-                       + Counted(m_s, missing, missingTest) + QStringLiteral(". Список сформирован до изменения вступительных испытаний, и без результата "
-                                        "их не зачислить. Сформировать список заново?")))
-                return CheckEnd::Rebuild;
         }
 
         // The applicants the enrolment would put on a lower priority while a preferred
@@ -677,12 +737,19 @@ public:
              QStringLiteral("У одного или нескольких абитуриентов из списка рекомендуемых ") + NoOriginalReason()
                  + QLatin1Char('.'));
         if (m_mode == ZachMode::Exams) {
-            if (missing.empty() || !passed[3] || !removedLine[3].isEmpty())
+            // The rows the clerk did not have built anew, as the removals left them.
+            std::map<qint64, QString> notes;
+            const std::vector<qint64> missing = noResults(&notes);
+            const std::vector<qint64> changed = changedResults(notes, &notes);
+            if ((missing.empty() && changed.empty()) || !passed[3] || !removedLine[3].isEmpty())
                 line(3, QStringLiteral("Все абитуриенты из списка рекомендуемых успешно прошли вступительные испытания."),
                      QStringLiteral("Один или несколько абитуриентов из списка рекомендуемых не прошли вступительные испытания."));
             if (!missing.empty())
                 lines << QStringLiteral("В списке нет результата вступительного испытания у ") + Counted(m_s, missing)
                         + QStringLiteral(": их не зачислить, пока список не сформирован заново.");
+            if (!changed.empty())
+                lines << ChangedSince + Counted(m_s, changed)
+                        + QStringLiteral(": в списке прежние баллы, пока он не сформирован заново.");
         }
         if (over == 0)
             lines << QStringLiteral("Число зачисленных абитуриентов в списке не превышает контрольные цифры.");
@@ -709,8 +776,92 @@ private:
 
     CheckEnd stopEmpty()
     {
-        MsgWarning(EmptyListWarning);
+        // The enrolment, too, has nobody to enrol: it says so rather than report every check passed.
+        MsgWarning(m_silent ? EmptyListEnrolWarning : EmptyListWarning);
         return CheckEnd::Stopped;
+    }
+
+    // The applicants of the list without a points row for a test (one added after the
+    // build), each with the first such test: nobody can be judged by it until the list is
+    // built again.
+    std::vector<qint64> noResults(std::map<qint64, QString> *notes)
+    {
+        const PointsOfApplicants pointsOf = PointsOf(m_s, m_mode);
+        std::vector<qint64> out;
+        IdSet seen;
+        for (const ListRow &r : m_s.rows) {
+            const EntranceTest *test = nullptr;
+            if (!r.removed && seen.insert(r.idAb).second
+                && Verdict(m_s, r.idAb, m_tests, pointsOf, &test) == TestsVerdict::NoResult) {
+                out.push_back(r.idAb);
+                (*notes)[r.idAb] = QLatin1Char('"') + test->predmName.trimmed() + QLatin1Char('"');
+            }
+        }
+        return out;
+    }
+
+    // The applicants whose rows not yet enrolled keep points other than their results give
+    // now (a mark entered or changed after the build), each with the first difference;
+    // those named in skip are left out.
+    std::vector<qint64> changedResults(const std::map<qint64, QString> &skip, std::map<qint64, QString> *notes)
+    {
+        std::vector<qint64> out;
+        std::map<qint64, QString> found;
+        for (const ListRow &r : m_s.rows) {
+            if (r.removed || r.abzach || m_s.enrolledElsewhere.count(r.idAb) || skip.count(r.idAb) || found.count(r.idAb))
+                continue;
+            const auto held = m_s.points.find(r.id);
+            const auto exams = m_results.examsOf(r.idAb), certs = m_results.certsOf(r.idAb);
+            double total = 0;
+            bool everyTest = true;
+            QString note;
+            for (const EntranceTest &t : m_tests) {
+                const TestScore now = ScoreTest(exams, certs, t);
+                total += now.points();
+                const PointsRow *b = nullptr;
+                if (held != m_s.points.end())
+                    for (const PointsRow &x : held->second)
+                        if (x.predm == t.idPredm) {
+                            b = &x;
+                            break;
+                        }
+                if (!b) {
+                    everyTest = false;
+                    continue;
+                }
+                const QVariant was = b->hasZp ? QVariant(b->zp) : QVariant();
+                if (note.isEmpty() && was != now.zp())
+                    note = QLatin1Char('"') + t.predmName.trimmed() + QStringLiteral("\": в списке ") + PointsText(t, was)
+                        + QStringLiteral(", сейчас ") + PointsText(t, now.zp());
+            }
+            if (note.isEmpty() && everyTest && std::abs(total - r.itogo) > 1e-6)
+                note = QStringLiteral("сумма баллов: в списке ") + QString::number(r.itogo, 'g', 15) + QStringLiteral(", сейчас ")
+                    + QString::number(total, 'g', 15);
+            if (!note.isEmpty()) {
+                found.emplace(r.idAb, note);
+                out.push_back(r.idAb);
+            }
+        }
+        notes->insert(found.begin(), found.end());
+        return out;
+    }
+
+    // Whether the clerk has the list built anew: it lacks a test's results, or keeps points
+    // the results entered since have changed.
+    bool rebuildAsked()
+    {
+        std::map<qint64, QString> missingTest, changedNote;
+        const std::vector<qint64> missing = noResults(&missingTest);
+        const std::vector<qint64> changed = changedResults(missingTest, &changedNote);
+        QStringList why;
+        if (!missing.empty())
+            why << QStringLiteral("В списке нет результата вступительного испытания у ") + Counted(m_s, missing, missingTest)
+                    + QStringLiteral(". Список сформирован до изменения вступительных испытаний, и без результата их не "
+                                     "зачислить.");
+        if (!changed.empty())
+            why << ChangedSince + Counted(m_s, changed, changedNote)
+                    + QStringLiteral(": в списке остались прежние баллы, по ним и пойдет зачисление.");
+        return !why.isEmpty() && ask(why.join(QLatin1Char(' ')) + QStringLiteral(" Сформировать список заново?"));
     }
 
     // The distinct applicants of the list none of whose rows passes, in the list's order.
@@ -780,6 +931,7 @@ private:
     ZachMode m_mode;
     bool m_silent;
     std::vector<EntranceTest> m_tests;
+    Results m_results;
     IdSet m_keptOut;
     Turns m_turns;
 };
@@ -829,6 +981,59 @@ struct Kept
     QVariant budget;
     double total = 0;
     std::vector<QVariant> zp; // per test
+};
+
+// Why a test keeps an applicant out of the list, in the clerk's words.
+QString FailedTest(const EntranceTest &t, bool marked)
+{
+    const QString name = QStringLiteral("«") + t.predmName.trimmed() + QStringLiteral("»");
+    if (!marked)
+        return QStringLiteral("нет результата вступительного испытания ") + name;
+    if (t.zachet)
+        return QStringLiteral("не зачтено вступительное испытание ") + name;
+    return QStringLiteral("ниже минимального балла (") + QString::number(t.minScore) + QStringLiteral(") по ") + name;
+}
+
+// The applicants a build leaves out, by reason in the order first met, each once.
+class LeftOut
+{
+public:
+    void add(qint64 idAb, const QString &why)
+    {
+        if (!m_seen.insert(idAb).second)
+            return;
+        auto at = std::find_if(m_reasons.begin(), m_reasons.end(), [&](const auto &r) { return r.first == why; });
+        if (at == m_reasons.end())
+            at = m_reasons.insert(at, {why, {}});
+        at->second.push_back(idAb);
+    }
+    bool empty() const { return m_seen.empty(); }
+
+    // How many the list holds and whom it left out, the first few of each reason by name.
+    QString report(Work &w, int rows) const
+    {
+        Persons people;
+        QSqlQuery q(w.db());
+        if (w.select(q, QStringLiteral("SELECT ID, Fam, Name, Otch FROM Abit WHERE ID") + InIdArray(),
+                     {IdArray(std::vector<qint64>(m_seen.begin(), m_seen.end()))}))
+            while (q.next()) {
+                Applicant &a = people[q.value(0).toLongLong()];
+                a.fam = q.value(1).toString().trimmed();
+                a.name = q.value(2).toString().trimmed();
+                a.otch = q.value(3).toString().trimmed();
+            }
+        QString text = QStringLiteral("Список абитуриентов, рекомендованных к зачислению, сформирован: строк в списке — ")
+            + QString::number(rows) + QStringLiteral(".\nНе включены в список ") + QString::number(m_seen.size()) + People
+            + QLatin1Char(':');
+        for (const auto &[why, applicants] : m_reasons)
+            text += QLatin1Char('\n') + why + QStringLiteral(" — ") + Counted(people, applicants) + QLatin1Char(';');
+        text.chop(1);
+        return text + QLatin1Char('.');
+    }
+
+private:
+    IdSet m_seen;
+    std::vector<std::pair<QString, std::vector<qint64>>> m_reasons;
 };
 
 bool WriteExamRows(Work &w, qint64 orderId, const std::vector<EntranceTest> &tests, const std::vector<Kept> &kept)
@@ -919,7 +1124,7 @@ bool ZachListClear(QSqlDatabase db, qint64 orderId, DbError *error)
     return false;
 }
 
-FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode)
+FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode, bool tell)
 {
     FillResult result;
     SetStatusText(QStringLiteral("Идет формирование списка абитуриентов, рекомендованных к зачислению..."));
@@ -1011,42 +1216,31 @@ FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode)
             if (!a.zach && benefits.count(a.idPriv))
                 candidates.insert(a.idAb);
 
-        // The results that count for the tests: exams in sheets whose kind of test counts
-        // for enrolment, and certificates of any kind.
-        QList<qint64> predms;
-        for (const EntranceTest &t : tests)
-            predms << t.idPredm;
-        const QString candJson = IdArray(candidates), predmJson = IdArray(predms);
-        std::unordered_map<qint64, std::vector<TestResult>> exams, certs;
-        if (w.select(q, CountingExams + QStringLiteral(" AND v.idPredm")
-                            + InIdArray() + QStringLiteral(" AND e.idAb") + InIdArray(),
-                     {predmJson, candJson}))
-            while (q.next())
-                exams[q.value(0).toLongLong()].push_back({q.value(1).toLongLong(), q.value(2).toDouble()});
-        if (w.select(q, QStringLiteral("SELECT idAb, idPredm, zpoint FROM Svid WHERE idPredm") + InIdArray()
-                            + QStringLiteral(" AND idAb") + InIdArray(),
-                     {predmJson, candJson}))
-            while (q.next())
-                certs[q.value(0).toLongLong()].push_back({q.value(1).toLongLong(), q.value(2).toDouble()});
+        // The results that count for the tests.
+        const Results results = ReadResults(w, tests, IdArray(candidates));
         if (!w.ok())
             return failed();
 
-        auto find = [](const auto &map, qint64 id) {
-            const auto it = map.find(id);
-            return it == map.end() ? std::span<const TestResult>() : std::span<const TestResult>(it->second);
-        };
         std::vector<Kept> kept;
+        LeftOut leftOut;
         for (const Application &a : apps) {
-            if (!candidates.count(a.idAb))
+            if (a.zach)
                 continue;
+            if (!candidates.count(a.idAb)) {
+                leftOut.add(a.idAb, a.idPriv == 0 ? QStringLiteral("в карточке не указана льгота")
+                                                  : QStringLiteral("у льготы не указано основание зачисления"));
+                continue;
+            }
             const Benefit &benefit = benefits.at(a.idPriv);
-            const auto e = find(exams, a.idAb);
-            const auto c = find(certs, a.idAb);
-            const bool all = std::all_of(tests.begin(), tests.end(), [&](const EntranceTest &t) {
-                return benefit.withoutExam || PassedBy(e, t) || PassedBy(c, t);
+            const auto e = results.examsOf(a.idAb);
+            const auto c = results.certsOf(a.idAb);
+            const auto failing = std::find_if(tests.begin(), tests.end(), [&](const EntranceTest &t) {
+                return !benefit.withoutExam && !PassedBy(e, t) && !PassedBy(c, t);
             });
-            if (!all)
+            if (failing != tests.end()) {
+                leftOut.add(a.idAb, FailedTest(*failing, results.marked.count({a.idAb, failing->idPredm}) > 0));
                 continue;
+            }
             Kept k{a.idAb, benefit.priority, a.budget, 0, {}};
             for (const EntranceTest &t : tests) {
                 const TestScore score = ScoreTest(e, c, t);
@@ -1057,11 +1251,17 @@ FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode)
         }
         WriteExamRows(w, orderId, tests, kept);
         result.rows = int(kept.size());
+        if (!leftOut.empty())
+            result.leftOut = leftOut.report(w, result.rows);
     }
+    // The list's points are of this day: its printouts and its check say so.
+    w.exec(QStringLiteral("UPDATE PrZach SET dSpis=? WHERE ID=?"), {DbDateValue(QDate::currentDate()), orderId});
     if (!w.ok() || !tx.commit())
         return failed();
     result.outcome = FillResult::Built;
     SetStatusText(Done);
+    if (tell && !result.leftOut.isEmpty())
+        MsgInfo(result.leftOut);
     return result;
 }
 
@@ -1094,10 +1294,11 @@ CheckResult ZachListCheck(QSqlDatabase db, qint64 orderId, ZachMode mode, bool s
     }
     if (c.end == CheckEnd::Rebuild) {
         result.outcome = CheckResult::Rebuilt;
-        if (ZachListFill(db, orderId, mode).outcome == FillResult::Built) {
+        if (const FillResult built = ZachListFill(db, orderId, mode, false); built.outcome == FillResult::Built) {
             if (reload)
                 reload();
-            MsgInfo(QStringLiteral("Список рекомендуемых к зачислению сформирован заново. Проведите проверку еще раз."));
+            MsgInfo(QStringLiteral("Список рекомендуемых к зачислению сформирован заново. Проведите проверку еще раз.")
+                    + (built.leftOut.isEmpty() ? QString() : QLatin1Char('\n') + built.leftOut));
         }
         return result;
     }
@@ -1182,13 +1383,27 @@ EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode, const 
         takeBack();
         SetStatusText(EnrolNotDone);
         result.outcome = EnrolResult::Cancelled;
-        if (ZachListFill(db, orderId, mode).outcome == FillResult::Built) {
+        if (const FillResult built = ZachListFill(db, orderId, mode, false); built.outcome == FillResult::Built) {
             if (reload)
                 reload();
             MsgInfo(QStringLiteral("Зачисление не выполнено: список рекомендуемых к зачислению сформирован заново. "
-                                   "Проверьте его и проведите зачисление еще раз."));
+                                   "Проверьте его и проведите зачисление еще раз.")
+                    + (built.leftOut.isEmpty() ? QString() : QLatin1Char('\n') + built.leftOut));
             SetStatusText(EnrolNotDone);
         }
+        return result;
+    }
+    if (c.end == CheckEnd::Stopped) { // the list is empty, or the removals the clerk confirmed left it so
+        if (!tx.commit()) {
+            w.fail(tx.error());
+            takeBack();
+            enrolFailed(w.error(), removed);
+            return result;
+        }
+        if (removed > 0 && reload)
+            reload();
+        SetStatusText(EnrolNotDone);
+        result.outcome = EnrolResult::Refused;
         return result;
     }
     if (removed > 0 && reload) {

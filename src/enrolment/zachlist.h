@@ -29,12 +29,15 @@ struct FillResult
 {
     enum Outcome { Built, Refused, Failed };
     Outcome outcome = Failed;
-    int rows = 0; // list rows written
+    int rows = 0;    // list rows written
+    QString leftOut; // whom the build left out and why, "" when nobody (exam mode)
 };
 
 // Builds the list of the order anew: after its preconditions pass, the old list (its rows,
-// points and the enrolment marks no other order holds) is replaced in one transaction.
-FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode);
+// points and the enrolment marks no other order holds) is replaced in one transaction, and
+// the order keeps the day of the build. tell: show whom it left out (a caller that says
+// more shows leftOut itself).
+FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode, bool tell = true);
 
 // Removes the order's list with its points; applicants it enrolled and no other order does
 // lose their enrolment mark.
@@ -44,7 +47,7 @@ struct CheckResult
 {
     enum Outcome {
         Reported, // report holds the lines of the five checks
-        Stopped,  // an empty list or a direction without tests ended the check (interactive)
+        Stopped,  // an empty list (also silent) or a direction without tests (interactive) ended the check
         Refused,  // silent: the direction has no entrance tests, enrolment is impossible
         Rebuilt,  // the list lacked results of a test and the clerk had it built anew
         Failed    // the database failed; nothing was changed
@@ -53,13 +56,14 @@ struct CheckResult
     QString report;
 };
 
-// Checks the list: enrolment by another order, each row against the applications of its
-// kind, the original document, the entrance tests (exam mode; rows without a result for a
-// test offer to build the list anew), the applications of a higher priority that wait for
-// another order, and the plan. Confirmed removals and the report as the check's one
+// Checks the list. Exam mode first offers to build it anew when it lacks a test's results
+// or keeps points that results entered since have changed, before anything is removed; then
+// enrolment by another order, each row against the applications of its kind, the original
+// document, the entrance tests (exam mode), the applications of a higher priority that wait
+// for another order, and the plan. Confirmed removals and the report as the check's one
 // transaction; silent leaves the report to the caller and asks whether to keep the rows of
-// waiting priorities out of the enrolment. reload (the window's rows) runs before the
-// report, and after a new build.
+// waiting priorities out of the enrolment. An empty list stops it in either mode. reload
+// (the window's rows) runs before the report, and after a new build.
 CheckResult ZachListCheck(QSqlDatabase db, qint64 orderId, ZachMode mode, bool silent = false,
                           const std::function<void()> &reload = {});
 

@@ -167,7 +167,7 @@ void ImpCar::Ok_Click()
         okSingle();
 }
 
-void ImpCar::linkAdd(qint64 owner, qint64 item)
+void ImpCar::linkAdd(qint64 owner, qint64 item, const QString &text)
 {
     if (!LinkAdd(m_kind, owner, item) || m_kind != ImpCarSpecs)
         return;
@@ -183,7 +183,39 @@ void ImpCar::linkAdd(qint64 owner, qint64 item)
         Modes().PeriodAsked = true;
     }
     const std::optional<QDate> from = Hand().DlgOk ? std::optional<QDate>(Modes().PeriodStart) : std::nullopt;
-    AddDirectionExams(owner, item, sheetDate, from);
+    const int added = AddDirectionExams(owner, item, sheetDate, from);
+    m_sheetDate = sheetDate;
+    m_periodStart = from;
+    if (added < 0) {
+        m_failedSpecs << QStringLiteral("«") + text + QStringLiteral("»");
+        return;
+    }
+    m_addedSpecs << QStringLiteral("«") + text + QStringLiteral("»");
+    m_addedExams += added;
+}
+
+QString ImpCar::examsAdded() const
+{
+    auto day = [](const QDate &d) { return d.toString(QStringLiteral("dd.MM.yyyy")); };
+    QString text;
+    if (!m_addedSpecs.isEmpty()) {
+        const QString period = (m_periodStart ? QStringLiteral("с ") + day(*m_periodStart) + QLatin1Char(' ') : QString())
+            + QStringLiteral("по ") + day(m_sheetDate);
+        text = QStringLiteral("В ведомость добавлено абитуриентов: ") + QString::number(m_addedExams)
+            + QStringLiteral(". Добавляются не зачисленные абитуриенты с заявлением на направлени")
+            + (m_addedSpecs.size() == 1 ? QStringLiteral("е ") : QStringLiteral("я ")) + m_addedSpecs.join(QStringLiteral(", "))
+            + QStringLiteral(", зарегистрированные ") + period + QLatin1Char('.');
+        // The prompt offers the sheet's own day, which holds hardly anybody's registration.
+        if (m_addedExams == 0)
+            text += QStringLiteral("\nЧтобы добавить абитуриентов более раннего периода, снимите отметку направления, "
+                                   "нажмите OK, затем отметьте его снова и укажите более раннее начало периода.");
+    }
+    if (!m_failedSpecs.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n"))
+            + QStringLiteral("Абитуриенты направлени") + (m_failedSpecs.size() == 1 ? QStringLiteral("я ") : QStringLiteral("й "))
+            + m_failedSpecs.join(QStringLiteral(", "))
+            + QStringLiteral(" не добавлены в ведомость: у ведомости не указана дата или файл базы данных не принял запись.");
+    return text;
 }
 
 void ImpCar::okMultiple()
@@ -196,7 +228,7 @@ void ImpCar::okMultiple()
         const qint64 n = LinkCount(m_kind, owner, item);
         const bool ticked = m_boxes.at(i)->isChecked();
         if (ticked && n == 0) {
-            linkAdd(owner, item);
+            linkAdd(owner, item, text);
         } else if (ticked && n > 0) {
             if (m_kind == ImpCarDocs
                 && MsgQuestion(QStringLiteral("Для данного абитуриента документ ") + text
@@ -204,7 +236,7 @@ void ImpCar::okMultiple()
                                                     "абитуриенту (документ будет добавлен к существующим)?"),
                                MsgButtons::YesNo, MsgAnswer::No)
                        == MsgAnswer::Yes)
-                linkAdd(owner, item);
+                linkAdd(owner, item, text);
         } else if (!ticked && n > 0) {
             if (m_kind != ImpCarDocs
                 || MsgQuestion(QStringLiteral("Для данного абитуриента документ ") + text
@@ -214,6 +246,13 @@ void ImpCar::okMultiple()
                        == MsgAnswer::Yes)
                 LinkDel(m_kind, owner, item);
         }
+    }
+    // A sheet that found nobody does not stay empty without a word.
+    if (const QString added = examsAdded(); !added.isEmpty()) {
+        if (m_failedSpecs.isEmpty())
+            MsgInfo(added);
+        else
+            MsgWarning(added);
     }
     m_ok = true;
     Hand().ChoiceOk = true;

@@ -2,10 +2,13 @@
 
 #include "exchange/choicekinds.h"
 
+#include <QDate>
 #include <QDialog>
 #include <QList>
+#include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 class QButtonGroup;
@@ -50,7 +53,10 @@ private:
     void showPage();
     void okMultiple();
     void okSingle();
-    void linkAdd(qint64 owner, qint64 item);
+    void linkAdd(qint64 owner, qint64 item, const QString &text);
+    // What the directions ticked in this OK put on the exam sheet: how many applicants, of
+    // which period; "" when no direction was added.
+    QString examsAdded() const;
 
     const int m_kind;
     const ImpCarKindDef &m_def;
@@ -62,4 +68,9 @@ private:
     QPushButton *m_mark[2] = {};
     int m_page = 0;
     bool m_ok = false;
+    // The directions added to the exam sheet in this OK and the applicants they brought.
+    QStringList m_addedSpecs, m_failedSpecs;
+    int m_addedExams = 0;
+    QDate m_sheetDate;
+    std::optional<QDate> m_periodStart;
 };

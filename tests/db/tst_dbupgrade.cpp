@@ -99,6 +99,24 @@ private slots:
                 QVERIFY2(columnsOn(path, set.table).contains(f.name), qPrintable(set.table + '.' + f.name));
     }
 
+    // A file of a release before the orders kept the day their list was built: the day is
+    // added empty (not known), the orders and their lists are kept.
+    void orderGetsItsListDay()
+    {
+        const QString path = olderFile({
+            QStringLiteral("INSERT INTO PrZach (ID, prikaz, dZach, idSpec) VALUES (7, '15-к', '2026-08-01', 1)"),
+            QStringLiteral("INSERT INTO SpZach (idAb, idPrz, Itogo) VALUES (1, 7, 150)"),
+        });
+        QVERIFY(!columnsOn(path, QStringLiteral("PrZach")).contains(QStringLiteral("dSpis")));
+        ScriptedMessages msgs;
+        QVERIFY(DbCheck(path, false));
+        QCOMPARE(msgs.count(), 0);
+        QVERIFY(columnsOn(path, QStringLiteral("PrZach")).contains(QStringLiteral("dSpis")));
+        QCOMPARE(one(path, QStringLiteral("SELECT prikaz||' '||dZach||' '||coalesce(dSpis,'-') FROM PrZach")),
+                 QStringLiteral("15-к 2026-08-01 -"));
+        QCOMPARE(one(path, QStringLiteral("SELECT idPrz||':'||Itogo FROM SpZach")), QStringLiteral("7:150.0"));
+    }
+
     void presentFieldsAreLeftAsTheyAre()
     {
         const QString path = olderFile(

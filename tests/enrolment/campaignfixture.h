@@ -93,6 +93,34 @@ inline qint64 row(qint64 idAb, qint64 budget = 1, qint64 order = 1, QVariant sor
     return id;
 }
 
+// A list row as a build makes it from the applicant's results: each of its points
+// ("predm:zp", zp "-" for none) is backed by a certificate of a graded discipline or by a
+// counting exam of a pass/fail one (-1 passed, 0 failed), and its total is the sum of the
+// graded points. The check finds nothing changed since such a build.
+inline qint64 builtRow(qint64 idAb, const QStringList &points, qint64 budget = 1, qint64 order = 1, QVariant sort = {},
+                       bool abzach = false)
+{
+    double total = 0;
+    for (const QString &p : points) {
+        const QStringList parts = p.split(QLatin1Char(':'));
+        if (parts[1] == QLatin1String("-"))
+            continue;
+        const qint64 predm = parts[0].toLongLong(), zp = parts[1].toLongLong();
+        QSqlQuery q(Db());
+        q.prepare(QStringLiteral("SELECT zachet FROM Predm WHERE ID=?"));
+        q.addBindValue(predm);
+        if (q.exec() && q.next() && q.value(0).toLongLong() != 0) {
+            if (!exam(idAb, predm, zp == -1 ? 1 : 0))
+                return 0;
+        } else {
+            if (!cert(idAb, predm, zp))
+                return 0;
+            total += double(zp);
+        }
+    }
+    return row(idAb, budget, order, sort, total, abzach, points);
+}
+
 // Rows of a query joined into one text: columns by ':', rows by ' ', empty as '-'.
 inline QString rows(const QString &sql, const QVariantList &params = {})
 {

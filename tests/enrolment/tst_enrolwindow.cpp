@@ -96,7 +96,12 @@ private slots:
 
         m_msgs->answer(MsgAnswer::Ok);
         press(w, "keyFormZach");
-        QCOMPARE(m_msgs->texts(), QStringList{"Сформировать список рекомендуемых к зачислению абитуриентов?"});
+        // The build names whom it left out: applicant 3 is below the minimum.
+        QCOMPARE(m_msgs->texts(),
+                 QStringList({"Сформировать список рекомендуемых к зачислению абитуриентов?",
+                              "Список абитуриентов, рекомендованных к зачислению, сформирован: строк в списке — 3.\n"
+                              "Не включены в список 1 человек(a):\n"
+                              "ниже минимального балла (55) по «Математика» — 1 человек(a) (Фамилия3 И.)."}));
         QCOMPARE(CurrentStatusText(), QStringLiteral("Готово."));
         QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Фамилия1", "Фамилия2", "Фамилия4"}));
         QCOMPARE(gridColumn(w, "Математика"), QStringList({"80", "70", "60"}));

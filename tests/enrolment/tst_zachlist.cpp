@@ -5,7 +5,9 @@
 #include "platform/status.h"
 #include "base/globals.h"
 
+#include <QDate>
 #include <QDir>
+#include <QSet>
 #include <QTest>
 
 using namespace Campaign;
@@ -13,6 +15,7 @@ using namespace Campaign;
 namespace {
 
 const QString EmptyList = QStringLiteral("Отсутствует список абитуриентов на зачисление! Проверка невозможна.");
+const QString EmptyListEnrol = QStringLiteral("Отсутствует список абитуриентов на зачисление! Зачисление невозможно.");
 const QString NoTestsFill = QStringLiteral(
     "Справочник \"Вступительные испытания\" на данное направление подготовки не заполнен. Формирование списка невозможно.");
 const QString EnrolQuestion = QStringLiteral("Выполнить зачисление списка абитуриентов, рекомендованных к зачислению?");
@@ -228,6 +231,66 @@ private slots:
         QCOMPARE(rows("SELECT COUNT(*) FROM SPZACHBALLS WHERE sort<>ID"), QStringLiteral("0"));
     }
 
+    // The build names whom it leaves out and why: Математика (graded, minimum 55) and
+    // Иностранный язык (pass/fail); entries "applicant:result:value", a value "-" unmarked.
+    void fillSaysWhomItLeavesOut_data()
+    {
+        QTest::addColumn<QStringList>("results");
+        QTest::addColumn<int>("listed");
+        QTest::addColumn<QString>("report");
+        const QString head = QStringLiteral("Список абитуриентов, рекомендованных к зачислению, сформирован: строк в списке — ");
+        QTest::newRow("nobody left out") << QStringList{"1:cert:80", "1:pf:1"} << 1 << QString();
+        QTest::newRow("a test nobody has a mark in yet")
+            << QStringList{"1:exam:-", "1:pf:1", "2:exam:-", "2:pf:1"} << 0
+            << head + "0.\nНе включены в список 2 человек(a):\n"
+                      "нет результата вступительного испытания «Математика» — 2 человек(a) (Фамилия1 И., Фамилия2 И.).";
+        QTest::newRow("below the minimum, not passed, no benefit")
+            << QStringList{"1:cert:80", "1:pf:1", "2:cert:40", "2:pf:1", "3:cert:80", "3:pf:0", "4:nopriv", "4:cert:90", "4:pf:1"}
+            << 1
+            << head + "1.\nНе включены в список 3 человек(a):\n"
+                      "ниже минимального балла (55) по «Математика» — 1 человек(a) (Фамилия2 И.);\n"
+                      "не зачтено вступительное испытание «Иностранный язык» — 1 человек(a) (Фамилия3 И.);\n"
+                      "в карточке не указана льгота — 1 человек(a) (Фамилия4 И.).";
+        QStringList seven;
+        for (int id = 1; id <= 7; ++id)
+            seven << QStringLiteral("%1:pf:1").arg(id);
+        QTest::newRow("the first five by name") << seven << 0
+            << head + "0.\nНе включены в список 7 человек(a):\nнет результата вступительного испытания «Математика» — "
+                      "7 человек(a) (Фамилия1 И., Фамилия2 И., Фамилия3 И., Фамилия4 И., Фамилия5 И. и еще 2).";
+    }
+    void fillSaysWhomItLeavesOut()
+    {
+        QFETCH(QStringList, results);
+        QFETCH(int, listed);
+        QFETCH(QString, report);
+        QVERIFY(test(1, 1));
+        QVERIFY(test(4, 2));
+        QSet<qint64> made;
+        for (const QString &entry : results) {
+            const QStringList p = entry.split(QLatin1Char(':'));
+            const qint64 id = p[0].toLongLong();
+            if (!made.contains(id)) {
+                made.insert(id);
+                ready(id, 4, 1, results.contains(p[0] + QStringLiteral(":nopriv")) ? 0 : 12);
+            }
+            const QVariant value = p.value(2) == QLatin1String("-") ? QVariant() : QVariant(p.value(2).toInt());
+            if (p[1] == QLatin1String("exam"))
+                QVERIFY(exam(id, 1, value));
+            else if (p[1] == QLatin1String("cert"))
+                QVERIFY(cert(id, 1, value));
+            else if (p[1] == QLatin1String("pf"))
+                QVERIFY(exam(id, 4, value));
+        }
+        const FillResult r = ZachListFill(Db(), 1, ZachMode::Exams);
+        QCOMPARE(r.outcome, FillResult::Built);
+        QCOMPARE(r.rows, listed);
+        QCOMPARE(r.leftOut, report);
+        QCOMPARE(msgs().texts(), report.isEmpty() ? QStringList() : QStringList{report});
+        if (!report.isEmpty())
+            QCOMPARE(msgs().shown().first().icon, MsgIcon::Information);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Готово."));
+    }
+
     void fillExamTwoApplications()
     {
         QVERIFY(test(1, 1));
@@ -246,11 +309,11 @@ private slots:
         CheckResult r = ZachListCheck(Db(), 1, ZachMode::AverageScore, false);
         QCOMPARE(r.outcome, CheckResult::Stopped);
         QCOMPARE(msgs().texts(), QStringList{EmptyList});
+        // Silent, as the enrolment runs it, it says so too rather than report every check passed.
         msgs().clear();
         r = ZachListCheck(Db(), 1, ZachMode::AverageScore, true);
-        QCOMPARE(r.outcome, CheckResult::Reported);
-        QCOMPARE(r.report, QStringList({Line1Pass, Line2Pass, Line3Pass, Line5Pass}).join('\n'));
-        QCOMPARE(msgs().count(), 0);
+        QCOMPARE(r.outcome, CheckResult::Stopped);
+        QCOMPARE(msgs().texts(), QStringList{EmptyListEnrol});
     }
 
     // Checks 2 and 3 count applicants: two rows of one applicant are one person.
@@ -346,18 +409,79 @@ private slots:
         QCOMPARE(r.outcome, CheckResult::Stopped);
         QCOMPARE(msgs().texts().last(), EmptyList);
         QCOMPARE(listOf(), QString()); // the confirmed removal stays
-        // Silent, the later checks run on the empty list.
+        // Silent, it stops as well, and the removal stays.
         QVERIFY(abit(2) && app(2));
         row(2);
         msgs().clear();
         msgs().answer(MsgAnswer::Ok);
         r = ZachListCheck(Db(), 1, ZachMode::AverageScore, true);
+        QCOMPARE(r.outcome, CheckResult::Stopped);
+        QCOMPARE(msgs().count(), 2);
+        QCOMPARE(msgs().texts().last(), EmptyListEnrol);
+        QCOMPARE(listOf(), QString());
+    }
+
+    // Results entered after the build: the check names the rows whose points differ, and
+    // asks to build anew before any removal question (whose answer a new list would throw
+    // away); declined, the report names them. The list keeps the day it was built.
+    void checkResultsChangedAfterTheBuild()
+    {
+        QVERIFY(test(1, 1));
+        ready(1);
+        QVERIFY(cert(1, 1, 60));
+        ready(2);
+        QVERIFY(cert(2, 1, 70));
+        QVERIFY(abit(3) && app(3) && cert(3, 1, 80)); // no original: a removal question
+        QCOMPARE(ZachListFill(Db(), 1, ZachMode::Exams).rows, 3);
+        QCOMPARE(rows("SELECT dSpis FROM PrZach WHERE ID=1"), QDate::currentDate().toString(Qt::ISODate));
+        msgs().clear();
+        QVERIFY(run("UPDATE Svid SET zpoint=75 WHERE idAb=1"));
+        QVERIFY(exam(2, 1, 70.4)); // the same whole points, another total
+
+        msgs().answer(MsgAnswer::Cancel);
+        msgs().answer(MsgAnswer::Cancel);
+        CheckResult r = ZachListCheck(Db(), 1, ZachMode::Exams, false);
         QCOMPARE(r.outcome, CheckResult::Reported);
-        QCOMPARE(msgs().count(), 1);
-        QCOMPARE(r.report, QStringList({Line1Pass, Line2Pass,
-                                        "Удалены из списка не сдавшие оригинал документа об образовании: 1 человек(a) (Фамилия2 И.).",
-                                        Line5Pass})
-                               .join('\n'));
+        QCOMPARE(msgs().texts().mid(0, 2),
+                 QStringList({"Результаты вступительных испытаний изменились после формирования списка у 2 человек(a) "
+                              "(Фамилия1 И. — \"Математика\": в списке 60, сейчас 75, Фамилия2 И. — сумма баллов: в списке 70, "
+                              "сейчас 70.4): в списке остались прежние баллы, по ним и пойдет зачисление. Сформировать список заново?",
+                              "Оригинал документа об образовании не сдали 1 человек(a) (Фамилия3 И.). Удалить их из списка?"}));
+        QCOMPARE(r.report.split('\n').value(3),
+                 QStringLiteral("Результаты вступительных испытаний изменились после формирования списка у 2 человек(a) "
+                                "(Фамилия1 И., Фамилия2 И.): в списке прежние баллы, пока он не сформирован заново."));
+
+        // Built anew at once, before anything else is asked.
+        msgs().clear();
+        msgs().answer(MsgAnswer::Ok);
+        r = ZachListCheck(Db(), 1, ZachMode::Exams, false);
+        QCOMPARE(r.outcome, CheckResult::Rebuilt);
+        QCOMPARE(msgs().count(), 2);
+        QCOMPARE(examList(), QStringLiteral("1:312:75 2:312:70.4 3:312:80"));
+    }
+
+    // The enrolment over an empty list, or over one its check's removals emptied, says the
+    // list is empty instead of reporting every check passed and asking to enrol.
+    void enrolEmptyList_data()
+    {
+        QTest::addColumn<bool>("emptiedByTheCheck");
+        QTest::newRow("empty from the start") << false;
+        QTest::newRow("emptied by a removal") << true;
+    }
+    void enrolEmptyList()
+    {
+        QFETCH(bool, emptiedByTheCheck);
+        if (emptiedByTheCheck) {
+            QVERIFY(abit(1) && app(1)); // no original
+            row(1);
+            msgs().answer(MsgAnswer::Ok);
+        }
+        const EnrolResult r = ZachListEnrol(Db(), 1, ZachMode::AverageScore);
+        QCOMPARE(r.outcome, EnrolResult::Refused);
+        QCOMPARE(msgs().last(), EmptyListEnrol);
+        QCOMPARE(msgs().count(), emptiedByTheCheck ? 2 : 1);
+        QCOMPARE(listOf(), QString()); // the removal the clerk confirmed stays
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Зачисление не выполнено."));
     }
 
     // Exam mode: exempt applicants never fail; pass/fail fails on 0 or empty; graded only
@@ -373,7 +497,7 @@ private slots:
         QTest::newRow("pass/fail 0") << qint64(12) << QStringList{"1:90", "4:0"} << true << false;
         QTest::newRow("pass/fail empty") << qint64(12) << QStringList{"1:90", "4:-"} << true << false;
         QTest::newRow("graded empty") << qint64(12) << QStringList{"1:-", "4:-1"} << true << false;
-        QTest::newRow("exempt by the ground") << qint64(9) << QStringList{"1:0", "4:0"} << false << false;
+        QTest::newRow("exempt by the ground") << qint64(9) << QStringList{"1:-", "4:0"} << false << false;
         QTest::newRow("exempt without points rows") << qint64(9) << QStringList{} << false << false;
         QTest::newRow("no benefit is tested") << qint64(0) << QStringList{"1:10"} << true << false;
         QTest::newRow("no points rows") << qint64(12) << QStringList{} << false << true;
@@ -388,9 +512,9 @@ private slots:
         QVERIFY(test(1, 1));
         QVERIFY(test(4, 2));
         ready(1, 4, 1, priv);
-        row(1, 1, 1, {}, {}, false, points);
+        builtRow(1, points);
         ready(2);
-        row(2, 1, 1, {}, {}, false, {"1:90", "4:-1"});
+        builtRow(2, {"1:90", "4:-1"});
         msgs().answer(MsgAnswer::Cancel);
         CheckResult r = ZachListCheck(Db(), 1, ZachMode::Exams, false);
         QCOMPARE(r.outcome, CheckResult::Reported);
@@ -712,8 +836,8 @@ private slots:
         QVERIFY(plan(1, 1));
         ready(1);
         ready(2);
-        row(1, 1, 1, 312, 100, false, {"1:-", "4:-1", "2:100"});
-        row(2, 1, 1, 312, 100, false, {"1:55", "4:-1", "2:45"});
+        builtRow(1, {"1:-", "4:-1", "2:100"}, 1, 1, 312);
+        builtRow(2, {"1:55", "4:-1", "2:45"}, 1, 1, 312);
         msgs().answer(MsgAnswer::Yes);
         ZachListEnrol(Db(), 1, ZachMode::Exams);
         QCOMPARE(marked(), QStringLiteral("2"));

@@ -192,20 +192,30 @@ private slots:
     }
 
     // Two directions ticked in one OK ask for the period once; a cancelled prompt sets no
-    // lower bound.
+    // lower bound. The clerk is told how many applicants came and of which period, also
+    // when the period the prompt offers (the sheet's own day) finds nobody.
     void directionsAskThePeriodOnce_data()
     {
         QTest::addColumn<bool>("confirm");
         QTest::addColumn<QList<qint64>>("onSheet");
-        QTest::newRow("sheet's own day") << true << QList<qint64>{};
-        QTest::newRow("cancelled") << false << QList<qint64>{1, 4};
+        QTest::addColumn<QString>("told");
+        const QString who = QStringLiteral(". Добавляются не зачисленные абитуриенты с заявлением на направления «Экономика», "
+                                           "«Юриспруденция», зарегистрированные ");
+        QTest::newRow("sheet's own day") << true << QList<qint64>{}
+            << "В ведомость добавлено абитуриентов: 0" + who + "с 25.06.2024 по 25.06.2024.\nЧтобы добавить абитуриентов "
+               "более раннего периода, снимите отметку направления, нажмите OK, затем отметьте его снова и укажите более "
+               "раннее начало периода.";
+        QTest::newRow("cancelled") << false << QList<qint64>{1, 4}
+            << "В ведомость добавлено абитуриентов: 2" + who + "по 25.06.2024.";
     }
     void directionsAskThePeriodOnce()
     {
         QFETCH(bool, confirm);
         QFETCH(QList<qint64>, onSheet);
+        QFETCH(QString, told);
         if (confirm)
             m_promptAnswer = QDate();
+        ScriptedMessages msgs;
         Hand().FilterId = 401;
         ImpCar dlg(ImpCarSpecs);
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Направление"));
@@ -220,11 +230,15 @@ private slots:
         while (q.next())
             ids << q.value(0).toLongLong();
         QCOMPARE(ids, onSheet);
+        QCOMPARE(msgs.texts(), QStringList{told});
+        QCOMPARE(msgs.shown().first().icon, MsgIcon::Information);
 
-        // Unticking a direction drops its link and keeps the exam rows.
+        // Unticking a direction drops its link and keeps the exam rows; nothing is said.
+        msgs.clear();
         ImpCar again(ImpCarSpecs);
         QTest::mouseClick(again.markButton(0), Qt::LeftButton);
         again.Ok_Click();
+        QCOMPARE(msgs.count(), 0);
         QCOMPARE(TestSql::count("SELECT * FROM PRNAPR WHERE idVedom=401"), qint64(0));
         QCOMPARE(TestSql::count("SELECT * FROM Exam WHERE idVedom=401"), qint64(onSheet.size()));
     }

@@ -462,7 +462,7 @@ private slots:
         const ReadBack lists = ReadBack::of(PrintZachList());
         QVERIFY(lists.ok);
         QCOMPARE(lists.titles, QString());
-        QCOMPARE(lists.cell(11, 3), QStringLiteral("Фамилия, имя, отчество"));
+        QCOMPARE(lists.cell(12, 3), QStringLiteral("Фамилия, имя, отчество"));
         QCOMPARE(lists.titleColumns, QStringLiteral("A:C"));
         QCOMPARE(lists.page.value(4), lists.page.value(2) == QStringLiteral("1") ? QStringLiteral("downThenOver") : QStringLiteral("overThenDown"));
     }

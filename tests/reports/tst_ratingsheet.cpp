@@ -422,6 +422,25 @@ private slots:
         }
     }
 
+    // A list keeps the points of its build: the printout names the day it was built (a list
+    // from before the day was kept says it is not known), whatever day the marks are of.
+    void recommendedListsNameTheirBuildDay()
+    {
+        ScriptedMessages msgs;
+        QCOMPARE(ZachListFill(Db(), 1, ZachMode::Exams).outcome, FillResult::Built);
+        QVERIFY(run(QStringLiteral("UPDATE PrZach SET dSpis='2026-07-20' WHERE ID=1")));
+        ReadBack lists = ReadBack::of(PrintZachList());
+        QVERIFY(lists.ok);
+        int at = rowWith(lists, 1, QStringLiteral("Список сформирован:"));
+        QVERIFY(at > 0);
+        QCOMPARE(lists.rows.value(at).value(2), QStringLiteral("20.07.2026, баллы — на этот день"));
+        QVERIFY(run(QStringLiteral("UPDATE PrZach SET dSpis=NULL")));
+        lists = ReadBack::of(PrintZachList());
+        at = rowWith(lists, 1, QStringLiteral("Список сформирован:"));
+        QVERIFY(at > 0);
+        QCOMPARE(lists.rows.value(at).value(2), QStringLiteral("дата не записана"));
+    }
+
     // A row the enrolment passed over for its own reason says that reason, not
     // «рекомендован(а)», though it has more points than rows enrolled; a row left only for
     // want of places says it did not pass the competition.
@@ -535,7 +554,7 @@ private slots:
         for (int b : breaks) {
             QVERIFY2(lists.cell(b, 1).startsWith(QStringLiteral("Приказ № ")), qPrintable(QString::number(b)));
             const int heading = rowWith(lists, b, QStringLiteral("№"));
-            QVERIFY(heading > b && heading <= b + 5);
+            QVERIFY(heading > b && heading <= b + 6); // under the title, direction, form, the list's day and the kind
             if (lists.cell(heading + 1, 1) != QStringLiteral("1"))
                 ++continued;
             QCOMPARE(pageOf(breaks, heading + 1), pageOf(breaks, b));

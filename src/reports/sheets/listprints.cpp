@@ -249,8 +249,14 @@ QString PrintZachLists()
         if (!s(o, "ProfNaim").isEmpty())
             f.line(QStringLiteral("Профиль:"), s(o, "ProfNaim"), 2);
         f.line(QStringLiteral("Квалификация, форма:"), QStringList{s(o, "StepNaim"), s(o, "FONaim")}.join(QStringLiteral(", ")), 2);
-        block.captionRows = f.row() + 1 - block.first;
         const std::vector<KindOfList> kinds = rankedByKind(id(o, "ID"), mode, false);
+        // The points are those of the build, whatever day the marks are of.
+        if (!kinds.empty())
+            f.line(QStringLiteral("Список сформирован:"),
+                   dateOf(o, "dSpis").isEmpty() ? QStringLiteral("дата не записана")
+                                                : dateOf(o, "dSpis") + QStringLiteral(", баллы — на этот день"),
+                   2);
+        block.captionRows = f.row() + 1 - block.first;
         if (kinds.empty())
             f.centred(QStringLiteral("Список рекомендованных к зачислению не сформирован."));
         kindTables(f, block, kinds, headers, [](int n, const ListedRow &r) {
