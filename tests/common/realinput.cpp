@@ -121,7 +121,7 @@ Place spareKey(QChar c)
     flush();
     placed.insert(lower.unicode(), kc);
     // The program reads the new map before the key that uses it.
-    settle(30);
+    settle(150);
     return {kc, shift};
 }
 

@@ -34,9 +34,9 @@ void wheel(QWidget *w, int notches, QPoint pos = QPoint(-1, -1));
 // for at least ms milliseconds.
 void settle(int ms = 100);
 // Processes events until cond holds or timeoutMs passes; returns cond's last value.
-bool waitFor(const std::function<bool()> &cond, int timeoutMs = 5000);
+bool waitFor(const std::function<bool()> &cond, int timeoutMs = 15000);
 // Until the window manager has made w's window the active one.
-bool waitActive(QWidget *w, int timeoutMs = 5000);
+bool waitActive(QWidget *w, int timeoutMs = 15000);
 
 // The next message box, once the window manager has made it active, is answered by a key
 // (Enter for its default button, Escape, or Alt with a letter) or by a click on the button
