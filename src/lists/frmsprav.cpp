@@ -823,6 +823,12 @@ void frmSprav::refill(qint64 handed)
     if (row >= 0) {
         selectOnly(m_list, row);
         m_chosenId = m_model->rowId(row);
+    } else if (m_kind != KindAbitList && !m_list->currentIndex().isValid() && m_model->rows() > 0) {
+        // A list opened has its first row current, as a journal has: the first Enter opens it
+        // and the first End goes to the last row. The applicants window waits for the clerk's
+        // choice: its lower list and commands act on the applicant chosen.
+        selectOnly(m_list, 0);
+        m_chosenId = m_model->rowId(0);
     }
     m_quiet = false;
     if (m_kind == KindAbitList) {

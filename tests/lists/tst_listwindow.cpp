@@ -1532,9 +1532,11 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
         QCOMPARE(m_opened.size(), 1);
         QCOMPARE(m_opened.last().tipSpr, tipSpr);
+        // A list opens on its first row (the applicants window on none): Down goes on from it.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QCOMPARE(w->selectedRow(w->mainList()), 0);
+        QCOMPARE(w->selectedRow(w->mainList()), tipSpr == 21 ? 0 : 1);
         if (tipSpr != 21) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             QCOMPARE(m_opened.size(), 2);
             QCOMPARE(m_opened.last().curId, w->mainModel()->rowId(0));
@@ -2387,6 +2389,45 @@ private slots:
         QCOMPARE(m_opened.size(), 2);
         chord(Qt::Key_I, Qt::ControlModifier);
         QCOMPARE(m_opened.last().window, QStringLiteral("import"));
+    }
+
+    // A list opened afresh from the menu has a current row for the keys: the first Enter
+    // opens it, the first End goes to the last row.
+    void freshListHasACurrentRow_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("exam sheets") << QStringLiteral("mnuExVedom");
+        QTest::newRow("orders") << QStringLiteral("mnuZachAb");
+        QTest::newRow("faculties") << QStringLiteral("mnuSprFac");
+    }
+    void freshListHasACurrentRow()
+    {
+        QFETCH(QString, item);
+        for (bool byEnd : {false, true}) {
+            frmMain main;
+            main.resize(1366, 768);
+            main.show();
+            QVERIFY(QTest::qWaitForWindowActive(&main));
+            frmSprav *w = fromMenu(main, item.toLatin1().constData());
+            QVERIFY(w);
+            QCoreApplication::processEvents();
+            QTreeView *list = w->mainList();
+            QCOMPARE(QApplication::focusWidget(), list);
+            QVERIFY(w->mainModel()->rows() >= 2);
+            if (byEnd) {
+                m_msgs->answer(MsgAnswer::Ok);
+                QTest::keyClick(list, Qt::Key_End);
+                QCOMPARE(w->selectedRow(list), w->mainModel()->rows() - 1);
+            } else {
+                m_opened.clear();
+                QTest::keyClick(list, Qt::Key_Return);
+                QCOMPARE(w->selectedRow(list), 0);
+                if (item == QStringLiteral("mnuZachAb"))
+                    continue; // an order opens once its plan figures are in
+                QCOMPARE(m_opened.size(), 1);
+                QCOMPARE(m_opened.last().curId, w->mainModel()->rowId(0));
+            }
+        }
     }
 
     // A window closed (Ctrl+F4, «Закрыть окно») gives the keys back to the window the clerk
