@@ -242,8 +242,15 @@ private slots:
 
     // The direction filter used with the mouse, another window, back through «Окно»: the keys
     // are in the list, and Down moves the row, not the filter.
+    void backAfterTheFilterKeysInTheList_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("«Окно»") << QStringLiteral("menu");
+        QTest::newRow("the other closed") << QStringLiteral("close");
+    }
     void backAfterTheFilterKeysInTheList()
     {
+        QFETCH(QString, how);
         QVERIFY(run("INSERT INTO Spec (ID, Naim, Code, Sokr, idCource) VALUES (1, 'Экономика', '080100', 'Эк', 1)"));
         QVERIFY(run("INSERT INTO PriorSpec (ID, Sort, idSpec, idAb, idBudget, idFO, idStep) VALUES"
                     " (201, 1, 1, 102, 1, 2, 1), (202, 1, 1, 103, 1, 2, 1), (203, 1, 1, 104, 1, 2, 1)"));
@@ -264,7 +271,10 @@ private slots:
         frmSprav *orders = fromMenu("mnuZachAb");
         QVERIFY(orders);
         RealInput::settle(300);
-        backThroughWindowMenu(a);
+        if (how == QStringLiteral("menu"))
+            backThroughWindowMenu(a);
+        else
+            chooseInMenu("mnuFile", [](QAction *a) { return a->objectName() == QStringLiteral("mnuFileClose"); });
         QVERIFY(RealInput::waitFor([this, a] { return activeChild(m_main.get()) == a; }));
         RealInput::settle(200);
         QCOMPARE(QApplication::focusWidget(), a->mainList());
