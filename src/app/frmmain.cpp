@@ -38,7 +38,9 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
+#include <QChildEvent>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
@@ -108,6 +110,26 @@ void cascadeShown(QMdiArea *area)
 }
 
 // A toolbar button of the active child, pressed from the main window's menu.
+// Ctrl+F4 is the main menu's «Закрыть окно»: each child window's own system menu offers the
+// same key, and with two of them open Qt would run none.
+class CloseKeyOfChildren final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildPolished)
+            if (auto *sub = qobject_cast<QMdiSubWindow *>(static_cast<QChildEvent *>(event)->child()))
+                if (QMenu *menu = sub->systemMenu())
+                    for (QAction *a : menu->actions())
+                        if (a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_F4))
+                            a->setShortcut({});
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 void pressChildButton(ChildWindow *c, const QString &key)
 {
     if (c)
@@ -139,6 +161,9 @@ frmMain::frmMain(QWidget *parent)
         else if (sub || m_area->subWindowList().isEmpty())
             SetStatusText(QString());
     });
+    // A window closed hands the keys back to the one the clerk came from, not to the first opened.
+    m_area->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    m_area->viewport()->installEventFilter(new CloseKeyOfChildren(m_area));
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_area);
@@ -208,7 +233,7 @@ void frmMain::buildMenus()
     QMenu *file = addMenu(nullptr, "mnuFile", QStringLiteral("&Файл"));
     addItem(file, "mnuFileCr", QStringLiteral("&Создать базу данных..."), &frmMain::mnuFileCr_Click, QKeySequence(Qt::CTRL | Qt::Key_N));
     addItem(file, "mnuFileOpen", QStringLiteral("&Открыть базу данных..."), &frmMain::mnuFileOpen_Click, QKeySequence(Qt::CTRL | Qt::Key_O));
-    addItem(file, "mnuFileClose", QStringLiteral("&Закрыть окно"), &frmMain::mnuFileClose_Click);
+    addItem(file, "mnuFileClose", QStringLiteral("&Закрыть окно"), &frmMain::mnuFileClose_Click, QKeySequence(Qt::CTRL | Qt::Key_F4));
     file->addSeparator();
     addItem(file, "mnuFileSaveAs", QStringLiteral("Сохранить базу данных &как..."), &frmMain::mnuFileSaveAs_Click);
     file->addSeparator();
@@ -236,13 +261,13 @@ void frmMain::buildMenus()
 
     QMenu *spr = addMenu(nullptr, "mnuSpravohnik", QStringLiteral("Спр&авочники"));
     addItem(spr, "mnuSpravAb", QStringLiteral("&Абитуриенты"), &frmMain::mnuSpravAb_Click);
-    addItem(spr, "mnuPadeg", QStringLiteral("Склонение ФИО абитуриентов"), &frmMain::mnuPadeg_Click);
+    addItem(spr, "mnuPadeg", QStringLiteral("&Склонение ФИО абитуриентов"), &frmMain::mnuPadeg_Click);
     spr->addSeparator();
     QMenu *ob = addMenu(spr, "mnuSpravOb", QStringLiteral("&Обучение"));
     addItem(ob, "mnuSprFac", QStringLiteral("&Факультеты"), &frmMain::mnuSprFac_Click);
     addItem(ob, "mnuSprSpec", QStringLiteral("Направления подготовки (&специальности)"), &frmMain::mnuSprSpec_Click);
     addItem(ob, "mnuSprProf", QStringLiteral("П&рофили подготовки"), &frmMain::mnuSprProf_Click);
-    addItem(ob, "mnuCourse", QStringLiteral("Курсы"), &frmMain::mnuCourse_Click);
+    addItem(ob, "mnuCourse", QStringLiteral("&Курсы"), &frmMain::mnuCourse_Click);
     ob->addSeparator();
     addItem(ob, "mnuSprMest", QStringLiteral("Контрольные цифр&ы"), &frmMain::mnuSprMest_Click);
     ob->addSeparator();
@@ -256,7 +281,7 @@ void frmMain::buildMenus()
     addItem(isp, "mnuSprPredm", QStringLiteral("&Дисциплины"), &frmMain::mnuSprPredm_Click);
     addItem(isp, "mnuSprPrepod", QStringLiteral("&Экзаменаторы"), &frmMain::mnuSprPrepod_Click);
     isp->addSeparator();
-    addItem(isp, "mnuSprVst", QStringLiteral("Вступительные испытания"), &frmMain::mnuSprVst_Click);
+    addItem(isp, "mnuSprVst", QStringLiteral("&Вступительные испытания"), &frmMain::mnuSprVst_Click);
     QMenu *docs = addMenu(spr, "mnuSpravDoc", QStringLiteral("&Документы"));
     addItem(docs, "mnuSprDoc", QStringLiteral("Виды до&кументов"), &frmMain::mnuSprDoc_Click);
     addItem(docs, "mnuSprSvid", QStringLiteral("Виды с&видетельств"), &frmMain::mnuSprSvid_Click);
@@ -268,7 +293,7 @@ void frmMain::buildMenus()
     spr->addSeparator();
     addItem(spr, "mnuSpravMe", QStringLiteral("&Учреждение"), &frmMain::mnuSpravMe_Click);
 
-    QMenu *documents = addMenu(nullptr, "mnuDocs", QStringLiteral("Документы"));
+    QMenu *documents = addMenu(nullptr, "mnuDocs", QStringLiteral("До&кументы"));
     addItem(documents, "mnuExVedom", QStringLiteral("&Экзаменационные ведомости"), &frmMain::mnuExVedom_Click);
     addItem(documents, "mnuZachAb", QStringLiteral("&Зачисление"), &frmMain::mnuZachAb_Click);
 

@@ -22,6 +22,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -43,6 +45,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -199,6 +202,24 @@ QList<int> selectedRowsOf(const QTreeView *list)
     QList<int> out(rows.begin(), rows.end());
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// A row as a question names it: the cells of the columns that tell it apart, or its first
+// visible cell.
+QString RowName(const ListDef &def, const ListModel *model, int row)
+{
+    QStringList parts;
+    for (const QString &field : def.nameFields) {
+        for (int i = 1; i < def.columns.size(); ++i) {
+            if (def.columns.at(i).field != field)
+                continue;
+            const QString cell = model->cell(row, i).simplified();
+            if (!cell.isEmpty())
+                parts << cell;
+            break;
+        }
+    }
+    return parts.isEmpty() ? model->cell(row, 1) : parts.join(QStringLiteral(", "));
 }
 
 int currentSeconds(const std::function<QTime()> &clock)
@@ -458,6 +479,12 @@ void frmSprav::setButtonEnabled(const QString &key, bool enabled)
 {
     if (QAction *a = m_buttons.value(key))
         a->setEnabled(enabled);
+    // "Действия" offers what the button offers; the priorities' keys wait for no click.
+    if (m_kind == KindAbitList && (key == QStringLiteral("keyUp") || key == QStringLiteral("keyDown")))
+        return;
+    for (QAction *a : std::as_const(m_windowCommands))
+        if (a->objectName() == QStringLiteral("mnu") + key)
+            a->setEnabled(enabled);
 }
 
 void frmSprav::setButtonVisible(const QString &key, bool visible)
@@ -556,8 +583,10 @@ void frmSprav::Form_Activate()
             m_firstAct = false;
             prepareFilters();
         }
-        if (first || RecordInHand(m_kind) != 0 || !m_readStamp.matches(DbChanges()))
+        if (first || RecordInHand(m_kind) != 0 || !m_readStamp.matches(DbChanges())) {
+            notePressedRow();
             Ref();
+        }
         else if (m_kind == KindAbitList && m_detailFor > 0)
             Hand().ParentId = m_detailFor; // the applicant whose details are shown is in hand again
     }
@@ -676,9 +705,14 @@ void frmSprav::windowCommand(const QString &key)
         }
         return;
     }
+    // The priorities move by keys from the lower list on the applications tab, which enables
+    // their buttons as a click there does.
+    const bool priorityMove = key == QStringLiteral("keyUp") || key == QStringLiteral("keyDown");
+    if (priorityMove && m_kind == KindAbitList && focusWidget() == m_list2 && DetailClickEnablesMoves(m_kind, detailKind()))
+        detailClick();
     if (key == QStringLiteral("PrintV"))
         showPrintMenu();
-    else if (buttonShown(key))
+    else if (buttonShown(key) && buttonEnabled(key))
         Toolbar1_ButtonClick(key);
 }
 
@@ -789,6 +823,12 @@ void frmSprav::refill(qint64 handed)
     if (row >= 0) {
         selectOnly(m_list, row);
         m_chosenId = m_model->rowId(row);
+    } else if (m_kind != KindAbitList && !m_list->currentIndex().isValid() && m_model->rows() > 0) {
+        // A list opened has its first row current, as a journal has: the first Enter opens it
+        // and the first End goes to the last row. The applicants window waits for the clerk's
+        // choice: its lower list and commands act on the applicant chosen.
+        selectOnly(m_list, 0);
+        m_chosenId = m_model->rowId(0);
     }
     m_quiet = false;
     if (m_kind == KindAbitList) {
@@ -801,6 +841,47 @@ void frmSprav::refill(qint64 handed)
     // An empty list is not to pass for an empty table.
     if (!read && m_model->failureIsNew())
         MsgWarning(DbReadFailureText(m_model->lastError()));
+    if (m_activeChild)
+        refreshShownLists();
+}
+
+void frmSprav::refreshShownLists()
+{
+    // The other list windows in sight show the file as it is now: a click into one of them
+    // hits the row the clerk sees.
+    static bool running = false;
+    QMdiArea *area = MdiHost();
+    if (running || !area)
+        return;
+    running = true;
+    for (QMdiSubWindow *sub : area->subWindowList()) {
+        auto *other = qobject_cast<frmSprav *>(sub->widget());
+        if (other && other != this && other->m_loaded && !other->m_firstAct && sub->isVisible() && !sub->isMinimized()
+            && !other->m_readStamp.matches(DbChanges()))
+            other->Ref();
+    }
+    running = false;
+}
+
+void frmSprav::notePressedRow()
+{
+    // A click that brings the window forward refreshes it inside the press: the row the
+    // clerk aimed at is the one under the pointer before the rows move.
+    m_pressed = {};
+    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))
+        return;
+    for (QTreeView *list : {m_list, m_list2}) {
+        if (!list->isVisible())
+            continue;
+        const QPoint pos = list->viewport()->mapFromGlobal(QCursor::pos());
+        if (!list->viewport()->rect().contains(pos))
+            continue;
+        const QModelIndex at = list->indexAt(pos);
+        m_pressed = {list, at.isValid() ? modelOf(list)->rowId(at.row()) : 0};
+    }
+    // The press comes right after the activation, or not at all.
+    if (m_pressed.list)
+        QTimer::singleShot(0, this, [this] { m_pressed = {}; });
 }
 
 void frmSprav::sortList(QTreeView *list)
@@ -1056,6 +1137,14 @@ bool frmSprav::eventFilter(QObject *watched, QEvent *event)
         }
     } else if (watched == m_list->viewport() || watched == m_list2->viewport()) {
         QTreeView *list = watched == m_list->viewport() ? m_list : m_list2;
+        if (type == QEvent::MouseButtonPress && m_pressed.list) {
+            const PressedRow pressed = std::exchange(m_pressed, {});
+            if (pressed.list == list && pressed.id != 0 && modelOf(list)->rowOfId(pressed.id) >= 0) {
+                chooseList(list);
+                selectId(list, pressed.id);
+                return true;
+            }
+        }
         if (type == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
             // After the list has taken the click, as its own click event comes.
             QTimer::singleShot(0, this, [this, list] { list == m_list ? listClick() : detailClick(); });
@@ -1066,7 +1155,10 @@ bool frmSprav::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == m_filter || watched == m_sex) {
         if (type == QEvent::FocusIn) {
             const Qt::FocusReason why = static_cast<QFocusEvent *>(event)->reason();
-            if ((why == Qt::TabFocusReason || why == Qt::BacktabFocusReason) && !m_tabKey)
+            // A filter has the keys when the clerk clicks it, tabs to it or presses Escape in
+            // the list; a focus it gets back with the window goes to his list.
+            const bool byTab = why == Qt::TabFocusReason || why == Qt::BacktabFocusReason;
+            if ((byTab && !m_tabKey) || why == Qt::ActiveWindowFocusReason || why == Qt::OtherFocusReason)
                 returnFocusLater(static_cast<QWidget *>(watched));
             m_tabKey = false;
         } else if (type == QEvent::KeyPress) {
@@ -1147,7 +1239,7 @@ bool frmSprav::SprKeyDown(int key, Qt::KeyboardModifiers modifiers, bool detailL
         focusList(m_list);
         return true;
     case ListCmd::FocusFilter:
-        m_filter->setFocus();
+        m_filter->setFocus(Qt::ShortcutFocusReason);
         return true;
     default:
         return false;
@@ -1455,31 +1547,23 @@ void frmSprav::SprDel(QTreeView *list)
     ListModel *model = modelOf(list);
     const QList<int> selectedList = selectedRowsOf(list);
     const QSet<int> selected(selectedList.begin(), selectedList.end());
-    // An applicant is named by his name, not by his number alone.
-    const auto fieldColumn = [this](const char *field) {
-        for (int i = 1; i < m_def.columns.size(); ++i)
-            if (m_def.columns.at(i).field == QLatin1String(field))
-                return i;
-        return -1;
-    };
+    const int detail = list == m_list2 ? detailKind() : 0;
+    const ListDef &def = detail != 0 ? DetailDefOf(detail) : m_def;
     const bool applicants = m_kind == KindAbitList && list == m_list;
-    const int fam = fieldColumn("Fam"), name = fieldColumn("Name"), otch = fieldColumn("Otch"), regN = fieldColumn("RegN");
-    const auto cellOf = [model](int r, int c) { return c > 0 ? model->cell(r, c) : QString(); };
     QList<ShownRow> rows;
     rows.reserve(model->rows());
     for (int r = 0; r < model->rows(); ++r) {
         const bool chosen = selected.contains(r);
-        const QString text = applicants && chosen
-                                 ? ApplicantRowName(cellOf(r, fam), cellOf(r, name), cellOf(r, otch), cellOf(r, regN))
-                                 : model->cell(r, 1);
+        const QString text = !chosen ? model->cell(r, 1) : applicants ? applicantName(r) : RowName(def, model, r);
         rows.append({model->rowId(r), text, chosen});
     }
-    const int detail = list == m_list2 ? detailKind() : 0;
+    const int main = selectedRow(m_list);
+    const QString owner = detail != 0 && def.ownerNamed && main >= 0 ? applicantName(main) : QString();
     const DbChangeStamp before = DbChanges();
 
     m_statusNote.clear();
     QPointer<frmSprav> self(this);
-    const DeleteOutcome out = SprDelRows(m_kind, detail, rows);
+    const DeleteOutcome out = SprDelRows(m_kind, detail, rows, owner);
     if (!self)
         return;
     // The count deleted stays on the status line, whatever the focus coming back writes.
@@ -1504,6 +1588,18 @@ void frmSprav::SprDel(QTreeView *list)
     if (p > 0)
         selectOnly(list, p - 1);
     SetStatusText(deletedText);
+}
+
+QString frmSprav::applicantName(int row) const
+{
+    // An applicant is named by his name, not by his number alone.
+    const auto cellOf = [this, row](const char *field) {
+        for (int i = 1; i < m_def.columns.size(); ++i)
+            if (m_def.columns.at(i).field == QLatin1String(field))
+                return m_model->cell(row, i);
+        return QString();
+    };
+    return ApplicantRowName(cellOf("Fam"), cellOf("Name"), cellOf("Otch"), cellOf("RegN"));
 }
 
 void frmSprav::MoveRow(int direction)

@@ -134,6 +134,8 @@ private:
     void setButtonEnabled(const QString &key, bool enabled);
     void setButtonVisible(const QString &key, bool visible);
     void onSubWindowActivated(QMdiSubWindow *sub);
+    void refreshShownLists();
+    void notePressedRow();
     void buildWindowCommands();
     void offerWindowCommands(bool on);
     void windowCommand(const QString &key);
@@ -143,6 +145,7 @@ private:
     void returnFocusLater(QWidget *taken);
     void showReading(bool on);
     QString statusLineOf(QTreeView *list) const;
+    QString applicantName(int row) const; // a main-list row of the applicants window
     FilterChoice choiceOf(QComboBox *combo) const;
     int rowKindOf(QTreeView *list) const;
     ListModel *modelOf(QTreeView *list) const;
@@ -171,6 +174,12 @@ private:
     };
     ShownOrder m_shownOrder; // the main list's rows as they stand
     QTreeView *m_clerkList = nullptr; // the list the clerk last clicked or moved in
+    struct PressedRow
+    {
+        QTreeView *list = nullptr;
+        qint64 id = 0;
+    };
+    PressedRow m_pressed; // the row a click that activated the window hit, as it was shown
     bool m_tabKey = false;            // Tab (or Shift+Tab) pressed in the window, its focus move to come
     QString m_statusNote;    // a command's outcome the status line keeps for a while
     DbChangeStamp m_readStamp; // the file as the main list last showed it

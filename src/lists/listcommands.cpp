@@ -162,22 +162,43 @@ QString ActionMenuButton(QStringView itemName)
 std::vector<WindowMenuItem> WindowMenuItems(int winKind)
 {
     // The same key prints a window's own documents wherever the window has them, as Ctrl+P
-    // prints the list; the tabs are numbered as they stand from the left.
+    // prints the list; the tabs are numbered as they stand from the left. Rows move by
+    // Ctrl with an arrow, as in the document window.
     const QString printKey = QStringLiteral("Ctrl+Shift+P");
+    std::vector<WindowMenuItem> items;
     switch (winKind) {
     case KindAbitList:
-        return {{"PrintV", "Печать документов...", printKey},
-                {"rb(0)", "Вкладка «Документы»", "Ctrl+1"},
-                {"rb(1)", "Вкладка «Специальности»", "Ctrl+2"},
-                {"rb(3)", "Вкладка «Ин.языки»", "Ctrl+3"},
-                {"rb(4)", "Вкладка «Свидетельства»", "Ctrl+4"},
-                {"rb(2)", "Вкладка «Испытания»", "Ctrl+5"}};
+        items = {{"PrintV", "Печать документов...", printKey},
+                 {"rb(0)", "Вкладка «Документы»", "Ctrl+1"},
+                 {"rb(1)", "Вкладка «Специальности»", "Ctrl+2"},
+                 {"rb(3)", "Вкладка «Ин.языки»", "Ctrl+3"},
+                 {"rb(4)", "Вкладка «Свидетельства»", "Ctrl+4"},
+                 {"rb(2)", "Вкладка «Испытания»", "Ctrl+5"}};
+        break;
     case KindVedom:
     case KindPrZach:
-        return {{"keySved", ToolbarToolTip(u"keySved", winKind), printKey}};
+        items = {{"keySved", ToolbarToolTip(u"keySved", winKind), printKey}};
+        break;
     default:
-        return {};
+        break;
     }
+    const struct
+    {
+        const char *key;
+        const char *caption;
+        const char *shortcut;
+    } buttons[] = {
+        {"keyImp", "Импорт...", "Ctrl+I"},
+        {"keyCopyTo", "Скопировать из справочника «Документы»...", "Ctrl+D"},
+        {"keyUp1", "Переместить строку вверх", "Ctrl+Up"},
+        {"keyDown1", "Переместить строку вниз", "Ctrl+Down"},
+        {"keyUp", "Переместить строку вверх", "Ctrl+Up"},
+        {"keyDown", "Переместить строку вниз", "Ctrl+Down"},
+    };
+    for (const auto &b : buttons)
+        if (ToolbarItemShown(QString::fromLatin1(b.key), winKind))
+            items.push_back({QString::fromLatin1(b.key), QString::fromUtf8(b.caption), QString::fromLatin1(b.shortcut)});
+    return items;
 }
 
 bool ContextMenuOffered(int winKind) { return winKind != KindPadegList; }

@@ -161,8 +161,10 @@ ListDef privList()
     const QString select = QStringLiteral("SELECT pv.*, pv.Naim AS prnaim, zg.Naim AS zNaim"
                                           " FROM Priv AS pv INNER JOIN ZachGr AS zg ON pv.idZachGr=zg.ID");
     const QString order = QStringLiteral(" ORDER BY zg.sort, pv.sort, pv.ID");
-    return filtered(KindPriv, cols({col("Основание зачисления", "zNaim", 3, 100), col("Наименование", "prnaim", 3, 100)}),
-                    select, QStringLiteral(" WHERE pv.idZachGr=?"), order, true);
+    ListDef d = filtered(KindPriv, cols({col("Основание зачисления", "zNaim", 3, 100), col("Наименование", "prnaim", 3, 100)}),
+                         select, QStringLiteral(" WHERE pv.idZachGr=?"), order, true);
+    d.nameFields = {QStringLiteral("prnaim")};
+    return d;
 }
 
 // ---- lists with master filters ----
@@ -174,11 +176,13 @@ ListDef specList()
                                           " FROM Spec AS sp LEFT JOIN COURCE AS c ON sp.idCource=c.ID"
                                           " LEFT JOIN Fac AS f ON sp.idFac=f.ID");
     const QString order = QStringLiteral(" ORDER BY f.Naim COLLATE RU_NOCASE, sp.Naim COLLATE RU_NOCASE, sp.ID");
-    return filtered(KindSpec,
-                    cols({col("Факультет", "facnaim", 4, 100), col("Наименование", "Naim", 3, 100),
-                          col("Код", "Code", 8, 20), col("Сокращение", "Sokr", 8, 100),
-                          col("Курс", "CourNaim", 8, 50)}),
-                    select, QStringLiteral(" WHERE sp.idFac=?"), order);
+    ListDef d = filtered(KindSpec,
+                         cols({col("Факультет", "facnaim", 4, 100), col("Наименование", "Naim", 3, 100),
+                               col("Код", "Code", 8, 20), col("Сокращение", "Sokr", 8, 100),
+                               col("Курс", "CourNaim", 8, 50)}),
+                         select, QStringLiteral(" WHERE sp.idFac=?"), order);
+    d.nameFields = {QStringLiteral("Naim"), QStringLiteral("Code"), QStringLiteral("CourNaim")};
+    return d;
 }
 
 ListDef spprList()
@@ -197,6 +201,7 @@ ListDef spprList()
                             col("Минимальный балл", "minb", 12, 100, C)}),
                       select + QStringLiteral(" WHERE t.idSpec=? ORDER BY t.sort, t.ID"), true);
     d.allSql = select + QStringLiteral(" ORDER BY sp.ID, t.sort, t.ID");
+    d.nameFields = {QStringLiteral("pnaim"), QStringLiteral("SNaim")};
     return d;
 }
 
@@ -217,6 +222,7 @@ ListDef colmList()
                             col("Количество мест", "cmest", 11, 20, L, S::Number), col("Примечание", "Prim", 10, 200)}),
                       select + QStringLiteral(" WHERE cm.idFO=? ORDER BY cm.idSpec, cm.ID"));
     d.allSql = select;
+    d.nameFields = {QStringLiteral("special"), QStringLiteral("pfnaim"), QStringLiteral("fonaim"), QStringLiteral("bNaim")};
     return d;
 }
 
@@ -226,10 +232,12 @@ ListDef profileList()
                                           " LEFT JOIN COURCE AS c ON c.ID=sp.idCource")
                                .arg(specText("sp", "c"));
     const QString order = QStringLiteral(" ORDER BY sp.Naim COLLATE RU_NOCASE, pf.Naim COLLATE RU_NOCASE, pf.ID");
-    return filtered(KindProfile,
-                    cols({col("Направление подготовки (специальность)", "snaim", 4, 100),
-                          col("Наименование", "Naim", 3, 100), col("Сокращение", "Sokr", 8, 20)}),
-                    select, QStringLiteral(" WHERE pf.idSpec=?"), order);
+    ListDef d = filtered(KindProfile,
+                         cols({col("Направление подготовки (специальность)", "snaim", 4, 100),
+                               col("Наименование", "Naim", 3, 100), col("Сокращение", "Sokr", 8, 20)}),
+                         select, QStringLiteral(" WHERE pf.idSpec=?"), order);
+    d.nameFields = {QStringLiteral("Naim"), QStringLiteral("snaim")};
+    return d;
 }
 
 // ---- documents and declined names ----
@@ -387,6 +395,8 @@ std::map<int, ListDef> buildDetails()
                        " LEFT JOIN Profile AS pf ON pr.idProf=pf.ID LEFT JOIN COURCE AS c ON sp.idCource=c.ID"
                        " WHERE pr.idAb=? ORDER BY pr.Sort, pr.ID")
             .arg(specText("sp", "c")));
+    m[KindPriorSpec].nameFields = {QStringLiteral("specNaim"), QStringLiteral("bnaim")};
+    m[KindPriorSpec].ownerNamed = true;
     m[KindExam] = detail(
         KindExam,
         cols({col("Экзаменационная ведомость", "vednaim", 5, 100), col("№ билета (варианта)", "Bilet", 10, 20, R, S::Number),
@@ -415,6 +425,7 @@ std::map<int, ListDef> buildDetails()
                        " INNER JOIN Abit AS a ON sv.idAb=a.ID WHERE sv.idAb=? ORDER BY p.Naim COLLATE RU_NOCASE, sv.ID")
             .arg(passFailScore("p", "sv.zpoint"), predmText("p"), flagText(QStringLiteral("sv.copy"), "Да", ""),
                  flagText(QStringLiteral("sv.vidan"), "Да", "")));
+    m[KindSvid].nameFields = {QStringLiteral("Naim"), QStringLiteral("prnaim")};
     return m;
 }
 

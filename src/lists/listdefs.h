@@ -4,6 +4,7 @@
 #include "shell/sortkeys.h"
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QVariantList>
 #include <QtGlobal>
@@ -43,6 +44,10 @@ struct ListDef
     int sortCol = 2;      // initial sort column, 1-based as the headers count; 1 sorts nothing
     bool multiSelect = true;
     int filterWidth = 2865; // twips, the filter combo's width
+    // The columns that tell one row from another, as the delete question names the row;
+    // none: its first visible column. ownerNamed: the applicant the row belongs to is named too.
+    QStringList nameFields;
+    bool ownerNamed = false;
 
     bool isValid() const { return kind >= 0; }
 };

@@ -234,7 +234,7 @@ QString ReferencingCaption(const QString &table, int winKind)
     return {};
 }
 
-DeleteOutcome SprDelRows(int winKind, int detailKind, const QList<ShownRow> &rows)
+DeleteOutcome SprDelRows(int winKind, int detailKind, const QList<ShownRow> &rows, const QString &owner)
 {
     DeleteOutcome out;
     if (rows.isEmpty() || winKind == KindPadegList)
@@ -255,7 +255,8 @@ DeleteOutcome SprDelRows(int winKind, int detailKind, const QList<ShownRow> &row
     const bool named = one && !one->text.trimmed().isEmpty();
     const QString q = n > 1                                  ? QStringLiteral("Удалить выделенные строки?")
                       : named && mainList && winKind == KindAbitList ? QStringLiteral("Удалить абитуриента ") + one->text.trimmed() + QStringLiteral("?")
-                      : named ? QStringLiteral("Удалить выделенную строку \"") + one->text.trimmed() + QStringLiteral("\"?")
+                      : named ? QStringLiteral("Удалить выделенную строку \"") + one->text.trimmed()
+                                    + (owner.isEmpty() ? QStringLiteral("\"?") : QStringLiteral("\" абитуриента ") + owner + QStringLiteral("?"))
                               : QStringLiteral("Удалить выделенную строку?");
     if (MsgQuestion(q, MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning) != MsgAnswer::Yes)
         return out;

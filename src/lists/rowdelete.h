@@ -24,7 +24,7 @@ QString ReferencingCaption(const QString &table, int winKind);
 struct ShownRow
 {
     qint64 id = 0;
-    QString text; // the row's first visible column; an applicant's ApplicantRowName
+    QString text; // the columns that tell the row apart; an applicant's ApplicantRowName
     bool selected = false;
 };
 
@@ -41,7 +41,8 @@ struct DeleteOutcome
 // Deletes the selected rows that nothing references with their dependent rows, all in one
 // transaction, its progress shown on the status line. After a run with deleted rows the window refreshes, re-sorts (ResortAfterDelete)
 // and selects RowAfterDelete; the focus goes back to the list in every case.
-DeleteOutcome SprDelRows(int winKind, int detailKind, const QList<ShownRow> &rows);
+// owner: the applicant a detail list's rows belong to, named when one row is asked about.
+DeleteOutcome SprDelRows(int winKind, int detailKind, const QList<ShownRow> &rows, const QString &owner = {});
 
 // The position to select in the refreshed list (1-based), 0 for none.
 int RowAfterDelete(int firstSelected, int rowCountNow);

@@ -249,16 +249,16 @@ private slots:
         QTest::addColumn<QString>("message"); // the beginning of the first message
         QTest::addColumn<QString>("status");  // the status line afterwards
 
-        // A list window tells its rows in the status line.
-        const auto list = [](const char *key, int kind) {
+        // A list window tells its rows in the status line, and the row it opens on.
+        const auto list = [](const char *key, int kind, const char *status) {
             QTest::newRow(key) << QString::fromLatin1(key) << SprCaption(kind) << QString() << QString()
-                               << QStringLiteral("Всего строк: ");
+                               << QString::fromUtf8(status);
         };
-        list("SpravStud", 0);
-        list("SpravSpec", 2);
-        list("SpravDisc", 3);
-        list("SpravPrivel", 11);
-        list("SpravDoc", 6);
+        list("SpravStud", 0, "Всего строк: ");
+        list("SpravSpec", 2, "Всего строк: ");
+        list("SpravDisc", 3, "Строка: 1. Всего строк: ");
+        list("SpravPrivel", 11, "Строка: 1. Всего строк: ");
+        list("SpravDoc", 6, "Строка: 1. Всего строк: ");
         // The journal fills itself at once and tells its rows, as a list window does.
         QTest::newRow("Reg") << "Reg" << "Журнал регистрации" << QString() << QString() << "Всего строк: ";
         QTest::newRow("UchDoc") << "UchDoc" << "Журнал учета документов" << QString() << QString() << "Всего строк: ";

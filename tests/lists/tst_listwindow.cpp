@@ -1532,9 +1532,11 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
         QCOMPARE(m_opened.size(), 1);
         QCOMPARE(m_opened.last().tipSpr, tipSpr);
+        // A list opens on its first row (the applicants window on none): Down goes on from it.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QCOMPARE(w->selectedRow(w->mainList()), 0);
+        QCOMPARE(w->selectedRow(w->mainList()), tipSpr == 21 ? 0 : 1);
         if (tipSpr != 21) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             QCOMPARE(m_opened.size(), 2);
             QCOMPARE(m_opened.last().curId, w->mainModel()->rowId(0));
@@ -2084,6 +2086,47 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), a->mainList());
     }
 
+    // The delete question names the row that goes by the columns that tell it apart, not by
+    // its master row; an application also names its applicant.
+    void deleteQuestionNamesTheRow_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("tab"); // the applicants window's tab; -1: the main list
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("question");
+        const auto ask = [](const char *name) { return QStringLiteral("Удалить выделенную строку \"%1\"?").arg(QString::fromUtf8(name)); };
+        QTest::newRow("entrance test") << 16 << -1 << qint64(2)
+                                       << ask("Иностранный язык (зачетная система), Экономика - 080100 1 курс");
+        QTest::newRow("plan figure") << 28 << -1 << qint64(1)
+                                     << ask("Экономика - 080100 1 курс, Финансы, Очная, Бюджет субъектов РФ");
+        QTest::newRow("direction") << 2 << -1 << qint64(1) << ask("Экономика, 080100, 1 курс");
+        QTest::newRow("benefit") << 11 << -1 << qint64(12) << ask("Нет льгот");
+        QTest::newRow("profile") << 29 << -1 << qint64(1) << ask("Финансы, Экономика - 080100 1 курс");
+        QTest::newRow("certificate") << 0 << 4 << qint64(1) << ask("Единый государственный экзамен, Математика");
+        QTest::newRow("application") << 0 << 1 << qint64(2)
+                                     << QStringLiteral("Удалить выделенную строку \"Юриспруденция 1 курс, Оплата стоимости "
+                                                       "обучения\" абитуриента Иванов И. И. (9)?");
+    }
+    void deleteQuestionNamesTheRow()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, tab);
+        QFETCH(qint64, id);
+        QFETCH(QString, question);
+        frmSprav *w = open(kind);
+        QTreeView *list = w->mainList();
+        if (tab >= 0) {
+            clickRow(list, 1);
+            QTest::mouseClick(w->tab(tab), Qt::LeftButton);
+            list = w->detailList();
+        }
+        clickRow(list, id);
+        QCOMPARE(w->selectedId(list), id);
+        m_msgs->answer(MsgAnswer::No);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(m_msgs->texts(), QStringList{question});
+    }
+
     // Tab is the clerk's own move between the lists: the toolbar follows it.
     void tabKeyChoosesTheList()
     {
@@ -2273,6 +2316,149 @@ private slots:
         QCOMPARE(zachLists, 1);
     }
 
+    // What only the toolbar's buttons did has its key: the rows moved by Ctrl with an arrow
+    // (an applicant's priorities from the lower list, without a click first), the import,
+    // the copy of document kinds.
+    void rowMovesByKeys_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("sorts"); // ID:sort of the table afterwards
+        QTest::newRow("kinds of financing") << 10 << qint64(1) << int(Qt::Key_Down) << QStringLiteral("1:2 2:3 3:1");
+        QTest::newRow("grounds") << 14 << qint64(2) << int(Qt::Key_Up) << QStringLiteral("1:3 2:2 3:1");
+        QTest::newRow("benefits") << 11 << qint64(4) << int(Qt::Key_Up) << QStringLiteral("1:2 3:4 4:3");
+        QTest::newRow("entrance tests") << 16 << qint64(1) << int(Qt::Key_Down) << QStringLiteral("1:2 2:1 4:3");
+        QTest::newRow("priorities") << 0 << qint64(10) << int(Qt::Key_Down) << QStringLiteral("10:2 11:1 12:3 13:4");
+    }
+    void rowMovesByKeys()
+    {
+        QFETCH(int, kind);
+        QFETCH(qint64, id);
+        QFETCH(int, key);
+        QFETCH(QString, sorts);
+        const QString table = kind == 0 ? QStringLiteral("PriorSpec") : SprTable(kind);
+        QStringList ids;
+        for (const QString &pair : sorts.split(QLatin1Char(' ')))
+            ids << pair.section(QLatin1Char(':'), 0, 0);
+        const auto now = [&] {
+            QStringList out;
+            QSqlQuery q(Db());
+            q.exec(QStringLiteral("SELECT ID, %1 FROM %2 WHERE ID IN (%3) ORDER BY ID")
+                       .arg(kind == 0 ? QStringLiteral("Sort") : QStringLiteral("sort"), table, ids.join(QLatin1Char(','))));
+            while (q.next())
+                out << q.value(0).toString() + QLatin1Char(':') + q.value(1).toString();
+            return out.join(QLatin1Char(' '));
+        };
+        if (kind == 0)
+            addApplications();
+        frmSprav *w = open(kind);
+        QTreeView *list = w->mainList();
+        if (kind == 0) {
+            clickRow(list, 4);
+            chord(Qt::Key_2, Qt::ControlModifier);
+            QTest::keyClick(list, Qt::Key_Return);
+            list = w->detailList();
+            QCOMPARE(QApplication::focusWidget(), list);
+        } else {
+            clickRow(list, id);
+        }
+        QCOMPARE(w->selectedId(list), id);
+        chord(Qt::Key(key), Qt::ControlModifier);
+        QCOMPARE(now(), sorts);
+        QCOMPARE(w->selectedId(list), id);
+        QCOMPARE(QApplication::focusWidget(), list);
+    }
+
+    void importAndCopyByKeys()
+    {
+        frmSprav *f = open(1);
+        clickRow(f->mainList(), 1);
+        chord(Qt::Key_I, Qt::ControlModifier);
+        QCOMPARE(m_opened.size(), 1);
+        QCOMPARE(m_opened.last().window, QStringLiteral("import"));
+        frmSprav *a = open(0);
+        clickRow(a->mainList(), 1);
+        QTest::keyClick(a->mainList(), Qt::Key_Return);
+        chord(Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(m_opened.size(), 2);
+        QCOMPARE(m_opened.last().window, QStringLiteral("choice"));
+        // Only where the button is offered: the documents tab.
+        chord(Qt::Key_2, Qt::ControlModifier);
+        chord(Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(m_opened.size(), 2);
+        chord(Qt::Key_I, Qt::ControlModifier);
+        QCOMPARE(m_opened.last().window, QStringLiteral("import"));
+    }
+
+    // A list opened afresh from the menu has a current row for the keys: the first Enter
+    // opens it, the first End goes to the last row.
+    void freshListHasACurrentRow_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("exam sheets") << QStringLiteral("mnuExVedom");
+        QTest::newRow("orders") << QStringLiteral("mnuZachAb");
+        QTest::newRow("faculties") << QStringLiteral("mnuSprFac");
+    }
+    void freshListHasACurrentRow()
+    {
+        QFETCH(QString, item);
+        for (bool byEnd : {false, true}) {
+            frmMain main;
+            main.resize(1366, 768);
+            main.show();
+            QVERIFY(QTest::qWaitForWindowActive(&main));
+            frmSprav *w = fromMenu(main, item.toLatin1().constData());
+            QVERIFY(w);
+            QCoreApplication::processEvents();
+            QTreeView *list = w->mainList();
+            QCOMPARE(QApplication::focusWidget(), list);
+            QVERIFY(w->mainModel()->rows() >= 2);
+            if (byEnd) {
+                m_msgs->answer(MsgAnswer::Ok);
+                QTest::keyClick(list, Qt::Key_End);
+                QCOMPARE(w->selectedRow(list), w->mainModel()->rows() - 1);
+            } else {
+                m_opened.clear();
+                QTest::keyClick(list, Qt::Key_Return);
+                QCOMPARE(w->selectedRow(list), 0);
+                if (item == QStringLiteral("mnuZachAb"))
+                    continue; // an order opens once its plan figures are in
+                QCOMPARE(m_opened.size(), 1);
+                QCOMPARE(m_opened.last().curId, w->mainModel()->rowId(0));
+            }
+        }
+    }
+
+    // A window closed (Ctrl+F4, «Закрыть окно») gives the keys back to the window the clerk
+    // came from, not to the first one opened.
+    void closingReturnsToTheWindowBefore_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("Ctrl+F4") << true;
+        QTest::newRow("Закрыть окно") << false;
+    }
+    void closingReturnsToTheWindowBefore()
+    {
+        QFETCH(bool, byKey);
+        frmMain main;
+        main.resize(1366, 768);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QVERIFY(fromMenu(main, "mnuSprFac"));
+        frmSprav *a = fromMenu(main, "mnuSpravAb");
+        QVERIFY(a);
+        clickRow(a->mainList(), 1);
+        QVERIFY(fromMenu(main, "mnuZachAb"));
+        if (byKey)
+            chord(Qt::Key_F4, Qt::ControlModifier);
+        else
+            main.menuItem(QStringLiteral("mnuFileClose"))->trigger();
+        QTRY_COMPARE(main.mdiArea()->subWindowList().size(), 2);
+        QCOMPARE(main.mdiArea()->activeSubWindow()->widget(), a);
+        QTRY_COMPARE(QApplication::focusWidget(), a->mainList());
+    }
+
     // "Действия" lists the active window's own commands with their keys, and only its own.
     void actionsMenuOffersTheWindowsCommands()
     {
@@ -2293,7 +2479,9 @@ private slots:
         QVERIFY(a);
         QCOMPARE(offered(), QStringList({"Печать документов...\tCtrl+Shift+P", "Вкладка «Документы»\tCtrl+1",
                                          "Вкладка «Специальности»\tCtrl+2", "Вкладка «Ин.языки»\tCtrl+3",
-                                         "Вкладка «Свидетельства»\tCtrl+4", "Вкладка «Испытания»\tCtrl+5"}));
+                                         "Вкладка «Свидетельства»\tCtrl+4", "Вкладка «Испытания»\tCtrl+5",
+                                         "Импорт...\tCtrl+I", "Скопировать из справочника «Документы»...\tCtrl+D",
+                                         "Переместить строку вверх\tCtrl+Up", "Переместить строку вниз\tCtrl+Down"}));
         frmSprav *orders = fromMenu(main, "mnuZachAb");
         QVERIFY(orders);
         QCOMPARE(offered(), QStringList{"Список рекомендованных к зачислению\tCtrl+Shift+P"});
@@ -2307,12 +2495,12 @@ private slots:
         QTRY_COMPARE(zachLists, 1);
         giveBackAfterAMenu(main);
         fromMenu(main, "mnuSprFac");
-        QCOMPARE(offered(), QStringList{});
+        QCOMPARE(offered(), QStringList{"Импорт...\tCtrl+I"});
         // The key of one window does not reach another.
         chord(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(zachLists, 1);
         chooseFromWindowMenu(main, a);
-        QCOMPARE(offered().size(), 6);
+        QCOMPARE(offered().size(), 10);
         chord(Qt::Key_2, Qt::ControlModifier);
         QVERIFY(a->tab(1)->isChecked());
     }

@@ -437,6 +437,16 @@ private slots:
             }
             QVERIFY(keys >= 6);
         }
+        // The keys of the list windows' own commands in "Действия" (the tabs' stand as a range).
+        for (int kind = 0; kind < SprKindCount; ++kind) {
+            for (const WindowMenuItem &item : WindowMenuItems(kind)) {
+                if (item.key.startsWith(QStringLiteral("rb(")))
+                    continue;
+                QString key = item.shortcut;
+                key.replace(QStringLiteral("Up"), QStringLiteral("↑")).replace(QStringLiteral("Down"), QStringLiteral("↓"));
+                QVERIFY2(!rowOf(key).isEmpty(), qPrintable(key));
+            }
+        }
         // The lists' keys, in every list window and its detail lists.
         const std::pair<int, const char *> listKeys[] = {
             {Qt::Key_Insert, "Insert"}, {Qt::Key_Return, "Enter"}, {Qt::Key_F9, "F9"},

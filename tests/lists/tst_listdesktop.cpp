@@ -1,0 +1,333 @@
+// The list windows in the main window on a real desktop: clicks that bring a window forward,
+// the «Окно» menu, a window closed, with the window manager's activation, real keys and clicks.
+#include "app/frmmain.h"
+#include "app/wiring.h"
+#include "base/globals.h"
+#include "base/sprkinds.h"
+#include "common/realinput.h"
+#include "common/tempsettings.h"
+#include "common/testdb.h"
+#include "listfixture.h"
+#include "lists/frmsprav.h"
+#include "lists/listdefs.h"
+#include "lists/listmodel.h"
+#include "platform/messagebox.h"
+#include "shell/filedialogs.h"
+#include "shell/mdihost.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QListView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <QToolBar>
+#include <QTreeView>
+
+#include <functional>
+#include <memory>
+
+static TempSettings settingsFolder;
+
+namespace {
+
+using ListFixture::run;
+
+// Applicants without applications, so that any of them may go; listed by number.
+bool fillApplicants()
+{
+    return run("INSERT INTO Abit (ID, RegN, Fam, Name, Otch, pol) VALUES"
+               " (101, '00250', 'Алексеев', 'Аркадий', 'Борисович', 0),"
+               " (102, '00261', 'Алексеев', 'Глеб', 'Ильич', 0),"
+               " (103, '00269', 'Алексеев', 'Лев', 'Петрович', 0),"
+               " (104, '00352', 'Алексеев', 'Егор', 'Сергеевич', 0),"
+               " (105, '00360', 'Борисов', 'Олег', 'Олегович', 0),"
+               " (106, '00371', 'Васильев', 'Иван', 'Иванович', 0)");
+}
+
+QMdiSubWindow *subOf(const QWidget *w)
+{
+    return w ? qobject_cast<QMdiSubWindow *>(w->parentWidget()) : nullptr;
+}
+
+QWidget *activeChild(frmMain *main)
+{
+    QMdiSubWindow *sub = main->mdiArea()->activeSubWindow();
+    return sub ? sub->widget() : nullptr;
+}
+
+// The centre of a record's row as the clerk sees it in a list, in the list's viewport.
+QPoint rowPoint(frmSprav *w, QTreeView *list, qint64 id)
+{
+    auto *model = static_cast<ListModel *>(list->model());
+    const QModelIndex index = model->index(model->rowOfId(id), 2);
+    return list->visualRect(index).center();
+}
+
+} // namespace
+
+class TestListDesktop : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDb> m_db;
+    std::unique_ptr<frmMain> m_main;
+    QMessageBoxSink m_boxes; // real boxes, answered by RealInput::BoxAnswers
+
+    frmSprav *fromMenu(const char *item)
+    {
+        m_main->menuItem(QString::fromLatin1(item))->trigger();
+        RealInput::settle();
+        return qobject_cast<frmSprav *>(activeChild(m_main.get()));
+    }
+
+    // A query's result window listing every applicant whose surname begins with "А".
+    frmSprav *queryResult()
+    {
+        Hand().TipSpr = KindAbitList;
+        auto *w = new frmSprav;
+        w->sql2 = BoundSql(ApplicantListSelect() + QStringLiteral(" WHERE a.Fam LIKE 'А%'"));
+        ShowChild(w);
+        RealInput::settle();
+        return w;
+    }
+
+    // A menu of the menu bar opened by a click, one of its lines clicked.
+    void chooseInMenu(const char *menuName, const std::function<bool(QAction *)> &which)
+    {
+        QMenu *menu = m_main->menuBar()->findChild<QMenu *>(QString::fromLatin1(menuName));
+        QVERIFY(menu);
+        RealInput::click(m_main->menuBar(), m_main->menuBar()->actionGeometry(menu->menuAction()).center());
+        QVERIFY(RealInput::waitFor([menu] { return menu->isVisible(); }));
+        QAction *line = nullptr;
+        for (QAction *a : menu->actions())
+            if (!line && which(a))
+                line = a;
+        QVERIFY(line);
+        RealInput::click(menu, menu->actionGeometry(line).center());
+        QVERIFY(RealInput::waitFor([menu] { return !menu->isVisible(); }));
+        RealInput::settle();
+    }
+
+    void backThroughWindowMenu(const QWidget *child)
+    {
+        const QString caption = child->windowTitle();
+        chooseInMenu("mnuWindow", [caption](QAction *a) { return a->text().endsWith(QLatin1Char(' ') + caption); });
+    }
+
+    // The applicant's row clicked, the window coming forward with it.
+    void clickApplicant(frmSprav *w, qint64 id)
+    {
+        RealInput::click(w->mainList()->viewport(), rowPoint(w, w->mainList(), id));
+        QVERIFY(RealInput::waitFor([this, w] { return activeChild(m_main.get()) == w; }));
+        RealInput::settle(200);
+    }
+
+    // The delete question asked by the real key, answered «Нет».
+    QString deleteQuestion()
+    {
+        RealInput::BoxAnswers answers;
+        answers.key(Qt::Key_Escape);
+        RealInput::key(Qt::Key_Delete);
+        RealInput::waitFor([&answers] { return answers.pending() == 0; });
+        RealInput::settle();
+        return answers.texts().value(0);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(RealInput::available(), "no X server with XTest and a window manager");
+        SetMessageSink(&m_boxes);
+        InstallRussianTranslations(QCoreApplication::instance()); // «Да» and «Нет», as the program has them
+    }
+    void cleanupTestCase() { SetMessageSink(nullptr); }
+
+    void init()
+    {
+        TempSettings::clear();
+        m_db = std::make_unique<TestDb>();
+        QVERIFY(m_db->ok());
+        QVERIFY(fillApplicants());
+        ResetHandOver();
+        Modes().NoExams = false;
+        WireListWindow();
+        m_main = std::make_unique<frmMain>();
+        m_main->resize(1366, 740);
+        m_main->show();
+        QVERIFY(RealInput::waitActive(m_main.get()));
+    }
+
+    void cleanup()
+    {
+        m_main.reset();
+        m_db.reset();
+    }
+
+    // A click into a window whose list the file has moved on from selects the row clicked:
+    // an applicant deleted in a query's result beside it, or the file changed by another window.
+    void clickSelectsTheRowClicked_data()
+    {
+        QTest::addColumn<bool>("inQueryWindow");
+        QTest::newRow("deleted in the query's result") << true;
+        QTest::newRow("changed by another window") << false;
+    }
+    void clickSelectsTheRowClicked()
+    {
+        QFETCH(bool, inQueryWindow);
+        frmSprav *a = fromMenu("mnuSpravAb");
+        QVERIFY(a);
+        frmSprav *q = queryResult();
+        m_main->menuItem(QStringLiteral("mnuWindowTileVertical"))->trigger();
+        RealInput::settle(300);
+        QCOMPARE(activeChild(m_main.get()), q);
+
+        if (inQueryWindow) {
+            RealInput::click(q->mainList()->viewport(), rowPoint(q, q->mainList(), 101));
+            QVERIFY(RealInput::waitFor([q] { return q->selectedId(q->mainList()) == 101; }));
+            RealInput::BoxAnswers answers;
+            answers.click(QStringLiteral("Да"));
+            RealInput::key(Qt::Key_Delete);
+            QVERIFY2(RealInput::waitFor([] { return TestSql::count("SELECT ID FROM Abit WHERE ID = 101") == 0; }),
+                     qPrintable(answers.texts().join(QLatin1Char('|'))));
+            QCOMPARE(answers.texts(), QStringList{QStringLiteral("Удалить абитуриента Алексеев А. Б. (00250)?")});
+            RealInput::settle();
+            // The applicants window beside it shows the file as it is now.
+            QCOMPARE(a->mainModel()->rowOfId(101), -1);
+        } else {
+            QVERIFY(run("DELETE FROM Abit WHERE ID = 101"));
+        }
+        // Past the second of the window's last activation, which would skip its refresh.
+        RealInput::settle(1100);
+
+        clickApplicant(a, 103);
+        QCOMPARE(a->selectedId(a->mainList()), 103);
+        QCOMPARE(QApplication::focusWidget(), a->mainList());
+        QCOMPARE(a->mainModel()->rowOfId(101), -1);
+        QCOMPARE(deleteQuestion(), QStringLiteral("Удалить абитуриента Алексеев Л. П. (00269)?"));
+        // Enter goes on with him: to his details.
+        RealInput::key(Qt::Key_Return);
+        QVERIFY(RealInput::waitFor([a] { return QApplication::focusWidget() == a->detailList(); }));
+        QCOMPARE(a->selectedId(a->mainList()), 103);
+    }
+
+    // Back in the applicants window through «Окно», the keys are in the clerk's list: Down
+    // moves its row, and the toolbar's «Удалить» asks about the applicant there.
+    void backThroughWindowMenuKeysInTheList()
+    {
+        frmSprav *a = fromMenu("mnuSpravAb");
+        QVERIFY(a);
+        clickApplicant(a, 102);
+        frmSprav *orders = fromMenu("mnuZachAb");
+        QVERIFY(orders);
+        RealInput::settle(300);
+        backThroughWindowMenu(a);
+        QVERIFY(RealInput::waitFor([this, a] { return activeChild(m_main.get()) == a; }));
+        QVERIFY(RealInput::waitFor([a] { return QApplication::focusWidget() == a->mainList(); }));
+        RealInput::key(Qt::Key_Down);
+        QVERIFY(RealInput::waitFor([a] { return a->selectedId(a->mainList()) == 103; }));
+
+        RealInput::BoxAnswers answers;
+        answers.key(Qt::Key_Escape);
+        RealInput::click(a->toolbar()->widgetForAction(a->button(QStringLiteral("keyDel"))));
+        QVERIFY(RealInput::waitFor([&answers] { return answers.pending() == 0; }));
+        QCOMPARE(answers.texts(), QStringList{QStringLiteral("Удалить абитуриента Алексеев Л. П. (00269)?")});
+    }
+
+    // The direction filter used with the mouse, another window, back through «Окно»: the keys
+    // are in the list, and Down moves the row, not the filter.
+    void backAfterTheFilterKeysInTheList_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("«Окно»") << QStringLiteral("menu");
+        QTest::newRow("the other closed") << QStringLiteral("close");
+    }
+    void backAfterTheFilterKeysInTheList()
+    {
+        QFETCH(QString, how);
+        QVERIFY(run("INSERT INTO Spec (ID, Naim, Code, Sokr, idCource) VALUES (1, 'Экономика', '080100', 'Эк', 1)"));
+        QVERIFY(run("INSERT INTO PriorSpec (ID, Sort, idSpec, idAb, idBudget, idFO, idStep) VALUES"
+                    " (201, 1, 1, 102, 1, 2, 1), (202, 1, 1, 103, 1, 2, 1), (203, 1, 1, 104, 1, 2, 1)"));
+        frmSprav *a = fromMenu("mnuSpravAb");
+        QVERIFY(a);
+        QComboBox *filter = a->filterCombo();
+        RealInput::click(filter, QPoint(filter->width() - 8, filter->height() / 2)); // its arrow
+        QAbstractItemView *popup = filter->view();
+        QVERIFY(RealInput::waitFor([popup] { return popup->isVisible(); }));
+        const int direction = filter->findData(1);
+        QVERIFY(direction > 0);
+        RealInput::click(popup->viewport(), popup->visualRect(popup->model()->index(direction, 0)).center());
+        QVERIFY(RealInput::waitFor([filter, direction] { return filter->currentIndex() == direction; }));
+        RealInput::settle(200);
+        QCOMPARE(a->mainModel()->rows(), 3);
+        const qint64 first = a->selectedId(a->mainList());
+
+        frmSprav *orders = fromMenu("mnuZachAb");
+        QVERIFY(orders);
+        RealInput::settle(300);
+        if (how == QStringLiteral("menu"))
+            backThroughWindowMenu(a);
+        else
+            chooseInMenu("mnuFile", [](QAction *a) { return a->objectName() == QStringLiteral("mnuFileClose"); });
+        QVERIFY(RealInput::waitFor([this, a] { return activeChild(m_main.get()) == a; }));
+        RealInput::settle(200);
+        QCOMPARE(QApplication::focusWidget(), a->mainList());
+        RealInput::key(Qt::Key_Down);
+        RealInput::settle(200);
+        QCOMPARE(filter->currentIndex(), direction);
+        QVERIFY(a->selectedId(a->mainList()) != first);
+    }
+
+    // A window closed (by «Закрыть окно», Ctrl+F4 or its ✕) gives the keys back to the window
+    // the clerk came from, not to the first one opened.
+    void closingReturnsToTheWindowBefore_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Файл → Закрыть окно") << QStringLiteral("menu");
+        QTest::newRow("Ctrl+F4") << QStringLiteral("key");
+        QTest::newRow("✕") << QStringLiteral("close box");
+    }
+    void closingReturnsToTheWindowBefore()
+    {
+        QFETCH(QString, how);
+        frmSprav *faculties = fromMenu("mnuSprFac");
+        QVERIFY(faculties);
+        frmSprav *a = fromMenu("mnuSpravAb");
+        QVERIFY(a);
+        clickApplicant(a, 102);
+        frmSprav *q = queryResult();
+        QCOMPARE(activeChild(m_main.get()), q);
+        RealInput::settle(300);
+
+        if (how == QStringLiteral("menu")) {
+            chooseInMenu("mnuFile", [](QAction *a) { return a->objectName() == QStringLiteral("mnuFileClose"); });
+        } else if (how == QStringLiteral("key")) {
+            RealInput::key(Qt::Key_F4, Qt::ControlModifier);
+        } else {
+            QMdiSubWindow *sub = subOf(q);
+            QVERIFY(sub);
+            QStyleOptionTitleBar option;
+            option.initFrom(sub);
+            option.titleBarFlags = sub->windowFlags();
+            option.titleBarState = sub->windowState();
+            option.subControls = QStyle::SC_All;
+            option.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, sub));
+            const QRect box = sub->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarCloseButton, sub);
+            RealInput::click(sub, box.center());
+        }
+        QVERIFY(RealInput::waitFor([this] { return m_main->mdiArea()->subWindowList().size() == 2; }));
+        QVERIFY(RealInput::waitFor([this, a] { return activeChild(m_main.get()) == a; }));
+        QVERIFY(RealInput::waitFor([a] { return QApplication::focusWidget() == a->mainList(); }));
+        RealInput::key(Qt::Key_Down);
+        QVERIFY(RealInput::waitFor([a] { return a->selectedId(a->mainList()) == 103; }));
+    }
+};
+
+QTEST_MAIN(TestListDesktop)
+#include "tst_listdesktop.moc"
