@@ -271,6 +271,27 @@ private slots:
         QVERIFY2(at.first() > 0 && std::is_sorted(at.begin(), at.end()), qPrintable(text));
     }
 
+    // After an appeal the points differ from the grade: the exam sheet prints the appeal's
+    // score and protocol beside them, the card, the individual sheet and the exam list say
+    // "апелляция" with the protocol.
+    void appealOnPaper()
+    {
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Exam SET Ocenka = '53', zpoint = 57, OcenkaAp = '57', ProtocolAp = '12'")));
+        ScriptedMessages msgs;
+        const QString sheet = joined(ReadBack::of(PrintDocumentForm(19, 1)));
+        QVERIFY2(sheet.contains(QStringLiteral("Балл апелляции|№ протокола апелляции|Баллы")), qPrintable(sheet));
+        QVERIFY2(sheet.contains(QStringLiteral("|53|57|12|57")), qPrintable(sheet));
+        for (PrintMember m : {PrintMember::Kartochka, PrintMember::IndVedomost}) {
+            const QString text = joined(ReadBack::of(RunPrintMember(m, {3, 1, 0})));
+            QVERIFY2(text.contains(QStringLiteral("|53|57|апелляция, протокол № 12")), qPrintable(text));
+        }
+        const QString list = docxText(RunPrintMember(PrintMember::EkzList, {3, 1, 0}));
+        QVERIFY2(list.contains(QStringLiteral("53 (57, апелляция, протокол № 12)")), qPrintable(list));
+        // Without an appeal nothing is said of one.
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Exam SET Ocenka = '57', OcenkaAp = NULL, ProtocolAp = NULL")));
+        QVERIFY(!joined(ReadBack::of(RunPrintMember(PrintMember::Kartochka, {3, 1, 0}))).contains(QStringLiteral("апелляция")));
+    }
+
     // The receipt counts every copy handed in and is dated the day the documents came.
     void receiptCountsAndDate()
     {
@@ -380,7 +401,7 @@ private slots:
         QCOMPARE(QFileInfo(sheet).fileName(), QStringLiteral("Экзаменационная ведомость №3.xlsx"));
         const QString s = joined(ReadBack::of(sheet));
         for (const char *c : {"ЭКЗАМЕНАЦИОННАЯ ВЕДОМОСТЬ № 3", "История", "Стобалльная", "10.07.2013, с 9:00 до 12:00",
-                              "Орлов О.О.", "080100 Экономика", "1|0125|Иванов Иван Иванович|77|7|хорошо|80"})
+                              "Орлов О.О.", "080100 Экономика", "1|0125|Иванов Иван Иванович|77|7|хорошо|||80"})
             QVERIFY2(s.contains(QString::fromUtf8(c)), c);
         const QString order = PrintDocumentForm(26, 1);
         QCOMPARE(QFileInfo(order).fileName(), QStringLiteral("Приказ о зачислении №15-к.xlsx"));
@@ -414,12 +435,12 @@ private slots:
         Workbook book;
         QVERIFY(book.Open(sheet));
         Worksheet &ws = book.ActiveSheet();
-        QCOMPARE(ws.Text(first - 1, 7), QStringLiteral("Баллы"));
+        QCOMPARE(ws.Text(first - 1, 9), QStringLiteral("Баллы"));
         for (int r = first; r < first + 3; ++r) {
-            QCOMPARE(ws.Value(r, 7).kind, CellKind::Number);
-            QCOMPARE(ws.Format(r, 7).horizontalAlignment, int(xlHAlignRight));
+            QCOMPARE(ws.Value(r, 9).kind, CellKind::Number);
+            QCOMPARE(ws.Format(r, 9).horizontalAlignment, int(xlHAlignRight));
         }
-        QCOMPARE(ws.Value(first, 7).number, 91.5);
+        QCOMPARE(ws.Value(first, 9).number, 91.5);
     }
 
     // A long and wide list goes onto paper readable: landscape at no less than the legible

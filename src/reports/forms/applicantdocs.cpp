@@ -48,10 +48,19 @@ QList<QVariantMap> examsOf(qint64 abitId)
 {
     return QueryRows(QStringLiteral(
                          "SELECT v.nVedom, v.dVedom, v.idPredm, p.Naim AS PredmNaim, st.Naim AS StatusNaim, e.Ocenka,"
-                         " e.zpoint, e.OcenkaAp FROM Exam e JOIN Vedom v ON v.ID = e.idVedom"
+                         " e.zpoint, e.OcenkaAp, e.ProtocolAp FROM Exam e JOIN Vedom v ON v.ID = e.idVedom"
                          " LEFT JOIN Predm p ON p.ID = v.idPredm LEFT JOIN Status st ON st.ID = v.idStatus"
                          " WHERE e.idAb = ? ORDER BY v.dVedom, v.ID"),
                      {abitId});
+}
+
+// The points after an appeal differ from the grade: the note says why, with its protocol.
+QString appealNote(const QVariantMap &exam)
+{
+    if (s(exam, "OcenkaAp").trimmed().isEmpty() && s(exam, "ProtocolAp").trimmed().isEmpty())
+        return {};
+    const QString protocol = s(exam, "ProtocolAp").trimmed();
+    return protocol.isEmpty() ? QStringLiteral("апелляция") : QStringLiteral("апелляция, протокол № ") + protocol;
 }
 
 QString documentNumber(const QVariantMap &doc)
@@ -124,10 +133,10 @@ QString PrintCard(qint64 abitId)
     QList<QStringList> exams;
     for (const QVariantMap &e : examsOf(abitId))
         exams << QStringList{s(e, "PredmNaim"), s(e, "StatusNaim"), dateOf(e, "dVedom"), s(e, "nVedom"),
-                             s(e, "Ocenka"), s(e, "zpoint")};
+                             s(e, "Ocenka"), s(e, "zpoint"), appealNote(e)};
     f.table({QStringLiteral("Предмет"), QStringLiteral("Вид"), QStringLiteral("Дата"), QStringLiteral("Ведомость"),
-             QStringLiteral("Оценка"), QStringLiteral("Баллы")},
-            exams, {3, 1, 1, 1, 1, 1}, {4, 5});
+             QStringLiteral("Оценка"), QStringLiteral("Баллы"), QStringLiteral("Примечание")},
+            exams, {2, 1, 1, 1, 1, 1, 1}, {4, 5});
 
     f.skip();
     f.centred(QStringLiteral("Документы"), true);
@@ -187,7 +196,7 @@ QString PrintIndividualSheet(qint64 abitId)
     Workbook book;
     if (!StartForm(book, QStringLiteral("Индивидуальная ведомость"), QStringLiteral("индивидуальной ведомости")))
         return {};
-    FormSheet f(book.ActiveSheet(), {5, 26, 14, 12, 12, 12, 10});
+    FormSheet f(book.ActiveSheet(), {5, 24, 14, 11, 11, 10, 9, 16});
     FormHeading(f, QStringLiteral("ИНДИВИДУАЛЬНАЯ ЭКЗАМЕНАЦИОННАЯ ВЕДОМОСТЬ"));
     f.line(QStringLiteral("Абитуриент:"), applicantName(d), 2);
     f.line(QStringLiteral("Рег. №, экз. лист №:"), regNumber(d) + QStringLiteral(", ") + s(d.abit, "nExlist").trimmed(), 2);
@@ -202,10 +211,10 @@ QString PrintIndividualSheet(qint64 abitId)
     for (const QVariantMap &e : examsOf(abitId)) {
         total += e.value(QStringLiteral("zpoint")).toDouble();
         rows << QStringList{QString::number(++n), s(e, "PredmNaim"), s(e, "StatusNaim"), dateOf(e, "dVedom"),
-                            s(e, "nVedom"), s(e, "Ocenka"), s(e, "zpoint")};
+                            s(e, "nVedom"), s(e, "Ocenka"), s(e, "zpoint"), appealNote(e)};
     }
     f.table({QStringLiteral("№"), QStringLiteral("Предмет"), QStringLiteral("Вид испытания"), QStringLiteral("Дата"),
-             QStringLiteral("Ведомость №"), QStringLiteral("Оценка"), QStringLiteral("Баллы")},
+             QStringLiteral("Ведомость №"), QStringLiteral("Оценка"), QStringLiteral("Баллы"), QStringLiteral("Примечание")},
             rows, {}, {0, 5, 6});
     f.numberLine(QStringLiteral("Сумма баллов:"), total, 5);
     f.skip();
@@ -261,6 +270,8 @@ QString PrintExamList(qint64 abitId)
         const QString pts = s(e, "zpoint").trimmed();
         if (grade.isEmpty())
             grade = pts;
+        else if (const QString appeal = appealNote(e); !appeal.isEmpty())
+            grade += QStringLiteral(" (") + (pts.isEmpty() ? appeal : pts + QStringLiteral(", ") + appeal) + QLatin1Char(')');
         else if (!pts.isEmpty() && grade != pts
                  && QString(grade).replace(QLatin1Char(','), QLatin1Char('.')).toDouble() != e.value(QStringLiteral("zpoint")).toDouble())
             grade += QStringLiteral(" (") + pts + QLatin1Char(')');

@@ -490,7 +490,7 @@ QString PrintDocumentForm(int docKind, qint64 docId)
     Workbook book;
     if (!StartForm(book, QStringLiteral("Экзаменационная ведомость"), QStringLiteral("экзаменационной ведомости")))
         return {};
-    FormSheet f(book.ActiveSheet(), {5, 9, 34, 10, 8, 14, 9, 14});
+    FormSheet f(book.ActiveSheet(), {5, 9, 30, 8, 7, 10, 10, 10, 8, 12});
     const QString no = s(h, "nVedom").trimmed();
     FormHeading(f, QStringLiteral("ЭКЗАМЕНАЦИОННАЯ ВЕДОМОСТЬ № ") + no);
     f.line(QStringLiteral("Дисциплина:"), s(h, "PredmNaim"), 2);
@@ -510,16 +510,19 @@ QString PrintDocumentForm(int docKind, qint64 docId)
     QList<QStringList> rows;
     int n = 0;
     for (const QVariantMap &r : QueryRows(QStringLiteral(
-             "SELECT e.Bilet, e.Ocenka, e.zpoint, a.RegN, a.nExlist, a.Fam, a.Name, a.Otch FROM Exam e"
+             "SELECT e.Bilet, e.Ocenka, e.OcenkaAp, e.ProtocolAp, e.zpoint, a.RegN, a.nExlist, a.Fam, a.Name, a.Otch FROM Exam e"
              " JOIN Abit a ON a.ID = e.idAb WHERE e.idVedom = ?"
              " ORDER BY a.Fam COLLATE RU_NOCASE, a.Name COLLATE RU_NOCASE, a.Otch COLLATE RU_NOCASE, e.ID"),
                                           {docId}))
         rows << QStringList{QString::number(++n), s(r, "RegN").trimmed(), nameOf(r), s(r, "nExlist").trimmed(),
-                            s(r, "Bilet"), s(r, "Ocenka"), s(r, "zpoint"), QString()};
+                            s(r, "Bilet"), s(r, "Ocenka"), s(r, "OcenkaAp").trimmed(), s(r, "ProtocolAp").trimmed(),
+                            s(r, "zpoint"), QString()};
+    // The points for enrolment follow an appeal's score where there was one: its score and
+    // protocol stand beside them, as the sheet's window shows them.
     f.table({QStringLiteral("№"), QStringLiteral("Рег. №"), QStringLiteral("Фамилия, имя, отчество"),
-             QStringLiteral("Экз. лист"), QStringLiteral("Билет"), QStringLiteral("Оценка"), QStringLiteral("Баллы"),
-             QStringLiteral("Подпись")},
-            rows, {}, {0, 5, 6});
+             QStringLiteral("Экз. лист"), QStringLiteral("Билет"), QStringLiteral("Оценка"), QStringLiteral("Балл апелляции"),
+             QStringLiteral("№ протокола апелляции"), QStringLiteral("Баллы"), QStringLiteral("Подпись")},
+            rows, {}, {0, 4, 5, 6, 8});
     f.skip();
     for (const QString &e : examiners.isEmpty() ? QStringList{QString()} : examiners)
         f.signature(QStringLiteral("Экзаменатор"), e);
