@@ -384,10 +384,10 @@ private slots:
         QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("Списки рекомендованных к зачислению.xlsx"));
         const QString text = joined(ReadBack::of(path));
         QVERIFY(text.contains(QStringLiteral("Приказ № 15-к от 05.08.2013")));
-        // Each kind of financing under its name; the total a number, the ground blank for the
-        // general competition.
-        QVERIFY(text.contains(QStringLiteral("Бюджет субъектов РФ — 1 чел.\n№|Рег. №|Фамилия, имя, отчество|Сумма баллов|"
-                                             "Основание зачисления|Отметка\n1|0125|Иванов Иван Иванович|237.5||зачислен(а)")));
+        // Each kind of financing under its name; the total a number, the ground printed.
+        QVERIFY2(text.contains(QStringLiteral("Бюджет субъектов РФ — 1 чел.\n№|Рег. №|Фамилия, имя, отчество|Сумма баллов|"
+                                              "Основание зачисления|Отметка\n1|0125|Иванов Иван Иванович|237.5|Зачисление на конкурсной основе|зачислен(а)")),
+                 qPrintable(text));
 
         QVERIFY(TestSql::run(QStringLiteral("DELETE FROM PrZach")));
         const QString none = PrintZachList();
@@ -410,6 +410,32 @@ private slots:
         QCOMPARE(CutTexts(sheet), QStringList());
         QCOMPARE(CutTexts(order), QStringList());
         QVERIFY(PrintDocumentForm(19, 999).isEmpty());
+    }
+
+    // Every row of an order and of the recommended lists has its ground, the general
+    // competition's too; enrolment by the average takes no ground into account, and its
+    // printouts print none.
+    void groundOfEveryRow()
+    {
+        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Priv (ID, Naim, idZachGr, sort) VALUES (90, 'Без льгот',"
+                                            " (SELECT ID FROM ZachGr ORDER BY sort DESC LIMIT 1), 1)")));
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Abit SET idPriv = 90 WHERE ID = 1")));
+        ScriptedMessages msgs;
+        const QString order = joined(ReadBack::of(PrintOrderForm(1)));
+        QVERIFY2(order.contains(QStringLiteral("Иванов Иван Иванович|0125|237.5|Зачисление на конкурсной основе"))
+                     || order.contains(QStringLiteral("Иванов Иван Иванович|0125|237,5|Зачисление на конкурсной основе")),
+                 qPrintable(order));
+        QVERIFY(!order.contains(QStringLiteral("Без льгот")));
+        QVERIFY(joined(ReadBack::of(PrintZachList())).contains(QStringLiteral("|Зачисление на конкурсной основе|")));
+        Modes().NoExams = true;
+        const QString average = joined(ReadBack::of(PrintOrderForm(1)));
+        const QString lists = joined(ReadBack::of(PrintZachList()));
+        Modes().NoExams = false;
+        for (const QString &text : {average, lists}) {
+            QVERIFY2(text.contains(QStringLiteral("Иванов Иван Иванович")), qPrintable(text));
+            QVERIFY2(!text.contains(QStringLiteral("Основание зачисления")) && !text.contains(QStringLiteral("Зачисление на")),
+                     qPrintable(text));
+        }
     }
 
     // The exam sheet lists its applicants in the program's Russian order (a renamed Ёлкин

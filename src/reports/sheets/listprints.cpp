@@ -61,7 +61,7 @@ struct KindOfList
 // The rows of an order's list as the document window ranks them: by kind of financing, in the
 // kinds' own order (rows of none last), each kind in the order enrolment takes its rows. The
 // total is the sum of points, or the certificate average in average-score mode; the ground is
-// the one the list holds for the row, with its benefit, where it is not the general competition
+// the one the list holds for the row, with its benefit where it is not the general competition
 // (the ground enrolment ranks last).
 std::vector<KindOfList> rankedByKind(qint64 orderId, ZachMode mode, bool enrolledOnly)
 {
@@ -91,11 +91,11 @@ std::vector<KindOfList> rankedByKind(qint64 orderId, ZachMode mode, bool enrolle
             r.shown.total = total.toDouble();
             r.shown.enrolled = DbBool(q.value(7));
             r.budget = q.value(8).toLongLong();
-            if (!q.value(10).toBool()) {
-                // The benefit too: its priority ranks the rows of one ground.
-                const QString ground = PrintText(q.value(9)).trimmed(), benefit = PrintText(q.value(11)).trimmed();
-                r.shown.ground = benefit.isEmpty() || benefit == ground ? ground : ground + QStringLiteral(": ") + benefit;
-            }
+            // Every row has its ground, the general competition's too; a benefit's name is added
+            // where its priority ranks the rows of one ground.
+            const QString ground = PrintText(q.value(9)).trimmed(), benefit = PrintText(q.value(11)).trimmed();
+            r.shown.ground = q.value(10).toBool() || benefit.isEmpty() || benefit == ground ? ground
+                                                                                          : ground + QStringLiteral(": ") + benefit;
             rows[q.value(0).toLongLong()] = std::move(r);
         }
     std::vector<KindOfList> kinds;
@@ -231,15 +231,19 @@ QString PrintZachLists()
     if (!StartForm(book, QStringLiteral("Списки рекомендованных к зачислению"), QStringLiteral("списков рекомендованных к зачислению")))
         return {};
     Worksheet &sheet = book.ActiveSheet();
-    // The mark column holds a refusal's reason on two lines.
-    FormSheet f(sheet, {5, 9, 28, 9, 22, 28});
+    // The mark column holds a refusal's reason on two lines. Enrolment by the average takes no
+    // ground into account, and the lists print none.
+    const ZachMode mode = CurrentZachMode();
+    const bool grounds = mode == ZachMode::Exams;
+    FormSheet f(sheet, grounds ? QList<double>{5, 9, 28, 9, 22, 28} : QList<double>{5, 9, 38, 10, 34});
     FormHeading(f, QStringLiteral("СПИСКИ РЕКОМЕНДОВАННЫХ К ЗАЧИСЛЕНИЮ"), today());
     const QList<QVariantMap> orders = QueryRows(QString::fromLatin1(orderSql) + QStringLiteral(" ORDER BY z.dZach, z.ID"));
     if (orders.isEmpty())
         f.centred(QStringLiteral("Приказов о зачислении нет."));
-    const ZachMode mode = CurrentZachMode();
-    const QStringList headers{QStringLiteral("№"), QStringLiteral("Рег. №"), QStringLiteral("Фамилия, имя, отчество"),
-                              totalHeading(mode), QStringLiteral("Основание зачисления"), QStringLiteral("Отметка")};
+    QStringList headers{QStringLiteral("№"), QStringLiteral("Рег. №"), QStringLiteral("Фамилия, имя, отчество"),
+                        totalHeading(mode), QStringLiteral("Основание зачисления"), QStringLiteral("Отметка")};
+    if (!grounds)
+        headers.removeAt(4);
     std::vector<PagedBlock> blocks;
     for (const QVariantMap &o : orders) {
         PagedBlock &block = blocks.emplace_back();
@@ -253,8 +257,11 @@ QString PrintZachLists()
         const std::vector<KindOfList> kinds = rankedByKind(id(o, "ID"), mode, false);
         if (kinds.empty())
             f.centred(QStringLiteral("Список рекомендованных к зачислению не сформирован."));
-        kindTables(f, block, kinds, headers, [](int n, const ListedRow &r) {
-            return QStringList{QString::number(n), r.regN, r.name, totalText(r), r.ground, r.mark};
+        kindTables(f, block, kinds, headers, [grounds](int n, const ListedRow &r) {
+            QStringList cells{QString::number(n), r.regN, r.name, totalText(r), r.ground, r.mark};
+            if (!grounds)
+                cells.removeAt(4);
+            return cells;
         }, {0, 3});
         block.last = f.row();
         f.skip();
@@ -401,7 +408,8 @@ QString PrintOrderForm(qint64 orderId)
     Workbook book;
     if (!StartForm(book, QStringLiteral("Приказ о зачислении"), QStringLiteral("приказа о зачислении")))
         return {};
-    const QList<double> widths{5, 38, 11, 11, 27};
+    const bool grounds = mode == ZachMode::Exams;
+    const QList<double> widths = grounds ? QList<double>{5, 38, 11, 11, 27} : QList<double>{5, 52, 14, 14};
     double width = 0;
     for (double w : widths)
         width += w;
@@ -424,14 +432,19 @@ QString PrintOrderForm(qint64 orderId)
 
     // Each kind of financing is a list of its own; a page it runs onto starts with its name
     // and its column headings.
-    const QStringList headers{QStringLiteral("№"), QStringLiteral("Фамилия, имя, отчество"), QStringLiteral("Рег. №"),
-                              totalHeading(mode), QStringLiteral("Основание зачисления")};
+    QStringList headers{QStringLiteral("№"), QStringLiteral("Фамилия, имя, отчество"), QStringLiteral("Рег. №"),
+                        totalHeading(mode), QStringLiteral("Основание зачисления")};
+    if (!grounds)
+        headers.removeLast();
     std::vector<PagedBlock> blocks;
     for (const KindOfList &k : kinds) {
         PagedBlock &block = blocks.emplace_back();
         block.first = f.row() + 1;
-        kindTables(f, block, {k}, headers, [](int n, const ListedRow &r) {
-            return QStringList{QString::number(n), r.name, r.regN, totalText(r), r.ground};
+        kindTables(f, block, {k}, headers, [grounds](int n, const ListedRow &r) {
+            QStringList cells{QString::number(n), r.name, r.regN, totalText(r), r.ground};
+            if (!grounds)
+                cells.removeLast();
+            return cells;
         }, {0, 3});
         // The kind's name is the block's caption, not its table's lead-in: it goes once.
         PagedTable &table = block.tables.front();
