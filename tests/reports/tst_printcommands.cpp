@@ -124,10 +124,10 @@ private slots:
         QTest::newRow("card") << PrintMember::Kartochka << "Карточка абитуриента №0125.xlsx"
                               << QStringList{"КАРТОЧКА АБИТУРИЕНТА", "Иванов Иван Иванович", "080100 Экономика",
                                              "Обществознание", "История", "хорошо", "Паспорт", "2810 012345",
-                                             // the phone number whole: its hyphens do not break
-                                             "123\u201145\u201167"};
+                                             // the phone as typed, beside the e-mail
+                                             "123-45-67, ivanov@example.ru"};
         QTest::newRow("receipt") << PrintMember::Raspiska << "Расписка №0125.xlsx"
-                                 << QStringList{"РАСПИСКА", "Иванов Иван Иванович", "Аттестат об образовании",
+                                 << QStringList{"РАСПИСКА", "Иванова Ивана Ивановича", "Аттестат об образовании",
                                                 "ВГ 0042", "3 (подлинников 3, копий 0)", "Сидорова А.И."};
         QTest::newRow("individual sheet") << PrintMember::IndVedomost << "Индивидуальная ведомость №0125.xlsx"
                                           << QStringList{"ИНДИВИДУАЛЬНАЯ ЭКЗАМЕНАЦИОННАЯ ВЕДОМОСТЬ", "История",
@@ -303,6 +303,8 @@ private slots:
         const QString text = joined(rb);
         QVERIFY2(text.contains(QStringLiteral("8 (подлинников 8, копий 0)")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Дата: 21.06.2013")), qPrintable(text));
+        // From whom: the genitive the declension stored.
+        QVERIFY2(text.contains(QStringLiteral("Получены от:||Иванова Ивана Ивановича")), qPrintable(text));
         Workbook back;
         QVERIFY(back.Open(path));
         const Worksheet &s = back.ActiveSheet();
@@ -591,7 +593,7 @@ private slots:
         QCOMPARE(seen, looks);
     }
 
-    // The card writes the certificate average with two decimals, as every printout does,
+    // The card writes the certificate average as a number with two decimals, as every printout does,
     // and an exam's grade as the number it is, as the individual sheet does.
     void cardFigures_data()
     {
@@ -599,6 +601,7 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("whole") << QVariant(3) << "3,00";
         QTest::newRow("two decimals") << QVariant(3.47) << "3,47";
+        QTest::newRow("a half up, as a spreadsheet rounds") << QVariant(369.0 / 8) << "46,13";
         QTest::newRow("one decimal") << QVariant(4.6) << "4,60";
     }
     void cardFigures()
@@ -623,7 +626,10 @@ private slots:
                 }
             }
         QVERIFY(line > 0 && grade > 0);
-        QCOMPARE(ws.Text(line, 4), shown);
+        QCOMPARE(ws.Value(line, 4).kind, CellKind::Number);
+        QCOMPARE(QString::number(ws.Value(line, 4).number, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')), shown);
+        QCOMPARE(ws.Value(line, 4).number, QString(shown).replace(QLatin1Char(','), QLatin1Char('.')).toDouble());
+        QCOMPARE(ws.Format(line, 4).numberFormat, QStringLiteral("0.00"));
         QCOMPARE(ws.Value(grade, gradeCol).kind, CellKind::Number);
         QCOMPARE(ws.Value(grade, gradeCol).number, 4.0);
         QCOMPARE(ws.Format(grade, gradeCol).horizontalAlignment, int(xlHAlignRight));

@@ -118,19 +118,20 @@ private slots:
         QTest::addColumn<double>("value");
         QTest::addColumn<int>("decimals");
         QTest::addColumn<double>("rounded");
-        QTest::newRow("72.5") << 72.5 << 0 << 72.0;
+        QTest::newRow("72.5") << 72.5 << 0 << 73.0;
         QTest::newRow("73.5") << 73.5 << 0 << 74.0;
-        QTest::newRow("2.125") << 2.125 << 2 << 2.12;
+        QTest::newRow("2.125") << 2.125 << 2 << 2.13;
+        QTest::newRow("369/8") << 369.0 / 8 << 2 << 46.13;
         QTest::newRow("2.135") << 2.135 << 2 << 2.14;
         QTest::newRow("13.333") << 13.3333 << 1 << 13.3;
-        QTest::newRow("-0.5") << -0.5 << 0 << 0.0;
+        QTest::newRow("-0.5") << -0.5 << 0 << -1.0;
     }
     void roundingHalves()
     {
         QFETCH(double, value);
         QFETCH(int, decimals);
         QFETCH(double, rounded);
-        QCOMPARE(RoundHalfEven(value, decimals), rounded);
+        QCOMPARE(RoundHalfUp(value, decimals), rounded);
     }
 
     // Groups, kind columns (two kinds of one name are one column, by their lowest sort),
@@ -389,15 +390,15 @@ private slots:
         QCOMPARE(rowsOf(t), (QStringList{
                                 "H: 080100 Экономика (заочная форма обучения)",
                                 "D: 1|3|Сидоров Пётр|5|Бюджет субъектов РФ|",
-                                "S: 1|-|Итого абитуриентов|5|-|-",
+                                "S: -|-|Итого абитуриентов: 1|5|-|-",
                                 "H: 030501 Юриспруденция (очная форма обучения)",
                                 "D: 1|1|Иванов Иван Иванович|4.5|Оплата стоимости обучения|",
-                                "S: 1|-|Итого абитуриентов|4.5|-|-",
+                                "S: -|-|Итого абитуриентов: 1|4.5|-|-",
                                 "H: 080100 Экономика (очная форма обучения)",
                                 "D: 1|1|Иванов Иван Иванович|4.5|Бюджет субъектов РФ|да",
-                                "D: 2|2|Петрова Анна Сергеевна|4.12|Бюджет субъектов РФ|да",
-                                "S: 2|-|Итого абитуриентов|4.31|-|-",
-                                "T: 4|-|Всего заявлений в рейтинге",
+                                "D: 2|2|Петрова Анна Сергеевна|4.13|Бюджет субъектов РФ|да",
+                                "S: -|-|Итого абитуриентов: 2|4.31|-|-",
+                                "T: -|-|Всего заявлений в рейтинге: 4",
                             }));
     }
 

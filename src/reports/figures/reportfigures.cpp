@@ -236,7 +236,7 @@ ReportTable categoryTable(const QString &name, const QString &subtitle, const QS
         for (qint64 v : c)
             cells << v;
         if (!shareCaption.isEmpty())
-            cells << (total > 0 ? QVariant(RoundHalfEven(100.0 * c.value(shareCategory) / total, 1)) : QVariant());
+            cells << (total > 0 ? QVariant(RoundHalfUp(100.0 * c.value(shareCategory) / total, 1)) : QVariant());
         return cells;
     };
     const QList<qint64> zero(categories.size(), 0);
@@ -298,7 +298,7 @@ QString categoryDistinctSql(const QString &category)
 
 QVariant ratio(double a, double b, double scale, int decimals)
 {
-    return b > 0 ? QVariant(RoundHalfEven(scale * a / b, decimals)) : QVariant();
+    return b > 0 ? QVariant(RoundHalfUp(scale * a / b, decimals)) : QVariant();
 }
 
 // Per-discipline statistics of points: rows of (discipline ID, name, minimum, count of
@@ -486,7 +486,7 @@ ReportTable ReitingReport(const QDate &asOf, int year)
             Listed l;
             l.regN = q.value(5).toString();
             l.fio = QStringList{q.value(6).toString(), q.value(7).toString(), q.value(8).toString()}.join(QLatin1Char(' ')).simplified();
-            l.ball = q.value(9).isNull() ? QVariant() : QVariant(RoundHalfEven(q.value(9).toDouble(), 2));
+            l.ball = q.value(9).isNull() ? QVariant() : QVariant(RoundHalfUp(q.value(9).toDouble(), 2));
             l.exact = q.value(9).toDouble();
             l.kind = orNone(q.value(10), QString());
             l.enrolled = q.value(11).toLongLong() != 0;
@@ -500,7 +500,7 @@ ReportTable ReitingReport(const QDate &asOf, int year)
     auto close = [&] {
         if (!open)
             return;
-        t.rows << ReportRow{ReportRow::Subtotal, QVariantList{count, QVariant(), QStringLiteral("Итого абитуриентов"),
+        t.rows << ReportRow{ReportRow::Subtotal, QVariantList{QVariant(), QVariant(), QStringLiteral("Итого абитуриентов: ") + QString::number(count),
                                                               ratio(sum, double(withBall), 1, 2), QVariant(), QVariant()}};
         all += count;
     };
@@ -523,7 +523,8 @@ ReportTable ReitingReport(const QDate &asOf, int year)
         }
     }
     close();
-    t.rows << ReportRow{ReportRow::Total, QVariantList{all, QVariant(), QStringLiteral("Всего заявлений в рейтинге")}};
+    // The count stands in the name's column: in "Место" it would read as a rank.
+    t.rows << ReportRow{ReportRow::Total, QVariantList{QVariant(), QVariant(), QStringLiteral("Всего заявлений в рейтинге: ") + QString::number(all)}};
     return t;
 }
 

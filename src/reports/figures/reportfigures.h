@@ -6,7 +6,7 @@
 
 // The reports of the reports menu, each read by a few set-based queries and laid out as a
 // table with headings and totals. Additive totals are the sums of the rows above them;
-// averages and shares are computed from the totals' own sums, halves to the even neighbour.
+// averages and shares are computed from the totals' own sums, halves away from zero.
 
 // The reports of one intake take its year: the applicants registered in it, the plan of that
 // year (or of none).

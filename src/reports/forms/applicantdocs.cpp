@@ -5,12 +5,14 @@
 #include "platform/workbook.h"
 #include "reports/common/formsheet.h"
 #include "reports/common/printout.h"
+#include "reports/figures/reporttable.h"
 #include "reports/forms/zayavtags.h"
 
 #include "db/dbaccess.h"
 
 #include <QDate>
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -26,13 +28,12 @@ QString applicantName(const ZayavData &d)
 
 QString regNumber(const ZayavData &d) { return s(d.abit, "RegN").trimmed(); }
 
-// An average as every printout writes it: two decimals, "3,00" beside "3,47".
-QString averageText(const QVariant &v)
+// The genitive name the declension stored ("Получены от Иванова Ивана"); the nominative
+// where none was stored.
+QString genitiveName(const ZayavData &d)
 {
-    const QString stored = PrintText(v).trimmed();
-    bool ok = false;
-    const double a = QString(stored).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    return ok ? QString::number(a, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')) : stored;
+    const QString genitive = FullName(d.famRod, d.imRod, d.otchRod);
+    return d.famRod.trimmed().isEmpty() ? applicantName(d) : genitive;
 }
 
 QString yesNo(bool b) { return b ? QStringLiteral("да") : QStringLiteral("нет"); }
@@ -97,7 +98,7 @@ QString PrintCard(qint64 abitId)
     f.line(QStringLiteral("Гражданство:"), s(d.abit, "Gr"), 3);
     f.line(QStringLiteral("Адрес проживания:"), s(d.abit, "Adr"), 3);
     f.line(QStringLiteral("Телефон, эл. почта:"),
-           QStringList{UnbrokenPhones(s(d.abit, "Tel").trimmed()), s(d.abit, "email").trimmed()}.join(QStringLiteral("  ")).trimmed(), 3);
+           QStringList{s(d.abit, "Tel").trimmed(), s(d.abit, "email").trimmed()}.filter(QRegularExpression(QStringLiteral("\\S"))).join(QStringLiteral(", ")), 3);
     f.line(QStringLiteral("Образование:"), QStringList{d.bzName, s(d.abit, "yearBZ")}.join(QStringLiteral(", ")), 3);
     f.line(QStringLiteral("Документ об образовании:"),
            d.hasEduDoc ? s(d.eduDoc, "KindName") + QLatin1Char(' ') + documentNumber(d.eduDoc) : QString(), 3);
@@ -106,7 +107,11 @@ QString PrintCard(qint64 abitId)
     f.line(QStringLiteral("Иностранные языки:"), d.languages.join(QStringLiteral(", ")), 3);
     f.line(QStringLiteral("Льгота:"), d.privName, 3);
     f.line(QStringLiteral("Нуждается в общежитии:"), yesNo(DbBool(d.abit.value(QStringLiteral("Obch")))), 3);
-    f.line(QStringLiteral("Средний балл аттестата:"), averageText(d.abit.value(QStringLiteral("SrBall"))), 3);
+    // An average as every printout writes it: a number with two decimals, "3,00" beside "3,47".
+    if (const QVariant average = d.abit.value(QStringLiteral("SrBall")); PrintText(average).trimmed().isEmpty())
+        f.line(QStringLiteral("Средний балл аттестата:"), QString(), 3);
+    else
+        f.numberLine(QStringLiteral("Средний балл аттестата:"), RoundHalfUp(average.toDouble(), 2), 3, QStringLiteral("0.00"));
     f.line(QStringLiteral("Отец:"), s(d.abit, "DadFIO"), 3);
     f.line(QStringLiteral("Мать:"), s(d.abit, "MomFIO"), 3);
 
@@ -160,7 +165,7 @@ QString PrintReceipt(qint64 abitId)
         return {};
     FormSheet f(book.ActiveSheet(), {5, 30, 16, 12, 14, 8});
     FormHeading(f, QStringLiteral("РАСПИСКА"), QStringLiteral("в приеме документов"));
-    f.line(QStringLiteral("Получены от:"), applicantName(d), 2);
+    f.line(QStringLiteral("Получены от:"), genitiveName(d), 2);
     f.line(QStringLiteral("Регистрационный №:"), regNumber(d), 2);
     f.skip();
     f.centred(QStringLiteral("следующие документы:"));

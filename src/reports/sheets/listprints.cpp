@@ -345,7 +345,7 @@ QString PrintListTable(const QString &caption, const QStringList &headers, const
                 if (c < r.size())
                     r[c] = UnbrokenPhones(r.at(c));
     f.table(headers, shown, {}, figureColumns(headers, shown));
-    f.line(QStringLiteral("Всего строк:"), QString::number(rows.size()), 1);
+    f.numberLine(QStringLiteral("Всего строк:"), double(rows.size()), 1, QStringLiteral("0"));
     // A window's title "Абитуриенты: Результат выборки" as a file name a person reads, not
     // with the colon a file name cannot hold made a "_".
     QString base = caption;
