@@ -108,6 +108,9 @@ bool overflowingApplicant(qint64 abitId)
                                   " DadFIO = 'Иванов Пётр Сергеевич', MomFIO = 'Иванова Мария Ивановна',"
                                   " DadW = 'АО \"Тверьэнерго\", инженер', MomW = 'МБОУ СОШ № 12, учитель' WHERE ID = ?"),
                    {abitId});
+    // A passport series with its leading zero, which a figure would lose.
+    ok = ok && run(QStringLiteral("UPDATE SdDoc SET sDoc = '0412' WHERE idAb = ? AND idDoc IN (SELECT ID FROM Doc WHERE Naim LIKE '%аспорт%')"),
+                   {abitId});
     return ok;
 }
 
@@ -268,7 +271,13 @@ bool rowWithFailedTest(qint64 order)
            && run(QStringLiteral("UPDATE SpZach SET Itogo = Itogo - (SELECT zp FROM SPZACHBALLS WHERE IdSpZach = ? AND IDPredm = 1) + 21"
                                  " WHERE ID = ?"),
                   {row, row})
-           && run(QStringLiteral("UPDATE SPZACHBALLS SET zp = 21 WHERE IdSpZach = ? AND IDPredm = 1"), {row});
+           && run(QStringLiteral("UPDATE SPZACHBALLS SET zp = 21 WHERE IdSpZach = ? AND IDPredm = 1"), {row})
+           // Failed in the results themselves, as the card and the sheets print them.
+           && run(QStringLiteral("UPDATE Exam SET zpoint = 21, Ocenka = '21' WHERE idAb = (SELECT idAb FROM SpZach WHERE ID = ?)"
+                                 " AND idVedom IN (SELECT ID FROM Vedom WHERE idPredm = 1)"),
+                  {row})
+           && run(QStringLiteral("UPDATE Svid SET point = 21, zpoint = 21 WHERE idAb = (SELECT idAb FROM SpZach WHERE ID = ?) AND idPredm = 1"),
+                  {row});
 }
 
 // An order whose list was built but is not enrolled yet: its rows within the plan read
