@@ -235,7 +235,7 @@ QString PrintZachLists()
     // ground into account, and the lists print none.
     const ZachMode mode = CurrentZachMode();
     const bool grounds = mode == ZachMode::Exams;
-    FormSheet f(sheet, grounds ? QList<double>{5, 9, 28, 9, 22, 28} : QList<double>{5, 9, 38, 10, 34});
+    FormSheet f(sheet, grounds ? QList<double>{5, 8, 25, 8, 31, 27} : QList<double>{5, 9, 38, 10, 34});
     FormHeading(f, QStringLiteral("СПИСКИ РЕКОМЕНДОВАННЫХ К ЗАЧИСЛЕНИЮ"), today());
     const QList<QVariantMap> orders = QueryRows(QString::fromLatin1(orderSql) + QStringLiteral(" ORDER BY z.dZach, z.ID"));
     if (orders.isEmpty())
@@ -409,7 +409,7 @@ QString PrintOrderForm(qint64 orderId)
     if (!StartForm(book, QStringLiteral("Приказ о зачислении"), QStringLiteral("приказа о зачислении")))
         return {};
     const bool grounds = mode == ZachMode::Exams;
-    const QList<double> widths = grounds ? QList<double>{5, 38, 11, 11, 27} : QList<double>{5, 52, 14, 14};
+    const QList<double> widths = grounds ? QList<double>{5, 34, 9, 9, 33} : QList<double>{5, 52, 14, 14};
     double width = 0;
     for (double w : widths)
         width += w;
@@ -528,7 +528,7 @@ QString PrintDocumentForm(int docKind, qint64 docId)
              " ORDER BY a.Fam COLLATE RU_NOCASE, a.Name COLLATE RU_NOCASE, a.Otch COLLATE RU_NOCASE, e.ID"),
                                           {docId}))
         rows << QStringList{QString::number(++n), s(r, "RegN").trimmed(), nameOf(r), s(r, "nExlist").trimmed(),
-                            s(r, "Bilet"), s(r, "Ocenka"), s(r, "OcenkaAp").trimmed(), s(r, "ProtocolAp").trimmed(),
+                            s(r, "Bilet"), s(r, "Ocenka"), PointText(r.value(QStringLiteral("OcenkaAp"))).trimmed(), s(r, "ProtocolAp").trimmed(),
                             s(r, "zpoint"), QString()};
     // The points for enrolment follow an appeal's score where there was one: its score and
     // protocol stand beside them, as the sheet's window shows them.
