@@ -695,6 +695,20 @@ private slots:
         const QString text = joined(ReadBack::of(path));
         QVERIFY(text.contains(QStringLiteral("Экономический")));
         QVERIFY(text.contains(QStringLiteral("Юридический")));
+        // The count is a number under the date, and the list ends with its last row: no page
+        // of headings alone with the count after it.
+        Workbook book;
+        QVERIFY(book.Open(path));
+        const Worksheet &ws = book.ActiveSheet();
+        QCOMPARE(ws.Text(ws.LastRow(), 1), QStringLiteral("Юридический"));
+        int counts = 0;
+        for (int r = 1; r <= ws.LastRow(); ++r)
+            if (ws.Value(r, 1).kind == CellKind::Number) {
+                ++counts;
+                QCOMPARE(ws.Value(r, 1).number, 2.0);
+                QCOMPARE(ws.Format(r, 1).numberFormat, QStringLiteral("\"Всего строк: \"0"));
+            }
+        QCOMPARE(counts, 1);
     }
 };
 

@@ -335,8 +335,17 @@ QString PrintListTable(const QString &caption, const QStringList &headers, const
     Workbook book;
     if (!StartForm(book, QStringLiteral("Печать списка"), QStringLiteral("печати списка")))
         return {};
-    FormSheet f(book.ActiveSheet(), widths);
+    Worksheet &sheet = book.ActiveSheet();
+    FormSheet f(sheet, widths);
     FormHeading(f, caption, today());
+    // The count under the date, a number that says what it counts: after the rows it could
+    // stand alone on the last pages, under nothing but their headings.
+    const CellRange count(f.row(), 1, f.row(), f.columns());
+    sheet.SetNumber(count.row1, 1, double(rows.size()));
+    if (count.col2 > count.col1)
+        sheet.Merge(count);
+    sheet.SetNumberFormat(count, QStringLiteral("\"Всего строк: \"0"));
+    sheet.SetHorizontalAlignment(count, xlHAlignLeft);
     // A phone number never breaks inside itself where its column wraps.
     QList<QStringList> shown = rows;
     for (int c = 0; c < headers.size(); ++c)
@@ -345,7 +354,6 @@ QString PrintListTable(const QString &caption, const QStringList &headers, const
                 if (c < r.size())
                     r[c] = UnbrokenPhones(r.at(c));
     f.table(headers, shown, {}, figureColumns(headers, shown));
-    f.numberLine(QStringLiteral("Всего строк:"), double(rows.size()), 1, QStringLiteral("0"));
     // A window's title "Абитуриенты: Результат выборки" as a file name a person reads, not
     // with the colon a file name cannot hold made a "_".
     QString base = caption;
