@@ -131,13 +131,13 @@ int main(int argc, char *argv[])
             const char *name;
             std::function<void()> produce;
         } reports[] = {
-            {"Количество заявлений и конкурс", [&] { ProduceReportTable(ColZayvReport(today)); }},
+            {"Количество заявлений и конкурс", [&] { ProduceReportTable(ColZayvReport(today, year), year); }},
             {"Отчет по свидетельствам ЕГЭ", [&] { ProduceReportTable(EgeReport(year, 0), year); }},
-            {"Результаты вступительных испытаний", [&] { ProduceReportTable(RezIspReport(today)); }},
+            {"Результаты вступительных испытаний", [&] { ProduceReportTable(RezIspReport(today, year), year); }},
             {"Итоги приема", [&] { ProduceReportTable(ItogiReport(today)); }},
-            {"Рейтинг по аттестату", [&] { ProduceReportTable(ReitingReport(today)); }},
-            {"Отчет по половому признаку", [&] { ProduceReportTable(PolReport(today)); }},
-            {"Отчет по возрастному признаку", [&] { ProduceReportTable(VozrastReport(today)); }},
+            {"Рейтинг по аттестату", [&] { ProduceReportTable(ReitingReport(today, year), year); }},
+            {"Отчет по половому признаку", [&] { ProduceReportTable(PolReport(today, year), year); }},
+            {"Отчет по возрастному признаку", [&] { ProduceReportTable(VozrastReport(today, year), year); }},
             {"План приема и вступит испытания ВПО", [&] { ColmPlanReport(); }},
         };
         for (const auto &r : reports) {

@@ -21,12 +21,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -105,6 +107,9 @@ bool overflowingApplicant(qint64 abitId)
                                   " Adr = 'г. Тверь, пр-т Чайковского, д. 28/2, кв. 115', mWork = 'ООО \"Тверская строительная компания\"', Post = 'монтажник',"
                                   " DadFIO = 'Иванов Пётр Сергеевич', MomFIO = 'Иванова Мария Ивановна',"
                                   " DadW = 'АО \"Тверьэнерго\", инженер', MomW = 'МБОУ СОШ № 12, учитель' WHERE ID = ?"),
+                   {abitId});
+    // A passport series with its leading zero, which a figure would lose.
+    ok = ok && run(QStringLiteral("UPDATE SdDoc SET sDoc = '0412' WHERE idAb = ? AND idDoc IN (SELECT ID FROM Doc WHERE Naim LIKE '%аспорт%')"),
                    {abitId});
     return ok;
 }
@@ -266,8 +271,51 @@ bool rowWithFailedTest(qint64 order)
            && run(QStringLiteral("UPDATE SpZach SET Itogo = Itogo - (SELECT zp FROM SPZACHBALLS WHERE IdSpZach = ? AND IDPredm = 1) + 21"
                                  " WHERE ID = ?"),
                   {row, row})
-           && run(QStringLiteral("UPDATE SPZACHBALLS SET zp = 21 WHERE IdSpZach = ? AND IDPredm = 1"), {row});
+           && run(QStringLiteral("UPDATE SPZACHBALLS SET zp = 21 WHERE IdSpZach = ? AND IDPredm = 1"), {row})
+           // Failed in the results themselves, as the card and the sheets print them.
+           && run(QStringLiteral("UPDATE Exam SET zpoint = 21, Ocenka = '21' WHERE idAb = (SELECT idAb FROM SpZach WHERE ID = ?)"
+                                 " AND idVedom IN (SELECT ID FROM Vedom WHERE idPredm = 1)"),
+                  {row})
+           && run(QStringLiteral("UPDATE Svid SET point = 21, zpoint = 21 WHERE idAb = (SELECT idAb FROM SpZach WHERE ID = ?) AND idPredm = 1"),
+                  {row});
 }
+
+// An order whose list was built but is not enrolled yet: its rows within the plan read
+// «рекомендован(а)»; a row moved to a kind its applicant never applied for, and one whose
+// result of a test is missing from the list, read their own reasons.
+bool orderNotYetEnrolled(qint64 order)
+{
+    const QString plain = QStringLiteral(" AND EXISTS (SELECT 1 FROM Abit a WHERE a.ID = s.idAb AND") + QString::fromUtf8(plainApplicant)
+        + QStringLiteral(")");
+    if (!run(QStringLiteral("UPDATE Abit SET Zach = 0 WHERE ID IN (SELECT idAb FROM SpZach WHERE idPrz = ? AND Abzach <> 0)"), {order})
+        || !run(QStringLiteral("UPDATE SpZach SET Abzach = 0 WHERE idPrz = ?"), {order}))
+        return false;
+    const qint64 moved = firstId(QStringLiteral("SELECT MAX(s.ID) FROM SpZach s WHERE s.idPrz = %1 AND s.idBudget IS NOT NULL").arg(order)
+                                 + plain);
+    const qint64 unresulted = firstId(QStringLiteral("SELECT MAX(s.ID) FROM SpZach s WHERE s.idPrz = %1 AND s.ID <> %2"
+                                                     " AND EXISTS (SELECT 1 FROM SPZACHBALLS b WHERE b.IdSpZach = s.ID)")
+                                          .arg(order)
+                                          .arg(moved)
+                                      + plain);
+    return moved != 0 && unresulted != 0
+           && run(QStringLiteral("UPDATE SpZach SET idBudget = (SELECT MAX(b.ID) FROM Budget b WHERE NOT EXISTS (SELECT 1 FROM PriorSpec p"
+                                 " WHERE p.idAb = SpZach.idAb AND p.idBudget = b.ID)) WHERE ID = ?"),
+                  {moved})
+           && run(QStringLiteral("DELETE FROM SPZACHBALLS WHERE ID = (SELECT MIN(ID) FROM SPZACHBALLS WHERE IdSpZach = ?)"), {unresulted});
+}
+
+// Every mark the recommended lists give a row, each of which --check requires on paper; a
+// text ending in "…" is the beginning of a mark that names more. One more entry a line.
+const char *const RequiredMarks[] = {
+    "зачислен(а)",
+    "рекомендован(а)",
+    "не прошел(ла) по конкурсу",
+    "не указан вид финансирования",
+    "нет заявления на этот вид финансирования",
+    "нет результата вступительного испытания «…",
+    "не прошел(ла) вступительные испытания",
+    "не сдан оригинал документа об образовании",
+};
 
 // An exam sheet as the examiners fill it in: tickets drawn, a mark failed, one raised on appeal.
 bool markedSheet(qint64 sheet)
@@ -275,7 +323,7 @@ bool markedSheet(qint64 sheet)
     return run(QStringLiteral("UPDATE Exam SET Bilet = 1 + (ID % 25) WHERE idVedom = ?"), {sheet})
            && run(QStringLiteral("UPDATE Exam SET Ocenka = '18', zpoint = 18 WHERE ID = (SELECT MIN(ID) FROM Exam WHERE idVedom = ?)"),
                   {sheet})
-           && run(QStringLiteral("UPDATE Exam SET OcenkaAp = zpoint + 4, zpoint = zpoint + 4"
+           && run(QStringLiteral("UPDATE Exam SET OcenkaAp = zpoint + 4, zpoint = zpoint + 4, ProtocolAp = '7'"
                                  " WHERE ID = (SELECT MAX(ID) FROM Exam WHERE idVedom = ?)"),
                   {sheet});
 }
@@ -294,10 +342,12 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
     const bool check = args.removeAll(QStringLiteral("--check")) > 0;
+    // The campaign stays beside the printouts, for their figures to be checked with SQL.
+    const bool keep = args.removeAll(QStringLiteral("--keep")) > 0;
     QTemporaryDir work; // the campaign
     QTemporaryDir own;  // the printouts, when checked only
     if (!work.isValid() || (args.isEmpty() && !check)) {
-        std::fprintf(stderr, "usage: printouts <folder> [applicants] | printouts --check [<folder>]\n");
+        std::fprintf(stderr, "usage: printouts [--keep] <folder> [applicants] | printouts --check [--keep] [<folder>]\n");
         return 2;
     }
     const QString folder = QDir(args.isEmpty() ? own.path() : args.first()).absolutePath();
@@ -362,6 +412,13 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot find a part-time order or an applicant with exams\n");
         return 1;
     }
+    const qint64 pending = firstId(QStringLiteral(
+        "SELECT z.ID FROM PrZach z WHERE z.ID NOT IN (%1, %2) AND (SELECT COUNT(*) FROM SpZach s WHERE s.idPrz = z.ID) >= 6"
+        " ORDER BY z.ID LIMIT 1").arg(order).arg(partTime));
+    if (pending == 0 || !orderNotYetEnrolled(pending)) {
+        std::fprintf(stderr, "cannot leave an order not yet enrolled\n");
+        return 1;
+    }
 
     const QList<Printout> printouts{
         {QStringLiteral("application forms"), [&] { for (int v = 1; v <= 4; ++v) { PrintZayav(abit, v); PrintZayav(other, v); } }},
@@ -414,12 +471,17 @@ int main(int argc, char *argv[])
             for (int r = ws.NextValueRow(0); r > 0; r = ws.NextValueRow(r))
                 marksRead.insert(ws.Text(r, 6));
         }
-        for (const char *mark : {"зачислен(а)", "не прошел(ла) по конкурсу", "не указан вид финансирования",
-                                 "не прошел(ла) вступительные испытания", "не сдан оригинал документа об образовании"})
-            if (!marksRead.contains(QString::fromUtf8(mark))) {
+        for (const char *mark : RequiredMarks) {
+            const QString text = QString::fromUtf8(mark);
+            const bool begins = text.endsWith(QStringLiteral("…"));
+            const bool read = begins ? std::any_of(marksRead.cbegin(), marksRead.cend(), [&](const QString &m) {
+                return m.startsWith(text.chopped(1));
+            }) : marksRead.contains(text);
+            if (!read) {
                 std::fprintf(stderr, "the recommended lists never say «%s»\n", mark);
                 ++bad;
             }
+        }
     }
     // Every workbook reads back.
     for (const QFileInfo &f : QDir(folder).entryInfoList({QStringLiteral("*.xlsx")}, QDir::Files)) {
@@ -431,5 +493,16 @@ int main(int argc, char *argv[])
     }
     SetMessageSink(nullptr);
     std::printf("%s: %lld file(s)\n", qPrintable(folder), qlonglong(QDir(folder).entryList(QDir::Files).size()));
+    if (keep) {
+        const QString kept = QDir(folder).filePath(QStringLiteral("campaign.db"));
+        DbClose();
+        QFile::remove(kept);
+        if (!QFile::copy(campaign, kept)) {
+            std::fprintf(stderr, "cannot keep the campaign as %s\n", qPrintable(kept));
+            ++bad;
+        } else {
+            std::printf("the campaign: %s\n", qPrintable(kept));
+        }
+    }
     return bad == 0 ? 0 : 1;
 }

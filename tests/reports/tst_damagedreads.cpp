@@ -11,6 +11,7 @@
 #include "platform/status.h"
 #include "printoutsandbox.h"
 #include "reportfixture.h"
+#include "reports/common/reportseams.h"
 #include "reports/figures/reportcommands.h"
 #include "reports/journals/frmpfm.h"
 #include "shell/settings.h"
@@ -93,7 +94,9 @@ private slots:
         QVERIFY(m_db->damage(QStringLiteral("Abit")));
         ScriptedMessages msgs;
         msgs.answer(MsgAnswer::Yes);
+        ReportDialogs().askYear = [] { Modes().PrintYear = QStringLiteral("2013"); return true; };
         ReportColZayv();
+        ReportDialogs().askYear = [] { return false; };
         QCOMPARE(msgs.last(), QStringLiteral("Печатная форма отчета не выполнена. ") + readFailure());
         QCOMPARE(CurrentStatusText(), QStringLiteral("Печатная форма отчета не выполнена."));
         QVERIFY(m_out->shown().isEmpty());

@@ -124,10 +124,10 @@ private slots:
         QTest::newRow("card") << PrintMember::Kartochka << "Карточка абитуриента №0125.xlsx"
                               << QStringList{"КАРТОЧКА АБИТУРИЕНТА", "Иванов Иван Иванович", "080100 Экономика",
                                              "Обществознание", "История", "хорошо", "Паспорт", "2810 012345",
-                                             // the phone number whole: its hyphens do not break
-                                             "123\u201145\u201167"};
+                                             // the phone as typed, beside the e-mail
+                                             "123-45-67, ivanov@example.ru"};
         QTest::newRow("receipt") << PrintMember::Raspiska << "Расписка №0125.xlsx"
-                                 << QStringList{"РАСПИСКА", "Иванов Иван Иванович", "Аттестат об образовании",
+                                 << QStringList{"РАСПИСКА", "Иванова Ивана Ивановича", "Аттестат об образовании",
                                                 "ВГ 0042", "3 (подлинников 3, копий 0)", "Сидорова А.И."};
         QTest::newRow("individual sheet") << PrintMember::IndVedomost << "Индивидуальная ведомость №0125.xlsx"
                                           << QStringList{"ИНДИВИДУАЛЬНАЯ ЭКЗАМЕНАЦИОННАЯ ВЕДОМОСТЬ", "История",
@@ -271,6 +271,27 @@ private slots:
         QVERIFY2(at.first() > 0 && std::is_sorted(at.begin(), at.end()), qPrintable(text));
     }
 
+    // After an appeal the points differ from the grade: the exam sheet prints the appeal's
+    // score and protocol beside them, the card, the individual sheet and the exam list say
+    // "апелляция" with the protocol.
+    void appealOnPaper()
+    {
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Exam SET Ocenka = '53', zpoint = 57, OcenkaAp = '57', ProtocolAp = '12'")));
+        ScriptedMessages msgs;
+        const QString sheet = joined(ReadBack::of(PrintDocumentForm(19, 1)));
+        QVERIFY2(sheet.contains(QStringLiteral("Балл апелляции|№ протокола апелляции|Баллы")), qPrintable(sheet));
+        QVERIFY2(sheet.contains(QStringLiteral("|53|57|12|57")), qPrintable(sheet));
+        for (PrintMember m : {PrintMember::Kartochka, PrintMember::IndVedomost}) {
+            const QString text = joined(ReadBack::of(RunPrintMember(m, {3, 1, 0})));
+            QVERIFY2(text.contains(QStringLiteral("|53|57|апелляция, протокол № 12")), qPrintable(text));
+        }
+        const QString list = docxText(RunPrintMember(PrintMember::EkzList, {3, 1, 0}));
+        QVERIFY2(list.contains(QStringLiteral("53 (57, апелляция, протокол № 12)")), qPrintable(list));
+        // Without an appeal nothing is said of one.
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Exam SET Ocenka = '57', OcenkaAp = NULL, ProtocolAp = NULL")));
+        QVERIFY(!joined(ReadBack::of(RunPrintMember(PrintMember::Kartochka, {3, 1, 0}))).contains(QStringLiteral("апелляция")));
+    }
+
     // The receipt counts every copy handed in and is dated the day the documents came.
     void receiptCountsAndDate()
     {
@@ -282,6 +303,8 @@ private slots:
         const QString text = joined(rb);
         QVERIFY2(text.contains(QStringLiteral("8 (подлинников 8, копий 0)")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Дата: 21.06.2013")), qPrintable(text));
+        // From whom: the genitive the declension stored.
+        QVERIFY2(text.contains(QStringLiteral("Получены от:||Иванова Ивана Ивановича")), qPrintable(text));
         Workbook back;
         QVERIFY(back.Open(path));
         const Worksheet &s = back.ActiveSheet();
@@ -363,10 +386,10 @@ private slots:
         QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("Списки рекомендованных к зачислению.xlsx"));
         const QString text = joined(ReadBack::of(path));
         QVERIFY(text.contains(QStringLiteral("Приказ № 15-к от 05.08.2013")));
-        // Each kind of financing under its name; the total a number, the ground blank for the
-        // general competition.
-        QVERIFY(text.contains(QStringLiteral("Бюджет субъектов РФ — 1 чел.\n№|Рег. №|Фамилия, имя, отчество|Сумма баллов|"
-                                             "Основание зачисления|Отметка\n1|0125|Иванов Иван Иванович|237.5||зачислен(а)")));
+        // Each kind of financing under its name; the total a number, the ground printed.
+        QVERIFY2(text.contains(QStringLiteral("Бюджет субъектов РФ — 1 чел.\n№|Рег. №|Фамилия, имя, отчество|Сумма баллов|"
+                                              "Основание зачисления|Отметка\n1|0125|Иванов Иван Иванович|237.5|Зачисление на конкурсной основе|зачислен(а)")),
+                 qPrintable(text));
 
         QVERIFY(TestSql::run(QStringLiteral("DELETE FROM PrZach")));
         const QString none = PrintZachList();
@@ -380,7 +403,7 @@ private slots:
         QCOMPARE(QFileInfo(sheet).fileName(), QStringLiteral("Экзаменационная ведомость №3.xlsx"));
         const QString s = joined(ReadBack::of(sheet));
         for (const char *c : {"ЭКЗАМЕНАЦИОННАЯ ВЕДОМОСТЬ № 3", "История", "Стобалльная", "10.07.2013, с 9:00 до 12:00",
-                              "Орлов О.О.", "080100 Экономика", "1|0125|Иванов Иван Иванович|77|7|хорошо|80"})
+                              "Орлов О.О.", "080100 Экономика", "1|0125|Иванов Иван Иванович|77|7|хорошо|||80"})
             QVERIFY2(s.contains(QString::fromUtf8(c)), c);
         const QString order = PrintDocumentForm(26, 1);
         QCOMPARE(QFileInfo(order).fileName(), QStringLiteral("Приказ о зачислении №15-к.xlsx"));
@@ -389,6 +412,32 @@ private slots:
         QCOMPARE(CutTexts(sheet), QStringList());
         QCOMPARE(CutTexts(order), QStringList());
         QVERIFY(PrintDocumentForm(19, 999).isEmpty());
+    }
+
+    // Every row of an order and of the recommended lists has its ground, the general
+    // competition's too; enrolment by the average takes no ground into account, and its
+    // printouts print none.
+    void groundOfEveryRow()
+    {
+        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Priv (ID, Naim, idZachGr, sort) VALUES (90, 'Без льгот',"
+                                            " (SELECT ID FROM ZachGr ORDER BY sort DESC LIMIT 1), 1)")));
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Abit SET idPriv = 90 WHERE ID = 1")));
+        ScriptedMessages msgs;
+        const QString order = joined(ReadBack::of(PrintOrderForm(1)));
+        QVERIFY2(order.contains(QStringLiteral("Иванов Иван Иванович|0125|237.5|Зачисление на конкурсной основе"))
+                     || order.contains(QStringLiteral("Иванов Иван Иванович|0125|237,5|Зачисление на конкурсной основе")),
+                 qPrintable(order));
+        QVERIFY(!order.contains(QStringLiteral("Без льгот")));
+        QVERIFY(joined(ReadBack::of(PrintZachList())).contains(QStringLiteral("|Зачисление на конкурсной основе|")));
+        Modes().NoExams = true;
+        const QString average = joined(ReadBack::of(PrintOrderForm(1)));
+        const QString lists = joined(ReadBack::of(PrintZachList()));
+        Modes().NoExams = false;
+        for (const QString &text : {average, lists}) {
+            QVERIFY2(text.contains(QStringLiteral("Иванов Иван Иванович")), qPrintable(text));
+            QVERIFY2(!text.contains(QStringLiteral("Основание зачисления")) && !text.contains(QStringLiteral("Зачисление на")),
+                     qPrintable(text));
+        }
     }
 
     // The exam sheet lists its applicants in the program's Russian order (a renamed Ёлкин
@@ -414,12 +463,12 @@ private slots:
         Workbook book;
         QVERIFY(book.Open(sheet));
         Worksheet &ws = book.ActiveSheet();
-        QCOMPARE(ws.Text(first - 1, 7), QStringLiteral("Баллы"));
+        QCOMPARE(ws.Text(first - 1, 9), QStringLiteral("Баллы"));
         for (int r = first; r < first + 3; ++r) {
-            QCOMPARE(ws.Value(r, 7).kind, CellKind::Number);
-            QCOMPARE(ws.Format(r, 7).horizontalAlignment, int(xlHAlignRight));
+            QCOMPARE(ws.Value(r, 9).kind, CellKind::Number);
+            QCOMPARE(ws.Format(r, 9).horizontalAlignment, int(xlHAlignRight));
         }
-        QCOMPARE(ws.Value(first, 7).number, 91.5);
+        QCOMPARE(ws.Value(first, 9).number, 91.5);
     }
 
     // A long and wide list goes onto paper readable: landscape at no less than the legible
@@ -544,7 +593,7 @@ private slots:
         QCOMPARE(seen, looks);
     }
 
-    // The card writes the certificate average with two decimals, as every printout does,
+    // The card writes the certificate average as a number with two decimals, as every printout does,
     // and an exam's grade as the number it is, as the individual sheet does.
     void cardFigures_data()
     {
@@ -552,6 +601,7 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("whole") << QVariant(3) << "3,00";
         QTest::newRow("two decimals") << QVariant(3.47) << "3,47";
+        QTest::newRow("a half up, as a spreadsheet rounds") << QVariant(369.0 / 8) << "46,13";
         QTest::newRow("one decimal") << QVariant(4.6) << "4,60";
     }
     void cardFigures()
@@ -576,7 +626,10 @@ private slots:
                 }
             }
         QVERIFY(line > 0 && grade > 0);
-        QCOMPARE(ws.Text(line, 4), shown);
+        QCOMPARE(ws.Value(line, 4).kind, CellKind::Number);
+        QCOMPARE(QString::number(ws.Value(line, 4).number, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')), shown);
+        QCOMPARE(ws.Value(line, 4).number, QString(shown).replace(QLatin1Char(','), QLatin1Char('.')).toDouble());
+        QCOMPARE(ws.Format(line, 4).numberFormat, QStringLiteral("0.00"));
         QCOMPARE(ws.Value(grade, gradeCol).kind, CellKind::Number);
         QCOMPARE(ws.Value(grade, gradeCol).number, 4.0);
         QCOMPARE(ws.Format(grade, gradeCol).horizontalAlignment, int(xlHAlignRight));
@@ -642,6 +695,20 @@ private slots:
         const QString text = joined(ReadBack::of(path));
         QVERIFY(text.contains(QStringLiteral("Экономический")));
         QVERIFY(text.contains(QStringLiteral("Юридический")));
+        // The count is a number under the date, and the list ends with its last row: no page
+        // of headings alone with the count after it.
+        Workbook book;
+        QVERIFY(book.Open(path));
+        const Worksheet &ws = book.ActiveSheet();
+        QCOMPARE(ws.Text(ws.LastRow(), 1), QStringLiteral("Юридический"));
+        int counts = 0;
+        for (int r = 1; r <= ws.LastRow(); ++r)
+            if (ws.Value(r, 1).kind == CellKind::Number) {
+                ++counts;
+                QCOMPARE(ws.Value(r, 1).number, 2.0);
+                QCOMPARE(ws.Format(r, 1).numberFormat, QStringLiteral("\"Всего строк: \"0"));
+            }
+        QCOMPARE(counts, 1);
     }
 };
 

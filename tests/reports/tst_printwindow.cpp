@@ -13,6 +13,7 @@
 #include "lists/listmodel.h"
 #include "lists/listseams.h"
 #include "printfixture.h"
+#include "platform/workbook.h"
 #include "readback.h"
 
 #include <QAction>
@@ -48,6 +49,19 @@ class TestPrintWindow : public QObject
         for (const QStringList &r : ReadBack::of(path).rows)
             all << r.join(QLatin1Char('|'));
         return all.join(QLatin1Char('\n'));
+    }
+
+    // The count of rows the list print gives under its date: a number that says what it is.
+    static double rowCount(const QString &path)
+    {
+        Workbook book;
+        if (!book.Open(path))
+            return -1;
+        const Worksheet &ws = book.ActiveSheet();
+        for (int r = 1; r <= ws.LastRow(); ++r)
+            if (ws.Value(r, 1).kind == CellKind::Number && ws.Format(r, 1).numberFormat.contains(QStringLiteral("Всего строк")))
+                return ws.Value(r, 1).number;
+        return -1;
     }
 
 private slots:
@@ -121,7 +135,7 @@ private slots:
         QCOMPARE(m_fx.shown.size(), 1);
         const QString text = rows(m_fx.shown.first());
         QVERIFY(text.contains(QStringLiteral("Экономический")));
-        QVERIFY(text.contains(QStringLiteral("Всего строк:|1")));
+        QCOMPARE(rowCount(m_fx.shown.first()), 1.0);
     }
 
     // The list that has the focus is printed; an applicant's detail list is named by its
@@ -158,7 +172,7 @@ private slots:
         QCOMPARE(m_fx.shown.size(), 1);
         const QString text = rows(m_fx.shown.first());
         QVERIFY(text.contains(QStringLiteral("Паспорт")));
-        QVERIFY(text.contains(QStringLiteral("Всего строк:|3")));
+        QCOMPARE(rowCount(m_fx.shown.last()), 3.0);
         QVERIFY2(text.contains(QStringLiteral("Документы — Иванов Иван Иванович")), qPrintable(text.left(300)));
         QVERIFY2(!text.contains(QStringLiteral("Абитуриенты")), qPrintable(text.left(300)));
         QCOMPARE(QFileInfo(m_fx.shown.first()).fileName(), QStringLiteral("Документы — Иванов Иван Иванович.xlsx"));

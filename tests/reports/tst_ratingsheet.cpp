@@ -407,12 +407,12 @@ private slots:
         for (int r = budget + 2; r <= budget + 5; ++r)
             rows << lists.rows.value(r).join(QLatin1Char('|'));
         QCOMPARE(rows, (QStringList{QStringLiteral("1|3|Фамилия3 Имя|110|Зачисление вне конкурса: Дети-сироты, дети без попечения родителей|зачислен(а)"),
-                                    QStringLiteral("2|2|Фамилия2 Имя|165||зачислен(а)"),
-                                    QStringLiteral("3|4|Фамилия4 Имя|150||зачислен(а)"),
-                                    QStringLiteral("4|1|Фамилия1 Имя|150||не прошел(ла) по конкурсу")}));
+                                    QStringLiteral("2|2|Фамилия2 Имя|165|Зачисление на конкурсной основе|зачислен(а)"),
+                                    QStringLiteral("3|4|Фамилия4 Имя|150|Зачисление на конкурсной основе|зачислен(а)"),
+                                    QStringLiteral("4|1|Фамилия1 Имя|150|Зачисление на конкурсной основе|не прошел(ла) по конкурсу")}));
         const int other = rowWith(lists, budget, QStringLiteral("Оплата стоимости обучения — 1 чел."));
         QCOMPARE(other, budget + 7);
-        QCOMPARE(lists.rows.value(other + 2).join(QLatin1Char('|')), QStringLiteral("1|8|Фамилия8 Имя|150||зачислен(а)"));
+        QCOMPARE(lists.rows.value(other + 2).join(QLatin1Char('|')), QStringLiteral("1|8|Фамилия8 Имя|150|Зачисление на конкурсной основе|зачислен(а)"));
         Workbook book;
         QVERIFY(book.Open(printout));
         Worksheet &ws = book.ActiveSheet();
@@ -461,10 +461,10 @@ private slots:
         for (int r = budget + 2; r <= budget + 6; ++r)
             rows << lists.rows.value(r).join(QLatin1Char('|'));
         QCOMPARE(rows, (QStringList{QStringLiteral("1|3|Фамилия3 Имя|110|Зачисление вне конкурса: Дети-сироты, дети без попечения родителей|зачислен(а)"),
-                                    QStringLiteral("2|4|Фамилия4 Имя|150||зачислен(а)"),
-                                    QStringLiteral("3|1|Фамилия1 Имя|150||зачислен(а)"),
-                                    QStringLiteral("4|2|Фамилия2 Имя|165||") + NoOriginalReason(),
-                                    QStringLiteral("5|10|Фамилия10 Имя|120||не прошел(ла) по конкурсу")}));
+                                    QStringLiteral("2|4|Фамилия4 Имя|150|Зачисление на конкурсной основе|зачислен(а)"),
+                                    QStringLiteral("3|1|Фамилия1 Имя|150|Зачисление на конкурсной основе|зачислен(а)"),
+                                    QStringLiteral("4|2|Фамилия2 Имя|165|Зачисление на конкурсной основе|") + NoOriginalReason(),
+                                    QStringLiteral("5|10|Фамилия10 Имя|120|Зачисление на конкурсной основе|не прошел(ла) по конкурсу")}));
     }
 
     // Every row's mark on the recommended lists is what enrolment does with it: only a row
@@ -591,9 +591,10 @@ private slots:
             QCOMPARE(order.cell(b, 1), kind);
             QCOMPARE(order.rows.value(b + 1), headings);
         }
+        // Besides the general competition's, every row of which says it.
         QStringList grounds;
         for (const QStringList &r : order.rows)
-            if (r.value(0) != headings.first() && !r.value(4).isEmpty())
+            if (r.value(0) != headings.first() && !r.value(4).isEmpty() && r.value(4) != QStringLiteral("Зачисление на конкурсной основе"))
                 grounds << r.value(1) + QLatin1Char('|') + r.value(4);
         const QString olympiad = QStringLiteral("|Зачисление без вступительных испытаний: Победитель/призер заключительного этапа "
                                                 "всероссийской олимпиады школьников");

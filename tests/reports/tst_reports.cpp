@@ -118,19 +118,20 @@ private slots:
         QTest::addColumn<double>("value");
         QTest::addColumn<int>("decimals");
         QTest::addColumn<double>("rounded");
-        QTest::newRow("72.5") << 72.5 << 0 << 72.0;
+        QTest::newRow("72.5") << 72.5 << 0 << 73.0;
         QTest::newRow("73.5") << 73.5 << 0 << 74.0;
-        QTest::newRow("2.125") << 2.125 << 2 << 2.12;
+        QTest::newRow("2.125") << 2.125 << 2 << 2.13;
+        QTest::newRow("369/8") << 369.0 / 8 << 2 << 46.13;
         QTest::newRow("2.135") << 2.135 << 2 << 2.14;
         QTest::newRow("13.333") << 13.3333 << 1 << 13.3;
-        QTest::newRow("-0.5") << -0.5 << 0 << 0.0;
+        QTest::newRow("-0.5") << -0.5 << 0 << -1.0;
     }
     void roundingHalves()
     {
         QFETCH(double, value);
         QFETCH(int, decimals);
         QFETCH(double, rounded);
-        QCOMPARE(RoundHalfEven(value, decimals), rounded);
+        QCOMPARE(RoundHalfUp(value, decimals), rounded);
     }
 
     // Groups, kind columns (two kinds of one name are one column, by their lowest sort),
@@ -324,8 +325,8 @@ private slots:
 
     void applicationsAndCompetition()
     {
-        const ReportTable t = ColZayvReport(QDate(2012, 7, 1));
-        QCOMPARE(t.subtitle, QStringLiteral("по состоянию на 01.07.2012"));
+        const ReportTable t = ColZayvReport(QDate(2012, 7, 1), 2012);
+        QCOMPARE(t.subtitle, QStringLiteral("абитуриенты 2012 года поступления, по состоянию на 01.07.2012"));
         QCOMPARE(captionsOf(t).mid(2, 3), (QStringList{"Бюджет субъектов РФ/Мест по плану", "Бюджет субъектов РФ/Подано заявлений",
                                                        "Бюджет субъектов РФ/Конкурс, заявл. на место"}));
         QCOMPARE(rowsOf(t), (QStringList{
@@ -334,9 +335,9 @@ private slots:
                                 "S: |Итого: Заочная|0|1|-|0|0|-|0|1|-",
                                 "H: Форма обучения: Очная",
                                 "D: 030501|Юриспруденция|7|0|0|0|1|-|7|1|0.14",
-                                "D: 080100|Экономика|15|3|0.2|27|0|0|42|3|0.07",
-                                "S: |Итого: Очная|22|3|0.14|27|1|0.04|49|4|0.08",
-                                "T: |Всего|22|4|0.18|27|1|0.04|49|5|0.1",
+                                "D: 080100|Экономика|15|2|0.13|27|0|0|42|2|0.05",
+                                "S: |Итого: Очная|22|2|0.09|27|1|0.04|49|3|0.06",
+                                "T: |Всего|22|3|0.14|27|1|0.04|49|4|0.08",
                             }));
     }
 
@@ -371,7 +372,7 @@ private slots:
 
     void entranceTestResults()
     {
-        const ReportTable t = RezIspReport(QDate(2012, 8, 1));
+        const ReportTable t = RezIspReport(QDate(2012, 8, 1), 2012);
         QCOMPARE(rowsOf(t), (QStringList{
                                 "D: 1|Математика|3|1|2|55|40|70|1|0|1|1|0",
                                 "D: 2|Русский язык|1|0|1|90|90|90|0|0|0|0|1",
@@ -385,20 +386,19 @@ private slots:
     // reports.
     void ratingByCertificate()
     {
-        const ReportTable t = ReitingReport(QDate(2012, 8, 1));
+        const ReportTable t = ReitingReport(QDate(2012, 8, 1), 2012);
         QCOMPARE(rowsOf(t), (QStringList{
                                 "H: 080100 Экономика (заочная форма обучения)",
                                 "D: 1|3|Сидоров Пётр|5|Бюджет субъектов РФ|",
-                                "S: 1|-|Итого абитуриентов|5|-|-",
+                                "S: -|-|Итого абитуриентов: 1|5|-|-",
                                 "H: 030501 Юриспруденция (очная форма обучения)",
                                 "D: 1|1|Иванов Иван Иванович|4.5|Оплата стоимости обучения|",
-                                "S: 1|-|Итого абитуриентов|4.5|-|-",
+                                "S: -|-|Итого абитуриентов: 1|4.5|-|-",
                                 "H: 080100 Экономика (очная форма обучения)",
                                 "D: 1|1|Иванов Иван Иванович|4.5|Бюджет субъектов РФ|да",
-                                "D: 2|2|Петрова Анна Сергеевна|4.12|Бюджет субъектов РФ|да",
-                                "D: 3|4|Орлов Олег Олегович|3.5|Бюджет субъектов РФ|",
-                                "S: 3|-|Итого абитуриентов|4.04|-|-",
-                                "T: 5|-|Всего заявлений в рейтинге",
+                                "D: 2|2|Петрова Анна Сергеевна|4.13|Бюджет субъектов РФ|да",
+                                "S: -|-|Итого абитуриентов: 2|4.31|-|-",
+                                "T: -|-|Всего заявлений в рейтинге: 4",
                             }));
     }
 
@@ -469,7 +469,7 @@ private slots:
         };
         QCOMPARE(disciplines(EgeReport(2012, 0)),
                  (QStringList{"Биология", "Ёжиковедение", "Математика", "обществоведение", "Русский язык"}));
-        QCOMPARE(disciplines(RezIspReport(QDate(2012, 8, 1))), (QStringList{"Биология", "Ёжиковедение", "Математика", "Русский язык"}));
+        QCOMPARE(disciplines(RezIspReport(QDate(2012, 8, 1), 2012)), (QStringList{"Биология", "Ёжиковедение", "Математика", "Русский язык"}));
 
         // Equal averages go by name.
         QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Abit (ID, RegN, dReg, Fam, Name, SrBall) VALUES "
@@ -478,49 +478,82 @@ private slots:
                              + JournalFixture::fo("Очная") + QStringLiteral("), (7, 1, 1, ") + JournalFixture::fo("Очная")
                              + QStringLiteral(")")));
         QStringList names;
-        for (const ReportRow &r : ReitingReport(QDate(2012, 8, 1)).rows)
+        for (const ReportRow &r : ReitingReport(QDate(2012, 8, 1), 2012).rows)
             if (r.kind == ReportRow::Data && r.cells.value(3).toDouble() == 4.5)
                 names << r.cells.value(2).toString();
         QCOMPARE(names, (QStringList{"Иванов Иван Иванович", "Абрамов Антон", "Ёлкин Егор", "Иванов Иван Иванович"}));
     }
 
+    // A file of two campaigns: a report of one intake counts its year alone (its plan, its
+    // applicants, their applications and results) and says the year under its title.
+    void reportsOfOneIntake_data()
+    {
+        QTest::addColumn<int>("report");
+        QTest::newRow("applications") << 0;
+        QTest::newRow("tests") << 1;
+        QTest::newRow("rating") << 2;
+        QTest::newRow("sex") << 3;
+        QTest::newRow("age") << 4;
+    }
+    void reportsOfOneIntake()
+    {
+        QFETCH(int, report);
+        ReportTable (*const reports[])(const QDate &, int) = {ColZayvReport, RezIspReport, ReitingReport, PolReport, VozrastReport};
+        const ReportTable before = reports[report](QDate(2012, 8, 1), 2012);
+        QVERIFY(before.rows.size() > 1);
+        QVERIFY2(before.subtitle.startsWith(QStringLiteral("абитуриенты 2012 года поступления, по состоянию на 01.08.2012")),
+                 qPrintable(before.subtitle));
+        // The campaign of 2011 as full as that of 2012.
+        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Colm (idFO, idSpec, idStep, idBudget, cmest, dateColm) VALUES (?, 1, 1, 1, 15,"
+                                            " '2011-03-01')"),
+                             {JournalFixture::fo("Очная")}));
+        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Abit (ID, RegN, dReg, Fam, Name, pol, SrBall, dBirth) VALUES"
+                                            " (8, '8', '2011-06-20', 'Зайцева', 'Зоя', 1, 4, '1993-01-01')")));
+        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO PriorSpec (idAb, idSpec, idBudget, idFO) VALUES (8, 1, 1, ?), (8, 2, 1, ?)"),
+                             {JournalFixture::fo("Очная"), JournalFixture::fo("Очная")}));
+        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Exam (idVedom, idAb, zpoint) VALUES (1, 8, 30), (3, 8, 95)")));
+        const ReportTable after = reports[report](QDate(2012, 8, 1), 2012);
+        QCOMPARE(rowsOf(after), rowsOf(before));
+        QVERIFY(rowsOf(reports[report](QDate(2012, 8, 1), 2011)) != rowsOf(before));
+    }
+
     void bySex()
     {
-        const ReportTable t = PolReport(QDate(2012, 8, 1));
+        const ReportTable t = PolReport(QDate(2012, 8, 1), 2012);
         QCOMPARE(rowsOf(t), (QStringList{
                                 "H: Форма обучения: Заочная",
                                 "D: 080100|Экономика|1|1|0|0|0",
                                 "S: |Итого: Заочная|1|1|0|0|0",
                                 "H: Форма обучения: Очная",
                                 "D: 030501|Юриспруденция|1|1|0|0|0",
-                                "D: 080100|Экономика|3|2|1|0|33.3",
-                                "S: |Итого: Очная|4|3|1|0|25",
-                                "T: |Всего по направлениям|5|4|1|0|20",
-                                "T: |Абитуриентов (каждый один раз)|4|3|1|0|25",
+                                "D: 080100|Экономика|2|1|1|0|50",
+                                "S: |Итого: Очная|3|2|1|0|33.3",
+                                "T: |Всего по направлениям|4|3|1|0|25",
+                                "T: |Абитуриентов (каждый один раз)|3|2|1|0|33.3",
                             }));
         // A sex never given is neither a man's nor a woman's.
         QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Abit (ID, RegN, dReg, Fam, Name, pol) VALUES (9, '9', '2012-06-22', 'Ким', 'Саша', NULL)")));
         QVERIFY(TestSql::run(QStringLiteral("INSERT INTO PriorSpec (idAb, idSpec, idBudget, idFO) VALUES (9, 1, 1, ")
                              + JournalFixture::fo("Очная") + QStringLiteral(")")));
-        QCOMPARE(rowsOf(PolReport(QDate(2012, 8, 1))).value(5), QStringLiteral("D: 080100|Экономика|4|2|1|1|25"));
+        QCOMPARE(rowsOf(PolReport(QDate(2012, 8, 1), 2012)).value(5), QStringLiteral("D: 080100|Экономика|3|1|1|1|33.3"));
     }
 
     // Directions by code, as the office files them, not by name. The sheet says that an age
     // is counted on the applicant's day of registration, not on the report's date.
     void byAge()
     {
-        const ReportTable t = VozrastReport(QDate(2012, 8, 1));
-        QCOMPARE(t.subtitle, QStringLiteral("по состоянию на 01.08.2012; возраст — полных лет на день регистрации абитуриента"));
+        const ReportTable t = VozrastReport(QDate(2012, 8, 1), 2012);
+        QCOMPARE(t.subtitle, QStringLiteral("абитуриенты 2012 года поступления, по состоянию на 01.08.2012; возраст — полных лет на день регистрации абитуриента"));
         QCOMPARE(rowsOf(t), (QStringList{
                                 "H: Форма обучения: Заочная",
                                 "D: 080100|Экономика|1|0|0|0|0|0|0|1|0",
                                 "S: |Итого: Заочная|1|0|0|0|0|0|0|1|0",
                                 "H: Форма обучения: Очная",
                                 "D: 030501|Юриспруденция|1|0|0|1|0|0|0|0|0",
-                                "D: 080100|Экономика|3|0|1|1|0|0|0|0|1",
-                                "S: |Итого: Очная|4|0|1|2|0|0|0|0|1",
-                                "T: |Всего по направлениям|5|0|1|2|0|0|0|1|1",
-                                "T: |Абитуриентов (каждый один раз)|4|0|1|1|0|0|0|1|1",
+                                "D: 080100|Экономика|2|0|1|1|0|0|0|0|0",
+                                "S: |Итого: Очная|3|0|1|2|0|0|0|0|0",
+                                "T: |Всего по направлениям|4|0|1|2|0|0|0|1|0",
+                                "T: |Абитуриентов (каждый один раз)|3|0|1|1|0|0|0|1|0",
                             }));
     }
 
@@ -531,13 +564,13 @@ private slots:
         QTest::addColumn<int>("command");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("title");
-        QTest::newRow("applications") << 0 << "Количество заявлений и конкурс.xlsx" << "КОЛИЧЕСТВО ЗАЯВЛЕНИЙ И КОНКУРС";
+        QTest::newRow("applications") << 0 << "Количество заявлений и конкурс в 2012 - 2013 учебном году.xlsx" << "КОЛИЧЕСТВО ЗАЯВЛЕНИЙ И КОНКУРС";
         QTest::newRow("certificates") << 1 << "Отчет по свидетельствам ЕГЭ в 2012 - 2013 учебном году.xlsx" << "ОТЧЕТ ПО СВИДЕТЕЛЬСТВАМ ЕГЭ";
-        QTest::newRow("tests") << 2 << "Результаты вступительных испытаний.xlsx" << "РЕЗУЛЬТАТЫ ВСТУПИТЕЛЬНЫХ ИСПЫТАНИЙ";
+        QTest::newRow("tests") << 2 << "Результаты вступительных испытаний в 2012 - 2013 учебном году.xlsx" << "РЕЗУЛЬТАТЫ ВСТУПИТЕЛЬНЫХ ИСПЫТАНИЙ";
         QTest::newRow("results") << 3 << "Итоги приема.xlsx" << "ИТОГИ ПРИЕМА";
-        QTest::newRow("rating") << 4 << "Рейтинг по аттестату.xlsx" << "РЕЙТИНГ ПО СРЕДНЕМУ БАЛЛУ АТТЕСТАТА";
-        QTest::newRow("sex") << 5 << "Отчет по половому признаку.xlsx" << "СОСТАВ ПОСТУПАЮЩИХ ПО ПОЛУ";
-        QTest::newRow("age") << 6 << "Отчет по возрастному признаку.xlsx" << "СОСТАВ ПОСТУПАЮЩИХ ПО ВОЗРАСТУ";
+        QTest::newRow("rating") << 4 << "Рейтинг по аттестату в 2012 - 2013 учебном году.xlsx" << "РЕЙТИНГ ПО СРЕДНЕМУ БАЛЛУ АТТЕСТАТА";
+        QTest::newRow("sex") << 5 << "Отчет по половому признаку в 2012 - 2013 учебном году.xlsx" << "СОСТАВ ПОСТУПАЮЩИХ ПО ПОЛУ";
+        QTest::newRow("age") << 6 << "Отчет по возрастному признаку в 2012 - 2013 учебном году.xlsx" << "СОСТАВ ПОСТУПАЮЩИХ ПО ВОЗРАСТУ";
     }
     void commandsProduceReports()
     {

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <optional>
 
 class TestZayav : public QObject
@@ -435,6 +436,47 @@ private slots:
         QStringList expected{series + QStringLiteral(" text"), phone + QStringLiteral(" text")};
         expected.sort();
         QCOMPARE(found, expected);
+    }
+
+    // Free text of digits is still text on every form, as the card writes it: a citizenship,
+    // a birthplace, an address, an issuer's code, a parent's name field, "0,5".
+    void freeTextStaysText_data()
+    {
+        QTest::addColumn<int>("variant");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("typed");
+        const QList<QPair<const char *, const char *>> fields{
+            {"citizenship", "UPDATE Abit SET Gr = ? WHERE ID = 1"},
+            {"birthplace", "UPDATE Abit SET mBirth = ? WHERE ID = 1"},
+            {"address", "UPDATE Abit SET Adr = ? WHERE ID = 1"},
+            {"issuer", "UPDATE SdDoc SET kemvid = ? WHERE ID = 2"},
+            {"father", "UPDATE Abit SET DadFIO = ? WHERE ID = 1"},
+        };
+        const QStringList values{QStringLiteral("643"), QStringLiteral("770001"), QStringLiteral("123456789012"), QStringLiteral("0,5")};
+        for (int v = 1; v <= 4; ++v)
+            for (const auto &[what, sql] : fields)
+                for (const QString &typed : values)
+                    QTest::addRow("%d: %s %s", v, what, qPrintable(typed)) << v << QString::fromUtf8(sql) << typed;
+    }
+    void freeTextStaysText()
+    {
+        QFETCH(int, variant);
+        QFETCH(QString, statement);
+        QFETCH(QString, typed);
+        QVERIFY(TestSql::run(statement, {typed}));
+        ScriptedMessages msgs;
+        Workbook back;
+        QVERIFY(back.Open(PrintZayav(1, variant)));
+        const Worksheet &s = back.ActiveSheet();
+        QStringList found;
+        for (int r = 1; r <= s.LastRow(); ++r)
+            for (int c = 1; c <= s.LastColumn(); ++c)
+                if (s.Text(r, c) == typed || (s.Value(r, c).kind == CellKind::Number
+                                              && std::abs(s.Value(r, c).number - QString(typed).replace(QLatin1Char(','), QLatin1Char('.')).toDouble()) < 1e-9))
+                    found << (s.Value(r, c).kind == CellKind::Text ? QStringLiteral("text ") : QStringLiteral("number ")) + s.Text(r, c);
+        QVERIFY(!found.isEmpty());
+        for (const QString &f : std::as_const(found))
+            QVERIFY2(f.startsWith(QStringLiteral("text ")), qPrintable(found.join(QStringLiteral("; "))));
     }
 
     // An applicant whose applications, tests and certificates overflow every list of the

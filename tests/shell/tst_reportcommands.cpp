@@ -3,6 +3,7 @@
 #include "common/testdb.h"
 #include "db/database.h"
 #include "platform/status.h"
+#include "reports/common/reportseams.h"
 #include "reports/common/xlhelpers.h"
 #include "reports/figures/reportcommands.h"
 
@@ -134,7 +135,10 @@ private slots:
         ScriptedMessages messages;
         messages.answer(MsgAnswer::Yes);
         messages.answer(MsgAnswer::No);
+        // The report asks its intake's year first.
+        ReportDialogs().askYear = [] { Modes().PrintYear = QStringLiteral("2013"); return true; };
         ReportColZayv();
+        ReportDialogs().askYear = [] { return false; };
         SetTemplatesDir({});
         QCOMPARE(messages.count(), 2);
         QVERIFY(messages.last().startsWith(QStringLiteral("Шаблон отчета \"Количество заявлений и конкурс\" не найден!")));

@@ -42,7 +42,8 @@ void FormSheet::line(const QString &label, const QString &value, int labelColumn
     m_sheet.SetText(m_row, 1, label);
     if (labelColumns > 1)
         m_sheet.Merge(CellRange(m_row, 1, m_row, labelColumns));
-    const CellRange v(m_row, labelColumns + 1, m_row, m_columns);
+    // A form of one column puts the value beside it.
+    const CellRange v(m_row, labelColumns + 1, m_row, std::max(m_columns, labelColumns + 1));
     m_sheet.SetText(m_row, labelColumns + 1, value.isEmpty() ? QStringLiteral(" ") : value);
     if (v.col2 > v.col1)
         m_sheet.Merge(v);
@@ -55,11 +56,14 @@ void FormSheet::line(const QString &label, const QString &value, int labelColumn
     m_sheet.SetBorder(v, xlEdgeBottom, xlContinuous, xlThin);
 }
 
-void FormSheet::numberLine(const QString &label, double value, int labelColumns)
+void FormSheet::numberLine(const QString &label, double value, int labelColumns, const QString &format)
 {
     line(label, QStringLiteral(" "), labelColumns);
     m_sheet.SetNumber(m_row, labelColumns + 1, value);
-    m_sheet.SetHorizontalAlignment(CellRange(m_row, labelColumns + 1, m_row, m_columns), xlHAlignRight);
+    const CellRange v(m_row, labelColumns + 1, m_row, std::max(m_columns, labelColumns + 1));
+    m_sheet.SetHorizontalAlignment(v, xlHAlignRight);
+    if (!format.isEmpty())
+        m_sheet.SetNumberFormat(v, format);
 }
 
 namespace {

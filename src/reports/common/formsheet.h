@@ -25,8 +25,8 @@ public:
     void centred(const QString &text, bool bold = false, double size = 11);
     // "label value" across the width: the label in the first labelColumns columns.
     void line(const QString &label, const QString &value, int labelColumns = 2);
-    // The same with a number (a total), right-aligned.
-    void numberLine(const QString &label, double value, int labelColumns = 2);
+    // The same with a number (a total, an average), right-aligned, in the format given.
+    void numberLine(const QString &label, double value, int labelColumns = 2, const QString &format = {});
     // A framed table: a bold heading row, then the rows; every cell is text as given, but
     // in the table columns numberColumns (scores, counts) a number is a number, right-aligned,
     // in one format per column.

@@ -18,6 +18,12 @@ namespace {
 
 QString asOfText(const QDate &d) { return QStringLiteral("по состоянию на ") + d.toString(QStringLiteral("dd.MM.yyyy")); }
 
+// The subtitle of a report of one intake: its year under the title, then the day.
+QString yearText(int year, const QDate &asOf)
+{
+    return QStringLiteral("абитуриенты ") + QString::number(year) + QStringLiteral(" года поступления, ") + asOfText(asOf);
+}
+
 QString orNone(const QVariant &v, const QString &none)
 {
     const QString s = v.toString().trimmed();
@@ -199,11 +205,11 @@ QString planSql(const QString &yearsSql)
 // ID, name, direction ID, code, name, category, count); the categories become columns.
 ReportTable categoryTable(const QString &name, const QString &subtitle, const QString &sql, const QStringList &categories,
                           const std::function<int(const QVariant &)> &categoryOf, const QString &shareCaption,
-                          int shareCategory, const QString &distinctSql)
+                          int shareCategory, const QString &distinctSql, int year)
 {
     std::map<DirKey, QList<qint64>> counts;
     QSqlQuery q(Db());
-    if (RunQuery(q, sql)) {
+    if (RunQuery(q, sql, {year})) {
         while (q.next()) {
             QList<qint64> &c = counts[dirKeyOf(q)];
             c.resize(categories.size());
@@ -230,7 +236,7 @@ ReportTable categoryTable(const QString &name, const QString &subtitle, const QS
         for (qint64 v : c)
             cells << v;
         if (!shareCaption.isEmpty())
-            cells << (total > 0 ? QVariant(RoundHalfEven(100.0 * c.value(shareCategory) / total, 1)) : QVariant());
+            cells << (total > 0 ? QVariant(RoundHalfUp(100.0 * c.value(shareCategory) / total, 1)) : QVariant());
         return cells;
     };
     const QList<qint64> zero(categories.size(), 0);
@@ -260,7 +266,7 @@ ReportTable categoryTable(const QString &name, const QString &subtitle, const QS
     t.rows << ReportRow{ReportRow::Total, QVariantList{QString(), QStringLiteral("Всего по направлениям")} + figures(grand)};
     // An applicant with applications to several directions is counted once here.
     QList<qint64> distinct = zero;
-    if (RunQuery(q, distinctSql)) {
+    if (RunQuery(q, distinctSql, {year})) {
         while (q.next()) {
             const int cat = categoryOf(q.value(0));
             if (cat >= 0 && cat < categories.size())
@@ -273,23 +279,26 @@ ReportTable categoryTable(const QString &name, const QString &subtitle, const QS
 
 // Applicants per direction and category (an expression over the applicant a), and the
 // applicants with applications per category, each counted once.
+// Both of the applicants registered in the year bound in place of their ?.
 QString categorySql(const QString &category)
 {
     return QStringLiteral("SELECT ps.idFO, MIN(fo.Naim), ps.idSpec, MIN(s.Code), MIN(s.Naim), ") + category
         + QStringLiteral(", COUNT(DISTINCT a.ID) FROM PriorSpec AS ps INNER JOIN Abit AS a ON ps.idAb = a.ID "
-                         "LEFT JOIN FO AS fo ON ps.idFO = fo.ID LEFT JOIN Spec AS s ON ps.idSpec = s.ID GROUP BY ps.idFO, ps.idSpec, ")
+                         "LEFT JOIN FO AS fo ON ps.idFO = fo.ID LEFT JOIN Spec AS s ON ps.idSpec = s.ID "
+                         "WHERE year(a.dReg) = ? GROUP BY ps.idFO, ps.idSpec, ")
         + category;
 }
 
 QString categoryDistinctSql(const QString &category)
 {
     return QStringLiteral("SELECT ") + category
-        + QStringLiteral(", COUNT(*) FROM Abit AS a WHERE a.ID IN (SELECT idAb FROM PriorSpec) GROUP BY ") + category;
+        + QStringLiteral(", COUNT(*) FROM Abit AS a WHERE year(a.dReg) = ? AND a.ID IN (SELECT idAb FROM PriorSpec) GROUP BY ")
+        + category;
 }
 
 QVariant ratio(double a, double b, double scale, int decimals)
 {
-    return b > 0 ? QVariant(RoundHalfEven(scale * a / b, decimals)) : QVariant();
+    return b > 0 ? QVariant(RoundHalfUp(scale * a / b, decimals)) : QVariant();
 }
 
 // Per-discipline statistics of points: rows of (discipline ID, name, minimum, count of
@@ -303,15 +312,16 @@ struct PointStats
 
 } // namespace
 
-ReportTable ColZayvReport(const QDate &asOf)
+ReportTable ColZayvReport(const QDate &asOf, int year)
 {
     KindCross cross;
     cross.measures = 2;
-    cross.read(planSql(QStringLiteral("SELECT DISTINCT year(dReg) FROM Abit")), 0);
+    cross.read(planSql(QStringLiteral("?")), 0, {year});
     cross.read(QStringLiteral("SELECT ") + DirFields.arg(QStringLiteral("ps")) + QStringLiteral(", COUNT(*) FROM PriorSpec AS ps")
-                   + DirJoins.arg(QStringLiteral("ps")) + QStringLiteral("GROUP BY ps.idFO, ps.idSpec, b.Naim"),
-               1);
-    return kindTable(QStringLiteral("Количество заявлений и конкурс"), asOfText(asOf), cross,
+                   + DirJoins.arg(QStringLiteral("ps"))
+                   + QStringLiteral("INNER JOIN Abit AS a ON a.ID = ps.idAb WHERE year(a.dReg) = ? GROUP BY ps.idFO, ps.idSpec, b.Naim"),
+               1, {year});
+    return kindTable(QStringLiteral("Количество заявлений и конкурс"), yearText(year, asOf), cross,
                      {QStringLiteral("Мест по плану"), QStringLiteral("Подано заявлений")}, QStringLiteral("Конкурс, заявл. на место"), QStringLiteral("0.00"),
                      [](const QList<double> &m) { return ratio(m.value(1), m.value(0), 1, 2); });
 }
@@ -423,20 +433,21 @@ ReportTable EgeReport(int year, qint64 predmId)
     return t;
 }
 
-ReportTable RezIspReport(const QDate &asOf)
+ReportTable RezIspReport(const QDate &asOf, int year)
 {
     const QString sql = QStringLiteral("SELECT p.ID, MIN(p.Naim), ") + pointFigures()
-        + QStringLiteral(" FROM (SELECT v.idPredm, e.zpoint AS pt FROM Exam AS e INNER JOIN Vedom AS v ON e.idVedom = v.ID) AS x "
+        + QStringLiteral(" FROM (SELECT v.idPredm, e.zpoint AS pt FROM Exam AS e INNER JOIN Vedom AS v ON e.idVedom = v.ID "
+                         "INNER JOIN Abit AS a ON a.ID = e.idAb WHERE year(a.dReg) = ?) AS x "
                          "INNER JOIN Predm AS p ON x.idPredm = p.ID GROUP BY p.ID ORDER BY MIN(p.Naim) COLLATE RU_NOCASE, p.ID");
-    return pointTable(QStringLiteral("Результаты вступительных испытаний"), asOfText(asOf), QStringLiteral("Получили результат"), sql,
-                      {}, true);
+    return pointTable(QStringLiteral("Результаты вступительных испытаний"), yearText(year, asOf), QStringLiteral("Получили результат"),
+                      sql, {year}, true);
 }
 
-ReportTable ReitingReport(const QDate &asOf)
+ReportTable ReitingReport(const QDate &asOf, int year)
 {
     ReportTable t;
     t.name = QStringLiteral("Рейтинг по аттестату");
-    t.subtitle = asOfText(asOf);
+    t.subtitle = yearText(year, asOf);
     t.columns << ReportColumn{QStringLiteral("Место"), {}, 7, false} << ReportColumn{QStringLiteral("Рег. номер"), {}, 10, false}
               << ReportColumn{QStringLiteral("Фамилия, имя, отчество"), {}, 36, true}
               << ReportColumn{QStringLiteral("Средний балл аттестата"), {}, 11, false, QStringLiteral("0.00")}
@@ -451,6 +462,7 @@ ReportTable ReitingReport(const QDate &asOf)
         "AND o.idSpec = ps.idSpec AND o.idFO = ps.idFO) "
         "FROM PriorSpec AS ps INNER JOIN Abit AS a ON ps.idAb = a.ID LEFT JOIN FO AS fo ON ps.idFO = fo.ID "
         "LEFT JOIN Spec AS s ON ps.idSpec = s.ID LEFT JOIN Budget AS b ON ps.idBudget = b.ID "
+        "WHERE year(a.dReg) = ? "
         "ORDER BY a.SrBall IS NULL, a.SrBall DESC, a.Fam COLLATE RU_NOCASE, a.Name COLLATE RU_NOCASE, "
         "a.Otch COLLATE RU_NOCASE, a.ID");
     struct Listed
@@ -463,7 +475,7 @@ ReportTable ReitingReport(const QDate &asOf)
     // Each direction's key is made once, at its first row; the rows go to it by its IDs.
     std::vector<std::pair<DirKey, std::vector<Listed>>> directions;
     QHash<QPair<qint64, qint64>, size_t> directionOf;
-    if (RunQuery(q, sql)) {
+    if (RunQuery(q, sql, {year})) {
         while (q.next()) {
             const QPair<qint64, qint64> ids(q.value(0).toLongLong(), q.value(2).toLongLong());
             auto at = directionOf.constFind(ids);
@@ -474,7 +486,7 @@ ReportTable ReitingReport(const QDate &asOf)
             Listed l;
             l.regN = q.value(5).toString();
             l.fio = QStringList{q.value(6).toString(), q.value(7).toString(), q.value(8).toString()}.join(QLatin1Char(' ')).simplified();
-            l.ball = q.value(9).isNull() ? QVariant() : QVariant(RoundHalfEven(q.value(9).toDouble(), 2));
+            l.ball = q.value(9).isNull() ? QVariant() : QVariant(RoundHalfUp(q.value(9).toDouble(), 2));
             l.exact = q.value(9).toDouble();
             l.kind = orNone(q.value(10), QString());
             l.enrolled = q.value(11).toLongLong() != 0;
@@ -488,7 +500,7 @@ ReportTable ReitingReport(const QDate &asOf)
     auto close = [&] {
         if (!open)
             return;
-        t.rows << ReportRow{ReportRow::Subtotal, QVariantList{count, QVariant(), QStringLiteral("Итого абитуриентов"),
+        t.rows << ReportRow{ReportRow::Subtotal, QVariantList{QVariant(), QVariant(), QStringLiteral("Итого абитуриентов: ") + QString::number(count),
                                                               ratio(sum, double(withBall), 1, 2), QVariant(), QVariant()}};
         all += count;
     };
@@ -511,21 +523,22 @@ ReportTable ReitingReport(const QDate &asOf)
         }
     }
     close();
-    t.rows << ReportRow{ReportRow::Total, QVariantList{all, QVariant(), QStringLiteral("Всего заявлений в рейтинге")}};
+    // The count stands in the name's column: in "Место" it would read as a rank.
+    t.rows << ReportRow{ReportRow::Total, QVariantList{QVariant(), QVariant(), QStringLiteral("Всего заявлений в рейтинге: ") + QString::number(all)}};
     return t;
 }
 
-ReportTable PolReport(const QDate &asOf)
+ReportTable PolReport(const QDate &asOf, int year)
 {
     // A sex never given is counted as neither.
     const QString sex = QStringLiteral("CASE WHEN a.pol IS NULL THEN 2 WHEN a.pol <> 0 THEN 1 ELSE 0 END");
-    return categoryTable(QStringLiteral("Отчет по половому признаку"), asOfText(asOf), categorySql(sex),
+    return categoryTable(QStringLiteral("Отчет по половому признаку"), yearText(year, asOf), categorySql(sex),
                          {QStringLiteral("Мужчин"), QStringLiteral("Женщин"), QStringLiteral("Пол не указан")},
                          [](const QVariant &v) { return v.toInt(); },
-                         QStringLiteral("Доля женщин, %"), 1, categoryDistinctSql(sex));
+                         QStringLiteral("Доля женщин, %"), 1, categoryDistinctSql(sex), year);
 }
 
-ReportTable VozrastReport(const QDate &asOf)
+ReportTable VozrastReport(const QDate &asOf, int year)
 {
     // Whole years on the day of registration; -1 when a date is missing.
     const QString age = QStringLiteral(
@@ -536,7 +549,7 @@ ReportTable VozrastReport(const QDate &asOf)
                             QStringLiteral("20 лет"), QStringLiteral("21–24 года"), QStringLiteral("25 лет и старше"),
                             QStringLiteral("возраст не указан")};
     return categoryTable(QStringLiteral("Отчет по возрастному признаку"),
-                         asOfText(asOf) + QStringLiteral("; возраст — полных лет на день регистрации абитуриента"),
+                         yearText(year, asOf) + QStringLiteral("; возраст — полных лет на день регистрации абитуриента"),
                          categorySql(age), bands,
                          [](const QVariant &v) {
                              const int a = v.toInt();
@@ -548,5 +561,5 @@ ReportTable VozrastReport(const QDate &asOf)
                                  return a - 16;
                              return a <= 24 ? 5 : 6;
                          },
-                         QString(), 0, categoryDistinctSql(age));
+                         QString(), 0, categoryDistinctSql(age), year);
 }

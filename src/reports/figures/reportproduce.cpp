@@ -5,17 +5,37 @@
 #include "reports/figures/colmreport.h"
 #include "reports/figures/reportfigures.h"
 
-void ProduceColZayvReport() { ProduceReportTable(ColZayvReport(QDate::currentDate())); }
+namespace {
 
-void ProduceEgeReport()
+// The intake a report covers, asked in the year dialog under the report's title; 0 when the
+// clerk cancels. A file of several campaigns is never counted whole.
+int askReportYear(const QString &title)
 {
     Hand().ChoiceOk = false;
     Hand().DlgOk = false;
     Modes().YearMode = 1;
-    Modes().ReportTitle = QStringLiteral("Отчет по свидетельствам ЕГЭ");
+    Modes().ReportTitle = title;
     if (!ReportDialogs().askYear())
+        return 0;
+    return Modes().PrintYear.toInt();
+}
+
+// A report of one intake: asked its year, built and saved under a name that says the year.
+void produceForYear(const QString &title, ReportTable (*report)(const QDate &, int))
+{
+    if (const int year = askReportYear(title); year != 0)
+        ProduceReportTable(report(QDate::currentDate(), year), year);
+}
+
+} // namespace
+
+void ProduceColZayvReport() { produceForYear(QStringLiteral("Количество заявлений и конкурс"), ColZayvReport); }
+
+void ProduceEgeReport()
+{
+    const int year = askReportYear(QStringLiteral("Отчет по свидетельствам ЕГЭ"));
+    if (year == 0)
         return;
-    const int year = Modes().PrintYear.toInt();
     qint64 predmId = 0;
     bool all = false;
     if (!ReportDialogs().chooseOne(3, &predmId, &all) || (predmId == 0 && !all))
@@ -23,9 +43,9 @@ void ProduceEgeReport()
     ProduceReportTable(EgeReport(year, all ? 0 : predmId), year);
 }
 
-void ProduceRezIspReport() { ProduceReportTable(RezIspReport(QDate::currentDate())); }
+void ProduceRezIspReport() { produceForYear(QStringLiteral("Результаты вступительных испытаний"), RezIspReport); }
 void ProduceItogiReport() { ProduceReportTable(ItogiReport(QDate::currentDate())); }
 void ProduceColmReport() { ColmPlanReport(); }
-void ProduceReitingReport() { ProduceReportTable(ReitingReport(QDate::currentDate())); }
-void ProducePolReport() { ProduceReportTable(PolReport(QDate::currentDate())); }
-void ProduceVozrastReport() { ProduceReportTable(VozrastReport(QDate::currentDate())); }
+void ProduceReitingReport() { produceForYear(QStringLiteral("Рейтинг по аттестату"), ReitingReport); }
+void ProducePolReport() { produceForYear(QStringLiteral("Отчет по половому признаку"), PolReport); }
+void ProduceVozrastReport() { produceForYear(QStringLiteral("Отчет по возрастному признаку"), VozrastReport); }

@@ -18,14 +18,14 @@ int ReportTable::dataRows() const
     return n;
 }
 
-double RoundHalfEven(double value, int decimals)
+double RoundHalfUp(double value, int decimals)
 {
     const double scale = std::pow(10.0, decimals);
     const double scaled = value * scale;
     // The scaled value is first cleaned of the binary noise of decimal fractions (2.125 * 100
     // is 212.49999...), so that a half stays a half.
     const double cleaned = std::round(scaled * 1e6) / 1e6;
-    return std::nearbyint(cleaned) / scale;
+    return std::round(cleaned) / scale;
 }
 
 void WriteReportTable(Worksheet &sheet, const ReportTable &table)

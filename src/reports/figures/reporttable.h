@@ -41,9 +41,9 @@ struct ReportTable
     int dataRows() const;
 };
 
-// Halves go to the even neighbour everywhere in the reports, as in the journals:
-// 72.5 -> 72, 73.5 -> 74; at two decimals 2.125 -> 2.12.
-double RoundHalfEven(double value, int decimals = 0);
+// Halves go away from zero everywhere in the reports, as the office's spreadsheet rounds:
+// 72.5 -> 73, 73.5 -> 74; at two decimals 369/8 = 46.125 -> 46.13.
+double RoundHalfUp(double value, int decimals = 0);
 
 // Where the headings and the rows start on the sheet.
 constexpr int ReportHeadRow = 7;

@@ -5,12 +5,14 @@
 #include "platform/workbook.h"
 #include "reports/common/formsheet.h"
 #include "reports/common/printout.h"
+#include "reports/figures/reporttable.h"
 #include "reports/forms/zayavtags.h"
 
 #include "db/dbaccess.h"
 
 #include <QDate>
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -26,13 +28,12 @@ QString applicantName(const ZayavData &d)
 
 QString regNumber(const ZayavData &d) { return s(d.abit, "RegN").trimmed(); }
 
-// An average as every printout writes it: two decimals, "3,00" beside "3,47".
-QString averageText(const QVariant &v)
+// The genitive name the declension stored ("Получены от Иванова Ивана"); the nominative
+// where none was stored.
+QString genitiveName(const ZayavData &d)
 {
-    const QString stored = PrintText(v).trimmed();
-    bool ok = false;
-    const double a = QString(stored).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    return ok ? QString::number(a, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')) : stored;
+    const QString genitive = FullName(d.famRod, d.imRod, d.otchRod);
+    return d.famRod.trimmed().isEmpty() ? applicantName(d) : genitive;
 }
 
 QString yesNo(bool b) { return b ? QStringLiteral("да") : QStringLiteral("нет"); }
@@ -48,10 +49,19 @@ QList<QVariantMap> examsOf(qint64 abitId)
 {
     return QueryRows(QStringLiteral(
                          "SELECT v.nVedom, v.dVedom, v.idPredm, p.Naim AS PredmNaim, st.Naim AS StatusNaim, e.Ocenka,"
-                         " e.zpoint, e.OcenkaAp FROM Exam e JOIN Vedom v ON v.ID = e.idVedom"
+                         " e.zpoint, e.OcenkaAp, e.ProtocolAp FROM Exam e JOIN Vedom v ON v.ID = e.idVedom"
                          " LEFT JOIN Predm p ON p.ID = v.idPredm LEFT JOIN Status st ON st.ID = v.idStatus"
                          " WHERE e.idAb = ? ORDER BY v.dVedom, v.ID"),
                      {abitId});
+}
+
+// The points after an appeal differ from the grade: the note says why, with its protocol.
+QString appealNote(const QVariantMap &exam)
+{
+    if (s(exam, "OcenkaAp").trimmed().isEmpty() && s(exam, "ProtocolAp").trimmed().isEmpty())
+        return {};
+    const QString protocol = s(exam, "ProtocolAp").trimmed();
+    return protocol.isEmpty() ? QStringLiteral("апелляция") : QStringLiteral("апелляция, протокол № ") + protocol;
 }
 
 QString documentNumber(const QVariantMap &doc)
@@ -88,7 +98,7 @@ QString PrintCard(qint64 abitId)
     f.line(QStringLiteral("Гражданство:"), s(d.abit, "Gr"), 3);
     f.line(QStringLiteral("Адрес проживания:"), s(d.abit, "Adr"), 3);
     f.line(QStringLiteral("Телефон, эл. почта:"),
-           QStringList{UnbrokenPhones(s(d.abit, "Tel").trimmed()), s(d.abit, "email").trimmed()}.join(QStringLiteral("  ")).trimmed(), 3);
+           QStringList{s(d.abit, "Tel").trimmed(), s(d.abit, "email").trimmed()}.filter(QRegularExpression(QStringLiteral("\\S"))).join(QStringLiteral(", ")), 3);
     f.line(QStringLiteral("Образование:"), QStringList{d.bzName, s(d.abit, "yearBZ")}.join(QStringLiteral(", ")), 3);
     f.line(QStringLiteral("Документ об образовании:"),
            d.hasEduDoc ? s(d.eduDoc, "KindName") + QLatin1Char(' ') + documentNumber(d.eduDoc) : QString(), 3);
@@ -97,7 +107,11 @@ QString PrintCard(qint64 abitId)
     f.line(QStringLiteral("Иностранные языки:"), d.languages.join(QStringLiteral(", ")), 3);
     f.line(QStringLiteral("Льгота:"), d.privName, 3);
     f.line(QStringLiteral("Нуждается в общежитии:"), yesNo(DbBool(d.abit.value(QStringLiteral("Obch")))), 3);
-    f.line(QStringLiteral("Средний балл аттестата:"), averageText(d.abit.value(QStringLiteral("SrBall"))), 3);
+    // An average as every printout writes it: a number with two decimals, "3,00" beside "3,47".
+    if (const QVariant average = d.abit.value(QStringLiteral("SrBall")); PrintText(average).trimmed().isEmpty())
+        f.line(QStringLiteral("Средний балл аттестата:"), QString(), 3);
+    else
+        f.numberLine(QStringLiteral("Средний балл аттестата:"), RoundHalfUp(average.toDouble(), 2), 3, QStringLiteral("0.00"));
     f.line(QStringLiteral("Отец:"), s(d.abit, "DadFIO"), 3);
     f.line(QStringLiteral("Мать:"), s(d.abit, "MomFIO"), 3);
 
@@ -124,10 +138,10 @@ QString PrintCard(qint64 abitId)
     QList<QStringList> exams;
     for (const QVariantMap &e : examsOf(abitId))
         exams << QStringList{s(e, "PredmNaim"), s(e, "StatusNaim"), dateOf(e, "dVedom"), s(e, "nVedom"),
-                             s(e, "Ocenka"), s(e, "zpoint")};
+                             s(e, "Ocenka"), s(e, "zpoint"), appealNote(e)};
     f.table({QStringLiteral("Предмет"), QStringLiteral("Вид"), QStringLiteral("Дата"), QStringLiteral("Ведомость"),
-             QStringLiteral("Оценка"), QStringLiteral("Баллы")},
-            exams, {3, 1, 1, 1, 1, 1}, {4, 5});
+             QStringLiteral("Оценка"), QStringLiteral("Баллы"), QStringLiteral("Примечание")},
+            exams, {2, 1, 1, 1, 1, 1, 1}, {4, 5});
 
     f.skip();
     f.centred(QStringLiteral("Документы"), true);
@@ -151,7 +165,7 @@ QString PrintReceipt(qint64 abitId)
         return {};
     FormSheet f(book.ActiveSheet(), {5, 30, 16, 12, 14, 8});
     FormHeading(f, QStringLiteral("РАСПИСКА"), QStringLiteral("в приеме документов"));
-    f.line(QStringLiteral("Получены от:"), applicantName(d), 2);
+    f.line(QStringLiteral("Получены от:"), genitiveName(d), 2);
     f.line(QStringLiteral("Регистрационный №:"), regNumber(d), 2);
     f.skip();
     f.centred(QStringLiteral("следующие документы:"));
@@ -187,7 +201,7 @@ QString PrintIndividualSheet(qint64 abitId)
     Workbook book;
     if (!StartForm(book, QStringLiteral("Индивидуальная ведомость"), QStringLiteral("индивидуальной ведомости")))
         return {};
-    FormSheet f(book.ActiveSheet(), {5, 26, 14, 12, 12, 12, 10});
+    FormSheet f(book.ActiveSheet(), {5, 24, 14, 11, 11, 10, 9, 16});
     FormHeading(f, QStringLiteral("ИНДИВИДУАЛЬНАЯ ЭКЗАМЕНАЦИОННАЯ ВЕДОМОСТЬ"));
     f.line(QStringLiteral("Абитуриент:"), applicantName(d), 2);
     f.line(QStringLiteral("Рег. №, экз. лист №:"), regNumber(d) + QStringLiteral(", ") + s(d.abit, "nExlist").trimmed(), 2);
@@ -202,10 +216,10 @@ QString PrintIndividualSheet(qint64 abitId)
     for (const QVariantMap &e : examsOf(abitId)) {
         total += e.value(QStringLiteral("zpoint")).toDouble();
         rows << QStringList{QString::number(++n), s(e, "PredmNaim"), s(e, "StatusNaim"), dateOf(e, "dVedom"),
-                            s(e, "nVedom"), s(e, "Ocenka"), s(e, "zpoint")};
+                            s(e, "nVedom"), s(e, "Ocenka"), s(e, "zpoint"), appealNote(e)};
     }
     f.table({QStringLiteral("№"), QStringLiteral("Предмет"), QStringLiteral("Вид испытания"), QStringLiteral("Дата"),
-             QStringLiteral("Ведомость №"), QStringLiteral("Оценка"), QStringLiteral("Баллы")},
+             QStringLiteral("Ведомость №"), QStringLiteral("Оценка"), QStringLiteral("Баллы"), QStringLiteral("Примечание")},
             rows, {}, {0, 5, 6});
     f.numberLine(QStringLiteral("Сумма баллов:"), total, 5);
     f.skip();
@@ -261,6 +275,8 @@ QString PrintExamList(qint64 abitId)
         const QString pts = s(e, "zpoint").trimmed();
         if (grade.isEmpty())
             grade = pts;
+        else if (const QString appeal = appealNote(e); !appeal.isEmpty())
+            grade += QStringLiteral(" (") + (pts.isEmpty() ? appeal : pts + QStringLiteral(", ") + appeal) + QLatin1Char(')');
         else if (!pts.isEmpty() && grade != pts
                  && QString(grade).replace(QLatin1Char(','), QLatin1Char('.')).toDouble() != e.value(QStringLiteral("zpoint")).toDouble())
             grade += QStringLiteral(" (") + pts + QLatin1Char(')');

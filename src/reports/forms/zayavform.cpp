@@ -13,6 +13,19 @@ namespace {
 
 constexpr int AreaLimit = 100;
 
+// The tags whose values are figures (a day, a year): written as typed, they become numbers.
+// Every other value is the applicant's own text, "643" or "770001" included, and stays text.
+const QStringList FigureTags{QStringLiteral("ЧИСЛО"), QStringLiteral("ГОД"), QStringLiteral("ГОДОКОНЧ")};
+
+// A text as the spreadsheet shows it, a leading apostrophe being the mark of text.
+void writeText(Worksheet &sheet, int row, int col, const QString &value)
+{
+    if (value.isEmpty())
+        sheet.ClearContents(CellRange(row, col));
+    else
+        sheet.SetText(row, col, value.startsWith(QLatin1Char('\'')) ? value.mid(1) : value);
+}
+
 // A cell a list may write into: empty or a tag, and not covered by a merge that begins in
 // another row or holds text of the template (a label merged over several columns).
 bool freeCell(const Worksheet &sheet, int row, int col)
@@ -126,7 +139,10 @@ ZayavFillResult ZayavTemplateFill(Worksheet &sheet, const ZayavData &data, int v
             const TagValue v = ZayavTagValue(data, tag, variant);
             switch (v.kind) {
             case TagValue::Text:
-                sheet.SetValue(r, c, v.text);
+                if (FigureTags.contains(tag))
+                    sheet.SetValue(r, c, v.text);
+                else
+                    writeText(sheet, r, c, v.text);
                 written.append({r, c});
                 break;
             case TagValue::Date: sheet.SetDate(r, c, v.date); break;
@@ -152,7 +168,11 @@ ZayavFillResult ZayavTemplateFill(Worksheet &sheet, const ZayavData &data, int v
     auto col = [&](ZayavAnchor a) { return anchorCol.value(a, 0); };
     auto put = [&](int row, ZayavAnchor a, const QString &value) {
         if (col(a) > 0) {
-            sheet.SetValue(row, col(a), value);
+            // The points are the list's only figure.
+            if (a == ZayavAnchor::Ball)
+                sheet.SetValue(row, col(a), value);
+            else
+                writeText(sheet, row, col(a), value);
             FitText(sheet, row, col(a));
         }
     };

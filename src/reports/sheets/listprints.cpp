@@ -61,7 +61,7 @@ struct KindOfList
 // The rows of an order's list as the document window ranks them: by kind of financing, in the
 // kinds' own order (rows of none last), each kind in the order enrolment takes its rows. The
 // total is the sum of points, or the certificate average in average-score mode; the ground is
-// the one the list holds for the row, with its benefit, where it is not the general competition
+// the one the list holds for the row, with its benefit where it is not the general competition
 // (the ground enrolment ranks last).
 std::vector<KindOfList> rankedByKind(qint64 orderId, ZachMode mode, bool enrolledOnly)
 {
@@ -91,11 +91,11 @@ std::vector<KindOfList> rankedByKind(qint64 orderId, ZachMode mode, bool enrolle
             r.shown.total = total.toDouble();
             r.shown.enrolled = DbBool(q.value(7));
             r.budget = q.value(8).toLongLong();
-            if (!q.value(10).toBool()) {
-                // The benefit too: its priority ranks the rows of one ground.
-                const QString ground = PrintText(q.value(9)).trimmed(), benefit = PrintText(q.value(11)).trimmed();
-                r.shown.ground = benefit.isEmpty() || benefit == ground ? ground : ground + QStringLiteral(": ") + benefit;
-            }
+            // Every row has its ground, the general competition's too; a benefit's name is added
+            // where its priority ranks the rows of one ground.
+            const QString ground = PrintText(q.value(9)).trimmed(), benefit = PrintText(q.value(11)).trimmed();
+            r.shown.ground = q.value(10).toBool() || benefit.isEmpty() || benefit == ground ? ground
+                                                                                          : ground + QStringLiteral(": ") + benefit;
             rows[q.value(0).toLongLong()] = std::move(r);
         }
     std::vector<KindOfList> kinds;
@@ -231,15 +231,19 @@ QString PrintZachLists()
     if (!StartForm(book, QStringLiteral("Списки рекомендованных к зачислению"), QStringLiteral("списков рекомендованных к зачислению")))
         return {};
     Worksheet &sheet = book.ActiveSheet();
-    // The mark column holds a refusal's reason on two lines.
-    FormSheet f(sheet, {5, 9, 28, 9, 22, 28});
+    // The mark column holds a refusal's reason on two lines. Enrolment by the average takes no
+    // ground into account, and the lists print none.
+    const ZachMode mode = CurrentZachMode();
+    const bool grounds = mode == ZachMode::Exams;
+    FormSheet f(sheet, grounds ? QList<double>{5, 8, 25, 8, 31, 27} : QList<double>{5, 9, 38, 10, 34});
     FormHeading(f, QStringLiteral("СПИСКИ РЕКОМЕНДОВАННЫХ К ЗАЧИСЛЕНИЮ"), today());
     const QList<QVariantMap> orders = QueryRows(QString::fromLatin1(orderSql) + QStringLiteral(" ORDER BY z.dZach, z.ID"));
     if (orders.isEmpty())
         f.centred(QStringLiteral("Приказов о зачислении нет."));
-    const ZachMode mode = CurrentZachMode();
-    const QStringList headers{QStringLiteral("№"), QStringLiteral("Рег. №"), QStringLiteral("Фамилия, имя, отчество"),
-                              totalHeading(mode), QStringLiteral("Основание зачисления"), QStringLiteral("Отметка")};
+    QStringList headers{QStringLiteral("№"), QStringLiteral("Рег. №"), QStringLiteral("Фамилия, имя, отчество"),
+                        totalHeading(mode), QStringLiteral("Основание зачисления"), QStringLiteral("Отметка")};
+    if (!grounds)
+        headers.removeAt(4);
     std::vector<PagedBlock> blocks;
     for (const QVariantMap &o : orders) {
         PagedBlock &block = blocks.emplace_back();
@@ -259,8 +263,11 @@ QString PrintZachLists()
         block.captionRows = f.row() + 1 - block.first;
         if (kinds.empty())
             f.centred(QStringLiteral("Список рекомендованных к зачислению не сформирован."));
-        kindTables(f, block, kinds, headers, [](int n, const ListedRow &r) {
-            return QStringList{QString::number(n), r.regN, r.name, totalText(r), r.ground, r.mark};
+        kindTables(f, block, kinds, headers, [grounds](int n, const ListedRow &r) {
+            QStringList cells{QString::number(n), r.regN, r.name, totalText(r), r.ground, r.mark};
+            if (!grounds)
+                cells.removeAt(4);
+            return cells;
         }, {0, 3});
         block.last = f.row();
         f.skip();
@@ -334,8 +341,17 @@ QString PrintListTable(const QString &caption, const QStringList &headers, const
     Workbook book;
     if (!StartForm(book, QStringLiteral("Печать списка"), QStringLiteral("печати списка")))
         return {};
-    FormSheet f(book.ActiveSheet(), widths);
+    Worksheet &sheet = book.ActiveSheet();
+    FormSheet f(sheet, widths);
     FormHeading(f, caption, today());
+    // The count under the date, a number that says what it counts: after the rows it could
+    // stand alone on the last pages, under nothing but their headings.
+    const CellRange count(f.row(), 1, f.row(), f.columns());
+    sheet.SetNumber(count.row1, 1, double(rows.size()));
+    if (count.col2 > count.col1)
+        sheet.Merge(count);
+    sheet.SetNumberFormat(count, QStringLiteral("\"Всего строк: \"0"));
+    sheet.SetHorizontalAlignment(count, xlHAlignLeft);
     // A phone number never breaks inside itself where its column wraps.
     QList<QStringList> shown = rows;
     for (int c = 0; c < headers.size(); ++c)
@@ -344,7 +360,6 @@ QString PrintListTable(const QString &caption, const QStringList &headers, const
                 if (c < r.size())
                     r[c] = UnbrokenPhones(r.at(c));
     f.table(headers, shown, {}, figureColumns(headers, shown));
-    f.line(QStringLiteral("Всего строк:"), QString::number(rows.size()), 1);
     // A window's title "Абитуриенты: Результат выборки" as a file name a person reads, not
     // with the colon a file name cannot hold made a "_".
     QString base = caption;
@@ -407,7 +422,8 @@ QString PrintOrderForm(qint64 orderId)
     Workbook book;
     if (!StartForm(book, QStringLiteral("Приказ о зачислении"), QStringLiteral("приказа о зачислении")))
         return {};
-    const QList<double> widths{5, 38, 11, 11, 27};
+    const bool grounds = mode == ZachMode::Exams;
+    const QList<double> widths = grounds ? QList<double>{5, 34, 9, 9, 33} : QList<double>{5, 52, 14, 14};
     double width = 0;
     for (double w : widths)
         width += w;
@@ -430,14 +446,19 @@ QString PrintOrderForm(qint64 orderId)
 
     // Each kind of financing is a list of its own; a page it runs onto starts with its name
     // and its column headings.
-    const QStringList headers{QStringLiteral("№"), QStringLiteral("Фамилия, имя, отчество"), QStringLiteral("Рег. №"),
-                              totalHeading(mode), QStringLiteral("Основание зачисления")};
+    QStringList headers{QStringLiteral("№"), QStringLiteral("Фамилия, имя, отчество"), QStringLiteral("Рег. №"),
+                        totalHeading(mode), QStringLiteral("Основание зачисления")};
+    if (!grounds)
+        headers.removeLast();
     std::vector<PagedBlock> blocks;
     for (const KindOfList &k : kinds) {
         PagedBlock &block = blocks.emplace_back();
         block.first = f.row() + 1;
-        kindTables(f, block, {k}, headers, [](int n, const ListedRow &r) {
-            return QStringList{QString::number(n), r.name, r.regN, totalText(r), r.ground};
+        kindTables(f, block, {k}, headers, [grounds](int n, const ListedRow &r) {
+            QStringList cells{QString::number(n), r.name, r.regN, totalText(r), r.ground};
+            if (!grounds)
+                cells.removeLast();
+            return cells;
         }, {0, 3});
         // The kind's name is the block's caption, not its table's lead-in: it goes once.
         PagedTable &table = block.tables.front();
@@ -496,7 +517,7 @@ QString PrintDocumentForm(int docKind, qint64 docId)
     Workbook book;
     if (!StartForm(book, QStringLiteral("Экзаменационная ведомость"), QStringLiteral("экзаменационной ведомости")))
         return {};
-    FormSheet f(book.ActiveSheet(), {5, 9, 34, 10, 8, 14, 9, 14});
+    FormSheet f(book.ActiveSheet(), {5, 9, 30, 8, 7, 10, 10, 10, 8, 12});
     const QString no = s(h, "nVedom").trimmed();
     FormHeading(f, QStringLiteral("ЭКЗАМЕНАЦИОННАЯ ВЕДОМОСТЬ № ") + no);
     f.line(QStringLiteral("Дисциплина:"), s(h, "PredmNaim"), 2);
@@ -516,16 +537,19 @@ QString PrintDocumentForm(int docKind, qint64 docId)
     QList<QStringList> rows;
     int n = 0;
     for (const QVariantMap &r : QueryRows(QStringLiteral(
-             "SELECT e.Bilet, e.Ocenka, e.zpoint, a.RegN, a.nExlist, a.Fam, a.Name, a.Otch FROM Exam e"
+             "SELECT e.Bilet, e.Ocenka, e.OcenkaAp, e.ProtocolAp, e.zpoint, a.RegN, a.nExlist, a.Fam, a.Name, a.Otch FROM Exam e"
              " JOIN Abit a ON a.ID = e.idAb WHERE e.idVedom = ?"
              " ORDER BY a.Fam COLLATE RU_NOCASE, a.Name COLLATE RU_NOCASE, a.Otch COLLATE RU_NOCASE, e.ID"),
                                           {docId}))
         rows << QStringList{QString::number(++n), s(r, "RegN").trimmed(), nameOf(r), s(r, "nExlist").trimmed(),
-                            s(r, "Bilet"), s(r, "Ocenka"), s(r, "zpoint"), QString()};
+                            s(r, "Bilet"), s(r, "Ocenka"), PointText(r.value(QStringLiteral("OcenkaAp"))).trimmed(), s(r, "ProtocolAp").trimmed(),
+                            s(r, "zpoint"), QString()};
+    // The points for enrolment follow an appeal's score where there was one: its score and
+    // protocol stand beside them, as the sheet's window shows them.
     f.table({QStringLiteral("№"), QStringLiteral("Рег. №"), QStringLiteral("Фамилия, имя, отчество"),
-             QStringLiteral("Экз. лист"), QStringLiteral("Билет"), QStringLiteral("Оценка"), QStringLiteral("Баллы"),
-             QStringLiteral("Подпись")},
-            rows, {}, {0, 5, 6});
+             QStringLiteral("Экз. лист"), QStringLiteral("Билет"), QStringLiteral("Оценка"), QStringLiteral("Балл апелляции"),
+             QStringLiteral("№ протокола апелляции"), QStringLiteral("Баллы"), QStringLiteral("Подпись")},
+            rows, {}, {0, 4, 5, 6, 8});
     f.skip();
     for (const QString &e : examiners.isEmpty() ? QStringList{QString()} : examiners)
         f.signature(QStringLiteral("Экзаменатор"), e);
