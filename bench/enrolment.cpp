@@ -64,7 +64,22 @@ double elapsedMs(QElapsedTimer &t)
     return ms;
 }
 
-// The plain work of the order: reads, the list written, the marks written, two commits.
+// The rows the placement of the year reads, read plainly: the orders, their lists, the
+// listed applicants with their documents and applications, the points, the plan and the tests.
+const char *const PlacementReads[] = {
+    "SELECT ID, idSpec, idStep, idFO, IFNULL(idProf,0), dZach FROM PrZach",
+    "SELECT ID, idAb, idPrz, IFNULL(idBudget,0), Itogo, sort, Abzach FROM SpZach WHERE idPrz IN (SELECT ID FROM PrZach)",
+    "SELECT ID, Zach, SrBall, dReg, idPriv FROM Abit WHERE ID IN (SELECT idAb FROM SpZach)",
+    "SELECT DISTINCT idAb FROM SdDoc WHERE IFNULL(Copy,0)=0 AND idDoc IN (SELECT ID FROM Doc) AND idAb IN (SELECT idAb FROM SpZach)",
+    "SELECT idAb, idSpec, idStep, idFO, IFNULL(idProf,0), IFNULL(idBudget,0), Sort, ID FROM PriorSpec "
+    "WHERE idAb IN (SELECT idAb FROM SpZach)",
+    "SELECT IdSpZach, ID, IDPredm, sort, zp FROM SPZACHBALLS WHERE IdSpZach IN (SELECT ID FROM SpZach)",
+    "SELECT idSpec, idStep, idFO, IFNULL(idProf,0), idBudget, SUM(cmest) FROM Colm GROUP BY 1, 2, 3, 4, 5",
+    "SELECT * FROM SpPr",
+};
+
+// The plain work of the order: reads, the list written, the year's placement read twice (the
+// check's and the enrolment's), the marks written, two commits.
 double plainEnrolment(sqlite3 *db, const QByteArray (&reads)[4], qint64 spec, qint64 orderId, int listed, int enrolled,
                       long long &applications, long long &rawRows)
 {
@@ -84,6 +99,9 @@ double plainEnrolment(sqlite3 *db, const QByteArray (&reads)[4], qint64 spec, qi
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     RawFetch(db, list, {spec, orderId, listed});
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    for (int run = 0; run < 2; ++run)
+        for (const char *sql : PlacementReads)
+            rawRows += RawFetch(db, sql, {}, nullptr, RawRead::Values);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     RawFetch(db, "UPDATE SpZach SET Abzach=1 WHERE ID IN (SELECT ID FROM SpZach WHERE idPrz = ?1 ORDER BY sort LIMIT ?2)",
              {orderId, enrolled});
@@ -92,19 +110,6 @@ double plainEnrolment(sqlite3 *db, const QByteArray (&reads)[4], qint64 spec, qi
     return t.nsecsElapsed() / 1e6;
 }
 
-// The rows the placement of the year reads, read plainly: the orders, their lists, the
-// listed applicants with their documents and applications, the points, the plan and the tests.
-const char *const PlacementReads[] = {
-    "SELECT ID, idSpec, idStep, idFO, IFNULL(idProf,0), dZach FROM PrZach",
-    "SELECT ID, idAb, idPrz, IFNULL(idBudget,0), Itogo, sort, Abzach FROM SpZach WHERE idPrz IN (SELECT ID FROM PrZach)",
-    "SELECT ID, Zach, SrBall, dReg, idPriv FROM Abit WHERE ID IN (SELECT idAb FROM SpZach)",
-    "SELECT DISTINCT idAb FROM SdDoc WHERE IFNULL(Copy,0)=0 AND idDoc IN (SELECT ID FROM Doc) AND idAb IN (SELECT idAb FROM SpZach)",
-    "SELECT idAb, idSpec, idStep, idFO, IFNULL(idProf,0), IFNULL(idBudget,0), Sort, ID FROM PriorSpec "
-    "WHERE idAb IN (SELECT idAb FROM SpZach)",
-    "SELECT IdSpZach, ID, IDPredm, sort, zp FROM SPZACHBALLS WHERE IdSpZach IN (SELECT ID FROM SpZach)",
-    "SELECT idSpec, idStep, idFO, IFNULL(idProf,0), idBudget, SUM(cmest) FROM Colm GROUP BY 1, 2, 3, 4, 5",
-    "SELECT * FROM SpPr",
-};
 
 // The placement of the year against its rows read plainly, each on a fresh copy opened as
 // the program opens its file; the best of repeat runs each.

@@ -8,6 +8,8 @@
 #include <QDate>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <set>
 #include <tuple>
@@ -404,12 +406,52 @@ bool Run(Work &w, int year, ZachMode mode, const OrderAsShown &shown, Placement 
 
 } // namespace
 
+namespace {
+
+// The last placement read outside a transaction, with what it was read from: the connection,
+// its file, the rows it had changed by then, and the question asked. A window that refreshes
+// its marks with nothing written since reads it again from here.
+struct Remembered
+{
+    QString key;
+    YearPlacement placement;
+};
+
+QString RememberKey(QSqlDatabase db, int year, ZachMode mode, const OrderAsShown &shown)
+{
+    sqlite3 *handle = SqliteHandle(db);
+    if (!handle || !sqlite3_get_autocommit(handle))
+        return {};
+    QString key = QStringLiteral("%1|%2|%3|%4|%5|%6")
+                      .arg(quintptr(handle))
+                      .arg(QString::fromUtf8(sqlite3_db_filename(handle, "main")))
+                      .arg(sqlite3_total_changes64(handle))
+                      .arg(year)
+                      .arg(int(mode))
+                      .arg(shown.order);
+    if (shown.places)
+        for (const auto &[kind, places] : *shown.places)
+            key += QStringLiteral("|p%1:%2").arg(kind).arg(places);
+    if (shown.tests)
+        for (const EntranceTest &t : *shown.tests)
+            key += QStringLiteral("|t%1:%2:%3").arg(t.idPredm).arg(t.minScore).arg(t.zachet ? 1 : 0);
+    return key;
+}
+
+} // namespace
+
 YearPlacement ReadYearPlacement(QSqlDatabase db, int year, ZachMode mode, const OrderAsShown &shown)
 {
+    static Remembered last;
+    const QString key = RememberKey(db, year, mode, shown);
+    if (!key.isEmpty() && key == last.key)
+        return last.placement;
     YearPlacement out;
     Work w(db);
     Placement p;
     out.ok = Run(w, year, mode, shown, &p, &out) && w.ok();
+    if (out.ok && !key.isEmpty())
+        last = {key, out};
     return out;
 }
 
