@@ -422,6 +422,38 @@ private slots:
         }
     }
 
+    // Printed before any enrolment, the lists say what the placement of the year will do: the
+    // applicant placed on his first choice elsewhere is not «рекомендован(а)» here, and the place
+    // goes to the next, whose first choice this is.
+    void recommendedListsFollowPriorities()
+    {
+        QVERIFY(run(QStringLiteral("INSERT INTO Spec (ID, Naim, Code) VALUES (2, 'Химия', '020100')")));
+        QVERIFY(order(2, 2));
+        QVERIFY(test(1, 1, {}, 2026, 2));
+        QVERIFY(plan(1, 1, 2));
+        QVERIFY(abit(11, 4.0, 12));
+        QVERIFY(doc(11));
+        QVERIFY(exam(11, 1, 95));
+        QVERIFY(cert(11, 2, 95));
+        QVERIFY(exam(11, 4, 1));
+        QVERIFY(app(11, 1, 2, 0, 1)); // Химия first
+        QVERIFY(app(11, 1, 1, 0, 3)); // this direction his third choice
+        QCOMPARE(ZachListFill(Db(), 1, ZachMode::Exams).outcome, FillResult::Built);
+        QCOMPARE(ZachListFill(Db(), 2, ZachMode::Exams).outcome, FillResult::Built);
+        const ReadBack lists = ReadBack::of(PrintZachList());
+        QVERIFY(lists.ok);
+        const int budget = rowWith(lists, 1, QStringLiteral("Бюджет субъектов РФ — 5 чел."));
+        QVERIFY(budget > 0);
+        QStringList rows;
+        for (int r = budget + 2; r <= budget + 6; ++r)
+            rows << lists.rows.value(r).join(QLatin1Char('|'));
+        QCOMPARE(rows, (QStringList{QStringLiteral("1|3|Фамилия3 Имя|110|Зачисление вне конкурса: Дети-сироты, дети без попечения родителей|рекомендован(а)"),
+                                    QStringLiteral("2|11|Фамилия11 Имя|190||проходит по приоритету 1: Химия, Бюджет субъектов РФ"),
+                                    QStringLiteral("3|2|Фамилия2 Имя|165||рекомендован(а)"),
+                                    QStringLiteral("4|4|Фамилия4 Имя|150||рекомендован(а)"),
+                                    QStringLiteral("5|1|Фамилия1 Имя|150||не прошел(ла) по конкурсу")}));
+    }
+
     // A row the enrolment passed over for its own reason says that reason, not
     // «рекомендован(а)», though it has more points than rows enrolled; a row left only for
     // want of places says it did not pass the competition.
