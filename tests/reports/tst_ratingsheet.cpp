@@ -95,6 +95,17 @@ class TestRatingSheet : public QObject
     }
 
     // The first row at or below `from` whose first cell is `text`, 0 when none.
+    // The rows of the budget table of the first order on the recommended lists printed now.
+    static QStringList budgetRows(int count)
+    {
+        const ReadBack lists = ReadBack::of(PrintZachList());
+        const int budget = rowWith(lists, 1, QStringLiteral("Бюджет субъектов РФ — %1 чел.").arg(count));
+        QStringList rows;
+        for (int r = budget + 2; budget > 0 && r < budget + 2 + count; ++r)
+            rows << lists.rows.value(r).join(QLatin1Char('|'));
+        return rows;
+    }
+
     static int rowWith(const ReadBack &rb, int from, const QString &text)
     {
         for (auto it = rb.rows.lowerBound(from); it != rb.rows.cend(); ++it)
@@ -440,14 +451,7 @@ private slots:
         QVERIFY(app(11, 1, 1, 0, 3)); // this direction his third choice
         QCOMPARE(ZachListFill(Db(), 1, ZachMode::Exams).outcome, FillResult::Built);
         QCOMPARE(ZachListFill(Db(), 2, ZachMode::Exams).outcome, FillResult::Built);
-        const ReadBack lists = ReadBack::of(PrintZachList());
-        QVERIFY(lists.ok);
-        const int budget = rowWith(lists, 1, QStringLiteral("Бюджет субъектов РФ — 5 чел."));
-        QVERIFY(budget > 0);
-        QStringList rows;
-        for (int r = budget + 2; r <= budget + 6; ++r)
-            rows << lists.rows.value(r).join(QLatin1Char('|'));
-        QCOMPARE(rows, (QStringList{QStringLiteral("1|3|Фамилия3 Имя|110|Зачисление вне конкурса: Дети-сироты, дети без попечения родителей|рекомендован(а)"),
+        QCOMPARE(budgetRows(5), (QStringList{QStringLiteral("1|3|Фамилия3 Имя|110|Зачисление вне конкурса: Дети-сироты, дети без попечения родителей|рекомендован(а)"),
                                     QStringLiteral("2|11|Фамилия11 Имя|190||проходит по приоритету 1: Химия, Бюджет субъектов РФ"),
                                     QStringLiteral("3|2|Фамилия2 Имя|165||рекомендован(а)"),
                                     QStringLiteral("4|4|Фамилия4 Имя|150||рекомендован(а)"),
@@ -466,14 +470,7 @@ private slots:
         msgs.answer(MsgAnswer::Cancel); // the check's removal question: the row stays
         msgs.answer(MsgAnswer::Yes);
         QCOMPARE(ZachListEnrol(Db(), 1, ZachMode::Exams).outcome, EnrolResult::Enrolled);
-        const ReadBack lists = ReadBack::of(PrintZachList());
-        QVERIFY(lists.ok);
-        const int budget = rowWith(lists, 1, QStringLiteral("Бюджет субъектов РФ — 5 чел."));
-        QVERIFY(budget > 0);
-        QStringList rows;
-        for (int r = budget + 2; r <= budget + 6; ++r)
-            rows << lists.rows.value(r).join(QLatin1Char('|'));
-        QCOMPARE(rows, (QStringList{QStringLiteral("1|3|Фамилия3 Имя|110|Зачисление вне конкурса: Дети-сироты, дети без попечения родителей|зачислен(а)"),
+        QCOMPARE(budgetRows(5), (QStringList{QStringLiteral("1|3|Фамилия3 Имя|110|Зачисление вне конкурса: Дети-сироты, дети без попечения родителей|зачислен(а)"),
                                     QStringLiteral("2|4|Фамилия4 Имя|150||зачислен(а)"),
                                     QStringLiteral("3|1|Фамилия1 Имя|150||зачислен(а)"),
                                     QStringLiteral("4|2|Фамилия2 Имя|165||") + NoOriginalReason(),
