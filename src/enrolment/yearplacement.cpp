@@ -8,8 +8,6 @@
 #include <QDate>
 #include <QSqlQuery>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <set>
 #include <tuple>
@@ -217,20 +215,20 @@ std::vector<std::pair<qint64, bool>> TestColumns(const Year &y, const Order &o)
     return cols;
 }
 
-// Each row's rank in its order (the enrolment's ranking, the enrolled mark left out: an
-// enrolled row keeps its place by itself).
+// The rank of each row of the order, by its position in o.rows (the enrolment's ranking, the
+// enrolled mark left out: an enrolled row keeps its place by itself).
 std::vector<qint64> Ranks(const Year &y, const Order &o, ZachMode mode)
 {
     const auto cols = mode == ZachMode::Exams ? TestColumns(y, o) : std::vector<std::pair<qint64, bool>>{};
     RankInput in;
     in.tests = int(cols.size());
-    std::vector<size_t> rows;
-    for (size_t i : o.rows) {
-        const ListRow &r = y.rows[i];
+    std::vector<size_t> rows; // positions in o.rows
+    for (size_t k = 0; k < o.rows.size(); ++k) {
+        const ListRow &r = y.rows[o.rows[k]];
         const auto a = y.applicants.find(r.applicant);
         if (a == y.applicants.end())
             continue;
-        rows.push_back(i);
+        rows.push_back(k);
         in.rows.push_back({r.id, r.budget, false, r.sort, r.itogo, a->second.srBall, a->second.regDay, y.kinds.of(r.budget)});
         const auto p = y.points.find(r.id);
         for (const auto &[predm, passFail] : cols) {
@@ -244,7 +242,7 @@ std::vector<qint64> Ranks(const Year &y, const Order &o, ZachMode mode)
             in.testKeys.push_back(b ? TestRankKey(passFail, b->scored, b->zp) : 0);
         }
     }
-    std::vector<qint64> rank(y.rows.size(), 0);
+    std::vector<qint64> rank(o.rows.size(), 0);
     qint64 n = 0;
     for (int i : Rank(in, mode, ListOrder::Enrolment))
         rank[rows[size_t(i)]] = n++;
@@ -348,8 +346,8 @@ bool Run(Work &w, int year, ZachMode mode, const OrderAsShown &shown, Placement 
                 if (const auto pts = y.points.find(y.rows[i].id); pts != y.points.end())
                     for (const PointsRow &b : pts->second)
                         pointsOf[y.rows[i].applicant].push_back({b.predm, b.scored ? b.zp : 0});
-        for (size_t i : o.rows) {
-            const ListRow &r = y.rows[i];
+        for (size_t k = 0; k < o.rows.size(); ++k) {
+            const ListRow &r = y.rows[o.rows[k]];
             const auto a = y.applicants.find(r.applicant);
             if (a == y.applicants.end())
                 continue; // a row whose applicant is gone is in no list
@@ -375,7 +373,7 @@ bool Run(Work &w, int year, ZachMode mode, const OrderAsShown &shown, Placement 
             }
             RowFacts candidate = f;
             candidate.enrolled = false;
-            p->in.rows.push_back({r.id, r.applicant, competition, rank[i], preference, r.abzach,
+            p->in.rows.push_back({r.id, r.applicant, competition, rank[k], preference, r.abzach,
                                   !f.noKind && RefusalOf(candidate).isEmpty()});
             p->applicationOf.push_back(app);
             YearPlacement::Row &shownRow = out->rows[r.id];
@@ -406,52 +404,12 @@ bool Run(Work &w, int year, ZachMode mode, const OrderAsShown &shown, Placement 
 
 } // namespace
 
-namespace {
-
-// The last placement read outside a transaction, with what it was read from: the connection,
-// its file, the rows it had changed by then, and the question asked. A window that refreshes
-// its marks with nothing written since reads it again from here.
-struct Remembered
-{
-    QString key;
-    YearPlacement placement;
-};
-
-QString RememberKey(QSqlDatabase db, int year, ZachMode mode, const OrderAsShown &shown)
-{
-    sqlite3 *handle = SqliteHandle(db);
-    if (!handle || !sqlite3_get_autocommit(handle))
-        return {};
-    QString key = QStringLiteral("%1|%2|%3|%4|%5|%6")
-                      .arg(quintptr(handle))
-                      .arg(QString::fromUtf8(sqlite3_db_filename(handle, "main")))
-                      .arg(sqlite3_total_changes64(handle))
-                      .arg(year)
-                      .arg(int(mode))
-                      .arg(shown.order);
-    if (shown.places)
-        for (const auto &[kind, places] : *shown.places)
-            key += QStringLiteral("|p%1:%2").arg(kind).arg(places);
-    if (shown.tests)
-        for (const EntranceTest &t : *shown.tests)
-            key += QStringLiteral("|t%1:%2:%3").arg(t.idPredm).arg(t.minScore).arg(t.zachet ? 1 : 0);
-    return key;
-}
-
-} // namespace
-
 YearPlacement ReadYearPlacement(QSqlDatabase db, int year, ZachMode mode, const OrderAsShown &shown)
 {
-    static Remembered last;
-    const QString key = RememberKey(db, year, mode, shown);
-    if (!key.isEmpty() && key == last.key)
-        return last.placement;
     YearPlacement out;
     Work w(db);
     Placement p;
     out.ok = Run(w, year, mode, shown, &p, &out) && w.ok();
-    if (out.ok && !key.isEmpty())
-        last = {key, out};
     return out;
 }
 
