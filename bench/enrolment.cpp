@@ -1,6 +1,7 @@
 // Builds, checks and enrols the recommended list of the campaign's popular order in both
 // modes at 10,000, 50,000 and 200,000 applicants (or the sizes given), each run on a fresh
-// copy of the file, with every question answered "OK"/"Да". The reference does the same work
+// copy of the file, with every question answered "OK"/"Да"; and times the placement of the
+// whole year (every other order's list) against the same rows read plainly with sqlite3. The reference does the same work
 // plainly through SQLite's own interface, on a fresh copy opened as the program opens its
 // file: it reads the rows those commands judge (the order's applications with their
 // applicants, and those applicants' certificates, exam results and documents), writes the
@@ -9,6 +10,8 @@
 #include "common/campaign.h"
 #include "common/rawsql.h"
 #include "db/database.h"
+#include "db/dbaccess.h"
+#include "enrolment/yearplacement.h"
 #include "enrolment/zachlist.h"
 #include "platform/messages.h"
 
@@ -16,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -60,7 +64,22 @@ double elapsedMs(QElapsedTimer &t)
     return ms;
 }
 
-// The plain work of the order: reads, the list written, the marks written, two commits.
+// The rows the placement of the year reads, read plainly: the orders, their lists, the
+// listed applicants with their documents and applications, the points, the plan and the tests.
+const char *const PlacementReads[] = {
+    "SELECT ID, idSpec, idStep, idFO, IFNULL(idProf,0), dZach FROM PrZach",
+    "SELECT ID, idAb, idPrz, IFNULL(idBudget,0), Itogo, sort, Abzach FROM SpZach WHERE idPrz IN (SELECT ID FROM PrZach)",
+    "SELECT ID, Zach, SrBall, dReg, idPriv FROM Abit WHERE ID IN (SELECT idAb FROM SpZach)",
+    "SELECT DISTINCT idAb FROM SdDoc WHERE IFNULL(Copy,0)=0 AND idDoc IN (SELECT ID FROM Doc) AND idAb IN (SELECT idAb FROM SpZach)",
+    "SELECT idAb, idSpec, idStep, idFO, IFNULL(idProf,0), IFNULL(idBudget,0), Sort, ID FROM PriorSpec "
+    "WHERE idAb IN (SELECT idAb FROM SpZach)",
+    "SELECT IdSpZach, ID, IDPredm, sort, zp FROM SPZACHBALLS WHERE IdSpZach IN (SELECT ID FROM SpZach)",
+    "SELECT idSpec, idStep, idFO, IFNULL(idProf,0), idBudget, SUM(cmest) FROM Colm GROUP BY 1, 2, 3, 4, 5",
+    "SELECT * FROM SpPr",
+};
+
+// The plain work of the order: reads, the list written, the year's placement read twice (the
+// check's and the enrolment's), the marks written, two commits.
 double plainEnrolment(sqlite3 *db, const QByteArray (&reads)[4], qint64 spec, qint64 orderId, int listed, int enrolled,
                       long long &applications, long long &rawRows)
 {
@@ -80,12 +99,63 @@ double plainEnrolment(sqlite3 *db, const QByteArray (&reads)[4], qint64 spec, qi
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     RawFetch(db, list, {spec, orderId, listed});
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    for (int run = 0; run < 2; ++run)
+        for (const char *sql : PlacementReads)
+            rawRows += RawFetch(db, sql, {}, nullptr, RawRead::Values);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     RawFetch(db, "UPDATE SpZach SET Abzach=1 WHERE ID IN (SELECT ID FROM SpZach WHERE idPrz = ?1 ORDER BY sort LIMIT ?2)",
              {orderId, enrolled});
     RawFetch(db, "UPDATE Abit SET Zach=1 WHERE ID IN (SELECT idAb FROM SpZach WHERE idPrz = ?1 AND Abzach<>0)", {orderId});
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     return t.nsecsElapsed() / 1e6;
+}
+
+
+// The placement of the year against its rows read plainly, each on a fresh copy opened as
+// the program opens its file; the best of repeat runs each.
+double measurePlacement(const QString &source, QTemporaryDir &dir, int repeat)
+{
+    double placementMs = 1e18, rawMs = 1e18;
+    long long rawRows = 0;
+    size_t placed = 0;
+    int year = 0;
+    for (int i = 0; i < repeat; ++i) {
+        const QString path = dir.filePath(QStringLiteral("placement.db"));
+        QFile::remove(path);
+        QFile::copy(source, path);
+        {
+            DbError error;
+            if (!DbOpenWorking(path, &error))
+                return 1e9;
+            QSqlQuery q(Db());
+            if (year == 0 && q.exec(QStringLiteral("SELECT MAX(dZach) FROM PrZach")) && q.next())
+                year = DateFromDb(q.value(0)).year();
+            q.finish();
+            QElapsedTimer t;
+            t.start();
+            const YearPlacement p = ReadYearPlacement(Db(), year, ZachMode::Exams);
+            placementMs = std::min(placementMs, t.nsecsElapsed() / 1e6);
+            placed = size_t(std::count_if(p.rows.begin(), p.rows.end(), [](const auto &r) { return TakesPlace(r.second.placed); }));
+            if (!p.ok)
+                std::fprintf(stderr, "the placement was not read\n");
+        }
+        DbClose();
+        QFile::remove(path);
+        QFile::copy(source, path);
+        if (sqlite3 *db = RawOpen(path, RawConnection::ProgramSettings)) {
+            QElapsedTimer t;
+            t.start();
+            rawRows = 0;
+            for (const char *sql : PlacementReads)
+                rawRows += RawFetch(db, sql, {}, nullptr, RawRead::Values);
+            rawMs = std::min(rawMs, t.nsecsElapsed() / 1e6);
+            sqlite3_close(db);
+        }
+    }
+    std::printf("placement of the year: %zu rows hold or take a place; %lld rows read raw\n", placed, rawRows);
+    std::printf("  plain reads %8.1f ms   placement %8.1f ms (%.2fx)\n", rawMs, placementMs, placementMs / rawMs);
+    std::fflush(stdout);
+    return placementMs / rawMs;
 }
 
 double measure(int n, int repeat)
@@ -182,7 +252,7 @@ double measure(int n, int repeat)
     }
     std::printf("slower mode, build + check + enrol      %8.1f ms (%.2fx)\n", worst, worst / rawMs);
     std::fflush(stdout);
-    return worst / rawMs;
+    return std::max(worst / rawMs, measurePlacement(source, dir, repeat));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "db/sqltypes.h"
 #include "declension/padeg.h"
 #include "enrolment/entrancetests.h"
+#include "enrolment/yearplacement.h"
 #include "enrolment/zachlist.h"
 #include "platform/messages.h"
 
@@ -64,10 +65,11 @@ QString feminine(const QString &surname)
 class KeepAndEnrol final : public MessageSink
 {
 public:
-    MsgAnswer show(MsgIcon, const QString &, MsgButtons buttons, MsgAnswer) override
+    MsgAnswer show(MsgIcon, const QString &, MsgButtons buttons, MsgAnswer preset) override
     {
         switch (buttons) {
-        case MsgButtons::OkCancel: return MsgAnswer::Cancel;
+        // A removal is declined; a list not built yet does not stop him.
+        case MsgButtons::OkCancel: return preset == MsgAnswer::Cancel ? MsgAnswer::Ok : MsgAnswer::Cancel;
         case MsgButtons::Ok: return MsgAnswer::Ok;
         default: return MsgAnswer::Yes;
         }
@@ -557,8 +559,8 @@ bool GenerateCampaign(const QString &path, const CampaignSize &size, CampaignSta
         }
         if (!Exec(db, QStringLiteral("COMMIT")))
             return false;
-        for (qint64 order : orderIds)
-            EnrolCampaignOrder(db, order);
+        if (!EnrolCampaignOrders(db, orderIds, year))
+            return false;
         rows += RowCount(db, QStringLiteral("SpZach")) + RowCount(db, QStringLiteral("SPZACHBALLS"));
         AbitZachSync(db);
     }
@@ -570,15 +572,38 @@ bool GenerateCampaign(const QString &path, const CampaignSize &size, CampaignSta
     return true;
 }
 
-bool EnrolCampaignOrder(QSqlDatabase db, qint64 orderId)
+bool EnrolCampaignOrder(QSqlDatabase db, qint64 orderId, bool build)
 {
     KeepAndEnrol clerk;
     MessageSink *sink = CurrentMessageSink();
     SetMessageSink(&clerk);
-    const bool enrolled = ZachListFill(db, orderId, ZachMode::Exams).outcome == FillResult::Built
+    const bool enrolled = (!build || ZachListFill(db, orderId, ZachMode::Exams).outcome == FillResult::Built)
                           && ZachListEnrol(db, orderId, ZachMode::Exams).outcome == EnrolResult::Enrolled;
     SetMessageSink(sink);
     return enrolled;
+}
+
+bool EnrolCampaignOrders(QSqlDatabase db, const std::vector<qint64> &orders, int year)
+{
+    KeepAndEnrol clerk;
+    MessageSink *sink = CurrentMessageSink();
+    SetMessageSink(&clerk);
+    for (qint64 order : orders)
+        ZachListFill(db, order, ZachMode::Exams);
+    SetMessageSink(sink);
+    // What enrolling them one after another comes to, whatever the sequence: the rows the
+    // placement of the year puts in them, marked at once.
+    const YearPlacement placement = ReadYearPlacement(db, year, ZachMode::Exams);
+    if (!placement.ok)
+        return false;
+    std::vector<qint64> rows, applicants;
+    for (const auto &[id, r] : placement.rows)
+        if (r.placed == Placed::Placed) {
+            rows.push_back(id);
+            applicants.push_back(r.applicant);
+        }
+    return Exec(db, QStringLiteral("UPDATE SpZach SET Abzach=1 WHERE ID") + InIdArray(), {IdArray(rows)})
+        && Exec(db, QStringLiteral("UPDATE Abit SET Zach=1 WHERE ID") + InIdArray(), {IdArray(applicants)});
 }
 
 QString CampaignFile(int applicants)
@@ -587,7 +612,7 @@ QString CampaignFile(int applicants)
     QDir().mkpath(dir);
     // The name changes with what the generator writes, so that a cached file of an older
     // generator is never taken for the present one.
-    const QString path = QDir(dir).filePath(QStringLiteral("campaign-%1-r6.db").arg(applicants));
+    const QString path = QDir(dir).filePath(QStringLiteral("campaign-%1-r7.db").arg(applicants));
     if (!QFileInfo::exists(path))
         GenerateCampaign(path, CampaignSize{applicants, 20260701});
     return path;

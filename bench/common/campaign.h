@@ -3,6 +3,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <vector>
+
 // Writes a synthetic working file of one admission campaign: reference books, the plan,
 // applicants with applications, documents, certificates, languages and declined names,
 // exam sheets with results, and enrolment orders whose recommended lists the program's own
@@ -26,10 +28,14 @@ struct CampaignStats
 // path must not exist; the file is made as the program makes a new one, then filled.
 bool GenerateCampaign(const QString &path, const CampaignSize &size, CampaignStats *stats = nullptr);
 
-// Builds, checks and enrols an order's recommended list with the program's own commands
-// (exam mode), as a clerk who keeps the list whole: whoever the check would take off stays
-// on it, not enrolled. The generator enrols every order but the popular direction's so.
-bool EnrolCampaignOrder(QSqlDatabase db, qint64 orderId);
+// Builds (unless build is off), checks and enrols an order's recommended list with the
+// program's own commands (exam mode), as a clerk who keeps the list whole (whoever the check
+// would take off stays on it, not enrolled) and enrols although a list is not built yet.
+bool EnrolCampaignOrder(QSqlDatabase db, qint64 orderId, bool build = true);
+// Builds the orders' lists with the program's command, then marks enrolled whom the
+// program's placement of the year puts in them: what enrolling them one by one as above
+// comes to, in any sequence. The generator enrols every order but the popular direction's so.
+bool EnrolCampaignOrders(QSqlDatabase db, const std::vector<qint64> &orders, int year);
 
 // The generated file for n applicants in the benchmarks' cache folder, made on first use.
 QString CampaignFile(int applicants);

@@ -54,7 +54,7 @@ void WireDocumentWindow()
         ZachListEnrol(Db(), orderId, CurrentZachMode(), reload);
     };
     s.zachRowMove = [](qint64 orderId, qint64 rowId, int step) {
-        ZachRowMove(Db(), orderId, rowId, step, CurrentZachMode());
+        return ZachRowMove(Db(), orderId, rowId, step, CurrentZachMode()) != 0;
     };
     s.printDocument = [](int docKind, qint64 docId) { PrintDocumentForm(docKind, docId); };
     s.chooseMany = [](int kind, qint64 owner) { return ImpCarShow(kind, owner); };

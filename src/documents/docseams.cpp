@@ -9,7 +9,7 @@ DocumentWindowSeams inert()
     s.zachListFill = [](qint64) {};
     s.zachListCheck = [](qint64, const std::function<void()> &) {};
     s.zachListEnrol = [](qint64, const std::function<void()> &) {};
-    s.zachRowMove = [](qint64, qint64, int) {};
+    s.zachRowMove = [](qint64, qint64, int) { return false; };
     s.printDocument = [](int, qint64) {};
     s.chooseMany = [](int, qint64) { return false; };
     return s;

@@ -11,7 +11,7 @@ struct DocumentWindowSeams
     std::function<void(qint64 orderId, const std::function<void()> &reload)> zachListCheck;
     // enrol within the plan; reload shows the rows with their marks before the report of them
     std::function<void(qint64 orderId, const std::function<void()> &reload)> zachListEnrol;
-    std::function<void(qint64 orderId, qint64 rowId, int step)> zachRowMove; // SpZach.ID, step -1 up / +1 down
+    std::function<bool(qint64 orderId, qint64 rowId, int step)> zachRowMove; // SpZach.ID, step -1 up / +1 down; false: not moved
     std::function<void(int docKind, qint64 docId)> printDocument; // the document window's print (19 sheet, 26 order)
     std::function<bool(int impCarKind, qint64 parentId)> chooseMany; // multiple-choice dialog ImpCar; true when confirmed
 };

@@ -1251,10 +1251,11 @@ void frmPFSch::RowMove(int step)
     const int i = rows.first(), j = i + step;
     if (j < 0 || j >= m_model->rowCount())
         return;
-    DocumentSeams().zachRowMove(m_docId, m_model->grid().rowId(i), step);
+    const bool moved = DocumentSeams().zachRowMove(m_docId, m_model->grid().rowId(i), step);
     RefList();
-    // The selection goes to the target place, also when the row's keys keep it where it was.
-    selectOnly(j);
+    // The selection goes with the moved row; a move the ranking refuses (the status line says
+    // why) leaves it where it was.
+    selectOnly(moved ? j : i);
 }
 
 void frmPFSch::cmdEx_Click()

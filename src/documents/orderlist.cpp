@@ -6,6 +6,7 @@
 #include "db/sqlfunctions.h"
 #include "db/sqlrows.h"
 #include "enrolment/ranking.h"
+#include "enrolment/yearplacement.h"
 
 #include <QDate>
 #include <QHash>
@@ -26,6 +27,7 @@ QString numberText(const QVariant &v) { return v.isNull() ? QString() : numberTe
 OrderList ReadOrderList(qint64 orderId)
 {
     OrderList out;
+    out.orderId = orderId;
     QSqlDatabase db = Db();
     QSqlQuery q(db);
     // The few names of the kinds of financing and of the grounds are looked up here, not
@@ -231,37 +233,20 @@ QString PointText(const OrderTest &test, bool scored, qint64 points, OrderForm f
 std::vector<bool> OrderOverPlan(const OrderList &list, bool noExams, const QList<KindPlan> &plans,
                                 const std::vector<EntranceTest> &tests)
 {
-    // Each applicant's points over all of his rows, as enrolment judges his tests by them.
-    QHash<qint64, std::vector<HeldPoints>> pointsOf;
-    if (!noExams)
-        for (const OrderList::Points &p : list.allPoints)
-            pointsOf[list.rows[p.row].abitId].push_back({p.predm, p.zp});
-    auto passes = [&](const OrderRow &r) {
-        if (noExams)
-            return true;
-        const auto pts = pointsOf.constFind(r.abitId);
-        return JudgeTests(tests, r.exempt, pts == pointsOf.cend() ? std::span<const HeldPoints>() : std::span(*pts))
-            == TestsVerdict::Passed;
-    };
-    const std::vector<int> ranked = RankOrder(list, noExams, OrderForm::Enrolment);
-    std::vector<EnrolCandidate> candidates;
-    candidates.reserve(ranked.size());
-    QHash<qint64, bool> enrolledBefore;
-    for (int i : ranked) {
-        const OrderRow &r = list.rows[size_t(i)];
-        candidates.push_back({r.abitId, r.budget, r.abzach, r.hasApplication && r.original == u"оригинал" && passes(r)});
-        enrolledBefore.insert(r.abitId, r.applicantEnrolled);
-    }
-    QHash<qint64, qint64> places;
-    for (const KindPlan &k : plans)
-        if (k.budget > 0 && !places.contains(k.budget))
-            places.insert(k.budget, k.plan);
-    const std::vector<EnrolTurn> turns = EnrolTurns(
-        candidates, [&](qint64 abit) { return enrolledBefore.value(abit); },
-        [&](qint64 kind) { return places.value(kind, -1); });
     std::vector<bool> marks(list.rows.size(), false);
-    for (size_t k = 0; k < ranked.size(); ++k)
-        marks[size_t(ranked[k])] = BeyondThePlan(turns[k]);
+    if (list.rows.empty())
+        return marks;
+    // The placement of the year, with this order's plan and tests as the window shows them.
+    std::map<qint64, qint64> places;
+    for (const KindPlan &k : plans)
+        if (k.budget > 0)
+            places.emplace(k.budget, k.plan);
+    const OrderAsShown shown{list.orderId, &places, noExams ? nullptr : &tests};
+    const YearPlacement placement
+        = ReadOrderPlacement(Db(), list.orderId, noExams ? ZachMode::AverageScore : ZachMode::Exams, shown);
+    for (size_t i = 0; i < list.rows.size(); ++i)
+        if (const auto p = placement.rows.find(list.rows[i].id); p != placement.rows.end())
+            marks[i] = BeyondThePlan(p->second.placed);
     return marks;
 }
 

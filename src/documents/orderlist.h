@@ -43,6 +43,7 @@ struct OrderRow
 
 struct OrderList
 {
+    qint64 orderId = 0;
     bool ok = false; // the rows could be read
     QList<OrderTest> tests;
     std::vector<OrderRow> rows; // in no particular order
@@ -78,11 +79,11 @@ std::vector<int> RankOrder(const OrderList &list, bool noExams, OrderForm form);
 // score, "Зачет"/"Незачет" for pass/fail, else the points.
 QString PointText(const OrderTest &test, bool scored, qint64 points, OrderForm form);
 
-// The rows enrolment would leave beyond the plan of their kind (indexes into list.rows):
-// enrolled rows take their places first, the others follow in the enrolment ranking, and a
-// row enrolment skips (no application of its kind, no original, a test failed or without a
-// result, its applicant enrolled already) takes none. tests: the order's entrance tests in
-// exam mode.
+// The rows the placement of the year leaves beyond the plan of their kind (indexes into
+// list.rows): enrolled rows take their places first, the others go by their applicants'
+// priorities and the ranking; a row the enrolment skips (no application of its kind, no
+// original, a test failed or without a result, its applicant enrolled or placed on a
+// preferred application) takes none. plans and tests: the order's as the window shows them.
 std::vector<bool> OrderOverPlan(const OrderList &list, bool noExams, const QList<KindPlan> &plans,
                                 const std::vector<EntranceTest> &tests = {});
 

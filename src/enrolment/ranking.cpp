@@ -1,8 +1,6 @@
 #include "enrolment/ranking.h"
 
 #include <algorithm>
-#include <map>
-#include <unordered_set>
 #include <cmath>
 
 namespace {
@@ -11,6 +9,18 @@ template<typename T>
 int cmp(const T &a, const T &b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
 } // namespace
+
+std::vector<qint64> TestColumnOrder::disciplines() const
+{
+    std::vector<std::pair<qint64, First>> firsts(m_first.begin(), m_first.end());
+    std::sort(firsts.begin(), firsts.end(), [](const auto &a, const auto &b) {
+        return a.second.sort != b.second.sort ? a.second.sort < b.second.sort : a.second.id < b.second.id;
+    });
+    std::vector<qint64> out;
+    for (const auto &[predm, first] : firsts)
+        out.push_back(predm);
+    return out;
+}
 
 std::vector<int> Rank(const RankInput &in, ZachMode mode, ListOrder order)
 {
@@ -58,40 +68,4 @@ std::vector<int> Rank(const RankInput &in, ZachMode mode, ListOrder order)
         return c ? c < 0 : in.rows[size_t(x)].id < in.rows[size_t(y)].id;
     });
     return out;
-}
-
-std::vector<EnrolTurn> EnrolTurns(std::span<const EnrolCandidate> ranked, const std::function<bool(qint64)> &enrolledBefore,
-                                  const std::function<qint64(qint64)> &places)
-{
-    std::vector<EnrolTurn> turns(ranked.size(), EnrolTurn::Skipped);
-    std::map<qint64, qint64> taken;
-    for (size_t i = 0; i < ranked.size(); ++i) {
-        const EnrolCandidate &c = ranked[i];
-        if (!c.enrolled)
-            continue;
-        turns[i] = EnrolTurn::Held;
-        if (c.budget == 0)
-            continue;
-        const qint64 plan = places(c.budget);
-        if (plan >= 0 && ++taken[c.budget] > plan)
-            turns[i] = EnrolTurn::HeldBeyondPlan;
-    }
-    std::unordered_set<qint64> enrolledNow;
-    for (size_t i = 0; i < ranked.size(); ++i) {
-        const EnrolCandidate &c = ranked[i];
-        if (c.enrolled || c.budget == 0 || !c.eligible || enrolledNow.count(c.applicant) || enrolledBefore(c.applicant))
-            continue;
-        const qint64 plan = places(c.budget);
-        if (plan < 0)
-            continue;
-        qint64 &n = taken[c.budget];
-        if (n >= plan) {
-            turns[i] = EnrolTurn::BeyondPlan;
-            continue;
-        }
-        ++n;
-        enrolledNow.insert(c.applicant);
-        turns[i] = EnrolTurn::Enrols;
-    }
-    return turns;
 }

@@ -2,9 +2,8 @@
 
 #include <QtGlobal>
 
-#include <functional>
 #include <limits>
-#include <span>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -62,26 +61,26 @@ inline qint64 TestRankKey(bool passFail, bool scored, qint64 points)
     return passFail ? (points != 0 ? 1 : 0) : points;
 }
 
-// Indexes into in.rows, best first.
-std::vector<int> Rank(const RankInput &in, ZachMode mode, ListOrder order);
-
-// One row of the list as enrolment takes it, the rows walked in the enrolment order.
-struct EnrolCandidate
+// The test columns of a list's ranking: the disciplines with points on it, in the order of
+// their first points row (its sort, then its ID).
+class TestColumnOrder
 {
-    qint64 applicant = 0;
-    qint64 budget = 0;     // kind of financing, 0 for none
-    bool enrolled = false; // enrolled by this order before
-    bool eligible = false; // an original education document and, with tests, every test passed
+public:
+    void add(qint64 pointsId, qint64 predm, qint64 sort)
+    {
+        const auto [at, added] = m_first.try_emplace(predm, First{pointsId, sort});
+        if (!added && pointsId < at->second.id)
+            at->second = {pointsId, sort};
+    }
+    std::vector<qint64> disciplines() const;
+
+private:
+    struct First
+    {
+        qint64 id, sort;
+    };
+    std::map<qint64, First> m_first;
 };
 
-// What enrolment does with a row: an enrolled row keeps its place (within the plan of its
-// kind or beyond it); another row is enrolled, left beyond the plan, or skipped (no kind,
-// its applicant enrolled already, not eligible): a skipped row takes no place.
-enum class EnrolTurn : quint8 { Held, HeldBeyondPlan, Enrols, BeyondPlan, Skipped };
-
-// The turn of each row. enrolledBefore(applicant): his enrolment mark as the run finds it;
-// places(kind): the plan of the kind, below 0 for a kind that is none (its rows are skipped
-// and never beyond the plan). Enrolled rows take their places first.
-std::vector<EnrolTurn> EnrolTurns(std::span<const EnrolCandidate> ranked, const std::function<bool(qint64)> &enrolledBefore,
-                                  const std::function<qint64(qint64)> &places);
-inline bool BeyondThePlan(EnrolTurn t) { return t == EnrolTurn::HeldBeyondPlan || t == EnrolTurn::BeyondPlan; }
+// Indexes into in.rows, best first.
+std::vector<int> Rank(const RankInput &in, ZachMode mode, ListOrder order);

@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "enrolment/sqlwork.h"
+#include "enrolment/yearplacement.h"
 #include "platform/messages.h"
 #include "platform/status.h"
 #include "base/globals.h"
@@ -79,13 +80,6 @@ struct AppliedFor
     qint64 priority = 0; // PriorSpec.Sort: lower is preferred; an empty one comes last
 };
 
-// An enrolment order of the list's year, as far as the priorities ask about it.
-struct YearOrder
-{
-    qint64 id = 0;
-    qint64 spec = 0, step = 0, fo = 0, prof = 0;
-    bool rows = false, enrolled = false; // it has a list; some row of it is enrolled
-};
 
 constexpr qint64 NoPriority = std::numeric_limits<qint64>::max();
 
@@ -106,10 +100,6 @@ struct ListState
     IdSet enrolledElsewhere;
     IdSet withOriginal;
     std::map<std::pair<qint64, qint64>, qint64> applications; // (applicant, kind) of the order -> its best priority
-    std::unordered_map<qint64, std::vector<AppliedFor>> applicationsOf; // every application of the list's applicants
-    std::vector<YearOrder> orders;                          // the other orders of the year
-    std::set<std::tuple<qint64, qint64, qint64>> otherRows; // (order, applicant, kind) of the other orders' lists
-    std::map<qint64, QString> specNames;
     KindOrder kinds;
     std::unordered_map<qint64, std::vector<PointsRow>> points; // by list row, by ID
     bool pointsRead = false;
@@ -198,8 +188,7 @@ bool LoadList(Work &w, const OrderKey &key, int parts, ListState *s)
                  {IdArray(educationKinds), applicants}))
         while (q.next())
             s->withOriginal.insert(q.value(0).toLongLong());
-    // Every application of the list's applicants: those of the order's kind judge the rows,
-    // the others tell which of his preferred applications still wait for an order.
+    // The applications of the list's applicants of the order's kind judge the rows.
     if (w.select(q, QStringLiteral("SELECT idAb, idSpec, idStep, idFO, IFNULL(idProf,0), IFNULL(idBudget,0), Sort "
                                    "FROM PriorSpec WHERE idAb") + InIdArray(),
                  {applicants}))
@@ -212,26 +201,7 @@ bool LoadList(Work &w, const OrderKey &key, int parts, ListState *s)
                 if (!added)
                     at->second = std::min(at->second, a.priority);
             }
-            s->applicationsOf[idAb].push_back(a);
         }
-    if (w.select(q, QStringLiteral("SELECT z.ID, z.idSpec, z.idStep, z.idFO, IFNULL(z.idProf,0), z.dZach, "
-                                   "EXISTS (SELECT 1 FROM SpZach s WHERE s.idPrz = z.ID), "
-                                   "EXISTS (SELECT 1 FROM SpZach s WHERE s.idPrz = z.ID AND s.Abzach<>0) "
-                                   "FROM PrZach z WHERE z.ID IS NOT ?"),
-                 {key.orderId}))
-        while (q.next())
-            if (const QDate d = DateFromDb(q.value(5)); d.isValid() && d.year() == key.year)
-                s->orders.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(),
-                                     q.value(3).toLongLong(), q.value(4).toLongLong(), q.value(6).toLongLong() != 0,
-                                     q.value(7).toLongLong() != 0});
-    if (w.select(q, QStringLiteral("SELECT idPrz, idAb, IFNULL(idBudget,0) FROM SpZach WHERE idPrz IS NOT ? AND idAb")
-                        + InIdArray(),
-                 {key.orderId, applicants}))
-        while (q.next())
-            s->otherRows.insert({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong()});
-    if (w.select(q, QStringLiteral("SELECT ID, Naim FROM Spec")))
-        while (q.next())
-            s->specNames[q.value(0).toLongLong()] = q.value(1).toString().trimmed();
     std::unordered_map<qint64, bool> groundWithoutExam;
     if (w.select(q, QStringLiteral("SELECT ID, withoutExam FROM ZachGr")))
         while (q.next())
@@ -264,26 +234,18 @@ std::vector<std::pair<qint64, bool>> TestColumns(QSqlDatabase db, const ListStat
     if (q.exec(QStringLiteral("SELECT ID, zachet FROM Predm")))
         while (q.next())
             passFail[q.value(0).toLongLong()] = DbBool(q.value(1));
-    std::map<qint64, const PointsRow *> first; // discipline -> its points row of least ID
+    TestColumnOrder order;
     for (const ListRow &r : s.rows) {
         if (r.removed || s.enrolledElsewhere.count(r.idAb))
             continue;
-        const auto p = s.points.find(r.id);
-        if (p == s.points.end())
-            continue;
-        for (const PointsRow &b : p->second)
-            if (passFail.count(b.predm) && (!first.count(b.predm) || b.id < first[b.predm]->id))
-                first[b.predm] = &b;
+        if (const auto p = s.points.find(r.id); p != s.points.end())
+            for (const PointsRow &b : p->second)
+                if (passFail.count(b.predm))
+                    order.add(b.id, b.predm, b.sort);
     }
-    std::vector<const PointsRow *> reps;
-    for (const auto &[predm, row] : first)
-        reps.push_back(row);
-    std::sort(reps.begin(), reps.end(), [](const PointsRow *a, const PointsRow *b) {
-        return a->sort != b->sort ? a->sort < b->sort : a->id < b->id;
-    });
     std::vector<std::pair<qint64, bool>> cols;
-    for (const PointsRow *r : reps)
-        cols.push_back({r->predm, passFail[r->predm]});
+    for (qint64 predm : order.disciplines())
+        cols.push_back({predm, passFail[predm]});
     return cols;
 }
 
@@ -347,112 +309,32 @@ TestsVerdict Verdict(const ListState &s, qint64 idAb, const std::vector<Entrance
                       missing);
 }
 
-QString NoResultReason(const EntranceTest &t)
-{
-    return QStringLiteral("нет результата вступительного испытания «") + t.predmName.trimmed()
-        + QStringLiteral("»: сформируйте список заново");
-}
-
 // Why the enrolment passes the row over whatever places are left, first reason first; ""
 // when it takes the row as long as its kind of financing has a place.
 QString Refusal(const ListState &s, const ListRow &r, ZachMode mode, const std::vector<EntranceTest> &tests,
                 const PointsOfApplicants &pointsOf)
 {
-    if (r.budget == 0)
-        return QStringLiteral("не указан вид финансирования");
-    if (s.applicants.at(r.idAb).zach)
-        return QStringLiteral("зачислен(а) в другом конкурсе");
-    if (!s.applications.count({r.idAb, r.budget}))
-        return QStringLiteral("нет заявления на этот вид финансирования");
-    if (!s.withOriginal.count(r.idAb))
-        return NoOriginalReason();
-    if (mode != ZachMode::Exams)
+    RowFacts f;
+    f.noKind = r.budget == 0;
+    f.enrolled = s.applicants.at(r.idAb).zach;
+    f.application = s.applications.count({r.idAb, r.budget}) > 0;
+    f.original = s.withOriginal.count(r.idAb) > 0;
+    if (mode == ZachMode::Exams)
+        f.tests = Verdict(s, r.idAb, tests, pointsOf, &f.missing);
+    return RefusalOf(f);
+}
+
+// The one sentence of the check and of the enrolment's question on the lists the placement
+// cannot see yet; empty when there are none.
+QString WaitingLine(const WaitingLists &w)
+{
+    if (w.applicants == 0)
         return {};
-    const EntranceTest *missing = nullptr;
-    switch (Verdict(s, r.idAb, tests, pointsOf, &missing)) {
-    case TestsVerdict::Passed:
-        return {};
-    case TestsVerdict::Failed:
-        return QStringLiteral("не прошел(ла) вступительные испытания");
-    case TestsVerdict::NoResult:
-        break;
-    }
-    return NoResultReason(*missing);
-}
-
-// The rows in the enrolment's order with what the enrolment does with each; rows kept out
-// (by ID) take no place in this run.
-struct Turns
-{
-    std::vector<ListRow *> ranked;
-    std::vector<EnrolTurn> turns;
-};
-
-Turns EnrolmentTurns(QSqlDatabase db, ListState &s, ZachMode mode, const std::vector<EntranceTest> &tests,
-                     const IdSet &keptOut = {})
-{
-    Turns t;
-    const PointsOfApplicants pointsOf = PointsOf(s, mode);
-    t.ranked = Ranked(db, s, mode, ListOrder::Enrolment);
-    std::vector<EnrolCandidate> candidates;
-    candidates.reserve(t.ranked.size());
-    for (const ListRow *r : t.ranked)
-        candidates.push_back({r->idAb, r->budget, r->abzach,
-                              !keptOut.count(r->id) && Refusal(s, *r, mode, tests, pointsOf).isEmpty()});
-    t.turns = EnrolTurns(
-        candidates, [&](qint64 idAb) { return s.applicants.at(idAb).zach; }, [&](qint64 kind) { return s.plan.of(kind); });
-    return t;
-}
-
-// A row the enrolment would take while its applicant prefers an application that waits: in
-// an order not enrolled yet, or in no order yet.
-struct Waiting
-{
-    qint64 row = 0, idAb = 0;
-    AppliedFor preferred;
-};
-
-bool WaitsForAnOrder(const ListState &s, qint64 idAb, const AppliedFor &a)
-{
-    bool anyList = false, holdsHim = false;
-    for (const YearOrder &o : s.orders) {
-        if (o.spec != a.spec || o.step != a.step || o.fo != a.fo || o.prof != a.prof)
-            continue;
-        if (o.enrolled)
-            return false; // decided there, whatever it gave him
-        anyList = anyList || o.rows;
-        holdsHim = holdsHim || s.otherRows.count({o.id, idAb, a.budget}) > 0;
-    }
-    // A list built without him (a test failed there) leaves nothing to wait for.
-    return holdsHim || !anyList;
-}
-
-std::vector<Waiting> WaitingPriorities(const ListState &s, const Turns &t)
-{
-    std::vector<Waiting> out;
-    for (size_t i = 0; i < t.ranked.size(); ++i) {
-        if (t.turns[i] != EnrolTurn::Enrols)
-            continue;
-        const ListRow &r = *t.ranked[i];
-        const auto mine = s.applications.find({r.idAb, r.budget});
-        if (mine == s.applications.end())
-            continue;
-        const auto apps = s.applicationsOf.find(r.idAb);
-        if (apps == s.applicationsOf.end())
-            continue;
-        const AppliedFor *best = nullptr;
-        for (const AppliedFor &a : apps->second) {
-            const bool thisOrder = a.spec == s.key.spec && a.step == s.key.step && a.fo == s.key.fo && a.prof == s.key.prof;
-            // The kinds of this order are decided in this run, in the office's order.
-            if (thisOrder || a.priority >= mine->second || (best && best->priority <= a.priority))
-                continue;
-            if (WaitsForAnOrder(s, r.idAb, a))
-                best = &a;
-        }
-        if (best)
-            out.push_back({r.id, r.idAb, *best});
-    }
-    return out;
+    return QStringLiteral("Заявление с более высоким приоритетом у ") + QString::number(w.applicants) + People
+        + QStringLiteral(" этого списка подано на направлени") + (w.directions.size() == 1 ? QStringLiteral("е ") : QStringLiteral("я "))
+        + w.directions.join(QStringLiteral(", "))
+        + QStringLiteral(", где есть места по плану приема, но еще нет приказа или списка рекомендуемых: распределение мест их пока "
+                         "не учитывает. Сначала сформируйте списки по этим направлениям.");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -678,35 +560,14 @@ public:
             }
         }
 
-        // The applicants the enrolment would put on a lower priority while a preferred
-        // application of theirs waits for another order.
-        m_turns = EnrolmentTurns(m_w.db(), m_s, m_mode, m_tests);
-        const std::vector<Waiting> waiting = WaitingPriorities(m_s, m_turns);
-        std::vector<qint64> waiters;
-        std::map<qint64, QString> preferred;
-        for (const Waiting &wt : waiting) {
-            waiters.push_back(wt.idAb);
-            preferred[wt.idAb] = QStringLiteral("приоритет ") + QString::number(wt.preferred.priority) + QStringLiteral(": ")
-                + m_s.specNames[wt.preferred.spec] + QStringLiteral(", ") + m_s.budgetNames[wt.preferred.budget];
+        // What the placement of the year cannot see: preferred applications in directions
+        // that have places but no list yet.
+        m_waiting = ReadWaitingLists(m_w.db(), m_s.key.orderId, m_mode, &m_placement);
+        if (!m_waiting.ok) {
+            m_w.fail({-1, QStringLiteral("распределение мест не прочитано")});
+            return CheckEnd::Stopped;
         }
-        QString priorityLine;
-        if (!waiters.empty()) {
-            const QString who = Counted(m_s, waiters, preferred);
-            // Only the enrolment has a run to keep them out of; they stay in the list.
-            if (m_silent
-                && ask(QStringLiteral("Заявление с более высоким приоритетом еще ждет зачисления по другому приказу у ") + who
-                       + QStringLiteral(". Зачисление по этому списку поставит их на более низкий приоритет. Не зачислять их "
-                                        "при этом зачислении? Они останутся в списке."))) {
-                for (const Waiting &wt : waiting)
-                    m_keptOut.insert(wt.row);
-                priorityLine = QStringLiteral("Не будут зачислены при этом зачислении, так как заявление с более высоким "
-                                              "приоритетом ждет зачисления по другому приказу, ")
-                    + who + QLatin1Char('.');
-            } else {
-                priorityLine = QStringLiteral("Заявление с более высоким приоритетом еще ждет зачисления по другому приказу у ")
-                    + who + QStringLiteral(": зачисление по этому списку поставит их на более низкий приоритет.");
-            }
-        }
+        const QString priorityLine = WaitingLine(m_waiting);
 
         // 5. The plan of each kind of financing, only reported.
         std::map<qint64, int> enrolled;
@@ -728,9 +589,8 @@ public:
         };
         line(0, QStringLiteral("Все абитуриенты из списка рекомендуемых еще не были зачислены в других списках на зачисление."),
              QStringLiteral("Один или несколько абитуриентов уже зачислены в других списках на зачисление."));
-        if (priorityLine.isEmpty() || !removedLine[1].isEmpty() || !passed[1])
-            line(1, QStringLiteral("Все абитуриенты из списка рекомендуемых добавлены согласно списку приоритетных специальностей."),
-                 QStringLiteral("У одного или нескольких абитуриентов выбранное направление подготовки не соответствует списку приоритетных специальностей."));
+        line(1, QStringLiteral("Все абитуриенты из списка рекомендуемых добавлены согласно списку приоритетных специальностей."),
+             QStringLiteral("У одного или нескольких абитуриентов выбранное направление подготовки не соответствует списку приоритетных специальностей."));
         if (!priorityLine.isEmpty())
             lines << priorityLine;
         line(2, QStringLiteral("Все абитуриенты из списка рекомендуемых сдали оригинал документа об образовании."),
@@ -762,11 +622,9 @@ public:
     }
 
     const std::vector<EntranceTest> &tests() const { return m_tests; }
-    // The rows the clerk kept out of this run (by ID): an applicant's preferred application
-    // waits for another order.
-    const IdSet &keptOut() const { return m_keptOut; }
-    // What the enrolment does with each row, as the check found it (before any row was kept out).
-    const Turns &turns() const { return m_turns; }
+    // The lists the placement cannot see yet, and the placement of the year as the check left the list.
+    const WaitingLists &waiting() const { return m_waiting; }
+    const YearPlacement &placement() const { return m_placement; }
 
 private:
     bool ask(const QString &question)
@@ -932,8 +790,8 @@ private:
     bool m_silent;
     std::vector<EntranceTest> m_tests;
     Results m_results;
-    IdSet m_keptOut;
-    Turns m_turns;
+    WaitingLists m_waiting;
+    YearPlacement m_placement;
 };
 
 // The check's part of a command: the list read and judged inside the command's own
@@ -1410,6 +1268,17 @@ EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode, const 
         reload();
         shownWithoutRemoved = true;
     }
+    // Lists the placement cannot see yet: the clerk builds them first unless he insists.
+    if (const QString waiting = WaitingLine(c.check.waiting());
+        !waiting.isEmpty()
+        && MsgQuestion(waiting + QStringLiteral("\nВсе равно выполнить зачисление по этому списку?"), MsgButtons::OkCancel,
+                       MsgAnswer::Cancel)
+            != MsgAnswer::Ok) {
+        takeBack();
+        SetStatusText(QStringLiteral("Зачисление отменено."));
+        result.outcome = EnrolResult::Cancelled;
+        return result;
+    }
     if (MsgQuestion(c.report + QLatin1Char('\n')
                         + QStringLiteral("Выполнить зачисление списка абитуриентов, рекомендованных к зачислению?"),
                     MsgButtons::YesNo, MsgAnswer::Yes)
@@ -1423,19 +1292,19 @@ EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode, const 
 
     const std::vector<EntranceTest> &tests = c.check.tests();
 
-    // Enrolled rows keep their places; the others take what is left, in ranking order.
-    const Turns t = c.check.keptOut().empty() ? c.check.turns() : EnrolmentTurns(db, s, mode, tests, c.check.keptOut());
-    const std::vector<ListRow *> &ranked = t.ranked;
-    const std::vector<EnrolTurn> &turns = t.turns;
+    // The rows the placement of the year puts in this order take their places: an applicant
+    // placed on a priority of his in another order is left for it, whichever is enrolled first.
+    const YearPlacement &placement = c.check.placement();
+    const std::vector<ListRow *> ranked = Ranked(db, s, mode, ListOrder::Enrolment);
     std::vector<qint64> rows, applicants;
-    for (size_t i = 0; i < ranked.size(); ++i) {
-        if (turns[i] != EnrolTurn::Enrols)
+    for (ListRow *r : ranked) {
+        const auto p = placement.rows.find(r->id);
+        if (p == placement.rows.end() || p->second.placed != Placed::Placed)
             continue;
-        ListRow &r = *ranked[i];
-        r.abzach = true;
-        s.applicants.at(r.idAb).zach = true;
-        rows.push_back(r.id);
-        applicants.push_back(r.idAb);
+        r->abzach = true;
+        s.applicants.at(r->idAb).zach = true;
+        rows.push_back(r->id);
+        applicants.push_back(r->idAb);
     }
     w.exec(QStringLiteral("UPDATE SpZach SET Abzach=1 WHERE ID") + InIdArray(), {IdArray(rows)});
     w.exec(QStringLiteral("UPDATE Abit SET Zach=1 WHERE IFNULL(Zach,0)=0 AND ID") + InIdArray(), {IdArray(applicants)});
@@ -1495,46 +1364,98 @@ std::vector<qint64> ZachListOrder(QSqlDatabase db, qint64 orderId, ZachMode mode
 std::unordered_map<qint64, QString> ZachListRefusals(QSqlDatabase db, qint64 orderId, ZachMode mode, bool *ok)
 {
     std::unordered_map<qint64, QString> reasons;
-    Work w(db);
-    ListState s;
-    bool testsOk = true;
-    const auto key = ReadOrderKey(db, orderId);
-    std::vector<EntranceTest> tests;
-    if (key && LoadList(w, *key, PartsFor(mode, Checks), &s) && mode == ZachMode::Exams)
-        tests = EntranceTests(db, *key, &testsOk);
+    const YearPlacement placement = ReadOrderPlacement(db, orderId, mode);
     if (ok)
-        *ok = key && w.ok() && testsOk;
-    if (!key || !w.ok() || !testsOk)
-        return reasons;
-    const PointsOfApplicants pointsOf = PointsOf(s, mode);
-    for (const ListRow &r : s.rows)
-        if (!r.abzach && s.applicants.count(r.idAb))
-            if (QString why = Refusal(s, r, mode, tests, pointsOf); !why.isEmpty())
-                reasons.emplace(r.id, std::move(why));
+        *ok = placement.ok;
+    for (const auto &[id, r] : placement.rowsOf(orderId))
+        if (!r->why.isEmpty() && r->placed != Placed::Held && r->placed != Placed::HeldBeyondPlan)
+            reasons.emplace(id, r->why);
     return reasons;
 }
+
+namespace {
+
+// Why the ranking tells two rows of the list apart, in the status line's words; "" when it
+// cannot and only the clerk's move orders them.
+QString RankTellsApart(QSqlDatabase db, const ListState &s, const ListRow &a, const ListRow &b, ZachMode mode)
+{
+    if (a.budget != b.budget)
+        return QStringLiteral("у строк разные виды финансирования");
+    if (a.abzach != b.abzach)
+        return QStringLiteral("одна из строк уже зачислена");
+    if (mode == ZachMode::AverageScore) {
+        const Applicant &x = s.applicants.at(a.idAb), &y = s.applicants.at(b.idAb);
+        if (x.srBall != y.srBall)
+            return QStringLiteral("у абитуриентов разные средние баллы аттестата");
+        if (x.dReg != y.dReg)
+            return QStringLiteral("у абитуриентов разные даты регистрации");
+        return {};
+    }
+    if (a.sort != b.sort)
+        return QStringLiteral("у абитуриентов разные основания зачисления");
+    if (std::llround(a.itogo) != std::llround(b.itogo))
+        return QStringLiteral("у абитуриентов разные суммы баллов");
+    auto keyOf = [&](const ListRow &r, qint64 predm, bool passFail) {
+        if (const auto p = s.points.find(r.id); p != s.points.end())
+            for (const PointsRow &x : p->second)
+                if (x.predm == predm)
+                    return TestRankKey(passFail, x.hasZp, x.zp);
+        return qint64(0);
+    };
+    for (const auto &[predm, passFail] : TestColumns(db, s))
+        if (keyOf(a, predm, passFail) != keyOf(b, predm, passFail))
+            return QStringLiteral("у абитуриентов разные баллы по вступительным испытаниям");
+    return {};
+}
+
+} // namespace
 
 qint64 ZachRowMove(QSqlDatabase db, qint64 orderId, qint64 rowId, int step, ZachMode mode)
 {
     Hand().ParentId = orderId;
-    const std::vector<qint64> ids = ZachListOrder(db, orderId, mode, ListOrder::Display);
-    const auto at = std::find(ids.begin(), ids.end(), rowId);
-    if (at == ids.end() || (step != -1 && step != 1))
+    const auto key = ReadOrderKey(db, orderId);
+    if (!key || (step != -1 && step != 1))
         return 0;
-    const qint64 i = at - ids.begin(), j = i + step;
-    if (j < 0 || j >= qint64(ids.size()))
-        return 0;
-    const qint64 other = ids[size_t(j)];
-    // The two places are exchanged together or not at all.
-    DbTransaction tx(db);
     Work w(db);
-    QSqlQuery q(db);
-    QVariant sortOf[2];
-    if (w.select(q, QStringLiteral("SELECT ID, sort FROM SpZach WHERE ID IN (?,?)"), {rowId, other}))
-        while (q.next())
-            sortOf[q.value(0).toLongLong() == rowId ? 0 : 1] = q.value(1);
-    w.exec(QStringLiteral("UPDATE SpZach SET sort=? WHERE ID=?"), {sortOf[1], rowId});
-    w.exec(QStringLiteral("UPDATE SpZach SET sort=? WHERE ID=?"), {sortOf[0], other});
+    ListState s;
+    if (!LoadList(w, *key, PartsFor(mode, Basic), &s)) {
+        w.report();
+        return 0;
+    }
+    const std::vector<ListRow *> shown = Ranked(db, s, mode, ListOrder::Display);
+    const auto at = std::find_if(shown.begin(), shown.end(), [&](const ListRow *r) { return r->id == rowId; });
+    if (at == shown.end())
+        return 0;
+    const qint64 i = at - shown.begin(), j = i + step;
+    if (j < 0 || j >= qint64(shown.size()))
+        return 0;
+    const ListRow &mine = **at, &next = *shown[size_t(j)];
+    // The place of a row is its ground's rank (exam mode): handing it to the neighbour would
+    // change who is enrolled, not the order of equals. Only rows the ranking cannot tell
+    // apart change places.
+    if (const QString why = RankTellsApart(db, s, mine, next, mode); !why.isEmpty()) {
+        SetStatusText(QStringLiteral("Строка не перемещена: ") + why
+                      + QStringLiteral(". Переставить можно только строки, которые рейтинг не различает."));
+        return 0;
+    }
+    const qint64 other = next.id;
+    // Equal places: the rows' own IDs order them, and the two rows exchange them with their
+    // points; otherwise the places are exchanged. Together or not at all.
+    DbTransaction tx(db);
+    if (mine.sort == next.sort) {
+        QSqlQuery q(db);
+        qint64 spare = 0;
+        if (w.select(q, QStringLiteral("SELECT MAX(ID) + 1 FROM SpZach")) && q.next())
+            spare = q.value(0).toLongLong();
+        w.exec(QStringLiteral("UPDATE SpZach SET ID=? WHERE ID=?"), {spare, rowId});
+        w.exec(QStringLiteral("UPDATE SpZach SET ID=? WHERE ID=?"), {rowId, other});
+        w.exec(QStringLiteral("UPDATE SpZach SET ID=? WHERE ID=?"), {other, spare});
+        w.exec(QStringLiteral("UPDATE SPZACHBALLS SET IdSpZach = CASE IdSpZach WHEN ? THEN ? ELSE ? END WHERE IdSpZach IN (?,?)"),
+               {rowId, other, rowId, rowId, other});
+    } else {
+        w.exec(QStringLiteral("UPDATE SpZach SET sort=? WHERE ID=?"), {next.sort, rowId});
+        w.exec(QStringLiteral("UPDATE SpZach SET sort=? WHERE ID=?"), {mine.sort, other});
+    }
     if (!w.ok() || !tx.commit()) {
         w.report();
         return 0;

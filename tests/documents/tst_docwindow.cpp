@@ -170,7 +170,10 @@ private slots:
         DocumentSeams().zachListFill = [this](qint64 id) { m_calls.append({"fill", 0, id}); };
         DocumentSeams().zachListCheck = [this](qint64 id, const std::function<void()> &) { m_calls.append({"check", 0, id}); };
         DocumentSeams().zachListEnrol = [this](qint64 id, const std::function<void()> &) { m_calls.append({"enrol", 0, id}); };
-        DocumentSeams().zachRowMove = [this](qint64 id, qint64 row, int step) { m_calls.append({"move", 0, id, row, step}); };
+        DocumentSeams().zachRowMove = [this](qint64 id, qint64 row, int step) {
+            m_calls.append({"move", 0, id, row, step});
+            return true;
+        };
         DocumentSeams().printDocument = [this](int kind, qint64 id) { m_calls.append({"print", kind, id}); };
         DocumentSeams().chooseMany = [this](int kind, qint64 id) { m_calls.append({"choose", kind, id}); return true; };
     }
@@ -460,9 +463,10 @@ private slots:
         QCOMPARE(Hand().CurKind, int(KindPrZach)); // an order's ID: no applicants list takes it
     }
 
-    // "Вверх"/"Вниз" as a clerk uses them, on 64-bit IDs: a row clicked in the grid moves
-    // and the selection lands on the target place, also when the totals keep the rows where
-    // they were; with the focus in a header field, or at the end of the list, nothing moves.
+    // "Вверх"/"Вниз" as a clerk uses them, on 64-bit IDs: a row clicked in the grid moves past
+    // a neighbour the ranking cannot tell from it and the selection goes with it; past one of
+    // other points nothing moves and the status line says why; with the focus in a header
+    // field, or at the end of the list, nothing moves.
     void orderRowMoves()
     {
         TestSql::run("DELETE FROM sqlite_sequence WHERE name IN ('Abit', 'PrZach', 'SpZach')");
@@ -477,10 +481,10 @@ private slots:
         for (const auto &p : people) {
             const qint64 a = addApplicant(p.fam);
             addApplication(a, m_spec, m_prof);
-            QVERIFY(addListRow(order, a, 1, p.total, sort == 0 ? 4 : sort) > 0xFFFFFFFFLL);
+            QVERIFY(addListRow(order, a, 1, p.total, sort == 0 ? 4 : 999) > 0xFFFFFFFFLL);
             ++sort;
         }
-        DocumentSeams().zachRowMove = [](qint64 id, qint64 row, int step) { ZachRowMove(Db(), id, row, step, ZachMode::Exams); };
+        DocumentSeams().zachRowMove = [](qint64 id, qint64 row, int step) { return ZachRowMove(Db(), id, row, step, ZachMode::Exams) != 0; };
         handOver(KindPrZach, order);
         frmPFSch w;
         w.resize(1000, 600);
@@ -500,20 +504,22 @@ private slots:
         QCOMPARE(w.selectedRows(), QList<int>({1}));
 
         clickRow(0);
-        press("keyDown"); // the total keeps the first row first; the selection moves on
-        QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Дмитриев", "Андреев", "Васильев", "Борисов"}));
-        QCOMPARE(w.selectedRows(), QList<int>({1}));
+        SetStatusText(QString());
+        press("keyDown"); // other points and another ground: the ranking keeps them apart
+        QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Дмитриев", "Борисов", "Андреев", "Васильев"}));
+        QCOMPARE(w.selectedRows(), QList<int>({0}));
+        QVERIFY2(CurrentStatusText().startsWith(QStringLiteral("Строка не перемещена: ")), qPrintable(CurrentStatusText()));
 
         clickRow(3);
         press("keyDown"); // the last row goes nowhere
-        QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Дмитриев", "Андреев", "Васильев", "Борисов"}));
+        QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Дмитриев", "Борисов", "Андреев", "Васильев"}));
         QCOMPARE(w.selectedRows(), QList<int>({3}));
 
         clickRow(2);
         QTest::mouseClick(w.numberBox(), Qt::LeftButton);
         m_msgs->clear();
         press("keyUp");
-        QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Дмитриев", "Андреев", "Васильев", "Борисов"}));
+        QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Дмитриев", "Борисов", "Андреев", "Васильев"}));
         QCOMPARE(m_msgs->texts(), QStringList());
         w.close();
     }

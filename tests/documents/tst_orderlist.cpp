@@ -44,9 +44,6 @@ void addOriginal(qint64 abit) { TestSql::run("INSERT INTO SdDoc (idAb, idDoc, Co
 
 } // namespace
 
-Q_DECLARE_METATYPE(EnrolCandidate)
-Q_DECLARE_METATYPE(EnrolTurn)
-
 class TestOrderList : public QObject
 {
     Q_OBJECT
@@ -234,39 +231,6 @@ private slots:
         QCOMPARE(ReadPlan(Db(), order).total, ColmSum(PlanKey{m_spec, 1, 2, m_prof, 2014}));
         QCOMPARE(PlanCaption(18), QString("Контрольные цифры: 18"));
         QCOMPARE(PlanCaption(-4), QString("Контрольные цифры: 0"));
-    }
-
-    // Enrolled rows hold their places first; the others take what is left in their order;
-    // a row without a kind, not eligible or of an applicant enrolled already takes none.
-    // plans: kind 1 has 2 places, kind 2 none, kind 5 is not a kind of financing.
-    void enrolTurns_data()
-    {
-        using T = EnrolTurn;
-        QTest::addColumn<QList<EnrolCandidate>>("rows");
-        QTest::addColumn<QList<EnrolTurn>>("turns");
-        QTest::newRow("beyond the plan") << QList<EnrolCandidate>{{1, 1, false, true}, {2, 1, false, true}, {3, 1, false, true}, {4, 2, false, true}}
-                                         << QList<EnrolTurn>{T::Enrols, T::Enrols, T::BeyondPlan, T::BeyondPlan};
-        QTest::newRow("enrolled first, wherever they stand")
-            << QList<EnrolCandidate>{{1, 1, false, true}, {2, 1, true, true}, {3, 1, true, false}}
-            << QList<EnrolTurn>{T::BeyondPlan, T::Held, T::Held};
-        QTest::newRow("more enrolled than the plan")
-            << QList<EnrolCandidate>{{1, 1, true, true}, {2, 1, true, true}, {3, 1, true, true}, {4, 2, true, true}}
-            << QList<EnrolTurn>{T::Held, T::Held, T::HeldBeyondPlan, T::HeldBeyondPlan};
-        QTest::newRow("skipped rows take no place")
-            << QList<EnrolCandidate>{{1, 1, false, false}, {9, 1, false, true}, {2, 0, false, true}, {3, 5, false, true},
-                                     {4, 1, false, true}, {4, 1, false, true}, {5, 1, false, true}, {6, 1, false, true}}
-            << QList<EnrolTurn>{T::Skipped, T::Skipped, T::Skipped, T::Skipped, T::Enrols, T::Skipped, T::Enrols, T::BeyondPlan};
-        QTest::newRow("empty") << QList<EnrolCandidate>{} << QList<EnrolTurn>{};
-    }
-    void enrolTurns()
-    {
-        QFETCH(QList<EnrolCandidate>, rows);
-        QFETCH(QList<EnrolTurn>, turns);
-        const std::vector<EnrolCandidate> in(rows.begin(), rows.end());
-        const std::vector<EnrolTurn> got = EnrolTurns(
-            in, [](qint64 applicant) { return applicant == 9; },
-            [](qint64 kind) { return kind == 1 ? 2 : kind == 2 ? 0 : -1; });
-        QCOMPARE(QList<EnrolTurn>(got.begin(), got.end()), turns);
     }
 
     // The rows beyond the plan are those that enrolment leaves out: enrolled rows and better

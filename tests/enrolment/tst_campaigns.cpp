@@ -15,11 +15,12 @@ using namespace Campaign;
 // direction 5 ("Химия"); both have the test of discipline 1 (minimum 55).
 //
 // people: "id:points:applications[:flags]", the applications in the applicant's priority
-// order as "direction.kind"; flags: x a ground without exams, c only a copy of the
-// certificate, f a passed certificate of the pass/fail discipline 4.
+// order as "direction.kind"; flags: x a ground without exams, v a ground of a better rank
+// (benefit 1), c only a copy of the certificate, f a passed certificate of the pass/fail
+// discipline 4.
 // plans: "order.kind:places". steps: "fill <order>", "enrol <order> <answers…>" (ok, cancel,
-// yes, no, keep: ok to keeping rows out of the run), "drop <applicant> <direction.kind>"
-// (the application withdrawn), "test <discipline>" (a test added to direction 1), "kinds
+// yes, no), "drop <applicant> <direction.kind>" (the application withdrawn), "test
+// <discipline> [direction]" (a test added to direction 1 or the one given), "kinds
 // <kind,kind,kind>" (the office's order of the kinds).
 // enrolled: "order:applicant:kind" of every enrolled row.
 class TestCampaigns : public QObject
@@ -36,7 +37,7 @@ class TestCampaigns : public QObject
         const QStringList f = spec.split(':');
         const qint64 id = f[0].toLongLong();
         const QString flags = f.value(3);
-        QVERIFY(abit(id, 4.0, flags.contains('x') ? 9 : 12));
+        QVERIFY(abit(id, 4.0, flags.contains('x') ? 9 : flags.contains('v') ? 1 : 12));
         QVERIFY(run("UPDATE Abit SET Fam=?, Name='Анна', Otch='Петровна' WHERE ID=?",
                     {QStringLiteral("Фамилия%1").arg(id), id}));
         QVERIFY(doc(id, 2, flags.contains('c')));
@@ -106,9 +107,11 @@ private slots:
         QTest::newRow("target before paid")
             << QStringList{"1:90:1.3,1.2", "2:80:1.3", "3:70:1.2"} << "1.3:1 1.2:1" << QStringList{"fill 1", "enrol 1 yes"}
             << "1:1:3 1:3:2" << "";
+        // The office's order of the kinds does not decide who pays: the first of the target
+        // competition prefers it to his paid place.
         QTest::newRow("the office puts paid first")
             << QStringList{"1:90:1.3,1.2", "2:80:1.3", "3:70:1.2"} << "1.3:1 1.2:1"
-            << QStringList{"kinds 2,3,1", "fill 1", "enrol 1 yes"} << "1:1:2 1:2:3" << "";
+            << QStringList{"kinds 2,3,1", "fill 1", "enrol 1 yes"} << "1:1:3 1:3:2" << "";
 
         // A row whose application was withdrawn after the build is judged by itself.
         QTest::newRow("withdrawn paid application kept in the list")
@@ -130,23 +133,54 @@ private slots:
             << QStringList{"1:90:1.1", "2:80:1.1:x", "3:70:1.1:f"} << "1.1:3"
             << QStringList{"fill 1", "test 4", "enrol 1 ok", "enrol 1 yes"} << "1:2:1 1:3:1" << "";
 
-        // Ёлкина prefers Биология budget, then Химия budget, then Биология paid.
+        // Ёлкина prefers Биология budget, then Химия budget, then Биология paid: whichever
+        // order goes first, she takes her second priority and the paid place goes to the next.
         const QStringList yolkina{"1:90:1.1", "2:70:1.1,5.1,1.2", "3:60:1.2", "4:50:5.1"};
-        QTest::newRow("preferred application waits: kept out")
-            << yolkina << "1.1:1 1.2:1 2.1:1" << QStringList{"fill 1", "fill 2", "enrol 1 keep yes", "enrol 2 yes"}
+        QTest::newRow("her second priority, Биология enrolled first")
+            << yolkina << "1.1:1 1.2:1 2.1:1" << QStringList{"fill 1", "fill 2", "enrol 1 yes", "enrol 2 yes"}
             << "1:1:1 1:3:2 2:2:1" << "";
-        QTest::newRow("preferred application waits: enrolled all the same")
-            << yolkina << "1.1:1 1.2:1 2.1:1" << QStringList{"fill 1", "fill 2", "enrol 1 cancel yes"}
-            << "1:1:1 1:2:2" << "у 1 человек(a) (Фамилия2 А. П. — приоритет 2: Химия, Бюджет субъектов РФ)";
-        QTest::newRow("preferred application in no order yet")
-            << yolkina << "1.1:1 1.2:1 2.1:1" << QStringList{"fill 1", "enrol 1 keep yes"} << "1:1:1 1:3:2"
-            << "Не будут зачислены при этом зачислении";
-        QTest::newRow("the preferred order enrolled first")
+        QTest::newRow("her second priority, Химия enrolled first")
             << yolkina << "1.1:1 1.2:1 2.1:1" << QStringList{"fill 1", "fill 2", "enrol 2 yes", "enrol 1 yes"}
             << "1:1:1 1:3:2 2:2:1" << "";
-        QTest::newRow("the preferred order decided without her")
+        QTest::newRow("her third priority when Химия is decided without her")
             << QStringList{"1:90:1.1", "2:70:1.1,5.1,1.2", "3:60:1.2", "4:95:5.1"} << "1.1:1 1.2:1 2.1:1"
             << QStringList{"fill 1", "fill 2", "enrol 2 yes", "enrol 1 yes"} << "1:1:1 1:2:2 2:4:1" << "";
+        QTest::newRow("her third priority, Биология enrolled first")
+            << QStringList{"1:90:1.1", "2:70:1.1,5.1,1.2", "3:60:1.2", "4:95:5.1"} << "1.1:1 1.2:1 2.1:1"
+            << QStringList{"fill 1", "fill 2", "enrol 1 yes", "enrol 2 yes"} << "1:1:1 1:2:2 2:4:1" << "";
+
+        // Her preferred direction has places but no list yet: the enrolment says so once,
+        // and «Отмена» leaves the order for later.
+        QTest::newRow("preferred direction without a list: cancelled")
+            << yolkina << "1.1:1 1.2:1 2.1:1" << QStringList{"fill 1", "enrol 1 cancel"} << ""
+            << "Заявление с более высоким приоритетом у 1 человек(a) этого списка подано на направление Химия";
+        QTest::newRow("preferred direction without a list: enrolled all the same")
+            << yolkina << "1.1:1 1.2:1 2.1:1" << QStringList{"fill 1", "enrol 1 ok yes"} << "1:1:1 1:2:2"
+            << "с более высоким приоритетом у 1 человек(a) этого списка подано на направление Химия";
+
+        // The same two orders in three sequences give one result: the applicant «вне конкурса»
+        // with 106 points takes her first choice, Химия, and Биология goes to the 160 points.
+        const QStringList orphan{"1:106:5.1,1.1:v", "2:160:1.1", "4:150:5.1"};
+        for (const QStringList &seq : {QStringList{"fill 1", "fill 2", "enrol 1 yes", "enrol 2 yes"},
+                                       QStringList{"fill 2", "fill 1", "enrol 2 yes", "enrol 1 yes"},
+                                       QStringList{"fill 2", "fill 1", "enrol 1 yes", "enrol 2 yes"}})
+            QTest::newRow(qPrintable("one result in any sequence: " + seq.join(", ")))
+                << orphan << "1.1:1 2.1:1" << seq << "1:2:1 2:1:1" << "";
+
+        // His first two choices are full of better applicants: his third.
+        QTest::newRow("third priority when the first two are full")
+            << QStringList{"1:60:1.1,5.1,1.2", "2:90:1.1", "3:80:5.1"} << "1.1:1 2.1:1 1.2:1"
+            << QStringList{"fill 1", "fill 2", "enrol 1 yes", "enrol 2 yes"} << "1:1:2 1:2:1 2:3:1" << "";
+
+        // Nothing waits where no list could take him: a kind without places, a direction
+        // without an order or a plan, a direction whose test he has no result in.
+        QTest::newRow("a preferred kind without places")
+            << QStringList{"1:90:5.3,1.1", "2:80:1.1"} << "1.1:1 2.1:1" << QStringList{"fill 1", "enrol 1 yes"} << "1:1:1" << "";
+        QTest::newRow("a preferred direction without an order or a plan")
+            << QStringList{"1:90:7.1,1.1", "2:80:1.1"} << "1.1:1" << QStringList{"fill 1", "enrol 1 yes"} << "1:1:1" << "";
+        QTest::newRow("a preferred direction whose test he has no result in")
+            << QStringList{"1:90:5.1,1.1", "2:80:1.1"} << "1.1:1 2.1:1" << QStringList{"test 2 5", "fill 1", "enrol 1 yes"}
+            << "1:1:1" << "";
     }
     void campaign()
     {
@@ -169,7 +203,7 @@ private slots:
                 QVERIFY(run("DELETE FROM PriorSpec WHERE idAb=? AND idSpec=? AND idBudget=?",
                             {w[1].toLongLong(), w[2].section('.', 0, 0).toLongLong(), w[2].section('.', 1).toLongLong()}));
             } else if (w[0] == u"test") {
-                QVERIFY(test(w[1].toLongLong(), 2));
+                QVERIFY(test(w[1].toLongLong(), 2, {}, 2026, w.size() > 2 ? w[2].toLongLong() : 1));
             } else if (w[0] == u"kinds") {
                 int place = 0;
                 for (const QString &k : w[1].split(','))
@@ -186,10 +220,10 @@ private slots:
                                                                   : MsgAnswer::Ok);
                 ZachListEnrol(Db(), order, ZachMode::Exams);
                 QCOMPARE(m_msgs->pendingAnswers(), 0);
-                // Unless the clerk took rows off or kept them out of the run, the window
+                // Unless the clerk took rows off, the window
                 // greyed exactly the rows the run left beyond the plan: no enrolled row, and
                 // every row left out for no reason of its own.
-                if (w.contains(QStringLiteral("keep")) || w.contains(QStringLiteral("ok")))
+                if (w.contains(QStringLiteral("ok")) || w.last() == u"cancel")
                     continue;
                 QSqlQuery q(Db());
                 QVERIFY(q.exec(QStringLiteral("SELECT z.ID, z.Abzach, a.Zach FROM SpZach z JOIN Abit a ON a.ID=z.idAb "
@@ -207,6 +241,10 @@ private slots:
         QCOMPARE(enrolledRows(), enrolled);
         if (!said.isEmpty())
             QVERIFY2(m_msgs->texts().join('\n').contains(said), qPrintable(m_msgs->texts().join("\n---\n")));
+        // Nobody is said to wait for a list unless the row says so.
+        const QString waits = QStringLiteral("с более высоким приоритетом");
+        if (!said.contains(waits))
+            QVERIFY2(!m_msgs->texts().join('\n').contains(waits), qPrintable(m_msgs->texts().join("\n---\n")));
     }
 };
 

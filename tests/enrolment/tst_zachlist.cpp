@@ -899,44 +899,63 @@ private slots:
 
     // ---- moving rows ------------------------------------------------------------------
 
-    // The move exchanges the places of the two rows themselves, also when one applicant
-    // has two rows.
+    // Rows the ranking cannot tell apart (the same kind, ground, total and test points) change
+    // places, also when one applicant has two rows: the two rows exchange their IDs with their
+    // points, the rows' last tie-break.
     void rowMove()
     {
         QVERIFY(test(1, 1));
         ready(1);
         ready(2);
-        const qint64 a = row(1, 1, 1, 10, 80);
-        const qint64 b = row(2, 1, 1, 20, 80);
-        const qint64 c = row(1, 1, 1, 30, 80); // the same applicant again
+        const qint64 a = row(1, 1, 1, 10, 80, false, {"1:80"});
+        const qint64 b = row(2, 1, 1, 10, 80, false, {"1:80"});
+        const qint64 c = row(1, 1, 1, 10, 80, false, {"1:80"}); // the same applicant again
         QCOMPARE(ZachListOrder(Db(), 1, ZachMode::Exams), (std::vector<qint64>{a, b, c}));
         QCOMPARE(ZachRowMove(Db(), 1, c, -1, ZachMode::Exams), b);
-        QCOMPARE(rows("SELECT sort FROM SpZach ORDER BY ID"), QStringLiteral("10 30 20"));
-        QCOMPARE(ZachListOrder(Db(), 1, ZachMode::Exams), (std::vector<qint64>{a, c, b}));
+        QCOMPARE(rows("SELECT idAb, sort FROM SpZach ORDER BY ID"), QStringLiteral("1:10 1:10 2:10"));
+        QCOMPARE(rows("SELECT z.idAb FROM SPZACHBALLS p JOIN SpZach z ON z.ID = p.IdSpZach ORDER BY z.ID"), QStringLiteral("1 1 2"));
+        QCOMPARE(ZachListOrder(Db(), 1, ZachMode::Exams), (std::vector<qint64>{a, b, c}));
         // The ends: nothing moves.
         QCOMPARE(ZachRowMove(Db(), 1, a, -1, ZachMode::Exams), qint64(0));
-        QCOMPARE(ZachRowMove(Db(), 1, b, 1, ZachMode::Exams), qint64(0));
-        QCOMPARE(rows("SELECT sort FROM SpZach ORDER BY ID"), QStringLiteral("10 30 20"));
+        QCOMPARE(ZachRowMove(Db(), 1, c, 1, ZachMode::Exams), qint64(0));
+        QCOMPARE(rows("SELECT idAb FROM SpZach ORDER BY ID"), QStringLiteral("1 1 2"));
         QCOMPARE(msgs().count(), 0);
         QCOMPARE(Hand().ParentId, qint64(1));
     }
 
-    // Exam mode shows the list by total before the place: a move between rows of different
-    // totals exchanges their places without moving them on the screen, and the enrolment
-    // then takes them in the exchanged order.
-    void rowMoveAcrossTotals()
+    // A row's place in exam mode is its ground's rank: a move past a row the ranking tells
+    // apart (another ground, total, test points or kind) changes nothing, and the status line
+    // says why; the enrolment still takes the rows as the ranking does.
+    void rowMoveRefused_data()
     {
+        QTest::addColumn<QString>("second"); // "kind:sort:total:points"
+        QTest::addColumn<QString>("why");
+        QTest::newRow("another ground") << "1:20:90:90" << "разные основания зачисления";
+        QTest::newRow("another total") << "1:10:60:60" << "разные суммы баллов";
+        QTest::newRow("other test points") << "1:10:90:89" << "разные баллы по вступительным испытаниям";
+        QTest::newRow("another kind") << "2:10:90:90" << "разные виды финансирования";
+    }
+    void rowMoveRefused()
+    {
+        QFETCH(QString, second);
+        QFETCH(QString, why);
+        const QStringList f = second.split(':');
         QVERIFY(test(1, 1));
         QVERIFY(plan(1, 1));
         ready(1);
-        ready(2);
+        ready(2, 4.0, f[0].toLongLong());
         const qint64 a = row(1, 1, 1, 10, 90, false, {"1:90"});
-        const qint64 b = row(2, 1, 1, 20, 60, false, {"1:60"});
-        QCOMPARE(ZachRowMove(Db(), 1, a, 1, ZachMode::Exams), b);
-        QCOMPARE(ZachListOrder(Db(), 1, ZachMode::Exams), (std::vector<qint64>{a, b}));
+        const qint64 b = row(2, f[0].toLongLong(), 1, f[1].toLongLong(), f[2].toDouble(), false, {"1:" + f[3]});
+        SetStatusText(QString());
+        const QString before = rows("SELECT ID, idAb, sort FROM SpZach ORDER BY ID");
+        QCOMPARE(ZachRowMove(Db(), 1, a, 1, ZachMode::Exams), qint64(0));
+        QCOMPARE(ZachRowMove(Db(), 1, b, -1, ZachMode::Exams), qint64(0));
+        QCOMPARE(rows("SELECT ID, idAb, sort FROM SpZach ORDER BY ID"), before);
+        QVERIFY2(CurrentStatusText().startsWith(QStringLiteral("Строка не перемещена: ")) && CurrentStatusText().contains(why),
+                 qPrintable(CurrentStatusText()));
         msgs().answer(MsgAnswer::Yes);
         ZachListEnrol(Db(), 1, ZachMode::Exams);
-        QCOMPARE(marked(), QStringLiteral("2"));
+        QCOMPARE(marked(), QStringLiteral("1"));
     }
 
     // IDs beyond 32 bits go through every command unchanged.
@@ -949,15 +968,16 @@ private slots:
         ready(a);
         QVERIFY(cert(a, 1, 90));
         ready(b);
-        QVERIFY(cert(b, 1, 80));
+        QVERIFY(cert(b, 1, 90));
         QCOMPARE(ZachListFill(Db(), orderId, ZachMode::Exams).rows, 2);
         QCOMPARE(listOf(orderId), QStringLiteral("5000000001:1 5000000002:1"));
         const std::vector<qint64> ids = ZachListOrder(Db(), orderId, ZachMode::Exams);
         QCOMPARE(ids.size(), size_t(2));
         QCOMPARE(ZachRowMove(Db(), orderId, ids[1], -1, ZachMode::Exams), ids[0]);
+        QCOMPARE(listOf(orderId), QStringLiteral("5000000002:1 5000000001:1"));
         msgs().answer(MsgAnswer::Yes);
         QCOMPARE(ZachListEnrol(Db(), orderId, ZachMode::Exams).enrolled, 1);
-        QCOMPARE(marked(orderId), QStringLiteral("5000000001")); // equal places: the higher total
+        QCOMPARE(marked(orderId), QStringLiteral("5000000002")); // equals: the one the clerk moved up
         QCOMPARE(Hand().ParentId, orderId);
     }
 

@@ -190,8 +190,8 @@ int unrealistic()
             ++bad;
         }
     }
-    // The enrolment marks are the program's own: built, checked and enrolled again from
-    // nothing, order after order, the lists come to the same marks.
+    // The enrolment marks are the program's own: checked and enrolled again from nothing,
+    // order after order, the lists come to the same marks.
     const QString generated = marks();
     QSqlQuery q(Db());
     QList<qint64> orders;
@@ -201,7 +201,7 @@ int unrealistic()
     run(QStringLiteral("UPDATE SpZach SET Abzach = 0"));
     run(QStringLiteral("UPDATE Abit SET Zach = 0"));
     for (qint64 o : orders)
-        EnrolCampaignOrder(Db(), o);
+        EnrolCampaignOrder(Db(), o, false);
     if (generated.isEmpty() || marks() != generated) {
         std::fprintf(stderr, "unrealistic campaign: the enrolment marks are not the program's enrolment\n");
         ++bad;

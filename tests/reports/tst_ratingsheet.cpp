@@ -95,6 +95,17 @@ class TestRatingSheet : public QObject
     }
 
     // The first row at or below `from` whose first cell is `text`, 0 when none.
+    // The rows of the budget table of the first order on the recommended lists printed now.
+    static QStringList budgetRows(int count)
+    {
+        const ReadBack lists = ReadBack::of(PrintZachList());
+        const int budget = rowWith(lists, 1, QStringLiteral("Бюджет субъектов РФ — %1 чел.").arg(count));
+        QStringList rows;
+        for (int r = budget + 2; budget > 0 && r < budget + 2 + count; ++r)
+            rows << lists.rows.value(r).join(QLatin1Char('|'));
+        return rows;
+    }
+
     static int rowWith(const ReadBack &rb, int from, const QString &text)
     {
         for (auto it = rb.rows.lowerBound(from); it != rb.rows.cend(); ++it)
@@ -441,6 +452,31 @@ private slots:
         QCOMPARE(lists.rows.value(at).value(2), QStringLiteral("дата не записана"));
     }
 
+    // Printed before any enrolment, the lists say what the placement of the year will do: the
+    // applicant placed on his first choice elsewhere is not «рекомендован(а)» here, and the place
+    // goes to the next, whose first choice this is.
+    void recommendedListsFollowPriorities()
+    {
+        QVERIFY(run(QStringLiteral("INSERT INTO Spec (ID, Naim, Code) VALUES (2, 'Химия', '020100')")));
+        QVERIFY(order(2, 2));
+        QVERIFY(test(1, 1, {}, 2026, 2));
+        QVERIFY(plan(1, 1, 2));
+        QVERIFY(abit(11, 4.0, 12));
+        QVERIFY(doc(11));
+        QVERIFY(exam(11, 1, 95));
+        QVERIFY(cert(11, 2, 95));
+        QVERIFY(exam(11, 4, 1));
+        QVERIFY(app(11, 1, 2, 0, 1)); // Химия first
+        QVERIFY(app(11, 1, 1, 0, 3)); // this direction his third choice
+        QCOMPARE(ZachListFill(Db(), 1, ZachMode::Exams).outcome, FillResult::Built);
+        QCOMPARE(ZachListFill(Db(), 2, ZachMode::Exams).outcome, FillResult::Built);
+        QCOMPARE(budgetRows(5), (QStringList{QStringLiteral("1|3|Фамилия3 Имя|110|Зачисление вне конкурса: Дети-сироты, дети без попечения родителей|рекомендован(а)"),
+                                    QStringLiteral("2|11|Фамилия11 Имя|190|Зачисление на конкурсной основе|проходит по приоритету 1: Химия, Бюджет субъектов РФ"),
+                                    QStringLiteral("3|2|Фамилия2 Имя|165|Зачисление на конкурсной основе|рекомендован(а)"),
+                                    QStringLiteral("4|4|Фамилия4 Имя|150|Зачисление на конкурсной основе|рекомендован(а)"),
+                                    QStringLiteral("5|1|Фамилия1 Имя|150|Зачисление на конкурсной основе|не прошел(ла) по конкурсу")}));
+    }
+
     // A row the enrolment passed over for its own reason says that reason, not
     // «рекомендован(а)», though it has more points than rows enrolled; a row left only for
     // want of places says it did not pass the competition.
@@ -453,14 +489,7 @@ private slots:
         msgs.answer(MsgAnswer::Cancel); // the check's removal question: the row stays
         msgs.answer(MsgAnswer::Yes);
         QCOMPARE(ZachListEnrol(Db(), 1, ZachMode::Exams).outcome, EnrolResult::Enrolled);
-        const ReadBack lists = ReadBack::of(PrintZachList());
-        QVERIFY(lists.ok);
-        const int budget = rowWith(lists, 1, QStringLiteral("Бюджет субъектов РФ — 5 чел."));
-        QVERIFY(budget > 0);
-        QStringList rows;
-        for (int r = budget + 2; r <= budget + 6; ++r)
-            rows << lists.rows.value(r).join(QLatin1Char('|'));
-        QCOMPARE(rows, (QStringList{QStringLiteral("1|3|Фамилия3 Имя|110|Зачисление вне конкурса: Дети-сироты, дети без попечения родителей|зачислен(а)"),
+        QCOMPARE(budgetRows(5), (QStringList{QStringLiteral("1|3|Фамилия3 Имя|110|Зачисление вне конкурса: Дети-сироты, дети без попечения родителей|зачислен(а)"),
                                     QStringLiteral("2|4|Фамилия4 Имя|150|Зачисление на конкурсной основе|зачислен(а)"),
                                     QStringLiteral("3|1|Фамилия1 Имя|150|Зачисление на конкурсной основе|зачислен(а)"),
                                     QStringLiteral("4|2|Фамилия2 Имя|165|Зачисление на конкурсной основе|") + NoOriginalReason(),

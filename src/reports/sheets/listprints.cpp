@@ -5,6 +5,7 @@
 
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "enrolment/yearplacement.h"
 #include "enrolment/zachlist.h"
 #include "platform/messages.h"
 #include "platform/status.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <unordered_map>
 
 namespace {
@@ -63,7 +65,7 @@ struct KindOfList
 // total is the sum of points, or the certificate average in average-score mode; the ground is
 // the one the list holds for the row, with its benefit where it is not the general competition
 // (the ground enrolment ranks last).
-std::vector<KindOfList> rankedByKind(qint64 orderId, ZachMode mode, bool enrolledOnly)
+std::vector<KindOfList> rankedByKind(qint64 orderId, ZachMode mode, bool enrolledOnly, const YearPlacement *placement = nullptr)
 {
     struct Row
     {
@@ -108,31 +110,12 @@ std::vector<KindOfList> rankedByKind(qint64 orderId, ZachMode mode, bool enrolle
     const size_t none = kinds.size();
     kinds.push_back({QStringLiteral("Вид финансирования не указан"), {}});
     const std::vector<qint64> ranked = ZachListOrder(Db(), orderId, mode, ListOrder::Enrolment);
-    if (!enrolledOnly) {
-        // Each row's mark is what enrolment does with it: the same turns the order's window
-        // greys its rows beyond the plan by, with the plan of each kind as it reads it.
-        std::unordered_map<qint64, QString> refusals = ZachListRefusals(Db(), orderId, mode);
-        PlanFigures plan;
-        if (const auto key = ReadOrderKey(Db(), orderId))
-            plan = ReadPlan(Db(), *key);
-        auto places = [&](qint64 kind) { return kindAt.count(kind) ? plan.of(kind) : qint64(-1); };
-        std::vector<EnrolCandidate> candidates;
-        std::vector<std::pair<qint64, Row *>> listed;
-        std::unordered_map<qint64, bool> enrolledBefore;
-        for (qint64 id : ranked)
-            if (const auto r = rows.find(id); r != rows.end()) {
-                const Row &row = r->second;
-                candidates.push_back({row.applicant, row.budget, row.shown.enrolled, !refusals.count(id)});
-                enrolledBefore[row.applicant] = row.applicantEnrolled;
-                listed.push_back({id, &r->second});
-            }
-        const std::vector<EnrolTurn> turns = EnrolTurns(
-            candidates, [&](qint64 applicant) { return enrolledBefore[applicant]; }, places);
-        for (size_t i = 0; i < listed.size(); ++i) {
-            auto &[id, row] = listed[i];
-            const auto why = refusals.find(id);
-            row->shown.mark = ListMark(turns[i], why == refusals.end() ? QString() : why->second, places(row->budget));
-        }
+    if (placement) {
+        // Each row's mark is what the placement of the year does with it: the same the
+        // order's window greys its rows by and the enrolment enrols.
+        for (const auto &[id, placed] : placement->rowsOf(orderId))
+            if (const auto r = rows.find(id); r != rows.end())
+                r->second.shown.mark = ListMark(placed->placed, placed->why, placed->places);
     }
     for (qint64 id : ranked) {
         const auto r = rows.find(id);
@@ -147,20 +130,21 @@ std::vector<KindOfList> rankedByKind(qint64 orderId, ZachMode mode, bool enrolle
 
 } // namespace
 
-QString ListMark(EnrolTurn turn, const QString &refusal, qint64 places)
+QString ListMark(Placed placed, const QString &why, qint64 places)
 {
-    switch (turn) {
-    case EnrolTurn::Held: return QStringLiteral("зачислен(а)");
-    case EnrolTurn::HeldBeyondPlan: return QStringLiteral("зачислен(а) сверх плана");
-    case EnrolTurn::Enrols: return QStringLiteral("рекомендован(а)");
-    case EnrolTurn::BeyondPlan:
+    switch (placed) {
+    case Placed::Held: return QStringLiteral("зачислен(а)");
+    case Placed::HeldBeyondPlan: return QStringLiteral("зачислен(а) сверх плана");
+    case Placed::Placed: return QStringLiteral("рекомендован(а)");
+    case Placed::BeyondPlan:
         return places > 0 ? QStringLiteral("не прошел(ла) по конкурсу") : QStringLiteral("нет мест по виду финансирования");
-    case EnrolTurn::Skipped: break;
+    case Placed::Elsewhere:
+    case Placed::Skipped: break;
     }
-    if (!refusal.isEmpty())
-        return refusal;
+    if (!why.isEmpty())
+        return why;
     // Passed over with no reason of its own: a kind the office does not have, or the
-    // applicant taken by his row of an earlier kind.
+    // applicant listed twice for the kind.
     return places < 0 ? QStringLiteral("не указан вид финансирования")
                       : QStringLiteral("рекомендован(а) по другому виду финансирования");
 }
@@ -245,6 +229,7 @@ QString PrintZachLists()
     if (!grounds)
         headers.removeAt(4);
     std::vector<PagedBlock> blocks;
+    std::map<int, YearPlacement> placements; // by year: read once for its orders
     for (const QVariantMap &o : orders) {
         PagedBlock &block = blocks.emplace_back();
         block.first = f.row() + 1;
@@ -253,7 +238,11 @@ QString PrintZachLists()
         if (!s(o, "ProfNaim").isEmpty())
             f.line(QStringLiteral("Профиль:"), s(o, "ProfNaim"), 2);
         f.line(QStringLiteral("Квалификация, форма:"), QStringList{s(o, "StepNaim"), s(o, "FONaim")}.join(QStringLiteral(", ")), 2);
-        const std::vector<KindOfList> kinds = rankedByKind(id(o, "ID"), mode, false);
+        const QDate day = DateFromDb(o.value(QStringLiteral("dZach")));
+        auto at = placements.find(day.year());
+        if (at == placements.end())
+            at = placements.emplace(day.year(), ReadYearPlacement(Db(), day.year(), mode)).first;
+        const std::vector<KindOfList> kinds = rankedByKind(id(o, "ID"), mode, false, &at->second);
         // The points are those of the build, whatever day the marks are of.
         if (!kinds.empty())
             f.line(QStringLiteral("Список сформирован:"),

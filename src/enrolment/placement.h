@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <limits>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+// One placement of the year: every applicant goes to the competition (an order's list and a
+// kind of financing in it) of his highest priority in which his rank is within the places.
+// Applicants propose to their applications in priority order, each competition keeps its best
+// candidates up to its places and turns the others away, until nothing changes. The enrolment
+// of an order, the grey marks of its window, the recommended lists and the check all read it.
+
+struct PlacementRow
+{
+    qint64 row = 0;       // the list row, for the callers
+    qint64 applicant = 0;
+    int competition = -1; // index into PlacementInput::places
+    qint64 rank = 0;      // its place in the competition's ranking, lower first
+    qint64 preference = NoPreference; // its place among the applicant's applications, lower first
+    bool held = false;    // enrolled by its order already: keeps its place
+    bool candidate = false; // may be enrolled (an original, the tests passed, an application of its kind)
+
+    static constexpr qint64 NoPreference = std::numeric_limits<qint64>::max();
+};
+
+struct PlacementInput
+{
+    std::vector<qint64> places; // per competition: the plan of its kind
+    std::vector<PlacementRow> rows;
+    std::unordered_set<qint64> enrolled; // applicants marked enrolled, by a row here or not
+};
+
+// What the placement does with a row. Held: enrolled before, within the places (or beyond
+// them); Placed: it takes a place now; BeyondPlan: the competition turned him away and he
+// is placed on a lower priority or nowhere; Elsewhere: he is placed or enrolled on another
+// competition, one he prefers or the one he was enrolled in; Skipped: no candidate.
+enum class Placed : quint8 { Held, HeldBeyondPlan, Placed, BeyondPlan, Elsewhere, Skipped };
+
+struct PlacementResult
+{
+    std::vector<Placed> of;                       // per row of the input
+    std::unordered_map<qint64, size_t> placedRow; // applicant -> the row he holds or is placed on
+};
+
+// Pure: the same input gives the same result, whatever the order of its rows.
+PlacementResult Place(const PlacementInput &in);
+
+inline bool TakesPlace(Placed p) { return p == Placed::Held || p == Placed::Placed; }
+inline bool BeyondThePlan(Placed p) { return p == Placed::HeldBeyondPlan || p == Placed::BeyondPlan; }

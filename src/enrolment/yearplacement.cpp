@@ -1,0 +1,502 @@
+#include "enrolment/yearplacement.h"
+
+#include "db/database.h"
+#include "db/dbaccess.h"
+#include "enrolment/sqlwork.h"
+#include "enrolment/zachlist.h"
+
+#include <QDate>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <set>
+#include <tuple>
+#include <unordered_set>
+
+namespace {
+
+struct Direction
+{
+    qint64 spec = 0, step = 0, fo = 0, prof = 0;
+    auto tie() const { return std::tie(spec, step, fo, prof); }
+    bool operator<(const Direction &o) const { return tie() < o.tie(); }
+    bool operator==(const Direction &o) const { return tie() == o.tie(); }
+};
+
+// An application of an applicant, in his order of them.
+struct Application
+{
+    Direction direction;
+    qint64 budget = 0;
+    int priority = 0; // in his words: 1 is his first choice
+};
+
+struct Order
+{
+    qint64 id = 0;
+    Direction direction;
+    std::vector<size_t> rows; // indexes into Year::rows
+};
+
+struct ListRow
+{
+    qint64 id = 0, applicant = 0, order = 0, budget = 0, sort = 0;
+    double itogo = 0;
+    bool abzach = false;
+};
+
+struct Applicant
+{
+    bool zach = false, exempt = false, original = false, benefit = false;
+    double srBall = 0;
+    qint64 regDay = RankRow::NoRegDay;
+    std::vector<Application> applications; // his order: priority, then the office's kind order
+};
+
+struct PointsRow
+{
+    qint64 id = 0, predm = 0, sort = 0, zp = 0;
+    bool scored = false;
+};
+
+// What a year's placement is read from.
+struct Year
+{
+    int year = 0;
+    std::vector<Order> orders;
+    std::vector<ListRow> rows;
+    std::unordered_map<qint64, Applicant> applicants;
+    std::unordered_map<qint64, std::vector<PointsRow>> points; // by list row, by ID
+    std::unordered_map<qint64, bool> passFail;                 // disciplines
+    std::map<std::pair<Direction, qint64>, qint64> plan;       // (direction, kind) -> places
+    KindOrder kinds;
+    std::map<qint64, QString> budgetNames, specNames;
+};
+
+bool ReadYear(Work &w, int year, ZachMode mode, Year *y)
+{
+    y->year = year;
+    QSqlQuery q(w.db());
+    std::vector<qint64> orderIds;
+    if (w.select(q, QStringLiteral("SELECT ID, idSpec, idStep, idFO, IFNULL(idProf,0), dZach FROM PrZach")))
+        while (q.next())
+            if (const QDate d = DateFromDb(q.value(5)); d.isValid() && d.year() == year) {
+                y->orders.push_back({q.value(0).toLongLong(),
+                                     {q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(),
+                                      q.value(4).toLongLong()},
+                                     {}});
+                orderIds.push_back(q.value(0).toLongLong());
+            }
+    const QString orders = IdArray(orderIds);
+    const QString listed = QStringLiteral(" IN (SELECT idAb FROM SpZach WHERE idPrz") + InIdArray() + QLatin1Char(')');
+    if (w.select(q, QStringLiteral("SELECT ID, idAb, idPrz, IFNULL(idBudget,0), Itogo, sort, Abzach FROM SpZach WHERE idPrz")
+                        + InIdArray(),
+                 {orders}))
+        while (q.next())
+            y->rows.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(),
+                               q.value(3).toLongLong(), q.value(5).toLongLong(), q.value(4).toDouble(), DbBool(q.value(6))});
+    std::unordered_map<qint64, bool> exemptByPriv;
+    if (w.select(q, QStringLiteral("SELECT v.ID, g.withoutExam FROM Priv v JOIN ZachGr g ON g.ID = v.idZachGr")))
+        while (q.next())
+            exemptByPriv[q.value(0).toLongLong()] = DbBool(q.value(1));
+    if (w.select(q, QStringLiteral("SELECT ID, Zach, SrBall, dReg, idPriv FROM Abit WHERE ID") + listed, {orders}))
+        while (q.next()) {
+            Applicant &a = y->applicants[q.value(0).toLongLong()];
+            a.zach = DbBool(q.value(1));
+            a.srBall = q.value(2).toDouble();
+            if (const QDate d = DateFromDb(q.value(3)); d.isValid())
+                a.regDay = d.toJulianDay();
+            const auto e = exemptByPriv.find(q.value(4).toLongLong());
+            a.benefit = e != exemptByPriv.end();
+            a.exempt = a.benefit && e->second;
+        }
+    bool kindsRead = true;
+    const QList<qint64> educationKinds = EducationDocumentKinds(w.db(), &kindsRead);
+    if (!kindsRead)
+        w.fail({-1, QStringLiteral("виды документов не прочитаны")});
+    if (w.select(q, QStringLiteral("SELECT DISTINCT idAb FROM SdDoc WHERE IFNULL(Copy,0)=0 AND idDoc") + InIdArray()
+                        + QStringLiteral(" AND idAb") + listed,
+                 {IdArray(educationKinds), orders}))
+        while (q.next())
+            if (const auto a = y->applicants.find(q.value(0).toLongLong()); a != y->applicants.end())
+                a->second.original = true;
+    bool kindsOk = true;
+    y->kinds = ReadKindOrder(w.db(), &kindsOk);
+    if (!kindsOk)
+        w.fail({-1, QStringLiteral("виды финансирования не прочитаны")});
+
+    // Each applicant's applications in his order: the priority (PriorSpec.Sort, an empty one
+    // last), then the office's order of the kinds, then the application.
+    struct Applied
+    {
+        Application a;
+        qint64 sort = 0, place = 0, id = 0;
+        bool noSort = false;
+    };
+    std::unordered_map<qint64, std::vector<Applied>> applied;
+    if (w.select(q, QStringLiteral("SELECT idAb, idSpec, idStep, idFO, IFNULL(idProf,0), IFNULL(idBudget,0), Sort, ID "
+                                   "FROM PriorSpec WHERE idAb") + listed,
+                 {orders}))
+        while (q.next()) {
+            Applied a;
+            a.a.direction = {q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(), q.value(4).toLongLong()};
+            a.a.budget = q.value(5).toLongLong();
+            a.noSort = q.value(6).isNull();
+            a.sort = q.value(6).toLongLong();
+            a.place = y->kinds.of(a.a.budget);
+            a.id = q.value(7).toLongLong();
+            applied[q.value(0).toLongLong()].push_back(a);
+        }
+    for (auto &[idAb, list] : applied) {
+        std::sort(list.begin(), list.end(), [](const Applied &x, const Applied &z) {
+            return std::tie(x.noSort, x.sort, x.place, x.a.budget, x.id) < std::tie(z.noSort, z.sort, z.place, z.a.budget, z.id);
+        });
+        // His first choice is his priority 1; applications of one stored priority share it.
+        int priority = 0;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (i == 0 || list[i].noSort != list[i - 1].noSort || list[i].sort != list[i - 1].sort)
+                ++priority;
+            list[i].a.priority = priority;
+        }
+        if (const auto a = y->applicants.find(idAb); a != y->applicants.end())
+            for (const Applied &x : list)
+                a->second.applications.push_back(x.a);
+    }
+    if (mode == ZachMode::Exams) {
+        if (w.select(q, QStringLiteral("SELECT ID, zachet FROM Predm")))
+            while (q.next())
+                y->passFail[q.value(0).toLongLong()] = DbBool(q.value(1));
+        if (w.select(q, QStringLiteral("SELECT IdSpZach, ID, IDPredm, sort, zp FROM SPZACHBALLS WHERE IdSpZach IN "
+                                       "(SELECT ID FROM SpZach WHERE idPrz") + InIdArray() + QStringLiteral(")"),
+                     {orders}))
+            while (q.next())
+                y->points[q.value(0).toLongLong()].push_back({q.value(1).toLongLong(), q.value(2).toLongLong(),
+                                                              q.value(3).toLongLong(), q.value(4).toLongLong(),
+                                                              !q.value(4).isNull()});
+        for (auto &[row, list] : y->points)
+            std::sort(list.begin(), list.end(), [](const PointsRow &a, const PointsRow &b) { return a.id < b.id; });
+    }
+    if (w.select(q, QStringLiteral("SELECT idSpec, idStep, idFO, IFNULL(idProf,0), idBudget, SUM(cmest) FROM Colm "
+                                   "WHERE idBudget IS NOT NULL AND %1 GROUP BY 1, 2, 3, 4, 5")
+                        .arg(PlanDateInYear()),
+                 {year}))
+        while (q.next())
+            y->plan[{{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong()},
+                     q.value(4).toLongLong()}] += q.value(5).toLongLong();
+    if (w.select(q, QStringLiteral("SELECT ID, Naim FROM Budget")))
+        while (q.next())
+            y->budgetNames[q.value(0).toLongLong()] = q.value(1).toString().trimmed();
+    if (w.select(q, QStringLiteral("SELECT ID, Naim FROM Spec")))
+        while (q.next())
+            y->specNames[q.value(0).toLongLong()] = q.value(1).toString().trimmed();
+
+    std::unordered_map<qint64, size_t> orderAt;
+    for (size_t i = 0; i < y->orders.size(); ++i)
+        orderAt[y->orders[i].id] = i;
+    for (size_t i = 0; i < y->rows.size(); ++i)
+        if (const auto o = orderAt.find(y->rows[i].order); o != orderAt.end())
+            y->orders[o->second].rows.push_back(i);
+    return w.ok();
+}
+
+// The test columns of an order's ranking: the disciplines with points on its list, in the
+// order of their first points row.
+std::vector<std::pair<qint64, bool>> TestColumns(const Year &y, const Order &o)
+{
+    TestColumnOrder order;
+    for (size_t i : o.rows)
+        if (const auto p = y.points.find(y.rows[i].id); p != y.points.end())
+            for (const PointsRow &b : p->second)
+                if (y.passFail.count(b.predm))
+                    order.add(b.id, b.predm, b.sort);
+    std::vector<std::pair<qint64, bool>> cols;
+    for (qint64 predm : order.disciplines())
+        cols.push_back({predm, y.passFail.at(predm)});
+    return cols;
+}
+
+// The rank of each row of the order, by its position in o.rows (the enrolment's ranking, the
+// enrolled mark left out: an enrolled row keeps its place by itself).
+std::vector<qint64> Ranks(const Year &y, const Order &o, ZachMode mode)
+{
+    const auto cols = mode == ZachMode::Exams ? TestColumns(y, o) : std::vector<std::pair<qint64, bool>>{};
+    RankInput in;
+    in.tests = int(cols.size());
+    std::vector<size_t> rows; // positions in o.rows
+    for (size_t k = 0; k < o.rows.size(); ++k) {
+        const ListRow &r = y.rows[o.rows[k]];
+        const auto a = y.applicants.find(r.applicant);
+        if (a == y.applicants.end())
+            continue;
+        rows.push_back(k);
+        in.rows.push_back({r.id, r.budget, false, r.sort, r.itogo, a->second.srBall, a->second.regDay, y.kinds.of(r.budget)});
+        const auto p = y.points.find(r.id);
+        for (const auto &[predm, passFail] : cols) {
+            const PointsRow *b = nullptr;
+            if (p != y.points.end())
+                for (const PointsRow &x : p->second)
+                    if (x.predm == predm) {
+                        b = &x;
+                        break;
+                    }
+            in.testKeys.push_back(b ? TestRankKey(passFail, b->scored, b->zp) : 0);
+        }
+    }
+    std::vector<qint64> rank(o.rows.size(), 0);
+    qint64 n = 0;
+    for (int i : Rank(in, mode, ListOrder::Enrolment))
+        rank[rows[size_t(i)]] = n++;
+    return rank;
+}
+
+} // namespace
+
+QString NoResultReason(const EntranceTest &t)
+{
+    return QStringLiteral("нет результата вступительного испытания «") + t.predmName.trimmed()
+        + QStringLiteral("»: сформируйте список заново");
+}
+
+QString RefusalOf(const RowFacts &f)
+{
+    if (f.noKind)
+        return QStringLiteral("не указан вид финансирования");
+    if (f.enrolled)
+        return QStringLiteral("зачислен(а) в другом конкурсе");
+    if (!f.application)
+        return QStringLiteral("нет заявления на этот вид финансирования");
+    if (!f.original)
+        return NoOriginalReason();
+    switch (f.tests) {
+    case TestsVerdict::Passed:
+        return {};
+    case TestsVerdict::Failed:
+        return QStringLiteral("не прошел(ла) вступительные испытания");
+    case TestsVerdict::NoResult:
+        break;
+    }
+    return NoResultReason(*f.missing);
+}
+
+QString PassesOnPriority(int priority, const QString &direction, const QString &kind)
+{
+    return QStringLiteral("проходит по приоритету ") + QString::number(priority) + QStringLiteral(": ") + direction
+        + QStringLiteral(", ") + kind;
+}
+
+std::vector<std::pair<qint64, const YearPlacement::Row *>> YearPlacement::rowsOf(qint64 order) const
+{
+    std::vector<std::pair<qint64, const Row *>> out;
+    for (const auto &[id, r] : rows)
+        if (r.order == order)
+            out.push_back({id, &r});
+    std::sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    return out;
+}
+
+namespace {
+
+struct Placement
+{
+    Year y;
+    PlacementInput in;
+    PlacementResult result;
+    std::vector<const Application *> applicationOf; // per input row: the application it stands for
+};
+
+const Application *ApplicationFor(const Applicant &a, const Direction &d, qint64 budget, qint64 *index)
+{
+    for (size_t i = 0; i < a.applications.size(); ++i)
+        if (a.applications[i].direction == d && a.applications[i].budget == budget) {
+            *index = qint64(i);
+            return &a.applications[i];
+        }
+    return nullptr;
+}
+
+bool Run(Work &w, int year, ZachMode mode, const OrderAsShown &shown, Placement *p, YearPlacement *out)
+{
+    if (!ReadYear(w, year, mode, &p->y))
+        return false;
+    const Year &y = p->y;
+    EntranceTestBook book(w.db());
+    if (mode == ZachMode::Exams && !book.ok())
+        return false;
+    std::map<std::pair<qint64, qint64>, int> competitionOf; // (order, kind)
+    for (const Order &o : y.orders) {
+        const bool asShown = shown.order == o.id;
+        const std::vector<EntranceTest> &tests = mode != ZachMode::Exams ? std::vector<EntranceTest>()
+            : asShown && shown.tests ? *shown.tests
+                                     : book.tests(o.direction.spec, o.direction.prof, o.direction.step, year);
+        auto placesOf = [&](qint64 kind) -> qint64 {
+            if (!y.kinds.places.count(kind))
+                return -1;
+            if (asShown && shown.places) {
+                const auto it = shown.places->find(kind);
+                return it == shown.places->end() ? 0 : it->second;
+            }
+            const auto it = y.plan.find({o.direction, kind});
+            return it == y.plan.end() ? 0 : it->second;
+        };
+        const std::vector<qint64> rank = Ranks(y, o, mode);
+        // The points of each applicant over all of his rows in the order.
+        std::unordered_map<qint64, std::vector<HeldPoints>> pointsOf;
+        if (mode == ZachMode::Exams)
+            for (size_t i : o.rows)
+                if (const auto pts = y.points.find(y.rows[i].id); pts != y.points.end())
+                    for (const PointsRow &b : pts->second)
+                        pointsOf[y.rows[i].applicant].push_back({b.predm, b.scored ? b.zp : 0});
+        for (size_t k = 0; k < o.rows.size(); ++k) {
+            const ListRow &r = y.rows[o.rows[k]];
+            const auto a = y.applicants.find(r.applicant);
+            if (a == y.applicants.end())
+                continue; // a row whose applicant is gone is in no list
+            const qint64 places = placesOf(r.budget);
+            RowFacts f;
+            f.noKind = r.budget == 0 || places < 0;
+            f.enrolled = a->second.zach;
+            qint64 preference = PlacementRow::NoPreference;
+            const Application *app = ApplicationFor(a->second, o.direction, r.budget, &preference);
+            f.application = app != nullptr;
+            f.original = a->second.original;
+            if (mode == ZachMode::Exams) {
+                const auto pts = pointsOf.find(r.applicant);
+                f.tests = JudgeTests(tests, a->second.exempt,
+                                     pts == pointsOf.end() ? std::span<const HeldPoints>() : std::span(pts->second), &f.missing);
+            }
+            int competition = -1;
+            if (!f.noKind) {
+                const auto [at, added] = competitionOf.emplace(std::pair{o.id, r.budget}, int(p->in.places.size()));
+                if (added)
+                    p->in.places.push_back(places);
+                competition = at->second;
+            }
+            RowFacts candidate = f;
+            candidate.enrolled = false;
+            p->in.rows.push_back({r.id, r.applicant, competition, rank[k], preference, r.abzach,
+                                  !f.noKind && RefusalOf(candidate).isEmpty()});
+            p->applicationOf.push_back(app);
+            YearPlacement::Row &shownRow = out->rows[r.id];
+            shownRow = {o.id, r.applicant, r.budget, Placed::Skipped, RefusalOf(f), places};
+            if (a->second.zach)
+                p->in.enrolled.insert(r.applicant);
+        }
+    }
+    p->result = Place(p->in);
+    for (size_t i = 0; i < p->in.rows.size(); ++i) {
+        const PlacementRow &r = p->in.rows[i];
+        YearPlacement::Row &o = out->rows[r.row];
+        o.placed = p->result.of[i];
+        if (o.placed != Placed::Skipped)
+            o.why.clear();
+        if (o.placed != Placed::Elsewhere)
+            continue;
+        const auto at = p->result.placedRow.find(r.applicant);
+        const Application *there = at == p->result.placedRow.end() ? nullptr : p->applicationOf[at->second];
+        if (!there || p->in.rows[at->second].held)
+            o.why = QStringLiteral("зачислен(а) в другом конкурсе");
+        else
+            o.why = PassesOnPriority(there->priority, y.specNames.count(there->direction.spec) ? y.specNames.at(there->direction.spec) : QString(),
+                                     y.budgetNames.count(there->budget) ? y.budgetNames.at(there->budget) : QString());
+    }
+    return true;
+}
+
+} // namespace
+
+YearPlacement ReadYearPlacement(QSqlDatabase db, int year, ZachMode mode, const OrderAsShown &shown)
+{
+    YearPlacement out;
+    Work w(db);
+    Placement p;
+    out.ok = Run(w, year, mode, shown, &p, &out) && w.ok();
+    return out;
+}
+
+YearPlacement ReadOrderPlacement(QSqlDatabase db, qint64 orderId, ZachMode mode, const OrderAsShown &shown)
+{
+    const auto key = ReadOrderKey(db, orderId);
+    if (!key)
+        return {};
+    return ReadYearPlacement(db, key->year, mode, shown);
+}
+
+WaitingLists ReadWaitingLists(QSqlDatabase db, qint64 orderId, ZachMode mode, YearPlacement *placement)
+{
+    WaitingLists out;
+    const auto key = ReadOrderKey(db, orderId);
+    if (!key)
+        return out;
+    Work w(db);
+    Placement p;
+    YearPlacement placed;
+    if (!Run(w, key->year, mode, {}, &p, &placed) || !w.ok())
+        return out;
+    const Year &y = p.y;
+    // The directions the placement sees: those with a list in some order of the year.
+    std::set<Direction> listed;
+    for (const Order &o : y.orders)
+        if (!o.rows.empty())
+            listed.insert(o.direction);
+    // The applicants placed in this order now, with the applications they prefer that wait.
+    std::map<qint64, std::vector<const Application *>> preferred;
+    for (size_t i = 0; i < p.in.rows.size(); ++i) {
+        const PlacementRow &r = p.in.rows[i];
+        if (p.result.of[i] != Placed::Placed || placed.rows.at(r.row).order != orderId)
+            continue;
+        const Applicant &a = y.applicants.at(r.applicant);
+        if (mode == ZachMode::Exams && !a.benefit)
+            continue; // no list takes him
+        for (qint64 k = 0; k < r.preference && k < qint64(a.applications.size()); ++k) {
+            const Application &app = a.applications[size_t(k)];
+            const auto plan = y.plan.find({app.direction, app.budget});
+            if (!listed.count(app.direction) && y.kinds.places.count(app.budget) && plan != y.plan.end() && plan->second > 0)
+                preferred[r.applicant].push_back(&app);
+        }
+    }
+    // Whether he passes the tests there, by his results as a list would take them.
+    std::unordered_map<qint64, std::vector<TestResult>> results;
+    if (mode == ZachMode::Exams && !preferred.empty()) {
+        std::vector<qint64> ids;
+        for (const auto &[idAb, apps] : preferred)
+            ids.push_back(idAb);
+        QSqlQuery q(db);
+        const QString json = IdArray(ids);
+        if (w.select(q, CountingExams + QStringLiteral(" AND e.idAb") + InIdArray(), {json}))
+            while (q.next())
+                results[q.value(0).toLongLong()].push_back({q.value(1).toLongLong(), q.value(2).toDouble()});
+        if (w.select(q, QStringLiteral("SELECT idAb, idPredm, zpoint FROM Svid WHERE idAb") + InIdArray(), {json}))
+            while (q.next())
+                results[q.value(0).toLongLong()].push_back({q.value(1).toLongLong(), q.value(2).toDouble()});
+        if (!w.ok())
+            return out;
+    }
+    EntranceTestBook book(db);
+    std::set<QString> names;
+    for (const auto &[idAb, apps] : preferred) {
+        const Applicant &a = y.applicants.at(idAb);
+        const auto res = results.find(idAb);
+        const std::span<const TestResult> mine = res == results.end() ? std::span<const TestResult>() : std::span(res->second);
+        bool waits = false;
+        for (const Application *app : apps) {
+            if (mode == ZachMode::Exams && !a.exempt) {
+                const std::vector<EntranceTest> &tests
+                    = book.tests(app->direction.spec, app->direction.prof, app->direction.step, y.year);
+                if (tests.empty()
+                    || !std::all_of(tests.begin(), tests.end(), [&](const EntranceTest &t) { return PassedBy(mine, t); }))
+                    continue;
+            }
+            waits = true;
+            names.insert(y.specNames.count(app->direction.spec) ? y.specNames.at(app->direction.spec)
+                                                                 : QStringLiteral("№ ") + QString::number(app->direction.spec));
+        }
+        out.applicants += waits ? 1 : 0;
+    }
+    out.directions = QStringList(names.begin(), names.end());
+    out.ok = true;
+    if (placement) {
+        placed.ok = true;
+        *placement = std::move(placed);
+    }
+    return out;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "enrolment/entrancetests.h"
+#include "enrolment/placement.h"
+#include "enrolment/ranking.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+// The placement of a year as the file holds it: every order of the year with a list, each
+// kind of financing in it a competition with the plan of that kind as its places, read in one
+// pass of reads. The enrolment of an order, its window's grey marks, the recommended lists
+// and the check all come from it.
+
+// What the window shows of an order that may differ from the stored one: the header's plan
+// and tests, as they stand before a save.
+struct OrderAsShown
+{
+    qint64 order = 0;
+    const std::map<qint64, qint64> *places = nullptr; // kind -> places
+    const std::vector<EntranceTest> *tests = nullptr;
+};
+
+struct YearPlacement
+{
+    bool ok = false;
+    struct Row
+    {
+        qint64 order = 0, applicant = 0, budget = 0;
+        Placed placed = Placed::Skipped;
+        QString why; // a row that takes no place and is not beyond the plan: why, in the list's words
+        qint64 places = 0; // the plan of its kind (-1: not a kind of financing)
+    };
+    std::unordered_map<qint64, Row> rows; // by list row (SpZach ID)
+
+    // The rows of one order with what the placement does with each.
+    std::vector<std::pair<qint64, const Row *>> rowsOf(qint64 order) const;
+};
+
+// The year's placement (year: the year of the orders' dates).
+YearPlacement ReadYearPlacement(QSqlDatabase db, int year, ZachMode mode, const OrderAsShown &shown = {});
+// The placement of the order's year; not ok when the order is not stored.
+YearPlacement ReadOrderPlacement(QSqlDatabase db, qint64 orderId, ZachMode mode, const OrderAsShown &shown = {});
+
+// What the placement cannot see for an order: applicants it places in this order who prefer
+// an application in a direction that has places of that kind in the plan but no order or no
+// list yet (and whose tests there they pass). directions: their names; applicants: how many.
+struct WaitingLists
+{
+    bool ok = false;
+    QStringList directions;
+    int applicants = 0;
+};
+// placement: the year's placement it was judged by, for the enrolment that follows.
+WaitingLists ReadWaitingLists(QSqlDatabase db, qint64 orderId, ZachMode mode, YearPlacement *placement = nullptr);
+
+// Why the enrolment passes over a row whatever places are left, the first reason first; ""
+// for a row that may be enrolled. missing: the test without a result (NoResult).
+struct RowFacts
+{
+    bool noKind = false;
+    bool enrolled = false; // the applicant is enrolled (not by this row)
+    bool application = false;
+    bool original = false;
+    TestsVerdict tests = TestsVerdict::Passed;
+    const EntranceTest *missing = nullptr;
+};
+QString RefusalOf(const RowFacts &f);
+QString NoResultReason(const EntranceTest &t);
+
+// The reason of a row whose applicant the placement puts on an application he prefers:
+// "проходит по приоритету 1: Химия, Бюджет".
+QString PassesOnPriority(int priority, const QString &direction, const QString &kind);
