@@ -313,6 +313,16 @@ bool DbOpenWorking(const QString &path, DbError *error)
     auto db = OpenConnection(WorkingConnection, path, false, error);
     if (!db)
         return false;
+    // Each opening moves the file's change counter, which the exclusive mode moves once a run
+    // only: a journal left by an earlier state of the file is then told from its last write's.
+    if (QSqlQuery stamp(*db); stamp.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        const bool read = stamp.exec(QStringLiteral("PRAGMA user_version")) && stamp.next();
+        const qint64 version = read ? stamp.value(0).toLongLong() : 0;
+        stamp.finish();
+        if (!read || !stamp.exec(QStringLiteral("PRAGMA user_version=%1").arg(version))
+            || !stamp.exec(QStringLiteral("COMMIT")))
+            stamp.exec(QStringLiteral("ROLLBACK"));
+    }
     if (!TakeExclusive(*db, error)) {
         DbClose();
         return false;

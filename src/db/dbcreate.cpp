@@ -148,18 +148,24 @@ bool DbMakeNew(const QString &path, const std::vector<SeedSet> &seed)
     return ok;
 }
 
+void DbTakeOthersBits(const QString &path)
+{
+    const QFileDevice::Permissions others = QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (QFileInfo(path).isFile() && (QFile::permissions(path) & others))
+        QFile::setPermissions(path, QFile::permissions(path) & ~others);
+}
+
 bool DbCreate(const QString &path, const QString &archiveDir)
 {
     DbClose();
     if (!QFileInfo::exists(path) && !DbMakeNew(path))
         return false;
-    // A file copied in by hand may be readable by anyone: others lose their bits. The group's
-    // stay, for an office whose clerks share the file through one from accounts of their own.
-    const QFileDevice::Permissions others = QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-    if (QFileInfo(path).isFile() && (QFile::permissions(path) & others))
-        QFile::setPermissions(path, QFile::permissions(path) & ~others);
     if (!DbCheck(path, false, archiveDir))
         return false;
+    // A file copied in by hand may be readable by anyone: others lose their bits, once it has
+    // passed (a file only tried is left as it was). The group's stay, for an office whose
+    // clerks share the file through one from accounts of their own.
+    DbTakeOthersBits(path);
     DbError err;
     if (!DbOpenWorking(path, &err)) {
         creationError(err, path);

@@ -11,6 +11,9 @@
 // dated copy of it in archiveDir.
 bool DbCreate(const QString &path, const QString &archiveDir = QString());
 
+// Takes away the bits of others from a file of personal data; the group's stay.
+void DbTakeOthersBits(const QString &path);
+
 // Makes a complete new working file at path (which must not exist). Used by DbCreate and
 // by the "new file" command.
 bool DbMakeNew(const QString &path, const std::vector<SeedSet> &seed = ReferenceSeed());

@@ -298,6 +298,11 @@ bool OpenWorkingAtStart(const std::function<QString()> &chooseFile)
                            ? QStringLiteral("Файл базы данных «%1» не найден: ссылка указывает на «%2», а такого файла нет.")
                                  .arg(shown, QDir::toNativeSeparators(file.symLinkTarget()))
                            : QStringLiteral("Файл базы данных «%1» не найден.").arg(shown);
+        // A share or a stick not mounted takes the folder with it: that is what is said.
+        const QFileInfo where(file.isSymLink() ? file.symLinkTarget() : file.absoluteFilePath());
+        if (!where.absoluteDir().exists())
+            text = QStringLiteral("Файл базы данных «%1» не найден: нет папки «%2».")
+                       .arg(shown, QDir::toNativeSeparators(where.absolutePath()));
         text += QStringLiteral(" Возможно, он перемещён или удалён, или диск, на котором он находится, сейчас "
                                "недоступен.\n\nНажмите «Да», чтобы создать на этом месте новую пустую базу данных, "
                                "«Нет» — чтобы выбрать другой файл базы данных, «Отмена» — чтобы выйти из программы.");
@@ -306,9 +311,13 @@ bool OpenWorkingAtStart(const std::function<QString()> &chooseFile)
             DbMakeNew(path); // says itself why it could not; asked again then
             break;
         case MsgAnswer::No: {
+            // A chosen file that is refused (the check has said why) leaves the question as
+            // a cancelled choice does: the start ends only when the clerk says so.
             const QString chosen = chooseFile ? chooseFile() : QString();
-            if (!chosen.isEmpty())
-                path = chosen;
+            if (!chosen.isEmpty() && QFileInfo::exists(chosen) && DbCreate(chosen, archive)) {
+                SaveSetting(QStringLiteral("User"), QStringLiteral("dbRaspis"), QFileInfo(chosen).absoluteFilePath());
+                return true;
+            }
             break;
         }
         default: return false;

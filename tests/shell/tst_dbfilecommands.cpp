@@ -20,6 +20,7 @@
 #include <csignal>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -404,6 +405,50 @@ private slots:
             QVERIFY(!QFileInfo::exists(gone));
         }
         DbClose();
+    }
+
+    // A file chosen in place of the missing one that is no database of ours is refused with
+    // its reason and left exactly as it was; the question comes again, and the start ends
+    // only when the clerk says so.
+    void wrongFileChosenAtStartAsksAgain()
+    {
+        DbClose();
+        const QDir dir(m_db->dir());
+        const QString gone = dir.filePath(QStringLiteral("нет/vuz.db"));
+        const QString text = dir.filePath(QStringLiteral("записка.txt"));
+        {
+            QFile f(text);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.write(QByteArray(4096, 'x')) == 4096);
+        }
+        QVERIFY(::chmod(QFile::encodeName(text).constData(), 0644) == 0);
+        const QByteArray before = [&] {
+            QFile f(text);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        SaveSetting(QStringLiteral("User"), QStringLiteral("dbRaspis"), gone);
+        ScriptedMessages messages;
+        messages.answer(MsgAnswer::No);
+        messages.answer(MsgAnswer::Cancel);
+        int asked = 0;
+        QVERIFY(!OpenWorkingAtStart([&] {
+            ++asked;
+            return text;
+        }));
+        QCOMPARE(asked, 1);
+        QCOMPARE(messages.count(), 3);
+        QVERIFY(messages.shown().at(0).text.startsWith(QStringLiteral("Файл базы данных «%1» не найден").arg(gone)));
+        QVERIFY2(messages.shown().at(1).text.startsWith(QStringLiteral("Возникли непредвиденные ошибки")),
+                 qPrintable(messages.shown().at(1).text));
+        QCOMPARE(messages.shown().at(2).text, messages.shown().at(0).text);
+        QVERIFY(!DbIsOpen());
+        QCOMPARE(GetSetting(QStringLiteral("User"), QStringLiteral("dbRaspis")), gone);
+        QFile f(text);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        struct stat st;
+        QVERIFY(::stat(QFile::encodeName(text).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), 0644);
     }
 
     // Making the working file at a link that leads nowhere makes it where the link leads.
