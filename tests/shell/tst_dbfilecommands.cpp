@@ -451,6 +451,28 @@ private slots:
         QCOMPARE(int(st.st_mode & 07777), 0644);
     }
 
+    // A stored file whose folder has gone (a share or a stick not mounted): the folder is
+    // what is said to be missing, at the question and when a new file is asked for there.
+    void workingFileInAMissingFolder()
+    {
+        DbClose();
+        const QString folder = QDir(m_db->dir()).filePath(QStringLiteral("флешка"));
+        const QString gone = QDir(folder).filePath(QStringLiteral("vuz.db"));
+        SaveSetting(QStringLiteral("User"), QStringLiteral("dbRaspis"), gone);
+        ScriptedMessages messages;
+        messages.answer(MsgAnswer::Yes);
+        messages.answer(MsgAnswer::Cancel);
+        QVERIFY(!OpenWorkingAtStart([] { return QString(); }));
+        QCOMPARE(messages.count(), 3);
+        QVERIFY2(messages.shown().at(0).text.startsWith(
+                     QStringLiteral("Файл базы данных «%1» не найден: нет папки «%2».").arg(gone, folder)),
+                 qPrintable(messages.shown().at(0).text));
+        QCOMPARE(messages.shown().at(1).text,
+                 QStringLiteral("Произошла непредвиденная ошибка при создании файла базы данных: нет папки «%1».").arg(folder));
+        QCOMPARE(messages.shown().at(2).text, messages.shown().at(0).text);
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+
     // Making the working file at a link that leads nowhere makes it where the link leads.
     void newFileAtALinkKeepsTheLink()
     {
