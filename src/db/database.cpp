@@ -364,10 +364,30 @@ bool runQuery(QSqlQuery &q, const QString &sql, const QVariantList &params, DbEr
 
 } // namespace
 
+namespace {
+
+// The file moved or deleted after the commit hook looked took the committed rows with it:
+// said at once, never reported as saved.
+bool movedAfterCommit(const QSqlDatabase &db, DbError *error)
+{
+    sqlite3 *handle = SqliteHandle(db);
+    if (!handle || !sqlite3_get_autocommit(handle) || !handleMoved(handle))
+        return false;
+    if (error)
+        *error = movedError(handle);
+    return true;
+}
+
+} // namespace
+
 bool Exec(QSqlDatabase db, const QString &sql, const QVariantList &params, DbError *error)
 {
     QSqlQuery q(db);
-    return runQuery(q, sql, params, error);
+    sqlite3 *handle = SqliteHandle(db);
+    const qint64 changes = handle ? sqlite3_total_changes64(handle) : 0;
+    if (!runQuery(q, sql, params, error))
+        return false;
+    return !(handle && sqlite3_total_changes64(handle) != changes && movedAfterCommit(db, error));
 }
 
 DbTransaction::DbTransaction(QSqlDatabase db)
@@ -398,7 +418,7 @@ bool DbTransaction::commit()
         return false;
     }
     m_active = false;
-    return true;
+    return !movedAfterCommit(m_db, &m_error);
 }
 
 void DbTransaction::rollback()

@@ -535,6 +535,53 @@ private slots:
                 || fixture::fileHash(path + QStringLiteral("-journal")) != fixture::fileHash(other + QStringLiteral("-journal")));
     }
 
+    // The file deleted while a save commits, after the commit hook has looked: the save is
+    // refused with the moved file's reason at once, never reported as saved.
+    void fileDeletedDuringACommit_data()
+    {
+        QTest::addColumn<bool>("inTransaction");
+        QTest::newRow("a transaction") << true;
+        QTest::newRow("a statement alone") << false;
+    }
+    void fileDeletedDuringACommit()
+    {
+        QFETCH(bool, inTransaction);
+        QTemporaryDir dir;
+        const QString path = madeFile(dir);
+        QVERIFY(!path.isEmpty());
+        ScriptedMessages msgs;
+        QVERIFY(DbCreate(path));
+        struct Deleter
+        {
+            QByteArray file;
+            QByteArray when;
+        } deleter{QFile::encodeName(path), inTransaction ? "RELEASE" : "INSERT"};
+        // At the end of the statement that commits: past the commit hook.
+        sqlite3_trace_v2(
+            SqliteHandle(Db()), SQLITE_TRACE_PROFILE,
+            [](unsigned, void *ctx, void *stmt, void *) {
+                auto *d = static_cast<Deleter *>(ctx);
+                if (QByteArray(sqlite3_sql(static_cast<sqlite3_stmt *>(stmt))).startsWith(d->when))
+                    ::unlink(d->file.constData());
+                return 0;
+            },
+            &deleter);
+        const QString insert = QStringLiteral("INSERT INTO Fac (Naim) VALUES ('Исторический')");
+        DbError error;
+        if (inTransaction) {
+            DbTransaction tx;
+            QVERIFY(Exec(Db(), insert));
+            QVERIFY(!tx.commit());
+            error = tx.error();
+        } else {
+            QVERIFY(!Exec(Db(), insert, {}, &error));
+        }
+        sqlite3_trace_v2(SqliteHandle(Db()), 0, nullptr, nullptr);
+        QCOMPARE(error.number, DbFileMovedError);
+        QCOMPARE(error.description, path);
+        DbClose();
+    }
+
     void workingFileChoice_data()
     {
         QTest::addColumn<bool>("fileThere");
