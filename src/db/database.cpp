@@ -105,7 +105,7 @@ bool DbFileMoved(const QSqlDatabase &db) { return handleMoved(SqliteHandle(db));
 
 QString DbShownPath(const QString &path)
 {
-    static const QRegularExpression aside(QStringLiteral("\\.(new|part)-[0-9a-f]{8}$"));
+    static const QRegularExpression aside(QStringLiteral("\\.(new|part)-(\\d+-)?[0-9a-f]{8}$"));
     QString shown = path;
     shown.remove(aside);
     return QDir::toNativeSeparators(shown);

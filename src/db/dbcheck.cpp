@@ -581,10 +581,7 @@ bool runOpen(const QString &path, const QString &archiveDir)
                        + QStringLiteral("."));
             return false;
         }
-        MsgWarning(QStringLiteral("Для открытия базы данных: ") + path
-                   + QStringLiteral(" требуется монопольный доступ. Закройте все программы, использующие эту "
-                                    "базу данных, после чего запустите программу \"")
-                   + MainCaption() + QStringLiteral("\" заново."));
+        MsgWarning(DbExclusiveAccessText(path));
         return false;
     }
 
@@ -621,6 +618,14 @@ bool runOpen(const QString &path, const QString &archiveDir)
 }
 
 } // namespace
+
+QString DbExclusiveAccessText(const QString &path)
+{
+    return QStringLiteral("Для открытия базы данных: ") + path
+           + QStringLiteral(" требуется монопольный доступ. Закройте все программы, использующие эту "
+                            "базу данных, после чего запустите программу \"")
+           + MainCaption() + QStringLiteral("\" заново.");
+}
 
 QString DbAccessRefusal(const QString &path)
 {

@@ -35,6 +35,10 @@ void RemoveDbLeftovers(const QString &dbPath, const QString &archiveDir);
 // them) that passes the check; "" when none does. copies: how many dated copies there are.
 QString NewestArchiveCopy(const QString &dbPath, const QString &archiveDir, int *copies = nullptr);
 
+// The name of a file made beside path and moved into place when whole ("new" or "part"): it
+// names the run, so that another run's clean-up leaves it alone while this one lives.
+QString HalfMadeName(const QString &path, const QString &kind);
+
 // A folder in the temporary folder for work aside (a QTemporaryDir template): it names the
 // run, so that the clean-up of a later run can tell a killed run's leftovers.
 QString AsideFolderTemplate();

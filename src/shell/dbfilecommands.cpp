@@ -13,7 +13,6 @@
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <QTemporaryDir>
-#include <QUuid>
 
 
 #include <filesystem>
@@ -39,10 +38,7 @@ bool samePath(const QString &a, const QString &b)
     return ca == cb;
 }
 
-QString partName(const QString &path)
-{
-    return path + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128).left(8);
-}
+QString partName(const QString &path) { return HalfMadeName(path, QStringLiteral("part")); }
 
 // Moves from over to, replacing to in one step; what replaces a file takes its mode.
 bool replaceFile(const QString &from, const QString &to, QString *error)

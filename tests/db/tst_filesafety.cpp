@@ -115,6 +115,51 @@ bool leaveOwnJournal(const QString &path, const QStringList &statements)
     return back.open(QIODevice::WriteOnly | QIODevice::Truncate) && back.write(before) == before.size();
 }
 
+// Starts of the program on path in several processes at once, as a clerk's double clicks
+// give: each prepares the file as start-up does and, when it runs, holds it a while. What
+// each said, one line each: "ran:" or "refused:" and its messages.
+QStringList raceStarts(const QString &path, int starts)
+{
+    int go[2], back[2];
+    if (pipe(go) != 0 || pipe(back) != 0)
+        return {};
+    QList<pid_t> children;
+    for (int i = 0; i < starts; ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            ::close(go[1]);
+            char c;
+            if (::read(go[0], &c, 1) != 0)
+                _exit(5);
+            ScriptedMessages msgs;
+            const bool ok = DbCreate(path);
+            if (ok) {
+                RemoveDbLeftovers(path, QString());
+                QThread::msleep(300); // it runs; the others meet it
+            }
+            DbClose();
+            const QByteArray said = ((ok ? QStringLiteral("ran:") : QStringLiteral("refused:"))
+                                     + msgs.texts().join(QLatin1Char('|')) + QLatin1Char('\n'))
+                                        .toUtf8();
+            if (::write(back[1], said.constData(), size_t(said.size())) != said.size())
+                _exit(4);
+            _exit(0);
+        }
+        children << pid;
+    }
+    ::close(go[0]);
+    ::close(go[1]); // all start at once
+    ::close(back[1]);
+    QByteArray all;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(back[0], buf, sizeof buf)) > 0;)
+        all.append(buf, n);
+    ::close(back[0]);
+    for (pid_t pid : std::as_const(children))
+        waitpid(pid, nullptr, 0);
+    return QString::fromUtf8(all).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 QString applicantsSql(int from, int to, const QString &surname)
 {
     return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i+1 FROM n WHERE i<%2) "
@@ -482,41 +527,7 @@ private slots:
         QVERIFY(leaveUnfinished(other, QStringLiteral("journal"), {QStringLiteral("UPDATE t SET b=randomblob(400)")}));
         QVERIFY(QFile::copy(other + QStringLiteral("-journal"), path + QStringLiteral("-journal")));
         constexpr int Starts = 6;
-        int go[2], back[2];
-        QVERIFY(pipe(go) == 0 && pipe(back) == 0);
-        QList<pid_t> children;
-        for (int i = 0; i < Starts; ++i) {
-            const pid_t pid = fork();
-            if (pid == 0) {
-                ::close(go[1]);
-                char c;
-                if (::read(go[0], &c, 1) != 0)
-                    _exit(5);
-                ScriptedMessages msgs;
-                bool ok = DbCreate(path);
-                if (ok)
-                    QThread::msleep(300); // it runs; the others meet it
-                DbClose();
-                const QByteArray said = ((ok ? QStringLiteral("ran:") : QStringLiteral("refused:"))
-                                         + msgs.texts().join(QLatin1Char('|')) + QLatin1Char('\n'))
-                                            .toUtf8();
-                if (::write(back[1], said.constData(), size_t(said.size())) != said.size())
-                    _exit(4);
-                _exit(0);
-            }
-            children << pid;
-        }
-        ::close(go[0]);
-        ::close(go[1]); // all start at once
-        ::close(back[1]);
-        QByteArray all;
-        char buf[4096];
-        for (ssize_t n; (n = ::read(back[0], buf, sizeof buf)) > 0;)
-            all.append(buf, n);
-        ::close(back[0]);
-        for (pid_t pid : std::as_const(children))
-            waitpid(pid, nullptr, 0);
-        const QStringList said = QString::fromUtf8(all).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList said = raceStarts(path, Starts);
         QCOMPARE(said.size(), Starts);
         int keptAside = 0;
         for (const QString &one : said) {
@@ -580,6 +591,20 @@ private slots:
         QCOMPARE(error.number, DbFileMovedError);
         QCOMPARE(error.description, path);
         DbClose();
+    }
+
+    // First starts racing where there is no file yet: one makes it and runs, the others are
+    // told it is held; none loses its half-made file to another's clean-up.
+    void firstStartsRacing()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("vuz.db"));
+        const QStringList said = raceStarts(path, 6);
+        QCOMPARE(said.size(), 6);
+        for (const QString &one : said)
+            QVERIFY2(one == QLatin1String("ran:") || one.contains(QStringLiteral("требуется монопольный доступ")),
+                     qPrintable(one));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("vuz.db")});
     }
 
     void workingFileChoice_data()
