@@ -1058,7 +1058,10 @@ FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode)
         WriteExamRows(w, orderId, tests, kept);
         result.rows = int(kept.size());
     }
-    if (!w.ok() || !tx.commit())
+    // The commit's own failure (a full disk, a moved file) is the reason said.
+    if (w.ok() && !tx.commit())
+        w.fail(tx.error());
+    if (!w.ok())
         return failed();
     result.outcome = FillResult::Built;
     SetStatusText(Done);
@@ -1320,7 +1323,9 @@ qint64 ZachRowMove(QSqlDatabase db, qint64 orderId, qint64 rowId, int step, Zach
             sortOf[q.value(0).toLongLong() == rowId ? 0 : 1] = q.value(1);
     w.exec(QStringLiteral("UPDATE SpZach SET sort=? WHERE ID=?"), {sortOf[1], rowId});
     w.exec(QStringLiteral("UPDATE SpZach SET sort=? WHERE ID=?"), {sortOf[0], other});
-    if (!w.ok() || !tx.commit()) {
+    if (w.ok() && !tx.commit())
+        w.fail(tx.error());
+    if (!w.ok()) {
         w.report();
         return 0;
     }

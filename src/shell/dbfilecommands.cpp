@@ -111,6 +111,19 @@ bool readWholeDatabase(const QString &from, const QString &to, QString *error)
     // The chosen file as SQLite reads it, its journal applied: said about that file, once.
     const DbVerdict verdict = DbInspect(copy, true);
     if (!verdict.sound()) {
+        // A sound file that a journal beside it would spoil: the journal is what is named.
+        QStringList beside;
+        for (const QString &ext : {QStringLiteral("-journal"), QStringLiteral("-wal")})
+            if (QFileInfo::exists(from + ext))
+                beside << QDir::toNativeSeparators(from + ext);
+        const QString alone = aside.filePath(QStringLiteral("alone.db"));
+        if (!beside.isEmpty() && QFile::copy(from, alone) && DbInspect(alone, true).sound()) {
+            setError(error, QStringLiteral("Рядом с файлом «%1» лежит журнал незавершённой записи «%2», который к нему не "
+                                           "подходит: с ним файл оказался бы повреждён. Уберите журнал из папки копии или "
+                                           "выберите другую копию.")
+                                .arg(QDir::toNativeSeparators(from), beside.join(QStringLiteral("», «"))));
+            return false;
+        }
         setError(error, DbVerdictText(verdict, from));
         return false;
     }

@@ -6,6 +6,7 @@
 #include "base/globals.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTest>
 
 using namespace Campaign;
@@ -771,6 +772,33 @@ private slots:
             const ListOrder order = form == OrderForm::Display ? ListOrder::Display : ListOrder::Enrolment;
             QCOMPARE(ZachListOrder(Db(), 1, averageScore ? ZachMode::AverageScore : ZachMode::Exams, order), window);
         }
+    }
+
+    // A commit the file refuses (here: the file moved away while the program runs) is said
+    // with its own reason, for the list built and for a row moved alike.
+    void refusedCommitSaysWhy_data()
+    {
+        QTest::addColumn<bool>("build");
+        QTest::newRow("list built") << true;
+        QTest::newRow("row moved") << false;
+    }
+    void refusedCommitSaysWhy()
+    {
+        QFETCH(bool, build);
+        QVERIFY(test(1, 1));
+        ready(1);
+        ready(2);
+        row(1, 1, 1, 10, 80);
+        const qint64 b = row(2, 1, 1, 20, 80);
+        QVERIFY(QFile::rename(m_db->path(), m_db->path() + QStringLiteral(".moved")));
+        if (build)
+            QVERIFY(ZachListFill(Db(), 1, ZachMode::AverageScore).outcome != FillResult::Built);
+        else
+            QCOMPARE(ZachRowMove(Db(), 1, b, -1, ZachMode::Exams), qint64(0));
+        QVERIFY(QFile::rename(m_db->path() + QStringLiteral(".moved"), m_db->path()));
+        QVERIFY(msgs().count() >= 1);
+        QVERIFY2(msgs().last().contains(QStringLiteral("перемещён или удалён")), qPrintable(msgs().last()));
+        QVERIFY2(!msgs().last().contains(QStringLiteral("причина неизвестна")), qPrintable(msgs().last()));
     }
 
     // ---- moving rows ------------------------------------------------------------------

@@ -304,13 +304,23 @@ private slots:
             << "other" << "Файл «%1» не является базой данных программы \"Абиториум\": в нём нет таблицы Fac.";
         QTest::newRow("a table missing")
             << "no Spec" << "Файл «%1» не является базой данных программы \"Абиториум\": в нём нет таблицы Spec.";
+        QTest::newRow("a sound copy with another file's journal beside")
+            << "strange journal"
+            << "Рядом с файлом «%1» лежит журнал незавершённой записи «%1-journal», который к нему не подходит: с ним файл "
+               "оказался бы повреждён. Уберите журнал из папки копии или выберите другую копию.";
     }
     void restoreFromWhatIsNotOurDatabase()
     {
         QFETCH(QString, kind);
         QFETCH(QString, said);
         const QString chosen = QDir(m_db->dir()).filePath(QStringLiteral("выбранный.db"));
-        if (kind == QLatin1String("other") || kind == QLatin1String("no Spec")) {
+        if (kind == QLatin1String("strange journal")) {
+            QString error;
+            QVERIFY(DbBackupTo(chosen, &error));
+            const QString other = QDir(m_db->dir()).filePath(QStringLiteral("другая.db"));
+            QVERIFY(leaveInterrupted(other, QStringLiteral("journal")));
+            QVERIFY(QFile::copy(other + QStringLiteral("-journal"), chosen + QStringLiteral("-journal")));
+        } else if (kind == QLatin1String("other") || kind == QLatin1String("no Spec")) {
             QString error;
             if (kind == QLatin1String("no Spec")) {
                 QVERIFY(DbBackupTo(chosen, &error));
