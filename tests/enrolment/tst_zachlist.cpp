@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QTest>
 
+#include <sqlite3.h>
+#include <cstdio>
+
 using namespace Campaign;
 
 namespace {
@@ -790,11 +793,25 @@ private slots:
         ready(2);
         row(1, 1, 1, 10, 80);
         const qint64 b = row(2, 1, 1, 20, 80);
-        QVERIFY(QFile::rename(m_db->path(), m_db->path() + QStringLiteral(".moved")));
+        // Moved away as the commit starts: every statement before it went through.
+        struct Mover
+        {
+            QByteArray from, to;
+        } mover{QFile::encodeName(m_db->path()), QFile::encodeName(m_db->path() + QStringLiteral(".moved"))};
+        sqlite3_trace_v2(
+            SqliteHandle(Db()), SQLITE_TRACE_STMT,
+            [](unsigned, void *ctx, void *stmt, void *) {
+                auto *m = static_cast<Mover *>(ctx);
+                if (QByteArray(sqlite3_sql(static_cast<sqlite3_stmt *>(stmt))).startsWith("RELEASE"))
+                    ::rename(m->from.constData(), m->to.constData());
+                return 0;
+            },
+            &mover);
         if (build)
             QVERIFY(ZachListFill(Db(), 1, ZachMode::AverageScore).outcome != FillResult::Built);
         else
             QCOMPARE(ZachRowMove(Db(), 1, b, -1, ZachMode::Exams), qint64(0));
+        sqlite3_trace_v2(SqliteHandle(Db()), 0, nullptr, nullptr);
         QVERIFY(QFile::rename(m_db->path() + QStringLiteral(".moved"), m_db->path()));
         QVERIFY(msgs().count() >= 1);
         QVERIFY2(msgs().last().contains(QStringLiteral("перемещён или удалён")), qPrintable(msgs().last()));
