@@ -21,11 +21,13 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTextStream>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstring>
@@ -69,8 +71,15 @@ void WindowStartup::showSplash(bool modal)
     }
     m_splash = std::make_unique<frmSplash>();
     m_splash->show();
+    // The database work that follows lets nothing paint: the splash is drawn before it, once
+    // the window manager has mapped it and the server has exposed it (a pass of the events is
+    // not enough for that), so that a slow start never shows only the desktop.
+    QElapsedTimer waited;
+    waited.start();
+    QWindow *window = m_splash->windowHandle();
+    while (window && !window->isExposed() && waited.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 20);
     m_splash->repaint();
-    // Painted now: the database work that follows does not let it paint.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

@@ -3,9 +3,12 @@
 #include "app/applogo.h"
 #include "app/frmsplash.h"
 #include "base/appinfo.h"
+#include "shell/dbfilecommands.h"
 
 #include <QGridLayout>
+#include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 frmAbout::frmAbout(QWidget *parent)
@@ -34,6 +37,16 @@ frmAbout::frmAbout(QWidget *parent)
     description->setAlignment(Qt::AlignCenter);
     description->setWordWrap(true);
 
+    // Which file is open, to be read whole or copied: a clerk with two folders asks it here.
+    auto *fileCaption = new QLabel(QStringLiteral("Файл базы данных:"), this);
+    auto *file = new QLineEdit(QDir::toNativeSeparators(WorkingDbPath()), this);
+    file->setObjectName(QStringLiteral("txtDbFile"));
+    file->setReadOnly(true);
+    file->setFocusPolicy(Qt::ClickFocus); // OK keeps the focus, Enter and Escape as before
+    file->setCursorPosition(0);
+    file->setToolTip(file->text());
+    fileCaption->setBuddy(file);
+
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setDefault(true);
@@ -44,6 +57,8 @@ frmAbout::frmAbout(QWidget *parent)
     grid->addWidget(title, 0, 1);
     grid->addWidget(version, 1, 1);
     grid->addWidget(description, 2, 0, 1, 2);
-    grid->addWidget(ok, 3, 1, Qt::AlignRight);
+    grid->addWidget(fileCaption, 3, 0, 1, 2);
+    grid->addWidget(file, 4, 0, 1, 2);
+    grid->addWidget(ok, 5, 1, Qt::AlignRight);
     grid->setRowStretch(2, 1);
 }

@@ -407,7 +407,10 @@ void frmMain::buildStatusBar()
     m_date->setObjectName(QStringLiteral("Date"));
     m_time = new QLabel(bar);
     m_time->setObjectName(QStringLiteral("Time"));
+    m_file = new QLabel(bar);
+    m_file->setObjectName(QStringLiteral("WorkingFile"));
     bar->addWidget(m_status, 1);
+    bar->addPermanentWidget(m_file);
     bar->addPermanentWidget(m_date);
     bar->addPermanentWidget(m_time);
     // The date and time panels keep themselves current, as status-bar panels do.
@@ -419,6 +422,15 @@ void frmMain::buildStatusBar()
     auto *clock = new QTimer(this);
     connect(clock, &QTimer::timeout, this, tick);
     clock->start(1000);
+}
+
+void frmMain::showWorkingFile()
+{
+    const QString path = QDir::toNativeSeparators(WorkingDbPath());
+    // A long path keeps its start and its file name; the whole stands in the tip.
+    const QString shown = m_file->fontMetrics().elidedText(path, Qt::ElideMiddle, 480);
+    m_file->setText(path.isEmpty() ? QString() : QStringLiteral("База данных: ") + shown);
+    m_file->setToolTip(path.isEmpty() ? QString() : QStringLiteral("Рабочий файл базы данных: ") + path);
 }
 
 QAction *frmMain::menuItem(const QString &name) const { return m_items.value(name); }
@@ -497,6 +509,7 @@ void frmMain::MDIForm_Load()
     // 9-10.
     setWindowTitle(MainCaption());
     SetStatusText(QStringLiteral("Готово"));
+    showWorkingFile();
 }
 
 void frmMain::showPlaced()
@@ -817,6 +830,7 @@ void frmMain::afterDbSwitch()
 {
     saveMissingDeclensions();
     SetStatusText(QStringLiteral("Готово."));
+    showWorkingFile();
 }
 
 QString frmMain::chooseFile(bool save, const QString &caption, const QString &folder, bool confirmOverwrite)
@@ -856,6 +870,7 @@ void frmMain::mnuFileCr_Click()
     closeDataWindows();
     if (!DbSwitchTo(path)) {
         SetStatusText(notDone);
+        showWorkingFile();
         return;
     }
     afterDbSwitch();
@@ -878,6 +893,7 @@ void frmMain::mnuFileOpen_Click()
     closeDataWindows();
     if (!DbSwitchTo(path)) {
         SetStatusText(notDone);
+        showWorkingFile();
         return;
     }
     afterDbSwitch();
@@ -955,6 +971,7 @@ void frmMain::mnuFileOpenFrom_Click()
     if (!DbRestoreFrom(path, ArchiveDir(), &error)) {
         MsgWarning(QStringLiteral("Не удалось восстановить базу данных. ") + error);
         SetStatusText(notDone);
+        showWorkingFile();
         return;
     }
     afterDbSwitch();

@@ -76,6 +76,8 @@ private:
     ChildWindow *activeChildWindow() const;
     void closeDataWindows();
     void afterDbSwitch();
+    // The working file's path in the status line: where the clerk sees which file is open.
+    void showWorkingFile();
     void saveMissingDeclensions();
     QString chooseFile(bool save, const QString &caption, const QString &folder, bool confirmOverwrite = true);
     // Copies the working file where the user chooses; failed + the reason, or done with the
@@ -152,6 +154,7 @@ private:
     QMenu *m_actionsMenu = nullptr;
     QMenu *m_windowMenu = nullptr;
     QLabel *m_status = nullptr;
+    QLabel *m_file = nullptr;
     QLabel *m_date = nullptr;
     QLabel *m_time = nullptr;
     QHash<QString, QAction *> m_items;

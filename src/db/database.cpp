@@ -105,7 +105,7 @@ bool DbFileMoved(const QSqlDatabase &db) { return handleMoved(SqliteHandle(db));
 
 QString DbShownPath(const QString &path)
 {
-    static const QRegularExpression aside(QStringLiteral("\\.(new|part)-[0-9a-f]{8}$"));
+    static const QRegularExpression aside(QStringLiteral("\\.(new|part)-(\\d+-)?[0-9a-f]{8}$"));
     QString shown = path;
     shown.remove(aside);
     return QDir::toNativeSeparators(shown);
@@ -313,6 +313,16 @@ bool DbOpenWorking(const QString &path, DbError *error)
     auto db = OpenConnection(WorkingConnection, path, false, error);
     if (!db)
         return false;
+    // Each opening moves the file's change counter, which the exclusive mode moves once a run
+    // only: a journal left by an earlier state of the file is then told from its last write's.
+    if (QSqlQuery stamp(*db); stamp.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        const bool read = stamp.exec(QStringLiteral("PRAGMA user_version")) && stamp.next();
+        const qint64 version = read ? stamp.value(0).toLongLong() : 0;
+        stamp.finish();
+        if (!read || !stamp.exec(QStringLiteral("PRAGMA user_version=%1").arg(version))
+            || !stamp.exec(QStringLiteral("COMMIT")))
+            stamp.exec(QStringLiteral("ROLLBACK"));
+    }
     if (!TakeExclusive(*db, error)) {
         DbClose();
         return false;
@@ -354,10 +364,30 @@ bool runQuery(QSqlQuery &q, const QString &sql, const QVariantList &params, DbEr
 
 } // namespace
 
+namespace {
+
+// The file moved or deleted after the commit hook looked took the committed rows with it:
+// said at once, never reported as saved.
+bool movedAfterCommit(const QSqlDatabase &db, DbError *error)
+{
+    sqlite3 *handle = SqliteHandle(db);
+    if (!handle || !sqlite3_get_autocommit(handle) || !handleMoved(handle))
+        return false;
+    if (error)
+        *error = movedError(handle);
+    return true;
+}
+
+} // namespace
+
 bool Exec(QSqlDatabase db, const QString &sql, const QVariantList &params, DbError *error)
 {
     QSqlQuery q(db);
-    return runQuery(q, sql, params, error);
+    sqlite3 *handle = SqliteHandle(db);
+    const qint64 changes = handle ? sqlite3_total_changes64(handle) : 0;
+    if (!runQuery(q, sql, params, error))
+        return false;
+    return !(handle && sqlite3_total_changes64(handle) != changes && movedAfterCommit(db, error));
 }
 
 DbTransaction::DbTransaction(QSqlDatabase db)
@@ -388,7 +418,7 @@ bool DbTransaction::commit()
         return false;
     }
     m_active = false;
-    return true;
+    return !movedAfterCommit(m_db, &m_error);
 }
 
 void DbTransaction::rollback()

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,8 +22,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +67,8 @@ bool runCreate(const QString &path)
     };
     if (QFileInfo::exists(path))
         return creationFailed(QStringLiteral("файл «%1» уже существует").arg(DbShownPath(path)));
+    if (const QFileInfo where(path); !where.absoluteDir().exists())
+        return creationFailed(QStringLiteral("нет папки «%1»").arg(QDir::toNativeSeparators(where.absolutePath())));
 
     CheckConnection conn;
     DbError err;
@@ -281,7 +287,9 @@ QStringList leftoversBeside(const QString &path)
     const QString journal = path + QStringLiteral("-journal");
     QFile j(journal);
     char first = 0;
-    if (QFileInfo(journal).isFile() && j.open(QIODevice::ReadOnly) && j.getChar(&first) && first != 0)
+    // One that cannot be read is counted: SQLite could not tell whether it is live either.
+    if (QFileInfo(journal).isFile()
+        && (j.open(QIODevice::ReadOnly) ? j.getChar(&first) && first != 0 : QFileInfo(journal).size() > 0))
         found << journal;
     if (QFileInfo(path + QStringLiteral("-wal")).isFile())
         found << path + QStringLiteral("-wal");
@@ -325,6 +333,112 @@ QString quotedNames(const QStringList &paths)
     return quoted.join(QStringLiteral(" и "));
 }
 
+// The file change counter of a page-1 image (SQLite's header, offset 24).
+quint32 changeCounter(const QByteArray &page1)
+{
+    if (page1.size() < 28)
+        return 0;
+    const auto byte = [&](int i) { return quint32(uchar(page1.at(i))); };
+    return byte(24) << 24 | byte(25) << 16 | byte(26) << 8 | byte(27);
+}
+
+// The change counter of the page-1 image a rollback journal holds; nullopt when it holds none
+// or is no journal SQLite would apply.
+std::optional<quint32> journalCounter(const QString &journal)
+{
+    QFile j(journal);
+    if (!j.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    static const QByteArray magic = QByteArray::fromHex("d9d505f920a163d7");
+    const auto word = [](const QByteArray &b, int i) {
+        return quint32(uchar(b.at(i))) << 24 | quint32(uchar(b.at(i + 1))) << 16 | quint32(uchar(b.at(i + 2))) << 8
+               | quint32(uchar(b.at(i + 3)));
+    };
+    // A journal written in parts (a cache that spilled) has a header before each part.
+    qint64 header = 0;
+    qint64 sector = 0, record = 0;
+    for (;;) {
+        if (!j.seek(header))
+            return std::nullopt;
+        const QByteArray head = j.read(28);
+        if (head.size() < 28 || !head.startsWith(magic))
+            return std::nullopt;
+        if (header == 0) {
+            sector = word(head, 20);
+            const qint64 pageSize = word(head, 24);
+            if (sector < 512 || sector > 65536 || pageSize < 512 || pageSize > 65536)
+                return std::nullopt;
+            record = 4 + pageSize + 4;
+        }
+        qint64 records = word(head, 8);
+        const bool toTheEnd = records == 0 || records == 0xFFFFFFFF;
+        if (toTheEnd)
+            records = (j.size() - header - sector) / record;
+        for (qint64 r = 0; r < records; ++r) {
+            if (!j.seek(header + sector + r * record))
+                return std::nullopt;
+            const QByteArray pgno = j.read(4);
+            if (pgno.size() < 4)
+                return std::nullopt;
+            if (word(pgno, 0) == 1)
+                return changeCounter(j.read(28));
+        }
+        if (toTheEnd)
+            return std::nullopt;
+        const qint64 end = header + sector + records * record;
+        header = (end + sector - 1) / sector * sector;
+    }
+}
+
+// A rollback journal that cannot be the file's last unfinished write: its image of page 1 is
+// of another state of the file than the one that write started from. That write moves the
+// counter one step at most; the working connection moves it at every open as well as at its
+// first save, so saves made since a journal was left put the file two steps or more ahead.
+bool journalOfAnotherState(const QString &path, const QString &journal)
+{
+    const std::optional<quint32> before = journalCounter(journal);
+    if (!before)
+        return false;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(28);
+    if (!head.startsWith(QByteArrayView("SQLite format 3\0", 16)))
+        return false; // a header the write had not finished: only the trial can tell
+    const quint32 now = changeCounter(head);
+    return now != *before && now != *before + 1;
+}
+
+// Holds off other starts of the program while this one settles what lies beside the file:
+// exactly one looks, keeps aside and opens; the others wait and then look again. (flock: it
+// leaves SQLite's own locks on the file alone and takes a file that can only be read.)
+class SettleLock
+{
+public:
+    explicit SettleLock(const QString &path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {}
+    }
+    ~SettleLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    SettleLock(const SettleLock &) = delete;
+    SettleLock &operator=(const SettleLock &) = delete;
+
+private:
+    int m_fd;
+};
+
+bool refuseForRights(const QString &path, const QString &refusal)
+{
+    MsgWarning(QStringLiteral("Базу данных ") + path + QStringLiteral(" не удалось открыть: ") + refusal + QStringLiteral("."));
+    return false;
+}
+
 // A journal or log left beside the file is applied by SQLite at the first read, whoever left
 // it: it is first applied to a copy aside, and only a result that passes the check may reach
 // the file. Otherwise it is kept under a dated name and the file stays as it is. False: the
@@ -338,22 +452,46 @@ bool settleLeftovers(const QString &path)
     const QString what = (one ? QStringLiteral("Рядом с файлом базы данных «%1» найден журнал незавершённой записи %2")
                               : QStringLiteral("Рядом с файлом базы данных «%1» найдены журналы незавершённой записи %2"))
                              .arg(QDir::toNativeSeparators(path), quotedNames(found));
-
-    QTemporaryDir aside(AsideFolderTemplate());
-    const QString copy = aside.filePath(QStringLiteral("check.db"));
-    bool copied = aside.isValid() && QFile::copy(path, copy);
+    // What stands in the way is said before anything is tried: a journal of another account
+    // cannot be read, and the file's own needs the file and its folder written to be applied.
     for (const QString &f : found)
-        copied = copied && QFile::copy(f, copy + f.mid(path.size()));
-    if (!copied) {
-        MsgWarning(what + QStringLiteral(", но проверить, подходит ли он к этому файлу, не удалось: нет места для копии во "
-                                         "временной папке «%1». Файл не открыт и оставлен без изменений; освободите место "
-                                         "на диске и запустите программу \"%2\" заново.")
-                              .arg(QDir::toNativeSeparators(QDir::tempPath()), MainCaption()));
-        return false;
+        if (::access(QFile::encodeName(f).constData(), R_OK) != 0)
+            return refuseForRights(path, QStringLiteral("нет прав на чтение журнала «%1»").arg(QDir::toNativeSeparators(f)));
+    if (const QString refusal = DbAccessRefusal(path); !refusal.isEmpty())
+        return refuseForRights(path, refusal);
+
+    const QString journal = path + QStringLiteral("-journal");
+    const bool otherState = found.contains(journal) && journalOfAnotherState(path, journal);
+    DbVerdict verdict;
+    if (!otherState) {
+        QTemporaryDir aside(AsideFolderTemplate());
+        const QString copy = aside.filePath(QStringLiteral("check.db"));
+        bool copied = aside.isValid() && QFile::copy(path, copy);
+        for (const QString &f : found)
+            copied = copied && QFile::copy(f, copy + f.mid(path.size()));
+        if (!copied) {
+            const QStorageInfo temp(QDir::tempPath());
+            const bool room = temp.isValid() && temp.bytesAvailable() > QFileInfo(path).size() * 2 + (1 << 20);
+            MsgWarning(what + QStringLiteral(", но проверить, подходит ли он к этому файлу, не удалось: %1. Файл не открыт и "
+                                             "оставлен без изменений; запустите программу \"%2\" заново, когда причина "
+                                             "будет устранена.")
+                                  .arg(room ? QStringLiteral("не удалось скопировать его во временную папку «%1»")
+                                                  .arg(QDir::toNativeSeparators(QDir::tempPath()))
+                                            : QStringLiteral("нет места для копии во временной папке «%1»")
+                                                  .arg(QDir::toNativeSeparators(QDir::tempPath())),
+                                       MainCaption()));
+            return false;
+        }
+        // The copy is written by the trial whatever the file's own mode.
+        for (const QString &f : QDir(aside.path()).entryList(QDir::Files))
+            QFile::setPermissions(aside.filePath(f), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        verdict = DbInspect(copy, true);
+        if (verdict.sound())
+            return true; // the file's own: SQLite applies it at the open that follows
+        // A trial that could not run says nothing of the journal.
+        if (verdict.kind == DbVerdict::Unreadable)
+            return refuseForRights(path, verdict.reason);
     }
-    const DbVerdict verdict = DbInspect(copy, true);
-    if (verdict.sound())
-        return true; // the file's own: SQLite applies it at the open that follows
 
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
     QStringList kept;
@@ -362,18 +500,27 @@ bool settleLeftovers(const QString &path)
         for (int n = 2; QFileInfo::exists(to); ++n)
             to = f + QLatin1Char('.') + stamp + QLatin1Char('-') + QString::number(n);
         if (!QFile::rename(f, to)) {
-            MsgWarning(what + QStringLiteral(", который не подходит к этому файлу, а отложить его не удалось: нет прав на "
-                                             "запись в папку «%1». Файл не открыт и оставлен без изменений.")
-                                  .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
+            const QString folder = QFileInfo(path).absolutePath();
+            const QString cause = ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0
+                                      ? QStringLiteral("нет прав на запись в папку «%1»").arg(QDir::toNativeSeparators(folder))
+                                      : QStringLiteral("переименовать его не удалось");
+            MsgWarning(what + QStringLiteral(", который не подходит к этому файлу, а отложить его не удалось: %1. Файл не "
+                                             "открыт и оставлен без изменений.")
+                                  .arg(cause));
             return false;
         }
+        // Kept aside, it holds the file's data as the file does: others lose their bits.
+        DbTakeOthersBits(to);
         kept << to;
     }
-    MsgWarning(what + (one ? QStringLiteral(", который не подходит к этому файлу: с ним файл оказался бы повреждён (%1). "
+    const QString why = otherState ? QStringLiteral("он остался от более ранней записи, и с ним пропали бы изменения, "
+                                                    "сохранённые в файле после неё")
+                                   : QStringLiteral("с ним файл оказался бы повреждён (%1)").arg(verdictReason(verdict));
+    MsgWarning(what + (one ? QStringLiteral(", который не подходит к этому файлу: %1. "
                                             "Файл базы данных оставлен без изменений, а журнал сохранён под именем %2.")
-                           : QStringLiteral(", которые не подходят к этому файлу: с ними файл оказался бы повреждён (%1). "
+                           : QStringLiteral(", которые не подходят к этому файлу: %1. "
                                             "Файл базы данных оставлен без изменений, а журналы сохранены под именами %2."))
-                          .arg(verdictReason(verdict), quotedNames(kept)));
+                          .arg(why, quotedNames(kept)));
     return true;
 }
 
@@ -389,6 +536,11 @@ bool runOpen(const QString &path, const QString &archiveDir)
         damagedFile(path, archiveDir);
         return false;
     }
+    // Held until the file is ours: another start that finds the same leftovers waits, and
+    // then looks again.
+    std::optional<SettleLock> settling;
+    if (!leftoversBeside(path).isEmpty())
+        settling.emplace(path);
     if (!settleLeftovers(path))
         return false;
 
@@ -429,10 +581,7 @@ bool runOpen(const QString &path, const QString &archiveDir)
                        + QStringLiteral("."));
             return false;
         }
-        MsgWarning(QStringLiteral("Для открытия базы данных: ") + path
-                   + QStringLiteral(" требуется монопольный доступ. Закройте все программы, использующие эту "
-                                    "базу данных, после чего запустите программу \"")
-                   + MainCaption() + QStringLiteral("\" заново."));
+        MsgWarning(DbExclusiveAccessText(path));
         return false;
     }
 
@@ -469,6 +618,14 @@ bool runOpen(const QString &path, const QString &archiveDir)
 }
 
 } // namespace
+
+QString DbExclusiveAccessText(const QString &path)
+{
+    return QStringLiteral("Для открытия базы данных: ") + path
+           + QStringLiteral(" требуется монопольный доступ. Закройте все программы, использующие эту "
+                            "базу данных, после чего запустите программу \"")
+           + MainCaption() + QStringLiteral("\" заново.");
+}
 
 QString DbAccessRefusal(const QString &path)
 {

@@ -13,6 +13,9 @@ bool DbCheck(const QString &path, bool create, const QString &archiveDir = QStri
 // nothing of the rights stands in the way.
 QString DbAccessRefusal(const QString &path);
 
+// The message for a file that another program (or another start of this one) holds.
+QString DbExclusiveAccessText(const QString &path);
+
 // What a database file is, judged without a word to the clerk and without writing into it.
 struct DbVerdict
 {

@@ -20,6 +20,9 @@
 #include <csignal>
 #include <limits>
 
+#include <sqlite3.h>
+#include <unistd.h>
+
 namespace {
 
 void creationError(const DbError &e, const QString &file)
@@ -46,6 +49,14 @@ QString datedCopyPattern(const QFileInfo &db)
     const QString suffix = db.suffix().isEmpty() ? QString() : QLatin1Char('.') + db.suffix();
     return QLatin1Char('^') + QRegularExpression::escape(db.completeBaseName())
            + QStringLiteral(" \\d{4}-\\d{2}-\\d{2} \\d{2}-\\d{2}-\\d{2}") + QRegularExpression::escape(suffix);
+}
+
+// The process of that number has ended (a number that is none counts as ended).
+bool runEnded(const QString &number)
+{
+    bool ok = false;
+    const qint64 pid = number.toLongLong(&ok);
+    return !ok || pid <= 1 || pid > std::numeric_limits<pid_t>::max() || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH);
 }
 
 void removeFileSet(const QString &path)
@@ -118,8 +129,7 @@ bool DbMakeNew(const QString &path, const std::vector<SeedSet> &seed)
     const QFileInfo target(link.isSymLink() ? link.symLinkTarget() : path);
     // Built aside and moved into place whole, so that no half-made file is ever left at
     // the path, whatever step fails.
-    const QString tmp = target.absolutePath() + QLatin1Char('/') + target.fileName() + QStringLiteral(".new-")
-                        + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    const QString tmp = HalfMadeName(target.absoluteFilePath(), QStringLiteral("new"));
     bool ok = DbCheck(tmp, true) && DbCheck(tmp, false);
     if (ok) {
         const QString conn = QStringLiteral("abitorium.seed");
@@ -136,7 +146,9 @@ bool DbMakeNew(const QString &path, const std::vector<SeedSet> &seed)
     // The working file holds personal data: readable by the owner only (its journals follow).
     if (ok)
         QFile::setPermissions(tmp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (ok && !QFile::rename(tmp, target.absoluteFilePath())) {
+    // Never over a file that another start has just put there (a rename would replace the
+    // file that start already works in): a link is refused when the name is taken.
+    if (ok && ::link(QFile::encodeName(tmp).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
         // Another instance may have made the file meanwhile; then that file is the one to open.
         if (!QFileInfo::exists(target.absoluteFilePath())) {
             creationError({-1, QStringLiteral("новый файл не удалось переименовать в «%1»").arg(DbShownPath(path))},
@@ -148,21 +160,31 @@ bool DbMakeNew(const QString &path, const std::vector<SeedSet> &seed)
     return ok;
 }
 
+void DbTakeOthersBits(const QString &path)
+{
+    const QFileDevice::Permissions others = QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (QFileInfo(path).isFile() && (QFile::permissions(path) & others))
+        QFile::setPermissions(path, QFile::permissions(path) & ~others);
+}
+
 bool DbCreate(const QString &path, const QString &archiveDir)
 {
     DbClose();
     if (!QFileInfo::exists(path) && !DbMakeNew(path))
         return false;
-    // A file copied in by hand may be readable by anyone: others lose their bits. The group's
-    // stay, for an office whose clerks share the file through one from accounts of their own.
-    const QFileDevice::Permissions others = QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-    if (QFileInfo(path).isFile() && (QFile::permissions(path) & others))
-        QFile::setPermissions(path, QFile::permissions(path) & ~others);
     if (!DbCheck(path, false, archiveDir))
         return false;
+    // A file copied in by hand may be readable by anyone: others lose their bits, once it has
+    // passed (a file only tried is left as it was). The group's stay, for an office whose
+    // clerks share the file through one from accounts of their own.
+    DbTakeOthersBits(path);
     DbError err;
     if (!DbOpenWorking(path, &err)) {
-        creationError(err, path);
+        // Another start took the file between the check and this open.
+        if ((err.number & 0xFF) == SQLITE_BUSY || (err.number & 0xFF) == SQLITE_LOCKED)
+            MsgWarning(DbExclusiveAccessText(path));
+        else
+            creationError(err, path);
         return false;
     }
     return true;
@@ -176,6 +198,12 @@ QString ChooseDbPath(const QString &programDir, bool programDirWritable, const Q
     if (!programDir.isEmpty() && (QFileInfo(beside).isFile() || programDirWritable))
         return beside;
     return QDir(dataDir).filePath(QStringLiteral("vuz.db"));
+}
+
+QString HalfMadeName(const QString &path, const QString &kind)
+{
+    return path + QLatin1Char('.') + kind + QLatin1Char('-') + QString::number(QCoreApplication::applicationPid())
+           + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128).left(8);
 }
 
 QString AsideFolderTemplate()
@@ -192,25 +220,24 @@ void RemoveDbLeftovers(const QString &dbPath, const QString &archiveDir)
         const QRegularExpressionMatch m = aside.match(f.fileName());
         if (!m.hasMatch() || f.isSymLink())
             continue;
-        bool ok = false;
-        const qint64 pid = m.captured(1).toLongLong(&ok);
-        const bool ended = ok && pid > 1 && pid <= std::numeric_limits<pid_t>::max()
-                           && pid != QCoreApplication::applicationPid() && ::kill(pid_t(pid), 0) != 0
-                           && errno == ESRCH;
-        if (ended)
+        if (runEnded(m.captured(1)) && m.captured(1).toLongLong() != QCoreApplication::applicationPid())
             QDir(f.absoluteFilePath()).removeRecursively();
     }
 
     const QFileInfo db(dbPath);
-    const QString tail = QStringLiteral("-[0-9a-f]{8}(-journal)?$");
+    // A name with the number of a run still going is that run's work in progress.
+    const QString tail = QStringLiteral("-(?:(?<run>\\d+)-)?[0-9a-f]{8}(-journal)?$");
     const QString dated = datedCopyPattern(db);
     auto sweep = [](const QString &folder, const QRegularExpression &own) {
         if (folder.isEmpty())
             return;
         const QDir dir(folder);
-        for (const QFileInfo &f : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
-            if (own.match(f.fileName()).hasMatch())
+        for (const QFileInfo &f : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+            const QRegularExpressionMatch m = own.match(f.fileName());
+            const QString run = m.captured(QStringLiteral("run"));
+            if (m.hasMatch() && (run.isEmpty() || run.toLongLong() == QCoreApplication::applicationPid() || runEnded(run)))
                 QFile::remove(f.absoluteFilePath());
+        }
     };
     sweep(db.absolutePath(), QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(db.fileName())
                                                 + QStringLiteral("\\.(new|part)") + tail));

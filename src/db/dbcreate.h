@@ -11,6 +11,9 @@
 // dated copy of it in archiveDir.
 bool DbCreate(const QString &path, const QString &archiveDir = QString());
 
+// Takes away the bits of others from a file of personal data; the group's stay.
+void DbTakeOthersBits(const QString &path);
+
 // Makes a complete new working file at path (which must not exist). Used by DbCreate and
 // by the "new file" command.
 bool DbMakeNew(const QString &path, const std::vector<SeedSet> &seed = ReferenceSeed());
@@ -31,6 +34,10 @@ void RemoveDbLeftovers(const QString &dbPath, const QString &archiveDir);
 // The newest dated copy of the file at dbPath in archiveDir (as the archive command names
 // them) that passes the check; "" when none does. copies: how many dated copies there are.
 QString NewestArchiveCopy(const QString &dbPath, const QString &archiveDir, int *copies = nullptr);
+
+// The name of a file made beside path and moved into place when whole ("new" or "part"): it
+// names the run, so that another run's clean-up leaves it alone while this one lives.
+QString HalfMadeName(const QString &path, const QString &kind);
 
 // A folder in the temporary folder for work aside (a QTemporaryDir template): it names the
 // run, so that the clean-up of a later run can tell a killed run's leftovers.

@@ -1114,7 +1114,9 @@ FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode, bool tel
     }
     // The list's points are of this day: its printouts and its check say so.
     w.exec(QStringLiteral("UPDATE PrZach SET dSpis=? WHERE ID=?"), {DbDateValue(QDate::currentDate()), orderId});
-    if (!w.ok() || !tx.commit())
+    if (w.ok() && !tx.commit())
+        w.fail(tx.error());
+    if (!w.ok())
         return failed();
     result.outcome = FillResult::Built;
     SetStatusText(Done);
@@ -1456,7 +1458,9 @@ qint64 ZachRowMove(QSqlDatabase db, qint64 orderId, qint64 rowId, int step, Zach
         w.exec(QStringLiteral("UPDATE SpZach SET sort=? WHERE ID=?"), {next.sort, rowId});
         w.exec(QStringLiteral("UPDATE SpZach SET sort=? WHERE ID=?"), {mine.sort, other});
     }
-    if (!w.ok() || !tx.commit()) {
+    if (w.ok() && !tx.commit())
+        w.fail(tx.error());
+    if (!w.ok()) {
         w.report();
         return 0;
     }

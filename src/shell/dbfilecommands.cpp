@@ -13,7 +13,6 @@
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <QTemporaryDir>
-#include <QUuid>
 
 
 #include <filesystem>
@@ -39,10 +38,7 @@ bool samePath(const QString &a, const QString &b)
     return ca == cb;
 }
 
-QString partName(const QString &path)
-{
-    return path + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128).left(8);
-}
+QString partName(const QString &path) { return HalfMadeName(path, QStringLiteral("part")); }
 
 // Moves from over to, replacing to in one step; what replaces a file takes its mode.
 bool replaceFile(const QString &from, const QString &to, QString *error)
@@ -115,6 +111,19 @@ bool readWholeDatabase(const QString &from, const QString &to, QString *error)
     // The chosen file as SQLite reads it, its journal applied: said about that file, once.
     const DbVerdict verdict = DbInspect(copy, true);
     if (!verdict.sound()) {
+        // A sound file that a journal beside it would spoil: the journal is what is named.
+        QStringList beside;
+        for (const QString &ext : {QStringLiteral("-journal"), QStringLiteral("-wal")})
+            if (QFileInfo::exists(from + ext))
+                beside << QDir::toNativeSeparators(from + ext);
+        const QString alone = aside.filePath(QStringLiteral("alone.db"));
+        if (!beside.isEmpty() && QFile::copy(from, alone) && DbInspect(alone, true).sound()) {
+            setError(error, QStringLiteral("Рядом с файлом «%1» лежит журнал незавершённой записи «%2», который к нему не "
+                                           "подходит: с ним файл оказался бы повреждён. Уберите журнал из папки копии или "
+                                           "выберите другую копию.")
+                                .arg(QDir::toNativeSeparators(from), beside.join(QStringLiteral("», «"))));
+            return false;
+        }
         setError(error, DbVerdictText(verdict, from));
         return false;
     }
@@ -298,6 +307,11 @@ bool OpenWorkingAtStart(const std::function<QString()> &chooseFile)
                            ? QStringLiteral("Файл базы данных «%1» не найден: ссылка указывает на «%2», а такого файла нет.")
                                  .arg(shown, QDir::toNativeSeparators(file.symLinkTarget()))
                            : QStringLiteral("Файл базы данных «%1» не найден.").arg(shown);
+        // A share or a stick not mounted takes the folder with it: that is what is said.
+        const QFileInfo where(file.isSymLink() ? file.symLinkTarget() : file.absoluteFilePath());
+        if (!where.absoluteDir().exists())
+            text = QStringLiteral("Файл базы данных «%1» не найден: нет папки «%2».")
+                       .arg(shown, QDir::toNativeSeparators(where.absolutePath()));
         text += QStringLiteral(" Возможно, он перемещён или удалён, или диск, на котором он находится, сейчас "
                                "недоступен.\n\nНажмите «Да», чтобы создать на этом месте новую пустую базу данных, "
                                "«Нет» — чтобы выбрать другой файл базы данных, «Отмена» — чтобы выйти из программы.");
@@ -306,9 +320,13 @@ bool OpenWorkingAtStart(const std::function<QString()> &chooseFile)
             DbMakeNew(path); // says itself why it could not; asked again then
             break;
         case MsgAnswer::No: {
+            // A chosen file that is refused (the check has said why) leaves the question as
+            // a cancelled choice does: the start ends only when the clerk says so.
             const QString chosen = chooseFile ? chooseFile() : QString();
-            if (!chosen.isEmpty())
-                path = chosen;
+            if (!chosen.isEmpty() && QFileInfo::exists(chosen) && DbCreate(chosen, archive)) {
+                SaveSetting(QStringLiteral("User"), QStringLiteral("dbRaspis"), QFileInfo(chosen).absoluteFilePath());
+                return true;
+            }
             break;
         }
         default: return false;

@@ -12,6 +12,7 @@
 #include "common/testdb.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "db/dbcreate.h"
 #include "exchange/frmprzayvab.h"
 #include "modalcatcher.h"
 #include "platform/messagebox.h"
@@ -741,6 +742,41 @@ private slots:
         about.show();
         QTest::keyClick(&about, Qt::Key_Escape);
         QVERIFY(!about.isVisible());
+    }
+
+    // Which file is open stands in the status line and in «О программе», and follows the
+    // file opened from the menu.
+    void workingFileIsShown()
+    {
+        std::unique_ptr<frmMain> w(loaded());
+        auto *shown = w->statusBar()->findChild<QLabel *>(QStringLiteral("WorkingFile"));
+        QVERIFY(shown);
+        QVERIFY(shown->isVisible());
+        QCOMPARE(shown->text(), QStringLiteral("База данных: ") + QDir::toNativeSeparators(m_db->path()));
+        {
+            frmAbout about(w.get());
+            QCOMPARE(about.findChild<QLineEdit *>(QStringLiteral("txtDbFile"))->text(), QDir::toNativeSeparators(m_db->path()));
+        }
+        const QString other = QDir(m_db->dir()).filePath(QStringLiteral("другая.db"));
+        {
+            ScriptedMessages quiet;
+            QVERIFY(DbMakeNew(other));
+        }
+        ModalCatcher catcher([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            if (!dialog)
+                return;
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(other);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        ScriptedMessages messages;
+        w->menuItem(QStringLiteral("mnuFileOpen"))->trigger();
+        QCOMPARE(WorkingDbPath(), other);
+        QCOMPARE(shown->text(), QStringLiteral("База данных: ") + QDir::toNativeSeparators(other));
+        frmAbout about(w.get());
+        QCOMPARE(about.findChild<QLineEdit *>(QStringLiteral("txtDbFile"))->text(), QDir::toNativeSeparators(other));
     }
 
     void loginDialog()

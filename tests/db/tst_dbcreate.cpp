@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QFile>
 #include <QTest>
 
 class TestDbCreate : public QObject
@@ -125,7 +126,18 @@ private slots:
         QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Fac (Naim) VALUES ('Исторический')")));
         QVERIFY(Exec(Db(), QStringLiteral("DELETE FROM FO WHERE ID=3")));
         DbClose();
-        const QByteArray before = fixture::fileHash(path);
+        // An opening moves the file's change counter (and the number that says the header's
+        // page count is current) and nothing else.
+        const auto content = [&] {
+            QFile f(path);
+            QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            if (bytes.size() >= 100) {
+                bytes.replace(24, 4, QByteArray(4, '\0'));
+                bytes.replace(92, 4, QByteArray(4, '\0'));
+            }
+            return bytes;
+        };
+        const QByteArray before = content();
 
         ScriptedMessages msgs;
         QVERIFY(DbCreate(path));
@@ -134,7 +146,7 @@ private slots:
         QCOMPARE(RowCount(QStringLiteral("FO")), 2);
         QCOMPARE(RowCount(QStringLiteral("Budget")), 3);
         DbClose();
-        QCOMPARE(fixture::fileHash(path), before);
+        QVERIFY(content() == before);
     }
 
     void secondInstanceIsRefused()

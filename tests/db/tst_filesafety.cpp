@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -97,6 +98,66 @@ bool leaveUnfinished(const QString &path, const QString &how, const QStringList 
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A file's own unfinished write, as a save killed during its commit leaves it: the journal
+// holds the pages as they were, and none of the change has reached the file yet.
+bool leaveOwnJournal(const QString &path, const QStringList &statements)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray before = f.readAll();
+    f.close();
+    if (!leaveUnfinished(path, QStringLiteral("journal"), statements))
+        return false;
+    QFile back(path);
+    return back.open(QIODevice::WriteOnly | QIODevice::Truncate) && back.write(before) == before.size();
+}
+
+// Starts of the program on path in several processes at once, as a clerk's double clicks
+// give: each prepares the file as start-up does and, when it runs, holds it a while. What
+// each said, one line each: "ran:" or "refused:" and its messages.
+QStringList raceStarts(const QString &path, int starts)
+{
+    int go[2], back[2];
+    if (pipe(go) != 0 || pipe(back) != 0)
+        return {};
+    QList<pid_t> children;
+    for (int i = 0; i < starts; ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            ::close(go[1]);
+            char c;
+            if (::read(go[0], &c, 1) != 0)
+                _exit(5);
+            ScriptedMessages msgs;
+            const bool ok = DbCreate(path);
+            if (ok) {
+                RemoveDbLeftovers(path, QString());
+                QThread::msleep(300); // it runs; the others meet it
+            }
+            DbClose();
+            const QByteArray said = ((ok ? QStringLiteral("ran:") : QStringLiteral("refused:"))
+                                     + msgs.texts().join(QLatin1Char('|')) + QLatin1Char('\n'))
+                                        .toUtf8();
+            if (::write(back[1], said.constData(), size_t(said.size())) != said.size())
+                _exit(4);
+            _exit(0);
+        }
+        children << pid;
+    }
+    ::close(go[0]);
+    ::close(go[1]); // all start at once
+    ::close(back[1]);
+    QByteArray all;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(back[0], buf, sizeof buf)) > 0;)
+        all.append(buf, n);
+    ::close(back[0]);
+    for (pid_t pid : std::as_const(children))
+        waitpid(pid, nullptr, 0);
+    return QString::fromUtf8(all).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QString applicantsSql(int from, int to, const QString &surname)
@@ -203,15 +264,18 @@ private slots:
         QTest::newRow("empty") << "empty";
         QTest::newRow("missing table") << "missing table";
         QTest::newRow("wrong size") << "wrong size";
+        QTest::newRow("text") << "text";
     }
     void refusedFilesAreLeftAsTheyWere()
     {
         QFETCH(QString, kind);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("vuz.db"));
-        if (kind == QLatin1String("empty")) {
+        if (kind == QLatin1String("empty") || kind == QLatin1String("text")) {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
+            if (kind == QLatin1String("text"))
+                QVERIFY(f.write(QByteArray(4096, 'x')) == 4096);
         } else {
             QVERIFY(fixture::makeBaseFile(path, [&](TableSpec &t) {
                 if (kind == QLatin1String("missing table") && t.name == QLatin1String("Spec"))
@@ -228,6 +292,13 @@ private slots:
         QCOMPARE(QFileInfo(path).size(), size);
         QCOMPARE(fixture::fileHash(path), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("vuz.db")});
+        // Tried at start-up with bits for others: refused, it keeps them.
+        QVERIFY(chmod(QFile::encodeName(path).constData(), 0644) == 0);
+        QVERIFY(!DbCreate(path));
+        QCOMPARE(fixture::fileHash(path), before);
+        struct stat st;
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), 0644);
     }
 
     // An import killed during its commit leaves its journal; the next start puts the file back
@@ -305,6 +376,10 @@ private slots:
         QCOMPARE(kept.size(), 1);
         const QString keptPath = dir.filePath(kept.first());
         QCOMPARE(fixture::fileHash(keptPath), leftoverBefore);
+        // Kept aside, it holds the data as the file does: others lose their bits.
+        struct stat st;
+        QVERIFY(::stat(QFile::encodeName(keptPath).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07), 0);
         const QDateTime stamp = QDateTime::fromString(kept.first().mid(QStringLiteral("vuz.db").size() + suffix.size() + 1),
                                                       QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
         QVERIFY2(stamp.isValid() && stamp.secsTo(start) <= 1 && start.secsTo(stamp) <= 60, qPrintable(kept.first()));
@@ -324,6 +399,212 @@ private slots:
         DbClose();
         QCOMPARE(msgs.count(), 0);
         QCOMPARE(fixture::fileHash(keptPath), leftoverBefore);
+    }
+
+    // A journal of the file's own earlier state: a save killed during its commit, the file then
+    // moved away without it, three saves made there, and the file put back beside the old
+    // journal. Applying it would take the three saves away: it is kept aside with the warning.
+    void journalOfAnEarlierStateIsKeptAside()
+    {
+        QTemporaryDir dir;
+        const QString path = madeFile(dir);
+        QVERIFY(!path.isEmpty());
+        QVERIFY(fixture::execOn(path, {applicantsSql(1, 3000, QStringLiteral("Иванов"))}));
+        QVERIFY(leaveOwnJournal(path, {QStringLiteral("UPDATE Abit SET Fam='Убитый'"),
+                                       applicantsSql(5001, 7000, QStringLiteral("Новый"))}));
+        const QString journal = path + QStringLiteral("-journal");
+        QVERIFY(QFileInfo(journal).size() > 0);
+        const QByteArray journalBefore = fixture::fileHash(journal);
+
+        QTemporaryDir elsewhere;
+        const QString moved = elsewhere.filePath(QStringLiteral("vuz.db"));
+        QVERIFY(QFile::rename(path, moved));
+        {
+            ScriptedMessages msgs;
+            QVERIFY(DbCreate(moved));
+            for (int save = 1; save <= 3; ++save)
+                QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Abit (RegN, Fam, Name) VALUES (?, 'Сохранённый', 'Пётр')"),
+                             {10000 + save}));
+            DbClose();
+            QCOMPARE(msgs.count(), 0);
+        }
+        QVERIFY(QFile::rename(moved, path));
+
+        ScriptedMessages msgs;
+        QVERIFY(DbCreate(path));
+        DbClose();
+        QCOMPARE(msgs.count(), 1);
+        QVERIFY2(msgs.last().contains(QStringLiteral("который не подходит к этому файлу: он остался от более ранней записи")),
+                 qPrintable(msgs.last()));
+        QVERIFY(!QFileInfo::exists(journal));
+        const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("vuz.db-journal.*")}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(fixture::fileHash(dir.filePath(kept.first())), journalBefore);
+        QCOMPARE(fixture::valueOn(path, QStringLiteral("SELECT COUNT(*) FROM Abit WHERE Fam='Сохранённый'")).toInt(), 3);
+        QCOMPARE(fixture::valueOn(path, QStringLiteral("SELECT COUNT(*) FROM Abit")).toInt(), 3003);
+    }
+
+    // A journal of the file's own last write is applied whichever start finds it, also after
+    // the program's own opening moved the counter.
+    void ownJournalAfterAnOpeningIsRolledBack()
+    {
+        QTemporaryDir dir;
+        const QString path = madeFile(dir);
+        QVERIFY(!path.isEmpty());
+        {
+            ScriptedMessages msgs;
+            QVERIFY(DbCreate(path));
+            QVERIFY(Exec(Db(), applicantsSql(1, 3000, QStringLiteral("Иванов"))));
+            DbClose();
+        }
+        QVERIFY(leaveUnfinished(path, QStringLiteral("journal"),
+                                {QStringLiteral("UPDATE Abit SET Fam='Убитый'"), applicantsSql(5001, 7000, QStringLiteral("Новый"))}));
+        ScriptedMessages msgs;
+        QVERIFY(DbCreate(path));
+        DbClose();
+        QCOMPARE(msgs.texts(), QStringList());
+        QCOMPARE(fixture::valueOn(path, QStringLiteral("SELECT COUNT(*) FROM Abit WHERE Fam='Иванов'")).toInt(), 3000);
+        QCOMPARE(fixture::valueOn(path, QStringLiteral("SELECT COUNT(*) FROM Abit")).toInt(), 3000);
+    }
+
+    // What stands in the way of the file's own journal is said as it is, and nothing of the
+    // file or the journal is touched: a read-only file (its journal would otherwise be judged
+    // on a copy that could not be written and set aside), a folder the account cannot write,
+    // a journal of another account that cannot be read.
+    void ownJournalInTheWayOfRights_data()
+    {
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<bool>("journalOurs");
+        QTest::addColumn<QString>("reason"); // %1 the file, %2 the folder, %3 the journal
+        QTest::newRow("read-only file") << 0400 << 0777 << true << "файл «%1» доступен только для чтения";
+        QTest::newRow("folder that cannot be written") << 0600 << 0555 << true << "нет прав на запись в папку «%2»";
+        QTest::newRow("another account's journal") << 0600 << 0777 << false << "нет прав на чтение журнала «%3»";
+    }
+    void ownJournalInTheWayOfRights()
+    {
+        QFETCH(int, fileMode);
+        QFETCH(int, folderMode);
+        QFETCH(bool, journalOurs);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = madeFile(dir);
+        QVERIFY(!path.isEmpty());
+        QVERIFY(fixture::execOn(path, {applicantsSql(1, 3000, QStringLiteral("Иванов"))}));
+        QVERIFY(leaveUnfinished(path, QStringLiteral("journal"),
+                                {QStringLiteral("UPDATE Abit SET Fam='Убитый'"), applicantsSql(5001, 7000, QStringLiteral("Новый"))}));
+        const QString journal = path + QStringLiteral("-journal");
+        const QByteArray before = fixture::fileHash(path);
+        const QByteArray journalBefore = fixture::fileHash(journal);
+        QVERIFY(chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+        QVERIFY(chmod(QFile::encodeName(path).constData(), mode_t(fileMode)) == 0);
+        QVERIFY(chown(QFile::encodeName(journal).constData(), journalOurs ? 65534 : 0, journalOurs ? 65534 : 0) == 0);
+        QVERIFY(chmod(QFile::encodeName(journal).constData(), 0600) == 0);
+        QVERIFY(chmod(QFile::encodeName(dir.path()).constData(), mode_t(folderMode)) == 0);
+        const QString said = checkAsUnprivileged(path);
+        chmod(QFile::encodeName(dir.path()).constData(), 0700);
+        QCOMPARE(said, QStringLiteral("Базу данных ") + path + QStringLiteral(" не удалось открыть: ")
+                           + QString(reason).replace(QStringLiteral("%1"), path).replace(QStringLiteral("%2"), dir.path())
+                                 .replace(QStringLiteral("%3"), journal)
+                           + QLatin1Char('.'));
+        QCOMPARE(fixture::fileHash(path), before);
+        QCOMPARE(fixture::fileHash(journal), journalBefore);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{QStringLiteral("vuz.db"), QStringLiteral("vuz.db-journal")}));
+    }
+
+    // Starts racing over a journal that does not fit: exactly one keeps it aside and runs;
+    // the others are told the file is held, never a cause that is not there.
+    void startsRacingOverAStrangeJournal()
+    {
+        QTemporaryDir dir;
+        const QString path = madeFile(dir);
+        QVERIFY(!path.isEmpty());
+        const QString other = dir.filePath(QStringLiteral("другая.db"));
+        QVERIFY(leaveUnfinished(other, QStringLiteral("commit"),
+                                {QStringLiteral("CREATE TABLE t(a, b)"),
+                                 QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
+                                                "INSERT INTO t SELECT i, randomblob(300) FROM n")}));
+        QVERIFY(leaveUnfinished(other, QStringLiteral("journal"), {QStringLiteral("UPDATE t SET b=randomblob(400)")}));
+        QVERIFY(QFile::copy(other + QStringLiteral("-journal"), path + QStringLiteral("-journal")));
+        constexpr int Starts = 6;
+        const QStringList said = raceStarts(path, Starts);
+        QCOMPARE(said.size(), Starts);
+        int keptAside = 0;
+        for (const QString &one : said) {
+            keptAside += one.contains(QStringLiteral("не подходит к этому файлу")) ? 1 : 0;
+            QVERIFY2(!one.contains(QStringLiteral("нет места")) && !one.contains(QStringLiteral("нет прав"))
+                         && !one.contains(QStringLiteral("не удалось")),
+                     qPrintable(one));
+            QVERIFY2(one.startsWith(QStringLiteral("ran:")) || one.contains(QStringLiteral("требуется монопольный доступ")),
+                     qPrintable(one));
+        }
+        QCOMPARE(keptAside, 1);
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("vuz.db-journal.*")}, QDir::Files).size(), 1);
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral("-journal"))
+                || QFileInfo(path + QStringLiteral("-journal")).size() == 0
+                || QFile(path + QStringLiteral("-journal")).open(QIODevice::ReadOnly) == false
+                || fixture::fileHash(path + QStringLiteral("-journal")) != fixture::fileHash(other + QStringLiteral("-journal")));
+    }
+
+    // The file deleted while a save commits, after the commit hook has looked: the save is
+    // refused with the moved file's reason at once, never reported as saved.
+    void fileDeletedDuringACommit_data()
+    {
+        QTest::addColumn<bool>("inTransaction");
+        QTest::newRow("a transaction") << true;
+        QTest::newRow("a statement alone") << false;
+    }
+    void fileDeletedDuringACommit()
+    {
+        QFETCH(bool, inTransaction);
+        QTemporaryDir dir;
+        const QString path = madeFile(dir);
+        QVERIFY(!path.isEmpty());
+        ScriptedMessages msgs;
+        QVERIFY(DbCreate(path));
+        struct Deleter
+        {
+            QByteArray file;
+            QByteArray when;
+        } deleter{QFile::encodeName(path), inTransaction ? "RELEASE" : "INSERT"};
+        // At the end of the statement that commits: past the commit hook.
+        sqlite3_trace_v2(
+            SqliteHandle(Db()), SQLITE_TRACE_PROFILE,
+            [](unsigned, void *ctx, void *stmt, void *) {
+                auto *d = static_cast<Deleter *>(ctx);
+                if (QByteArray(sqlite3_sql(static_cast<sqlite3_stmt *>(stmt))).startsWith(d->when))
+                    ::unlink(d->file.constData());
+                return 0;
+            },
+            &deleter);
+        const QString insert = QStringLiteral("INSERT INTO Fac (Naim) VALUES ('Исторический')");
+        DbError error;
+        if (inTransaction) {
+            DbTransaction tx;
+            QVERIFY(Exec(Db(), insert));
+            QVERIFY(!tx.commit());
+            error = tx.error();
+        } else {
+            QVERIFY(!Exec(Db(), insert, {}, &error));
+        }
+        sqlite3_trace_v2(SqliteHandle(Db()), 0, nullptr, nullptr);
+        QCOMPARE(error.number, DbFileMovedError);
+        QCOMPARE(error.description, path);
+        DbClose();
+    }
+
+    // First starts racing where there is no file yet: one makes it and runs, the others are
+    // told it is held; none loses its half-made file to another's clean-up.
+    void firstStartsRacing()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("vuz.db"));
+        const QStringList said = raceStarts(path, 6);
+        QCOMPARE(said.size(), 6);
+        for (const QString &one : said)
+            QVERIFY2(one == QLatin1String("ran:") || one.contains(QStringLiteral("требуется монопольный доступ")),
+                     qPrintable(one));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("vuz.db")});
     }
 
     void workingFileChoice_data()

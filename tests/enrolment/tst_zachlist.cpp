@@ -8,7 +8,11 @@
 #include <QDate>
 #include <QDir>
 #include <QSet>
+#include <QFile>
 #include <QTest>
+
+#include <sqlite3.h>
+#include <cstdio>
 
 using namespace Campaign;
 
@@ -895,6 +899,47 @@ private slots:
             const ListOrder order = form == OrderForm::Display ? ListOrder::Display : ListOrder::Enrolment;
             QCOMPARE(ZachListOrder(Db(), 1, averageScore ? ZachMode::AverageScore : ZachMode::Exams, order), window);
         }
+    }
+
+    // A commit the file refuses (here: the file moved away while the program runs) is said
+    // with its own reason, for the list built and for a row moved alike.
+    void refusedCommitSaysWhy_data()
+    {
+        QTest::addColumn<bool>("build");
+        QTest::newRow("list built") << true;
+        QTest::newRow("row moved") << false;
+    }
+    void refusedCommitSaysWhy()
+    {
+        QFETCH(bool, build);
+        QVERIFY(test(1, 1));
+        ready(1);
+        ready(2);
+        row(1, 1, 1, 10, 80);
+        const qint64 b = row(2, 1, 1, 20, 80);
+        // Moved away as the commit starts: every statement before it went through.
+        struct Mover
+        {
+            QByteArray from, to;
+        } mover{QFile::encodeName(m_db->path()), QFile::encodeName(m_db->path() + QStringLiteral(".moved"))};
+        sqlite3_trace_v2(
+            SqliteHandle(Db()), SQLITE_TRACE_STMT,
+            [](unsigned, void *ctx, void *stmt, void *) {
+                auto *m = static_cast<Mover *>(ctx);
+                if (QByteArray(sqlite3_sql(static_cast<sqlite3_stmt *>(stmt))).startsWith("RELEASE"))
+                    ::rename(m->from.constData(), m->to.constData());
+                return 0;
+            },
+            &mover);
+        if (build)
+            QVERIFY(ZachListFill(Db(), 1, ZachMode::AverageScore).outcome != FillResult::Built);
+        else
+            QCOMPARE(ZachRowMove(Db(), 1, b, -1, ZachMode::Exams), qint64(0));
+        sqlite3_trace_v2(SqliteHandle(Db()), 0, nullptr, nullptr);
+        QVERIFY(QFile::rename(m_db->path() + QStringLiteral(".moved"), m_db->path()));
+        QVERIFY(msgs().count() >= 1);
+        QVERIFY2(msgs().last().contains(QStringLiteral("перемещён или удалён")), qPrintable(msgs().last()));
+        QVERIFY2(!msgs().last().contains(QStringLiteral("причина неизвестна")), qPrintable(msgs().last()));
     }
 
     // ---- moving rows ------------------------------------------------------------------

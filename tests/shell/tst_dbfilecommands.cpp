@@ -20,6 +20,7 @@
 #include <csignal>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -303,13 +304,23 @@ private slots:
             << "other" << "Файл «%1» не является базой данных программы \"Абиториум\": в нём нет таблицы Fac.";
         QTest::newRow("a table missing")
             << "no Spec" << "Файл «%1» не является базой данных программы \"Абиториум\": в нём нет таблицы Spec.";
+        QTest::newRow("a sound copy with another file's journal beside")
+            << "strange journal"
+            << "Рядом с файлом «%1» лежит журнал незавершённой записи «%1-journal», который к нему не подходит: с ним файл "
+               "оказался бы повреждён. Уберите журнал из папки копии или выберите другую копию.";
     }
     void restoreFromWhatIsNotOurDatabase()
     {
         QFETCH(QString, kind);
         QFETCH(QString, said);
         const QString chosen = QDir(m_db->dir()).filePath(QStringLiteral("выбранный.db"));
-        if (kind == QLatin1String("other") || kind == QLatin1String("no Spec")) {
+        if (kind == QLatin1String("strange journal")) {
+            QString error;
+            QVERIFY(DbBackupTo(chosen, &error));
+            const QString other = QDir(m_db->dir()).filePath(QStringLiteral("другая.db"));
+            QVERIFY(leaveInterrupted(other, QStringLiteral("journal")));
+            QVERIFY(QFile::copy(other + QStringLiteral("-journal"), chosen + QStringLiteral("-journal")));
+        } else if (kind == QLatin1String("other") || kind == QLatin1String("no Spec")) {
             QString error;
             if (kind == QLatin1String("no Spec")) {
                 QVERIFY(DbBackupTo(chosen, &error));
@@ -404,6 +415,72 @@ private slots:
             QVERIFY(!QFileInfo::exists(gone));
         }
         DbClose();
+    }
+
+    // A file chosen in place of the missing one that is no database of ours is refused with
+    // its reason and left exactly as it was; the question comes again, and the start ends
+    // only when the clerk says so.
+    void wrongFileChosenAtStartAsksAgain()
+    {
+        DbClose();
+        const QDir dir(m_db->dir());
+        const QString gone = dir.filePath(QStringLiteral("нет/vuz.db"));
+        const QString text = dir.filePath(QStringLiteral("записка.txt"));
+        {
+            QFile f(text);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.write(QByteArray(4096, 'x')) == 4096);
+        }
+        QVERIFY(::chmod(QFile::encodeName(text).constData(), 0644) == 0);
+        const QByteArray before = [&] {
+            QFile f(text);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        SaveSetting(QStringLiteral("User"), QStringLiteral("dbRaspis"), gone);
+        ScriptedMessages messages;
+        messages.answer(MsgAnswer::No);
+        messages.answer(MsgAnswer::Cancel);
+        int asked = 0;
+        QVERIFY(!OpenWorkingAtStart([&] {
+            ++asked;
+            return text;
+        }));
+        QCOMPARE(asked, 1);
+        QCOMPARE(messages.count(), 3);
+        QVERIFY(messages.shown().at(0).text.startsWith(QStringLiteral("Файл базы данных «%1» не найден").arg(gone)));
+        QVERIFY2(messages.shown().at(1).text.startsWith(QStringLiteral("Возникли непредвиденные ошибки")),
+                 qPrintable(messages.shown().at(1).text));
+        QCOMPARE(messages.shown().at(2).text, messages.shown().at(0).text);
+        QVERIFY(!DbIsOpen());
+        QCOMPARE(GetSetting(QStringLiteral("User"), QStringLiteral("dbRaspis")), gone);
+        QFile f(text);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        struct stat st;
+        QVERIFY(::stat(QFile::encodeName(text).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), 0644);
+    }
+
+    // A stored file whose folder has gone (a share or a stick not mounted): the folder is
+    // what is said to be missing, at the question and when a new file is asked for there.
+    void workingFileInAMissingFolder()
+    {
+        DbClose();
+        const QString folder = QDir(m_db->dir()).filePath(QStringLiteral("флешка"));
+        const QString gone = QDir(folder).filePath(QStringLiteral("vuz.db"));
+        SaveSetting(QStringLiteral("User"), QStringLiteral("dbRaspis"), gone);
+        ScriptedMessages messages;
+        messages.answer(MsgAnswer::Yes);
+        messages.answer(MsgAnswer::Cancel);
+        QVERIFY(!OpenWorkingAtStart([] { return QString(); }));
+        QCOMPARE(messages.count(), 3);
+        QVERIFY2(messages.shown().at(0).text.startsWith(
+                     QStringLiteral("Файл базы данных «%1» не найден: нет папки «%2».").arg(gone, folder)),
+                 qPrintable(messages.shown().at(0).text));
+        QCOMPARE(messages.shown().at(1).text,
+                 QStringLiteral("Произошла непредвиденная ошибка при создании файла базы данных: нет папки «%1».").arg(folder));
+        QCOMPARE(messages.shown().at(2).text, messages.shown().at(0).text);
+        QVERIFY(!QFileInfo::exists(folder));
     }
 
     // Making the working file at a link that leads nowhere makes it where the link leads.

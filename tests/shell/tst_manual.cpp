@@ -261,6 +261,14 @@ private slots:
         QTest::newRow("working file") << QStringList{"не создает вместо него пустой файл", "откладывает его под именем с датой и временем",
                                                      "которая сама прошла проверку"}
                                       << QStringList{};
+        QTest::newRow("which file is open") << QStringList{"его путь стоит в строке состояния внизу главного окна",
+                                                           "в окне справка → о программе",
+                                                           "программа все равно продолжит работать со старым файлом",
+                                                           "чтобы перейти на другой файл, выберите его командой"}
+                                            << QStringList{};
+        QTest::newRow("a journal of an earlier state")
+            << QStringList{"журнал более раннего состояния этого же файла", "не трогает ни файл, ни журнал"}
+            << QStringList{};
     }
     void manualSaysWhatTheProgramDoes()
     {
