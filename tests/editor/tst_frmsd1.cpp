@@ -2147,8 +2147,6 @@ private slots:
         ed->Cancel_Click();
     }
 
-    // On a screen smaller than the form (the offscreen screen is 800x600) the dialog fits the
-    // screen and scrolls; the field that takes the focus is scrolled into view.
     // Exam-list numbers are never shared, as the exam list prints them: a new or copied
     // applicant takes the one after the highest held, and a number another holds is replaced
     // with a question, as a registration number is.
@@ -2245,6 +2243,8 @@ private slots:
         ed->done(QDialog::Rejected);
     }
 
+    // On a screen smaller than the form (the offscreen screen is 800x600) the dialog fits the
+    // screen and scrolls; the field that takes the focus is scrolled into view.
     void smallScreenScrolls()
     {
         auto ed = open(21, 1, false, 0);
