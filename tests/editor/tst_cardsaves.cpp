@@ -16,9 +16,13 @@
 #include "shell/settings.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -188,6 +192,37 @@ private slots:
         QCOMPARE(answers.pending(), 0);
         QVERIFY(Hand().DlgOk);
         QCOMPARE(FieldVal(sql, QStringLiteral("v")).toString(), stored);
+    }
+
+    // Real notches over the applicant's card on a laptop's screen: the card scrolls, the level
+    // and the birth date under the pointer stay as they were.
+    void wheelScrollsTheCard()
+    {
+        ResetHandOver();
+        Hand().TipSpr = 21;
+        Hand().CurId = 1;
+        Hand().EditExisting = true;
+        Hand().SelMode = true;
+        frmSD1 card;
+        auto *scroll = card.findChild<QScrollArea *>(QStringLiteral("EditorScroll"));
+        QVERIFY(scroll);
+        QComboBox *level = card.cm1(card.fieldIdx(QStringLiteral("Уровень образования")));
+        QDateEdit *birth = card.dt1(card.fieldIdx(QStringLiteral("Дата рождения")));
+        const int chosen = level->currentIndex();
+        const QDate born = birth->date();
+        card.show();
+        QVERIFY(RealInput::waitActive(&card));
+        RealInput::wheel(birth, -2);
+        RealInput::settle();
+        QCOMPARE(birth->date(), born);
+        QVERIFY(scroll->verticalScrollBar()->value() > 0);
+        scroll->ensureWidgetVisible(level);
+        RealInput::settle();
+        RealInput::wheel(level, -1);
+        RealInput::settle();
+        QCOMPARE(level->currentIndex(), chosen);
+        QVERIFY(!card.isDirty());
+        card.done(QDialog::Rejected);
     }
 };
 

@@ -83,6 +83,36 @@ EdDateEdit *dateBox(QDateEdit *d) { return static_cast<EdDateEdit *>(d); }
 // A date box's value as its tag holds it: blank when it holds no date.
 QString dateTag(QDateEdit *d) { return dateBox(d)->isBlank() ? QString() : dateTag(d->date()); }
 
+// The wheel scrolls the card; it changes a list or a date only in the field the clerk is in,
+// never one the pointer happens to pass over. Installed last, it acts before the list's own
+// watchers, so a notch passing over the list of every applicant does not read it.
+class WheelGuard : public QObject
+{
+public:
+    explicit WheelGuard(QWidget *field)
+        : QObject(field)
+        , m_field(field)
+    {
+        field->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Wheel || watched != m_field)
+            return QObject::eventFilter(watched, event);
+        QWidget *card = m_field->window();
+        QWidget *f = card->focusWidget();
+        if (f && (f == m_field || m_field->isAncestorOf(f)))
+            return false;
+        if (auto *scroll = card->findChild<QScrollArea *>(QStringLiteral("EditorScroll")))
+            QCoreApplication::sendEvent(scroll->viewport(), event);
+        return true;
+    }
+
+private:
+    QWidget *m_field;
+};
+
 } // namespace
 
 frmSD1::frmSD1(QWidget *parent, bool readOnly)
@@ -231,7 +261,7 @@ void frmSD1::buildField(int i)
         w->setEnabled(!EdReadOnly);
         w->installEventFilter(this);
         w->setProperty("fieldIndex", i);
-        // A wheel notch passing over a list or a date does not enter it (see the wheel below).
+        // A wheel notch passing over a list or a date does not enter it (WheelGuard).
         if (w->focusPolicy() == Qt::WheelFocus)
             w->setFocusPolicy(Qt::StrongFocus);
     };
@@ -403,6 +433,9 @@ void frmSD1::buildField(int i)
     }
     if (m_rec)
         loadValue(i, v);
+    for (QWidget *w : {static_cast<QWidget *>(Cm1[size_t(i)]), static_cast<QWidget *>(DT1[size_t(i)])})
+        if (w)
+            new WheelGuard(w);
 
     if (i == SprTitleFld(EdKind)) {
         if (Text1[size_t(i)] && d.ctl == FkText)
@@ -1135,7 +1168,6 @@ bool frmSD1::eventFilter(QObject *watched, QEvent *event)
     case QEvent::FocusOut:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
         break;
     default:
         return QDialog::eventFilter(watched, event);
@@ -1146,18 +1178,7 @@ bool frmSD1::eventFilter(QObject *watched, QEvent *event)
         return QDialog::eventFilter(watched, event);
     const int i = fi.toInt();
     switch (event->type()) {
-    case QEvent::Wheel: {
-        // The wheel scrolls the card; it changes a list or a date only in the field the clerk
-        // is in, never one the pointer happens to pass over.
-        if (!qobject_cast<QComboBox *>(w) && !qobject_cast<QDateEdit *>(w))
-            break;
-        QWidget *f = focusWidget();
-        if (f && (f == w || w->isAncestorOf(f)))
-            break;
-        if (auto *scroll = findChild<QScrollArea *>(QStringLiteral("EditorScroll")))
-            QCoreApplication::sendEvent(scroll->viewport(), event);
-        return true;
-    }
+
     case QEvent::KeyPress: {
         auto *k = static_cast<QKeyEvent *>(event);
         const auto mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
