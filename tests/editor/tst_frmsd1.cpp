@@ -217,8 +217,11 @@ private slots:
         QVERIFY(ed->isDirty());
         QCOMPARE(m_msg->count(), 0);
         // Dates of a new row are today's; combos with no default show nothing chosen.
+        // A certificate's date is the one written on it: it starts empty.
         for (int i = 0; i < fields; ++i)
-            if (QDateEdit *d = ed->dt1(i))
+            if (tip == 23 && i == ed->fieldIdx(QStringLiteral("Дата выдачи")))
+                QCOMPARE(ed->dateText(i), QString());
+            else if (QDateEdit *d = ed->dt1(i))
                 QCOMPARE(d->date(), tip == 21 && i == 7 ? QDate::currentDate().addYears(-17) : QDate::currentDate());
     }
 
@@ -229,7 +232,9 @@ private slots:
         QCOMPARE(ed->text1(1)->text(), QStringLiteral("1"));
         QCOMPARE(ed->cm1(20)->currentText(), QStringLiteral("Нет льгот"));
         QCOMPARE(ed->text3(18)->text(), QString::number(QDate::currentDate().year()));
-        QVERIFY(ed->ch1(40)->isChecked());
+        // The need of a hostel and the consents are the applicant's to state: none is ticked.
+        for (int i : {34, 35, 38, 39, 40})
+            QVERIFY2(!ed->ch1(i)->isChecked(), qPrintable(ed->defs()[size_t(i)].caption));
         QVERIFY(!ed->ch1(42)->isEnabled());
         // A detail row preselects its applicant; a filtered list its master row.
         ed = open(15, 0, false, 2);
@@ -1192,6 +1197,7 @@ private slots:
         if (giveTo > 0) {
             QComboBox *abit = ed->cm1(0);
             QTest::mouseClick(abit, Qt::LeftButton, {}, QPoint(10, abit->height() / 2));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_End); // the list of everyone is read at a key
             const QString name = abit->itemText(abit->findData(giveTo));
             QVERIFY(!name.isEmpty());
             abit->lineEdit()->selectAll();
@@ -1243,6 +1249,7 @@ private slots:
         whenEditorOpens([&seen](frmSD1 *ed) {
             seen = true;
             ed->cm1(20)->setCurrentIndex(ed->cm1(20)->findData(12)); // "Льгота" is required
+            ed->ch1(40)->setChecked(true); // the consent given
             QCOMPARE(QApplication::focusWidget(), ed->text1(4));
             TypeLikeAKeyboard(QStringLiteral("Смирнова\tАнна\tПетровна\t01.02.2007"));
             QCOMPARE(ed->cm1(9)->currentIndex(), -1); // "Пол" not reached
@@ -1906,6 +1913,7 @@ private slots:
         QFETCH(QString, stored);
         auto ed = open(21, 0);
         ed->cm1(20)->setCurrentIndex(ed->cm1(20)->findData(12)); // "Льгота" is required
+        ed->ch1(40)->setChecked(true); // the consent given
         QVERIFY(shownActive(ed.get()));
         QTRY_COMPARE(QApplication::focusWidget(), ed->text1(4));
         TypeLikeAKeyboard(fam + QLatin1Char('\t') + name + QLatin1Char('\t') + otch);
@@ -2203,6 +2211,102 @@ private slots:
         for (QPushButton *b : {ed->okButton(), ed->cancelButton()})
             QVERIFY(ed->rect().contains(QRect(b->mapTo(ed.get(), QPoint(0, 0)), b->size())));
         ed->Cancel_Click();
+    }
+
+    // Exam-list numbers are never shared, as the exam list prints them: a new or copied
+    // applicant takes the one after the highest held, and a number another holds is replaced
+    // with a question, as a registration number is.
+    void examListNumbers()
+    {
+        QVERIFY(run(QStringLiteral("UPDATE Abit SET nExlist = CASE ID WHEN 1 THEN '5' WHEN 2 THEN '41' WHEN 3 THEN '7' END")));
+        // Added last, a copy that kept its template's number.
+        QVERIFY(run(QStringLiteral("INSERT INTO Abit (ID, RegN, Fam, nExlist) VALUES (20, '20', 'Копия', '5')")));
+        auto ed = open(21, 0);
+        QCOMPARE(ed->text1(1)->text(), QStringLiteral("42"));
+        ed = open(21, 2, true);
+        QCOMPARE(ed->text1(1)->text(), QStringLiteral("42"));
+
+        ed = open(21, 0);
+        ed->cm1(20)->setCurrentIndex(ed->cm1(20)->findData(12)); // "Льгота" is required
+        ed->ch1(40)->setChecked(true); // the consent given
+        ed->text1(4)->setText(QStringLiteral("Новиков"));
+        ed->text1(1)->setText(QStringLiteral("41"));
+        m_msg->answer(MsgAnswer::No);
+        QVERIFY(!ed->Ok_Click());
+        QCOMPARE(m_msg->texts().size(), 1);
+        QVERIFY(m_msg->last().contains(QStringLiteral("номер экзаменационного листа уже имеется у абитуриента \"иванова Анна Ивановна\"")));
+        QVERIFY(m_msg->last().contains(QStringLiteral(": 42.")));
+        QCOMPARE(TestSql::count(QStringLiteral("SELECT ID FROM Abit WHERE Fam = 'Новиков'")), 0);
+        m_msg->answer(MsgAnswer::Yes);
+        QVERIFY(ed->Ok_Click());
+        QCOMPARE(FieldVal(QStringLiteral("SELECT nExlist FROM Abit WHERE Fam = 'Новиков'"), QStringLiteral("nExlist")).toString(),
+                 QStringLiteral("42"));
+        // The applicant's own number is his: saved again, no question.
+        const qint64 id = FieldVal(QStringLiteral("SELECT ID FROM Abit WHERE Fam = 'Новиков'"), QStringLiteral("ID")).toLongLong();
+        ed = open(21, id);
+        ed->text1(5)->setText(QStringLiteral("Пётр"));
+        QVERIFY(ed->Ok_Click());
+        QCOMPARE(m_msg->texts().size(), 2);
+    }
+
+    // The wheel scrolls the applicant's card; a list or a date it passes over keeps its value.
+    // In the field the clerk is in, the wheel chooses as it does in any list.
+    void wheelScrollsTheCard()
+    {
+        auto ed = open(21, 1);
+        QVERIFY(shownActive(ed.get()));
+        ed->text1(4)->setFocus(Qt::TabFocusReason);
+        QComboBox *level = ed->cm1(ed->fieldIdx(QStringLiteral("Уровень образования")));
+        QDateEdit *birth = ed->dt1(ed->fieldIdx(QStringLiteral("Дата рождения")));
+        QVERIFY(level->count() > 1);
+        const int chosen = level->currentIndex();
+        const QDate born = birth->date();
+        auto wheel = [](QWidget *w, int notches) {
+            const QPointF at = QRectF(w->rect()).center();
+            QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w, &e);
+        };
+        auto *scroll = ed->findChild<QScrollArea *>(QStringLiteral("EditorScroll"));
+        QVERIFY(scroll);
+        scroll->verticalScrollBar()->setValue(0);
+        wheel(birth, -2);
+        wheel(level, -1);
+        wheel(level, 1);
+        QCOMPARE(level->currentIndex(), chosen);
+        QCOMPARE(birth->date(), born);
+        QCOMPARE(QApplication::focusWidget(), ed->text1(4));
+        QVERIFY(!ed->isDirty());
+        wheel(birth, -2);
+        QVERIFY(scroll->verticalScrollBar()->value() > 0);
+
+        level->setFocus(Qt::TabFocusReason);
+        wheel(level, chosen + 1 < level->count() ? -1 : 1);
+        QVERIFY(level->currentIndex() != chosen);
+        ed->Cancel_Click();
+    }
+
+    // A document, an application, a certificate or a language opened again starts on its own
+    // first field: the first key never replaces the applicant's name.
+    void existingRowOpensAtItsOwnField_data()
+    {
+        QTest::addColumn<int>("tip");
+        for (int tip : {15, 17, 23, 24})
+            QTest::addRow("kind %d", tip) << tip;
+    }
+    void existingRowOpensAtItsOwnField()
+    {
+        QFETCH(int, tip);
+        auto ed = open(tip, 1, false, 1);
+        const QString name = ed->cm1(0)->currentText();
+        QVERIFY(!name.isEmpty());
+        QVERIFY(shownActive(ed.get()));
+        QTRY_VERIFY(QApplication::focusWidget());
+        QWidget *f = QApplication::focusWidget();
+        QVERIFY2(f == ed->FieldCtl(1) || ed->FieldCtl(1)->isAncestorOf(f), qPrintable(f->objectName()));
+        TypeLikeAKeyboard(QStringLiteral("Ж"));
+        QCOMPARE(ed->cm1(0)->currentText(), name);
+        ed->done(QDialog::Rejected);
     }
 
     // On a screen smaller than the form (the offscreen screen is 800x600) the dialog fits the

@@ -83,6 +83,36 @@ EdDateEdit *dateBox(QDateEdit *d) { return static_cast<EdDateEdit *>(d); }
 // A date box's value as its tag holds it: blank when it holds no date.
 QString dateTag(QDateEdit *d) { return dateBox(d)->isBlank() ? QString() : dateTag(d->date()); }
 
+// The wheel scrolls the card; it changes a list or a date only in the field the clerk is in,
+// never one the pointer happens to pass over. Installed last, it acts before the list's own
+// watchers, so a notch passing over the list of every applicant does not read it.
+class WheelGuard : public QObject
+{
+public:
+    explicit WheelGuard(QWidget *field)
+        : QObject(field)
+        , m_field(field)
+    {
+        field->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Wheel || watched != m_field)
+            return QObject::eventFilter(watched, event);
+        QWidget *card = m_field->window();
+        QWidget *f = card->focusWidget();
+        if (f && (f == m_field || m_field->isAncestorOf(f)))
+            return false;
+        if (auto *scroll = card->findChild<QScrollArea *>(QStringLiteral("EditorScroll")))
+            QCoreApplication::sendEvent(scroll->viewport(), event);
+        return true;
+    }
+
+private:
+    QWidget *m_field;
+};
+
 } // namespace
 
 frmSD1::frmSD1(QWidget *parent, bool readOnly)
@@ -231,6 +261,9 @@ void frmSD1::buildField(int i)
         w->setEnabled(!EdReadOnly);
         w->installEventFilter(this);
         w->setProperty("fieldIndex", i);
+        // A wheel notch passing over a list or a date does not enter it (WheelGuard).
+        if (w->focusPolicy() == Qt::WheelFocus)
+            w->setFocusPolicy(Qt::StrongFocus);
     };
     auto makeText1 = [&](int limit) {
         auto *e = new QLineEdit(Frame1);
@@ -400,6 +433,9 @@ void frmSD1::buildField(int i)
     }
     if (m_rec)
         loadValue(i, v);
+    for (QWidget *w : {static_cast<QWidget *>(Cm1[size_t(i)]), static_cast<QWidget *>(DT1[size_t(i)])})
+        if (w)
+            new WheelGuard(w);
 
     if (i == SprTitleFld(EdKind)) {
         if (Text1[size_t(i)] && d.ctl == FkText)
@@ -639,10 +675,9 @@ void frmSD1::applyDefaults()
                 e->setText(QStringLiteral("1"));
             break;
         case KindAbit:
+            // The need of a hostel and the consents start unticked: a signed form prints
+            // only what the applicant stated.
             selectById(idx("Льгота"), EdNoBenefitId());
-            for (int i : {34, 35, 38, 39, 40})
-                if (QCheckBox *c = ch1(i))
-                    c->setChecked(true);
             break;
         case KindSpPr:
         case KindSpec:
@@ -661,8 +696,12 @@ void frmSD1::applyDefaults()
         default:
             break;
         }
+        // A certificate's date is the one written on it, never today's.
         if (EdKind == KindSvid)
-            setDate(idx("Дата выдачи"), today);
+            if (QDateEdit *dt = dt1(idx("Дата выдачи"))) {
+                dateBox(dt)->setBlank();
+                m_tagDT1[size_t(idx("Дата выдачи"))] = dateTag(dt);
+            }
         // The profiles offered are the direction's shown, not those of the row opened last.
         if (EdKind == KindSpPr || EdKind == KindPriorSpec || EdKind == KindColm)
             fillProfiles(false);
@@ -707,9 +746,11 @@ void frmSD1::applyDefaults()
                 e->setText(QString::number(today.year()));
             if (QLineEdit *e = text1(idx("Регистрационный номер")))
                 e->setText(NextNum(KindAbit, 0));
-            if (QLineEdit *e = text1(idx("№ экз.листа")))
-                e->setText(NextNum(KindAbit, 1));
         }
+        // A copy takes a number of its own too: the exam list prints it.
+        if (fresh || m_copy)
+            if (QLineEdit *e = text1(idx("№ экз.листа")))
+                e->setText(EdNextExamListNum());
         if (QCheckBox *c = ch1(idx("Зачислен")))
             c->setEnabled(false);
     }
@@ -756,8 +797,20 @@ void frmSD1::showEvent(QShowEvent *event)
             score->selectAll();
         return;
     }
-    if (m_activated || m_curId != 0)
+    if (m_activated)
         return;
+    // An applicant's row opened again is opened for its own fields: the first key must not
+    // replace the applicant's name.
+    if (m_curId != 0) {
+        m_activated = true;
+        if (EdKind == KindSdDoc || EdKind == KindPriorSpec || EdKind == KindSvid || EdKind == KindYazAb)
+            for (int i = 1; i < int(m_defs.size()); ++i)
+                if (QWidget *w = FieldCtl(i); w && !qobject_cast<QLabel *>(w) && w->isEnabled() && w->isVisible()) {
+                    focus(w);
+                    break;
+                }
+        return;
+    }
     m_activated = true;
     // A new row opens on the field the user fills first, unless a field he must fill stands
     // above it still empty (a new entrance test under "<ВСЕ>" has no direction yet).
@@ -875,12 +928,15 @@ void frmSD1::text1LostFocus(int i)
         const QString t = text1(i)->text();
         if (!score || !IsNum(t.trimmed(), 2))
             return;
-        if (EdKind == KindExam && i == 3 && score->text().isEmpty())
+        // The score follows the mark until the clerk sets it apart: a corrected mark
+        // replaces the score that still is the mark's.
+        const QString given = m_scoreGiven.value(i, m_tagText1[size_t(i)]).trimmed();
+        const bool follows = score->text().trimmed().isEmpty() || score->text().trimmed() == given;
+        const bool appeal = EdKind == KindExam && i == idx("Балл апелляции");
+        if (appeal || (follows && ((EdKind == KindExam && i == 3) || (EdKind == KindSvid && i == idx("Балл"))))) {
             score->setText(t);
-        else if (EdKind == KindExam && i == idx("Балл апелляции"))
-            score->setText(t);
-        else if (EdKind == KindSvid && i == idx("Балл") && score->text().isEmpty())
-            score->setText(t);
+            m_scoreGiven.insert(i, t.trimmed());
+        }
     }
     if (EdKind == KindSetting && i >= 4 && i <= 6) {
         const QString dat = PadegDat(text1(4)->text(), text1(5)->text(), text1(6)->text());
@@ -1122,6 +1178,7 @@ bool frmSD1::eventFilter(QObject *watched, QEvent *event)
         return QDialog::eventFilter(watched, event);
     const int i = fi.toInt();
     switch (event->type()) {
+
     case QEvent::KeyPress: {
         auto *k = static_cast<QKeyEvent *>(event);
         const auto mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
@@ -1195,9 +1252,11 @@ void frmSD1::closeEditor(bool saved)
 
 // A clicked OK takes the focus, so the field left has done its leave step; Ctrl+Enter and
 // the close question's "Да" save from inside the field, and must store the same record.
+// The card's own focus: after the question box the window manager may not yet have given
+// the card its activation back, and the application then has no focus at all.
 void frmSD1::leaveFocusedField()
 {
-    QWidget *w = QApplication::focusWidget();
+    QWidget *w = focusWidget();
     while (w && w != this && !w->property("fieldIndex").isValid())
         w = w->parentWidget(); // a list's type-ahead edit
     if (!w || w == this)

@@ -5,6 +5,7 @@
 #include "editor/save/edform.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QSqlRecord>
 
 #include <optional>
@@ -129,6 +130,7 @@ private:
     QString EdTitle;
     int MinBall = 0;
     QString AbitText;
+    QHash<int, QString> m_scoreGiven; // the score each mark field last put into "Балл для зачисления"
     bool m_loadFailed = false;
     bool m_activated = false;
     bool m_passwordTyped = false;

@@ -81,6 +81,8 @@ private:
     }
     bool listUnique(int i);
     bool textUnique(int i);
+    bool offerFreeNumber(int i, bool examList);
+    bool examListFree(int i);
     bool numericChecks(int i);
     bool numberRule(int i, const char *caption, bool trimmedOnly);
     bool dateRule(int i);
@@ -149,18 +151,24 @@ bool Checker::textUnique(int i)
         return refuse(QStringLiteral("Значение \"%1\" поля \"%2\" уже имеется в другой строке справочника. Измените введенное значение.")
                           .arg(value, d.caption),
                       i);
+    return offerFreeNumber(i, false);
+}
 
-    // The registration number: offer the next free one, checked again before it is offered.
-    QString taken = value;
+// A number another applicant holds (the registration number, the exam-list number): the
+// next free one is offered, and checked again once it is put in.
+bool Checker::offerFreeNumber(int i, bool examList)
+{
+    const QString column = examList ? QStringLiteral("nExlist") : QStringLiteral("RegN");
+    QString taken = form.text(i).trimmed();
     for (int round = 0; round < 1000; ++round) {
-        QString next = NextNum(KindAbit, 0);
+        QString next = examList ? EdNextExamListNum() : NextNum(KindAbit, 0);
         for (int step = 0; step < 1000; ++step) {
-            if (CountSameText(table, QStringLiteral("RegN"), next, editedId) == 0)
+            if (CountSameText(table, column, next, editedId) == 0)
                 break;
             next = NumInc(next);
         }
         QSqlQuery hq(Db());
-        QString sql = QStringLiteral("SELECT Fam, Name, Otch FROM Abit WHERE upper(trim(RegN)) = upper(?)");
+        QString sql = QStringLiteral("SELECT Fam, Name, Otch FROM Abit WHERE upper(trim(%1)) = upper(?)").arg(column);
         if (editedId > 0)
             sql += QStringLiteral(" AND ID <> ?");
         hq.prepare(sql);
@@ -172,12 +180,14 @@ bool Checker::textUnique(int i)
             for (int c = 0; c < 3; ++c)
                 if (!hq.value(c).toString().isEmpty() || c == 0)
                     holder << hq.value(c).toString();
-        const MsgAnswer a = MsgQuestion(
-            QStringLiteral("Такой регистрационный номер абитуриента уже имеется \"%1\". Рекомендуем Вам исправить номер, следующий "
-                           "регистрационный номер по порядку: %2. \"Да\" - вписать этот номер, \"Нет\" - исправить вручную, "
-                           "\"Отмена\" - вернуться к записи, не сохраняя её.")
-                .arg(holder.join(QLatin1Char(' ')), next),
-            MsgButtons::YesNoCancel, MsgAnswer::Yes);
+        const QString question
+            = examList ? QStringLiteral("Такой номер экзаменационного листа уже имеется у абитуриента \"%1\". Рекомендуем Вам исправить "
+                                        "номер, следующий свободный номер экзаменационного листа: %2. \"Да\" - вписать этот номер, "
+                                        "\"Нет\" - исправить вручную, \"Отмена\" - вернуться к записи, не сохраняя её.")
+                       : QStringLiteral("Такой регистрационный номер абитуриента уже имеется \"%1\". Рекомендуем Вам исправить номер, "
+                                        "следующий регистрационный номер по порядку: %2. \"Да\" - вписать этот номер, \"Нет\" - "
+                                        "исправить вручную, \"Отмена\" - вернуться к записи, не сохраняя её.");
+        const MsgAnswer a = MsgQuestion(question.arg(holder.join(QLatin1Char(' ')), next), MsgButtons::YesNoCancel, MsgAnswer::Yes);
         if (a != MsgAnswer::Yes) {
             if (a == MsgAnswer::No)
                 form.focusField(i);
@@ -186,13 +196,25 @@ bool Checker::textUnique(int i)
         form.setText(i, next);
         // Another row may have taken the offered number since it was worked out.
         bool againOk = true;
-        if (count(QStringLiteral("upper(trim(RegN)) = upper(?)"), {next}, &againOk) == 0 && againOk)
+        if (count(QStringLiteral("upper(trim(%1)) = upper(?)").arg(column), {next}, &againOk) == 0 && againOk)
             return true;
         if (!againOk)
             return countFailed(i);
         taken = next;
     }
     return false;
+}
+
+// The exam list prints its number: two applicants never share one.
+bool Checker::examListFree(int i)
+{
+    const QString value = form.text(i).trimmed();
+    if (value.isEmpty())
+        return true;
+    const qint64 n = CountSameText(table, QStringLiteral("nExlist"), value, editedId);
+    if (n < 0)
+        return countFailed(i);
+    return n == 0 || offerFreeNumber(i, true);
 }
 
 bool Checker::numericChecks(int i)
@@ -249,6 +271,8 @@ bool Checker::generic()
             }
         }
         if (d.ctl == FkDate && !dateRule(i))
+            return false;
+        if (ctx.kind == KindAbit && i == idx("№ экз.листа") && !examListFree(i))
             return false;
         if (!numericChecks(i))
             return false;
@@ -723,6 +747,20 @@ bool writeRow(const EdSaveContext &ctx, EdForm &form, qint64 *savedId, DbError *
 }
 
 } // namespace
+
+QString EdNextExamListNum()
+{
+    // The highest by its number, then by its length and text for a number written with letters.
+    const QString highest = FieldVal(QStringLiteral("SELECT trim(nExlist) AS n FROM Abit WHERE trim(coalesce(nExlist, '')) <> ''"
+                                                    " ORDER BY CAST(trim(nExlist) AS INTEGER) DESC, length(trim(nExlist)) DESC,"
+                                                    " trim(nExlist) DESC LIMIT 1"),
+                                     QStringLiteral("n"))
+                                .toString();
+    QString next = NumInc(highest.isEmpty() ? QStringLiteral("0") : highest);
+    for (int step = 0; step < 1000 && CountSameText(QStringLiteral("Abit"), QStringLiteral("nExlist"), next, 0) > 0; ++step)
+        next = NumInc(next);
+    return next;
+}
 
 bool EdValidate(const EdSaveContext &ctx, EdForm &form)
 {

@@ -3,6 +3,7 @@
 #include "editor/layout/edfields.h"
 #include "editor/save/edform.h"
 
+#include <QString>
 #include <QtGlobal>
 
 // The OK of the record editor: the checks of the entered values (required, unique, numeric,
@@ -48,3 +49,7 @@ inline bool EdIsNewRow(const EdSaveContext &c) { return c.curId <= 0 || c.copyMo
 
 // Checks only, without a write (true when every check passes).
 bool EdValidate(const EdSaveContext &ctx, EdForm &form);
+
+// The exam-list number of a new or copied applicant: the one after the highest an applicant
+// holds, passed over while another holds it.
+QString EdNextExamListNum();

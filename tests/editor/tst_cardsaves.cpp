@@ -1,0 +1,230 @@
+// The card's saves on a real desktop: a score or a rector's name typed into a field and saved
+// by Esc and «Да», by the window's close box and «Да», by Ctrl+Enter or by a click on OK,
+// with real keys, a real question box and the window manager giving the card its activation
+// back when it pleases. Every way stores what leaving the field stores.
+#include "base/globals.h"
+#include "common/realinput.h"
+#include "common/tempsettings.h"
+#include "common/testdb.h"
+#include "db/dbaccess.h"
+#include "editor/layout/frmsd1.h"
+#include "lists/listfixture.h"
+#include "lists/listhandover.h"
+#include "platform/messagebox.h"
+#include "shell/listsource.h"
+#include "shell/passcipher.h"
+#include "shell/settings.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <X11/Xlib.h>
+
+#include <optional>
+
+static TempSettings g_settings;
+
+namespace {
+
+// What a pager or the title bar's close button makes the window manager do: it asks the
+// window to close (WM_DELETE_WINDOW), as a clerk's click on the cross does.
+void closeBox(QWidget *w)
+{
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = Window(w->winId());
+    e.xclient.message_type = XInternAtom(d, "_NET_CLOSE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = CurrentTime;
+    e.xclient.data.l[1] = 2; // a pager's request, as the user's own
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(d);
+    XCloseDisplay(d);
+}
+
+} // namespace
+
+class TstCardSaves : public QObject
+{
+    Q_OBJECT
+private:
+    std::optional<TestDb> m_db;
+    QMessageBoxSink m_boxes;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(RealInput::available(), "no X server with XTest and a window manager");
+        SetMessageSink(&m_boxes);
+    }
+    void cleanupTestCase() { SetMessageSink(nullptr); }
+    void init()
+    {
+        QVERIFY(m_db.emplace().ok());
+        QVERIFY(ListFixture::fill());
+        Modes().VedomDocOpen = false;
+        ListGlobals() = ListFilterGlobals{};
+    }
+    void cleanup() { m_db.reset(); }
+
+    void savesKeepTheLeaveStep_data()
+    {
+        QTest::addColumn<int>("tip");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("fromSheet");
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("stored");
+        struct Row
+        {
+            const char *name;
+            int tip, id;
+            bool fromSheet;
+            const char *setup, *field, *typed, *sql, *stored;
+        };
+        const char *exam = "SELECT printf('%s|%s|%g', coalesce(Ocenka,'-'), coalesce(OcenkaAp,'-'), coalesce(zpoint,-1)) AS v FROM Exam WHERE ID = 1";
+        const char *svid = "SELECT printf('%g|%g', coalesce(point,-1), coalesce(zpoint,-1)) AS v FROM Svid WHERE ID = 1";
+        const Row rows[] = {
+            {"exam mark", 18, 1, false, "UPDATE Exam SET Ocenka = NULL, zpoint = NULL WHERE ID = 1", "Оценка", "64", exam, "64|-|64"},
+            {"exam mark corrected", 18, 1, true, "UPDATE Exam SET Ocenka = '61', zpoint = 61 WHERE ID = 1", "Оценка", "75", exam, "75|-|75"},
+            {"appeal score", 18, 1, false, "UPDATE Exam SET Ocenka = '75', zpoint = 75 WHERE ID = 1", "Балл апелляции", "90", exam, "75|90|90"},
+            {"certificate score", 23, 1, false, "UPDATE Svid SET point = NULL, zpoint = NULL WHERE ID = 1", "Балл", "64", svid, "64|64"},
+            {"certificate score corrected", 23, 1, false, "UPDATE Svid SET point = 47, zpoint = 47 WHERE ID = 1", "Балл", "80", svid, "80|80"},
+            {"rector", 13, 1, false,
+             "INSERT INTO Setting (ID, Name, FamIm, ImIm, OthIm, FamDat, ImDat, OthDat) VALUES"
+             " (1, 'Институт', 'Петров', 'Иван', 'Сергеевич', 'Петрову', 'Ивану', 'Сергеевичу')",
+             "Фамилия", "Смирнов", "SELECT FamDat || ' ' || ImDat AS v FROM Setting WHERE ID = 1", "Смирнову Ивану"},
+        };
+        for (const char *how : {"Esc, Да", "close box, Да", "Ctrl+Enter", "click on OK"})
+            for (const Row &r : rows)
+                QTest::addRow("%s, %s", r.name, how)
+                    << r.tip << r.id << r.fromSheet << QString::fromUtf8(r.setup) << QString::fromUtf8(r.field)
+                    << QString::fromUtf8(r.typed) << QString::fromUtf8(r.sql) << QString::fromUtf8(r.stored);
+    }
+    void savesKeepTheLeaveStep()
+    {
+        QFETCH(int, tip);
+        QFETCH(int, id);
+        QFETCH(bool, fromSheet);
+        QFETCH(QString, setup);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, sql);
+        QFETCH(QString, stored);
+        const QString how = QString::fromUtf8(QTest::currentDataTag()).section(QStringLiteral(", "), 1);
+        if (tip == 13) {
+            QVERIFY(TestSql::run(QStringLiteral("DELETE FROM Setting")));
+            SaveSetting(QStringLiteral("Settings"), QStringLiteral("Логин"), QStringLiteral("office"));
+            SaveSetting(QStringLiteral("Settings"), QStringLiteral("Пароль"), PassEncrypt(QStringLiteral("тайна")));
+        }
+        QVERIFY(TestSql::run(setup));
+
+        ResetHandOver();
+        HandOver &h = Hand();
+        h.TipSpr = tip;
+        h.CurId = id;
+        h.EditExisting = true;
+        h.SelMode = true;
+        if (fromSheet) { // the row opened from its exam sheet, as the document window opens it
+            Modes().VedomDocOpen = true;
+            h.ParentId = 1;
+            h.VedomId = 1;
+        }
+        frmSD1 card;
+        QVERIFY(card.loaded());
+        QLineEdit *box = card.text1(card.fieldIdx(field));
+        QVERIFY(box);
+        RealInput::BoxAnswers answers;
+        bool acted = false;
+        QTimer::singleShot(0, &card, [&] {
+            acted = true;
+            if (!RealInput::waitActive(&card))
+                return;
+            if (!fromSheet) { // the clerk clicks into the field and marks what it holds
+                RealInput::click(box);
+                if (!RealInput::waitFor([box] { return box->hasFocus(); }))
+                    return;
+                RealInput::key(Qt::Key_End);
+                RealInput::key(Qt::Key_Home, Qt::ShiftModifier);
+            }
+            if (!RealInput::waitFor([box] { return box->hasFocus() && box->selectedText() == box->text(); }))
+                return;
+            RealInput::type(typed);
+            if (!RealInput::waitFor([box, typed] { return box->text() == typed; }))
+                return;
+            if (how == QStringLiteral("Esc, Да")) {
+                answers.key(Qt::Key_Return);
+                RealInput::key(Qt::Key_Escape);
+            } else if (how == QStringLiteral("close box, Да")) {
+                answers.key(Qt::Key_Return);
+                closeBox(&card);
+            } else if (how == QStringLiteral("Ctrl+Enter")) {
+                RealInput::key(Qt::Key_Return, Qt::ControlModifier);
+            } else {
+                RealInput::click(card.okButton());
+            }
+            RealInput::waitFor([&card] { return !card.isVisible(); });
+        });
+        // The test's last word: a card still open after its steps (a refusal's warning over it)
+        // is closed unsaved, and the test fails on what it stored.
+        QTimer::singleShot(20000, &card, [&card] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+                    box->done(QMessageBox::Ok);
+            QTimer::singleShot(0, &card, [&card] { card.done(QDialog::Rejected); });
+        });
+        card.exec();
+        QVERIFY(acted);
+        QCOMPARE(box->text(), typed);
+        QCOMPARE(answers.pending(), 0);
+        QVERIFY(Hand().DlgOk);
+        QCOMPARE(FieldVal(sql, QStringLiteral("v")).toString(), stored);
+    }
+
+    // Real notches over the applicant's card on a laptop's screen: the card scrolls, the level
+    // and the birth date under the pointer stay as they were.
+    void wheelScrollsTheCard()
+    {
+        ResetHandOver();
+        Hand().TipSpr = 21;
+        Hand().CurId = 1;
+        Hand().EditExisting = true;
+        Hand().SelMode = true;
+        frmSD1 card;
+        auto *scroll = card.findChild<QScrollArea *>(QStringLiteral("EditorScroll"));
+        QVERIFY(scroll);
+        QComboBox *level = card.cm1(card.fieldIdx(QStringLiteral("Уровень образования")));
+        QDateEdit *birth = card.dt1(card.fieldIdx(QStringLiteral("Дата рождения")));
+        const int chosen = level->currentIndex();
+        const QDate born = birth->date();
+        card.show();
+        QVERIFY(RealInput::waitActive(&card));
+        RealInput::wheel(birth, -2);
+        RealInput::settle();
+        QCOMPARE(birth->date(), born);
+        QVERIFY(scroll->verticalScrollBar()->value() > 0);
+        scroll->ensureWidgetVisible(level);
+        RealInput::settle();
+        RealInput::wheel(level, -1);
+        RealInput::settle();
+        QCOMPARE(level->currentIndex(), chosen);
+        QVERIFY(!card.isDirty());
+        card.done(QDialog::Rejected);
+    }
+};
+
+QTEST_MAIN(TstCardSaves)
+#include "tst_cardsaves.moc"
