@@ -1233,9 +1233,22 @@ void frmSprav::Toolbar1_ButtonClick(const QString &key)
     }
 }
 
+QString frmSprav::applicantNameAt(int row) const
+{
+    const auto cellOf = [this, row](const char *field) {
+        for (int i = 1; i < m_def.columns.size(); ++i)
+            if (m_def.columns.at(i).field == QLatin1String(field))
+                return m_model->cell(row, i);
+        return QString();
+    };
+    return ApplicantRowName(cellOf("Fam"), cellOf("Name"), cellOf("Otch"), cellOf("RegN"));
+}
+
 void frmSprav::Toolbar1_ButtonMenuClick(const QString &key)
 {
-    if (!PrintMenuConfirm(key))
+    // The question names the applicant whose paper it is.
+    const int row = selectedRow(m_list);
+    if (!PrintMenuConfirm(key, row >= 0 ? applicantNameAt(row) : QString()))
         return;
     const PrintCall call = PrintMenuCall(key, Modes().ZayavForm, Modes().RaspForm);
     if (call.member != PrintMember::None)
@@ -1456,22 +1469,12 @@ void frmSprav::SprDel(QTreeView *list)
     const QList<int> selectedList = selectedRowsOf(list);
     const QSet<int> selected(selectedList.begin(), selectedList.end());
     // An applicant is named by his name, not by his number alone.
-    const auto fieldColumn = [this](const char *field) {
-        for (int i = 1; i < m_def.columns.size(); ++i)
-            if (m_def.columns.at(i).field == QLatin1String(field))
-                return i;
-        return -1;
-    };
     const bool applicants = m_kind == KindAbitList && list == m_list;
-    const int fam = fieldColumn("Fam"), name = fieldColumn("Name"), otch = fieldColumn("Otch"), regN = fieldColumn("RegN");
-    const auto cellOf = [model](int r, int c) { return c > 0 ? model->cell(r, c) : QString(); };
     QList<ShownRow> rows;
     rows.reserve(model->rows());
     for (int r = 0; r < model->rows(); ++r) {
         const bool chosen = selected.contains(r);
-        const QString text = applicants && chosen
-                                 ? ApplicantRowName(cellOf(r, fam), cellOf(r, name), cellOf(r, otch), cellOf(r, regN))
-                                 : model->cell(r, 1);
+        const QString text = applicants && chosen ? applicantNameAt(r) : model->cell(r, 1);
         rows.append({model->rowId(r), text, chosen});
     }
     const int detail = list == m_list2 ? detailKind() : 0;

@@ -143,6 +143,8 @@ private:
     void returnFocusLater(QWidget *taken);
     void showReading(bool on);
     QString statusLineOf(QTreeView *list) const;
+    // The applicant of a row of the main list as the questions name him; empty in other lists.
+    QString applicantNameAt(int row) const;
     FilterChoice choiceOf(QComboBox *combo) const;
     int rowKindOf(QTreeView *list) const;
     ListModel *modelOf(QTreeView *list) const;
