@@ -406,6 +406,10 @@ void frmPFSch::buildHeader(const QVariantMap &row)
         }
         }
         control->setFixedWidth(width);
+        control->setProperty("headerField", i);
+        control->installEventFilter(this);
+        for (QLineEdit *inner : control->findChildren<QLineEdit *>())
+            inner->installEventFilter(this);
         m_controls.insert(i, control);
         grid->addWidget(label, i, 0);
         grid->addWidget(control, i, 1);
@@ -590,9 +594,28 @@ QVariant frmPFSch::fieldValue(int field) const
     }
     case HdrDate:
         return DbDateValue(static_cast<QDateTimeEdit *>(w)->date());
-    default:
-        return DbDateTimeValue(static_cast<QDateTimeEdit *>(w)->dateTime());
+    default: {
+        // A time is of the sheet's own day, whatever day the box held.
+        const QDateTimeEdit *day = datePicker(QStringLiteral("Дата"));
+        const QTime time = static_cast<QDateTimeEdit *>(w)->time();
+        return DbDateTimeValue(QDateTime(day ? day->date() : QDate(1900, 1, 1), time));
     }
+    }
+}
+
+bool frmPFSch::timesInOrder()
+{
+    QDateTimeEdit *start = datePicker(QStringLiteral("Время начала"));
+    QDateTimeEdit *end = datePicker(QStringLiteral("Время окончания"));
+    if (!start || !end || end->time() >= start->time())
+        return true;
+    const QString shownFormat = QStringLiteral("HH:mm");
+    MsgWarning(QStringLiteral("Значение поля ") + quoted(QStringLiteral("Время окончания")) + QStringLiteral(" (")
+               + end->time().toString(shownFormat) + QStringLiteral(") раньше значения поля ")
+               + quoted(QStringLiteral("Время начала")) + QStringLiteral(" (") + start->time().toString(shownFormat)
+               + QStringLiteral("). Измените введенное значение."));
+    end->setFocus();
+    return false;
 }
 
 PlanKey frmPFSch::planKey() const
@@ -898,6 +921,8 @@ bool frmPFSch::SaveDoc()
             }
         }
     }
+    if (m_kind == KindVedom && !timesInOrder())
+        return false;
     if (m_kind == KindPrZach) {
         if (!ColmTotalShow()) {
             MsgWarning(QStringLiteral("Невозможно сохранить документ зачисления, т.к. не введены контрольные цифры!"));
@@ -1057,6 +1082,16 @@ bool frmPFSch::eventFilter(QObject *watched, QEvent *event)
         auto *k = static_cast<QKeyEvent *>(event);
         if (watched == m_grid)
             return gridKey(k->key(), k->modifiers() & ~Qt::KeypadModifier);
+        const auto mods = k->modifiers() & ~Qt::KeypadModifier;
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && (mods == Qt::NoModifier || mods == Qt::ControlModifier))
+            if (const int field = headerFieldOf(watched); field >= 0) {
+                // Ctrl+Enter saves from any field, as in a card.
+                if (mods == Qt::ControlModifier)
+                    OKButton_Click();
+                else
+                    focusAfterField(field);
+                return true;
+            }
         if ((k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete) && !m_loading) {
             if (watched == m_note) {
                 if (m_note->text() != tagOf(m_note))
@@ -1071,6 +1106,23 @@ bool frmPFSch::eventFilter(QObject *watched, QEvent *event)
             QMetaObject::invokeMethod(e, &QLineEdit::selectAll, Qt::QueuedConnection);
     }
     return QDialog::eventFilter(watched, event);
+}
+
+int frmPFSch::headerFieldOf(QObject *o) const
+{
+    for (; o && o != this; o = o->parent())
+        if (const QVariant f = o->property("headerField"); f.isValid())
+            return f.toInt();
+    return -1;
+}
+
+// Enter in the header goes on to the next field, as in a card; from the last to "OK".
+void frmPFSch::focusAfterField(int field)
+{
+    QWidget *next = m_controls.value(field + 1, m_ok);
+    next->setFocus(Qt::TabFocusReason);
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    next->update();
 }
 
 bool frmPFSch::gridKey(int key, Qt::KeyboardModifiers mods)

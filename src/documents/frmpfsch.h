@@ -106,6 +106,8 @@ private:
     void VedomZachet();
     void ProfFill();
     bool gridKey(int key, Qt::KeyboardModifiers mods);
+    int headerFieldOf(QObject *o) const; // -1: no header control
+    void focusAfterField(int field);
     void gridDoubleClick();
     void RowAdd();
     void RowEdit();
@@ -119,6 +121,7 @@ private:
     void SaveZach();
     qint64 comboId(int field) const; // 0 when nothing is chosen
     QVariant fieldValue(int field) const;
+    bool timesInOrder(); // false, said and focused, when a sheet ends before it starts
     QString tagOf(QWidget *w) const;
     int fieldOf(const QString &caption) const;
     void showMarks(bool always);

@@ -1327,7 +1327,9 @@ void frmSprav::Toolbar1_ButtonClick(const QString &key)
 
 void frmSprav::Toolbar1_ButtonMenuClick(const QString &key)
 {
-    if (!PrintMenuConfirm(key))
+    // The question names the applicant whose paper it is.
+    const int row = selectedRow(m_list);
+    if (!PrintMenuConfirm(key, row >= 0 ? applicantName(row) : QString()))
         return;
     const PrintCall call = PrintMenuCall(key, Modes().ZayavForm, Modes().RaspForm);
     if (call.member != PrintMember::None)

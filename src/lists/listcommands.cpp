@@ -206,12 +206,15 @@ bool ContextMenuOffered(int winKind) { return winKind != KindPadegList; }
 const std::vector<PrintMenuItem> &PrintMenuItems()
 {
     static const std::vector<PrintMenuItem> items{
-        {"keyZ", "Заявление абитуриента", "Печатать заявление абитуриента?", false},
-        {"keyCard", "Карточка абитуриента", "Печатать карточку абитуриента?", false},
-        {"keyRasp", "Расписка", "Печатать расписку?", false},
-        {"keyExList", "Экзаменационный лист", "Печатать экзаменационный лист в Word?", true},
+        {"keyZ", "Заявление абитуриента", "Печатать заявление абитуриента?", false,
+         "Печатать заявление абитуриента %1?"},
+        {"keyCard", "Карточка абитуриента", "Печатать карточку абитуриента?", false, "Печатать карточку абитуриента %1?"},
+        {"keyRasp", "Расписка", "Печатать расписку?", false, "Печатать расписку абитуриента %1?"},
+        {"keyExList", "Экзаменационный лист", "Печатать экзаменационный лист в Word?", true,
+         "Печатать экзаменационный лист абитуриента %1 в Word?"},
         {"keyIndVed", "Индивидуальная экзаменационная ведомость",
-         "Печатать индивидуальную экзаменационную ведомость в Excel?", true},
+         "Печатать индивидуальную экзаменационную ведомость в Excel?", true,
+         "Печатать индивидуальную экзаменационную ведомость абитуриента %1 в Excel?"},
     };
     return items;
 }
@@ -251,7 +254,7 @@ PrintCall PrintMenuCall(QStringView key, int zayavForm, int raspForm)
     return {};
 }
 
-bool PrintMenuConfirm(QStringView key)
+bool PrintMenuConfirm(QStringView key, const QString &applicant)
 {
     const PrintMenuItem *item = nullptr;
     for (const auto &i : PrintMenuItems())
@@ -259,7 +262,8 @@ bool PrintMenuConfirm(QStringView key)
             item = &i;
     if (!item)
         return false;
-    if (MsgQuestion(item->question, MsgButtons::YesNo, MsgAnswer::Yes, MsgIcon::Question) != MsgAnswer::Yes)
+    const QString question = applicant.trimmed().isEmpty() ? item->question : item->namedQuestion.arg(applicant.trimmed());
+    if (MsgQuestion(question, MsgButtons::YesNo, MsgAnswer::Yes, MsgIcon::Question) != MsgAnswer::Yes)
         return false;
     if (RowCount(QStringLiteral("Abit")) <= 0) {
         MsgWarning(QStringLiteral("Справочник абитуриентов пуст. Сначала заполните справочник, после чего можно "

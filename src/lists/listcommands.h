@@ -81,6 +81,7 @@ struct PrintMenuItem
     QString caption;
     QString question;
     bool examModeOnly = false;
+    QString namedQuestion; // with the applicant's name for %1
 };
 const std::vector<PrintMenuItem> &PrintMenuItems();
 bool PrintMenuItemShown(QStringView key, bool noExams);
@@ -92,9 +93,10 @@ struct PrintCall
 };
 // The print member of an item under the form settings; None for a variant out of range.
 PrintCall PrintMenuCall(QStringView key, int zayavForm, int raspForm);
-// Asks the item's question and checks that there are applicants to print for; true when
+// Asks the item's question, naming the applicant when given, and checks that there are
+// applicants to print for; true when
 // the member is to be called.
-bool PrintMenuConfirm(QStringView key);
+bool PrintMenuConfirm(QStringView key, const QString &applicant = {});
 
 // Keys of the two lists (Qt key codes). A key with Shift, Ctrl, Alt or Meta does nothing;
 // the keypad flag does not count as a modifier.

@@ -21,12 +21,37 @@ QMessageBox::StandardButton toButton(MsgAnswer a)
 
 } // namespace
 
+class QMessageBoxSink::Tracker : public QObject
+{
+public:
+    Tracker()
+    {
+        if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+            connect(app, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+                if (now && !qobject_cast<QMessageBox *>(now->window()))
+                    last = now->window();
+            });
+        last = QApplication::activeWindow();
+    }
+    QPointer<QWidget> last;
+};
+
+QMessageBoxSink::QMessageBoxSink()
+    : m_tracker(new Tracker)
+{
+}
+
+QMessageBoxSink::~QMessageBoxSink() { delete m_tracker; }
+
 MsgAnswer QMessageBoxSink::show(MsgIcon icon, const QString &text, MsgButtons buttons,
                                 MsgAnswer defaultButton)
 {
     // On the heap behind a guard: the parent window may close and take the box with it
     // while it is open, which must not end in a double delete.
-    QPointer<QMessageBox> guard = new QMessageBox(QApplication::activeWindow());
+    QWidget *parent = QApplication::activeWindow();
+    if (!parent && m_tracker->last && m_tracker->last->isVisible())
+        parent = m_tracker->last;
+    QPointer<QMessageBox> guard = new QMessageBox(parent);
     QMessageBox &box = *guard;
     box.setWindowTitle(MainCaption());
     box.setText(text);

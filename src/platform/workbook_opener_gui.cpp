@@ -3,6 +3,7 @@
 #include "platform/workbook.h"
 
 #include <QCoreApplication>
+#include <QMimeDatabase>
 #include <QProcess>
 
 namespace {
@@ -17,8 +18,34 @@ QString &openerProgram()
 
 void SetDesktopOpenerProgram(const QString &program) { openerProgram() = program; }
 
+namespace {
+
+// Whether the desktop has a program for the path's kind of file. The standard opener learns
+// that there is none only after trying every browser it knows, which takes tens of seconds;
+// the desktop's own table says it at once. When the table cannot be asked, the opener tries.
+bool desktopHasProgramFor(const QString &path)
+{
+    const QString mime = QMimeDatabase().mimeTypeForFile(path).name();
+    QProcess query;
+    query.setStandardInputFile(QProcess::nullDevice());
+    query.setStandardErrorFile(QProcess::nullDevice());
+    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), mime});
+    if (!query.waitForStarted() || !query.waitForFinished(5000)) {
+        query.kill();
+        query.waitForFinished();
+        return true;
+    }
+    if (query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
+        return true;
+    return !QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed().isEmpty();
+}
+
+} // namespace
+
 bool OpenWithDesktop(const QString &path)
 {
+    if (openerProgram().isEmpty() && !desktopHasProgramFor(path))
+        return false;
     auto *p = new QProcess(QCoreApplication::instance());
     p->setProgram(openerProgram().isEmpty() ? QStringLiteral("xdg-open") : openerProgram());
     p->setArguments({path});

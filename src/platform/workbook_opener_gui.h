@@ -12,6 +12,7 @@ void SetDesktopOpenerProgram(const QString &program);
 
 // Opens path (a file or a folder) with the desktop's associated program: the opener runs as
 // a process of its own with the path as its one argument, never through a shell. False when
-// it could not start; when it ends later reporting a failure (no program for such files, for
-// instance), WorkbookNotOpened(path) tells the clerk.
+// it could not start, or when the desktop has no program for such files (asked of the
+// desktop's table first, so that the clerk hears it at once, at the printout); when the
+// opener ends later reporting a failure, WorkbookNotOpened(path) tells the clerk.
 bool OpenWithDesktop(const QString &path);

@@ -52,10 +52,11 @@ const Picture Pictures[] = {
     {"keyCopy", "edit-copy", Shape::Pages, Ink},
     {"keyDel", "edit-delete", Shape::Cross, Red},
     {"keyImp", "document-open", Shape::Folder, Amber},
-    {"keyUp", "go-up", Shape::ArrowUp, Green},
-    {"keyUp1", "go-up", Shape::ArrowUp, Green},
-    {"keyDown", "go-down", Shape::ArrowDown, Green},
-    {"keyDown1", "go-down", Shape::ArrowDown, Green},
+    // The themes' arrows are grey, the look of a button that does nothing: ours are drawn.
+    {"keyUp", "", Shape::ArrowUp, Green},
+    {"keyUp1", "", Shape::ArrowUp, Green},
+    {"keyDown", "", Shape::ArrowDown, Green},
+    {"keyDown1", "", Shape::ArrowDown, Green},
     {"keyCopyTo", "document-send mail-forward", Shape::Send, Blue},
     {"PrintV", "document-print", Shape::Printer, Ink},
     {"keySved", "document-print-preview document-print", Shape::Printer, Blue},
@@ -284,7 +285,7 @@ QIcon ToolIcon(const QString &key)
         return *it;
     chooseTheme();
     QIcon icon;
-    for (const QString &name : QString::fromLatin1(picture->themeNames).split(QLatin1Char(' ')))
+    for (const QString &name : QString::fromLatin1(picture->themeNames).split(QLatin1Char(' '), Qt::SkipEmptyParts))
         if (QIcon::hasThemeIcon(name)) {
             icon = QIcon::fromTheme(name);
             break;

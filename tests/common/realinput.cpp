@@ -325,6 +325,7 @@ void BoxAnswers::poll()
         return;
     const Step s = m_script.takeFirst();
     m_texts << box->text();
+    m_parents << box->parentWidget();
     answered = box;
     if (!s.button.isEmpty()) {
         for (QAbstractButton *b : box->findChildren<QAbstractButton *>())

@@ -49,6 +49,8 @@ public:
     void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier);
     void click(const QString &buttonText);
     const QStringList &texts() const { return m_texts; }
+    // The window each box answered stood in front of (nullptr: none).
+    const QList<QWidget *> &parents() const { return m_parents; }
     int pending() const { return int(m_script.size()); }
 
 private:
@@ -61,6 +63,7 @@ private:
     void poll();
     QList<Step> m_script;
     QStringList m_texts;
+    QList<QWidget *> m_parents;
     class QTimer *m_timer;
 };
 

@@ -721,6 +721,7 @@ private slots:
         choose(w.combo("Система оценивания"), "Стобалльная");
         QDateTimeEdit *start = w.datePicker("Время начала");
         QDateTimeEdit *end = w.datePicker("Время окончания");
+        start->setTime(QTime(8, 0)); // so that every end typed comes after the start
         start->setFocus(Qt::TabFocusReason);
         TypeLikeAKeyboard("\t");
         QCOMPARE(QApplication::focusWidget(), end);
@@ -875,25 +876,134 @@ private slots:
         QVERIFY(FieldVal("SELECT Prim FROM Vedom WHERE ID=?", "Prim", {sheet}).isNull());
     }
 
-    // Enter in a header field runs OK; an unchanged sheet with its grading system closes.
-    void enterRunsOk()
+    // Enter in a header field goes on to the next field, as in a card, from the last to
+    // "OK", where Enter saves; Ctrl+Enter saves from any field.
+    void enterMovesOn_data()
     {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to"); // empty: the "OK" button
+        QTest::newRow("sheet, number") << int(KindVedom) << "Номер" << "Дата";
+        QTest::newRow("sheet, date") << int(KindVedom) << "Дата" << "Время начала";
+        QTest::newRow("sheet, end time") << int(KindVedom) << "Время окончания" << "Дисциплина";
+        QTest::newRow("sheet, discipline") << int(KindVedom) << "Дисциплина" << "Уровень образования";
+        QTest::newRow("sheet, last field") << int(KindVedom) << "Вид испытания" << "";
+        QTest::newRow("order, direction") << int(KindPrZach) << "Направление подготовки (специальность)" << "Профиль подготовки";
+        QTest::newRow("order, last field") << int(KindPrZach) << "Форма обучения" << "";
+    }
+    void enterMovesOn()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        addPlan(m_spec, m_prof, 1, 5);
+        const qint64 doc = kind == KindVedom ? addSheet("1", 1) : addOrder("1", m_spec, m_prof);
+        handOver(kind, doc);
+        frmPFSch w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto control = [&](const QString &caption) -> QWidget * {
+            if (caption == QStringLiteral("Номер"))
+                return w.numberBox();
+            if (QDateTimeEdit *d = w.datePicker(caption))
+                return d;
+            return w.combo(caption);
+        };
+        auto holds = [](QWidget *c) {
+            QWidget *f = QApplication::focusWidget();
+            return c && f && (f == c || c->isAncestorOf(f));
+        };
+        control(from)->setFocus(Qt::TabFocusReason);
+        QVERIFY(holds(control(from)));
+        TypeLikeAKeyboard("\r");
+        QVERIFY(w.isVisible());
+        QVERIFY2(holds(to.isEmpty() ? w.okButton() : control(to)), qPrintable(QApplication::focusWidget()->objectName()));
+        QCOMPARE(m_msgs->count(), 0);
+        if (to.isEmpty()) { // Enter on "OK" saves the unchanged document and closes
+            TypeLikeAKeyboard("\r");
+            QVERIFY(!w.isVisible());
+            QVERIFY(Hand().DlgOk);
+            QCOMPARE(Hand().CurId, doc);
+            return;
+        }
+        handOver(kind, doc);
+        frmPFSch again;
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        again.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&again));
+        QWidget *c = from == QStringLiteral("Номер") ? again.numberBox()
+                     : again.datePicker(from)     ? static_cast<QWidget *>(again.datePicker(from))
+                                                  : again.combo(from);
+        c->setFocus(Qt::TabFocusReason);
+        press(QKeySequence(Qt::CTRL | Qt::Key_Return));
+        QVERIFY(!again.isVisible());
+        QVERIFY(Hand().DlgOk);
+    }
+
+    // A sheet may not end before it starts; its times are stored on its own day.
+    void sheetTimes_data()
+    {
+        QTest::addColumn<QString>("day");   // typed into "Дата"; empty: left as it was
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("message"); // empty: saved
+        QTest::addColumn<QDateTime>("storedStart");
+        QTest::addColumn<QDateTime>("storedEnd");
+        const QString refusal = "Значение поля \"Время окончания\" (09:30) раньше значения поля \"Время начала\" (11:00). "
+                                "Измените введенное значение.";
+        const QDate old(2026, 7, 10), moved(2027, 8, 1);
+        QTest::newRow("ends before it starts") << "" << "11:00" << "9:30" << refusal << QDateTime(old, QTime(10, 0))
+                                               << QDateTime(old, QTime(14, 0));
+        QTest::newRow("another day, refused") << "01.08.2027" << "11:00" << "9:30" << refusal
+                                              << QDateTime(old, QTime(10, 0)) << QDateTime(old, QTime(14, 0));
+        QTest::newRow("ends as it starts") << "" << "11:00" << "11:00" << "" << QDateTime(old, QTime(11, 0))
+                                           << QDateTime(old, QTime(11, 0));
+        QTest::newRow("moved to another day") << "01.08.2027" << "9:00" << "13:30" << "" << QDateTime(moved, QTime(9, 0))
+                                              << QDateTime(moved, QTime(13, 30));
+        QTest::newRow("only the day moved") << "01.08.2027" << "" << "" << "" << QDateTime(moved, QTime(10, 0))
+                                            << QDateTime(moved, QTime(14, 0));
+    }
+    void sheetTimes()
+    {
+        QFETCH(QString, day);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QString, message);
+        QFETCH(QDateTime, storedStart);
+        QFETCH(QDateTime, storedEnd);
         const qint64 sheet = addSheet("1", 1);
         handOver(KindVedom, sheet);
         frmPFSch w;
         w.show();
-        QVERIFY(!w.docChanged());
-        QTest::keyClick(w.numberBox(), Qt::Key_Return);
-        QVERIFY(!w.isVisible());
-        QVERIFY(Hand().DlgOk);
-        QCOMPARE(Hand().CurId, sheet);
-        QCOMPARE(m_msgs->count(), 0);
-
-        handOver(KindVedom, sheet); // and in a reference combo
-        frmPFSch again;
-        again.show();
-        QTest::keyClick(again.combo("Дисциплина")->lineEdit(), Qt::Key_Return);
-        QVERIFY(!again.isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const QList<std::pair<QString, QString>> typed{{"Дата", day}, {"Время начала", start}, {"Время окончания", end}};
+        for (const auto &[caption, text] : typed) {
+            if (text.isEmpty())
+                continue;
+            w.datePicker(caption)->setFocus(Qt::TabFocusReason);
+            TypeLikeAKeyboard(text);
+        }
+        QTest::mouseClick(w.okButton(), Qt::LeftButton);
+        auto stored = [&](const char *column) {
+            return DateTimeFromDb(FieldVal(QStringLiteral("SELECT %1 FROM Vedom WHERE ID=?").arg(column), column, {sheet}).value());
+        };
+        QCOMPARE(stored("tBegin"), storedStart);
+        QCOMPARE(stored("tEnd"), storedEnd);
+        if (message.isEmpty()) {
+            QCOMPARE(m_msgs->texts(), QStringList());
+            QVERIFY(!w.isVisible());
+            return;
+        }
+        QCOMPARE(m_msgs->texts(), QStringList({message}));
+        QVERIFY(w.isVisible());
+        QVERIFY(w.datePicker("Время окончания")->hasFocus());
+        m_msgs->answer(MsgAnswer::No);
+        w.close();
     }
 
     // From the list of exam sheets: "keyAdd" opens the window modally; the sheet saved there

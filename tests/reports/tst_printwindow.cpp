@@ -90,10 +90,35 @@ private slots:
         ScriptedMessages msgs;
         msgs.answer(MsgAnswer::Yes);
         w->printItem(QStringLiteral("keyCard"))->trigger();
-        QCOMPARE(msgs.texts().first(), QStringLiteral("Печатать карточку абитуриента?"));
+        QCOMPARE(msgs.texts().first(), QStringLiteral("Печатать карточку абитуриента Иванов И. И. (0125)?"));
         QCOMPARE(m_fx.shown.size(), 1);
         QCOMPARE(QFileInfo(m_fx.shown.first()).fileName(), QStringLiteral("Карточка абитуриента №0125.xlsx"));
         QCOMPARE(Hand().ParentId, 1);
+    }
+
+    // Each print question names the applicant selected, as the delete question does.
+    void questionNamesTheApplicant_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("application form") << "keyZ" << "Печатать заявление абитуриента Иванов И. И. (0125)?";
+        QTest::newRow("card") << "keyCard" << "Печатать карточку абитуриента Иванов И. И. (0125)?";
+        QTest::newRow("receipt") << "keyRasp" << "Печатать расписку абитуриента Иванов И. И. (0125)?";
+        QTest::newRow("exam list") << "keyExList" << "Печатать экзаменационный лист абитуриента Иванов И. И. (0125) в Word?";
+        QTest::newRow("individual sheet") << "keyIndVed"
+                                          << "Печатать индивидуальную экзаменационную ведомость абитуриента Иванов И. И. (0125) в Excel?";
+    }
+    void questionNamesTheApplicant()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, question);
+        frmSprav *w = open(KindAbitList);
+        w->selectId(w->mainList(), 1);
+        ScriptedMessages msgs;
+        msgs.answer(MsgAnswer::No);
+        w->printItem(key)->trigger();
+        QCOMPARE(msgs.texts(), QStringList{question});
+        QVERIFY(m_fx.shown.isEmpty());
     }
 
     void noSelectionIsRefused()

@@ -49,8 +49,6 @@ private slots:
         QTest::newRow("search") << "Search" << "system-search";
         QTest::newRow("new row") << "keyAdd" << "document-new";
         QTest::newRow("delete") << "keyDel" << "edit-delete";
-        QTest::newRow("up") << "keyUp" << "go-up";
-        QTest::newRow("down") << "keyDown1" << "go-down";
     }
     void themePictures()
     {
@@ -60,6 +58,29 @@ private slots:
         const QIcon icon = ToolIcon(key);
         QCOMPARE(icon.name(), name);
         QVERIFY(inked(pictureOf(icon)) > 20);
+    }
+
+    // The row-move arrows look as enabled as they are: coloured, unlike their disabled look.
+    void moveArrowsLookEnabled_data()
+    {
+        QTest::addColumn<QString>("key");
+        for (const char *key : {"keyUp", "keyDown", "keyUp1", "keyDown1"})
+            QTest::newRow(key) << QString::fromLatin1(key);
+    }
+    void moveArrowsLookEnabled()
+    {
+        QFETCH(QString, key);
+        const QIcon icon = ToolIcon(key);
+        const auto coloured = [&](QIcon::Mode mode) {
+            const QImage image = icon.pixmap(QSize(24, 24), mode).toImage().convertToFormat(QImage::Format_ARGB32);
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    n += qAlpha(image.pixel(x, y)) > 128 && QColor(image.pixel(x, y)).hsvSaturation() > 80 ? 1 : 0;
+            return n;
+        };
+        QVERIFY2(coloured(QIcon::Normal) > 40, qPrintable(QString::number(coloured(QIcon::Normal))));
+        QCOMPARE(coloured(QIcon::Disabled), 0);
     }
 
     // Without a theme every key still has a picture of its own.
@@ -89,7 +110,7 @@ private slots:
         Hand().TipSpr = 0;
         frmSprav list;
         QCOMPARE(list.button(QStringLiteral("PrintV"))->icon().name(), QStringLiteral("document-print"));
-        QCOMPARE(list.button(QStringLiteral("keyUp"))->icon().name(), QStringLiteral("go-up"));
+        QCOMPARE(list.button(QStringLiteral("keyUp"))->icon().cacheKey(), ToolIcon(QStringLiteral("keyUp")).cacheKey());
     }
 };
 
