@@ -915,8 +915,9 @@ private slots:
         QVERIFY(test(1, 1));
         ready(1);
         ready(2);
+        // Two rows the ranking cannot tell apart, so that the move is made and committed.
         row(1, 1, 1, 10, 80);
-        const qint64 b = row(2, 1, 1, 20, 80);
+        const qint64 b = row(2, 1, 1, 10, 80);
         // Moved away as the commit starts: every statement before it went through.
         struct Mover
         {
