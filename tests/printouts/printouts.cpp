@@ -315,6 +315,8 @@ const char *const RequiredMarks[] = {
     "нет результата вступительного испытания «…",
     "не прошел(ла) вступительные испытания",
     "не сдан оригинал документа об образовании",
+    "зачислен(а) в другом конкурсе",
+    "проходит по приоритету …",
 };
 
 // An exam sheet as the examiners fill it in: tickets drawn, a mark failed, one raised on appeal.
