@@ -93,12 +93,12 @@ double measure(int n, int repeat)
     // and the applicants' documents, whose education document the list shows
     const QByteArray docsSql = "SELECT idAb, idDoc, Copy FROM SdDoc WHERE idAb IN (SELECT idAb FROM SpZach WHERE idPrz=?)";
 
-    double rawMs = 1e18, openMs = 1e18;
+    double rawMs = 1e18, openMs = 1e18, firstMs = 0;
     long long rawRows = 0;
     int shown = 0;
     for (int i = 0; i < repeat; ++i) {
         rawMs = std::min(rawMs, BestMs([&] { rawRows = RawFetch(raw, rowsSql, {order}) + RawFetch(raw, pointsSql, {order}) + RawFetch(raw, docsSql, {order}); }, 1));
-        openMs = std::min(openMs, BestMs(
+        const double once = BestMs(
                                       [&] {
                                           ResetHandOver();
                                           Hand().TipSpr = KindPrZach;
@@ -110,7 +110,11 @@ double measure(int n, int repeat)
                                           w.grid()->viewport()->repaint();
                                           shown = w.gridModel()->rowCount();
                                       },
-                                      1));
+                                      1);
+        // The first open reads the year's placement; later ones reuse it while the file is unchanged.
+        if (i == 0)
+            firstMs = once;
+        openMs = std::min(openMs, once);
     }
     sqlite3_close(raw);
 
@@ -132,7 +136,7 @@ double measure(int n, int repeat)
 
     std::printf("rows: %lld fetched raw (list rows, points, documents), %d shown\n", rawRows, shown);
     std::printf("raw sqlite3 fetch              %8.1f ms\n", rawMs);
-    std::printf("open the order in the window   %8.1f ms\n", openMs);
+    std::printf("open the order in the window   %8.1f ms (the first, the year's placement read: %.1f ms)\n", openMs, firstMs);
     std::printf("scroll the whole list by pages %8.1f ms (%d pages)\n", scrollMs, shown / 40 + 1);
     std::fflush(stdout);
     return openMs / rawMs;

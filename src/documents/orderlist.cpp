@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "base/textvalues.h"
 #include "db/dbaccess.h"
+#include "db/dbchanges.h"
 #include "db/sqlfunctions.h"
 #include "db/sqlrows.h"
 #include "enrolment/ranking.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <tuple>
 #include <cmath>
 
 namespace {
@@ -242,8 +244,29 @@ std::vector<bool> OrderOverPlan(const OrderList &list, bool noExams, const QList
         if (k.budget > 0)
             places.emplace(k.budget, k.plan);
     const OrderAsShown shown{list.orderId, &places, noExams ? nullptr : &tests};
-    const YearPlacement placement
-        = ReadOrderPlacement(Db(), list.orderId, noExams ? ZachMode::AverageScore : ZachMode::Exams, shown);
+    // The year's placement is the window's costliest read: it is kept while the file, the order
+    // and what the window shows of its plan and tests stay as they were.
+    struct Kept
+    {
+        DbChangeStamp stamp;
+        qint64 order = 0;
+        bool noExams = false;
+        std::map<qint64, qint64> places;
+        std::vector<std::tuple<qint64, qint64, int, int, bool>> tests;
+        YearPlacement placement;
+    };
+    static Kept kept;
+    std::vector<std::tuple<qint64, qint64, int, int, bool>> testKey;
+    if (!noExams)
+        for (const EntranceTest &t : tests)
+            testKey.emplace_back(t.id, t.idPredm, t.year, t.minScore, t.zachet);
+    const DbChangeStamp stamp = DbChanges();
+    if (!(kept.placement.ok && stamp.matches(kept.stamp) && kept.order == list.orderId && kept.noExams == noExams
+          && kept.places == places && kept.tests == testKey)) {
+        kept = Kept{stamp, list.orderId, noExams, places, testKey,
+                    ReadOrderPlacement(Db(), list.orderId, noExams ? ZachMode::AverageScore : ZachMode::Exams, shown)};
+    }
+    const YearPlacement &placement = kept.placement;
     for (size_t i = 0; i < list.rows.size(); ++i)
         if (const auto p = placement.rows.find(list.rows[i].id); p != placement.rows.end())
             marks[i] = BeyondThePlan(p->second.placed);
