@@ -15,18 +15,25 @@ trap cleanup EXIT
 
 Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
 xvfb=$!
-for _ in $(seq 200); do [ -s "$dir/display" ] && break; sleep 0.05; done
+for _ in $(seq 600); do [ -s "$dir/display" ] && break; sleep 0.05; done
 [ -s "$dir/display" ] || { echo "Xvfb did not start"; cat "$dir/xvfb.log"; exit 1; }
 export DISPLAY=":$(head -n1 "$dir/display")"
 
-openbox --sm-disable >"$dir/openbox.log" 2>&1 &
-wm=$!
-for _ in $(seq 200); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.05
+wm_up() { timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+# A loaded machine may lose the window manager's start: try it again, a bounded number of times.
+for _ in 1 2 3; do
+  openbox --sm-disable >"$dir/openbox.log" 2>&1 &
+  wm=$!
+  for _ in $(seq 200); do
+    wm_up && break
+    kill -0 "$wm" 2>/dev/null || break
+    sleep 0.05
+  done
+  wm_up && break
+  kill "$wm" 2>/dev/null
+  wm=
 done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' \
-  || { echo "openbox did not start"; cat "$dir/openbox.log"; exit 1; }
+wm_up || { echo "openbox did not start"; cat "$dir/openbox.log"; exit 1; }
 
 export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$dir"
 "$@"
