@@ -361,8 +361,13 @@ private slots:
                                 "D: 2|Русский язык|1|72.5|72.5|72.5|0|0|0|1|0",
                                 "T: -|Всего|3|69.17|61|74|0|0|0|3|0",
                             }));
+        // The lowest and highest points: a column that holds a half point shows a tenth in every row.
+        QCOMPARE(t.columns.at(4).caption, QStringLiteral("Наименьший балл"));
+        QCOMPARE(t.columns.at(4).numberFormat, QStringLiteral("0.0"));
+        QCOMPARE(t.columns.at(5).numberFormat, QStringLiteral("0.0"));
         t = EgeReport(2011, 0);
         QCOMPARE(rowsOf(t), (QStringList{"D: 1|Математика|1|50|50|50|1|0|1|0|0", "T: -|Всего|1|50|50|50|1|0|1|0|0"}));
+        QCOMPARE(t.columns.at(4).numberFormat, QString());
         const qint64 russian = FieldVal(QStringLiteral("SELECT MIN(ID) AS ID FROM Predm WHERE Naim = 'Русский язык'"),
                                         QStringLiteral("ID")).toLongLong();
         t = EgeReport(2012, russian);

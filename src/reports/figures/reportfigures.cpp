@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <tuple>
@@ -402,6 +403,16 @@ ReportTable pointTable(const QString &name, const QString &subtitle, const QStri
         }
     }
     t.rows << ReportRow{ReportRow::Total, QVariantList{QVariant(), QStringLiteral("Всего")} + cells(all)};
+    // «70,5» above «27» reads as two kinds of figure: a column with a half point shows a tenth in every row.
+    const int low = withEntries ? 6 : 4;
+    for (int col : {low, low + 1}) {
+        const bool fractional = std::any_of(t.rows.cbegin(), t.rows.cend(), [col](const ReportRow &r) {
+            const QVariant v = r.cells.value(col);
+            return !v.isNull() && v.toDouble() != std::floor(v.toDouble());
+        });
+        if (fractional)
+            t.columns[col].numberFormat = QStringLiteral("0.0");
+    }
     return t;
 }
 
