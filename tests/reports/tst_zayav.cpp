@@ -20,7 +20,25 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 #include <optional>
+
+// The cells of an applicant's printed form that the test looks for, each as "text …" or
+// "number …": how the form wrote it.
+QStringList writtenAs(int variant, const std::function<bool(const Worksheet &, int, int)> &wanted)
+{
+    ScriptedMessages msgs;
+    Workbook back;
+    if (!back.Open(PrintZayav(1, variant)))
+        return {QStringLiteral("the form did not open")};
+    const Worksheet &s = back.ActiveSheet();
+    QStringList found;
+    for (int r = 1; r <= s.LastRow(); ++r)
+        for (int c = 1; c <= s.LastColumn(); ++c)
+            if (wanted(s, r, c))
+                found << (s.Value(r, c).kind == CellKind::Text ? QStringLiteral("text ") : QStringLiteral("number ")) + s.Text(r, c);
+    return found;
+}
 
 class TestZayav : public QObject
 {
@@ -423,17 +441,11 @@ private slots:
         QFETCH(QString, phone);
         QVERIFY(TestSql::run(QStringLiteral("UPDATE SdDoc SET sDoc = ? WHERE ID = 2"), {series}));
         QVERIFY(TestSql::run(QStringLiteral("UPDATE Abit SET Tel = ? WHERE ID = 1"), {phone}));
-        ScriptedMessages msgs;
-        Workbook back;
-        QVERIFY(back.Open(PrintZayav(1, variant)));
-        const Worksheet &s = back.ActiveSheet();
-        QStringList found;
-        for (int r = 1; r <= s.LastRow(); ++r)
-            for (int c = 1; c <= s.LastColumn(); ++c)
-                if (const QString t = s.Text(r, c); t == series || t == phone)
-                    found << t + (s.Value(r, c).kind == CellKind::Text ? QStringLiteral(" text") : QStringLiteral(" number"));
+        QStringList found = writtenAs(variant, [&](const Worksheet &s, int r, int c) {
+            return s.Text(r, c) == series || s.Text(r, c) == phone;
+        });
         found.sort();
-        QStringList expected{series + QStringLiteral(" text"), phone + QStringLiteral(" text")};
+        QStringList expected{QStringLiteral("text ") + series, QStringLiteral("text ") + phone};
         expected.sort();
         QCOMPARE(found, expected);
     }
@@ -464,16 +476,11 @@ private slots:
         QFETCH(QString, statement);
         QFETCH(QString, typed);
         QVERIFY(TestSql::run(statement, {typed}));
-        ScriptedMessages msgs;
-        Workbook back;
-        QVERIFY(back.Open(PrintZayav(1, variant)));
-        const Worksheet &s = back.ActiveSheet();
-        QStringList found;
-        for (int r = 1; r <= s.LastRow(); ++r)
-            for (int c = 1; c <= s.LastColumn(); ++c)
-                if (s.Text(r, c) == typed || (s.Value(r, c).kind == CellKind::Number
-                                              && std::abs(s.Value(r, c).number - QString(typed).replace(QLatin1Char(','), QLatin1Char('.')).toDouble()) < 1e-9))
-                    found << (s.Value(r, c).kind == CellKind::Text ? QStringLiteral("text ") : QStringLiteral("number ")) + s.Text(r, c);
+        const double asNumber = QString(typed).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+        const QStringList found = writtenAs(variant, [&](const Worksheet &s, int r, int c) {
+            return s.Text(r, c) == typed
+                   || (s.Value(r, c).kind == CellKind::Number && std::abs(s.Value(r, c).number - asNumber) < 1e-9);
+        });
         QVERIFY(!found.isEmpty());
         for (const QString &f : std::as_const(found))
             QVERIFY2(f.startsWith(QStringLiteral("text ")), qPrintable(found.join(QStringLiteral("; "))));
