@@ -119,8 +119,12 @@ std::vector<LinkIndex> LinkIndexes()
         add(t.name);
     for (const auto &t : LaterTables())
         add(t.name);
+    out.push_back({QStringLiteral("ix_Abit_nExlistNum"), QStringLiteral("Abit"), QStringLiteral("nExlist"),
+                   ExamListNumberKey() + QStringLiteral(", length(trim(nExlist)), trim(nExlist)")});
     return out;
 }
+
+QString ExamListNumberKey() { return QStringLiteral("CAST(trim(nExlist) AS INTEGER)"); }
 
 std::vector<FieldSpec> FinalLayout(const QString &table)
 {

@@ -68,5 +68,10 @@ struct LinkIndex
     QString name; // "ix_<table>_<field>": SQLite index names are global to the file
     QString table;
     QString field;
+    QString keys = {}; // an index on expressions of the field; empty: on the field itself
 };
 std::vector<LinkIndex> LinkIndexes();
+
+// An exam-list number as a number: the next number for a new card is the highest's next,
+// found by the index on this expression (its text must stay the same in both places).
+QString ExamListNumberKey();

@@ -24,6 +24,22 @@
 
 namespace {
 
+// Applicants holding an exam-list number, compared as CountSameText compares (blanks around
+// it and letter case aside), found through the index on the number: -1 when unread.
+qint64 examListHolders(const QString &value, qint64 exceptId)
+{
+    QString sql = QStringLiteral("SELECT ID FROM Abit WHERE %1 = CAST(trim(?) AS INTEGER) AND upper(trim(nExlist)) = upper(trim(?))")
+                      .arg(ExamListNumberKey());
+    QVariantList params{value, value};
+    if (exceptId > 0) {
+        sql += QStringLiteral(" AND ID <> ?");
+        params << exceptId;
+    }
+    bool ok = false;
+    const qint64 n = RowCount(sql, params, &ok);
+    return ok ? n : -1;
+}
+
 double number(const QString &text)
 {
     QString t = text.trimmed();
@@ -163,7 +179,7 @@ bool Checker::offerFreeNumber(int i, bool examList)
     for (int round = 0; round < 1000; ++round) {
         QString next = examList ? EdNextExamListNum() : NextNum(KindAbit, 0);
         for (int step = 0; step < 1000; ++step) {
-            if (CountSameText(table, column, next, editedId) == 0)
+            if ((examList ? examListHolders(next, editedId) : CountSameText(table, column, next, editedId)) == 0)
                 break;
             next = NumInc(next);
         }
@@ -211,7 +227,7 @@ bool Checker::examListFree(int i)
     const QString value = form.text(i).trimmed();
     if (value.isEmpty())
         return true;
-    const qint64 n = CountSameText(table, QStringLiteral("nExlist"), value, editedId);
+    const qint64 n = examListHolders(value, editedId);
     if (n < 0)
         return countFailed(i);
     return n == 0 || offerFreeNumber(i, true);
@@ -752,12 +768,12 @@ QString EdNextExamListNum()
 {
     // The highest by its number, then by its length and text for a number written with letters.
     const QString highest = FieldVal(QStringLiteral("SELECT trim(nExlist) AS n FROM Abit WHERE trim(coalesce(nExlist, '')) <> ''"
-                                                    " ORDER BY CAST(trim(nExlist) AS INTEGER) DESC, length(trim(nExlist)) DESC,"
-                                                    " trim(nExlist) DESC LIMIT 1"),
+                                                    " ORDER BY %1 DESC, length(trim(nExlist)) DESC, trim(nExlist) DESC LIMIT 1")
+                                         .arg(ExamListNumberKey()),
                                      QStringLiteral("n"))
                                 .toString();
     QString next = NumInc(highest.isEmpty() ? QStringLiteral("0") : highest);
-    for (int step = 0; step < 1000 && CountSameText(QStringLiteral("Abit"), QStringLiteral("nExlist"), next, 0) > 0; ++step)
+    for (int step = 0; step < 1000 && examListHolders(next, 0) > 0; ++step)
         next = NumInc(next);
     return next;
 }
