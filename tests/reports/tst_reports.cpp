@@ -295,25 +295,38 @@ private slots:
     }
 
     // However many directions push the faculties' totals down, none begins a page: a total
-    // prints on the page of (some of) the rows it sums up, the heading rows above them.
+    // prints on the page of (some of) the rows it sums up, the heading rows above them; so
+    // too where the first faculty's last direction has more profiles than a page holds.
     void planTotalsWithTheirRows_data()
     {
         QTest::addColumn<int>("directions");
+        QTest::addColumn<int>("profiles");
         for (int n = 1; n <= 40; n += 3)
-            QTest::newRow(qPrintable(QStringLiteral("%1 per faculty").arg(n))) << n;
+            QTest::newRow(qPrintable(QStringLiteral("%1 per faculty").arg(n))) << n << 0;
+        for (int p = 30; p <= 60; p += 3)
+            QTest::newRow(qPrintable(QStringLiteral("2 per faculty, %1 profiles").arg(p))) << 2 << p;
     }
     void planTotalsWithTheirRows()
     {
         QFETCH(int, directions);
+        QFETCH(int, profiles);
         QString values;
+        auto add = [&values](int spec, const QString &prof) {
+            values += QStringLiteral("%1(2, %2, 1, 1, %3, 5, '2012-03-01')").arg(values.isEmpty() ? "" : ",").arg(spec).arg(prof);
+        };
         for (int f = 2; f <= 4; ++f) {
             QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Fac (ID, Naim) VALUES (?, ?)"), {f, QStringLiteral("Факультет %1").arg(f)}));
             for (int d = 0; d < directions; ++d) {
                 const int spec = f * 100 + d;
                 QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Spec (ID, Naim, Code, idFac) VALUES (?, ?, ?, ?)"),
                                      {spec, QStringLiteral("Направление %1").arg(spec), QString::number(spec), f}));
-                values += QStringLiteral("%1(2, %2, 1, 1, NULL, 5, '2012-03-01')").arg(values.isEmpty() ? "" : ",").arg(spec);
+                add(spec, QStringLiteral("NULL"));
             }
+        }
+        for (int p = 0; p < profiles; ++p) {
+            QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Profile (ID, idSpec, Naim) VALUES (?, ?, ?)"),
+                                 {1000 + p, 200 + directions - 1, QStringLiteral("Профиль %1").arg(100 + p)}));
+            add(200 + directions - 1, QString::number(1000 + p));
         }
         QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Colm (idFO, idSpec, idStep, idBudget, idProf, cmest, dateColm) VALUES ")
                              + values));
