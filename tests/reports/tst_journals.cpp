@@ -435,6 +435,48 @@ private slots:
         QVERIFY(!rb.rows.contains(15));
     }
 
+    // A registration date is a date, centred in a column that holds the widest date in the
+    // body's font with a margin on each side: it touches neither its frame nor the next
+    // column's text, in the template's column or a blank workbook's.
+    void printedRegistrationDates_data()
+    {
+        QTest::addColumn<qint64>("specId");
+        QTest::addColumn<bool>("blank");
+        QTest::addColumn<int>("first");
+        QTest::newRow("all directions") << qint64(0) << false << 11;
+        QTest::newRow("one direction") << qint64(1) << false << 12;
+        QTest::newRow("all directions, no template") << qint64(0) << true << 11;
+        QTest::newRow("one direction, no template") << qint64(1) << true << 12;
+    }
+    void printedRegistrationDates()
+    {
+        QFETCH(qint64, specId);
+        QFETCH(bool, blank);
+        QFETCH(int, first);
+        ScriptedMessages msgs;
+        msgs.answer(MsgAnswer::Yes);
+        if (blank) {
+            SetTemplatesDir(m_out->path());
+            msgs.answer(MsgAnswer::Yes);
+        }
+        ReportDialogs().chooseDirection = [specId] { Hand().DlgSpecId = specId; return true; };
+        JournalPrint({1, 0, 2, QStringLiteral("Очная"), 0, false});
+        QCOMPARE(m_out->shown().size(), 1);
+        Workbook book;
+        QVERIFY(book.Open(m_out->shown().first()));
+        const Worksheet &ws = book.ActiveSheet();
+        QVERIFY(ws.LastRow() > first);
+        for (int r = first; r <= ws.LastRow(); ++r) {
+            QCOMPARE(ws.Value(r, 1).kind, CellKind::Date);
+            QCOMPARE(ws.Format(r, 1).numberFormat, QStringLiteral("dd.mm.yyyy"));
+            QCOMPARE(ws.Format(r, 1).horizontalAlignment, int(xlHAlignCenter));
+            const double points = ws.Format(r, 1).fontSize > 0 ? ws.Format(r, 1).fontSize : 11;
+            const double date = TextWidthUnits(ws.Text(r, 1), points);
+            QVERIFY2(ws.ColumnWidth(1) >= date + 2,
+                     qPrintable(QStringLiteral("%1 wide, the date %2").arg(ws.ColumnWidth(1)).arg(date)));
+        }
+    }
+
     void printRegistrationStops_data()
     {
         QTest::addColumn<bool>("answerYes");

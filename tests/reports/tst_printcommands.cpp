@@ -593,6 +593,57 @@ private slots:
         QCOMPARE(seen, looks);
     }
 
+    // A list's dates are dates as the list shows them, day first, with the time of day where
+    // one was kept, centred in a column that holds them with a margin on each side; a column
+    // with any other text among its dates stays text.
+    void listDates_data()
+    {
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<QStringList>("looks"); // of the column's cells: "kind format", in order
+        QTest::newRow("dates") << QStringList{"20.06.2012", "", "01.12.1999"}
+                               << QStringList{"date dd.mm.yyyy", "blank General", "date dd.mm.yyyy"};
+        QTest::newRow("dates with times") << QStringList{"20.06.2012 9:05:00", "21.06.2012", "22.06.2012 14:30:15"}
+                                          << QStringList{"date dd.mm.yyyy h:mm:ss", "date dd.mm.yyyy", "date dd.mm.yyyy h:mm:ss"};
+        QTest::newRow("a text among dates") << QStringList{"20.06.2012", "не указана", "01.12.1999"}
+                                            << QStringList{"text General", "text General", "text General"};
+        QTest::newRow("no such day") << QStringList{"20.06.2012", "31.02.2012"}
+                                     << QStringList{"text General", "text General"};
+    }
+    void listDates()
+    {
+        QFETCH(QStringList, cells);
+        QFETCH(QStringList, looks);
+        ScriptedMessages msgs;
+        QList<QStringList> rows;
+        for (const QString &c : cells)
+            rows << QStringList{QStringLiteral("Иванов"), c};
+        const QString path = PrintListTable(QStringLiteral("Абитуриенты"), {QStringLiteral("Фамилия"), QStringLiteral("Дата")}, rows);
+        QVERIFY(!path.isEmpty());
+        Workbook book;
+        QVERIFY(book.Open(path));
+        const Worksheet &ws = book.ActiveSheet();
+        int row = 0;
+        for (int r = 1; r <= ws.LastRow() && !row; ++r)
+            if (ws.Text(r, 2) == QStringLiteral("Дата"))
+                row = r;
+        QVERIFY(row > 0);
+        QStringList seen;
+        for (int i = 0; i < cells.size(); ++i) {
+            const int r = row + 1 + i;
+            const CellValue v = ws.Value(r, 2);
+            const char *kind = v.kind == CellKind::Date ? "date " : ws.Text(r, 2).isEmpty() ? "blank " : "text ";
+            seen << QString::fromLatin1(kind) + ws.Format(r, 2).numberFormat;
+            QCOMPARE(ws.Text(r, 2), cells.at(i));
+            if (v.kind == CellKind::Date) {
+                QCOMPARE(ws.Format(r, 2).horizontalAlignment, int(xlHAlignCenter));
+                const double date = TextWidthUnits(cells.at(i));
+                QVERIFY2(ws.ColumnWidth(2) >= date + 2,
+                         qPrintable(QStringLiteral("%1 wide, the date %2").arg(ws.ColumnWidth(2)).arg(date)));
+            }
+        }
+        QCOMPARE(seen, looks);
+    }
+
     // The card writes the certificate average as a number with two decimals, as every printout does,
     // and an exam's grade as the number it is, as the individual sheet does.
     void cardFigures_data()

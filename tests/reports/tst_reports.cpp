@@ -294,6 +294,77 @@ private slots:
         }
     }
 
+    // However many directions push the faculties' totals down, none begins a page: a total
+    // prints on the page of (some of) the rows it sums up, the heading rows above them; so
+    // too where the first faculty's last direction has more profiles than a page holds.
+    void planTotalsWithTheirRows_data()
+    {
+        QTest::addColumn<int>("directions");
+        QTest::addColumn<int>("profiles");
+        for (int n = 1; n <= 40; n += 3)
+            QTest::newRow(qPrintable(QStringLiteral("%1 per faculty").arg(n))) << n << 0;
+        for (int p = 30; p <= 60; p += 3)
+            QTest::newRow(qPrintable(QStringLiteral("2 per faculty, %1 profiles").arg(p))) << 2 << p;
+    }
+    void planTotalsWithTheirRows()
+    {
+        QFETCH(int, directions);
+        QFETCH(int, profiles);
+        QString values;
+        auto add = [&values](int spec, const QString &prof) {
+            values += QStringLiteral("%1(2, %2, 1, 1, %3, 5, '2012-03-01')").arg(values.isEmpty() ? "" : ",").arg(spec).arg(prof);
+        };
+        for (int f = 2; f <= 4; ++f) {
+            QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Fac (ID, Naim) VALUES (?, ?)"), {f, QStringLiteral("Факультет %1").arg(f)}));
+            for (int d = 0; d < directions; ++d) {
+                const int spec = f * 100 + d;
+                QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Spec (ID, Naim, Code, idFac) VALUES (?, ?, ?, ?)"),
+                                     {spec, QStringLiteral("Направление %1").arg(spec), QString::number(spec), f}));
+                add(spec, QStringLiteral("NULL"));
+            }
+        }
+        for (int p = 0; p < profiles; ++p) {
+            QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Profile (ID, idSpec, Naim) VALUES (?, ?, ?)"),
+                                 {1000 + p, 200 + directions - 1, QStringLiteral("Профиль %1").arg(100 + p)}));
+            add(200 + directions - 1, QString::number(1000 + p));
+        }
+        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Colm (idFO, idSpec, idStep, idBudget, idProf, cmest, dateColm) VALUES ")
+                             + values));
+        ScriptedMessages msgs;
+        ReportColm();
+        QCOMPARE(m_out->shown().size(), 1);
+        Workbook book;
+        QVERIFY(book.Open(m_out->shown().first()));
+        const Worksheet &ws = book.ActiveSheet();
+        const PageLayout page = ws.Page();
+        QCOMPARE(page.firstTitleRow, 10);
+        auto height = [&ws](int r) { return ws.RowHeight(r) > 0 ? ws.RowHeight(r) : 15.0; };
+        double titles = 0;
+        for (int r = page.firstTitleRow; r <= page.lastTitleRow; ++r)
+            titles += height(r);
+        // The pages as the paper takes them: a row that no longer fits starts one, as does a
+        // break put in; every page after the first starts under the heading rows.
+        const double paper = ws.PageHeightPoints(page.landscape) * 100.0 / std::max(1, ws.PrintScale());
+        const QList<int> breaks = ws.RowBreaks();
+        QList<int> starts;
+        double used = 0;
+        for (int r = 1; r <= ws.LastRow(); ++r) {
+            if (breaks.contains(r) || (used > titles && used + height(r) > paper)) {
+                starts << r;
+                used = titles;
+            }
+            used += height(r);
+        }
+        QVERIFY(!starts.isEmpty() || directions < 10);
+        for (int r : starts)
+            QVERIFY2(ws.Text(r, 2) != QStringLiteral("Итого по факультету\\отделению"),
+                     qPrintable(QStringLiteral("a total alone on the page from row %1").arg(r)));
+        int totals = 0;
+        for (int r = 12; r <= ws.LastRow(); ++r)
+            totals += ws.Text(r, 2) == QStringLiteral("Итого по факультету\\отделению");
+        QCOMPARE(totals, 3 + 3); // the fixture's and the three faculties'
+    }
+
     // The plan's missing template is named as the other printouts name theirs: with ".xlt".
     void planMissingTemplate()
     {

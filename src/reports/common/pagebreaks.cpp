@@ -53,6 +53,9 @@ void BreakIntoPages(Worksheet &sheet, const std::vector<PagedBlock> &blocks)
         } else if (table && row == table->first) {
             need = heights(row, std::min(table->last, table->heading + 1));
         }
+        // What no page holds whole goes as it comes, from where it stands.
+        if (need > room - titles)
+            need = height(row);
         if (used <= titles || used + need <= room) {
             used += height(row);
             continue;
@@ -61,8 +64,10 @@ void BreakIntoPages(Worksheet &sheet, const std::vector<PagedBlock> &blocks)
         if (!block && sheet.ValueColumns(row).isEmpty())
             continue;
         // A table's last row does not go over alone: the one before it goes with it, as
-        // long as two rows stay under the heading.
-        const int at = table && row == table->last && row - 1 > table->heading + 1 ? row - 1 : row;
+        // long as two rows stay under the heading; so does a block's without tables.
+        const bool keepsLast = table ? row == table->last && row - 1 > table->heading + 1
+                                     : block && block->tables.empty() && row == block->last && row > block->first;
+        const int at = keepsLast ? row - 1 : row;
         breakBefore(at);
         if (block && at >= block->first + block->captionRows)
             for (int c = block->first; c < block->first + block->captionRows; ++c) {

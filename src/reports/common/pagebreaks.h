@@ -19,6 +19,8 @@ struct PagedTable
 };
 
 // One list: its rows, its caption (the rows from its first that name it) and its tables.
+// A block without tables goes onto one page whole, where a page holds it; where none does,
+// its last row still never goes over alone.
 struct PagedBlock
 {
     int first = 0, last = 0;

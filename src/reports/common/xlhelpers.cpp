@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -107,6 +108,13 @@ QString PrintTextOf(QStringView text)
     if (std::none_of(text.begin(), text.end(), [](QChar c) { return c == u'\r' || c == u'\n'; }))
         return text.toString();
     return PrintText(text.toString());
+}
+
+double DateColumnWidth(double points, bool withTime)
+{
+    // Digits are equally wide in the print fonts: the widest date is as wide as any.
+    const QString widest = withTime ? QStringLiteral("00.00.0000 00:00:00") : QStringLiteral("00.00.0000");
+    return std::ceil(TextWidthUnits(widest, points > 0 ? points : 11)) + 2;
 }
 
 QString AcademicYearText(int year)

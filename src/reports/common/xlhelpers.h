@@ -43,6 +43,10 @@ QString PrintTextOf(QStringView text);
 // its hyphens no-break hyphens, so that a wrapped cell breaks between numbers, never inside
 // one ("+7 (4822) 34-24-52").
 QString UnbrokenPhones(const QString &text);
+// The width a column of dates needs in a font of that size: a date (dd.MM.yyyy, with H:mm:ss
+// when withTime) and a margin on each side, so that a centred date touches neither the
+// column's frame nor the next column's text.
+double DateColumnWidth(double points = 11, bool withTime = false);
 // "в 2012 - 2013 учебном году" for 2012.
 QString AcademicYearText(int year);
 // The institution's name: Name of the first row of Setting, on one line.

@@ -188,8 +188,19 @@ void WritePlanSheet(Worksheet &sheet, const PlanLayout &plan, const std::vector<
         sheet.Merge(CellRange(8, 7, 8, last));
     }
     // The pages are broken where they fill, so that a qualification's, a faculty's or a
-    // direction's name crossing a break is printed on each page it covers.
-    BreakIntoPages(sheet, {});
+    // direction's name crossing a break is printed on each page it covers. A faculty's total
+    // goes onto the page of its last direction's rows, which go over with it where they do
+    // not fit: a total alone at a page's top sums up nothing the reader sees.
+    std::vector<PagedBlock> closings;
+    for (const PlanSpan &fac : plan.facSpans) {
+        const int total = fac.first + fac.count;
+        int from = fac.first;
+        for (const PlanSpan &spec : plan.specSpans)
+            if (spec.first >= fac.first && spec.first < total)
+                from = spec.first;
+        closings.push_back({first + from, first + total, 0, false, {}});
+    }
+    BreakIntoPages(sheet, closings);
     sheet.Select(1, 1);
 }
 

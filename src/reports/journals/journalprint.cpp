@@ -147,7 +147,12 @@ void printRegistration(const JournalPrintInput &in)
         }
         ++r;
     }
-    sheet.SetNumberFormat(CellRange(first, 1, r - 1, 1), QStringLiteral("dd.mm.yyyy"));
+    // Flush right a date touched its frame and the next column's text: centred, in a column
+    // wide enough for a margin on each side in the body's font.
+    const CellRange dates(first, 1, r - 1, 1);
+    sheet.SetNumberFormat(dates, QStringLiteral("dd.mm.yyyy"));
+    sheet.SetHorizontalAlignment(dates, xlHAlignCenter);
+    sheet.SetColumnWidth(1, std::max(sheet.ColumnWidth(1), DateColumnWidth(sheet.Format(first, 1).fontSize)));
     sheet.Select(CellRange(first, 1, r - 1, one ? 4 : 5));
     XlBordersMedium(sheet, false);
     sheet.Select(1, 1);

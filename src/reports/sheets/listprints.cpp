@@ -13,6 +13,7 @@
 #include "reports/common/formsheet.h"
 #include "reports/common/pagebreaks.h"
 #include "reports/common/printout.h"
+#include "reports/common/xlhelpers.h"
 #include "reports/forms/zayavtags.h"
 #include "reports/sheets/ratingsheet.h"
 
@@ -26,6 +27,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 namespace {
@@ -305,6 +307,62 @@ QList<int> figureColumns(const QStringList &headers, const QList<QStringList> &r
     return out;
 }
 
+// A list's cell that holds a day as the list shows one: dd.MM.yyyy, with H:mm:ss (or H:mm)
+// where a time of day was kept.
+struct ListDate
+{
+    QDate day;
+    QTime time;
+    bool timed = false;
+};
+
+std::optional<ListDate> listDate(QStringView text)
+{
+    if (text.size() < 10)
+        return std::nullopt;
+    ListDate out;
+    out.day = QDate::fromString(text.left(10), u"dd.MM.yyyy");
+    if (!out.day.isValid())
+        return std::nullopt;
+    if (text.size() == 10)
+        return out;
+    if (text.at(10) != QLatin1Char(' '))
+        return std::nullopt;
+    const QStringView time = text.mid(11);
+    out.time = QTime::fromString(time, u"H:mm:ss");
+    if (!out.time.isValid())
+        out.time = QTime::fromString(time, u"H:mm");
+    out.timed = out.time.isValid();
+    return out.timed ? std::optional<ListDate>(out) : std::nullopt;
+}
+
+// The columns of a list that hold dates: every value a day as the list shows one. True in
+// timed for a column where some value keeps its time of day.
+QList<int> dateColumns(const QStringList &headers, const QList<QStringList> &rows, QList<bool> *timed)
+{
+    QList<int> out;
+    for (int c = 0; c < headers.size(); ++c) {
+        bool any = false, all = true, withTime = false;
+        for (const QStringList &r : rows) {
+            const QString t = r.value(c).trimmed();
+            if (t.isEmpty())
+                continue;
+            const std::optional<ListDate> d = listDate(t);
+            if (!d) {
+                all = false;
+                break;
+            }
+            any = true;
+            withTime = withTime || d->timed;
+        }
+        if (any && all) {
+            out << c;
+            *timed << withTime;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 QString PrintListTable(const QString &caption, const QStringList &headers, const QList<QStringList> &rows)
@@ -325,6 +383,11 @@ QString PrintListTable(const QString &caption, const QStringList &headers, const
             }
         widths << std::clamp(std::ceil(longest) + 1, 6.0, 40.0);
     }
+    // A date keeps a margin on each side, clear of the frame and the next column's text.
+    QList<bool> timed;
+    const QList<int> dates = dateColumns(headers, rows, &timed);
+    for (int i = 0; i < dates.size(); ++i)
+        widths[dates.at(i)] = std::max(widths.at(dates.at(i)), DateColumnWidth(11, timed.at(i)));
     if (widths.isEmpty())
         widths << 20;
     Workbook book;
@@ -349,6 +412,21 @@ QString PrintListTable(const QString &caption, const QStringList &headers, const
                 if (c < r.size())
                     r[c] = UnbrokenPhones(r.at(c));
     f.table(headers, shown, {}, figureColumns(headers, shown));
+    // Dates are dates, centred: the list's texts of them become the days they show.
+    const int body = f.row() - int(shown.size()) + 1;
+    for (int c : dates) {
+        for (int i = 0; i < shown.size(); ++i) {
+            const std::optional<ListDate> d = listDate(shown.at(i).value(c).trimmed());
+            if (!d)
+                continue;
+            if (d->timed)
+                sheet.SetDateTime(body + i, c + 1, QDateTime(d->day, d->time, Qt::UTC));
+            else
+                sheet.SetDate(body + i, c + 1, d->day);
+        }
+        if (!shown.isEmpty())
+            sheet.SetHorizontalAlignment(CellRange(body, c + 1, f.row(), c + 1), xlHAlignCenter);
+    }
     // A window's title "Абитуриенты: Результат выборки" as a file name a person reads, not
     // with the colon a file name cannot hold made a "_".
     QString base = caption;
