@@ -114,6 +114,15 @@ const std::vector<EntranceTest> &EntranceTestBook::tests(qint64 spec, qint64 pro
     return it->second;
 }
 
+bool EntranceTestBook::hasProfileTests(qint64 spec, qint64 step, std::optional<int> year)
+{
+    for (auto it = m_rows.lower_bound({spec, 1, 0}); it != m_rows.end() && std::get<0>(it->first) == spec; ++it)
+        if (const qint64 prof = std::get<1>(it->first);
+            std::get<2>(it->first) == step && (!year || !tests(spec, prof, step, *year).empty()))
+            return true;
+    return false;
+}
+
 int EnrolPriority(const QVariant &groundSort, const QVariant &benefitSort)
 {
     const qint64 sum = groundSort.toLongLong() * 100 + benefitSort.toLongLong();

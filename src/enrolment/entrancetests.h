@@ -73,6 +73,8 @@ public:
     const std::vector<EntranceTest> &tests(qint64 spec, qint64 prof, qint64 step, int year);
     // Whether the direction has test rows of any year.
     bool hasTests(qint64 spec, qint64 prof, qint64 step) const { return m_rows.count({spec, prof, step}) > 0; }
+    // Whether some profile of the direction has tests in the year (of any year without one).
+    bool hasProfileTests(qint64 spec, qint64 step, std::optional<int> year = std::nullopt);
 
 private:
     bool m_ok = false;

@@ -23,7 +23,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -304,12 +303,69 @@ bool orderNotYetEnrolled(qint64 order)
            && run(QStringLiteral("DELETE FROM SPZACHBALLS WHERE ID = (SELECT MIN(ID) FROM SPZACHBALLS WHERE IdSpZach = ?)"), {unresulted});
 }
 
+// The popular direction's plan holds no places for target training this year, though some
+// applied for it: its list says so of them.
+bool noTargetPlaces()
+{
+    return run(QStringLiteral("UPDATE Colm SET cmest = 0 WHERE idSpec = (SELECT ID FROM Spec WHERE Code = '38.03.05')"
+                              " AND idBudget = (SELECT ID FROM Budget WHERE Naim LIKE 'Целев%')"))
+           && count(QStringLiteral("SELECT COUNT(*) FROM PriorSpec p JOIN Spec s ON s.ID = p.idSpec JOIN Budget b ON b.ID = p.idBudget"
+                                   " WHERE s.Code = '38.03.05' AND b.Naim LIKE 'Целев%'"))
+                  > 0;
+}
+
+// The plan corrected after an order was enrolled: a kind its order filled has one place
+// fewer, so that its last enrolled row stands beyond the plan (the popular order's if it can).
+bool placeTakenBack(qint64 popular, qint64 pending)
+{
+    const qint64 line = firstId(QStringLiteral(
+        "SELECT c.ID FROM Colm c JOIN PrZach z ON z.idSpec = c.idSpec AND z.idFO = c.idFO AND z.idStep = c.idStep"
+        " AND IFNULL(z.idProf, 0) = IFNULL(c.idProf, 0) WHERE z.ID <> %2 AND c.cmest >= 2 AND c.cmest ="
+        " (SELECT COUNT(*) FROM SpZach s WHERE s.idPrz = z.ID AND s.idBudget = c.idBudget AND s.Abzach <> 0)"
+        " ORDER BY z.ID = %1 DESC, z.ID, c.ID LIMIT 1").arg(popular).arg(pending));
+    return line != 0 && run(QStringLiteral("UPDATE Colm SET cmest = cmest - 1 WHERE ID = ?"), {line});
+}
+
+// Applications made before their profile was chosen, to a direction whose tests are set by
+// profile: two applicants not enrolled, with room on the card for one more.
+const char *const WithoutProfile =
+    "SELECT COUNT(*) FROM PriorSpec p JOIN Abit a ON a.ID = p.idAb WHERE IFNULL(p.idProf, 0) = 0"
+    " AND EXISTS (SELECT 1 FROM SpPr t WHERE t.idSpec = p.idSpec AND t.idstep = p.idStep AND t.idprof IS NOT NULL"
+    " AND (IFNULL(t.year, 0) = 0 OR t.year = year(a.dReg)))"
+    " AND NOT EXISTS (SELECT 1 FROM SpPr t WHERE t.idSpec = p.idSpec AND t.idstep = p.idStep AND t.idprof IS NULL)";
+
+bool applicationsWithoutProfile()
+{
+    const qint64 direction = firstId(QStringLiteral("SELECT MIN(p.idSpec) FROM Profile p WHERE NOT EXISTS"
+                                                    " (SELECT 1 FROM SpPr t WHERE t.idSpec = p.idSpec AND t.idprof IS NULL)"));
+    QSqlQuery q(Db());
+    if (direction == 0
+        || !q.exec(QStringLiteral("SELECT a.ID FROM Abit a WHERE IFNULL(a.Zach, 0) = 0"
+                                  " AND (SELECT COUNT(*) FROM PriorSpec p WHERE p.idAb = a.ID) < %1"
+                                  " AND NOT EXISTS (SELECT 1 FROM PriorSpec p WHERE p.idAb = a.ID AND p.idSpec = %2)"
+                                  " ORDER BY a.ID LIMIT 2")
+                       .arg(ApplicationsAllowed)
+                       .arg(direction)))
+        return false;
+    QList<qint64> who;
+    while (q.next())
+        who << q.value(0).toLongLong();
+    bool ok = who.size() == 2;
+    for (int k = 0; k < who.size(); ++k)
+        ok = ok && run(QStringLiteral("INSERT INTO PriorSpec (Sort, idSpec, idAb, idBudget, idFO, idStep, idProf)"
+                                      " VALUES ((SELECT MAX(Sort) + 1 FROM PriorSpec WHERE idAb = ?), ?, ?, ?, 2, 1, NULL)"),
+                       {who.at(k), direction, who.at(k), 1 + k});
+    return ok;
+}
+
 // Every mark the recommended lists give a row, each of which --check requires on paper; a
 // text ending in "…" is the beginning of a mark that names more. One more entry a line.
 const char *const RequiredMarks[] = {
     "зачислен(а)",
+    "зачислен(а) сверх плана",
     "рекомендован(а)",
     "не прошел(ла) по конкурсу",
+    "нет мест по виду финансирования",
     "не указан вид финансирования",
     "нет заявления на этот вид финансирования",
     "нет результата вступительного испытания «…",
@@ -328,6 +384,21 @@ bool markedSheet(qint64 sheet)
            && run(QStringLiteral("UPDATE Exam SET OcenkaAp = zpoint + 4, zpoint = zpoint + 4, ProtocolAp = '7'"
                                  " WHERE ID = (SELECT MAX(ID) FROM Exam WHERE idVedom = ?)"),
                   {sheet});
+}
+
+// The texts of a column of the printouts whose names match, every row that holds a value.
+QStringList columnRead(const QString &folder, const QString &names, int column)
+{
+    QStringList out;
+    for (const QFileInfo &f : QDir(folder).entryInfoList({names}, QDir::Files)) {
+        Workbook book;
+        if (!book.Open(f.filePath()))
+            continue;
+        const Worksheet &ws = book.ActiveSheet();
+        for (int r = ws.NextValueRow(0); r > 0; r = ws.NextValueRow(r))
+            out << ws.Text(r, column);
+    }
+    return out;
 }
 
 struct Printout
@@ -396,9 +467,10 @@ int main(int argc, char *argv[])
 
     // The popular direction's order, the one list long enough to run over pages, is built
     // and enrolled as the generator enrolled the others: by the program's commands. Its list
-    // holds a row without a kind of financing and one with a failed test.
+    // holds a row without a kind of financing, one with a failed test, and rows of a kind
+    // without places.
     const qint64 order = firstId(QStringLiteral("SELECT z.ID FROM PrZach z JOIN Spec s ON s.ID = z.idSpec WHERE s.Code = '38.03.05'"));
-    if (!applicationWithoutKind() || !EnrolCampaignOrder(Db(), order) || !rowWithFailedTest(order)) {
+    if (!applicationWithoutKind() || !noTargetPlaces() || !EnrolCampaignOrder(Db(), order) || !rowWithFailedTest(order)) {
         std::fprintf(stderr, "cannot enrol the popular order with its rows passed over\n");
         return 1;
     }
@@ -419,6 +491,10 @@ int main(int argc, char *argv[])
         " ORDER BY z.ID LIMIT 1").arg(order).arg(partTime));
     if (pending == 0 || !orderNotYetEnrolled(pending)) {
         std::fprintf(stderr, "cannot leave an order not yet enrolled\n");
+        return 1;
+    }
+    if (!placeTakenBack(order, pending) || !applicationsWithoutProfile()) {
+        std::fprintf(stderr, "cannot take a place back from the plan or add applications without a profile\n");
         return 1;
     }
 
@@ -464,15 +540,7 @@ int main(int argc, char *argv[])
     }
     // Every mark of the recommended lists is on paper, each reason a row can be passed over for.
     {
-        QSet<QString> marksRead;
-        for (const QFileInfo &f : QDir(folder).entryInfoList({QStringLiteral("Списки рекомендованных*.xlsx")}, QDir::Files)) {
-            Workbook book;
-            if (!book.Open(f.filePath()))
-                continue;
-            const Worksheet &ws = book.ActiveSheet();
-            for (int r = ws.NextValueRow(0); r > 0; r = ws.NextValueRow(r))
-                marksRead.insert(ws.Text(r, 6));
-        }
+        const QStringList marksRead = columnRead(folder, QStringLiteral("Списки рекомендованных*.xlsx"), 6);
         for (const char *mark : RequiredMarks) {
             const QString text = QString::fromUtf8(mark);
             const bool begins = text.endsWith(QStringLiteral("…"));
@@ -483,6 +551,17 @@ int main(int argc, char *argv[])
                 std::fprintf(stderr, "the recommended lists never say «%s»\n", mark);
                 ++bad;
             }
+        }
+    }
+    // No application is lost from the rating sheet for want of a profile: each stands apart
+    // there, saying so.
+    {
+        const qint64 applications = count(QString::fromUtf8(WithoutProfile));
+        const qint64 shown = columnRead(folder, QStringLiteral("Рейтинговая ведомость*.xlsx"), 4).count(QStringLiteral("не указан профиль"));
+        std::printf("applications without a profile: %lld, on the rating sheet: %lld\n", qlonglong(applications), qlonglong(shown));
+        if (applications <= 0 || shown != applications) {
+            std::fprintf(stderr, "the rating sheet does not show every application without a profile\n");
+            ++bad;
         }
     }
     // Every workbook reads back.

@@ -229,6 +229,72 @@ private slots:
         QCOMPARE(summary(), far);
     }
 
+    // An application that names no profile where the direction's tests are set by profile has
+    // no tests to be ranked by: it stands apart under its direction, the sheet saying why,
+    // never left off. Where its direction has tests without a profile it is ranked there.
+    // testProfiles: the profiles (0 for none) the direction has a test under, of testYear.
+    void applicationsWithoutProfile_data()
+    {
+        QTest::addColumn<QList<qint64>>("testProfiles");
+        QTest::addColumn<int>("testYear");
+        QTest::addColumn<qint64>("profile");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("row");
+        const QString ranked = QStringLiteral("1|30|Фамилия30 Имя|Зачисление на конкурсной основе|80|80");
+        const QString apart = QStringLiteral("1|30|Фамилия30 Имя|не указан профиль");
+        QTest::newRow("tests by profile, none named") << QList<qint64>{21, 22} << 2026 << qint64(0)
+                                                      << QStringLiteral("020100 Химия, профиль не указан") << apart;
+        QTest::newRow("tests by profile, one named") << QList<qint64>{21, 22} << 2026 << qint64(21)
+                                                     << QStringLiteral("020100 Химия, профиль «Органическая»") << ranked;
+        QTest::newRow("direction without profiles") << QList<qint64>{0} << 2026 << qint64(0) << QStringLiteral("020100 Химия")
+                                                    << ranked;
+        QTest::newRow("tests with and without profiles") << QList<qint64>{0, 21} << 2026 << qint64(0)
+                                                         << QStringLiteral("020100 Химия") << ranked;
+        QTest::newRow("tests by profile of another year") << QList<qint64>{21} << 2025 << qint64(0) << QString() << QString();
+    }
+    void applicationsWithoutProfile()
+    {
+        QFETCH(QList<qint64>, testProfiles);
+        QFETCH(int, testYear);
+        QFETCH(qint64, profile);
+        QFETCH(QString, title);
+        QFETCH(QString, row);
+        QVERIFY(run(QStringLiteral("INSERT INTO Spec (ID, Naim, Code) VALUES (2, 'Химия', '020100')")));
+        QVERIFY(run(QStringLiteral("INSERT INTO Profile (ID, idSpec, Naim) VALUES (21, 2, 'Органическая'), (22, 2, 'Неорганическая')")));
+        for (qint64 p : testProfiles)
+            QVERIFY(test(1, 1, {}, testYear, 2, p));
+        QVERIFY(abit(30));
+        QVERIFY(app(30, 1, 2, profile));
+        QVERIFY(doc(30));
+        QVERIFY(exam(30, 1, 80));
+
+        bool ok = false;
+        const std::vector<RatingGroup> groups = ReadRating(Db(), &ok);
+        QVERIFY(ok);
+        QStringList shown;
+        for (const RatingGroup &g : groups)
+            if (g.spec == 2)
+                shown << g.direction;
+        QCOMPARE(shown, title.isEmpty() ? QStringList() : QStringList{title});
+
+        ScriptedMessages msgs;
+        msgs.answer(MsgAnswer::Yes);
+        const ReadBack sheet = ReadBack::of(СводнВедомость());
+        QVERIFY(sheet.ok);
+        QString printed, under;
+        for (auto it = sheet.rows.cbegin(); it != sheet.rows.cend(); ++it) {
+            if (it.value().value(0).startsWith(QStringLiteral("0")))
+                under = it.value().value(0);
+            if (it.value().value(2) == QStringLiteral("Фамилия30 Имя")) {
+                printed = it.value().join(QLatin1Char('|'));
+                break;
+            }
+        }
+        QCOMPARE(printed, row);
+        if (!row.isEmpty())
+            QCOMPARE(under, title);
+    }
+
     // The printouts read back: the rating sheet lists as enrolment ranks; the order lists the
     // enrolled only, in the order enrolment took them, under the operative words, signed.
     void printoutsAgreeWithEnrolment()

@@ -187,14 +187,15 @@ std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok)
         // Only applications whose direction's parts all occur among the tests' can have
         // tests: the statement leaves the rest out (a campaign with profiles whose tests are
         // set only without one would otherwise read every application to show a few); the
-        // test book then judges each one that remains.
+        // test book then judges each one that remains. An application without a profile is
+        // read where the tests are set by profile too: the sheet lists it apart.
         SqlRows r(db, QStringLiteral("SELECT ID, idAb, idSpec, IFNULL(idProf,0), idStep, idFO, IFNULL(idBudget,0) FROM PriorSpec "
-                                     "WHERE IFNULL(idProf,0) IN (SELECT IFNULL(idprof,0) FROM SpPr) "
+                                     "WHERE (IFNULL(idProf,0) = 0 OR IFNULL(idProf,0) IN (SELECT IFNULL(idprof,0) FROM SpPr)) "
                                      "AND IFNULL(idStep,0) IN (SELECT IFNULL(idstep,0) FROM SpPr) "
                                      "AND IFNULL(idSpec,0) IN (SELECT IFNULL(idSpec,0) FROM SpPr) ORDER BY ID"));
         while (r.next()) {
             const Application a{r.integer(0), r.integer(1), r.integer(2), r.integer(3), r.integer(4), r.integer(5), r.integer(6)};
-            if (testBook.hasTests(a.spec, a.prof, a.step)) {
+            if (testBook.hasTests(a.spec, a.prof, a.step) || (a.prof == 0 && testBook.hasProfileTests(a.spec, a.step))) {
                 apps.push_back(a);
                 named.push_back(a.idAb);
             }
@@ -321,7 +322,11 @@ std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok)
         Applicant &ab = applicants[a];
         const qint64 spec = app.spec, prof = app.prof, step = app.step, fo = app.fo, budget = app.budget;
         const std::vector<EntranceTest> &tests = testBook.tests(spec, prof, step, ab.year);
-        if (tests.empty())
+        // Without a profile where only the profiles have tests, the application has none to
+        // be ranked by; it is shown apart all the same, not lost.
+        const bool noProfile = tests.empty() && prof == 0 && !testBook.hasTests(spec, prof, step)
+                               && testBook.hasProfileTests(spec, step, ab.year);
+        if (tests.empty() && !noProfile)
             continue;
         const std::pair<qint64, CompetitionKey> gk{ab.year, {spec, prof, step, fo, budget}};
         auto g = groupOf.find(gk);
@@ -335,6 +340,7 @@ std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok)
             n.budget = budget;
             n.year = ab.year;
             n.tests = tests;
+            n.noProfile = noProfile;
             groups.push_back(std::move(n));
         }
         RatingGroup &group = groups[g->second];
@@ -352,7 +358,9 @@ std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok)
         }
         // The reasons enrolment would pass the row over, first one first.
         const auto benefit = benefits.find(ab.priv);
-        if (budget == 0)
+        if (noProfile)
+            row.reason = QStringLiteral("не указан профиль");
+        else if (budget == 0)
             row.reason = QStringLiteral("не указан вид финансирования");
         else if (ab.zach && !row.enrolled)
             row.reason = QStringLiteral("зачислен(а) в другом конкурсе");
@@ -390,6 +398,8 @@ std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok)
         g.direction = d.text;
         if (g.prof)
             g.direction += QStringLiteral(", профиль «") + profiles.value(g.prof) + QStringLiteral("»");
+        else if (g.noProfile)
+            g.direction += QStringLiteral(", профиль не указан");
         QStringList kind;
         for (const QString &part : {steps.value(g.step), forms.value(g.fo).isEmpty()
                                                             ? QString()
@@ -428,17 +438,17 @@ std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok)
             apart.push_back(std::move(g.apart[i]));
         g.apart = std::move(apart);
     }
-    std::vector<std::tuple<QString, QString, qint64, qint64, qint64, qint64, int, size_t>> order;
+    std::vector<std::tuple<QString, bool, QString, qint64, qint64, qint64, qint64, int, size_t>> order;
     for (size_t i = 0; i < groups.size(); ++i) {
         const RatingGroup &g = groups[i];
-        order.push_back({directions.value(g.spec).key, g.prof ? RuSortKey(profiles.value(g.prof)) : QString(), g.spec,
-                         g.step, g.fo, kindOrder.value(g.budget, kindOrder.size()), g.year, i});
+        order.push_back({directions.value(g.spec).key, g.noProfile, g.prof ? RuSortKey(profiles.value(g.prof)) : QString(),
+                         g.spec, g.step, g.fo, kindOrder.value(g.budget, kindOrder.size()), g.year, i});
     }
     std::sort(order.begin(), order.end());
     std::vector<RatingGroup> sorted;
     sorted.reserve(groups.size());
     for (const auto &o : order)
-        sorted.push_back(std::move(groups[std::get<7>(o)]));
+        sorted.push_back(std::move(groups[std::get<8>(o)]));
     if (ok)
         *ok = good;
     return sorted;
@@ -501,7 +511,9 @@ int writeTable(Worksheet &sheet, FormSheet &f, const RatingGroup &g, const std::
         } else if (const QString ground = groundText(row); !ground.isEmpty()) {
             sheet.SetText(r, GroundCol, ground);
         }
-        sheet.SetNumber(r, TotalCol, row.total);
+        // Without tests there is no sum to show.
+        if (!g.tests.empty())
+            sheet.SetNumber(r, TotalCol, row.total);
         for (size_t t = 0; t < row.scores.size(); ++t) {
             const TestScore &s = row.scores[t];
             const int c = FirstTestCol + int(t);

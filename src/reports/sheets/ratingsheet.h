@@ -32,13 +32,17 @@ struct RatingGroup
     int year = 0;
     QString direction; // code, name and profile
     QString kind;      // qualification, form of study, kind of financing
+    // Applications that name no profile where the direction's tests are set by profile: no
+    // tests to rank them by, every row apart.
+    bool noProfile = false;
     std::vector<EntranceTest> tests;
     std::vector<RatingRow> ranked; // best first
     std::vector<RatingRow> apart;  // by name
 };
 
 // Every competition whose direction has entrance tests in its year, in the order of the
-// directions' codes. Each table is read once.
+// directions' codes; after a direction's profiles, its applications without one where its
+// tests are set by profile. Each table is read once.
 std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok = nullptr);
 
 // Draws the sheet on a blank workbook's active sheet.
