@@ -32,7 +32,9 @@ const char *const TitlesName = "_xlnm.Print_Titles";
 // padding, a little wider than Excel for a wide column.
 constexpr double ReaderDigitPixels = 7.44;
 // Both margins of a cell's text together.
-constexpr double CellMarginPixels = 6;
+constexpr double CellMarginPixels = 4;
+// The reader's lines of wrapped text, in ems of the font (Calibri's and Times' alike).
+constexpr double LineEms = 1.15;
 
 // A column's width on paper as the wider of the two readers draws it: where its pages across
 // end is decided so that both keep a column on the page it is meant for.
@@ -876,7 +878,7 @@ void Worksheet::MakeLegible(int minScale)
                 continue;
             const int lines = LinesIn(m, width, UnitsPerEm(look));
             if (lines > 1)
-                height = std::max(height, lines * look.points * 1.25 + 3);
+                height = std::max(height, lines * look.points * LineEms + 3);
         }
         const double current = (row->flags & RowCustomHeight) ? row->ht : s.defaultRowHeight;
         if (height > current) {
