@@ -255,8 +255,9 @@ Measure MeasureText(std::string_view utf8, const TextLook &look)
 }
 
 // A text's Measure::whole at most, in the widest face, without listing its words; NaN for
-// text of several lines. Most texts of a sheet fit their cells and need no closer look, and a sheet made legible twice
-// (its pages laid out between) adds the widths of its texts' characters once.
+// text of several lines. Most texts of a sheet fit their cells and need no closer look, and a
+// sheet made legible twice (its pages laid out between) adds the widths of its texts'
+// characters once.
 double OneLineWidth(const SharedStrings &strings, std::uint32_t idx, double unitsPerEm)
 {
     std::vector<double> &ems = strings.lineEms;
@@ -620,13 +621,14 @@ void Worksheet::MakeLegible(int minScale)
         for (int c = 1; c <= lastCol; ++c)
             columnWidth[std::size_t(c)] = ColumnWidth(c);
     };
-    // A cell's room for text as the office's reader draws it (its columns at its digit width,
-    // less the cell's margins), in the units texts are measured in.
+    // A cell's room for text as the narrower of the two readers draws it, less the cell's
+    // margins, in the units texts are measured in: a text held on one line there is on one
+    // line in both.
     auto spanWidth = [&](const CellRange &span) {
         double w = 0;
         for (int c = span.col1; c <= span.col2; ++c)
             w += c <= lastCol ? columnWidth[std::size_t(c)] : ColumnWidth(c);
-        return (w * ReaderDigitPixels - CellMarginPixels) / PixelsPerUnit;
+        return (std::min(w * ReaderDigitPixels, w * PixelsPerUnit + PaddingPixels) - CellMarginPixels) / PixelsPerUnit;
     };
     auto isCovered = [&](int r, int c) {
         for (const CellRange &m : s.merges)

@@ -796,10 +796,10 @@ private slots:
         const QString reason = QStringLiteral("Собеседование по иностранному языку: нет результата; Химия: нет результата; "
                                               "Биология: нет результата; Обществознание: нет результата");
         QTest::newRow("a ground as wide as its column") << QStringLiteral("Зачисление на конкурсной основе") << false << QList<double>{31} << 1;
-        QTest::newRow("a mark just inside its column") << QStringLiteral("зачислен(а) в другом конкурсе") << false << QList<double>{27} << 1;
+        QTest::newRow("a mark just inside its column") << QStringLiteral("зачислен(а) в другом конкурсе") << false << QList<double>{28} << 1;
         QTest::newRow("a mark of two lines") << QStringLiteral("не сдан оригинал документа об образовании") << false << QList<double>{27} << 2;
         QTest::newRow("a certificate over three columns") << QStringLiteral("номер: 77-00123451 дата выдачи: 15.06.2026") << false
-                                                          << QList<double>{15, 12, 13.5} << 1;
+                                                          << QList<double>{15, 12, 14} << 1;
         QTest::newRow("phones and an e-mail over five columns")
             << QStringLiteral("+7 (912) 345-67-89, +7 (4822) 34-24-52 (дом.), abit1@example.ru") << false
             << QList<double>{12, 12, 15, 12, 13.5} << 1;
