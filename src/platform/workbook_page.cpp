@@ -31,8 +31,9 @@ const char *const TitlesName = "_xlnm.Print_Titles";
 // LibreOffice draws a unit as the default font's digit (Calibri 11: 7.44 pixels) and adds no
 // padding, a little wider than Excel for a wide column.
 constexpr double ReaderDigitPixels = 7.44;
-// Both margins of a cell's text together.
-constexpr double CellMarginPixels = 4;
+// What the reader keeps clear of a cell's sides before it wraps the text: a text that leaves
+// less room than this goes onto a second line.
+constexpr double CellMarginPixels = 8.5;
 // The reader's lines of wrapped text, in ems of the font (Calibri's and Times' alike).
 constexpr double LineEms = 1.15;
 
@@ -621,14 +622,13 @@ void Worksheet::MakeLegible(int minScale)
         for (int c = 1; c <= lastCol; ++c)
             columnWidth[std::size_t(c)] = ColumnWidth(c);
     };
-    // A cell's room for text as the narrower of the two readers draws it, less the cell's
-    // margins, in the units texts are measured in: a text held on one line there is on one
-    // line in both.
+    // A cell's room for text as the office's reader draws it (its columns at its digit width,
+    // less what it keeps clear at the cell's sides), in the units texts are measured in.
     auto spanWidth = [&](const CellRange &span) {
         double w = 0;
         for (int c = span.col1; c <= span.col2; ++c)
             w += c <= lastCol ? columnWidth[std::size_t(c)] : ColumnWidth(c);
-        return (std::min(w * ReaderDigitPixels, w * PixelsPerUnit + PaddingPixels) - CellMarginPixels) / PixelsPerUnit;
+        return (w * ReaderDigitPixels - CellMarginPixels) / PixelsPerUnit;
     };
     auto isCovered = [&](int r, int c) {
         for (const CellRange &m : s.merges)

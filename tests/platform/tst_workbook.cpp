@@ -643,7 +643,7 @@ private slots:
         ws.SetColumnWidth(4, 6);
         ws.SetText(2, 4, QStringLiteral("Регистрационный номер"));
         ws.SetText(2, 5, QStringLiteral("7"));
-        ws.SetText(4, 1, QStringLiteral("Текст, которому ничто не мешает"));
+        ws.SetText(4, 1, QStringLiteral("Текст, что ничто не мешает"));
         ws.MakeLegible();
         QVERIFY(ws.Format(1, 1).wrapText);
         QVERIFY(ws.ColumnWidth(1) + ws.ColumnWidth(2) >= 12);
