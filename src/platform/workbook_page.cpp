@@ -195,6 +195,7 @@ struct Measure
 {
     std::vector<double> words; // widths of the words, in column units
     double whole = 0;          // the widest line as written (its own line breaks), in units
+    double space = 0;          // a blank's width, in units
 };
 
 // The next character of UTF-8 text at i, i moved past it.
@@ -228,6 +229,7 @@ Measure MeasureText(std::string_view utf8, const TextLook &look)
         breaks += ch == ' ' ? 1 : ch == '\n' || ch == '\r' ? 2 : 0;
     m.words.reserve(breaks);
     const double unitsPerEm = UnitsPerEm(look);
+    m.space = CharEm(U' ', look) * unitsPerEm;
     double word = 0, line = 0;
     auto endWord = [&] {
         if (word > 0)
@@ -277,9 +279,9 @@ double OneLineWidth(const SharedStrings &strings, std::uint32_t idx, double unit
 }
 
 // Lines the text takes in a cell `width` units wide, words wrapped at blanks.
-int LinesIn(const Measure &m, double width, double unitsPerEm)
+int LinesIn(const Measure &m, double width)
 {
-    const double space = 0.25 * unitsPerEm;
+    const double space = m.space;
     int lines = 1;
     double used = 0;
     for (double w : m.words) {
@@ -878,7 +880,7 @@ void Worksheet::MakeLegible(int minScale)
             }
             if (!wrap || span.rowCount() > 1)
                 continue;
-            const int lines = LinesIn(m, width, UnitsPerEm(look));
+            const int lines = LinesIn(m, width);
             if (lines > 1)
                 height = std::max(height, lines * look.points * LineEms + 3);
         }
