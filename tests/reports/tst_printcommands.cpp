@@ -726,6 +726,34 @@ private slots:
         QCOMPARE(footed, 0);
     }
 
+    // A list's phones print as typed, each cell on one line by its own layout.
+    void listPhonesAsTyped_data()
+    {
+        QTest::addColumn<QString>("phone");
+        QTest::newRow("one number") << QStringLiteral("+7 (912) 345-67-89");
+        QTest::newRow("two numbers, wider than the column") << QStringLiteral("+7 (912) 345-67-89, 8-910-000-00-00 (моб.), 34-24-52 (дом.)");
+    }
+    void listPhonesAsTyped()
+    {
+        QFETCH(QString, phone);
+        ScriptedMessages msgs;
+        const QString path = PrintListTable(QStringLiteral("Абитуриенты"), {QStringLiteral("Фамилия"), QStringLiteral("Телефон")},
+                                            {{QStringLiteral("Иванов"), phone}, {QStringLiteral("Петров"), QString()}});
+        Workbook book;
+        QVERIFY(book.Open(path));
+        const Worksheet &ws = book.ActiveSheet();
+        int row = 0;
+        for (int r = 1; r <= ws.LastRow() && !row; ++r)
+            if (ws.Text(r, 1) == QStringLiteral("Иванов"))
+                row = r;
+        QVERIFY(row > 0);
+        QCOMPARE(ws.Text(row, 2), phone);
+        QVERIFY(!ws.Format(row, 2).wrapText);
+        QVERIFY(ws.Format(row, 2).shrinkToFit);
+        QCOMPARE(ws.RowHeight(row), 0.0);
+        QCOMPARE(ReadBack::of(path).cell(row, 2), phone);
+    }
+
     void listTable()
     {
         ScriptedMessages msgs;
