@@ -139,6 +139,7 @@ struct WbCellFormat
     int verticalAlignment = xlVAlignBottom;
     int orientation = 0;
     bool wrapText = false;
+    bool shrinkToFit = false;
     QString numberFormat; // "General", "dd.mm.yyyy", ...
     // Line style names as the file stores them: "" none, "thin", "medium", ...
     QString borderLeft, borderTop, borderBottom, borderRight;
@@ -164,9 +165,10 @@ struct PageLayout
 // Below this scale a printed sheet's ten-point text is too small to read.
 constexpr int LegibleScale = 70;
 
-// The width a text takes on one line in a font of that size, in column units, as the layer
-// estimates it when it makes a sheet legible: what a column needs to hold it unwrapped.
-double TextWidthUnits(const QString &text, double points = 11, bool bold = false);
+// The width a text takes on one line in a font of that size and face (the blank workbook's
+// when none is named), in column units, as the layer measures it when it makes a sheet
+// legible: what a column needs to hold it unwrapped.
+double TextWidthUnits(const QString &text, double points = 11, bool bold = false, const QString &face = {});
 
 // Bounds for reading files from anywhere: a file over them is refused with a clear message.
 struct WorkbookLimits
@@ -242,6 +244,9 @@ public:
     void SetVerticalAlignment(const CellRange &range, int xlVAlign);
     void SetOrientation(const CellRange &range, int degrees); // 0 horizontal, 90 upward
     void SetWrapText(const CellRange &range, bool wrap = true);
+    // Kept on one line whatever its width: the reader draws the text smaller where the cell is
+    // too narrow for it, instead of wrapping it.
+    void SetShrinkToFit(const CellRange &range, bool shrink = true);
     void SetNumberFormat(const CellRange &range, const QString &format);
     // Borders(index).LineStyle/Weight on a range, one border item at a time.
     void SetBorder(const CellRange &range, XlBordersIndex index, XlLineStyle lineStyle,

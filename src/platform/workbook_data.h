@@ -191,7 +191,7 @@ private:
 // format, so a format applied to many cells adds one style.
 struct StyleChange
 {
-    enum Kind { Bold, FontSize, HAlign, VAlign, Rotation, Wrap, NumFmt, Borders } kind = Bold;
+    enum Kind { Bold, FontSize, HAlign, VAlign, Rotation, Wrap, NumFmt, Borders, Shrink } kind = Bold;
     int ival = 0;
     double dval = 0;
     std::string sval;

@@ -31,6 +31,11 @@ const char *const TitlesName = "_xlnm.Print_Titles";
 // LibreOffice draws a unit as the default font's digit (Calibri 11: 7.44 pixels) and adds no
 // padding, a little wider than Excel for a wide column.
 constexpr double ReaderDigitPixels = 7.44;
+// What the reader keeps clear of a cell's sides before it wraps the text: a text that leaves
+// less room than this goes onto a second line.
+constexpr double CellMarginPixels = 8.5;
+// The reader's lines of wrapped text, in ems of the font (Calibri's and Times' alike).
+constexpr double LineEms = 1.15;
 
 // A column's width on paper as the wider of the two readers draws it: where its pages across
 // end is decided so that both keep a column on the page it is meant for.
@@ -65,15 +70,86 @@ pugi::xml_node TitlesNode(WorkbookData *d, bool create)
 }
 
 // Per style: what the estimate of a text's size needs.
+// The faces printouts are set in, by the widths the office's reader draws them with:
+// Calibri (Carlito has its widths) and Times New Roman (Liberation Serif); any other face is
+// taken as wide as the wider of the two.
+enum class Face : std::uint8_t { Calibri, Times, Other };
+
 struct TextLook
 {
     double points = 11;
     bool bold = false;
     bool wrap = false;
     bool rotated = false;
+    bool shrink = false; // kept on one line, the reader shrinks the text to the cell
+    Face face = Face::Calibri;
 };
 
-// Em widths of a Times or Calibri face, near enough to decide wraps and widths.
+Face FaceOf(const QString &name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1String("Calibri")) || name.startsWith(QLatin1String("Carlito")))
+        return Face::Calibri;
+    if (name.startsWith(QLatin1String("Times")) || name == QLatin1String("Liberation Serif"))
+        return Face::Times;
+    return Face::Other;
+}
+
+// Advance widths in thousandths of an em, Calibri then Times, regular then bold: the
+// characters from the blank to the tilde, the Cyrillic capitals and small letters, Ё and ё.
+constexpr int FaceChars = 95 + 64 + 2;
+constexpr std::uint16_t FaceWidths[4][FaceChars] = {
+    {226, 326, 401, 498, 507, 715, 682, 221, 303, 303, 498, 498, 250, 306, 252, 386, 507, 507, 507, 507,
+     507, 507, 507, 507, 507, 507, 268, 268, 498, 498, 498, 463, 894, 579, 544, 533, 615, 488, 459, 631,
+     623, 252, 319, 520, 420, 855, 646, 662, 517, 673, 543, 459, 487, 642, 567, 890, 519, 487, 468, 307,
+     386, 307, 498, 498, 291, 479, 525, 423, 525, 498, 305, 471, 525, 229, 239, 455, 229, 799, 525, 527,
+     525, 525, 349, 391, 335, 525, 452, 715, 433, 453, 395, 314, 460, 314, 498, 579, 538, 544, 430, 644,
+     488, 801, 474, 642, 642, 543, 611, 855, 623, 662, 622, 517, 533, 487, 527, 697, 519, 639, 556, 868,
+     890, 615, 762, 531, 548, 879, 555, 479, 533, 479, 346, 558, 498, 689, 423, 541, 541, 464, 510, 676,
+     535, 527, 521, 525, 423, 387, 453, 624, 433, 542, 469, 729, 749, 536, 666, 470, 443, 722, 474, 488,
+     498},
+    {226, 326, 438, 498, 507, 729, 705, 233, 312, 312, 498, 498, 258, 306, 267, 430, 507, 507, 507, 507,
+     507, 507, 507, 507, 507, 507, 276, 276, 498, 498, 498, 463, 898, 606, 561, 529, 630, 488, 459, 637,
+     631, 267, 331, 547, 423, 874, 659, 676, 532, 686, 563, 473, 495, 653, 591, 906, 551, 520, 478, 325,
+     430, 325, 498, 498, 300, 494, 537, 418, 537, 503, 316, 474, 537, 246, 255, 480, 246, 813, 537, 538,
+     537, 537, 355, 399, 347, 537, 473, 745, 459, 474, 397, 344, 475, 344, 498, 606, 556, 561, 432, 673,
+     488, 833, 482, 652, 652, 563, 629, 874, 631, 676, 630, 532, 529, 495, 547, 724, 551, 658, 569, 897,
+     927, 639, 798, 553, 539, 914, 574, 494, 532, 495, 354, 582, 503, 737, 427, 557, 557, 495, 526, 713,
+     545, 538, 534, 537, 418, 390, 474, 675, 459, 562, 488, 763, 789, 558, 712, 495, 437, 753, 498, 488,
+     503},
+    {250, 333, 408, 500, 500, 833, 778, 180, 333, 333, 500, 564, 250, 333, 250, 278, 500, 500, 500, 500,
+     500, 500, 500, 500, 500, 500, 278, 278, 564, 564, 564, 444, 921, 722, 667, 667, 722, 611, 556, 722,
+     722, 333, 389, 722, 611, 889, 722, 722, 556, 722, 667, 556, 611, 722, 722, 944, 722, 722, 611, 333,
+     278, 333, 469, 500, 333, 444, 500, 444, 500, 444, 333, 500, 500, 278, 278, 500, 278, 778, 500, 500,
+     500, 500, 333, 389, 278, 500, 500, 722, 500, 500, 444, 480, 200, 480, 541, 722, 574, 667, 578, 682,
+     611, 896, 501, 722, 722, 667, 678, 889, 722, 722, 722, 556, 667, 611, 708, 790, 722, 722, 650, 1009,
+     1009, 706, 872, 574, 660, 1028, 667, 444, 509, 472, 410, 509, 444, 691, 395, 535, 535, 486, 499, 633,
+     535, 500, 535, 500, 444, 437, 500, 648, 500, 535, 503, 770, 770, 517, 672, 456, 429, 747, 460, 611,
+     444},
+    {250, 333, 555, 500, 500, 1000, 833, 278, 333, 333, 500, 570, 250, 333, 250, 278, 500, 500, 500, 500,
+     500, 500, 500, 500, 500, 500, 333, 333, 570, 570, 570, 500, 930, 722, 667, 722, 722, 667, 611, 778,
+     778, 389, 500, 778, 667, 944, 722, 778, 611, 778, 722, 556, 667, 722, 722, 1000, 722, 722, 667, 333,
+     278, 333, 581, 500, 333, 500, 556, 444, 556, 444, 333, 500, 556, 278, 333, 556, 278, 833, 556, 500,
+     556, 556, 444, 389, 333, 556, 500, 722, 500, 500, 444, 394, 220, 394, 520, 722, 661, 667, 636, 688,
+     667, 989, 528, 778, 778, 725, 745, 944, 778, 778, 778, 611, 722, 667, 734, 859, 722, 778, 734, 1098,
+     1098, 765, 982, 661, 678, 1126, 722, 500, 500, 540, 454, 506, 444, 725, 402, 576, 576, 576, 561, 681,
+     576, 500, 576, 556, 444, 491, 500, 692, 500, 576, 564, 844, 844, 583, 781, 529, 432, 764, 541, 667,
+     444}};
+
+int FaceIndex(char32_t c)
+{
+    if (c >= 0x20 && c <= 0x7E)
+        return int(c - 0x20);
+    if (c >= 0x410 && c <= 0x44F)
+        return 95 + int(c - 0x410);
+    if (c == 0x401)
+        return 159;
+    if (c == 0x451)
+        return 160;
+    return c == 0xA0 ? 0 : -1;
+}
+
+// Em widths of a Times or Calibri face for the characters the faces' list leaves out, near
+// enough to decide wraps and widths.
 double EmWidth(char32_t c)
 {
     if (c == U' ')
@@ -94,10 +170,32 @@ double EmWidth(char32_t c)
     return 0.5;
 }
 
+// A character's width in ems as the look's face draws it.
+double CharEm(char32_t c, const TextLook &look)
+{
+    const int i = FaceIndex(c);
+    if (i < 0)
+        return EmWidth(c) * (look.bold ? 1.08 : 1.0);
+    const int b = look.bold ? 1 : 0;
+    const int calibri = FaceWidths[b][i], times = FaceWidths[2 + b][i];
+    return (look.face == Face::Calibri ? calibri : look.face == Face::Times ? times : std::max(calibri, times)) / 1000.0;
+}
+
+// The widest any of the faces draws it: the quick look at whether a text fits its cell holds
+// for every face.
+double WidestEm(char32_t c)
+{
+    const int i = FaceIndex(c);
+    if (i < 0)
+        return EmWidth(c) * 1.08;
+    return std::max({FaceWidths[0][i], FaceWidths[1][i], FaceWidths[2][i], FaceWidths[3][i]}) / 1000.0;
+}
+
 struct Measure
 {
     std::vector<double> words; // widths of the words, in column units
     double whole = 0;          // the widest line as written (its own line breaks), in units
+    double space = 0;          // a blank's width, in units
 };
 
 // The next character of UTF-8 text at i, i moved past it.
@@ -120,7 +218,7 @@ char32_t NextChar(std::string_view utf8, std::size_t &i)
     return c;
 }
 
-double UnitsPerEm(const TextLook &look) { return look.points * (96.0 / 72.0) / PixelsPerUnit * (look.bold ? 1.08 : 1.0); }
+double UnitsPerEm(const TextLook &look) { return look.points * (96.0 / 72.0) / PixelsPerUnit; }
 
 Measure MeasureText(std::string_view utf8, const TextLook &look)
 {
@@ -131,6 +229,7 @@ Measure MeasureText(std::string_view utf8, const TextLook &look)
         breaks += ch == ' ' ? 1 : ch == '\n' || ch == '\r' ? 2 : 0;
     m.words.reserve(breaks);
     const double unitsPerEm = UnitsPerEm(look);
+    m.space = CharEm(U' ', look) * unitsPerEm;
     double word = 0, line = 0;
     auto endWord = [&] {
         if (word > 0)
@@ -146,7 +245,7 @@ Measure MeasureText(std::string_view utf8, const TextLook &look)
             m.words.push_back(-1); // a forced break
             continue;
         }
-        const double w = EmWidth(c);
+        const double w = CharEm(c, look);
         line += w;
         if (c == U' ')
             endWord();
@@ -158,9 +257,10 @@ Measure MeasureText(std::string_view utf8, const TextLook &look)
     return m;
 }
 
-// A text's Measure::whole, without listing its words; NaN for text of several lines. Most
-// texts of a sheet fit their cells and need no closer look, and a sheet made legible twice
-// (its pages laid out between) adds the widths of its texts' characters once.
+// A text's Measure::whole at most, in the widest face, without listing its words; NaN for
+// text of several lines. Most texts of a sheet fit their cells and need no closer look, and a
+// sheet made legible twice (its pages laid out between) adds the widths of its texts'
+// characters once.
 double OneLineWidth(const SharedStrings &strings, std::uint32_t idx, double unitsPerEm)
 {
     std::vector<double> &ems = strings.lineEms;
@@ -172,16 +272,16 @@ double OneLineWidth(const SharedStrings &strings, std::uint32_t idx, double unit
         line = 0;
         for (std::size_t i = 0; i < utf8.size() && line >= 0;) {
             const char32_t c = NextChar(utf8, i);
-            line = c == U'\n' || c == U'\r' ? -1 : line + EmWidth(c);
+            line = c == U'\n' || c == U'\r' ? -1 : line + WidestEm(c);
         }
     }
     return line >= 0 ? line * unitsPerEm : std::numeric_limits<double>::quiet_NaN();
 }
 
 // Lines the text takes in a cell `width` units wide, words wrapped at blanks.
-int LinesIn(const Measure &m, double width, double unitsPerEm)
+int LinesIn(const Measure &m, double width)
 {
-    const double space = 0.25 * unitsPerEm;
+    const double space = m.space;
     int lines = 1;
     double used = 0;
     for (double w : m.words) {
@@ -234,11 +334,12 @@ std::vector<int> ColumnBands(const std::vector<double> &width, double page, int 
 
 } // namespace
 
-double TextWidthUnits(const QString &text, double points, bool bold)
+double TextWidthUnits(const QString &text, double points, bool bold, const QString &face)
 {
     TextLook look;
     look.points = points;
     look.bold = bold;
+    look.face = FaceOf(face);
     const QByteArray utf8 = text.toUtf8();
     return MeasureText(std::string_view(utf8.constData(), std::size_t(utf8.size())), look).whole;
 }
@@ -502,6 +603,8 @@ void Worksheet::MakeLegible(int minScale)
             l.bold = f.bold;
             l.wrap = f.wrapText;
             l.rotated = f.orientation != 0;
+            l.shrink = f.shrinkToFit && !f.wrapText;
+            l.face = FaceOf(f.fontName);
             it = looks.emplace(style, l).first;
         }
         lastStyle = style;
@@ -521,11 +624,13 @@ void Worksheet::MakeLegible(int minScale)
         for (int c = 1; c <= lastCol; ++c)
             columnWidth[std::size_t(c)] = ColumnWidth(c);
     };
+    // A cell's room for text as the office's reader draws it (its columns at its digit width,
+    // less what it keeps clear at the cell's sides), in the units texts are measured in.
     auto spanWidth = [&](const CellRange &span) {
         double w = 0;
         for (int c = span.col1; c <= span.col2; ++c)
-            w += (c <= lastCol ? columnWidth[std::size_t(c)] : ColumnWidth(c)) + (c > span.col1 ? PaddingPixels / PixelsPerUnit : 0);
-        return w - 0.3; // the cell's own margins
+            w += c <= lastCol ? columnWidth[std::size_t(c)] : ColumnWidth(c);
+        return (w * ReaderDigitPixels - CellMarginPixels) / PixelsPerUnit;
     };
     auto isCovered = [&](int r, int c) {
         for (const CellRange &m : s.merges)
@@ -547,7 +652,7 @@ void Worksheet::MakeLegible(int minScale)
     std::deque<Measure> measures;
     std::unordered_map<std::uint64_t, std::uint32_t> otherLooks; // a text measured in a second look
     auto measure = [&](const Cell &cell, const TextLook &look) -> const Measure & {
-        const std::uint32_t lookKey = ((std::uint32_t(look.points * 4) << 1) | std::uint32_t(look.bold)) + 1;
+        const std::uint32_t lookKey = ((std::uint32_t(look.points * 4) << 3) | (std::uint32_t(look.face) << 1) | std::uint32_t(look.bold)) + 1;
         if (cell.idx >= measuredAt.size())
             measuredAt.resize(std::size_t(cell.idx) + 1);
         Measured &slot = measuredAt[cell.idx];
@@ -578,7 +683,7 @@ void Worksheet::MakeLegible(int minScale)
             if (cell.type != CtString || cell.col > lastCol)
                 continue;
             const TextLook &look = lookOf(cell.style);
-            if (look.rotated)
+            if (look.rotated || look.shrink)
                 continue;
             const CellRange span = spanOf(r, cell.col);
             // A text as wide as its cell at most has no longer word.
@@ -744,7 +849,7 @@ void Worksheet::MakeLegible(int minScale)
             if (cell.type != CtString || cell.col > lastCol)
                 continue;
             const TextLook look = lookOf(cell.style);
-            if (look.rotated)
+            if (look.rotated || look.shrink)
                 continue;
             const CellRange span = spanOf(r, cell.col);
             const double width = spanWidth(span);
@@ -768,14 +873,16 @@ void Worksheet::MakeLegible(int minScale)
                         it = wrapped.emplace(cell.style, d->styles.derive(cell.style, ch)).first;
                     }
                     cell.style = it->second;
-                    looks.emplace(cell.style, TextLook{look.points, look.bold, true, false});
+                    TextLook wrappedLook = look;
+                    wrappedLook.wrap = true;
+                    looks.emplace(cell.style, wrappedLook);
                 }
             }
             if (!wrap || span.rowCount() > 1)
                 continue;
-            const int lines = LinesIn(m, width, UnitsPerEm(look));
+            const int lines = LinesIn(m, width);
             if (lines > 1)
-                height = std::max(height, lines * look.points * 1.25 + 3);
+                height = std::max(height, lines * look.points * LineEms + 3);
         }
         const double current = (row->flags & RowCustomHeight) ? row->ht : s.defaultRowHeight;
         if (height > current) {

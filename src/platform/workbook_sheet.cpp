@@ -834,6 +834,14 @@ void Worksheet::SetWrapText(const CellRange &range, bool wrap)
     ApplySame(d, range, c);
 }
 
+void Worksheet::SetShrinkToFit(const CellRange &range, bool shrink)
+{
+    StyleChange c;
+    c.kind = StyleChange::Shrink;
+    c.ival = shrink ? 1 : 0;
+    ApplySame(d, range, c);
+}
+
 void Worksheet::SetNumberFormat(const CellRange &range, const QString &format)
 {
     StyleChange c;

@@ -556,12 +556,14 @@ int Styles::derive(int xf, const StyleChange &change)
             SetAttr(a, "textRotation", stored);
         break;
     }
-    case StyleChange::Wrap: {
+    case StyleChange::Wrap:
+    case StyleChange::Shrink: {
         auto a = Alignment(x);
+        const char *name = change.kind == StyleChange::Wrap ? "wrapText" : "shrinkToFit";
         if (change.ival)
-            SetAttr(a, "wrapText", "1");
+            SetAttr(a, name, "1");
         else
-            a.remove_attribute("wrapText");
+            a.remove_attribute(name);
         break;
     }
     case StyleChange::NumFmt:
@@ -692,6 +694,7 @@ WbCellFormat Styles::format(int xf) const
         const int rot = a.attribute("textRotation").as_int(0);
         f.orientation = rot > 90 && rot <= 180 ? 90 - rot : rot;
         f.wrapText = a.attribute("wrapText").as_bool(false);
+        f.shrinkToFit = a.attribute("shrinkToFit").as_bool(false);
     }
     const int numFmt = x.attribute("numFmtId").as_int(0);
     const auto code = numFmtCodes.find(numFmt);

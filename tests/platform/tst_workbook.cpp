@@ -643,7 +643,7 @@ private slots:
         ws.SetColumnWidth(4, 6);
         ws.SetText(2, 4, QStringLiteral("Регистрационный номер"));
         ws.SetText(2, 5, QStringLiteral("7"));
-        ws.SetText(4, 1, QStringLiteral("Текст, которому ничто не мешает"));
+        ws.SetText(4, 1, QStringLiteral("Текст, что ничто не мешает"));
         ws.MakeLegible();
         QVERIFY(ws.Format(1, 1).wrapText);
         QVERIFY(ws.ColumnWidth(1) + ws.ColumnWidth(2) >= 12);
@@ -680,7 +680,7 @@ private slots:
             ws.SetColumnWidth(c, 29);
             ws.SetText(3, c, QStringLiteral("Графа %1").arg(c));
         }
-        const QString shortText = QStringLiteral("аааааааааа"), longText = QStringLiteral("аааааа аааааа аааааа аааааа");
+        const QString shortText = QStringLiteral("аааааааааа"), longText = QStringLiteral("аааааа аааааа аааааа аааааа аааааа");
         for (int r = 4; r < 24; ++r) {
             ws.SetNumber(r, 1, r);
             ws.SetText(r, 2, QStringLiteral("Иванов"));
@@ -723,7 +723,7 @@ private slots:
                                                    "образования \"Тверской государственный университет\"");
         const QList<double> ratingSheet{5, 10, 27, 49, 9, 18.8, 18.8, 18.8, 18.8, 18.8, 18.8, 18.8, 18.8, 18.8, 18.8};
         // Excel's widths put the tenth column on the first page, LibreOffice's do not.
-        QTest::newRow("page edge where the readers differ") << ratingSheet << institution << 2;
+        QTest::newRow("page edge where the readers differ") << ratingSheet << institution << 1;
         QTest::newRow("first page narrower than the title") << QList<double>{5, 10, 32, 30, 30, 30, 30, 30, 30, 30} << institution
                                                             << 2;
         QTest::newRow("short title") << ratingSheet << QStringLiteral("Рейтинговая ведомость") << 1;
@@ -782,6 +782,57 @@ private slots:
             QVERIFY2(ws.RowHeight(1) >= lines * 11 * 1.2, qPrintable(QString::number(ws.RowHeight(1))));
         } else {
             QCOMPARE(ws.RowHeight(1), 0.0);
+        }
+    }
+
+    // A wrapped text's row is as high as the lines the text takes in its (merged) cell as the
+    // reader draws it: one line keeps the one line's height.
+    void rowsAsHighAsTheirLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<QList<double>>("columns"); // the widths of the columns merged
+        QTest::addColumn<int>("lines");
+        const QString reason = QStringLiteral("Собеседование по иностранному языку: нет результата; Химия: нет результата; "
+                                              "Биология: нет результата; Обществознание: нет результата");
+        QTest::newRow("a ground as wide as its column") << QStringLiteral("Зачисление на конкурсной основе") << false << QList<double>{31} << 1;
+        QTest::newRow("a mark just inside its column") << QStringLiteral("зачислен(а) в другом конкурсе") << false << QList<double>{28} << 1;
+        QTest::newRow("a mark of two lines") << QStringLiteral("не сдан оригинал документа об образовании") << false << QList<double>{27} << 2;
+        QTest::newRow("a certificate over three columns") << QStringLiteral("номер: 77-00123451 дата выдачи: 15.06.2026") << false
+                                                          << QList<double>{15, 12, 14} << 1;
+        QTest::newRow("phones and an e-mail over five columns")
+            << QStringLiteral("+7 (912) 345-67-89, +7 (4822) 34-24-52 (дом.), abit1@example.ru") << false
+            << QList<double>{12, 12, 15, 12, 13.5} << 1;
+        QTest::newRow("a bold heading") << QStringLiteral("Направление (специальность)") << true
+                                        << QList<double>{14, 14, 12} << 1;
+        QTest::newRow("a reason of three lines") << reason << false << QList<double>{50} << 3;
+        QTest::newRow("the reason over two columns") << reason << false << QList<double>{35, 35} << 2;
+    }
+    void rowsAsHighAsTheirLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, bold);
+        QFETCH(QList<double>, columns);
+        QFETCH(int, lines);
+        Workbook wb;
+        wb.AddBlank();
+        Worksheet &ws = wb.ActiveSheet();
+        for (int c = 0; c < columns.size(); ++c)
+            ws.SetColumnWidth(c + 1, columns.at(c));
+        ws.SetText(2, 1, text);
+        const CellRange cell(2, 1, 2, int(columns.size()));
+        if (cell.col2 > 1)
+            ws.Merge(cell);
+        ws.SetWrapText(cell);
+        ws.SetBold(cell, bold);
+        ws.MakeLegible();
+        for (int c = 0; c < columns.size(); ++c)
+            QCOMPARE(ws.ColumnWidth(c + 1), columns.at(c)); // no word longer than its cell
+        if (lines == 1) {
+            QCOMPARE(ws.RowHeight(2), 0.0);
+        } else {
+            QVERIFY2(ws.RowHeight(2) >= lines * 11 * 1.15 && ws.RowHeight(2) <= lines * 11 * 1.25 + 4,
+                     qPrintable(QString::number(ws.RowHeight(2))));
         }
     }
 

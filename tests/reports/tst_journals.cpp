@@ -246,7 +246,7 @@ private slots:
         for (const auto &span : spans)
             QCOMPARE(span, spans.first());
         QCOMPARE(ws.Text(8, column(QStringLiteral("Регистрация по месту жительства. Телефон"))),
-                 QStringLiteral("г. Орёл, т. +7\u00A0(4822)\u00A034\u201124\u201152"));
+                 QStringLiteral("г. Орёл\nт. +7 (4822) 34-24-52"));
     }
 
     // The window's compact form holds the very texts of the rows, cell for cell.

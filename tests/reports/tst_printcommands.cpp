@@ -686,6 +686,46 @@ private slots:
         QCOMPARE(ws.Format(grade, gradeCol).horizontalAlignment, int(xlHAlignRight));
     }
 
+    // The card's lines are as high as the lines their values take: one line for one, with no
+    // blank band under it.
+    void cardRowsAsHighAsTheirLines_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("an address of one line") << "Адрес проживания:" << "Adr"
+                                                << "г. Тверь, пр-т Чайковского, д. 28/2, кв. 115, подъезд 3" << 1;
+        QTest::newRow("an address of two lines")
+            << "Адрес проживания:" << "Adr"
+            << "170100, Тверская область, г. Тверь, Заволжский район, пр-т Чайковского, д. 28/2, корпус 3, кв. 115" << 2;
+        QTest::newRow("phones of one line") << "Телефон, эл. почта:" << "Tel" << "+7 (912) 345-67-89, +7 (4822) 34-24-52 (дом.)" << 1;
+        QTest::newRow("a mother of one line") << "Мать:" << "MomFIO" << "Константинопольская Александра Вячеславовна" << 1;
+    }
+    void cardRowsAsHighAsTheirLines()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(int, lines);
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Abit SET %1 = ? WHERE ID = 1").arg(field), {value})); // a column of the test's own
+        ScriptedMessages msgs;
+        Workbook book;
+        QVERIFY(book.Open(RunPrintMember(PrintMember::Kartochka, {3, 1, 0})));
+        const Worksheet &ws = book.ActiveSheet();
+        int row = 0;
+        for (int r = 1; r <= ws.LastRow() && !row; ++r)
+            if (ws.Text(r, 1) == label)
+                row = r;
+        QVERIFY(row > 0);
+        QVERIFY(ws.Text(row, 4).contains(value));
+        if (lines == 1)
+            QCOMPARE(ws.RowHeight(row), 0.0);
+        else
+            QVERIFY2(ws.RowHeight(row) >= lines * 11 * 1.15 && ws.RowHeight(row) <= lines * 11 * 1.25 + 4,
+                     qPrintable(QString::number(ws.RowHeight(row))));
+    }
+
     // However many applications and documents push the card's tables down, a table's caption
     // and heading print on the page of its first row, never alone at a page's foot.
     void cardKeepsHeadingsWithRows()
@@ -735,6 +775,34 @@ private slots:
                 }
         }
         QCOMPARE(footed, 0);
+    }
+
+    // A list's phones print as typed, each cell on one line by its own layout.
+    void listPhonesAsTyped_data()
+    {
+        QTest::addColumn<QString>("phone");
+        QTest::newRow("one number") << QStringLiteral("+7 (912) 345-67-89");
+        QTest::newRow("two numbers, wider than the column") << QStringLiteral("+7 (912) 345-67-89, 8-910-000-00-00 (моб.), 34-24-52 (дом.)");
+    }
+    void listPhonesAsTyped()
+    {
+        QFETCH(QString, phone);
+        ScriptedMessages msgs;
+        const QString path = PrintListTable(QStringLiteral("Абитуриенты"), {QStringLiteral("Фамилия"), QStringLiteral("Телефон")},
+                                            {{QStringLiteral("Иванов"), phone}, {QStringLiteral("Петров"), QString()}});
+        Workbook book;
+        QVERIFY(book.Open(path));
+        const Worksheet &ws = book.ActiveSheet();
+        int row = 0;
+        for (int r = 1; r <= ws.LastRow() && !row; ++r)
+            if (ws.Text(r, 1) == QStringLiteral("Иванов"))
+                row = r;
+        QVERIFY(row > 0);
+        QCOMPARE(ws.Text(row, 2), phone);
+        QVERIFY(!ws.Format(row, 2).wrapText);
+        QVERIFY(ws.Format(row, 2).shrinkToFit);
+        QCOMPARE(ws.RowHeight(row), 0.0);
+        QCOMPARE(ReadBack::of(path).cell(row, 2), phone);
     }
 
     void listTable()

@@ -322,8 +322,10 @@ private slots:
         QCOMPARE(ws.Text(47, 1), QStringLiteral("43"));
         QCOMPARE(ws.LastRow(), 47);
 
-        QCOMPARE(UnbrokenPhones(QStringLiteral("г. Тверь, д. 5, т. +7 (4822) 34-24-52, 8-910-000-00-00 (моб.)")),
-                 QStringLiteral("г. Тверь, д. 5, т. +7\u00A0(4822)\u00A034\u201124\u201152, 8\u2011910\u2011000\u201100\u201100 (моб.)"));
+        // Phones keep their typed characters, on a line of their own after the address.
+        QCOMPARE(PhonesOnTheirOwnLine(QStringLiteral("г. Тверь, д. 5, т. +7 (4822) 34-24-52, 8-910-000-00-00 (моб.)")),
+                 QStringLiteral("г. Тверь, д. 5\nт. +7 (4822) 34-24-52, 8-910-000-00-00 (моб.)"));
+        QCOMPARE(PhonesOnTheirOwnLine(QStringLiteral("г. Тверь, д. 5")), QStringLiteral("г. Тверь, д. 5"));
     }
 
 private:

@@ -136,7 +136,7 @@ private slots:
         row("address trimmed", 1, 2, "АДРЕС", "ул. Ленина, 1\r\nкв. 2");
         row("place of birth", 1, 2, "МЕСТОРОЖД", "г. Тверь");
         row("citizenship", 1, 2, "ГРАЖДАНСТВО", "РФ");
-        row("telephone, unbroken, as text", 1, 2, "ТЕЛЕФОН", QStringLiteral("'123\u201145\u201167"));
+        row("telephone as typed, as text", 1, 2, "ТЕЛЕФОН", QStringLiteral("'123-45-67"));
         row("telephone missing", 2, 2, "ТЕЛЕФОН", " ");
         row("father's work", 1, 2, "РАБОТАОТЕЦ", "Завод");
         row("mother", 1, 2, "ФИОМАТЬ", "Иванова М.С.");
@@ -560,28 +560,45 @@ private slots:
             QVERIFY2(seen.contains(t), qPrintable(t));
     }
 
-    // A value longer than its cell wraps and its row grows: nothing is cut on paper. Phone
-    // numbers wrap between them, never inside one.
-    void longValuesWrap()
+    // The phones print as typed (no signs the print face lacks put in their place), their cell
+    // kept on one line by its own layout: it neither wraps nor grows its row.
+    void phonesAsTypedOnOneLine_data()
     {
-        const QString phone = QStringLiteral("+7 (912) 345-67-89, +7 (4822) 34-24-52 (домашний), +7 (903) 111-22-33 (мамы)");
-        const QString unbroken = QStringLiteral("+7\u00A0(912)\u00A0345\u201167\u201189, +7\u00A0(4822)\u00A034\u201124\u201152 (домашний), "
-                                                "+7\u00A0(903)\u00A0111\u201122\u201133 (мамы)");
+        QTest::addColumn<int>("variant");
+        QTest::addColumn<QString>("phone");
+        const QString one = QStringLiteral("+7 (912) 345-67-89");
+        const QString several = QStringLiteral("+7 (912) 345-67-89, +7 (4822) 34-24-52 (домашний), +7 (903) 111-22-33 (мамы)");
+        for (int variant : {1, 2, 3, 4}) {
+            QTest::addRow("one number, form %d", variant) << variant << one;
+            QTest::addRow("three numbers, form %d", variant) << variant << several;
+        }
+    }
+    void phonesAsTypedOnOneLine()
+    {
+        QFETCH(int, variant);
+        QFETCH(QString, phone);
         QVERIFY(TestSql::run(QStringLiteral("UPDATE Abit SET Tel = ? WHERE ID = 1"), {phone}));
         ScriptedMessages msgs;
+        const QString path = PrintZayav(1, variant);
         Workbook back;
-        QVERIFY(back.Open(PrintZayav(1, 2)));
+        QVERIFY(back.Open(path));
         const Worksheet &s = back.ActiveSheet();
         int row = 0, col = 0;
         for (int r = 1; r <= s.LastRow() && !row; ++r)
             for (int c = 1; c <= s.LastColumn(); ++c)
-                if (s.Text(r, c) == unbroken) {
+                if (s.Text(r, c).contains(QStringLiteral("345"))) {
                     row = r;
                     col = c;
                 }
         QVERIFY(row > 0);
-        QVERIFY(s.Format(row, col).wrapText);
-        QVERIFY2(s.RowHeight(row) >= 40, qPrintable(QString::number(s.RowHeight(row))));
+        QCOMPARE(s.Text(row, col), phone);
+        QVERIFY(!s.Format(row, col).wrapText);
+        QVERIFY(s.Format(row, col).shrinkToFit);
+        QVERIFY2(s.RowHeight(row) < 2 * 11, qPrintable(QString::number(s.RowHeight(row))));
+        // As the independent reader has it.
+        const ReadBack rb = ReadBack::of(path);
+        QVERIFY(rb.ok);
+        QCOMPARE(rb.cell(row, col), phone);
     }
 
     void freeFileNames()

@@ -48,11 +48,8 @@ void FormSheet::line(const QString &label, const QString &value, int labelColumn
     if (v.col2 > v.col1)
         m_sheet.Merge(v);
     m_sheet.SetBold(v);
+    // The row takes the height of the value's lines when the sheet is made legible.
     m_sheet.SetWrapText(v);
-    double width = 0;
-    for (int c = v.col1; c <= v.col2; ++c)
-        width += m_widths.value(c - 1, 10);
-    fitHeight(m_row, {{int(width), value}}, 14, 0.85);
     m_sheet.SetBorder(v, xlEdgeBottom, xlContinuous, xlThin);
 }
 
@@ -86,7 +83,6 @@ void FormSheet::table(const QStringList &headers, const QList<QStringList> &rows
     auto writeRow = [&](const QStringList &cells) {
         ++m_row;
         int col = 1;
-        QList<QPair<int, QString>> placed;
         for (int i = 0; i < headers.size(); ++i) {
             const int w = span(i);
             const std::optional<double> number = heading || !numberColumns.contains(i)
@@ -97,13 +93,8 @@ void FormSheet::table(const QStringList &headers, const QList<QStringList> &rows
                 m_sheet.SetText(m_row, col, cells.value(i));
             if (w > 1)
                 m_sheet.Merge(CellRange(m_row, col, m_row, col + w - 1));
-            double width = 0;
-            for (int c = col; c < col + w; ++c)
-                width += m_widths.value(c - 1, 10);
-            placed.append({int(width), cells.value(i)});
             col += w;
         }
-        fitHeight(m_row, placed, 13, heading ? 0.8 : 1.0);
         heading = false;
         return CellRange(m_row, 1, m_row, col - 1);
     };
@@ -178,18 +169,6 @@ void FormSheet::repeatOnEveryPage(int headRow, const QStringList &headers, const
         m_sheet.SetPrintTitles(0, 0, page.firstTitleColumn, page.lastTitleColumn);
     if (m_titles.isEmpty())
         m_titles = headers;
-}
-
-void FormSheet::fitHeight(int row, const QList<QPair<int, QString>> &cells, double lineHeight, double fill)
-{
-    int lines = 1;
-    for (const auto &[width, text] : cells) {
-        // Bold headings take more room than the width's characters (fill below 1).
-        const int perLine = std::max(1, int(width * fill));
-        lines = std::max(lines, int((text.size() + perLine - 1) / perLine));
-    }
-    if (lines > 1)
-        m_sheet.SetRowHeight(row, lines * lineHeight + 2);
 }
 
 void FormSheet::signature(const QString &label, const QString &name)

@@ -41,10 +41,6 @@ public:
     void breakIntoPages();
 
 private:
-    // Rows of wrapped text get the height of their longest cell's lines, as the reader
-    // would not grow them itself.
-    void fitHeight(int row, const QList<QPair<int, QString>> &cells, double lineHeight, double fill = 1.0);
-
     // The table's heading row and its key columns (number to name) repeat on every printed
     // page, as long as the sheet's tables share their headings.
     void repeatOnEveryPage(int headRow, const QStringList &headers, const QList<int> &spans);

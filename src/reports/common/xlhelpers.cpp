@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -127,22 +126,19 @@ QString InstitutionName()
     return PrintText(FieldVal(QStringLiteral("SELECT Name FROM Setting ORDER BY ID LIMIT 1"), QStringLiteral("Name")).value());
 }
 
-QString UnbrokenPhones(const QString &text)
+void KeepOnOneLine(Worksheet &sheet, const CellRange &range)
 {
-    // A number: a run of digits, blanks, brackets and hyphens from a digit (or "+") to a digit.
-    static const QRegularExpression number(QStringLiteral("\\+?\\d[\\d ()\\-]*\\d"));
-    QString out = text;
-    auto it = number.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        for (qsizetype i = m.capturedStart(); i < m.capturedEnd(); ++i) {
-            if (out.at(i) == QLatin1Char(' '))
-                out[i] = QChar(0x00A0);
-            else if (out.at(i) == QLatin1Char('-'))
-                out[i] = QChar(0x2011);
-        }
-    }
-    return out;
+    sheet.SetWrapText(range, false);
+    sheet.SetShrinkToFit(range);
+}
+
+QString PhonesOnTheirOwnLine(const QString &text)
+{
+    const QString joint = QStringLiteral(", т. ");
+    const qsizetype at = text.lastIndexOf(joint);
+    if (at <= 0)
+        return text;
+    return text.left(at) + QLatin1Char('\n') + text.mid(at + 2);
 }
 
 QString MissingTemplateQuestion(const QString &what, const QString &templatePath)

@@ -39,10 +39,13 @@ QString FreePrintoutPath(const QString &folder, const QString &baseName);
 QString PrintText(const QVariant &value, bool asDate = false);
 // PrintText of a text, taken as it is while it holds no line break: long reads print many.
 QString PrintTextOf(QStringView text);
-// The text with each phone number in it made whole on paper: its blanks no-break spaces and
-// its hyphens no-break hyphens, so that a wrapped cell breaks between numbers, never inside
-// one ("+7 (4822) 34-24-52").
-QString UnbrokenPhones(const QString &text);
+// Cells of phone numbers, written as typed, kept on one line by their own layout: they do
+// not wrap, and the reader draws the text smaller where a cell is too narrow for it. (Signs
+// put in to hold a number together are missing from the print faces, drawn in another.)
+void KeepOnOneLine(Worksheet &sheet, const CellRange &range);
+// An address with its phones after it (", т. +7 (4822) 34-24-52"): the phones go on a line
+// of their own in the wrapped cell, where the address's wrapping cannot break a number.
+QString PhonesOnTheirOwnLine(const QString &text);
 // The width a column of dates needs in a font of that size: a date (dd.MM.yyyy, with H:mm:ss
 // when withTime) and a margin on each side, so that a centred date touches neither the
 // column's frame nor the next column's text.

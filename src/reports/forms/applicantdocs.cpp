@@ -99,6 +99,7 @@ QString PrintCard(qint64 abitId)
     f.line(QStringLiteral("Адрес проживания:"), s(d.abit, "Adr"), 3);
     f.line(QStringLiteral("Телефон, эл. почта:"),
            QStringList{s(d.abit, "Tel").trimmed(), s(d.abit, "email").trimmed()}.filter(QRegularExpression(QStringLiteral("\\S"))).join(QStringLiteral(", ")), 3);
+    KeepOnOneLine(book.ActiveSheet(), CellRange(f.row(), 4, f.row(), f.columns()));
     f.line(QStringLiteral("Образование:"), QStringList{d.bzName, s(d.abit, "yearBZ")}.join(QStringLiteral(", ")), 3);
     f.line(QStringLiteral("Документ об образовании:"),
            d.hasEduDoc ? s(d.eduDoc, "KindName") + QLatin1Char(' ') + documentNumber(d.eduDoc) : QString(), 3);

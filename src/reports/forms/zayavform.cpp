@@ -7,7 +7,6 @@
 
 #include <QHash>
 
-#include <cmath>
 
 namespace {
 
@@ -73,7 +72,8 @@ struct RowTracker
     }
 };
 
-// A text wider than its cell (merged area) is wrapped and its row made tall enough.
+// A text wider than its cell (merged area) wraps; the row takes the height of its lines when
+// the sheet is made legible, measured in the cell's face at its final width.
 void FitText(Worksheet &sheet, int row, int col)
 {
     const QString text = sheet.Text(row, col);
@@ -86,16 +86,8 @@ void FitText(Worksheet &sheet, int row, int col)
     for (int c = area.col1; c <= area.col2; ++c)
         width += sheet.ColumnWidth(c);
     const WbCellFormat f = sheet.Format(row, col);
-    const double size = f.fontSize > 0 ? f.fontSize : 11;
-    // Characters of a Times line at this size; a little room kept for the widest letters.
-    const double perLine = std::max(1.0, width * 1.15 * 11.0 / size);
-    const int lines = int(std::ceil(text.size() / perLine));
-    if (lines <= 1)
-        return;
-    sheet.SetWrapText(area);
-    const double needed = lines * size * 1.25 + 3;
-    if (sheet.RowHeight(row) < needed)
-        sheet.SetRowHeight(row, needed);
+    if (!f.shrinkToFit && TextWidthUnits(text, f.fontSize > 0 ? f.fontSize : 11, f.bold, f.fontName) > width)
+        sheet.SetWrapText(area);
 }
 
 } // namespace
@@ -143,6 +135,8 @@ ZayavFillResult ZayavTemplateFill(Worksheet &sheet, const ZayavData &data, int v
                     sheet.SetValue(r, c, v.text);
                 else
                     writeText(sheet, r, c, v.text);
+                if (tag == u"ТЕЛЕФОН")
+                    KeepOnOneLine(sheet, sheet.MergeArea(r, c));
                 written.append({r, c});
                 break;
             case TagValue::Date: sheet.SetDate(r, c, v.date); break;

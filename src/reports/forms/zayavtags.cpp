@@ -357,9 +357,9 @@ TagValue ZayavTagValue(const ZayavData &d, const QString &tag, int variant)
         return trimmedOrBlank(str(a, "Gr"));
     if (tag == u"АДРЕС")
         return trimmedOrBlank(str(a, "Adr"));
-    if (tag == u"ТЕЛЕФОН") { // a wrapped cell breaks between numbers, never inside one
+    if (tag == u"ТЕЛЕФОН") { // as typed; the form keeps its cell on one line
         // Marked as text: "+79001234567" is no figure to lose its plus.
-        const QString phones = UnbrokenPhones(str(a, "Tel")).trimmed();
+        const QString phones = str(a, "Tel").trimmed();
         return text(phones.isEmpty() ? Blank : QStringLiteral("'") + phones);
     }
     if (tag == u"ГОДОКОНЧ") {

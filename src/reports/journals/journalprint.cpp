@@ -260,7 +260,7 @@ void printDocuments(const JournalPrintInput &in)
                 }
                 break;
             case Cell::Phones:
-                sheet.SetText(r, c, UnbrokenPhones(v));
+                sheet.SetText(r, c, PhonesOnTheirOwnLine(v));
                 continue;
             case Cell::Text:
                 break;

@@ -404,19 +404,16 @@ QString PrintListTable(const QString &caption, const QStringList &headers, const
         sheet.Merge(count);
     sheet.SetNumberFormat(count, QStringLiteral("\"Всего строк: \"0"));
     sheet.SetHorizontalAlignment(count, xlHAlignLeft);
-    // A phone number never breaks inside itself where its column wraps.
-    QList<QStringList> shown = rows;
+    f.table(headers, rows, {}, figureColumns(headers, rows));
+    // Phone numbers as typed, each cell on one line.
     for (int c = 0; c < headers.size(); ++c)
-        if (headers.at(c).contains(QStringLiteral("Телефон")))
-            for (QStringList &r : shown)
-                if (c < r.size())
-                    r[c] = UnbrokenPhones(r.at(c));
-    f.table(headers, shown, {}, figureColumns(headers, shown));
+        if (headers.at(c).contains(QStringLiteral("Телефон")) && !rows.isEmpty())
+            KeepOnOneLine(sheet, CellRange(f.row() - int(rows.size()) + 1, c + 1, f.row(), c + 1));
     // Dates are dates, centred: the list's texts of them become the days they show.
-    const int body = f.row() - int(shown.size()) + 1;
+    const int body = f.row() - int(rows.size()) + 1;
     for (int c : dates) {
-        for (int i = 0; i < shown.size(); ++i) {
-            const std::optional<ListDate> d = listDate(shown.at(i).value(c).trimmed());
+        for (int i = 0; i < rows.size(); ++i) {
+            const std::optional<ListDate> d = listDate(rows.at(i).value(c).trimmed());
             if (!d)
                 continue;
             if (d->timed)
@@ -424,7 +421,7 @@ QString PrintListTable(const QString &caption, const QStringList &headers, const
             else
                 sheet.SetDate(body + i, c + 1, d->day);
         }
-        if (!shown.isEmpty())
+        if (!rows.isEmpty())
             sheet.SetHorizontalAlignment(CellRange(body, c + 1, f.row(), c + 1), xlHAlignCenter);
     }
     // A window's title "Абитуриенты: Результат выборки" as a file name a person reads, not
@@ -455,15 +452,12 @@ QString signatory(const QString &fam, const QString &name, const QString &otch)
     return (initials + QLatin1Char(' ') + fam.trimmed()).trimmed();
 }
 
-// A text across the whole width, left-aligned, with the lines it wraps into.
-void paragraph(Worksheet &sheet, FormSheet &f, const QString &text, double width)
+// A text across the whole width, left-aligned; its row takes the height of the lines it wraps
+// into when the sheet is made legible.
+void paragraph(Worksheet &sheet, FormSheet &f, const QString &text)
 {
     f.centred(text);
-    const CellRange r(f.row(), 1, f.row(), f.columns());
-    sheet.SetHorizontalAlignment(r, xlHAlignLeft);
-    const int lines = int(text.size() / std::max(1.0, width * 0.95)) + 1;
-    if (lines > 1)
-        sheet.SetRowHeight(f.row(), 15.0 * lines + 2);
+    sheet.SetHorizontalAlignment(CellRange(f.row(), 1, f.row(), f.columns()), xlHAlignLeft);
 }
 
 } // namespace
@@ -491,9 +485,6 @@ QString PrintOrderForm(qint64 orderId)
         return {};
     const bool grounds = mode == ZachMode::Exams;
     const QList<double> widths = grounds ? QList<double>{5, 34, 9, 9, 33} : QList<double>{5, 52, 14, 14};
-    double width = 0;
-    for (double w : widths)
-        width += w;
     Worksheet &sheet = book.ActiveSheet();
     FormSheet f(sheet, widths);
     const QString no = s(o, "prikaz").trimmed();
@@ -509,7 +500,7 @@ QString PrintOrderForm(qint64 orderId)
         details << QStringLiteral("квалификация «") + s(o, "StepNaim").trimmed() + QStringLiteral("»");
     if (!details.isEmpty())
         what += QStringLiteral(" (") + details.join(QStringLiteral(", ")) + QLatin1Char(')');
-    paragraph(sheet, f, what + QStringLiteral(" следующих лиц:"), width);
+    paragraph(sheet, f, what + QStringLiteral(" следующих лиц:"));
 
     // Each kind of financing is a list of its own; a page it runs onto starts with its name
     // and its column headings.

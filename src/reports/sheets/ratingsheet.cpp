@@ -476,8 +476,7 @@ QString testHeading(const EntranceTest &t)
 }
 
 // One framed table of a group: the heading row, then a row per applicant.
-int writeTable(Worksheet &sheet, FormSheet &f, const RatingGroup &g, const std::vector<RatingRow> &rows, bool apart,
-                double groundWidth)
+int writeTable(Worksheet &sheet, FormSheet &f, const RatingGroup &g, const std::vector<RatingRow> &rows, bool apart)
 {
     const int head = f.row() + 1;
     const int lastCol = FirstTestCol + int(g.tests.size()) - 1;
@@ -504,10 +503,6 @@ int writeTable(Worksheet &sheet, FormSheet &f, const RatingGroup &g, const std::
         sheet.SetText(r, NameCol, row.name);
         if (apart) {
             sheet.SetText(r, GroundCol, row.reason);
-            // The reader does not grow a row for wrapped text: a long reason gets its lines.
-            const int perLine = std::max(1, int(groundWidth));
-            if (row.reason.size() > perLine)
-                sheet.SetRowHeight(r, 13.0 * double((row.reason.size() + perLine - 1) / perLine) + 2);
         } else if (const QString ground = groundText(row); !ground.isEmpty()) {
             sheet.SetText(r, GroundCol, ground);
         }
@@ -624,7 +619,7 @@ void WriteRatingSheet(Workbook &book, const std::vector<RatingGroup> &groups)
         f.centred(years.size() > 1 ? g.kind + QStringLiteral(", прием ") + QString::number(g.year) + QStringLiteral(" г.") : g.kind);
         p.captionRows = f.row() + 1 - p.first;
         if (!g.ranked.empty()) {
-            const int head = writeTable(sheet, f, g, g.ranked, false, groundWidth);
+            const int head = writeTable(sheet, f, g, g.ranked, false);
             p.tables.push_back({head, head, f.row()});
         } else {
             f.centred(QStringLiteral("Нет абитуриентов, которые могут быть зачислены."));
@@ -633,7 +628,7 @@ void WriteRatingSheet(Workbook &book, const std::vector<RatingGroup> &groups)
             f.skip();
             f.centred(QStringLiteral("Не могут быть зачислены:"), true);
             const int label = f.row();
-            p.tables.push_back({label, writeTable(sheet, f, g, g.apart, true, groundWidth), f.row()});
+            p.tables.push_back({label, writeTable(sheet, f, g, g.apart, true), f.row()});
         }
         p.last = f.row();
         f.skip();
