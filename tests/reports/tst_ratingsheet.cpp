@@ -339,6 +339,26 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("Фамилия1 ")));
     }
 
+    // A mark lowered after the enrolment puts the applicant apart, still said to be enrolled.
+    void enrolledApartAfterAMarkChanged()
+    {
+        ScriptedMessages msgs;
+        msgs.answer(MsgAnswer::Yes);
+        QCOMPARE(ZachListFill(Db(), 1, ZachMode::Exams).outcome, FillResult::Built);
+        QCOMPARE(ZachListEnrol(Db(), 1, ZachMode::Exams).outcome, EnrolResult::Enrolled);
+        QVERIFY(run(QStringLiteral("UPDATE Exam SET zpoint = 40 WHERE idAb = 2 AND idVedom IN (SELECT ID FROM Vedom WHERE idPredm = 1)")));
+        msgs.answer(MsgAnswer::Yes);
+        const ReadBack sheet = ReadBack::of(СводнВедомость());
+        QVERIFY(sheet.ok);
+        QVERIFY(listed(sheet, QStringLiteral("Причина")).contains(2));
+        QString line;
+        for (const QStringList &r : sheet.rows)
+            if (r.value(2) == QStringLiteral("Фамилия2 Имя"))
+                line = r.value(3);
+        QVERIFY2(line.endsWith(QStringLiteral("; зачислен(а)")), qPrintable(line));
+        QVERIFY2(line.contains(QStringLiteral("40")), qPrintable(line));
+    }
+
     // An applicant who holds only a copy of the certificate stays in the ranking, marked with
     // the reason enrolment's check refuses him for, in the check's own words.
     void copyHoldersMarked()

@@ -502,7 +502,8 @@ int writeTable(Worksheet &sheet, FormSheet &f, const RatingGroup &g, const std::
         sheet.SetText(r, RegCol, row.regN);
         sheet.SetText(r, NameCol, row.name);
         if (apart) {
-            sheet.SetText(r, GroundCol, row.reason);
+            // A result changed after the enrolment does not hide that the applicant holds a place.
+            sheet.SetText(r, GroundCol, row.enrolled ? row.reason + QStringLiteral("; зачислен(а)") : row.reason);
         } else if (const QString ground = groundText(row); !ground.isEmpty()) {
             sheet.SetText(r, GroundCol, ground);
         }
