@@ -240,17 +240,23 @@ private slots:
         QTest::addColumn<qint64>("profile");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("leftOff"); // what the sheet says of applications it leaves off
+        const QString off = QStringLiteral("Не вошли в ведомость заявления на направления без вступительных испытаний в год "
+                                           "поступления абитуриента: 1 (020100 Химия).");
         const QString ranked = QStringLiteral("1|30|Фамилия30 Имя|Зачисление на конкурсной основе|80|80");
         const QString apart = QStringLiteral("1|30|Фамилия30 Имя|не указан профиль");
         QTest::newRow("tests by profile, none named") << QList<qint64>{21, 22} << 2026 << qint64(0)
-                                                      << QStringLiteral("020100 Химия, профиль не указан") << apart;
+                                                      << QStringLiteral("020100 Химия, профиль не указан") << apart << QString();
         QTest::newRow("tests by profile, one named") << QList<qint64>{21, 22} << 2026 << qint64(21)
-                                                     << QStringLiteral("020100 Химия, профиль «Органическая»") << ranked;
+                                                     << QStringLiteral("020100 Химия, профиль «Органическая»") << ranked
+                                                     << QString();
         QTest::newRow("direction without profiles") << QList<qint64>{0} << 2026 << qint64(0) << QStringLiteral("020100 Химия")
-                                                    << ranked;
+                                                    << ranked << QString();
         QTest::newRow("tests with and without profiles") << QList<qint64>{0, 21} << 2026 << qint64(0)
-                                                         << QStringLiteral("020100 Химия") << ranked;
-        QTest::newRow("tests by profile of another year") << QList<qint64>{21} << 2025 << qint64(0) << QString() << QString();
+                                                         << QStringLiteral("020100 Химия") << ranked << QString();
+        QTest::newRow("tests by profile of another year") << QList<qint64>{21} << 2025 << qint64(0) << QString() << QString()
+                                                          << off;
+        QTest::newRow("direction without tests") << QList<qint64>{} << 2026 << qint64(0) << QString() << QString() << off;
     }
     void applicationsWithoutProfile()
     {
@@ -259,6 +265,7 @@ private slots:
         QFETCH(qint64, profile);
         QFETCH(QString, title);
         QFETCH(QString, row);
+        QFETCH(QString, leftOff);
         QVERIFY(run(QStringLiteral("INSERT INTO Spec (ID, Naim, Code) VALUES (2, 'Химия', '020100')")));
         QVERIFY(run(QStringLiteral("INSERT INTO Profile (ID, idSpec, Naim) VALUES (21, 2, 'Органическая'), (22, 2, 'Неорганическая')")));
         for (qint64 p : testProfiles)
@@ -293,6 +300,11 @@ private slots:
         QCOMPARE(printed, row);
         if (!row.isEmpty())
             QCOMPARE(under, title);
+        QString said;
+        for (const QStringList &r : sheet.rows)
+            if (r.value(0).startsWith(QStringLiteral("Не вошли в ведомость")))
+                said = r.value(0);
+        QCOMPARE(said, leftOff);
     }
 
     // The printouts read back: the rating sheet lists as enrolment ranks; the order lists the

@@ -198,7 +198,8 @@ QString PrintSummarySheet()
 {
     SetStatusText(QStringLiteral("Идет создание рейтинговой (сводной) ведомости..."));
     bool ok = true;
-    const std::vector<RatingGroup> groups = ReadRating(Db(), &ok);
+    RatingLeftOff leftOff;
+    const std::vector<RatingGroup> groups = ReadRating(Db(), &ok, &leftOff);
     if (!ok) {
         MsgError(QStringLiteral("Рейтинговая ведомость не составлена: файл данных не прочитан."));
         return {};
@@ -206,7 +207,7 @@ QString PrintSummarySheet()
     Workbook book;
     if (!StartForm(book, QStringLiteral("Рейтинговая ведомость"), QStringLiteral("рейтинговой ведомости")))
         return {};
-    WriteRatingSheet(book, groups);
+    WriteRatingSheet(book, groups, leftOff);
     return FinishForm(book, QStringLiteral("Рейтинговая ведомость"), QStringLiteral("Печатная форма рейтинговой ведомости"));
 }
 

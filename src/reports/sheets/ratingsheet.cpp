@@ -169,7 +169,7 @@ QString testFailures(const Applicant &a, const std::vector<EntranceTest> &tests,
 
 } // namespace
 
-std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok)
+std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok, RatingLeftOff *leftOff)
 {
     bool good = true;
     QSqlQuery q(db);
@@ -315,10 +315,13 @@ std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok)
     // Competitions by their key: a year and the parts of a competition.
     std::unordered_map<std::pair<qint64, CompetitionKey>, size_t, KeyHash> groupOf;
     const QString noOriginal = NoOriginalReason();
+    QHash<qint64, qint64> shownOf; // a direction's applications on the sheet, or of no applicant
     for (const Application &app : apps) {
         const quint32 a = applicantAt.at(app.idAb);
-        if (a == IdIndex::None)
+        if (a == IdIndex::None) {
+            ++shownOf[app.spec];
             continue;
+        }
         Applicant &ab = applicants[a];
         const qint64 spec = app.spec, prof = app.prof, step = app.step, fo = app.fo, budget = app.budget;
         const std::vector<EntranceTest> &tests = testBook.tests(spec, prof, step, ab.year);
@@ -328,6 +331,7 @@ std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok)
                                && testBook.hasProfileTests(spec, step, ab.year);
         if (tests.empty() && !noProfile)
             continue;
+        ++shownOf[spec];
         const std::pair<qint64, CompetitionKey> gk{ab.year, {spec, prof, step, fo, budget}};
         auto g = groupOf.find(gk);
         if (g == groupOf.end()) {
@@ -449,6 +453,21 @@ std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok)
     sorted.reserve(groups.size());
     for (const auto &o : order)
         sorted.push_back(std::move(groups[std::get<8>(o)]));
+    // What the statement above left unread are a direction's other applications: counted
+    // through the index on the direction, not read.
+    if (leftOff && select(q, QStringLiteral("SELECT IFNULL(idSpec,0), COUNT(*) FROM PriorSpec GROUP BY IFNULL(idSpec,0)"), &good)) {
+        std::vector<std::pair<QString, QString>> off; // the direction's order, its text
+        *leftOff = {};
+        while (q.next())
+            if (const qint64 spec = q.value(0).toLongLong(), n = q.value(1).toLongLong() - shownOf.value(spec); n > 0) {
+                leftOff->applications += int(n);
+                const Direction d = directions.value(spec, {QStringLiteral("направление не указано"), QStringLiteral("2")});
+                off.push_back({d.key, d.text});
+            }
+        std::sort(off.begin(), off.end());
+        for (const auto &d : off)
+            leftOff->directions << d.second;
+    }
     if (ok)
         *ok = good;
     return sorted;
@@ -578,7 +597,7 @@ void titlesOnEveryPageAcross(Worksheet &sheet, const std::vector<RatingGroup> &g
 
 } // namespace
 
-void WriteRatingSheet(Workbook &book, const std::vector<RatingGroup> &groups)
+void WriteRatingSheet(Workbook &book, const std::vector<RatingGroup> &groups, const RatingLeftOff &leftOff)
 {
     // The ground column takes its longest ground on one line (a reason, and what enrolment
     // would refuse, wrap); a test column its heading's longest word, as bold letters need.
@@ -606,6 +625,18 @@ void WriteRatingSheet(Workbook &book, const std::vector<RatingGroup> &groups)
                 QStringLiteral("по состоянию на ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
     if (groups.empty())
         f.centred(QStringLiteral("Нет абитуриентов, подавших заявления на направления с вступительными испытаниями."));
+    // Said before the tables, so that nobody looks for those applicants in them.
+    if (leftOff.applications > 0) {
+        constexpr int named = 5;
+        QStringList shown = leftOff.directions.mid(0, named);
+        if (leftOff.directions.size() > named)
+            shown << QStringLiteral("и еще %1").arg(leftOff.directions.size() - named);
+        f.centred(QStringLiteral("Не вошли в ведомость заявления на направления без вступительных испытаний в год поступления "
+                                 "абитуриента: %1 (%2).")
+                      .arg(leftOff.applications)
+                      .arg(shown.join(QStringLiteral(", "))));
+        f.skip();
+    }
     std::unordered_set<int> years;
     for (const RatingGroup &g : groups)
         years.insert(g.year);

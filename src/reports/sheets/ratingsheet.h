@@ -40,10 +40,18 @@ struct RatingGroup
     std::vector<RatingRow> apart;  // by name
 };
 
+// Applications the sheet cannot rank, their direction having no entrance tests in the
+// applicant's year: counted, with their directions, so that the sheet says it leaves them off.
+struct RatingLeftOff
+{
+    int applications = 0;
+    QStringList directions; // code and name, in the order of the codes
+};
+
 // Every competition whose direction has entrance tests in its year, in the order of the
 // directions' codes; after a direction's profiles, its applications without one where its
 // tests are set by profile. Each table is read once.
-std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok = nullptr);
+std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok = nullptr, RatingLeftOff *leftOff = nullptr);
 
 // Draws the sheet on a blank workbook's active sheet.
-void WriteRatingSheet(Workbook &book, const std::vector<RatingGroup> &groups);
+void WriteRatingSheet(Workbook &book, const std::vector<RatingGroup> &groups, const RatingLeftOff &leftOff = {});
