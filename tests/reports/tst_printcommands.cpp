@@ -51,6 +51,15 @@ QString docxText(const QString &path)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// The first row whose cell in that column holds the text; 0 when none does.
+int rowWith(const Worksheet &ws, int col, const QString &text)
+{
+    for (int r = 1; r <= ws.LastRow(); ++r)
+        if (ws.Text(r, col) == text)
+            return r;
+    return 0;
+}
+
 } // namespace
 
 class TestPrintCommands : public QObject
@@ -622,10 +631,7 @@ private slots:
         Workbook book;
         QVERIFY(book.Open(path));
         const Worksheet &ws = book.ActiveSheet();
-        int row = 0;
-        for (int r = 1; r <= ws.LastRow() && !row; ++r)
-            if (ws.Text(r, 2) == QStringLiteral("Дата"))
-                row = r;
+        const int row = rowWith(ws, 2, QStringLiteral("Дата"));
         QVERIFY(row > 0);
         QStringList seen;
         for (int i = 0; i < cells.size(); ++i) {
@@ -713,10 +719,7 @@ private slots:
         Workbook book;
         QVERIFY(book.Open(RunPrintMember(PrintMember::Kartochka, {3, 1, 0})));
         const Worksheet &ws = book.ActiveSheet();
-        int row = 0;
-        for (int r = 1; r <= ws.LastRow() && !row; ++r)
-            if (ws.Text(r, 1) == label)
-                row = r;
+        const int row = rowWith(ws, 1, label);
         QVERIFY(row > 0);
         QVERIFY(ws.Text(row, 4).contains(value));
         if (lines == 1)
@@ -793,10 +796,7 @@ private slots:
         Workbook book;
         QVERIFY(book.Open(path));
         const Worksheet &ws = book.ActiveSheet();
-        int row = 0;
-        for (int r = 1; r <= ws.LastRow() && !row; ++r)
-            if (ws.Text(r, 1) == QStringLiteral("Иванов"))
-                row = r;
+        const int row = rowWith(ws, 1, QStringLiteral("Иванов"));
         QVERIFY(row > 0);
         QCOMPARE(ws.Text(row, 2), phone);
         QVERIFY(!ws.Format(row, 2).wrapText);

@@ -406,12 +406,12 @@ QString PrintListTable(const QString &caption, const QStringList &headers, const
     sheet.SetNumberFormat(count, QStringLiteral("\"Всего строк: \"0"));
     sheet.SetHorizontalAlignment(count, xlHAlignLeft);
     f.table(headers, rows, {}, figureColumns(headers, rows));
+    const int body = f.row() - int(rows.size()) + 1;
     // Phone numbers as typed, each cell on one line.
     for (int c = 0; c < headers.size(); ++c)
         if (headers.at(c).contains(QStringLiteral("Телефон")) && !rows.isEmpty())
-            KeepOnOneLine(sheet, CellRange(f.row() - int(rows.size()) + 1, c + 1, f.row(), c + 1));
+            KeepOnOneLine(sheet, CellRange(body, c + 1, f.row(), c + 1));
     // Dates are dates, centred: the list's texts of them become the days they show.
-    const int body = f.row() - int(rows.size()) + 1;
     for (int c : dates) {
         for (int i = 0; i < rows.size(); ++i) {
             const std::optional<ListDate> d = listDate(rows.at(i).value(c).trimmed());
