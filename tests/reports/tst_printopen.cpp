@@ -14,6 +14,8 @@
 #include "printfixture.h"
 
 #include <QAction>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 static TempSettings settingsFolder;
@@ -40,6 +42,14 @@ private slots:
     // is followed by the question about its folder before the command ends.
     void noProgramIsSaidAtTheWindow()
     {
+        // A desktop of its own, which knows the kinds of file but names no program for any,
+        // whatever this machine has installed.
+        QTemporaryDir desktop;
+        QVERIFY(desktop.isValid());
+        QVERIFY(QFile::link(QStringLiteral("/usr/share/mime"), desktop.filePath(QStringLiteral("mime"))));
+        for (const char *var : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
+            qputenv(var, desktop.path().toLocal8Bit());
+        qunsetenv("XDG_CURRENT_DESKTOP");
         SetDesktopOpenerProgram({});
         InstallDesktopWorkbookOpener();
         SetWorkbookNotOpenedHandler({});
