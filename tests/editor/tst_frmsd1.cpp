@@ -1226,6 +1226,37 @@ private slots:
     }
 
 
+    // A mark opened from the applicant's results (Ctrl+5, Enter, Enter on the mark) opens on
+    // the mark, as from its exam sheet: the digits typed replace the mark, not the applicant.
+    void markFromApplicantOpensOnTheMark()
+    {
+        WireListWindow();
+        auto a = listWindow(0);
+        QVERIFY(stillAndActive(a.get()));
+        a->selectId(a->mainList(), 1);
+        a->mainList()->setFocus();
+        QWidget *list = QApplication::focusWidget();
+        QVERIFY(list);
+        QTest::keyPress(list, Qt::Key_Control, Qt::ControlModifier);
+        QTest::keyClick(list, Qt::Key_5, Qt::ControlModifier);
+        QTest::keyRelease(list, Qt::Key_Control);
+        QCOMPARE(a->detailKind(), 18);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), a->detailList());
+        bool seen = false;
+        whenEditorOpens([&seen](frmSD1 *ed) {
+            seen = true;
+            QCOMPARE(ed->recordId(), qint64(1));
+            QCOMPARE(QApplication::focusWidget(), ed->text1(ed->fieldIdx(QStringLiteral("Оценка"))));
+            TypeLikeAKeyboard(QStringLiteral("77\t"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        });
+        QTest::keyClick(a->detailList(), Qt::Key_Return);
+        QVERIFY(seen);
+        QCOMPARE(m_msg->texts(), QStringList());
+        QCOMPARE(TestSql::count(QStringLiteral("SELECT * FROM Exam WHERE ID = 1 AND idAb = 1 AND Ocenka = '77' AND zpoint = 77")), 1);
+    }
+
     // A sex left blank is guessed from the name when the card is saved, however it is saved;
     // a sex never given shows blank in the list, neither man's nor woman's.
     void blankSexGuessedAtSave()

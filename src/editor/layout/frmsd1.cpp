@@ -787,9 +787,9 @@ void frmSD1::showEvent(QShowEvent *event)
         if (w && w->isEnabled() && w->isVisible())
             w->setFocus(Qt::OtherFocusReason);
     };
-    // A result opened from its exam sheet is opened for its score: what is typed replaces
-    // the score, never the applicant.
-    if (!m_activated && m_curId != 0 && !m_copy && EdKind == KindExam && Modes().VedomDocOpen) {
+    // A result opened again, from its exam sheet or from the applicant's results, is opened
+    // for its score: what is typed replaces the score, never the applicant.
+    if (!m_activated && m_curId != 0 && !m_copy && EdKind == KindExam) {
         m_activated = true;
         QLineEdit *score = text1(fieldIdx(QStringLiteral("Оценка")));
         focus(score);
