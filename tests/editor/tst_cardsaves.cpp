@@ -104,6 +104,9 @@ private slots:
             // Opened from the applicant's results (Ctrl+5, Enter on the mark).
             {"exam mark corrected from the applicant", 18, 1, false, true, "UPDATE Exam SET Ocenka = '61', zpoint = 61 WHERE ID = 1",
              "Оценка", "77", exam, "77|-|77"},
+            // An appeal decides the score: the mark corrected under it leaves the score alone.
+            {"exam mark corrected under an appeal", 18, 1, true, true,
+             "UPDATE Exam SET Ocenka = '50', OcenkaAp = '50', zpoint = 50 WHERE ID = 1", "Оценка", "40", exam, "40|50|50"},
             {"appeal score", 18, 1, false, false, "UPDATE Exam SET Ocenka = '75', zpoint = 75 WHERE ID = 1", "Балл апелляции", "90", exam, "75|90|90"},
             {"certificate score", 23, 1, false, false, "UPDATE Svid SET point = NULL, zpoint = NULL WHERE ID = 1", "Балл", "64", svid, "64|64"},
             {"certificate score corrected", 23, 1, false, false, "UPDATE Svid SET point = 47, zpoint = 47 WHERE ID = 1", "Балл", "80", svid, "80|80"},

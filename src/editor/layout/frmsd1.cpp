@@ -933,7 +933,10 @@ void frmSD1::text1LostFocus(int i)
         const QString given = m_scoreGiven.value(i, m_tagText1[size_t(i)]).trimmed();
         const bool follows = score->text().trimmed().isEmpty() || score->text().trimmed() == given;
         const bool appeal = EdKind == KindExam && i == idx("Балл апелляции");
-        if (appeal || (follows && ((EdKind == KindExam && i == 3) || (EdKind == KindSvid && i == idx("Балл"))))) {
+        // An appeal decides the score: a mark corrected after it leaves the score alone.
+        const QLineEdit *appealBox = EdKind == KindExam ? text1(idx("Балл апелляции")) : nullptr;
+        const bool appealed = appealBox && !appealBox->text().trimmed().isEmpty();
+        if (appeal || (follows && !appealed && ((EdKind == KindExam && i == 3) || (EdKind == KindSvid && i == idx("Балл"))))) {
             score->setText(t);
             m_scoreGiven.insert(i, t.trimmed());
         }
