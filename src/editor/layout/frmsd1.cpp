@@ -640,6 +640,14 @@ void frmSD1::applyDefaults()
             m_tagDT1[size_t(i)] = dateTag(d);
         }
     };
+    // A date written on a paper or of a life is the one the clerk types, never one made up.
+    auto setBlank = [&](const char *caption) {
+        const int i = idx(caption);
+        if (QDateEdit *dt = dt1(i)) {
+            dateBox(dt)->setBlank();
+            m_tagDT1[size_t(i)] = dateTag(dt);
+        }
+    };
 
     // The institution's update account.
     if (EdKind == KindSetting) {
@@ -670,7 +678,8 @@ void frmSD1::applyDefaults()
         switch (EdKind) {
         case KindSdDoc:
             selectById(0, h.ParentId);
-            setDate(idx("Дата выдачи"), today);
+            for (const char *date : {"Дата выдачи", "Дата призыва на военную службу", "Дата увольнения в запас"})
+                setBlank(date);
             if (QLineEdit *e = text1(idx("Количество")))
                 e->setText(QStringLiteral("1"));
             break;
@@ -696,12 +705,8 @@ void frmSD1::applyDefaults()
         default:
             break;
         }
-        // A certificate's date is the one written on it, never today's.
         if (EdKind == KindSvid)
-            if (QDateEdit *dt = dt1(idx("Дата выдачи"))) {
-                dateBox(dt)->setBlank();
-                m_tagDT1[size_t(idx("Дата выдачи"))] = dateTag(dt);
-            }
+            setBlank("Дата выдачи");
         // The profiles offered are the direction's shown, not those of the row opened last.
         if (EdKind == KindSpPr || EdKind == KindPriorSpec || EdKind == KindColm)
             fillProfiles(false);
@@ -740,7 +745,7 @@ void frmSD1::applyDefaults()
         ZachetSwitch();
     if (EdKind == KindAbit) {
         if (fresh) {
-            setDate(idx("Дата рождения"), EdBirthDefault(today));
+            setBlank("Дата рождения");
             setDate(idx("Дата регистрации"), today);
             if (QLineEdit *e = text3(idx("Год окончания")))
                 e->setText(QString::number(today.year()));
