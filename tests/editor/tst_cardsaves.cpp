@@ -204,6 +204,56 @@ private slots:
         QCOMPARE(FieldVal(sql, QStringLiteral("v")).toString(), stored);
     }
 
+    // A sex chosen against the patronymic is asked about over the card, the question answered
+    // by keys: «Отмена» gives the card back with the focus on «Пол», «Да» (Enter) stores the
+    // sex the patronymic states.
+    void sexAgainstThePatronymicIsAsked()
+    {
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Abit SET pol = 1, obr = 1 WHERE ID = 1"))); // Иванов Иван Иванович
+        ResetHandOver();
+        Hand().TipSpr = 21;
+        Hand().CurId = 1;
+        Hand().EditExisting = true;
+        Hand().SelMode = true;
+        frmSD1 card;
+        QComboBox *sex = card.cm1(card.fieldIdx(QStringLiteral("Пол")));
+        QLineEdit *regN = card.text1(card.fieldIdx(QStringLiteral("Регистрационный номер")));
+        const QString question = QStringLiteral("Пол \"Женский\" не соответствует отчеству \"Иванович\". Записать пол \"Мужской\"?");
+        RealInput::BoxAnswers answers;
+        bool acted = false, backOnSex = false;
+        QTimer::singleShot(0, &card, [&] {
+            acted = true;
+            if (!RealInput::waitActive(&card))
+                return;
+            RealInput::click(regN);
+            if (!RealInput::waitFor([regN] { return regN->hasFocus(); }))
+                return;
+            RealInput::key(Qt::Key_End);
+            RealInput::type(QStringLiteral("0"));
+            answers.key(Qt::Key_Escape);
+            RealInput::key(Qt::Key_Return, Qt::ControlModifier);
+            backOnSex = RealInput::waitFor([&] { return answers.texts().size() == 1 && card.isActiveWindow() && sex->hasFocus(); });
+            if (!backOnSex)
+                return;
+            answers.key(Qt::Key_Return);
+            RealInput::key(Qt::Key_Return, Qt::ControlModifier);
+            RealInput::waitFor([&card] { return !card.isVisible(); });
+        });
+        QTimer::singleShot(20000, &card, [&card] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+                    box->done(QMessageBox::Cancel);
+            QTimer::singleShot(0, &card, [&card] { card.done(QDialog::Rejected); });
+        });
+        card.exec();
+        QVERIFY(acted);
+        QVERIFY(backOnSex);
+        QCOMPARE(answers.texts(), (QStringList{question, question}));
+        QVERIFY(Hand().DlgOk);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT RegN || ' ' || pol AS v FROM Abit WHERE ID = 1"), QStringLiteral("v")).toString(),
+                 QStringLiteral("90 0"));
+    }
+
     // Real notches over the applicant's card on a laptop's screen: the card scrolls, the level
     // and the birth date under the pointer stay as they were.
     void wheelScrollsTheCard()

@@ -1436,6 +1436,13 @@ qint64 frmSD1::choiceId(int i) const { return hasChoice(i) ? cm1(i)->currentData
 QString frmSD1::choiceText(int i) const { return cm1(i) ? cm1(i)->currentText() : QString(); }
 int frmSD1::listCount(int i) const { return cm1(i) ? cm1(i)->count() : 0; }
 bool frmSD1::checked(int i) const { return ch1(i) && ch1(i)->isChecked(); }
+void frmSD1::chooseId(int i, qint64 id)
+{
+    QComboBox *c = cm1(i);
+    if (const int k = c ? FindListItem(c, id) : -1; k >= 0)
+        c->setCurrentIndex(k);
+}
+
 void frmSD1::setChecked(int i, bool on)
 {
     if (ch1(i))
