@@ -6,7 +6,8 @@
 
 // What the save sees of the open editor: the value of each field's control by the field's
 // index, and the few things it may do to the form (move the focus, put in an offered
-// number, clear a refused mark, choose the sex the name states). The dialog provides it; tests give a plain one.
+// number, clear a refused mark, choose the sex the name states). The dialog provides it;
+// tests give a plain one.
 class EdForm
 {
 public:
