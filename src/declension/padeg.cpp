@@ -253,6 +253,19 @@ bool PadegIsFemale(const QString &surname, const QString &name, const QString &p
     return sex == 1;
 }
 
+bool PadegIsFemale(const QString &surname, const QString &name, const QString &patronymic, std::optional<bool> stored)
+{
+    std::optional<bool> stated = SexOfName(surname, name, patronymic);
+    if (!stated)
+        if (const int sex = patronymicSex(patronymic); sex >= 0)
+            stated = sex == 1;
+    if (stated)
+        return *stated;
+    if (stored)
+        return *stored;
+    return PadegIsFemale(surname, name, patronymic);
+}
+
 QString PadegSuffix(const QString &word, const QList<PadegPair> &pairs, const QString &defaultEnding)
 {
     if (word.size() < 2)

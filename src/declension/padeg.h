@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
 #include <utility>
 
 // The genitive and dative of a full name by ending rules chosen by the person's sex, with
@@ -46,6 +47,11 @@ PadegParts PadegDecline(const QString &surname, const QString &name, const QStri
 // The sex a full name declines by: what the patronymic or, failing it, the given name states
 // (Дюма Александр is a man), else the guess from the whole name (PadegFemale).
 bool PadegIsFemale(const QString &surname, const QString &name, const QString &patronymic);
+// The sex an applicant's name declines by: what the name states (a patronymic, a given name
+// borne by one sex only) outweighs the sex stored with him, which decides only where the
+// name does not (Нгуен Тхи Лан); without either, the guess above. So neither a sex chosen
+// by mistake nor the column's 0 that nobody chose declines «Андреевна» as a man's name.
+bool PadegIsFemale(const QString &surname, const QString &name, const QString &patronymic, std::optional<bool> stored);
 
 // The genitive: the declined parts joined by single spaces, trimmed as a whole. Without the
 // sex argument the sex is PadegIsFemale's.

@@ -63,8 +63,7 @@ PadegRow proposedRow(const QString &fam, const QString &name, const QString &otc
     const QString in[3] = {fam.trimmed(), name.trimmed(), otch.trimmed()};
     for (int i = 0; i < 3; ++i)
         r.nominative[i] = textOrNull(in[i]);
-    // A stored sex outweighs the guess: Нгуен Тхи Лан, stored a woman, declines as one.
-    const bool female = sex ? *sex : PadegIsFemale(in[0], in[1], in[2]);
+    const bool female = PadegIsFemale(in[0], in[1], in[2], sex);
     const PadegParts rod = PadegDecline(in[0], in[1], in[2], PadegCase::Genitive, female);
     const PadegParts dat = PadegDecline(in[0], in[1], in[2], PadegCase::Dative, female);
     const QString forms[FormCount] = {rod.surname, rod.name, rod.patronymic, dat.surname, dat.name, dat.patronymic};

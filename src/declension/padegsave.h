@@ -10,10 +10,10 @@
 struct DbError;
 
 // The declined-name row of an applicant in PADEG: the nominative as stored in Abit and the
-// genitive and dative proposed by the rules (by the sex stored with the applicant, or
-// guessed from the name when none is), one row per applicant. A stored genitive or
-// dative form that differs from the proposal is replaced only when the user says yes; the
-// row is written at once, whole.
+// genitive and dative proposed by the rules (by the sex the name states, else the one
+// stored with the applicant, else the guess: PadegIsFemale), one row per applicant. A stored
+// genitive or dative form that differs from the proposal is replaced only when the user
+// says yes; the row is written at once, whole.
 
 // Works on the applicant Hand().CurId.
 void PadegSave();
@@ -34,7 +34,7 @@ int PadegSaveMissing(QString &marker);
 QString PadegMarker(); // empty when the tables cannot be read
 
 // The row of an applicant just added with these names, who has none yet (nothing to ask).
-// female: the sex stored with him, when one was; declension follows it rather than the guess.
+// female: the sex stored with him, when one was; it decides where the name does not.
 bool PadegSaveNew(QSqlDatabase db, qint64 idAb, const QString &fam, const QString &name,
                   const QString &otch, std::optional<bool> female = std::nullopt);
 // The same through a statement prepared once with PadegNewSql(), for many applicants.

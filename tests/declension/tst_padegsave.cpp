@@ -1,9 +1,11 @@
 #include "common/scriptedmessages.h"
 #include "common/testdb.h"
 #include "db/database.h"
+#include "db/dbaccess.h"
 #include "declension/padegsave.h"
 #include "base/globals.h"
 
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -368,6 +370,20 @@ private slots:
                                                   << "Ким Саше <null>";
         QTest::newRow("Ким Саша, stored a man") << QStringList{"Ким", "Саша", ""} << man << "Кима Саши <null>"
                                                 << "Киму Саше <null>";
+        // The name outweighs a sex that contradicts it: a patronymic or a one-sex given name.
+        QTest::newRow("Ёлкина Ника Андреевна, stored a man")
+            << QStringList{"Ёлкина", "Ника", "Андреевна"} << man << "Ёлкиной Ники Андреевны" << "Ёлкиной Нике Андреевне";
+        QTest::newRow("Шевченко Ирина Викторовна, stored a man")
+            << QStringList{"Шевченко", "Ирина", "Викторовна"} << man << "Шевченко Ирины Викторовны"
+            << "Шевченко Ирине Викторовне";
+        QTest::newRow("Гоголь Николай Васильевич, stored a woman")
+            << QStringList{"Гоголь", "Николай", "Васильевич"} << woman << "Гоголя Николая Васильевича"
+            << "Гоголю Николаю Васильевичу";
+        QTest::newRow("Мюллер Анна, stored a man") << QStringList{"Мюллер", "Анна", ""} << man << "Мюллер Анны <null>"
+                                                   << "Мюллер Анне <null>";
+        QTest::newRow("Алиева Айгуль Рашид кызы, stored a man")
+            << QStringList{"Алиева", "Айгуль", "Рашид кызы"} << man << "Алиевой Айгули Рашид кызы"
+            << "Алиевой Айгули Рашид кызы";
     }
     void namesInBothCases()
     {
@@ -393,6 +409,79 @@ private slots:
         const std::optional<bool> female = pol.isValid() ? std::optional<bool>(pol.toInt() != 0) : std::nullopt;
         QVERIFY(PadegSaveNew(Db(), id, fio[0], fio[1], fio[2], female)); // the import
         QCOMPARE(forms(), expected);
+        QCOMPARE(msgs.count(), 0);
+    }
+
+    // Applicants written into the file without a sex (the column's default 0, which reads as
+    // a man's) decline as with the sex left empty and as with their own sex stored: in the
+    // start-up's search for missing rows, the card's save and the import alike. A hundred
+    // names drawn from a seed, each with a patronymic or a given name that tells the sex.
+    void unstatedSexDeclinesAsEmpty()
+    {
+        ScriptedMessages msgs;
+        const QStringList men{"Иванов", "Ёлкин", "Смирнов", "Толстой", "Шевченко", "Ким", "Белых", "Гоголь",
+                              "Петровский", "Мамедов", "Тер-Петросян", "Лебедев-Кумач", "Цой", "Дюма"};
+        const QStringList women{"Иванова", "Ёлкина", "Смирнова", "Толстая", "Шевченко", "Ким", "Белых", "Гоголь",
+                                "Петровская", "Мамедова", "Тер-Петросян", "Лебедева-Кумач", "Цой", "Дюма"};
+        const QStringList menNames{"Александр", "Сергей", "Игорь", "Лев", "Павел", "Пётр", "Илья", "Никита", "Эльдар", "Рашид", "Айдар", "Данила"};
+        const QStringList womenNames{"Анна", "Ирина", "Мария", "Любовь", "Айгуль", "Ольга", "Дарья", "Наталья", "Софья", "Гульнара", "Юлия", "Нинель"};
+        const QStringList menOtch{"Андреевич", "Викторович", "Ильич", "Никитич", "Фомич", "Рашид оглы", "Сергеевич", ""};
+        const QStringList womenOtch{"Андреевна", "Викторовна", "Ильинична", "Никитична", "Фоминична", "Рашид кызы", "Сергеевна", ""};
+        QRandomGenerator random(62);
+        auto pick = [&random](const QStringList &l) { return l.at(random.bounded(int(l.size()))); };
+
+        struct Person
+        {
+            QString fam, name, otch;
+            bool female;
+            qint64 asDefault, asEmpty, asStated; // pol left to the column, Null, the person's own
+        };
+        std::vector<Person> people;
+        int womenDrawn = 0;
+        for (int k = 0; k < 100; ++k) {
+            const bool female = random.bounded(2) == 1;
+            womenDrawn += female;
+            Person p{pick(female ? women : men), pick(female ? womenNames : menNames), pick(female ? womenOtch : menOtch), female, 0, 0, 0};
+            QSqlQuery q(Db());
+            QVERIFY(q.prepare(QStringLiteral("INSERT INTO Abit (Fam, Name, Otch) VALUES (?, ?, ?)")));
+            q.addBindValue(p.fam);
+            q.addBindValue(p.name);
+            q.addBindValue(p.otch);
+            QVERIFY(q.exec());
+            p.asDefault = q.lastInsertId().toLongLong();
+            p.asEmpty = addAbit(p.fam, p.name, p.otch);
+            p.asStated = addAbit(p.fam, p.name, p.otch);
+            QVERIFY(Exec(Db(), QStringLiteral("UPDATE Abit SET pol = ? WHERE ID = ?"), {int(female), p.asStated}));
+            people.push_back(p);
+        }
+        QVERIFY(womenDrawn > 30 && womenDrawn < 70);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT count(*) AS n FROM Abit WHERE pol = 0"), QStringLiteral("n")).toInt(),
+                 100 + 100 - womenDrawn);
+
+        auto forms = [](qint64 id) { return padegRow(id).mid(3); };
+        auto compareAll = [&](const char *path) {
+            for (const Person &p : people) {
+                const QString who = QStringLiteral("%1 %2 %3, %4").arg(p.fam, p.name, p.otch, QString::fromUtf8(path));
+                QVERIFY2(forms(p.asDefault) == forms(p.asEmpty),
+                         qPrintable(who + QStringLiteral(": ") + forms(p.asDefault).join(' ') + QStringLiteral(" / ")
+                                    + forms(p.asEmpty).join(' ')));
+                QVERIFY2(forms(p.asStated) == forms(p.asEmpty), qPrintable(who));
+            }
+        };
+        QCOMPARE(PadegSaveMissing(), 300); // the start-up
+        compareAll("start-up");
+        QVERIFY(Exec(Db(), QStringLiteral("DELETE FROM PADEG")));
+        for (const Person &p : people)
+            for (qint64 id : {p.asDefault, p.asEmpty, p.asStated})
+                QVERIFY(PadegSave(id)); // the card's save
+        compareAll("card");
+        QVERIFY(Exec(Db(), QStringLiteral("DELETE FROM PADEG")));
+        for (const Person &p : people) { // the import, which reads the sex it wrote
+            QVERIFY(PadegSaveNew(Db(), p.asDefault, p.fam, p.name, p.otch, false));
+            QVERIFY(PadegSaveNew(Db(), p.asEmpty, p.fam, p.name, p.otch, std::nullopt));
+            QVERIFY(PadegSaveNew(Db(), p.asStated, p.fam, p.name, p.otch, p.female));
+        }
+        compareAll("import");
         QCOMPARE(msgs.count(), 0);
     }
 };

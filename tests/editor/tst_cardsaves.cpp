@@ -83,6 +83,7 @@ private slots:
         QTest::addColumn<int>("tip");
         QTest::addColumn<int>("id");
         QTest::addColumn<bool>("fromSheet");
+        QTest::addColumn<bool>("typedAtOnce"); // the card opens on the field: no click first
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
@@ -92,18 +93,24 @@ private slots:
         {
             const char *name;
             int tip, id;
-            bool fromSheet;
+            bool fromSheet, typedAtOnce;
             const char *setup, *field, *typed, *sql, *stored;
         };
         const char *exam = "SELECT printf('%s|%s|%g', coalesce(Ocenka,'-'), coalesce(OcenkaAp,'-'), coalesce(zpoint,-1)) AS v FROM Exam WHERE ID = 1";
         const char *svid = "SELECT printf('%g|%g', coalesce(point,-1), coalesce(zpoint,-1)) AS v FROM Svid WHERE ID = 1";
         const Row rows[] = {
-            {"exam mark", 18, 1, false, "UPDATE Exam SET Ocenka = NULL, zpoint = NULL WHERE ID = 1", "Оценка", "64", exam, "64|-|64"},
-            {"exam mark corrected", 18, 1, true, "UPDATE Exam SET Ocenka = '61', zpoint = 61 WHERE ID = 1", "Оценка", "75", exam, "75|-|75"},
-            {"appeal score", 18, 1, false, "UPDATE Exam SET Ocenka = '75', zpoint = 75 WHERE ID = 1", "Балл апелляции", "90", exam, "75|90|90"},
-            {"certificate score", 23, 1, false, "UPDATE Svid SET point = NULL, zpoint = NULL WHERE ID = 1", "Балл", "64", svid, "64|64"},
-            {"certificate score corrected", 23, 1, false, "UPDATE Svid SET point = 47, zpoint = 47 WHERE ID = 1", "Балл", "80", svid, "80|80"},
-            {"rector", 13, 1, false,
+            {"exam mark", 18, 1, false, false, "UPDATE Exam SET Ocenka = NULL, zpoint = NULL WHERE ID = 1", "Оценка", "64", exam, "64|-|64"},
+            {"exam mark corrected", 18, 1, true, true, "UPDATE Exam SET Ocenka = '61', zpoint = 61 WHERE ID = 1", "Оценка", "75", exam, "75|-|75"},
+            // Opened from the applicant's results (Ctrl+5, Enter on the mark).
+            {"exam mark corrected from the applicant", 18, 1, false, true, "UPDATE Exam SET Ocenka = '61', zpoint = 61 WHERE ID = 1",
+             "Оценка", "77", exam, "77|-|77"},
+            // An appeal decides the score: the mark corrected under it leaves the score alone.
+            {"exam mark corrected under an appeal", 18, 1, true, true,
+             "UPDATE Exam SET Ocenka = '50', OcenkaAp = '50', zpoint = 50 WHERE ID = 1", "Оценка", "40", exam, "40|50|50"},
+            {"appeal score", 18, 1, false, false, "UPDATE Exam SET Ocenka = '75', zpoint = 75 WHERE ID = 1", "Балл апелляции", "90", exam, "75|90|90"},
+            {"certificate score", 23, 1, false, false, "UPDATE Svid SET point = NULL, zpoint = NULL WHERE ID = 1", "Балл", "64", svid, "64|64"},
+            {"certificate score corrected", 23, 1, false, false, "UPDATE Svid SET point = 47, zpoint = 47 WHERE ID = 1", "Балл", "80", svid, "80|80"},
+            {"rector", 13, 1, false, false,
              "INSERT INTO Setting (ID, Name, FamIm, ImIm, OthIm, FamDat, ImDat, OthDat) VALUES"
              " (1, 'Институт', 'Петров', 'Иван', 'Сергеевич', 'Петрову', 'Ивану', 'Сергеевичу')",
              "Фамилия", "Смирнов", "SELECT FamDat || ' ' || ImDat AS v FROM Setting WHERE ID = 1", "Смирнову Ивану"},
@@ -111,7 +118,7 @@ private slots:
         for (const char *how : {"Esc, Да", "close box, Да", "Ctrl+Enter", "click on OK"})
             for (const Row &r : rows)
                 QTest::addRow("%s, %s", r.name, how)
-                    << r.tip << r.id << r.fromSheet << QString::fromUtf8(r.setup) << QString::fromUtf8(r.field)
+                    << r.tip << r.id << r.fromSheet << r.typedAtOnce << QString::fromUtf8(r.setup) << QString::fromUtf8(r.field)
                     << QString::fromUtf8(r.typed) << QString::fromUtf8(r.sql) << QString::fromUtf8(r.stored);
     }
     void savesKeepTheLeaveStep()
@@ -119,6 +126,7 @@ private slots:
         QFETCH(int, tip);
         QFETCH(int, id);
         QFETCH(bool, fromSheet);
+        QFETCH(bool, typedAtOnce);
         QFETCH(QString, setup);
         QFETCH(QString, field);
         QFETCH(QString, typed);
@@ -142,6 +150,8 @@ private slots:
             Modes().VedomDocOpen = true;
             h.ParentId = 1;
             h.VedomId = 1;
+        } else if (typedAtOnce) {
+            h.ParentId = 1; // the applicant, as the applicants window hands his row over
         }
         frmSD1 card;
         QVERIFY(card.loaded());
@@ -153,7 +163,7 @@ private slots:
             acted = true;
             if (!RealInput::waitActive(&card))
                 return;
-            if (!fromSheet) { // the clerk clicks into the field and marks what it holds
+            if (!typedAtOnce) { // the clerk clicks into the field and marks what it holds
                 RealInput::click(box);
                 if (!RealInput::waitFor([box] { return box->hasFocus(); }))
                     return;
@@ -192,6 +202,56 @@ private slots:
         QCOMPARE(answers.pending(), 0);
         QVERIFY(Hand().DlgOk);
         QCOMPARE(FieldVal(sql, QStringLiteral("v")).toString(), stored);
+    }
+
+    // A sex chosen against the patronymic is asked about over the card, the question answered
+    // by keys: «Отмена» gives the card back with the focus on «Пол», «Да» (Enter) stores the
+    // sex the patronymic states.
+    void sexAgainstThePatronymicIsAsked()
+    {
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Abit SET pol = 1, obr = 1 WHERE ID = 1"))); // Иванов Иван Иванович
+        ResetHandOver();
+        Hand().TipSpr = 21;
+        Hand().CurId = 1;
+        Hand().EditExisting = true;
+        Hand().SelMode = true;
+        frmSD1 card;
+        QComboBox *sex = card.cm1(card.fieldIdx(QStringLiteral("Пол")));
+        QLineEdit *regN = card.text1(card.fieldIdx(QStringLiteral("Регистрационный номер")));
+        const QString question = QStringLiteral("Пол \"Женский\" не соответствует отчеству \"Иванович\". Записать пол \"Мужской\"?");
+        RealInput::BoxAnswers answers;
+        bool acted = false, backOnSex = false;
+        QTimer::singleShot(0, &card, [&] {
+            acted = true;
+            if (!RealInput::waitActive(&card))
+                return;
+            RealInput::click(regN);
+            if (!RealInput::waitFor([regN] { return regN->hasFocus(); }))
+                return;
+            RealInput::key(Qt::Key_End);
+            RealInput::type(QStringLiteral("0"));
+            answers.key(Qt::Key_Escape);
+            RealInput::key(Qt::Key_Return, Qt::ControlModifier);
+            backOnSex = RealInput::waitFor([&] { return answers.texts().size() == 1 && card.isActiveWindow() && sex->hasFocus(); });
+            if (!backOnSex)
+                return;
+            answers.key(Qt::Key_Return);
+            RealInput::key(Qt::Key_Return, Qt::ControlModifier);
+            RealInput::waitFor([&card] { return !card.isVisible(); });
+        });
+        QTimer::singleShot(20000, &card, [&card] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+                    box->done(QMessageBox::Cancel);
+            QTimer::singleShot(0, &card, [&card] { card.done(QDialog::Rejected); });
+        });
+        card.exec();
+        QVERIFY(acted);
+        QVERIFY(backOnSex);
+        QCOMPARE(answers.texts(), (QStringList{question, question}));
+        QVERIFY(Hand().DlgOk);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT RegN || ' ' || pol AS v FROM Abit WHERE ID = 1"), QStringLiteral("v")).toString(),
+                 QStringLiteral("90 0"));
     }
 
     // Real notches over the applicant's card on a laptop's screen: the card scrolls, the level

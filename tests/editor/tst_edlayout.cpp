@@ -486,10 +486,8 @@ private slots:
         QCOMPARE(f.military, on.contains(QLatin1Char('d')));
     }
 
-    void birthDefault()
+    void wholeOrZero()
     {
-        QCOMPARE(EdBirthDefault(QDate(2024, 2, 29)), QDate(2007, 2, 28));
-        QCOMPARE(EdBirthDefault(QDate(2026, 6, 20)), QDate(2009, 6, 20));
         QCOMPARE(EdWholeOrZero(QStringLiteral("2,5")), 2);
         QCOMPARE(EdWholeOrZero(QStringLiteral("3,5")), 4);
         QCOMPARE(EdWholeOrZero(QStringLiteral("")), 0);

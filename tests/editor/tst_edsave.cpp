@@ -63,6 +63,7 @@ struct FakeForm final : EdForm
     bool hasChoice(int i) const override { return ids.contains(i); }
     qint64 choiceId(int i) const override { return ids.value(i); }
     QString choiceText(int i) const override { return shown.value(i); }
+    void chooseId(int i, qint64 id) override { ids[i] = id; }
     int listCount(int i) const override { return counts.value(i, ids.contains(i) ? 1 : 0); }
     bool checked(int i) const override { return checks.value(i); }
     void setChecked(int i, bool on) override { checks[i] = on; }
@@ -571,6 +572,53 @@ private slots:
         m_msg->clear();
         QCOMPARE(EdSave(contextOf(f, KindAbit, out.savedId), f).result, EdSaveResult::Saved);
         QCOMPARE(FieldVal(forms, QStringLiteral("f"), {out.savedId}).toString(), QStringLiteral("Нгуен Лан Нгуен"));
+    }
+
+    // A sex chosen against the patronymic or a one-sex given name is asked about before the
+    // save: «Да» stores the name's, «Нет» the chosen one, «Отмена» goes back to «Пол»; the
+    // name declines by what it says either way.
+    void sexAgainstTheNameIsAsked_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("otch");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("stored"); // pol and the genitive; "" when nothing was written
+        const QString byOtch = QStringLiteral("Пол \"Мужской\" не соответствует отчеству \"Андреевна\". Записать пол \"Женский\"?");
+        QTest::newRow("patronymic, yes") << "Ника" << "Андреевна" << int(MsgAnswer::Yes) << byOtch << "1 Ёлкиной Ники Андреевны";
+        QTest::newRow("patronymic, no") << "Ника" << "Андреевна" << int(MsgAnswer::No) << byOtch << "0 Ёлкиной Ники Андреевны";
+        QTest::newRow("patronymic, cancel") << "Ника" << "Андреевна" << int(MsgAnswer::Cancel) << byOtch << "";
+        QTest::newRow("one-sex name, yes") << "Ирина" << "" << int(MsgAnswer::Yes)
+                                           << "Пол \"Мужской\" не соответствует имени \"Ирина\". Записать пол \"Женский\"?"
+                                           << "1 Ёлкиной Ирины";
+        QTest::newRow("a name of either sex: no question") << "Ника" << "" << -1 << "" << "0 Ёлкины Ники"; // the sex chosen decides
+    }
+    void sexAgainstTheNameIsAsked()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, otch);
+        QFETCH(int, answer);
+        QFETCH(QString, question);
+        QFETCH(QString, stored);
+        FakeForm f(KindAbit);
+        f.set("Регистрационный номер", QStringLiteral("502")).set("Фамилия", QStringLiteral("Ёлкина")).set("Имя", name).set("Отчество", otch)
+            .choose("Льгота", 12).choose("Пол", 0, QStringLiteral("Мужской")).tick("Согласие на обработку персональных данных");
+        m_msg->clear();
+        if (answer >= 0)
+            m_msg->answer(MsgAnswer(answer));
+        const EdSaveOutcome out = EdSave(contextOf(f, KindAbit), f);
+        QCOMPARE(m_msg->texts(), question.isEmpty() ? QStringList() : QStringList{question});
+        QCOMPARE(out.result, stored.isEmpty() ? EdSaveResult::Refused : EdSaveResult::Saved);
+        if (stored.isEmpty()) {
+            QCOMPARE(f.focused, f.at("Пол"));
+            QCOMPARE(count(QStringLiteral("SELECT * FROM Abit WHERE RegN = '502'")), 0);
+            return;
+        }
+        QCOMPARE(FieldVal(QStringLiteral("SELECT a.pol || ' ' || trim(p.FamARod || ' ' || p.ImARod || ' ' || coalesce(p.OtchARod, ''))"
+                                         " AS f FROM Abit a JOIN PADEG p ON p.idab = a.ID WHERE a.ID = ?"),
+                          QStringLiteral("f"), {out.savedId})
+                     .toString(),
+                 stored);
     }
 
     // A failed write leaves nothing behind: the applicant's row goes with its declined names.

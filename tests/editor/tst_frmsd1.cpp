@@ -216,13 +216,18 @@ private slots:
         QCOMPARE(ed->windowTitle(), caption);
         QVERIFY(ed->isDirty());
         QCOMPARE(m_msg->count(), 0);
-        // Dates of a new row are today's; combos with no default show nothing chosen.
-        // A certificate's date is the one written on it: it starts empty.
+        // Dates of a new row are today's; combos with no default show nothing chosen. A date
+        // written on a paper or of a life (issue, service, birth) is typed: it starts empty.
+        const QHash<int, QStringList> typed{
+            {15, {QStringLiteral("Дата выдачи"), QStringLiteral("Дата призыва на военную службу"), QStringLiteral("Дата увольнения в запас")}},
+            {21, {QStringLiteral("Дата рождения")}},
+            {23, {QStringLiteral("Дата выдачи")}},
+        };
         for (int i = 0; i < fields; ++i)
-            if (tip == 23 && i == ed->fieldIdx(QStringLiteral("Дата выдачи")))
+            if (typed.value(tip).contains(ed->defs()[size_t(i)].caption))
                 QCOMPARE(ed->dateText(i), QString());
             else if (QDateEdit *d = ed->dt1(i))
-                QCOMPARE(d->date(), tip == 21 && i == 7 ? QDate::currentDate().addYears(-17) : QDate::currentDate());
+                QCOMPARE(d->date(), QDate::currentDate());
     }
 
     void newRowDefaults()
@@ -1225,6 +1230,63 @@ private slots:
         QCOMPARE(ed->cm1(9)->currentText(), QStringLiteral("Женский"));
     }
 
+
+    // A date nobody typed is not stored: a new document's dates of issue and of service, a
+    // new applicant's birth.
+    void untypedDatesStayEmpty()
+    {
+        auto doc = open(15, 0, false, 2);
+        QVERIFY(shownActive(doc.get()));
+        QComboBox *kind = doc->cm1(1);
+        QCOMPARE(QApplication::focusWidget(), kind);
+        kind->setCurrentIndex(kind->findText(QStringLiteral("Военный билет")));
+        QVERIFY(doc->dt1(doc->fieldIdx(QStringLiteral("Дата призыва на военную службу")))->isEnabled());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(m_msg->texts(), QStringList());
+        QCOMPARE(TestSql::count(QStringLiteral("SELECT * FROM SdDoc WHERE idAb = 2 AND idDoc = 20"
+                                               " AND dDoc IS NULL AND dataprizuv IS NULL AND datayvoln IS NULL")),
+                 1);
+
+        auto ed = open(21, 0);
+        ed->cm1(20)->setCurrentIndex(ed->cm1(20)->findData(12)); // "Льгота" is required
+        ed->ch1(40)->setChecked(true); // the consent given
+        QVERIFY(showOnSurname(ed.get()));
+        TypeLikeAKeyboard(QStringLiteral("Новикова\tОльга\tПетровна"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(m_msg->texts(), QStringList());
+        QCOMPARE(TestSql::count(QStringLiteral("SELECT * FROM Abit WHERE Fam = 'Новикова' AND dBirth IS NULL AND dReg IS NOT NULL")), 1);
+    }
+
+    // A mark opened from the applicant's results (Ctrl+5, Enter, Enter on the mark) opens on
+    // the mark, as from its exam sheet: the digits typed replace the mark, not the applicant.
+    void markFromApplicantOpensOnTheMark()
+    {
+        WireListWindow();
+        auto a = listWindow(0);
+        QVERIFY(stillAndActive(a.get()));
+        a->selectId(a->mainList(), 1);
+        a->mainList()->setFocus();
+        QWidget *list = QApplication::focusWidget();
+        QVERIFY(list);
+        QTest::keyPress(list, Qt::Key_Control, Qt::ControlModifier);
+        QTest::keyClick(list, Qt::Key_5, Qt::ControlModifier);
+        QTest::keyRelease(list, Qt::Key_Control);
+        QCOMPARE(a->detailKind(), 18);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), a->detailList());
+        bool seen = false;
+        whenEditorOpens([&seen](frmSD1 *ed) {
+            seen = true;
+            QCOMPARE(ed->recordId(), qint64(1));
+            QCOMPARE(QApplication::focusWidget(), ed->text1(ed->fieldIdx(QStringLiteral("Оценка"))));
+            TypeLikeAKeyboard(QStringLiteral("77\t"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        });
+        QTest::keyClick(a->detailList(), Qt::Key_Return);
+        QVERIFY(seen);
+        QCOMPARE(m_msg->texts(), QStringList());
+        QCOMPARE(TestSql::count(QStringLiteral("SELECT * FROM Exam WHERE ID = 1 AND idAb = 1 AND Ocenka = '77' AND zpoint = 77")), 1);
+    }
 
     // A sex left blank is guessed from the name when the card is saved, however it is saved;
     // a sex never given shows blank in the list, neither man's nor woman's.

@@ -33,8 +33,6 @@ QVariant EdRecordValue(const QSqlRecord &rec, const QString &column)
     return {};
 }
 
-QDate EdBirthDefault(const QDate &today) { return today.addYears(-17); }
-
 qint64 EdNoBenefitId()
 {
     return FieldVal(QStringLiteral("SELECT ID FROM Priv WHERE lower(Naim) LIKE '%нет льгот%' ORDER BY ID"), QStringLiteral("ID"))

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDate>
 #include <QSqlRecord>
 #include <QString>
 #include <QtGlobal>
@@ -16,9 +15,6 @@ std::optional<QSqlRecord> EdLoadRecord(int edKind, qint64 id);
 
 // A column of a loaded row by name, ignoring letter case; an invalid value when absent.
 QVariant EdRecordValue(const QSqlRecord &rec, const QString &column);
-
-// A new applicant's date of birth: seventeen years before today (29 February gives 28).
-QDate EdBirthDefault(const QDate &today);
 
 // The kind of benefit that means "no benefit" (its name contains "нет льгот"); 0 if none.
 qint64 EdNoBenefitId();

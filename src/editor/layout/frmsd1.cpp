@@ -640,6 +640,14 @@ void frmSD1::applyDefaults()
             m_tagDT1[size_t(i)] = dateTag(d);
         }
     };
+    // A date written on a paper or of a life is the one the clerk types, never one made up.
+    auto setBlank = [&](const char *caption) {
+        const int i = idx(caption);
+        if (QDateEdit *dt = dt1(i)) {
+            dateBox(dt)->setBlank();
+            m_tagDT1[size_t(i)] = dateTag(dt);
+        }
+    };
 
     // The institution's update account.
     if (EdKind == KindSetting) {
@@ -670,7 +678,8 @@ void frmSD1::applyDefaults()
         switch (EdKind) {
         case KindSdDoc:
             selectById(0, h.ParentId);
-            setDate(idx("Дата выдачи"), today);
+            for (const char *date : {"Дата выдачи", "Дата призыва на военную службу", "Дата увольнения в запас"})
+                setBlank(date);
             if (QLineEdit *e = text1(idx("Количество")))
                 e->setText(QStringLiteral("1"));
             break;
@@ -696,12 +705,8 @@ void frmSD1::applyDefaults()
         default:
             break;
         }
-        // A certificate's date is the one written on it, never today's.
         if (EdKind == KindSvid)
-            if (QDateEdit *dt = dt1(idx("Дата выдачи"))) {
-                dateBox(dt)->setBlank();
-                m_tagDT1[size_t(idx("Дата выдачи"))] = dateTag(dt);
-            }
+            setBlank("Дата выдачи");
         // The profiles offered are the direction's shown, not those of the row opened last.
         if (EdKind == KindSpPr || EdKind == KindPriorSpec || EdKind == KindColm)
             fillProfiles(false);
@@ -740,7 +745,7 @@ void frmSD1::applyDefaults()
         ZachetSwitch();
     if (EdKind == KindAbit) {
         if (fresh) {
-            setDate(idx("Дата рождения"), EdBirthDefault(today));
+            setBlank("Дата рождения");
             setDate(idx("Дата регистрации"), today);
             if (QLineEdit *e = text3(idx("Год окончания")))
                 e->setText(QString::number(today.year()));
@@ -787,9 +792,9 @@ void frmSD1::showEvent(QShowEvent *event)
         if (w && w->isEnabled() && w->isVisible())
             w->setFocus(Qt::OtherFocusReason);
     };
-    // A result opened from its exam sheet is opened for its score: what is typed replaces
-    // the score, never the applicant.
-    if (!m_activated && m_curId != 0 && !m_copy && EdKind == KindExam && Modes().VedomDocOpen) {
+    // A result opened again, from its exam sheet or from the applicant's results, is opened
+    // for its score: what is typed replaces the score, never the applicant.
+    if (!m_activated && m_curId != 0 && !m_copy && EdKind == KindExam) {
         m_activated = true;
         QLineEdit *score = text1(fieldIdx(QStringLiteral("Оценка")));
         focus(score);
@@ -933,7 +938,10 @@ void frmSD1::text1LostFocus(int i)
         const QString given = m_scoreGiven.value(i, m_tagText1[size_t(i)]).trimmed();
         const bool follows = score->text().trimmed().isEmpty() || score->text().trimmed() == given;
         const bool appeal = EdKind == KindExam && i == idx("Балл апелляции");
-        if (appeal || (follows && ((EdKind == KindExam && i == 3) || (EdKind == KindSvid && i == idx("Балл"))))) {
+        // An appeal decides the score: a mark corrected after it leaves the score alone.
+        const QLineEdit *appealBox = EdKind == KindExam ? text1(idx("Балл апелляции")) : nullptr;
+        const bool appealed = appealBox && !appealBox->text().trimmed().isEmpty();
+        if (appeal || (follows && !appealed && ((EdKind == KindExam && i == 3) || (EdKind == KindSvid && i == idx("Балл"))))) {
             score->setText(t);
             m_scoreGiven.insert(i, t.trimmed());
         }
@@ -1428,6 +1436,13 @@ qint64 frmSD1::choiceId(int i) const { return hasChoice(i) ? cm1(i)->currentData
 QString frmSD1::choiceText(int i) const { return cm1(i) ? cm1(i)->currentText() : QString(); }
 int frmSD1::listCount(int i) const { return cm1(i) ? cm1(i)->count() : 0; }
 bool frmSD1::checked(int i) const { return ch1(i) && ch1(i)->isChecked(); }
+void frmSD1::chooseId(int i, qint64 id)
+{
+    QComboBox *c = cm1(i);
+    if (const int k = c ? FindListItem(c, id) : -1; k >= 0)
+        c->setCurrentIndex(k);
+}
+
 void frmSD1::setChecked(int i, bool on)
 {
     if (ch1(i))

@@ -69,6 +69,7 @@ public:
     bool hasChoice(int i) const override;
     qint64 choiceId(int i) const override;
     QString choiceText(int i) const override;
+    void chooseId(int i, qint64 id) override;
     int listCount(int i) const override;
     bool checked(int i) const override;
     void setChecked(int i, bool on) override;

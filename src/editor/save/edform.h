@@ -6,7 +6,8 @@
 
 // What the save sees of the open editor: the value of each field's control by the field's
 // index, and the few things it may do to the form (move the focus, put in an offered
-// number, clear a refused mark). The dialog provides it; tests give a plain one.
+// number, clear a refused mark, choose the sex the name states). The dialog provides it;
+// tests give a plain one.
 class EdForm
 {
 public:
@@ -17,6 +18,7 @@ public:
     virtual bool hasChoice(int i) const = 0;    // a list with an item chosen
     virtual qint64 choiceId(int i) const = 0;   // its item data; 0 without a choice
     virtual QString choiceText(int i) const = 0; // the text the list shows
+    virtual void chooseId(int i, qint64 id) = 0; // the item whose data is id, when listed
     virtual int listCount(int i) const = 0;
     virtual bool checked(int i) const = 0;
     virtual void setChecked(int i, bool on) = 0;

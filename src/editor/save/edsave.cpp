@@ -102,7 +102,37 @@ private:
     bool numericChecks(int i);
     bool numberRule(int i, const char *caption, bool trimmedOnly);
     bool dateRule(int i);
+    bool sexAgreesWithName();
 };
+
+// A sex chosen against the applicant's patronymic or one-sex given name is asked about
+// before it is stored: the name declines by what it says, whatever is chosen.
+bool Checker::sexAgreesWithName()
+{
+    const int sex = idx("Пол");
+    if (!form.hasChoice(sex))
+        return true; // a blank sex is taken from the name as the row is written
+    const QString name = form.text(idx("Имя")).trimmed(), otch = form.text(idx("Отчество")).trimmed();
+    const std::optional<bool> stated = SexOfName(form.text(idx("Фамилия")), name, otch);
+    const bool chosen = form.choiceId(sex) != 0;
+    if (!stated || *stated == chosen)
+        return true;
+    const bool byPatronymic = SexOfName(QString(), QString(), otch).has_value();
+    const QString named = *stated ? QStringLiteral("Женский") : QStringLiteral("Мужской");
+    const QString question = (byPatronymic ? QStringLiteral("Пол \"%1\" не соответствует отчеству \"%2\". Записать пол \"%3\"?")
+                                           : QStringLiteral("Пол \"%1\" не соответствует имени \"%2\". Записать пол \"%3\"?"))
+                                 .arg(form.choiceText(sex), byPatronymic ? otch : name, named);
+    switch (MsgQuestion(question, MsgButtons::YesNoCancel, MsgAnswer::Yes)) {
+    case MsgAnswer::Yes:
+        form.chooseId(sex, *stated ? 1 : 0);
+        return true;
+    case MsgAnswer::No:
+        return true;
+    default:
+        form.focusField(sex);
+        return false;
+    }
+}
 
 bool Checker::dateRule(int i)
 {
@@ -418,7 +448,7 @@ bool Checker::kindRules()
             return false;
         return numberRule(idx("Средний балл"), "Средний балл", false)
                && numberRule(idx("Труд.стаж лет"), "Труд.стаж лет", true)
-               && numberRule(idx("Труд.стаж мес."), "Труд.стаж мес.", true);
+               && numberRule(idx("Труд.стаж мес."), "Труд.стаж мес.", true) && sexAgreesWithName();
     }
     case KindSvid: {
         const int ab = idx("Абитуриент"), predm = idx("Дисциплина"), ball = idx("Балл"), score = idx("Балл для зачисления");
