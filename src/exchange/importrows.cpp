@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "db/examlistnum.h"
 #include "db/padegfemale.h"
 #include "db/sqltypes.h"
 #include "db/tabledefs.h"
@@ -251,8 +252,22 @@ qint64 ImportDbLookups::findId(const QString &table, const QString &field, const
     return id;
 }
 
+namespace {
+
+// What a unique column compares: an exam-list number by its key, any other text as it is.
+QString uniqueKey(const QString &table, const QString &field, const QString &text)
+{
+    if (table.compare(QLatin1String("Abit"), Qt::CaseInsensitive) == 0
+        && field.compare(QLatin1String("nExlist"), Qt::CaseInsensitive) == 0)
+        return ExamListKey(text);
+    return text;
+}
+
+} // namespace
+
 bool ImportDbLookups::holds(const QString &field, const QString &text)
 {
+    // The column's values are read in one statement, once a run: a row is then checked in memory.
     auto it = m_values.find(field);
     if (it == m_values.end()) {
         QSet<QString> values;
@@ -261,16 +276,16 @@ bool ImportDbLookups::holds(const QString &field, const QString &text)
         if (q.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL")
                        .arg(QuoteIdent(field), QuoteIdent(m_table))))
             while (q.next())
-                values.insert(q.value(0).toString());
+                values.insert(uniqueKey(m_table, field, q.value(0).toString()));
         it = m_values.insert(field, values);
     }
-    return it->contains(text);
+    return it->contains(uniqueKey(m_table, field, text));
 }
 
 void ImportDbLookups::remember(const QString &field, const QString &text)
 {
     holds(field, text);
-    m_values[field].insert(text);
+    m_values[field].insert(uniqueKey(m_table, field, text));
 }
 
 namespace {
@@ -379,9 +394,11 @@ ImportResult ImportCheck(QSqlDatabase db, const ImportKindDef &def,
         if (!v.accepted)
             continue;
         bool repeated = false;
+        auto key = [&](std::size_t c) {
+            return uniqueKey(def.table, def.columns[c].field, TrimBlanks(row.cells.value(int(c))));
+        };
         for (std::size_t c = 0; c < def.columns.size(); ++c)
-            if (def.columns[c].flag == ImportUnique
-                && seen[c].contains(TrimBlanks(row.cells.value(int(c)))))
+            if (def.columns[c].flag == ImportUnique && seen[c].contains(key(c)))
                 repeated = true;
         if (repeated) {
             r.keep[i] = false;
@@ -389,7 +406,7 @@ ImportResult ImportCheck(QSqlDatabase db, const ImportKindDef &def,
         }
         for (std::size_t c = 0; c < def.columns.size(); ++c)
             if (def.columns[c].flag == ImportUnique)
-                seen[c].insert(TrimBlanks(row.cells.value(int(c))));
+                seen[c].insert(key(c));
         if (def.kind == KindSpec && nameCol >= 0 && courseCol >= 0)
             lookups.rememberDirection(v.values[std::size_t(nameCol)].toString(),
                                       v.values[std::size_t(courseCol)]);
@@ -440,22 +457,16 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
     }
 
     QHash<quint64, QSqlQuery> inserts; // by the set of fields a row writes
-    // Each row is a savepoint of its own inside the run's transaction; the statements are
-    // prepared once, as the rows are many.
-    QSqlQuery savepoint(db), release(db), rollbackRow(db), padeg(db);
-    const std::pair<QSqlQuery *, QString> prepared[] = {
-        {&savepoint, QStringLiteral("SAVEPOINT import_row")},
-        {&release, QStringLiteral("RELEASE import_row")},
-        {&rollbackRow, QStringLiteral("ROLLBACK TO import_row")},
-        {&padeg, applicants ? PadegNewSql() : QString()}};
-    for (const auto &[q, sql] : prepared)
-        if (!sql.isEmpty() && !q->prepare(sql))
+    // A row is its insert and its declension row. No savepoint per row: SQLite keeps a
+    // savepoint's pages in memory up to 64 KiB only, which a row of a grown file passes, and
+    // from then on writes every page a row touches to a file, for the rest of the run. A
+    // failed insert undoes itself; a failed declension row takes its applicant back out.
+    QSqlQuery padeg(db), unappend(db);
+    for (const auto &[q, sql] : {std::pair<QSqlQuery *, QString>{&padeg, PadegNewSql()},
+                                 {&unappend, QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(QuoteIdent(def.table))}})
+        if (applicants && !q->prepare(sql))
             return stop(QStringLiteral("Не удалось подготовить запись в файл данных: %1.")
                             .arg(DbReason(db, ErrorOf(*q))));
-    auto undoRow = [&] {
-        rollbackRow.exec();
-        release.exec();
-    };
     // A row that fails is left out, unless the failure is one that no later row escapes
     // (a full disk) or has undone the run's transaction: then the whole run stops.
     auto fatal = [&](const QSqlQuery &q) { return DbFailureIsFatal(db, ErrorOf(q)); };
@@ -464,6 +475,9 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
                         .arg(row.sheetRow)
                         .arg(DbReason(db, ErrorOf(q))));
     };
+    // The next numbers are worked out once per run and counted on from there, each passed
+    // over while the file or this run already has it.
+    std::vector<QString> nextNumber(def.columns.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (progress && !progress(int(i)))
             return stop(QStringLiteral("Импорт прерван."));
@@ -473,8 +487,9 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
             continue;
         for (int c : v.renumber) {
             const ImportColumn &col = def.columns[std::size_t(c)];
-            // The next number, passed over while the table or this run already has it.
-            QString number = NextNum(db, KindAbit, isField(col, "nExlist") ? 1 : 0);
+            QString &number = nextNumber[std::size_t(c)];
+            if (number.isEmpty())
+                number = isField(col, "nExlist") ? ExamListNext(db) : NextNum(db, KindAbit, 0);
             for (int guard = 0; guard < 1000000 && lookups.holds(col.field, number); ++guard)
                 number = NumInc(number);
             if (lookups.holds(col.field, number))
@@ -512,16 +527,13 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
                                 .arg(def.table, DbReason(db, ErrorOf(q))));
             it = inserts.insert(mask, q);
         }
-        if (!savepoint.exec())
-            return stopOn(savepoint, row);
         QSqlQuery &q = *it;
         for (int p = 0; p < params.size(); ++p)
             q.bindValue(p, params[p]);
         if (!q.exec()) {
             if (fatal(q))
                 return stopOn(q, row);
-            undoRow(); // the row is left out
-            continue;
+            continue; // the row is left out
         }
         const qint64 id = q.lastInsertId().toLongLong();
         q.finish();
@@ -536,15 +548,13 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
             if (!PadegSaveNew(padeg, id, names3[0], names3[1], names3[2], female)) {
                 if (fatal(padeg))
                     return stopOn(padeg, row);
-                undoRow();
+                unappend.bindValue(0, id);
+                const bool undone = unappend.exec();
+                unappend.finish();
+                if (!undone)
+                    return stopOn(unappend, row); // a half row is never kept
                 continue;
             }
-        }
-        if (!release.exec()) {
-            if (fatal(release))
-                return stopOn(release, row);
-            undoRow();
-            continue;
         }
         for (std::size_t c = 0; c < def.columns.size(); ++c)
             if (def.columns[c].flag == ImportUnique && v.values[c].isValid())

@@ -20,6 +20,8 @@
 
 #include <optional>
 
+#include <sqlite3.h>
+
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -738,6 +740,32 @@ private slots:
         QCOMPARE(r.count, 2);
         QCOMPARE(column("SELECT Fam FROM Abit ORDER BY ID"), (QStringList{"Иванов", "Петров"}));
         QCOMPARE(scalar("SELECT COUNT(*) FROM PADEG"), 2);
+    }
+
+    // An applicant costs his insert and his declension row and nothing more: the numbers
+    // taken are looked up once a run, and no savepoint per row (whose pages SQLite writes to
+    // a file of its own once a row touches more than 64 KiB).
+    void appendRunsTwoStatementsARow()
+    {
+        QVERIFY(TestSql::run("INSERT INTO Abit (RegN, nExlist, Fam) VALUES ('1', '1', 'Старый')"));
+        std::vector<ImportRow> rows;
+        for (int i = 0; i < 300; ++i)
+            rows.push_back(row(*abit, applicant("1", "01", "Иванов"), i + 2)); // both numbers taken
+        int statements = 0;
+        sqlite3_trace_v2(
+            SqliteHandle(Db()), SQLITE_TRACE_STMT,
+            [](unsigned, void *ctx, void *, void *x) {
+                if (!QByteArray(static_cast<const char *>(x)).startsWith("--")) // not a trigger's
+                    ++*static_cast<int *>(ctx);
+                return 0;
+            },
+            &statements);
+        const ImportResult r = ImportAppend(Db(), *abit, fields(abit), rows);
+        sqlite3_trace_v2(SqliteHandle(Db()), 0, nullptr, nullptr);
+        QCOMPARE(r.count, 300);
+        QVERIFY2(statements <= 2 * 300 + 20, qPrintable(QString::number(statements)));
+        QCOMPARE(scalar("SELECT COUNT(DISTINCT nExlist) FROM Abit"), 301);
+        QCOMPARE(column("SELECT nExlist FROM Abit ORDER BY ID DESC LIMIT 1"), QStringList{"301"});
     }
 
     void interruptedImportLeavesNothing()
