@@ -566,6 +566,31 @@ private slots:
         QCOMPARE(r.lastId, scalar("SELECT MAX(ID) FROM Abit"));
     }
 
+    // An exam-list number another applicant holds, written otherwise, is his all the same:
+    // the row gets the next number, as for one written alike.
+    void appendRenumbersExamListWrittenOtherwise_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("given");
+        QTest::newRow("217 beside 00217") << "00217" << "217" << "00218";
+        QTest::newRow("00005 beside 5") << "5" << "00005" << "6";
+        QTest::newRow("12а beside 12А") << "12А" << "12а" << "1";
+        QTest::newRow("Latin 301a beside 301а") << "301а" << "301a" << "1";
+        QTest::newRow("2170 is another") << "217" << "2170" << "2170";
+    }
+    void appendRenumbersExamListWrittenOtherwise()
+    {
+        QFETCH(QString, held);
+        QFETCH(QString, typed);
+        QFETCH(QString, given);
+        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Abit (RegN, nExlist, Fam) VALUES ('1', '%1', 'Старый')").arg(held)));
+        std::vector<ImportRow> rows{row(*abit, applicant("2", typed, "Новый"))};
+        QCOMPARE(ImportCheck(Db(), *abit, fields(abit), rows).count, 1);
+        QCOMPARE(ImportAppend(Db(), *abit, fields(abit), rows).count, 1);
+        QCOMPARE(column("SELECT nExlist FROM Abit WHERE Fam = 'Новый'"), QStringList{given});
+    }
+
     // A number without digits at its end ("12-А") cannot be counted on: a suffix is begun.
     void appendRenumbersNumbersWithoutDigits_data()
     {
