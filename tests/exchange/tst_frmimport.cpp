@@ -309,7 +309,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         clickRow(w.list(), 1);
         QTest::keyClick(w.list(), Qt::Key_Return); // Enter is "OK"
-        QCOMPARE(messages.last(), QStringLiteral("Импортировано строк: 3."));
+        QCOMPARE(messages.last(), QStringLiteral("Импортировано строк: 3.\nНе добавлено строк: 1, из них:\n"
+                                                 "— не заполнено поле «Регистрационный номер»: 1 (строка 6 — Попов Сергей Петрович)."));
         QCOMPARE(scalar("SELECT COUNT(*) FROM Abit"), 3);
     }
 

@@ -369,8 +369,8 @@ private slots:
         QCOMPARE(scalar("SELECT COUNT(*) FROM Abit"), 0);
     }
 
-    // A "Пол" the import does not know is noted and taken as a blank one: from the name when
-    // it tells, otherwise left empty.
+    // A "Пол" the import does not know is taken as a blank one: from the name when it tells
+    // (said so, not as a cell left empty), otherwise left empty and noted.
     void sexValues_data()
     {
         QTest::addColumn<QString>("text");
@@ -378,6 +378,7 @@ private slots:
         QTest::addColumn<QString>("otch");
         QTest::addColumn<QString>("stored"); // "-": left empty
         QTest::addColumn<bool>("noted");
+        QTest::addColumn<bool>("fromName");
         const struct { const char *text, *name, *otch, *stored; bool noted; } rows[] = {
             {"мужской", "Анна", "Петровна", "0", false},
             {"М", "Анна", "Петровна", "0", false},
@@ -393,9 +394,9 @@ private slots:
             {"MALE", "Анна", "Петровна", "0", false},
             {"F", "Иван", "Петрович", "1", false},
             {"female", "Иван", "Петрович", "1", false},
-            {"1", "Иван", "Петрович", "0", true},
-            {"0", "Анна", "Петровна", "1", true},
-            {"?", "Иван", "Петрович", "0", true},
+            {"1", "Иван", "Петрович", "0", false},
+            {"0", "Анна", "Петровна", "1", false},
+            {"?", "Иван", "Петрович", "0", false},
             {"?", "Саша", "", "-", true},
             {"x", "Ким", "", "-", true},
             {"", "Анна", "Петровна", "1", false},
@@ -404,7 +405,8 @@ private slots:
         for (const auto &r : rows)
             QTest::addRow("%s, %s %s", r.text, r.name, r.otch)
                 << QString::fromUtf8(r.text) << QString::fromUtf8(r.name) << QString::fromUtf8(r.otch)
-                << QString::fromUtf8(r.stored) << r.noted;
+                << QString::fromUtf8(r.stored) << r.noted
+                << (!r.noted && QByteArray(r.text).size() == 1 && QByteArray("10?").contains(r.text[0]));
     }
     void sexValues()
     {
@@ -413,6 +415,7 @@ private slots:
         QFETCH(QString, otch);
         QFETCH(QString, stored);
         QFETCH(bool, noted);
+        QFETCH(bool, fromName);
         ImportDbLookups db(Db(), *abit);
         auto cells = applicant("1", "1", "Иванов");
         cells["Имя"] = name;
@@ -422,15 +425,24 @@ private slots:
         QVERIFY(v.accepted);
         QCOMPARE(v.values[7].isNull() ? QStringLiteral("-") : v.values[7].toString(), stored);
         QCOMPARE(std::count(v.badCells.begin(), v.badCells.end(), 7) == 1, noted);
+        QCOMPARE(v.sexFromName, fromName);
     }
 
+    // A sex the name tells is not said to be left empty; one it does not tell is.
     void unknownSexIsNamedInTheNote()
     {
         auto cells = applicant("1", "1", "Иванов");
-        cells["Пол"] = "?";
-        const ImportResult r = ImportAppend(Db(), *abit, fields(abit), {row(*abit, cells, 4)});
-        QCOMPARE(r.count, 1);
-        QVERIFY2(ImportBadCellsText(*abit, r).contains("строка 4, «Пол»"), qPrintable(ImportBadCellsText(*abit, r)));
+        cells["Пол"] = "1";
+        auto unknown = applicant("2", "2", "Ким");
+        unknown["Имя"] = "Саша";
+        unknown["Отчество"] = "";
+        unknown["Пол"] = "?";
+        const ImportResult r = ImportAppend(Db(), *abit, fields(abit), {row(*abit, cells, 4), row(*abit, unknown, 5)});
+        QCOMPARE(r.count, 2);
+        const QString cellsText = ImportBadCellsText(*abit, r);
+        QVERIFY2(cellsText.contains("1 (строка 5, «Пол»)"), qPrintable(cellsText));
+        const QString reasons = ImportReasonsText(*abit, r, true);
+        QVERIFY2(reasons.contains("— «Пол» не распознан, определён по имени: 1 (строка 4 — Иванов Анна Петровна, «1»)."), qPrintable(reasons));
         QCOMPARE(column("SELECT pol FROM Abit WHERE Fam = 'Иванов'"), QStringList{"1"}); // Анна Петровна
     }
 
