@@ -729,8 +729,8 @@ QString reasonWords(const ImportKindDef &def, const ImportReason &reason, bool a
         return appended ? QStringLiteral("номер в поле «%1» уже был занят, дан следующий свободный").arg(col)
                         : QStringLiteral("номер в поле «%1» уже занят, будет дан следующий свободный").arg(col);
     case ImportWhy::NoRegDate:
-        return appended ? QStringLiteral("не заполнена «%1»: абитуриент не войдёт ни в один год приёма").arg(col)
-                        : QStringLiteral("не заполнена «%1»: при импорте будет предложена дата импорта").arg(col);
+        return appended ? QStringLiteral("не заполнена «%1», абитуриент не войдёт ни в один год приёма").arg(col)
+                        : QStringLiteral("не заполнена «%1», при импорте будет предложена дата импорта").arg(col);
     case ImportWhy::SexFromName:
         return QStringLiteral("«%1» не распознан, определён по имени").arg(col);
     case ImportWhy::None:

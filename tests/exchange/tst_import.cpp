@@ -458,6 +458,9 @@ private slots:
         QTest::newRow("registration with hour") << "Дата регистрации" << "20.06.2026 10:30" << QVariant("2026-06-20");
         QTest::newRow("registration with seconds") << "Дата регистрации" << "20.06.2026 10:30:15" << QVariant("2026-06-20");
         QTest::newRow("ISO with hour") << "Дата рождения" << "2003-02-01 23:59:59" << QVariant("2003-02-01");
+        QTest::newRow("ISO moment") << "Дата регистрации" << "2026-07-05T09:30:00" << QVariant("2026-07-05");
+        QTest::newRow("ISO moment with a fraction") << "Дата регистрации" << "2026-07-05T09:30:00.250" << QVariant("2026-07-05");
+        QTest::newRow("T not a moment") << "Дата регистрации" << "2026-07-05Tутро" << QVariant();
         QTest::newRow("hour not a time") << "Дата регистрации" << "20.06.2026 25:30" << QVariant();
         QTest::newRow("no such day") << "Дата рождения" << "31.02.2003" << QVariant();
         QTest::newRow("not a date") << "Дата рождения" << "вчера" << QVariant();
@@ -530,6 +533,52 @@ private slots:
         const ImportKindDef *def = ImportKindFor(kind);
         ImportDbLookups db(Db(), *def);
         QCOMPARE(ImportJudgeRow(*def, fields(def), row(*def, cells).cells, db).accepted, accepted);
+    }
+
+    // The check says, per reason, how many rows it leaves out and names the first few by
+    // their workbook row; of the rows that stay, those given a number anew, those without a
+    // registration day and those whose sex was read from the name.
+    void checkNamesTheReasons()
+    {
+        QVERIFY(TestSql::run("INSERT INTO Abit (RegN, nExlist, Fam) VALUES ('7', '00217', 'Старый')"));
+        auto misspelt = [](const QString &reg, const QString &fam) {
+            auto c = applicant(reg, reg, fam);
+            c["Льгота"] = "Нет льгот!";
+            return c;
+        };
+        auto noSheet = applicant("20", "", "Без листа");
+        auto dated = applicant("21", "217", "Занятый");
+        dated["Дата регистрации"] = "2026-07-05T09:30:00";
+        dated["Пол"] = "1";
+        std::vector<ImportRow> rows{row(*abit, misspelt("10", "Первый"), 2), row(*abit, misspelt("11", "Второй"), 3),
+                                    row(*abit, misspelt("12", "Третий"), 4), row(*abit, misspelt("13", "Четвёртый"), 5),
+                                    row(*abit, noSheet, 6),                  row(*abit, dated, 7),
+                                    row(*abit, applicant("22", "22", "Без даты"), 8),
+                                    row(*abit, applicant("22", "23", "Повтор"), 9)};
+        const ImportResult r = ImportCheck(Db(), *abit, fields(abit), rows);
+        QCOMPARE(r.count, 2);
+        QCOMPARE(ImportReasonsText(*abit, r, false),
+                 QStringLiteral("Не будет добавлено строк: 6, из них:\n"
+                                "— значения поля «Льгота» нет в справочнике: 4 (строка 2 — Первый Анна Петровна, «Нет льгот!»; "
+                                "строка 3 — Второй Анна Петровна, «Нет льгот!»; строка 4 — Третий Анна Петровна, «Нет льгот!»; …).\n"
+                                "— не заполнено поле «№ экз.листа»: 1 (строка 6 — Без листа Анна Петровна).\n"
+                                "— значение поля «Регистрационный номер» повторяет строку выше: 1 (строка 9 — Повтор Анна Петровна, «22»).\n"
+                                "Будут добавлены с замечаниями:\n"
+                                "— номер в поле «№ экз.листа» уже занят, будет дан следующий свободный: 1 (строка 7 — Занятый Анна Петровна, «217»).\n"
+                                "— «Пол» не распознан, определён по имени: 1 (строка 7 — Занятый Анна Петровна, «1»).\n"
+                                "— не заполнена «Дата регистрации», при импорте будет предложена дата импорта: 1 (строка 8 — Без даты Анна Петровна)."));
+        QCOMPARE(ImportBadCellsText(*abit, r), QString());
+
+        // The import of the rows the check kept gives those without a day the day it is asked to.
+        std::vector<ImportRow> kept;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (r.keep[i])
+                kept.push_back(rows[i]);
+        const ImportResult a = ImportAppend(Db(), *abit, fields(abit), kept, {}, QDate(2026, 7, 20));
+        QCOMPARE(a.count, 2);
+        QCOMPARE(column("SELECT Fam || ' ' || dReg || ' ' || nExlist FROM Abit WHERE ID > 1 ORDER BY ID"),
+                 (QStringList{"Занятый 2026-07-05 00218", "Без даты 2026-07-20 22"}));
+        QVERIFY(!ImportReasonsText(*abit, a, true).contains("Дата регистрации"));
     }
 
     void checkRemovesRejectedAndDuplicates()
