@@ -397,14 +397,13 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTest::mouseClick(w.findChild<QPushButton *>("CheckIt"), Qt::LeftButton);
+        QVERIFY(w.grab().save(QDir::temp().filePath("frmImport-reasons.png")));
         QCOMPARE(w.countText(), QStringLiteral("Строк к добавлению: 0"));
         QCOMPARE(w.reasonsText(),
                  QStringLiteral("Не будет добавлено строк: 20000, из них:\n"
                                 "— значения поля «Льгота» нет в справочнике: 20000 (строка 2 — Смирнова Анна Сергеевна, «Нет льготы»; "
                                 "строка 3 — Кузнецов Иван Петрович, «Нет льготы»; строка 4 — Попова Анна Сергеевна, «Нет льготы»; …)."));
         QCOMPARE(messages.count(), 0);
-        const QString out = QDir::temp().filePath("frmImport-reasons.png");
-        QVERIFY(w.grab().save(out));
         // Every reason's line lies inside the window.
         auto *reasons = w.findChild<QLabel *>(QStringLiteral("Причины"));
         QVERIFY(reasons && reasons->isVisible());
