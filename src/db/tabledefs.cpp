@@ -1,5 +1,7 @@
 #include "db/tabledefs.h"
 
+#include "db/examlistnum.h"
+
 namespace {
 
 FieldSpec counter(const char *name) { return {QString::fromLatin1(name), TypeLong, 4, AttrCounter}; }
@@ -121,6 +123,8 @@ std::vector<LinkIndex> LinkIndexes()
         add(t.name);
     out.push_back({QStringLiteral("ix_Abit_nExlistNum"), QStringLiteral("Abit"), QStringLiteral("nExlist"),
                    ExamListNumberKey() + QStringLiteral(", length(trim(nExlist)), trim(nExlist)")});
+    // The numbers the same as an exam-list number are among the few this index finds.
+    out.push_back({QStringLiteral("ix_Abit_nExlistKey"), QStringLiteral("Abit"), QStringLiteral("nExlist"), ExamListIndexKeys()});
     return out;
 }
 

@@ -100,6 +100,12 @@ frmImport::frmImport(QWidget *parent)
     m_cells->setWordWrap(true);
     m_cells->setStyleSheet(QStringLiteral("color: #800000;"));
     m_cells->hide();
+    m_reasons = new QLabel(this);
+    m_reasons->setObjectName(QStringLiteral("Причины"));
+    m_reasons->setWordWrap(true);
+    m_reasons->setTextFormat(Qt::PlainText);
+    m_reasons->setStyleSheet(QStringLiteral("color: #800000;"));
+    m_reasons->hide();
 
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("OKButton"));
@@ -129,6 +135,7 @@ frmImport::frmImport(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_list, 1);
     layout->addWidget(m_label);
+    layout->addWidget(m_reasons);
     layout->addWidget(m_cells);
     layout->addLayout(buttons);
     setFixedSize(900, 560);
@@ -194,6 +201,8 @@ bool frmImport::LoadFile(const QString &path)
     m_model->setRows(std::move(sheet.rows));
     m_cells->setText(notes);
     m_cells->setVisible(!notes.isEmpty());
+    m_reasons->clear();
+    m_reasons->hide();
     m_label->setText(QStringLiteral("Строк: %1. Требуется проверка качества данных. Нажмите кнопку \"Проверка\".")
                          .arg(m_model->rowCount()));
     SetStatusText(QStringLiteral("Данные загружены в окно диалога."));
@@ -221,6 +230,7 @@ void frmImport::Комманда2_Click()
 
 QString frmImport::countText() const { return m_label->text(); }
 QString frmImport::cellsText() const { return m_cells->isHidden() ? QString() : m_cells->text(); }
+QString frmImport::reasonsText() const { return m_reasons->isHidden() ? QString() : m_reasons->text(); }
 
 void frmImport::ImportRows(int mode)
 {
@@ -249,12 +259,44 @@ void frmImport::ImportRows(int mode)
         m_model->keep(r.keep);
         QApplication::restoreOverrideCursor();
         m_label->setText(QStringLiteral("Строк к добавлению: %1").arg(r.count));
+        const QString reasons = ImportReasonsText(*m_def, r, false);
+        m_reasons->setText(reasons);
+        m_reasons->setVisible(!reasons.isEmpty());
         const QString cells = ImportBadCellsText(*m_def, r);
         m_cells->setText(cells);
         m_cells->setVisible(!cells.isEmpty());
         SetStatusText(QStringLiteral("Проверка завершена."));
         m_list->setFocus();
         return;
+    }
+
+    // An applicant without a registration day falls into no intake year: the import's day
+    // is offered for those rows.
+    QDate regDay;
+    const ImportReason undated = ImportRowsWithoutRegDate(*m_def, m_fields, rows);
+    if (undated.count > 0) {
+        QStringList named;
+        for (const ImportRowNote &n : undated.first)
+            named << QStringLiteral("строка %1 — %2").arg(n.sheetRow).arg(n.name);
+        if (undated.count > int(undated.first.size()))
+            named << QStringLiteral("…");
+        const QDate today = QDate::currentDate();
+        QApplication::restoreOverrideCursor();
+        const MsgAnswer a = MsgQuestion(
+            QStringLiteral("Строк без даты регистрации: %1 (%2). Без неё абитуриент не войдёт ни в один год приёма и ни в "
+                           "один отчёт года. Поставить им дату импорта, %3? \"Да\" - поставить, \"Нет\" - оставить "
+                           "дату пустой, \"Отмена\" - вернуться к списку.")
+                .arg(undated.count)
+                .arg(named.join(QLatin1String("; ")), today.toString(QStringLiteral("dd.MM.yyyy"))),
+            MsgButtons::YesNoCancel, MsgAnswer::Yes);
+        if (a == MsgAnswer::Cancel) {
+            SetStatusText(QStringLiteral("Импорт не выполнен."));
+            m_list->setFocus();
+            return;
+        }
+        if (a == MsgAnswer::Yes)
+            regDay = today;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
     }
 
     const int total = int(rows.size());
@@ -264,7 +306,7 @@ void frmImport::ImportRows(int mode)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
         return true;
-    });
+    }, regDay);
     QApplication::restoreOverrideCursor();
     if (r.failed) {
         SetStatusText(QStringLiteral("Импорт не выполнен."));
@@ -275,6 +317,9 @@ void frmImport::ImportRows(int mode)
         SetRecordInHand(KindAbit, r.lastId);
     accept();
     QString text = QStringLiteral("Импортировано строк: %1.").arg(r.count);
+    const QString reasons = ImportReasonsText(*m_def, r, true);
+    if (!reasons.isEmpty())
+        text += QLatin1Char('\n') + reasons;
     const QString cells = ImportBadCellsText(*m_def, r);
     if (!cells.isEmpty())
         text += QLatin1Char('\n') + cells;

@@ -50,6 +50,7 @@ public:
     QTreeView *list() const { return m_list; }
     QString countText() const;
     QString cellsText() const;
+    QString reasonsText() const;
 
 private:
     void headerClicked(int section);
@@ -61,6 +62,7 @@ private:
     ImportListModel *m_model = nullptr;
     QLabel *m_label = nullptr; // Label1(0)
     QLabel *m_cells = nullptr; // the cells a field cannot take whole
+    QLabel *m_reasons = nullptr; // the rows the check leaves out or remarks on, and why
     int m_sortColumn = -1;
     bool m_descending = false;
 };

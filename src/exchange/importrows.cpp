@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "db/examlistnum.h"
 #include "db/padegfemale.h"
 #include "db/sqltypes.h"
 #include "db/tabledefs.h"
@@ -71,7 +72,10 @@ QDate readDatePart(const QString &t)
 
 QVariant readDate(const QString &text)
 {
-    const QString t = text.simplified();
+    QString t = text.simplified();
+    // The ISO form of a moment: "2026-07-05T09:30:00".
+    if (t.size() > 10 && t.at(10) == QLatin1Char('T') && !t.contains(QLatin1Char(' ')))
+        t[10] = QLatin1Char(' ');
     const qsizetype space = t.indexOf(QLatin1Char(' '));
     const QDate d = readDatePart(space < 0 ? t : t.left(space));
     if (!d.isValid())
@@ -84,6 +88,8 @@ QVariant readDate(const QString &text)
     QTime time = QTime::fromString(timeText, QStringLiteral("H:mm:ss"));
     if (!time.isValid())
         time = QTime::fromString(timeText, QStringLiteral("H:mm"));
+    if (!time.isValid())
+        time = QTime::fromString(timeText, QStringLiteral("H:mm:ss.z"));
     if (!time.isValid())
         return {};
     return DbDateValue(d);
@@ -169,8 +175,16 @@ ImportVerdict ImportJudgeRow(const ImportKindDef &def, const std::vector<ImportF
                              const QStringList &cells, ImportLookups &lookups)
 {
     ImportVerdict v;
+    auto reject = [&v](ImportWhy why, int column) {
+        if (v.accepted) {
+            v.why = why;
+            v.whyColumn = column;
+        }
+        v.accepted = false;
+    };
     const int n = int(def.columns.size());
     v.values.resize(std::size_t(n));
+    int unreadSex = -1;
     for (int i = 0; i < n; ++i) {
         const ImportColumn &col = def.columns[std::size_t(i)];
         const ImportFieldInfo &field = fields[std::size_t(i)];
@@ -178,7 +192,7 @@ ImportVerdict ImportJudgeRow(const ImportKindDef &def, const std::vector<ImportF
         QVariant &value = v.values[std::size_t(i)];
         if (text.isEmpty()) {
             if (col.flag != ImportOptional)
-                v.accepted = false;
+                reject(ImportWhy::Blank, i);
             continue;
         }
         if (col.isReference()) {
@@ -189,13 +203,13 @@ ImportVerdict ImportJudgeRow(const ImportKindDef &def, const std::vector<ImportF
                 id = lookups.findId(QStringLiteral("COURCE"), QStringLiteral("CourNaim"), text, true);
             value = id;
             if (id == 0)
-                v.accepted = false;
+                reject(ImportWhy::NotInBook, i);
         } else if (def.kind == KindAbit && isField(col, "pol")) {
-            // A text that names no sex is noted and taken as a blank one (below).
+            // A text that names no sex is taken as a blank one (below), and noted.
             if (const std::optional<bool> female = sexOfCell(text))
                 value = DbBoolValue(*female);
             else
-                v.badCells.push_back(i);
+                unreadSex = i;
         } else {
             value = ImportFieldValue(field, text);
             if (!value.isValid()) {
@@ -208,11 +222,20 @@ ImportVerdict ImportJudgeRow(const ImportKindDef &def, const std::vector<ImportF
             if (def.kind == KindAbit && (isField(col, "RegN") || isField(col, "nExlist")))
                 v.renumber.push_back(i);
             else
-                v.accepted = false;
+                reject(ImportWhy::InFile, i);
         }
     }
-    if (def.kind == KindAbit)
+    if (def.kind == KindAbit) {
         guessBlankSex(def, v);
+        if (unreadSex >= 0) {
+            // Told by the name, the sex is not left empty: said so, not among the cells lost.
+            if (v.values[std::size_t(unreadSex)].isNull())
+                v.badCells.push_back(unreadSex);
+            else
+                v.sexFromName = true;
+            std::sort(v.badCells.begin(), v.badCells.end());
+        }
+    }
     if (def.kind == KindSpec && v.accepted) {
         QString name;
         QVariant course;
@@ -224,7 +247,7 @@ ImportVerdict ImportJudgeRow(const ImportKindDef &def, const std::vector<ImportF
         }
         const std::optional<bool> exists = lookups.directionExists(name, course);
         if (!exists || *exists)
-            v.accepted = false;
+            reject(ImportWhy::DirectionExists, -1);
     }
     return v;
 }
@@ -251,8 +274,22 @@ qint64 ImportDbLookups::findId(const QString &table, const QString &field, const
     return id;
 }
 
+namespace {
+
+// What a unique column compares: an exam-list number by its key, any other text as it is.
+QString uniqueKey(const QString &table, const QString &field, const QString &text)
+{
+    if (table.compare(QLatin1String("Abit"), Qt::CaseInsensitive) == 0
+        && field.compare(QLatin1String("nExlist"), Qt::CaseInsensitive) == 0)
+        return ExamListKey(text);
+    return text;
+}
+
+} // namespace
+
 bool ImportDbLookups::holds(const QString &field, const QString &text)
 {
+    // The column's values are read in one statement, once a run: a row is then checked in memory.
     auto it = m_values.find(field);
     if (it == m_values.end()) {
         QSet<QString> values;
@@ -261,16 +298,16 @@ bool ImportDbLookups::holds(const QString &field, const QString &text)
         if (q.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL")
                        .arg(QuoteIdent(field), QuoteIdent(m_table))))
             while (q.next())
-                values.insert(q.value(0).toString());
+                values.insert(uniqueKey(m_table, field, q.value(0).toString()));
         it = m_values.insert(field, values);
     }
-    return it->contains(text);
+    return it->contains(uniqueKey(m_table, field, text));
 }
 
 void ImportDbLookups::remember(const QString &field, const QString &text)
 {
     holds(field, text);
-    m_values[field].insert(text);
+    m_values[field].insert(uniqueKey(m_table, field, text));
 }
 
 namespace {
@@ -325,6 +362,37 @@ bool hasField(QSqlDatabase db, const QString &table, const QString &field)
     return cols && FindColumn(*cols, field);
 }
 
+constexpr int NamedRows = 3;
+
+// Counts a row under its reason and names it while the reason has named fewer than a few.
+void noteRow(ImportResult &r, const ImportKindDef &def, const ImportRow &row, ImportWhy why, int column)
+{
+    auto it = std::find_if(r.reasons.begin(), r.reasons.end(),
+                           [&](const ImportReason &x) { return x.why == why && x.column == column; });
+    if (it == r.reasons.end()) {
+        r.reasons.push_back({why, column, 0, {}});
+        it = r.reasons.end() - 1;
+    }
+    ++it->count;
+    if (int(it->first.size()) < NamedRows)
+        it->first.push_back({row.sheetRow, ImportRowName(def, row.cells),
+                             column >= 0 ? TrimBlanks(row.cells.value(column)) : QString()});
+}
+
+// What is said of a row that stays: numbers given anew, no registration day, a sex read
+// from the name.
+void noteKept(ImportResult &r, const ImportKindDef &def, const ImportRow &row, const ImportVerdict &v, int regDayCol)
+{
+    for (int c : v.renumber)
+        noteRow(r, def, row, ImportWhy::Renumbered, c);
+    if (regDayCol >= 0 && !v.values[std::size_t(regDayCol)].isValid())
+        noteRow(r, def, row, ImportWhy::NoRegDate, regDayCol);
+    if (v.sexFromName)
+        for (int c = 0; c < int(def.columns.size()); ++c)
+            if (isField(def.columns[std::size_t(c)], "pol"))
+                noteRow(r, def, row, ImportWhy::SexFromName, c);
+}
+
 } // namespace
 
 ImportRowSet::ImportRowSet(const std::vector<ImportRow> &rows) : m_rows(&rows) {}
@@ -362,12 +430,14 @@ ImportResult ImportCheck(QSqlDatabase db, const ImportKindDef &def,
     ImportRow row;
     ImportDbLookups lookups(db, def);
     r.keep.assign(rows.size(), false);
-    int nameCol = -1, courseCol = -1;
+    int nameCol = -1, courseCol = -1, regDayCol = -1;
     for (int c = 0; c < int(def.columns.size()); ++c) {
         if (isField(def.columns[std::size_t(c)], "Naim"))
             nameCol = c;
         if (isField(def.columns[std::size_t(c)], "idCource"))
             courseCol = c;
+        if (def.kind == KindAbit && isField(def.columns[std::size_t(c)], "dReg"))
+            regDayCol = c;
     }
     // Rows are judged in the order the import appends them, each against the rows kept
     // before it, so that the check keeps exactly the rows the import would add. A later row
@@ -376,26 +446,31 @@ ImportResult ImportCheck(QSqlDatabase db, const ImportKindDef &def,
     for (std::size_t i = 0; i < rows.size(); ++i) {
         rows.get(i, row);
         const ImportVerdict v = ImportJudgeRow(def, fields, row.cells, lookups);
-        if (!v.accepted)
+        if (!v.accepted) {
+            noteRow(r, def, row, v.why, v.whyColumn);
             continue;
-        bool repeated = false;
-        for (std::size_t c = 0; c < def.columns.size(); ++c)
-            if (def.columns[c].flag == ImportUnique
-                && seen[c].contains(TrimBlanks(row.cells.value(int(c)))))
-                repeated = true;
-        if (repeated) {
-            r.keep[i] = false;
+        }
+        int repeated = -1;
+        auto key = [&](std::size_t c) {
+            return uniqueKey(def.table, def.columns[c].field, TrimBlanks(row.cells.value(int(c))));
+        };
+        for (std::size_t c = 0; c < def.columns.size() && repeated < 0; ++c)
+            if (def.columns[c].flag == ImportUnique && seen[c].contains(key(c)))
+                repeated = int(c);
+        if (repeated >= 0) {
+            noteRow(r, def, row, ImportWhy::Repeated, repeated);
             continue;
         }
         for (std::size_t c = 0; c < def.columns.size(); ++c)
             if (def.columns[c].flag == ImportUnique)
-                seen[c].insert(TrimBlanks(row.cells.value(int(c))));
+                seen[c].insert(key(c));
         if (def.kind == KindSpec && nameCol >= 0 && courseCol >= 0)
             lookups.rememberDirection(v.values[std::size_t(nameCol)].toString(),
                                       v.values[std::size_t(courseCol)]);
         r.keep[i] = true;
         ++r.count;
         noteBad(r, row, v.badCells);
+        noteKept(r, def, row, v, regDayCol);
     }
     return r;
 }
@@ -403,7 +478,8 @@ ImportResult ImportCheck(QSqlDatabase db, const ImportKindDef &def,
 ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
                           const std::vector<ImportFieldInfo> &fields,
                           const ImportRowSet &rows,
-                          const std::function<bool(int done)> &progress)
+                          const std::function<bool(int done)> &progress,
+                          const QDate &regDay)
 {
     ImportResult r;
     ImportRow row;
@@ -413,6 +489,7 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
         r.count = 0;
         r.badCells = 0;
         r.firstBad.clear();
+        r.reasons.clear();
         r.lastId = 0;
         return r;
     };
@@ -430,9 +507,10 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
                             QStringLiteral("n"))
                        .toLongLong();
     int nameCol[3] = {-1, -1, -1};
-    int sexCol = -1;
+    int sexCol = -1, regDayCol = -1;
     for (int i = 0; i < int(def.columns.size()); ++i) {
         const ImportColumn &c = def.columns[std::size_t(i)];
+        if (applicants && isField(c, "dReg")) regDayCol = i;
         if (isField(c, "Fam")) nameCol[0] = i;
         if (isField(c, "Name")) nameCol[1] = i;
         if (isField(c, "Otch")) nameCol[2] = i;
@@ -440,22 +518,16 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
     }
 
     QHash<quint64, QSqlQuery> inserts; // by the set of fields a row writes
-    // Each row is a savepoint of its own inside the run's transaction; the statements are
-    // prepared once, as the rows are many.
-    QSqlQuery savepoint(db), release(db), rollbackRow(db), padeg(db);
-    const std::pair<QSqlQuery *, QString> prepared[] = {
-        {&savepoint, QStringLiteral("SAVEPOINT import_row")},
-        {&release, QStringLiteral("RELEASE import_row")},
-        {&rollbackRow, QStringLiteral("ROLLBACK TO import_row")},
-        {&padeg, applicants ? PadegNewSql() : QString()}};
-    for (const auto &[q, sql] : prepared)
-        if (!sql.isEmpty() && !q->prepare(sql))
+    // A row is its insert and its declension row. No savepoint per row: SQLite keeps a
+    // savepoint's pages in memory up to 64 KiB only, which a row of a grown file passes, and
+    // from then on writes every page a row touches to a file, for the rest of the run. A
+    // failed insert undoes itself; a failed declension row takes its applicant back out.
+    QSqlQuery padeg(db), unappend(db);
+    for (const auto &[q, sql] : {std::pair<QSqlQuery *, QString>{&padeg, PadegNewSql()},
+                                 {&unappend, QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(QuoteIdent(def.table))}})
+        if (applicants && !q->prepare(sql))
             return stop(QStringLiteral("Не удалось подготовить запись в файл данных: %1.")
                             .arg(DbReason(db, ErrorOf(*q))));
-    auto undoRow = [&] {
-        rollbackRow.exec();
-        release.exec();
-    };
     // A row that fails is left out, unless the failure is one that no later row escapes
     // (a full disk) or has undone the run's transaction: then the whole run stops.
     auto fatal = [&](const QSqlQuery &q) { return DbFailureIsFatal(db, ErrorOf(q)); };
@@ -464,25 +536,35 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
                         .arg(row.sheetRow)
                         .arg(DbReason(db, ErrorOf(q))));
     };
+    // The next numbers are worked out once per run and counted on from there, each passed
+    // over while the file or this run already has it.
+    std::vector<QString> nextNumber(def.columns.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (progress && !progress(int(i)))
             return stop(QStringLiteral("Импорт прерван."));
         rows.get(i, row);
         ImportVerdict v = ImportJudgeRow(def, fields, row.cells, lookups);
-        if (!v.accepted)
+        if (!v.accepted) {
+            noteRow(r, def, row, v.why, v.whyColumn);
             continue;
+        }
         for (int c : v.renumber) {
             const ImportColumn &col = def.columns[std::size_t(c)];
-            // The next number, passed over while the table or this run already has it.
-            QString number = NextNum(db, KindAbit, isField(col, "nExlist") ? 1 : 0);
+            QString &number = nextNumber[std::size_t(c)];
+            if (number.isEmpty())
+                number = isField(col, "nExlist") ? ExamListNext(db) : NextNum(db, KindAbit, 0);
             for (int guard = 0; guard < 1000000 && lookups.holds(col.field, number); ++guard)
                 number = NumInc(number);
-            if (lookups.holds(col.field, number))
+            if (lookups.holds(col.field, number) && v.accepted) {
                 v.accepted = false; // no free number found: the row is left out, never doubled
+                noteRow(r, def, row, ImportWhy::NoFreeNumber, c);
+            }
             v.values[std::size_t(c)] = number;
         }
         if (!v.accepted)
             continue;
+        if (regDay.isValid() && regDayCol >= 0 && !v.values[std::size_t(regDayCol)].isValid())
+            v.values[std::size_t(regDayCol)] = DbDateValue(regDay);
         quint64 mask = 0;
         QVariantList params;
         for (std::size_t c = 0; c < v.values.size(); ++c)
@@ -512,16 +594,14 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
                                 .arg(def.table, DbReason(db, ErrorOf(q))));
             it = inserts.insert(mask, q);
         }
-        if (!savepoint.exec())
-            return stopOn(savepoint, row);
         QSqlQuery &q = *it;
         for (int p = 0; p < params.size(); ++p)
             q.bindValue(p, params[p]);
         if (!q.exec()) {
             if (fatal(q))
                 return stopOn(q, row);
-            undoRow(); // the row is left out
-            continue;
+            noteRow(r, def, row, ImportWhy::NotWritten, -1);
+            continue; // the row is left out
         }
         const qint64 id = q.lastInsertId().toLongLong();
         q.finish();
@@ -536,15 +616,14 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
             if (!PadegSaveNew(padeg, id, names3[0], names3[1], names3[2], female)) {
                 if (fatal(padeg))
                     return stopOn(padeg, row);
-                undoRow();
+                unappend.bindValue(0, id);
+                const bool undone = unappend.exec();
+                unappend.finish();
+                if (!undone)
+                    return stopOn(unappend, row); // a half row is never kept
+                noteRow(r, def, row, ImportWhy::NotWritten, -1);
                 continue;
             }
-        }
-        if (!release.exec()) {
-            if (fatal(release))
-                return stopOn(release, row);
-            undoRow();
-            continue;
         }
         for (std::size_t c = 0; c < def.columns.size(); ++c)
             if (def.columns[c].flag == ImportUnique && v.values[c].isValid())
@@ -554,6 +633,7 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
         ++r.count;
         r.lastId = id;
         noteBad(r, row, v.badCells);
+        noteKept(r, def, row, v, regDayCol);
     }
     if (progress && !progress(int(rows.size())))
         return stop(QStringLiteral("Импорт прерван."));
@@ -578,4 +658,126 @@ QString ImportBadCellsText(const ImportKindDef &def, const ImportResult &result)
                           "или текст обрезан): %1 (%2).")
         .arg(result.badCells)
         .arg(where.join(QLatin1String("; ")));
+}
+
+bool ImportWhyDrops(ImportWhy why)
+{
+    return why != ImportWhy::None && why != ImportWhy::Renumbered && why != ImportWhy::NoRegDate
+           && why != ImportWhy::SexFromName;
+}
+
+QString ImportRowName(const ImportKindDef &def, const QStringList &cells)
+{
+    QStringList person;
+    QString name;
+    for (int c = 0; c < int(def.columns.size()); ++c) {
+        const ImportColumn &col = def.columns[std::size_t(c)];
+        const QString text = TrimBlanks(cells.value(c));
+        if (isField(col, "Fam") || isField(col, "Name") || isField(col, "Otch")) {
+            if (!text.isEmpty())
+                person << text;
+        } else if (isField(col, "Naim") && name.isEmpty()) {
+            name = text;
+        }
+    }
+    return person.isEmpty() ? name : person.join(QLatin1Char(' '));
+}
+
+ImportReason ImportRowsWithoutRegDate(const ImportKindDef &def, const std::vector<ImportFieldInfo> &fields,
+                                      const ImportRowSet &rows)
+{
+    ImportResult r;
+    if (def.kind != KindAbit)
+        return {};
+    int col = -1;
+    for (int c = 0; c < int(def.columns.size()); ++c)
+        if (isField(def.columns[std::size_t(c)], "dReg"))
+            col = c;
+    if (col < 0)
+        return {};
+    ImportRow row;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows.get(i, row);
+        const QString text = TrimBlanks(row.cells.value(col));
+        if (text.isEmpty() || !ImportFieldValue(fields[std::size_t(col)], text).isValid())
+            noteRow(r, def, row, ImportWhy::NoRegDate, col);
+    }
+    return r.reasons.empty() ? ImportReason{} : r.reasons.front();
+}
+
+namespace {
+
+QString reasonWords(const ImportKindDef &def, const ImportReason &reason, bool appended)
+{
+    const QString col = reason.column >= 0 ? def.columns[std::size_t(reason.column)].caption : QString();
+    switch (reason.why) {
+    case ImportWhy::Blank:
+        return QStringLiteral("не заполнено поле «%1»").arg(col);
+    case ImportWhy::NotInBook:
+        return QStringLiteral("значения поля «%1» нет в справочнике").arg(col);
+    case ImportWhy::InFile:
+        return QStringLiteral("значение поля «%1» уже есть в справочнике").arg(col);
+    case ImportWhy::DirectionExists:
+        return QStringLiteral("направление с таким наименованием и курсом уже есть");
+    case ImportWhy::Repeated:
+        return QStringLiteral("значение поля «%1» повторяет строку выше").arg(col);
+    case ImportWhy::NoFreeNumber:
+        return QStringLiteral("не найден свободный номер для поля «%1»").arg(col);
+    case ImportWhy::NotWritten:
+        return QStringLiteral("строку не удалось записать в файл данных");
+    case ImportWhy::Renumbered:
+        return appended ? QStringLiteral("номер в поле «%1» уже был занят, дан следующий свободный").arg(col)
+                        : QStringLiteral("номер в поле «%1» уже занят, будет дан следующий свободный").arg(col);
+    case ImportWhy::NoRegDate:
+        return appended ? QStringLiteral("не заполнена «%1», абитуриент не войдёт ни в один год приёма").arg(col)
+                        : QStringLiteral("не заполнена «%1», при импорте будет предложена дата импорта").arg(col);
+    case ImportWhy::SexFromName:
+        return QStringLiteral("«%1» не распознан, определён по имени").arg(col);
+    case ImportWhy::None:
+        break;
+    }
+    return QString();
+}
+
+QString reasonLine(const ImportKindDef &def, const ImportReason &reason, bool appended)
+{
+    QStringList rows;
+    for (const ImportRowNote &n : reason.first) {
+        QString one = QStringLiteral("строка %1").arg(n.sheetRow);
+        QStringList about;
+        if (!n.name.isEmpty())
+            about << n.name;
+        if (!n.text.isEmpty() && reason.why != ImportWhy::Blank && reason.why != ImportWhy::NoRegDate)
+            about << QStringLiteral("«%1»").arg(n.text);
+        if (!about.isEmpty())
+            one += QStringLiteral(" — ") + about.join(QLatin1String(", "));
+        rows << one;
+    }
+    if (reason.count > int(reason.first.size()))
+        rows << QStringLiteral("…");
+    return QStringLiteral("— %1: %2 (%3).").arg(reasonWords(def, reason, appended)).arg(reason.count).arg(rows.join(QLatin1String("; ")));
+}
+
+} // namespace
+
+QString ImportReasonsText(const ImportKindDef &def, const ImportResult &result, bool appended)
+{
+    QStringList dropped, kept;
+    int droppedRows = 0;
+    for (const ImportReason &reason : result.reasons) {
+        if (ImportWhyDrops(reason.why)) {
+            dropped << reasonLine(def, reason, appended);
+            droppedRows += reason.count;
+        } else {
+            kept << reasonLine(def, reason, appended);
+        }
+    }
+    QStringList out;
+    if (!dropped.isEmpty())
+        out << (appended ? QStringLiteral("Не добавлено строк: %1, из них:") : QStringLiteral("Не будет добавлено строк: %1, из них:"))
+                   .arg(droppedRows)
+            << dropped;
+    if (!kept.isEmpty())
+        out << (appended ? QStringLiteral("Добавлены с замечаниями:") : QStringLiteral("Будут добавлены с замечаниями:")) << kept;
+    return out.join(QLatin1Char('\n'));
 }

@@ -3,6 +3,7 @@
 #include "exchange/importdefs.h"
 #include "exchange/importread.h"
 
+#include <QDate>
 #include <QSqlDatabase>
 #include <QHash>
 #include <QSet>
@@ -30,6 +31,23 @@ public:
     virtual std::optional<bool> directionExists(const QString &name, const QVariant &course) = 0;
 };
 
+// Why a row is left out, or what is said of a row that stays.
+enum class ImportWhy {
+    None,
+    Blank,           // a required column is empty
+    NotInBook,       // a reference column's text is not in its reference book
+    InFile,          // a unique text the table already has
+    DirectionExists, // a direction of that name and course
+    Repeated,        // a unique text of a row above that stays
+    NoFreeNumber,    // no free number to give in place of one taken
+    NotWritten,      // the file refused the row
+    // The rows that stay:
+    Renumbered,      // a number taken: the next free one is given
+    NoRegDate,       // no registration day: the applicant is in no intake year
+    SexFromName,     // a "Пол" that names no sex, taken from the name
+};
+bool ImportWhyDrops(ImportWhy why);
+
 // The judgement of one row.
 struct ImportVerdict
 {
@@ -37,6 +55,9 @@ struct ImportVerdict
     std::vector<QVariant> values; // per column; an invalid value: the field is not written
     std::vector<int> badCells;    // columns whose text the field cannot take (left empty)
     std::vector<int> renumber;    // columns whose number the import replaces by the next one
+    ImportWhy why = ImportWhy::None; // the first reason the row is left out
+    int whyColumn = -1;              //   and its column (-1: the row as a whole)
+    bool sexFromName = false;        // "Пол" named no sex and the name told it
 };
 
 // The rules of a row: required and unique columns, lookups, conversions, renumbering.
@@ -77,12 +98,30 @@ struct ImportCellNote
     int column = 0;
 };
 
+// A row named in a reason: its workbook row, who or what it is, the text in question.
+struct ImportRowNote
+{
+    int sheetRow = 0;
+    QString name;
+    QString text;
+};
+
+// One reason with the rows it concerns: how many, and the first few.
+struct ImportReason
+{
+    ImportWhy why = ImportWhy::None;
+    int column = -1;
+    int count = 0;
+    std::vector<ImportRowNote> first;
+};
+
 struct ImportResult
 {
     int count = 0;            // rows that stay (check) or were appended (import)
     std::vector<bool> keep;   // check: per row handed in, whether it stays in the list
     int badCells = 0;         // cells of those rows left empty or cut
     std::vector<ImportCellNote> firstBad; // the first few of them
+    std::vector<ImportReason> reasons; // rows left out, and rows that stay with a remark
     qint64 lastId = 0;        // import: the last row appended
     bool failed = false;      // import: stopped; nothing was written
     QString error;
@@ -120,11 +159,25 @@ ImportResult ImportCheck(QSqlDatabase db, const ImportKindDef &def,
 // Appends the accepted rows, each with what belongs to it (the declension row of an
 // applicant, the next sort place), in one transaction: a row whose append fails is left out,
 // and anything that stops the run leaves the file as it was. progress is called before each
-// row with the rows done so far; false stops the run.
+// row with the rows done so far; false stops the run. An applicant without a registration
+// day is given regDay when it is valid.
 ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
                           const std::vector<ImportFieldInfo> &fields,
                           const ImportRowSet &rows,
-                          const std::function<bool(int done)> &progress = {});
+                          const std::function<bool(int done)> &progress = {},
+                          const QDate &regDay = {});
+
+// The applicants of rows that have no registration day the field can take (kinds other
+// than applicants: none).
+ImportReason ImportRowsWithoutRegDate(const ImportKindDef &def, const std::vector<ImportFieldInfo> &fields,
+                                      const ImportRowSet &rows);
+
+// Who or what a row is, as a reason names it: an applicant's full name, else its name.
+QString ImportRowName(const ImportKindDef &def, const QStringList &cells);
+
+// The reasons in lines: the rows left out, per reason, then the rows that stay with a
+// remark; the first few rows of each by their workbook row. Empty when there are none.
+QString ImportReasonsText(const ImportKindDef &def, const ImportResult &result, bool appended);
 
 // "Ячеек, не вошедших в поля: 2 (строка 5, «Дата рождения»; …)." — empty when there are none.
 QString ImportBadCellsText(const ImportKindDef &def, const ImportResult &result);

@@ -2,10 +2,12 @@
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "db/dbchanges.h"
+#include "db/examlistnum.h"
 #include "db/textkeys.h"
 #include "base/sprkinds.h"
 
 #include <QTemporaryDir>
+#include <sqlite3.h>
 #include <QTest>
 
 #include <unistd.h>
@@ -191,6 +193,78 @@ private slots:
         QCOMPARE(NextNum(KindPrZach), QStringLiteral("16"));
         for (int kind : {int(KindFac), int(KindVedom), int(KindOC), int(KindStep), 0})
             QCOMPARE(NextNum(kind), QStringLiteral("1"));
+    }
+
+    // Two exam-list numbers are the same number when they are equal with the zeros in front
+    // dropped, letters of either case alike and Latin letters drawn as Cyrillic ones taken as
+    // those: the holder is found for any way of writing it, through the index.
+    void examListNumbersOneRule_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("zeros in front") << "00217" << "217" << true;
+        QTest::newRow("zeros typed") << "5" << "00005" << true;
+        QTest::newRow("Cyrillic case") << "12А" << "12а" << true;
+        QTest::newRow("Latin a for Cyrillic а") << "301а" << "301a" << true;
+        QTest::newRow("Latin capital") << "Э-1000" << "э-1000" << true;
+        QTest::newRow("Ё as Е") << "1Ё" << "1е" << true;
+        QTest::newRow("blanks around") << " 44 " << "44" << true;
+        QTest::newRow("zero alone") << "000" << "0" << true;
+        QTest::newRow("zeros at the end count") << "2170" << "217" << false;
+        QTest::newRow("zeros inside count") << "Э-0100" << "Э-100" << false;
+        QTest::newRow("another letter") << "12Б" << "12А" << false;
+        QTest::newRow("Latin without a Cyrillic twin") << "12D" << "12d" << true;
+        QTest::newRow("blank is nobody's") << "" << "" << false;
+    }
+    void examListNumbersOneRule()
+    {
+        QFETCH(QString, held);
+        QFETCH(QString, typed);
+        QFETCH(bool, same);
+        QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Abit (RegN, nExlist, Fam, Name, Otch) VALUES ('1', ?, 'Петрова', 'Анна', 'Ивановна')"), {held}));
+        QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Abit (RegN, nExlist, Fam) VALUES ('2', '9', 'Другой')")));
+        QCOMPARE(ExamListKey(held) == ExamListKey(typed) && !held.trimmed().isEmpty(), same);
+        QString holder;
+        QCOMPARE(ExamListHolder(Db(), typed, 0, &holder), same ? 1 : 0);
+        QCOMPARE(holder, same ? QStringLiteral("Петрова Анна Ивановна") : QString());
+        QCOMPARE(ExamListHolder(Db(), typed, 1), 0); // his own number
+        // Found through the index among a campaign's numbers of one form: the look-up reads a
+        // few rows, not all those of the same leading number.
+        QVERIFY(Exec(Db(), QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                                          "INSERT INTO Abit (RegN, nExlist) SELECT i, 'Э-' || (1000 + i) FROM n")));
+        int steps = -1;
+        sqlite3_trace_v2(
+            SqliteHandle(Db()), SQLITE_TRACE_PROFILE,
+            [](unsigned, void *ctx, void *stmt, void *) {
+                *static_cast<int *>(ctx) = sqlite3_stmt_status(static_cast<sqlite3_stmt *>(stmt), SQLITE_STMTSTATUS_VM_STEP, 0);
+                return 0;
+            },
+            &steps);
+        QVERIFY(ExamListHolder(Db(), QStringLiteral("э-1250")) > 0);
+        sqlite3_trace_v2(SqliteHandle(Db()), 0, nullptr, nullptr);
+        QVERIFY2(steps >= 0 && steps < 100, qPrintable(QString::number(steps)));
+    }
+
+    // The next number offered is the one after the highest written in digits alone, as wide.
+    void examListNext_data()
+    {
+        QTest::addColumn<QStringList>("held");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("none") << QStringList{} << "1";
+        QTest::newRow("plain") << QStringList{"5", "41", "7"} << "42";
+        QTest::newRow("with zeros") << QStringList{"00216", "00217", "15"} << "00218";
+        QTest::newRow("a letter after the highest") << QStringList{"300", "301a", "12а"} << "301";
+        QTest::newRow("letters only") << QStringList{"301a", "Э-9"} << "1";
+        QTest::newRow("added last is lower") << QStringList{"90", "08"} << "91";
+    }
+    void examListNext()
+    {
+        QFETCH(QStringList, held);
+        QFETCH(QString, next);
+        for (const QString &n : held)
+            QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Abit (RegN, nExlist) VALUES ('1', ?)"), {n}));
+        QCOMPARE(ExamListNext(Db()), next);
     }
 
     void numInc_data()

@@ -183,6 +183,21 @@ private slots:
         QCOMPARE(one(path, QStringLiteral("SELECT count(*) FROM SdDoc")), QStringLiteral("3"));
     }
 
+    // An older file gets the index by which exam-list numbers written otherwise are found, and
+    // the structure check takes the file as it is then.
+    void examListIndexComesToOlderFiles()
+    {
+        const QString path = olderFile({QStringLiteral("INSERT INTO Abit (RegN, nExlist, Fam) VALUES ('1', '00217', 'Старый')")});
+        QCOMPARE(one(path, QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = 'ix_Abit_nExlistKey'")), QStringLiteral("0"));
+        ScriptedMessages msgs;
+        QVERIFY(DbCheck(path, false));
+        QCOMPARE(msgs.count(), 0);
+        QCOMPARE(one(path, QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = 'ix_Abit_nExlistKey'")), QStringLiteral("1"));
+        QCOMPARE(one(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QVERIFY(DbCheck(path, false));
+        QCOMPARE(msgs.count(), 0);
+    }
+
     void existingLaterTableIsNotTouched()
     {
         const QString path = olderFile({QStringLiteral("CREATE TABLE cource (ID INTEGER PRIMARY KEY AUTOINCREMENT, CourNaim VARCHAR(100))")});

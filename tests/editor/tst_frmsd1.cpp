@@ -2311,6 +2311,45 @@ private slots:
         QCOMPARE(m_msg->texts().size(), 2);
     }
 
+    // An exam-list number is another's however it is written: zeros in front, letter case,
+    // a Latin letter drawn as a Cyrillic one. The card names the holder and offers the number
+    // after the highest written in digits alone.
+    void examListNumberWrittenOtherwise_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("offered");
+        QTest::newRow("217 beside 00217") << "00217" << "217" << "00218";
+        QTest::newRow("00005 beside 5") << "5" << "00005" << "6";
+        QTest::newRow("12а beside 12А") << "12А" << "12а" << "1";
+        QTest::newRow("Latin 301a beside 301а") << "301а" << "301a" << "1";
+    }
+    void examListNumberWrittenOtherwise()
+    {
+        QFETCH(QString, held);
+        QFETCH(QString, typed);
+        QFETCH(QString, offered);
+        QVERIFY(run(QStringLiteral("UPDATE Abit SET nExlist = NULL")));
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Abit SET nExlist = '%1' WHERE ID = 2").arg(held)));
+        auto ed = open(21, 0);
+        QCOMPARE(ed->text1(1)->text(), offered);
+        ed->cm1(20)->setCurrentIndex(ed->cm1(20)->findData(12)); // "Льгота" is required
+        ed->ch1(40)->setChecked(true); // the consent given
+        ed->text1(4)->setText(QStringLiteral("Новиков"));
+        QVERIFY(shownActive(ed.get()));
+        ed->text1(1)->setFocus(Qt::TabFocusReason);
+        ed->text1(1)->selectAll();
+        TypeLikeAKeyboard(typed);
+        QCOMPARE(ed->text1(1)->text(), typed);
+        m_msg->answer(MsgAnswer::No);
+        QVERIFY(!ed->Ok_Click());
+        QCOMPARE(m_msg->texts().size(), 1);
+        QVERIFY2(m_msg->last().contains(QStringLiteral("номер экзаменационного листа уже имеется у абитуриента \"иванова Анна Ивановна\"")),
+                 qPrintable(m_msg->last()));
+        QVERIFY2(m_msg->last().contains(QStringLiteral(": %1.").arg(offered)), qPrintable(m_msg->last()));
+        QCOMPARE(TestSql::count(QStringLiteral("SELECT ID FROM Abit WHERE Fam = 'Новиков'")), 0);
+    }
+
     // The wheel scrolls the applicant's card; a list or a date it passes over keeps its value.
     // In the field the clerk is in, the wheel chooses as it does in any list.
     void wheelScrollsTheCard()

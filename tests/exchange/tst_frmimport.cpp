@@ -13,6 +13,7 @@
 #include "platform/workbook.h"
 #include "shell/settings.h"
 
+#include <QDate>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -69,6 +70,34 @@ QString applicantsBook(const QString &dir, int count = 4)
         ws.SetText(r, 10, i % 4 == 1 ? "Копии документов, оригинал аттестата донесёт" : "");
     }
     const QString path = dir + "/абитуриенты.xlsx";
+    return book.SaveAs(path) ? path : QString();
+}
+
+// Applicants as an office lists them with their registration days, the benefit written as
+// given ("" for none): every third without a day.
+QString datedBook(const QString &dir, int count, const QString &benefit)
+{
+    Workbook book;
+    book.AddBlank();
+    Worksheet &ws = book.ActiveSheet();
+    const QStringList head{"Регистрационный номер", "Дата регистрации", "№ экз.листа", "Льгота", "Фамилия", "Имя", "Отчество"};
+    for (int c = 0; c < head.size(); ++c)
+        ws.SetText(1, c + 1, head[c]);
+    const QStringList fam{"Смирнова", "Кузнецов", "Попова", "Васильев"};
+    for (int i = 0; i < count; ++i) {
+        const int r = 2 + i;
+        const bool female = i % 2 == 0;
+        ws.SetText(r, 1, QString::number(1000 + i));
+        if (i % 3 != 1)
+            ws.SetDate(r, 2, QDate(2026, 6, 20).addDays(i % 30));
+        ws.SetText(r, 3, QString::number(5000 + i));
+        if (!benefit.isEmpty())
+            ws.SetText(r, 4, benefit);
+        ws.SetText(r, 5, fam[i % 4]);
+        ws.SetText(r, 6, female ? "Анна" : "Иван");
+        ws.SetText(r, 7, female ? "Сергеевна" : "Петрович");
+    }
+    const QString path = dir + QStringLiteral("/с датами %1.xlsx").arg(count);
     return book.SaveAs(path) ? path : QString();
 }
 
@@ -309,7 +338,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         clickRow(w.list(), 1);
         QTest::keyClick(w.list(), Qt::Key_Return); // Enter is "OK"
-        QCOMPARE(messages.last(), QStringLiteral("Импортировано строк: 3."));
+        QCOMPARE(messages.last(), QStringLiteral("Импортировано строк: 3.\nНе добавлено строк: 1, из них:\n"
+                                                 "— не заполнено поле «Регистрационный номер»: 1 (строка 6 — Попов Сергей Петрович)."));
         QCOMPARE(scalar("SELECT COUNT(*) FROM Abit"), 3);
     }
 
@@ -354,6 +384,73 @@ private slots:
         Hand().TipSpr = KindCource; // no import for this kind: nothing is asked
         ListSeams().openImport();
         QCOMPARE(asked, 1);
+    }
+
+    // A benefit spelt otherwise than in the reference book leaves every row out: the check
+    // says so, with the first rows by their workbook row, on a workbook of 20,000 rows.
+    void checkSaysWhyEveryRowGoes()
+    {
+        ScriptedMessages messages;
+        stubDialog(chose(datedBook(m_db->dir(), 20000, QStringLiteral("Нет льготы"))));
+        frmImport w;
+        QVERIFY(w.Load());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::mouseClick(w.findChild<QPushButton *>("CheckIt"), Qt::LeftButton);
+        QVERIFY(w.grab().save(QDir::temp().filePath("frmImport-reasons.png")));
+        QCOMPARE(w.countText(), QStringLiteral("Строк к добавлению: 0"));
+        QCOMPARE(w.reasonsText(),
+                 QStringLiteral("Не будет добавлено строк: 20000, из них:\n"
+                                "— значения поля «Льгота» нет в справочнике: 20000 (строка 2 — Смирнова Анна Сергеевна, «Нет льготы»; "
+                                "строка 3 — Кузнецов Иван Петрович, «Нет льготы»; строка 4 — Попова Анна Сергеевна, «Нет льготы»; …)."));
+        QCOMPARE(messages.count(), 0);
+        // Every reason's line lies inside the window.
+        auto *reasons = w.findChild<QLabel *>(QStringLiteral("Причины"));
+        QVERIFY(reasons && reasons->isVisible());
+        QVERIFY(w.rect().contains(QRect(reasons->mapTo(&w, QPoint(0, 0)), reasons->size())));
+        QVERIFY(reasons->heightForWidth(reasons->width()) <= reasons->height());
+    }
+
+    // Rows without a registration day are named before the import, which offers its own day:
+    // "Да" writes it, "Нет" leaves the day empty, "Отмена" writes nothing.
+    void undatedRowsAreOfferedTheImportsDay_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("undated"); // rows left without a day
+        QTest::newRow("Да") << int(MsgAnswer::Yes) << 0;
+        QTest::newRow("Нет") << int(MsgAnswer::No) << 2;
+        QTest::newRow("Отмена") << int(MsgAnswer::Cancel) << -1;
+    }
+    void undatedRowsAreOfferedTheImportsDay()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, undated);
+        ScriptedMessages messages;
+        stubDialog(chose(datedBook(m_db->dir(), 6, QString())));
+        frmImport w;
+        QVERIFY(w.Load());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::mouseClick(w.findChild<QPushButton *>("CheckIt"), Qt::LeftButton);
+        QVERIFY2(w.reasonsText().contains(QStringLiteral("— не заполнена «Дата регистрации», при импорте будет предложена дата импорта: 2 "
+                                                         "(строка 3 — Кузнецов Иван Петрович; строка 6 — Смирнова Анна Сергеевна).")),
+                 qPrintable(w.reasonsText()));
+        messages.answer(MsgAnswer(answer));
+        QTest::mouseClick(w.findChild<QPushButton *>("OKButton"), Qt::LeftButton);
+        QCOMPARE(messages.shown().first().text,
+                 QStringLiteral("Строк без даты регистрации: 2 (строка 3 — Кузнецов Иван Петрович; строка 6 — Смирнова Анна Сергеевна). "
+                                "Без неё абитуриент не войдёт ни в один год приёма и ни в один отчёт года. Поставить им дату импорта, "
+                                "%1? \"Да\" - поставить, \"Нет\" - оставить дату пустой, \"Отмена\" - вернуться к списку.")
+                     .arg(QDate::currentDate().toString("dd.MM.yyyy")));
+        if (undated < 0) {
+            QCOMPARE(scalar("SELECT COUNT(*) FROM Abit"), 0);
+            QVERIFY(w.isVisible());
+            return;
+        }
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Abit"), 6);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Abit WHERE dReg IS NULL"), undated);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Abit WHERE dReg = '%1'").arg(QDate::currentDate().toString(Qt::ISODate))),
+                 2 - undated);
     }
 
     void rendersWithALoadedWorkbook()

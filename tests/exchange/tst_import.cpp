@@ -20,6 +20,8 @@
 
 #include <optional>
 
+#include <sqlite3.h>
+
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -367,8 +369,8 @@ private slots:
         QCOMPARE(scalar("SELECT COUNT(*) FROM Abit"), 0);
     }
 
-    // A "Пол" the import does not know is noted and taken as a blank one: from the name when
-    // it tells, otherwise left empty.
+    // A "Пол" the import does not know is taken as a blank one: from the name when it tells
+    // (said so, not as a cell left empty), otherwise left empty and noted.
     void sexValues_data()
     {
         QTest::addColumn<QString>("text");
@@ -376,6 +378,7 @@ private slots:
         QTest::addColumn<QString>("otch");
         QTest::addColumn<QString>("stored"); // "-": left empty
         QTest::addColumn<bool>("noted");
+        QTest::addColumn<bool>("fromName");
         const struct { const char *text, *name, *otch, *stored; bool noted; } rows[] = {
             {"мужской", "Анна", "Петровна", "0", false},
             {"М", "Анна", "Петровна", "0", false},
@@ -391,9 +394,9 @@ private slots:
             {"MALE", "Анна", "Петровна", "0", false},
             {"F", "Иван", "Петрович", "1", false},
             {"female", "Иван", "Петрович", "1", false},
-            {"1", "Иван", "Петрович", "0", true},
-            {"0", "Анна", "Петровна", "1", true},
-            {"?", "Иван", "Петрович", "0", true},
+            {"1", "Иван", "Петрович", "0", false},
+            {"0", "Анна", "Петровна", "1", false},
+            {"?", "Иван", "Петрович", "0", false},
             {"?", "Саша", "", "-", true},
             {"x", "Ким", "", "-", true},
             {"", "Анна", "Петровна", "1", false},
@@ -402,7 +405,8 @@ private slots:
         for (const auto &r : rows)
             QTest::addRow("%s, %s %s", r.text, r.name, r.otch)
                 << QString::fromUtf8(r.text) << QString::fromUtf8(r.name) << QString::fromUtf8(r.otch)
-                << QString::fromUtf8(r.stored) << r.noted;
+                << QString::fromUtf8(r.stored) << r.noted
+                << (!r.noted && QByteArray(r.text).size() == 1 && QByteArray("10?").contains(r.text[0]));
     }
     void sexValues()
     {
@@ -411,6 +415,7 @@ private slots:
         QFETCH(QString, otch);
         QFETCH(QString, stored);
         QFETCH(bool, noted);
+        QFETCH(bool, fromName);
         ImportDbLookups db(Db(), *abit);
         auto cells = applicant("1", "1", "Иванов");
         cells["Имя"] = name;
@@ -420,15 +425,24 @@ private slots:
         QVERIFY(v.accepted);
         QCOMPARE(v.values[7].isNull() ? QStringLiteral("-") : v.values[7].toString(), stored);
         QCOMPARE(std::count(v.badCells.begin(), v.badCells.end(), 7) == 1, noted);
+        QCOMPARE(v.sexFromName, fromName);
     }
 
+    // A sex the name tells is not said to be left empty; one it does not tell is.
     void unknownSexIsNamedInTheNote()
     {
         auto cells = applicant("1", "1", "Иванов");
-        cells["Пол"] = "?";
-        const ImportResult r = ImportAppend(Db(), *abit, fields(abit), {row(*abit, cells, 4)});
-        QCOMPARE(r.count, 1);
-        QVERIFY2(ImportBadCellsText(*abit, r).contains("строка 4, «Пол»"), qPrintable(ImportBadCellsText(*abit, r)));
+        cells["Пол"] = "1";
+        auto unknown = applicant("2", "2", "Ким");
+        unknown["Имя"] = "Саша";
+        unknown["Отчество"] = "";
+        unknown["Пол"] = "?";
+        const ImportResult r = ImportAppend(Db(), *abit, fields(abit), {row(*abit, cells, 4), row(*abit, unknown, 5)});
+        QCOMPARE(r.count, 2);
+        const QString cellsText = ImportBadCellsText(*abit, r);
+        QVERIFY2(cellsText.contains("1 (строка 5, «Пол»)"), qPrintable(cellsText));
+        const QString reasons = ImportReasonsText(*abit, r, true);
+        QVERIFY2(reasons.contains("— «Пол» не распознан, определён по имени: 1 (строка 4 — Иванов Анна Петровна, «1»)."), qPrintable(reasons));
         QCOMPARE(column("SELECT pol FROM Abit WHERE Fam = 'Иванов'"), QStringList{"1"}); // Анна Петровна
     }
 
@@ -444,6 +458,9 @@ private slots:
         QTest::newRow("registration with hour") << "Дата регистрации" << "20.06.2026 10:30" << QVariant("2026-06-20");
         QTest::newRow("registration with seconds") << "Дата регистрации" << "20.06.2026 10:30:15" << QVariant("2026-06-20");
         QTest::newRow("ISO with hour") << "Дата рождения" << "2003-02-01 23:59:59" << QVariant("2003-02-01");
+        QTest::newRow("ISO moment") << "Дата регистрации" << "2026-07-05T09:30:00" << QVariant("2026-07-05");
+        QTest::newRow("ISO moment with a fraction") << "Дата регистрации" << "2026-07-05T09:30:00.250" << QVariant("2026-07-05");
+        QTest::newRow("T not a moment") << "Дата регистрации" << "2026-07-05Tутро" << QVariant();
         QTest::newRow("hour not a time") << "Дата регистрации" << "20.06.2026 25:30" << QVariant();
         QTest::newRow("no such day") << "Дата рождения" << "31.02.2003" << QVariant();
         QTest::newRow("not a date") << "Дата рождения" << "вчера" << QVariant();
@@ -518,6 +535,52 @@ private slots:
         QCOMPARE(ImportJudgeRow(*def, fields(def), row(*def, cells).cells, db).accepted, accepted);
     }
 
+    // The check says, per reason, how many rows it leaves out and names the first few by
+    // their workbook row; of the rows that stay, those given a number anew, those without a
+    // registration day and those whose sex was read from the name.
+    void checkNamesTheReasons()
+    {
+        QVERIFY(TestSql::run("INSERT INTO Abit (RegN, nExlist, Fam) VALUES ('7', '00217', 'Старый')"));
+        auto misspelt = [](const QString &reg, const QString &fam) {
+            auto c = applicant(reg, reg, fam);
+            c["Льгота"] = "Нет льгот!";
+            return c;
+        };
+        auto noSheet = applicant("20", "", "Без листа");
+        auto dated = applicant("21", "217", "Занятый");
+        dated["Дата регистрации"] = "2026-07-05T09:30:00";
+        dated["Пол"] = "1";
+        std::vector<ImportRow> rows{row(*abit, misspelt("10", "Первый"), 2), row(*abit, misspelt("11", "Второй"), 3),
+                                    row(*abit, misspelt("12", "Третий"), 4), row(*abit, misspelt("13", "Четвёртый"), 5),
+                                    row(*abit, noSheet, 6),                  row(*abit, dated, 7),
+                                    row(*abit, applicant("22", "22", "Без даты"), 8),
+                                    row(*abit, applicant("22", "23", "Повтор"), 9)};
+        const ImportResult r = ImportCheck(Db(), *abit, fields(abit), rows);
+        QCOMPARE(r.count, 2);
+        QCOMPARE(ImportReasonsText(*abit, r, false),
+                 QStringLiteral("Не будет добавлено строк: 6, из них:\n"
+                                "— значения поля «Льгота» нет в справочнике: 4 (строка 2 — Первый Анна Петровна, «Нет льгот!»; "
+                                "строка 3 — Второй Анна Петровна, «Нет льгот!»; строка 4 — Третий Анна Петровна, «Нет льгот!»; …).\n"
+                                "— не заполнено поле «№ экз.листа»: 1 (строка 6 — Без листа Анна Петровна).\n"
+                                "— значение поля «Регистрационный номер» повторяет строку выше: 1 (строка 9 — Повтор Анна Петровна, «22»).\n"
+                                "Будут добавлены с замечаниями:\n"
+                                "— номер в поле «№ экз.листа» уже занят, будет дан следующий свободный: 1 (строка 7 — Занятый Анна Петровна, «217»).\n"
+                                "— «Пол» не распознан, определён по имени: 1 (строка 7 — Занятый Анна Петровна, «1»).\n"
+                                "— не заполнена «Дата регистрации», при импорте будет предложена дата импорта: 1 (строка 8 — Без даты Анна Петровна)."));
+        QCOMPARE(ImportBadCellsText(*abit, r), QString());
+
+        // The import of the rows the check kept gives those without a day the day it is asked to.
+        std::vector<ImportRow> kept;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (r.keep[i])
+                kept.push_back(rows[i]);
+        const ImportResult a = ImportAppend(Db(), *abit, fields(abit), kept, {}, QDate(2026, 7, 20));
+        QCOMPARE(a.count, 2);
+        QCOMPARE(column("SELECT Fam || ' ' || dReg || ' ' || nExlist FROM Abit WHERE ID > 1 ORDER BY ID"),
+                 (QStringList{"Занятый 2026-07-05 00218", "Без даты 2026-07-20 22"}));
+        QVERIFY(!ImportReasonsText(*abit, a, true).contains("Дата регистрации"));
+    }
+
     void checkRemovesRejectedAndDuplicates()
     {
         QVERIFY(TestSql::run("INSERT INTO Abit (RegN, nExlist, Fam) VALUES ('7', '70', 'Старый')"));
@@ -562,6 +625,31 @@ private slots:
         QCOMPARE(column("SELECT p.FamAIm || ' ' || p.ImARod FROM PADEG p JOIN Abit a ON a.ID = p.idab WHERE a.Fam = 'Первый'"),
                  QStringList{"Первый Анны"});
         QCOMPARE(r.lastId, scalar("SELECT MAX(ID) FROM Abit"));
+    }
+
+    // An exam-list number another applicant holds, written otherwise, is his all the same:
+    // the row gets the next number, as for one written alike.
+    void appendRenumbersExamListWrittenOtherwise_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("given");
+        QTest::newRow("217 beside 00217") << "00217" << "217" << "00218";
+        QTest::newRow("00005 beside 5") << "5" << "00005" << "6";
+        QTest::newRow("12а beside 12А") << "12А" << "12а" << "1";
+        QTest::newRow("Latin 301a beside 301а") << "301а" << "301a" << "1";
+        QTest::newRow("2170 is another") << "217" << "2170" << "2170";
+    }
+    void appendRenumbersExamListWrittenOtherwise()
+    {
+        QFETCH(QString, held);
+        QFETCH(QString, typed);
+        QFETCH(QString, given);
+        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Abit (RegN, nExlist, Fam) VALUES ('1', '%1', 'Старый')").arg(held)));
+        std::vector<ImportRow> rows{row(*abit, applicant("2", typed, "Новый"))};
+        QCOMPARE(ImportCheck(Db(), *abit, fields(abit), rows).count, 1);
+        QCOMPARE(ImportAppend(Db(), *abit, fields(abit), rows).count, 1);
+        QCOMPARE(column("SELECT nExlist FROM Abit WHERE Fam = 'Новый'"), QStringList{given});
     }
 
     // A number without digits at its end ("12-А") cannot be counted on: a suffix is begun.
@@ -738,6 +826,32 @@ private slots:
         QCOMPARE(r.count, 2);
         QCOMPARE(column("SELECT Fam FROM Abit ORDER BY ID"), (QStringList{"Иванов", "Петров"}));
         QCOMPARE(scalar("SELECT COUNT(*) FROM PADEG"), 2);
+    }
+
+    // An applicant costs his insert and his declension row and nothing more: the numbers
+    // taken are looked up once a run, and no savepoint per row (whose pages SQLite writes to
+    // a file of its own once a row touches more than 64 KiB).
+    void appendRunsTwoStatementsARow()
+    {
+        QVERIFY(TestSql::run("INSERT INTO Abit (RegN, nExlist, Fam) VALUES ('1', '1', 'Старый')"));
+        std::vector<ImportRow> rows;
+        for (int i = 0; i < 300; ++i)
+            rows.push_back(row(*abit, applicant("1", "01", "Иванов"), i + 2)); // both numbers taken
+        int statements = 0;
+        sqlite3_trace_v2(
+            SqliteHandle(Db()), SQLITE_TRACE_STMT,
+            [](unsigned, void *ctx, void *, void *x) {
+                if (!QByteArray(static_cast<const char *>(x)).startsWith("--")) // not a trigger's
+                    ++*static_cast<int *>(ctx);
+                return 0;
+            },
+            &statements);
+        const ImportResult r = ImportAppend(Db(), *abit, fields(abit), rows);
+        sqlite3_trace_v2(SqliteHandle(Db()), 0, nullptr, nullptr);
+        QCOMPARE(r.count, 300);
+        QVERIFY2(statements <= 2 * 300 + 20, qPrintable(QString::number(statements)));
+        QCOMPARE(scalar("SELECT COUNT(DISTINCT nExlist) FROM Abit"), 301);
+        QCOMPARE(column("SELECT nExlist FROM Abit ORDER BY ID DESC LIMIT 1"), QStringList{"301"});
     }
 
     void interruptedImportLeavesNothing()

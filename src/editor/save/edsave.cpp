@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "db/examlistnum.h"
 #include "db/padegfemale.h"
 #include "db/tabledefs.h"
 #include "db/textkeys.h"
@@ -24,20 +25,12 @@
 
 namespace {
 
-// Applicants holding an exam-list number, compared as CountSameText compares (blanks around
-// it and letter case aside), found through the index on the number: -1 when unread.
+// Whether another applicant holds an exam-list number by the one rule of exam-list numbers:
+// 1 or 0, -1 when unread.
 qint64 examListHolders(const QString &value, qint64 exceptId)
 {
-    QString sql = QStringLiteral("SELECT ID FROM Abit WHERE %1 = CAST(trim(?) AS INTEGER) AND upper(trim(nExlist)) = upper(trim(?))")
-                      .arg(ExamListNumberKey());
-    QVariantList params{value, value};
-    if (exceptId > 0) {
-        sql += QStringLiteral(" AND ID <> ?");
-        params << exceptId;
-    }
-    bool ok = false;
-    const qint64 n = RowCount(sql, params, &ok);
-    return ok ? n : -1;
+    const qint64 id = ExamListHolder(Db(), value, exceptId);
+    return id < 0 ? -1 : id > 0 ? 1 : 0;
 }
 
 double number(const QString &text)
@@ -213,19 +206,25 @@ bool Checker::offerFreeNumber(int i, bool examList)
                 break;
             next = NumInc(next);
         }
-        QSqlQuery hq(Db());
-        QString sql = QStringLiteral("SELECT Fam, Name, Otch FROM Abit WHERE upper(trim(%1)) = upper(?)").arg(column);
-        if (editedId > 0)
-            sql += QStringLiteral(" AND ID <> ?");
-        hq.prepare(sql);
-        hq.addBindValue(taken);
-        if (editedId > 0)
-            hq.addBindValue(editedId);
         QStringList holder;
-        if (hq.exec() && hq.next())
-            for (int c = 0; c < 3; ++c)
-                if (!hq.value(c).toString().isEmpty() || c == 0)
-                    holder << hq.value(c).toString();
+        if (examList) {
+            QString name;
+            ExamListHolder(Db(), taken, editedId, &name);
+            holder << name;
+        } else {
+            QSqlQuery hq(Db());
+            QString sql = QStringLiteral("SELECT Fam, Name, Otch FROM Abit WHERE upper(trim(%1)) = upper(?)").arg(column);
+            if (editedId > 0)
+                sql += QStringLiteral(" AND ID <> ?");
+            hq.prepare(sql);
+            hq.addBindValue(taken);
+            if (editedId > 0)
+                hq.addBindValue(editedId);
+            if (hq.exec() && hq.next())
+                for (int c = 0; c < 3; ++c)
+                    if (!hq.value(c).toString().isEmpty() || c == 0)
+                        holder << hq.value(c).toString();
+        }
         const QString question
             = examList ? QStringLiteral("Такой номер экзаменационного листа уже имеется у абитуриента \"%1\". Рекомендуем Вам исправить "
                                         "номер, следующий свободный номер экзаменационного листа: %2. \"Да\" - вписать этот номер, "
@@ -242,9 +241,11 @@ bool Checker::offerFreeNumber(int i, bool examList)
         form.setText(i, next);
         // Another row may have taken the offered number since it was worked out.
         bool againOk = true;
-        if (count(QStringLiteral("upper(trim(%1)) = upper(?)").arg(column), {next}, &againOk) == 0 && againOk)
+        const qint64 again = examList ? examListHolders(next, editedId)
+                                      : count(QStringLiteral("upper(trim(%1)) = upper(?)").arg(column), {next}, &againOk);
+        if (again == 0 && againOk)
             return true;
-        if (!againOk)
+        if (!againOk || again < 0)
             return countFailed(i);
         taken = next;
     }
@@ -796,13 +797,7 @@ bool writeRow(const EdSaveContext &ctx, EdForm &form, qint64 *savedId, DbError *
 
 QString EdNextExamListNum()
 {
-    // The highest by its number, then by its length and text for a number written with letters.
-    const QString highest = FieldVal(QStringLiteral("SELECT trim(nExlist) AS n FROM Abit WHERE trim(coalesce(nExlist, '')) <> ''"
-                                                    " ORDER BY %1 DESC, length(trim(nExlist)) DESC, trim(nExlist) DESC LIMIT 1")
-                                         .arg(ExamListNumberKey()),
-                                     QStringLiteral("n"))
-                                .toString();
-    QString next = NumInc(highest.isEmpty() ? QStringLiteral("0") : highest);
+    QString next = ExamListNext(Db());
     for (int step = 0; step < 1000 && examListHolders(next, 0) > 0; ++step)
         next = NumInc(next);
     return next;

@@ -1,0 +1,111 @@
+#include "db/examlistnum.h"
+
+#include "db/dbaccess.h"
+#include "db/tabledefs.h"
+
+#include <QSqlQuery>
+
+#include <array>
+
+namespace {
+
+// What each letter the key changes becomes, by its code: letters of either case alike, Ё as
+// Е, and Latin letters drawn as Cyrillic ones, in either case, as those.
+const std::array<char16_t, 0x460> &folds()
+{
+    static const std::array<char16_t, 0x460> table = [] {
+        std::array<char16_t, 0x460> t{};
+        for (char16_t c = u'a'; c <= u'z'; ++c)
+            t[c] = char16_t(c - 0x20);
+        for (char16_t c = u'а'; c <= u'я'; ++c)
+            t[c] = char16_t(c - 0x20);
+        t[u'ё'] = t[u'Ё'] = u'Е';
+        const char16_t *latin = u"ABCEHKMOPTXY";
+        const char16_t *cyrillic = u"АВСЕНКМОРТХУ";
+        for (int i = 0; latin[i]; ++i)
+            t[latin[i]] = t[char16_t(latin[i] + 0x20)] = cyrillic[i];
+        return t;
+    }();
+    return table;
+}
+
+// The parts of the index over a text: a column or a bound value.
+QStringList indexParts(const QString &of)
+{
+    const QString t = QStringLiteral("trim(%1)").arg(of);
+    return {QStringLiteral("CAST(%1 AS INTEGER)").arg(t),
+            QStringLiteral("CAST(substr(%1, length(rtrim(%1, '0123456789')) + 1) AS INTEGER)").arg(t),
+            QStringLiteral("length(ltrim(%1, '0'))").arg(t)};
+}
+
+} // namespace
+
+QString ExamListKey(const QString &number)
+{
+    qsizetype b = 0, e = number.size();
+    while (b < e && number[b] == QLatin1Char(' '))
+        ++b;
+    while (e > b && number[e - 1] == QLatin1Char(' '))
+        --e;
+    while (b < e - 1 && number[b] == QLatin1Char('0'))
+        ++b;
+    const auto &table = folds();
+    QString key = number.mid(b, e - b);
+    for (QChar &ch : key)
+        if (ch.unicode() < table.size() && table[ch.unicode()])
+            ch = QChar(table[ch.unicode()]);
+    return key;
+}
+
+QString ExamListIndexKeys()
+{
+    return indexParts(QStringLiteral("nExlist")).join(QStringLiteral(", "));
+}
+
+qint64 ExamListHolder(QSqlDatabase db, const QString &number, qint64 exceptId, QString *holder)
+{
+    if (holder)
+        holder->clear();
+    const QString key = ExamListKey(number);
+    if (key.isEmpty())
+        return 0;
+    const QStringList column = indexParts(QStringLiteral("nExlist")), value = indexParts(QStringLiteral("?"));
+    QString sql = QStringLiteral("SELECT ID, nExlist, Fam, Name, Otch FROM Abit WHERE %1 = %2 AND %3 = %4 AND %5 = %6")
+                      .arg(column[0], value[0], column[1], value[1], column[2], value[2]);
+    QVariantList params;
+    for (const QString &v : value)
+        for (qsizetype at = v.indexOf(QLatin1Char('?')); at >= 0; at = v.indexOf(QLatin1Char('?'), at + 1))
+            params << number;
+    if (exceptId > 0) {
+        sql += QStringLiteral(" AND ID <> ?");
+        params << exceptId;
+    }
+    QSqlQuery q(db);
+    if (!RunQuery(q, sql + QStringLiteral(" ORDER BY ID"), params))
+        return -1;
+    while (q.next()) {
+        if (ExamListKey(q.value(1).toString()) != key)
+            continue;
+        if (holder) {
+            QStringList name;
+            for (int c = 2; c <= 4; ++c)
+                if (!q.value(c).toString().trimmed().isEmpty())
+                    name << q.value(c).toString().trimmed();
+            *holder = name.join(QLatin1Char(' '));
+        }
+        return q.value(0).toLongLong();
+    }
+    return 0;
+}
+
+QString ExamListNext(QSqlDatabase db)
+{
+    // Walked from the top of the index on the number: rows with letters in them are passed by.
+    const QString n = ExamListNumberKey();
+    const FieldResult highest = FieldVal(db,
+                                         QStringLiteral("SELECT trim(nExlist) AS n FROM Abit WHERE %1 > 0 AND trim(nExlist) NOT GLOB '*[^0-9]*'"
+                                                        " ORDER BY %1 DESC, length(trim(nExlist)) DESC, trim(nExlist) DESC LIMIT 1")
+                                             .arg(n),
+                                         QStringLiteral("n"));
+    return NumInc(highest.hasValue() ? highest.toString() : QStringLiteral("0"));
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// Exam-list numbers: when two are the same number, who holds one, and the next to offer.
+// The card and the import decide by these alone.
+
+// Two numbers are the same when their keys are equal: the blanks around them and the zeros
+// they begin with dropped («00217» is «217», «000» is «0»), letters of either case alike
+// («12а» is «12А»), Ё as Е, and a Latin letter that is drawn as a Cyrillic one taken as that
+// one («301a» is «301а»), as the printed lists cannot tell them apart. Empty for a blank.
+QString ExamListKey(const QString &number);
+
+// The keys of the index by which the numbers the same as a number are found: its leading
+// number, its trailing number and its length without the zeros in front, which the rule
+// leaves alike. Made of SQLite's own functions only, so that the index reads alike in every
+// program that opens the file.
+QString ExamListIndexKeys();
+
+// The applicant, other than exceptId (none when 0), whose number is the same as number: his
+// ID, 0 when nobody holds it or it is blank, -1 when it could not be read. holder receives
+// his surname, name and patronymic. Found through the index on the key.
+qint64 ExamListHolder(QSqlDatabase db, const QString &number, qint64 exceptId = 0, QString *holder = nullptr);
+
+// The number offered next: the one after the highest number written in digits alone, as
+// many digits as it has (zeros in front kept); "1" when there is none.
+QString ExamListNext(QSqlDatabase db);
