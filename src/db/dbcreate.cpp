@@ -167,12 +167,12 @@ void DbTakeOthersBits(const QString &path)
         QFile::setPermissions(path, QFile::permissions(path) & ~others);
 }
 
-bool DbCreate(const QString &path, const QString &archiveDir)
+bool DbCreate(const QString &path, const QString &archiveDir, DbOpening when)
 {
     DbClose();
     if (!QFileInfo::exists(path) && !DbMakeNew(path))
         return false;
-    if (!DbCheck(path, false, archiveDir))
+    if (!DbCheck(path, false, archiveDir, when))
         return false;
     // A file copied in by hand may be readable by anyone: others lose their bits, once it has
     // passed (a file only tried is left as it was). The group's stay, for an office whose
@@ -182,7 +182,7 @@ bool DbCreate(const QString &path, const QString &archiveDir)
     if (!DbOpenWorking(path, &err)) {
         // Another start took the file between the check and this open.
         if ((err.number & 0xFF) == SQLITE_BUSY || (err.number & 0xFF) == SQLITE_LOCKED)
-            MsgWarning(DbExclusiveAccessText(path));
+            MsgWarning(DbExclusiveAccessText(path, when));
         else
             creationError(err, path);
         return false;
