@@ -47,6 +47,9 @@
 
 #include <functional>
 #include <QTimer>
+
+#include <sqlite3.h>
+#include <unistd.h>
 #include <QToolBar>
 
 static TempSettings settingsFolder;
@@ -953,6 +956,62 @@ private slots:
         DbClose();
         QCOMPARE(w->АрхивироватьБазу(true), QString());
         QCOMPARE(w->statusText(), QStringLiteral("Архивная копия базы данных не была создана."));
+    }
+
+    // The working file moved or deleted while it is compacted (the rebuild lands in the file
+    // no longer at its path), or before: the compaction says so at once, as a save does, and
+    // never that it was done.
+    void compactionOfAFileMovedAway_data()
+    {
+        QTest::addColumn<bool>("during");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("deleted during it") << true << true;
+        QTest::newRow("moved during it") << true << false;
+        QTest::newRow("moved before it") << false << false;
+    }
+    void compactionOfAFileMovedAway()
+    {
+        QFETCH(bool, during);
+        QFETCH(bool, deleted);
+        std::unique_ptr<frmMain> w(loaded());
+        const QString path = WorkingDbPath();
+        const QString moved = path + QStringLiteral(".moved");
+        struct Mover
+        {
+            QByteArray from, to;
+            bool deleted;
+            void apply() const
+            {
+                if (deleted)
+                    ::unlink(from.constData());
+                else
+                    ::rename(from.constData(), to.constData());
+            }
+        } mover{QFile::encodeName(path), QFile::encodeName(moved), deleted};
+        if (during) {
+            // At the end of the compaction's statement, its work done.
+            sqlite3_trace_v2(
+                SqliteHandle(Db()), SQLITE_TRACE_PROFILE,
+                [](unsigned, void *ctx, void *stmt, void *) {
+                    if (QByteArray(sqlite3_sql(static_cast<sqlite3_stmt *>(stmt))).startsWith("VACUUM"))
+                        static_cast<const Mover *>(ctx)->apply();
+                    return 0;
+                },
+                &mover);
+        } else {
+            mover.apply();
+        }
+        ScriptedMessages messages;
+        w->menuItem(QStringLiteral("mnuToolsAcc"))->trigger();
+        sqlite3_trace_v2(SqliteHandle(Db()), 0, nullptr, nullptr);
+        QCOMPARE(messages.texts(),
+                 QStringList{QStringLiteral("Не удалось сжать базу данных. Рабочий файл базы данных «%1» перемещён или удалён во "
+                                            "время работы программы, изменения в него не записываются; верните файл на место "
+                                            "и запустите программу заново.")
+                                 .arg(path)});
+        QCOMPARE(w->statusText(), QStringLiteral("Сжатие и восстановление базы данных не было выполнено."));
+        DbClose();
+        QFile::remove(moved);
     }
 };
 
