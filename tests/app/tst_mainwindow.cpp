@@ -680,6 +680,27 @@ private slots:
         QCOMPARE(RowCount(QStringLiteral("PADEG")), 1);
     }
 
+    // A declined-name row deleted outside the program (not the one of the highest ID, so the
+    // highest IDs stay as they were) is made again at the next start.
+    void declinedNameDeletedOutsideIsMadeAgain()
+    {
+        for (const char *fam : {"Смирнова", "Кузнецова", "Попова"})
+            QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Abit (Fam, Name, Otch) VALUES (?, 'Анна', 'Олеговна')"),
+                         {QString::fromUtf8(fam)}));
+        ScriptedMessages messages;
+        {
+            std::unique_ptr<frmMain> w(loaded());
+            QCOMPARE(RowCount(QStringLiteral("PADEG")), 3);
+            w->close();
+        }
+        const qint64 middle = FieldVal(QStringLiteral("SELECT ID FROM Abit WHERE Fam='Кузнецова'"), QStringLiteral("ID")).toLongLong();
+        QVERIFY(Exec(Db(), QStringLiteral("DELETE FROM PADEG WHERE idab=?"), {middle}));
+        std::unique_ptr<frmMain> again(loaded());
+        QCOMPARE(FieldVal(QStringLiteral("SELECT FamARod FROM PADEG WHERE idab=?"), QStringLiteral("FamARod"), {middle}).toString(),
+                 QStringLiteral("Кузнецовой"));
+        QCOMPARE(messages.count(), 0);
+    }
+
     void unloadClosesTheChildren()
     {
         frmMain *w = loaded();
