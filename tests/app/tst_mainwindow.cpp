@@ -803,6 +803,41 @@ private slots:
         QCOMPARE(about.findChild<QLineEdit *>(QStringLiteral("txtDbFile"))->text(), QDir::toNativeSeparators(other));
     }
 
+    // «Открыть» on a file another program holds: the clerk is told to close that program and
+    // open the file again, not to start the running program anew; the working file stays open.
+    void openingAFileHeldElsewhere()
+    {
+        std::unique_ptr<frmMain> w(loaded());
+        const QString other = QDir(m_db->dir()).filePath(QStringLiteral("занятая.db"));
+        {
+            ScriptedMessages quiet;
+            QVERIFY(DbMakeNew(other));
+        }
+        const QString holder = QStringLiteral("mainwindow.holder");
+        {
+            auto held = OpenConnection(holder, other, false, nullptr);
+            QVERIFY(held);
+            QVERIFY(TakeExclusive(*held, nullptr));
+            ModalCatcher catcher([&](QWidget *modal) {
+                auto *dialog = qobject_cast<QFileDialog *>(modal);
+                if (!dialog)
+                    return;
+                auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                QVERIFY(name);
+                name->setText(other);
+                QTest::keyClick(name, Qt::Key_Return);
+            });
+            ScriptedMessages messages;
+            w->menuItem(QStringLiteral("mnuFileOpen"))->trigger();
+            QCOMPARE(messages.texts(), QStringList{QStringLiteral("Для открытия базы данных: ") + other
+                                                   + QStringLiteral(" требуется монопольный доступ. Закройте все программы, "
+                                                                    "использующие эту базу данных, после чего откройте её "
+                                                                    "снова.")});
+            QCOMPARE(WorkingDbPath(), m_db->path());
+        }
+        CloseConnection(holder);
+    }
+
     void loginDialog()
     {
         QVERIFY(StorePassword(QStringLiteral("Пароль")));
