@@ -206,8 +206,7 @@ Pages checkPages(QSqlDatabase db, DbError *error)
 }
 
 // What the clerk does once the cause is gone: the start made again, or the file opened again
-// by the command of the running program.
-// it: the file as the sentence names it before.
+// by the command of the running program (it: the file as the sentence has named it).
 QString openAgain(DbOpening when, const QString &it = QStringLiteral("её"))
 {
     return when == DbOpening::AtStart ? QStringLiteral("запустите программу \"%1\" заново").arg(MainCaption())
@@ -575,6 +574,8 @@ bool settleLeftovers(const QString &path, DbOpening when)
         // of a large campaign leaves one as large as the file): tried beside the file when the
         // temporary folder has no room for the copy, never applied untried, since a journal of
         // another file can show the same counter.
+        // A trial of a start killed meanwhile would take the room: no run holds the file now.
+        RemoveDbLeftovers(path, QString());
         TrialCopy trial(path, found);
         if (!trial.inTemporaryFolder() && !(ownJournal && trial.besideTheFile())) {
             const QStorageInfo temp(QDir::tempPath());
@@ -604,6 +605,7 @@ bool settleLeftovers(const QString &path, DbOpening when)
         if (verdict.kind == DbVerdict::Unreadable)
             return refuseForRights(path, verdict.reason);
     }
+
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
     QStringList kept;
     for (const QString &f : found) {

@@ -560,6 +560,10 @@ private slots:
         const QString journal = path + QStringLiteral("-journal");
         QVERIFY(QFileInfo(journal).size() > 64 * 1024);
         const QString folder = QFileInfo(path).absolutePath();
+        if (roomBeside) { // the trial copy of a start killed during its trial
+            QFile stale(path + QStringLiteral(".part-4999999-0a1b2c3d"));
+            QVERIFY(stale.open(QIODevice::WriteOnly) && stale.write(QByteArray(4096, 'x')) == 4096);
+        }
         const QByteArray tempDir = QFile::encodeName(QFileInfo(temp.filePath(QStringLiteral("x"))).absolutePath());
         const QByteArray oldTemp = qgetenv("TMPDIR");
         qputenv("TMPDIR", tempDir);
