@@ -84,12 +84,17 @@ DbError movedError(sqlite3 *handle)
     return {DbFileMovedError, QString::fromUtf8(sqlite3_db_filename(handle, "main"))};
 }
 
+std::atomic<int> fullDiskFailures{0};
+
 // A failure on a file that was moved away is said as that, whatever the statement met.
 DbError failureOn(sqlite3 *handle, const QSqlError &e)
 {
     if (e.isValid() && handleMoved(handle))
         return movedError(handle);
-    return fromSqlError(e);
+    const DbError error = fromSqlError(e);
+    if (error.number > 0 && (error.number & 0xFF) == SQLITE_FULL)
+        ++fullDiskFailures;
+    return error;
 }
 
 // Refuses every commit on the working connection once its file is gone from its path: the
@@ -102,6 +107,8 @@ DbError ErrorOf(const QSqlQuery &q) { return failureOn(handleOf(q.driver()), q.l
 DbError ErrorOf(const QSqlDatabase &db) { return failureOn(handleOf(db.driver()), db.lastError()); }
 
 bool DbFileMoved(const QSqlDatabase &db) { return handleMoved(SqliteHandle(db)); }
+
+int DbFullDiskFailures() { return fullDiskFailures.load(); }
 
 QString DbShownPath(const QString &path)
 {

@@ -28,6 +28,9 @@ DbError ErrorOf(const QSqlQuery &q);
 DbError ErrorOf(const QSqlDatabase &db);
 // The file open on the connection is no longer the one at its path (moved, renamed or deleted).
 bool DbFileMoved(const QSqlDatabase &db);
+// How many failures of the run met a full disk, as ErrorOf saw them: work of many steps, each
+// with its own message, tells by it that the disk was the cause whichever step met it.
+int DbFullDiskFailures();
 
 // The engine's failure as every message says it: the common ones (a full disk, a file that is
 // read-only, cannot be opened, is damaged or is held by another program, a failing disk, no

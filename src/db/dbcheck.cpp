@@ -205,21 +205,34 @@ Pages checkPages(QSqlDatabase db, DbError *error)
     return sound ? Pages::Sound : Pages::Damaged;
 }
 
-void damagedFile(const QString &path, const QString &archiveDir)
+// What the clerk does once the cause is gone: the start made again, or the file opened again
+// by the command of the running program (it: the file as the sentence has named it).
+QString openAgain(DbOpening when, const QString &it = QStringLiteral("её"))
+{
+    return when == DbOpening::AtStart ? QStringLiteral("запустите программу \"%1\" заново").arg(MainCaption())
+                                      : QStringLiteral("откройте %1 снова").arg(it);
+}
+
+// A damaged file, or one that is no database at all (a text put in its place), is refused
+// naming the file and the archive copy to put in its place.
+void damagedFile(const QString &path, const QString &archiveDir, DbOpening when, bool notDatabase = false)
 {
     QString text = QStringLiteral("Файл базы данных ") + DbShownPath(path)
-                   + QStringLiteral(" повреждён! Продолжение работы с этим файлом невозможно.");
+                   + (notDatabase ? QStringLiteral(" не является базой данных! Продолжение работы с этим файлом невозможно.")
+                                  : QStringLiteral(" повреждён! Продолжение работы с этим файлом невозможно."));
     if (!archiveDir.isEmpty()) {
         int copies = 0;
         const QString copy = NewestArchiveCopy(path, archiveDir, &copies);
         if (!copy.isEmpty())
-            text += QStringLiteral(" Последняя архивная копия базы данных: «%1». Замените поврежденный файл этой "
-                                   "копией и запустите программу \"%2\" заново.")
-                        .arg(QDir::toNativeSeparators(copy), MainCaption());
+            text += QStringLiteral(" Последняя архивная копия базы данных: «%1». %2 и %3.")
+                        .arg(QDir::toNativeSeparators(copy),
+                             notDatabase ? QStringLiteral("Поставьте эту копию на место этого файла")
+                                         : QStringLiteral("Замените поврежденный файл этой копией"),
+                             openAgain(when, QStringLiteral("базу данных")));
         else if (copies > 0)
             text += QStringLiteral(" Ни одна из архивных копий этой базы данных в папке «%1» не прошла проверку: "
-                                   "они тоже повреждены.")
-                        .arg(QDir::toNativeSeparators(archiveDir));
+                                   "они %2повреждены.")
+                        .arg(QDir::toNativeSeparators(archiveDir), notDatabase ? QString() : QStringLiteral("тоже "));
         else
             text += QStringLiteral(" В папке «%1» нет архивных копий этой базы данных.").arg(QDir::toNativeSeparators(archiveDir));
     }
@@ -390,23 +403,24 @@ std::optional<quint32> journalCounter(const QString &journal)
     }
 }
 
-// A rollback journal that cannot be the file's last unfinished write: its image of page 1 is
-// of another state of the file than the one that write started from. That write moves the
-// counter one step at most; the working connection moves it at every open as well as at its
-// first save, so saves made since a journal was left put the file two steps or more ahead.
-bool journalOfAnotherState(const QString &path, const QString &journal)
+// How a rollback journal stands to the file by its image of page 1. The file's last unfinished
+// write moves the counter one step at most; the working connection moves it at every open as
+// well as at its first save, so saves made since a journal was left put the file two steps
+// or more ahead: the journal is then of another state of the file, and cannot be its last write.
+enum class JournalFit { Fits, AnotherState, Unknown };
+JournalFit journalFit(const QString &path, const QString &journal)
 {
     const std::optional<quint32> before = journalCounter(journal);
     if (!before)
-        return false;
+        return JournalFit::Unknown;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return false;
+        return JournalFit::Unknown;
     const QByteArray head = f.read(28);
     if (!head.startsWith(QByteArrayView("SQLite format 3\0", 16)))
-        return false; // a header the write had not finished: only the trial can tell
+        return JournalFit::Unknown; // a header the write had not finished: only the trial can tell
     const quint32 now = changeCounter(head);
-    return now != *before && now != *before + 1;
+    return now == *before || now == *before + 1 ? JournalFit::Fits : JournalFit::AnotherState;
 }
 
 // Holds off other starts of the program while this one settles what lies beside the file:
@@ -439,11 +453,101 @@ bool refuseForRights(const QString &path, const QString &refusal)
     return false;
 }
 
+// SQLite opens a journal it applies for writing, and takes one it may only read for a file
+// another program holds: what the rights keep from it is said instead.
+QString leftoverWriteRefusal(const QStringList &found)
+{
+    for (const QString &f : found) {
+        const QByteArray name = QFile::encodeName(f);
+        if (::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0)
+            continue;
+        struct stat st;
+        const bool ours = ::stat(name.constData(), &st) == 0 && st.st_uid == ::geteuid();
+        return ours ? QStringLiteral("журнал «%1» доступен только для чтения").arg(QDir::toNativeSeparators(f))
+                    : QStringLiteral("нет прав на запись в журнал «%1»").arg(QDir::toNativeSeparators(f));
+    }
+    return {};
+}
+
+// The file and what lies beside it copied for the trial of a journal, and removed again.
+class TrialCopy
+{
+public:
+    TrialCopy(const QString &path, const QStringList &found)
+        : m_path(path)
+        , m_found(found)
+    {
+        m_bytes = QFileInfo(path).size() + (1 << 20);
+        for (const QString &f : found)
+            m_bytes += QFileInfo(f).size();
+    }
+    ~TrialCopy() { dropBeside(); }
+    TrialCopy(const TrialCopy &) = delete;
+    TrialCopy &operator=(const TrialCopy &) = delete;
+
+    // In the temporary folder, so that nothing is written beside the file.
+    bool inTemporaryFolder()
+    {
+        if (!hasRoom(QDir::tempPath()))
+            return false;
+        m_aside.emplace(AsideFolderTemplate());
+        return m_aside->isValid() && copyTo(m_aside->filePath(QStringLiteral("check.db")));
+    }
+    // Beside the file, under a name the clean-up of a later start knows as a killed run's.
+    bool besideTheFile()
+    {
+        if (!hasRoom(QFileInfo(m_path).absolutePath()))
+            return false;
+        m_beside = HalfMadeName(m_path, QStringLiteral("part"));
+        if (copyTo(m_beside))
+            return true;
+        dropBeside();
+        return false;
+    }
+    QString copy() const { return m_copy; }
+    qint64 bytes() const { return m_bytes; }
+
+private:
+    bool hasRoom(const QString &folder) const
+    {
+        const QStorageInfo where(folder);
+        return !where.isValid() || where.bytesAvailable() < 0 || where.bytesAvailable() > m_bytes;
+    }
+    bool copyTo(const QString &copy)
+    {
+        bool copied = QFile::copy(m_path, copy);
+        for (const QString &f : m_found)
+            copied = copied && QFile::copy(f, copy + f.mid(m_path.size()));
+        if (!copied)
+            return false;
+        // The copy is written by the trial whatever the file's own mode.
+        for (const QString &f : QStringList{QString()} + m_found)
+            QFile::setPermissions(copy + f.mid(m_path.size()), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        m_copy = copy;
+        return true;
+    }
+    void dropBeside()
+    {
+        if (m_beside.isEmpty())
+            return;
+        for (const QString &ext : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(m_beside + ext);
+        m_beside.clear();
+    }
+
+    QString m_path;
+    QStringList m_found;
+    qint64 m_bytes = 0;
+    std::optional<QTemporaryDir> m_aside;
+    QString m_beside;
+    QString m_copy;
+};
+
 // A journal or log left beside the file is applied by SQLite at the first read, whoever left
 // it: it is first applied to a copy aside, and only a result that passes the check may reach
 // the file. Otherwise it is kept under a dated name and the file stays as it is. False: the
 // file must not be opened now (the clerk has been told).
-bool settleLeftovers(const QString &path)
+bool settleLeftovers(const QString &path, DbOpening when)
 {
     const QStringList found = leftoversBeside(path);
     if (found.isEmpty() || lockedByAnother(path) || lockedByAnother(path + QStringLiteral("-shm")))
@@ -461,33 +565,42 @@ bool settleLeftovers(const QString &path)
         return refuseForRights(path, refusal);
 
     const QString journal = path + QStringLiteral("-journal");
-    const bool otherState = found.contains(journal) && journalOfAnotherState(path, journal);
+    const JournalFit fit = found.contains(journal) ? journalFit(path, journal) : JournalFit::Unknown;
+    const bool otherState = fit == JournalFit::AnotherState;
+    const bool ownJournal = fit == JournalFit::Fits && one;
     DbVerdict verdict;
     if (!otherState) {
-        QTemporaryDir aside(AsideFolderTemplate());
-        const QString copy = aside.filePath(QStringLiteral("check.db"));
-        bool copied = aside.isValid() && QFile::copy(path, copy);
-        for (const QString &f : found)
-            copied = copied && QFile::copy(f, copy + f.mid(path.size()));
-        if (!copied) {
+        // A journal whose counter fits the file is most likely its own last write (a compaction
+        // of a large campaign leaves one as large as the file): tried beside the file when the
+        // temporary folder has no room for the copy, never applied untried, since a journal of
+        // another file can show the same counter.
+        // A trial of a start killed meanwhile would take the room: no run holds the file now.
+        RemoveDbLeftovers(path, QString());
+        TrialCopy trial(path, found);
+        if (!trial.inTemporaryFolder() && !(ownJournal && trial.besideTheFile())) {
             const QStorageInfo temp(QDir::tempPath());
-            const bool room = temp.isValid() && temp.bytesAvailable() > QFileInfo(path).size() * 2 + (1 << 20);
+            const bool room = !temp.isValid() || temp.bytesAvailable() < 0 || temp.bytesAvailable() > trial.bytes();
+            const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+            const QString tempFolder = QDir::toNativeSeparators(QDir::tempPath());
+            const QString cause =
+                room ? QStringLiteral("не удалось скопировать его во временную папку «%1»").arg(tempFolder)
+                : ownJournal
+                    ? QStringLiteral("для копии нужно около %1 МБ, а столько места нет ни во временной папке «%2», ни в "
+                                     "папке файла «%3»")
+                          .arg(QString::number((trial.bytes() + (1 << 20) - 1) >> 20), tempFolder, folder)
+                    : QStringLiteral("нет места для копии во временной папке «%1»").arg(tempFolder);
             MsgWarning(what + QStringLiteral(", но проверить, подходит ли он к этому файлу, не удалось: %1. Файл не открыт и "
-                                             "оставлен без изменений; запустите программу \"%2\" заново, когда причина "
-                                             "будет устранена.")
-                                  .arg(room ? QStringLiteral("не удалось скопировать его во временную папку «%1»")
-                                                  .arg(QDir::toNativeSeparators(QDir::tempPath()))
-                                            : QStringLiteral("нет места для копии во временной папке «%1»")
-                                                  .arg(QDir::toNativeSeparators(QDir::tempPath())),
-                                       MainCaption()));
+                                             "оставлен без изменений; %2, когда причина будет устранена.")
+                                  .arg(cause, openAgain(when, QStringLiteral("его"))));
             return false;
         }
-        // The copy is written by the trial whatever the file's own mode.
-        for (const QString &f : QDir(aside.path()).entryList(QDir::Files))
-            QFile::setPermissions(aside.filePath(f), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        verdict = DbInspect(copy, true);
-        if (verdict.sound())
-            return true; // the file's own: SQLite applies it at the open that follows
+        verdict = DbInspect(trial.copy(), true);
+        if (verdict.sound()) {
+            // The file's own: SQLite applies it at the open that follows, if it may write it.
+            if (const QString refusal = leftoverWriteRefusal(found); !refusal.isEmpty())
+                return refuseForRights(path, refusal);
+            return true;
+        }
         // A trial that could not run says nothing of the journal.
         if (verdict.kind == DbVerdict::Unreadable)
             return refuseForRights(path, verdict.reason);
@@ -524,7 +637,7 @@ bool settleLeftovers(const QString &path)
     return true;
 }
 
-bool runOpen(const QString &path, const QString &archiveDir)
+bool runOpen(const QString &path, const QString &archiveDir, DbOpening when)
 {
     const QFileInfo fi(path);
     if (path.isEmpty() || !fi.exists() || !fi.isFile()) {
@@ -533,7 +646,7 @@ bool runOpen(const QString &path, const QString &archiveDir)
     }
     // SQLite reads an empty file as an empty database; a working file never is one.
     if (fi.size() == 0) {
-        damagedFile(path, archiveDir);
+        damagedFile(path, archiveDir, when);
         return false;
     }
     // Held until the file is ours: another start that finds the same leftovers waits, and
@@ -541,7 +654,7 @@ bool runOpen(const QString &path, const QString &archiveDir)
     std::optional<SettleLock> settling;
     if (!leftoversBeside(path).isEmpty())
         settling.emplace(path);
-    if (!settleLeftovers(path))
+    if (!settleLeftovers(path, when))
         return false;
 
     CheckConnection conn;
@@ -553,11 +666,11 @@ bool runOpen(const QString &path, const QString &archiveDir)
     if (!db || !TakeExclusive(*db, &err)) {
         // A file that is no database at all is not a matter of exclusive access.
         if (err.number == SQLITE_NOTADB && !wasDatabase(path)) {
-            MsgWarning(FormatError);
+            damagedFile(path, archiveDir, when, true);
             return false;
         }
         if (DbFailureIsDamage(err)) {
-            damagedFile(path, archiveDir);
+            damagedFile(path, archiveDir, when);
             return false;
         }
         // Only a file held by another program or closed to our writing is a matter of
@@ -581,14 +694,14 @@ bool runOpen(const QString &path, const QString &archiveDir)
                        + QStringLiteral("."));
             return false;
         }
-        MsgWarning(DbExclusiveAccessText(path));
+        MsgWarning(DbExclusiveAccessText(path, when));
         return false;
     }
 
     switch (checkPages(*db, &err)) {
     case Pages::Sound: break;
     case Pages::Damaged:
-        damagedFile(path, archiveDir);
+        damagedFile(path, archiveDir, when);
         return false;
     case Pages::Unreadable:
         MsgWarning(QStringLiteral("Базу данных ") + path + QStringLiteral(" не удалось открыть: ") + DbReason(err)
@@ -619,12 +732,12 @@ bool runOpen(const QString &path, const QString &archiveDir)
 
 } // namespace
 
-QString DbExclusiveAccessText(const QString &path)
+QString DbExclusiveAccessText(const QString &path, DbOpening when)
 {
     return QStringLiteral("Для открытия базы данных: ") + path
            + QStringLiteral(" требуется монопольный доступ. Закройте все программы, использующие эту "
-                            "базу данных, после чего запустите программу \"")
-           + MainCaption() + QStringLiteral("\" заново.");
+                            "базу данных, после чего ")
+           + openAgain(when) + QLatin1Char('.');
 }
 
 QString DbAccessRefusal(const QString &path)
@@ -647,9 +760,9 @@ QString DbAccessRefusal(const QString &path)
     return {};
 }
 
-bool DbCheck(const QString &path, bool create, const QString &archiveDir)
+bool DbCheck(const QString &path, bool create, const QString &archiveDir, DbOpening when)
 {
-    return create ? runCreate(path) : runOpen(path, archiveDir);
+    return create ? runCreate(path) : runOpen(path, archiveDir, when);
 }
 
 DbVerdict DbInspect(const QString &path, bool recover)

@@ -2,11 +2,17 @@
 
 #include <QString>
 
+// Whether the file is opened as the program starts or by a command of the running program:
+// what the clerk is advised to do once the cause is gone differs (a start made again, the
+// file opened again).
+enum class DbOpening { AtStart, ByCommand };
+
 // Makes a new file with the base tables (create), or verifies an existing file, its pages
 // included, and brings it up to the current structure (open). Shows its own messages; false
 // means the file must not be used. No connection is left open either way. A damaged file is
 // refused naming the newest dated copy of it in archiveDir, when one is given.
-bool DbCheck(const QString &path, bool create, const QString &archiveDir = QString());
+bool DbCheck(const QString &path, bool create, const QString &archiveDir = QString(),
+             DbOpening when = DbOpening::AtStart);
 
 // Why the account may not open the file for writing (no rights to it, a read-only file, a
 // folder that cannot take its journal), in the words of a reason after a colon; empty when
@@ -14,7 +20,7 @@ bool DbCheck(const QString &path, bool create, const QString &archiveDir = QStri
 QString DbAccessRefusal(const QString &path);
 
 // The message for a file that another program (or another start of this one) holds.
-QString DbExclusiveAccessText(const QString &path);
+QString DbExclusiveAccessText(const QString &path, DbOpening when = DbOpening::AtStart);
 
 // What a database file is, judged without a word to the clerk and without writing into it.
 struct DbVerdict

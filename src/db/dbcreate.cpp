@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <csignal>
 #include <limits>
+#include <vector>
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -64,6 +65,51 @@ void removeFileSet(const QString &path)
     QFile::remove(path);
     QFile::remove(path + QStringLiteral("-journal"));
 }
+
+// Holds what the steps of making a new file say until it is known how the making ended: a
+// full disk is said once in one wording whichever step met it (the free room decides which),
+// anything else as the steps said it.
+class HeldMessages final : public MessageSink
+{
+public:
+    HeldMessages()
+        : m_outer(CurrentMessageSink())
+    {
+        SetMessageSink(this);
+    }
+    ~HeldMessages() { release(); }
+    HeldMessages(const HeldMessages &) = delete;
+    HeldMessages &operator=(const HeldMessages &) = delete;
+
+    MsgAnswer show(MsgIcon icon, const QString &text, MsgButtons buttons, MsgAnswer defaultButton) override
+    {
+        m_held.push_back({icon, text, buttons, defaultButton});
+        return defaultButton; // the steps only tell; none asks
+    }
+    void release()
+    {
+        if (CurrentMessageSink() == this)
+            SetMessageSink(m_outer);
+    }
+    void replay()
+    {
+        release();
+        for (const Held &h : m_held)
+            m_outer->show(h.icon, h.text, h.buttons, h.defaultButton);
+        m_held.clear();
+    }
+
+private:
+    struct Held
+    {
+        MsgIcon icon;
+        QString text;
+        MsgButtons buttons;
+        MsgAnswer defaultButton;
+    };
+    MessageSink *m_outer;
+    std::vector<Held> m_held;
+};
 
 } // namespace
 
@@ -130,6 +176,9 @@ bool DbMakeNew(const QString &path, const std::vector<SeedSet> &seed)
     // Built aside and moved into place whole, so that no half-made file is ever left at
     // the path, whatever step fails.
     const QString tmp = HalfMadeName(target.absoluteFilePath(), QStringLiteral("new"));
+    const int fullBefore = DbFullDiskFailures();
+    bool full = false;
+    HeldMessages held;
     bool ok = DbCheck(tmp, true) && DbCheck(tmp, false);
     if (ok) {
         const QString conn = QStringLiteral("abitorium.seed");
@@ -149,14 +198,20 @@ bool DbMakeNew(const QString &path, const std::vector<SeedSet> &seed)
     // Never over a file that another start has just put there (a rename would replace the
     // file that start already works in): a link is refused when the name is taken.
     if (ok && ::link(QFile::encodeName(tmp).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+        full = errno == ENOSPC;
         // Another instance may have made the file meanwhile; then that file is the one to open.
-        if (!QFileInfo::exists(target.absoluteFilePath())) {
+        if (!full && !QFileInfo::exists(target.absoluteFilePath()))
             creationError({-1, QStringLiteral("новый файл не удалось переименовать в «%1»").arg(DbShownPath(path))},
                           QString());
-            ok = false;
-        }
+        ok = ok && !full && QFileInfo::exists(target.absoluteFilePath());
     }
     removeFileSet(tmp);
+    if (!ok && (full || DbFullDiskFailures() != fullBefore)) {
+        held.release();
+        creationError({SQLITE_FULL, QString()}, path);
+    } else {
+        held.replay();
+    }
     return ok;
 }
 
@@ -167,12 +222,12 @@ void DbTakeOthersBits(const QString &path)
         QFile::setPermissions(path, QFile::permissions(path) & ~others);
 }
 
-bool DbCreate(const QString &path, const QString &archiveDir)
+bool DbCreate(const QString &path, const QString &archiveDir, DbOpening when)
 {
     DbClose();
     if (!QFileInfo::exists(path) && !DbMakeNew(path))
         return false;
-    if (!DbCheck(path, false, archiveDir))
+    if (!DbCheck(path, false, archiveDir, when))
         return false;
     // A file copied in by hand may be readable by anyone: others lose their bits, once it has
     // passed (a file only tried is left as it was). The group's stay, for an office whose
@@ -182,7 +237,7 @@ bool DbCreate(const QString &path, const QString &archiveDir)
     if (!DbOpenWorking(path, &err)) {
         // Another start took the file between the check and this open.
         if ((err.number & 0xFF) == SQLITE_BUSY || (err.number & 0xFF) == SQLITE_LOCKED)
-            MsgWarning(DbExclusiveAccessText(path));
+            MsgWarning(DbExclusiveAccessText(path, when));
         else
             creationError(err, path);
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/dbcheck.h"
 #include "db/seed.h"
 
 #include <QString>
@@ -9,7 +10,7 @@
 // whole; an existing file is verified (its pages too) and upgraded, never seeded. False: the
 // user has been told why, and start-up must end. A damaged file is refused naming the newest
 // dated copy of it in archiveDir.
-bool DbCreate(const QString &path, const QString &archiveDir = QString());
+bool DbCreate(const QString &path, const QString &archiveDir = QString(), DbOpening when = DbOpening::AtStart);
 
 // Takes away the bits of others from a file of personal data; the group's stay.
 void DbTakeOthersBits(const QString &path);

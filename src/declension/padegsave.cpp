@@ -227,11 +227,15 @@ QString PadegMarker()
         return {};
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    // Two look-ups by key, whatever the campaign's size (a count would read it all).
-    if (!q.exec(QStringLiteral("SELECT (SELECT max(ID) FROM Abit), (SELECT max(ID) FROM PADEG)")) || !q.next())
+    // Two look-ups by key and two counts over the smallest index, whatever the campaign's
+    // size (the search itself reads every applicant): the highest IDs tell rows added, the
+    // counts rows deleted outside the program.
+    if (!q.exec(QStringLiteral("SELECT (SELECT max(ID) FROM Abit), (SELECT max(ID) FROM PADEG), "
+                               "(SELECT count(*) FROM Abit), (SELECT count(*) FROM PADEG)"))
+        || !q.next())
         return {};
     QStringList parts{db.databaseName()};
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 4; ++i)
         parts << q.value(i).toString();
     return parts.join(QLatin1Char('|'));
 }

@@ -25,11 +25,11 @@ bool PadegSave(qint64 idAb, DbError *error = nullptr);
 // and without a question (a new row holds nothing to replace). Returns the number of rows
 // made, or -1 when the applicants could not be read or the transaction failed.
 int PadegSaveMissing();
-// The same, only when applicants or rows were added since the marker was taken (the file
-// and the highest ID of each table). The program writes an applicant's row with him and
-// deletes it with him, so a file whose marker is unchanged has no applicant without one;
-// a file from elsewhere (an earlier release, another copy) shows another marker. The marker
-// is updated after a run.
+// The same, only when applicants or rows were added or deleted since the marker was taken
+// (the file, and the highest ID and the number of rows of each table). The program writes an
+// applicant's row with him and deletes it with him, so a file whose marker is unchanged has
+// no applicant without one; a file from elsewhere (an earlier release, another copy) or rows
+// deleted outside the program show another marker. The marker is updated after a run.
 int PadegSaveMissing(QString &marker);
 QString PadegMarker(); // empty when the tables cannot be read
 

@@ -3,10 +3,35 @@
 #include "base/appinfo.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 
 namespace {
+
+// A box with no window to stand in front of (at start-up, before the main window, the splash
+// being no window of work) stands in the middle of the screen: the window manager would put
+// one of no position of its own beside the splash, in a corner, and Qt puts one over the
+// splash at its upper third. Placed once its size is known.
+class PlacedMessageBox final : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *e) override
+    {
+        QMessageBox::showEvent(e);
+        if (parentWidget() && parentWidget()->window()->windowType() != Qt::SplashScreen)
+            return;
+        QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen)
+            move(screen->availableGeometry().center() - rect().center());
+    }
+};
 
 QMessageBox::StandardButton toButton(MsgAnswer a)
 {
@@ -51,7 +76,7 @@ MsgAnswer QMessageBoxSink::show(MsgIcon icon, const QString &text, MsgButtons bu
     QWidget *parent = QApplication::activeWindow();
     if (!parent && m_tracker->last && m_tracker->last->isVisible())
         parent = m_tracker->last;
-    QPointer<QMessageBox> guard = new QMessageBox(parent);
+    QPointer<QMessageBox> guard = new PlacedMessageBox(parent);
     QMessageBox &box = *guard;
     box.setWindowTitle(MainCaption());
     box.setText(text);

@@ -172,9 +172,14 @@ bool DbCompact(QString *error)
         setError(error, QStringLiteral("База данных не открыта."));
         return false;
     }
+    // The engine compacts a file moved or deleted meanwhile as if it were in place, and the
+    // rebuild lands in a file that is no longer at its path: said at once, as a save says it.
+    const QString path = WorkingDbPath();
     DbError e;
-    if (!Exec(Db(), QStringLiteral("VACUUM"), {}, &e)) {
-        setError(error, DbReasonSentence(e, WorkingDbPath()));
+    if (DbFileMoved(Db()) || !Exec(Db(), QStringLiteral("VACUUM"), {}, &e) || DbFileMoved(Db())) {
+        if (!e.isSet())
+            e = {DbFileMovedError, path};
+        setError(error, DbReasonSentence(e, path));
         return false;
     }
     return true;
@@ -217,12 +222,12 @@ bool DbSwitchTo(const QString &path)
     const QString previous = WorkingDbPath();
     if (!QFileInfo(path).isFile())
         return false;
-    if (DbCreate(path, ArchiveDir())) {
+    if (DbCreate(path, ArchiveDir(), DbOpening::ByCommand)) {
         SaveSetting(QStringLiteral("User"), QStringLiteral("dbRaspis"), QFileInfo(path).absoluteFilePath());
         return true;
     }
     if (!previous.isEmpty())
-        DbCreate(previous, ArchiveDir());
+        DbCreate(previous, ArchiveDir(), DbOpening::ByCommand);
     return false;
 }
 
@@ -259,7 +264,7 @@ bool DbRestoreFrom(const QString &source, const QString &archiveFolder, QString 
         dropPart();
         return false;
     }
-    if (!DbCheck(part, false)) {
+    if (!DbCheck(part, false, QString(), DbOpening::ByCommand)) {
         dropPart();
         // The check has said why.
         setError(error, QStringLiteral("Копия «%1» не подошла; рабочий файл оставлен без изменений.")
@@ -272,14 +277,14 @@ bool DbRestoreFrom(const QString &source, const QString &archiveFolder, QString 
         return false;
     }
     DbClose();
-    if (replaceFile(part, target, error) && DbCreate(working, archiveFolder))
+    if (replaceFile(part, target, error) && DbCreate(working, archiveFolder, DbOpening::ByCommand))
         return true;
     dropPart();
     if (error && error->isEmpty())
         *error = QStringLiteral("Выбранный файл не удалось открыть как базу данных.");
     QString ignored;
     copyWhole(archived, target, &ignored);
-    DbCreate(working, archiveFolder);
+    DbCreate(working, archiveFolder, DbOpening::ByCommand);
     return false;
 }
 

@@ -47,6 +47,9 @@
 
 #include <functional>
 #include <QTimer>
+
+#include <sqlite3.h>
+#include <unistd.h>
 #include <QToolBar>
 
 static TempSettings settingsFolder;
@@ -677,6 +680,27 @@ private slots:
         QCOMPARE(RowCount(QStringLiteral("PADEG")), 1);
     }
 
+    // A declined-name row deleted outside the program (not the one of the highest ID, so the
+    // highest IDs stay as they were) is made again at the next start.
+    void declinedNameDeletedOutsideIsMadeAgain()
+    {
+        for (const char *fam : {"Смирнова", "Кузнецова", "Попова"})
+            QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Abit (Fam, Name, Otch) VALUES (?, 'Анна', 'Олеговна')"),
+                         {QString::fromUtf8(fam)}));
+        ScriptedMessages messages;
+        {
+            std::unique_ptr<frmMain> w(loaded());
+            QCOMPARE(RowCount(QStringLiteral("PADEG")), 3);
+            w->close();
+        }
+        const qint64 middle = FieldVal(QStringLiteral("SELECT ID FROM Abit WHERE Fam='Кузнецова'"), QStringLiteral("ID")).toLongLong();
+        QVERIFY(Exec(Db(), QStringLiteral("DELETE FROM PADEG WHERE idab=?"), {middle}));
+        std::unique_ptr<frmMain> again(loaded());
+        QCOMPARE(FieldVal(QStringLiteral("SELECT FamARod FROM PADEG WHERE idab=?"), QStringLiteral("FamARod"), {middle}).toString(),
+                 QStringLiteral("Кузнецовой"));
+        QCOMPARE(messages.count(), 0);
+    }
+
     void unloadClosesTheChildren()
     {
         frmMain *w = loaded();
@@ -777,6 +801,41 @@ private slots:
         QCOMPARE(shown->text(), QStringLiteral("База данных: ") + QDir::toNativeSeparators(other));
         frmAbout about(w.get());
         QCOMPARE(about.findChild<QLineEdit *>(QStringLiteral("txtDbFile"))->text(), QDir::toNativeSeparators(other));
+    }
+
+    // «Открыть» on a file another program holds: the clerk is told to close that program and
+    // open the file again, not to start the running program anew; the working file stays open.
+    void openingAFileHeldElsewhere()
+    {
+        std::unique_ptr<frmMain> w(loaded());
+        const QString other = QDir(m_db->dir()).filePath(QStringLiteral("занятая.db"));
+        {
+            ScriptedMessages quiet;
+            QVERIFY(DbMakeNew(other));
+        }
+        const QString holder = QStringLiteral("mainwindow.holder");
+        {
+            auto held = OpenConnection(holder, other, false, nullptr);
+            QVERIFY(held);
+            QVERIFY(TakeExclusive(*held, nullptr));
+            ModalCatcher catcher([&](QWidget *modal) {
+                auto *dialog = qobject_cast<QFileDialog *>(modal);
+                if (!dialog)
+                    return;
+                auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                QVERIFY(name);
+                name->setText(other);
+                QTest::keyClick(name, Qt::Key_Return);
+            });
+            ScriptedMessages messages;
+            w->menuItem(QStringLiteral("mnuFileOpen"))->trigger();
+            QCOMPARE(messages.texts(), QStringList{QStringLiteral("Для открытия базы данных: ") + other
+                                                   + QStringLiteral(" требуется монопольный доступ. Закройте все программы, "
+                                                                    "использующие эту базу данных, после чего откройте её "
+                                                                    "снова.")});
+            QCOMPARE(WorkingDbPath(), m_db->path());
+        }
+        CloseConnection(holder);
     }
 
     void loginDialog()
@@ -953,6 +1012,62 @@ private slots:
         DbClose();
         QCOMPARE(w->АрхивироватьБазу(true), QString());
         QCOMPARE(w->statusText(), QStringLiteral("Архивная копия базы данных не была создана."));
+    }
+
+    // The working file moved or deleted while it is compacted (the rebuild lands in the file
+    // no longer at its path), or before: the compaction says so at once, as a save does, and
+    // never that it was done.
+    void compactionOfAFileMovedAway_data()
+    {
+        QTest::addColumn<bool>("during");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("deleted during it") << true << true;
+        QTest::newRow("moved during it") << true << false;
+        QTest::newRow("moved before it") << false << false;
+    }
+    void compactionOfAFileMovedAway()
+    {
+        QFETCH(bool, during);
+        QFETCH(bool, deleted);
+        std::unique_ptr<frmMain> w(loaded());
+        const QString path = WorkingDbPath();
+        const QString moved = path + QStringLiteral(".moved");
+        struct Mover
+        {
+            QByteArray from, to;
+            bool deleted;
+            void apply() const
+            {
+                if (deleted)
+                    ::unlink(from.constData());
+                else
+                    ::rename(from.constData(), to.constData());
+            }
+        } mover{QFile::encodeName(path), QFile::encodeName(moved), deleted};
+        if (during) {
+            // At the end of the compaction's statement, its work done.
+            sqlite3_trace_v2(
+                SqliteHandle(Db()), SQLITE_TRACE_PROFILE,
+                [](unsigned, void *ctx, void *stmt, void *) {
+                    if (QByteArray(sqlite3_sql(static_cast<sqlite3_stmt *>(stmt))).startsWith("VACUUM"))
+                        static_cast<const Mover *>(ctx)->apply();
+                    return 0;
+                },
+                &mover);
+        } else {
+            mover.apply();
+        }
+        ScriptedMessages messages;
+        w->menuItem(QStringLiteral("mnuToolsAcc"))->trigger();
+        sqlite3_trace_v2(SqliteHandle(Db()), 0, nullptr, nullptr);
+        QCOMPARE(messages.texts(),
+                 QStringList{QStringLiteral("Не удалось сжать базу данных. Рабочий файл базы данных «%1» перемещён или удалён во "
+                                            "время работы программы, изменения в него не записываются; верните файл на место "
+                                            "и запустите программу заново.")
+                                 .arg(path)});
+        QCOMPARE(w->statusText(), QStringLiteral("Сжатие и восстановление базы данных не было выполнено."));
+        DbClose();
+        QFile::remove(moved);
     }
 };
 

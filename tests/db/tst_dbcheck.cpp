@@ -296,18 +296,30 @@ private slots:
         QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Файл базы данных ") + path + QStringLiteral(" не найден!")});
     }
 
+    // A file another program holds: at start the clerk starts the program again once it is
+    // closed; by the command of the running program he opens the file again.
+    void fileHeldElsewhereIsRefused_data()
+    {
+        QTest::addColumn<bool>("byCommand");
+        QTest::addColumn<QString>("advice");
+        QTest::newRow("at start") << false << "запустите программу \"Абиториум\" заново";
+        QTest::newRow("by the command") << true << "откройте её снова";
+    }
     void fileHeldElsewhereIsRefused()
     {
+        QFETCH(bool, byCommand);
+        QFETCH(QString, advice);
         const QString path = currentFile();
         DbError err;
         QVERIFY(DbOpenWorking(path, &err));
         {
             ScriptedMessages msgs;
-            QVERIFY(!DbCheck(path, false));
+            QVERIFY(!DbCheck(path, false, QString(), byCommand ? DbOpening::ByCommand : DbOpening::AtStart));
             QCOMPARE(msgs.texts(),
                      QStringList{QStringLiteral("Для открытия базы данных: ") + path
                                  + QStringLiteral(" требуется монопольный доступ. Закройте все программы, использующие эту базу "
-                                                  "данных, после чего запустите программу \"Абиториум\" заново.")});
+                                                  "данных, после чего ")
+                                 + advice + QLatin1Char('.')});
         }
         DbClose();
         ScriptedMessages msgs;
@@ -356,6 +368,10 @@ private slots:
         QTest::newRow("first page junk, no copy") << "none" << "junk";
         QTest::newRow("empty file, copies") << "sound" << "empty";
         QTest::newRow("empty file, no copy") << "none" << "empty";
+        // A text put where the working file should be is no database: said so, naming both.
+        QTest::newRow("text file, copies") << "sound" << "text";
+        QTest::newRow("text file, no copy") << "none" << "text";
+        QTest::newRow("text file, only damaged copies") << "damaged" << "text";
     }
     void damagedFileIsRefused()
     {
@@ -403,6 +419,12 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadWrite));
             if (damage == QLatin1String("empty")) {
                 QVERIFY(f.resize(0));
+            } else if (damage == QLatin1String("text")) {
+                QVERIFY(f.resize(0));
+                QByteArray text;
+                for (int i = 1; i <= 200; ++i)
+                    text += QStringLiteral("%1;Иванов;Иван;Иванович;2008-05-01\n").arg(i).toUtf8();
+                QCOMPARE(f.write(text), qint64(text.size()));
             } else if (damage == QLatin1String("junk")) {
                 QByteArray junk(4096, '\0');
                 quint32 x = 2463534242u;
@@ -419,17 +441,19 @@ private slots:
         const QByteArray before = fileHash(path);
         ScriptedMessages msgs;
         QVERIFY(!DbCheck(path, false, archive.path()));
+        const bool text = damage == QLatin1String("text");
         const QString start = QStringLiteral("Файл базы данных ") + path
-                              + QStringLiteral(" повреждён! Продолжение работы с этим файлом невозможно. ");
+                              + (text ? QStringLiteral(" не является базой данных!") : QStringLiteral(" повреждён!"))
+                              + QStringLiteral(" Продолжение работы с этим файлом невозможно. ");
         QString tail;
         if (copies == QLatin1String("sound"))
-            tail = QStringLiteral("Последняя архивная копия базы данных: «%1». Замените поврежденный файл этой копией и "
-                                  "запустите программу \"Абиториум\" заново.")
-                       .arg(named);
+            tail = QStringLiteral("Последняя архивная копия базы данных: «%1». %2 и запустите программу \"Абиториум\" заново.")
+                       .arg(named, text ? QStringLiteral("Поставьте эту копию на место этого файла")
+                                        : QStringLiteral("Замените поврежденный файл этой копией"));
         else if (copies == QLatin1String("damaged"))
-            tail = QStringLiteral("Ни одна из архивных копий этой базы данных в папке «%1» не прошла проверку: они тоже "
+            tail = QStringLiteral("Ни одна из архивных копий этой базы данных в папке «%1» не прошла проверку: они %2"
                                   "повреждены.")
-                       .arg(archive.path());
+                       .arg(archive.path(), text ? QString() : QStringLiteral("тоже "));
         else
             tail = QStringLiteral("В папке «%1» нет архивных копий этой базы данных.").arg(archive.path());
         QCOMPARE(msgs.texts(), QStringList{start + tail});
@@ -446,9 +470,9 @@ private slots:
         f.close();
         ScriptedMessages msgs;
         QVERIFY(!DbCheck(path, false));
-        QCOMPARE(msgs.texts(), QStringList{QStringLiteral(
-            "Возникли непредвиденные ошибки при проверке файла базы данных на соответствие формату. "
-            "Продолжение работы с этим файлом невозможно.")});
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Файл базы данных ") + path
+                                           + QStringLiteral(" не является базой данных! Продолжение работы с этим файлом "
+                                                            "невозможно.")});
     }
 
     void version_data()

@@ -224,7 +224,7 @@ private slots:
         for (bool command : {false, true}) {
             ScriptedMessages msgs;
             QVERIFY(command ? !DbMakeNew(path) : !DbCreate(path));
-            QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Произошла непредвиденная ошибка при создании файла базы данных: "
+            QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Произошла ошибка при создании файла базы данных. Ошибка: "
                                                               "на диске не хватает места для файла «%1».")
                                                    .arg(path)});
             QVERIFY(!DbIsOpen());
@@ -233,12 +233,13 @@ private slots:
         }
     }
 
-    // A disk with room for the tables but not for everything of a new file: the file is made
-    // whole, its indexes with it, or not at all, saying the disk is full.
+    // A disk with room for some of a new file but not for all of it: the file is made whole,
+    // its indexes with it, or not at all, saying the disk is full in one wording whichever
+    // step of the making met it.
     void newFileIsWholeOrNone_data()
     {
         QTest::addColumn<int>("kilobytes");
-        for (int kb = 200; kb <= 420; kb += 20)
+        for (int kb = 8; kb <= 460; kb += 8)
             QTest::newRow(qPrintable(QStringLiteral("%1 KB").arg(kb))) << kb;
     }
     void newFileIsWholeOrNone()
@@ -261,8 +262,9 @@ private slots:
             DbClose();
             return;
         }
-        QCOMPARE(msgs.count(), 1);
-        QVERIFY2(msgs.last().contains(QStringLiteral("на диске не хватает места для файла «%1»").arg(path)), qPrintable(msgs.last()));
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Произошла ошибка при создании файла базы данных. Ошибка: "
+                                                          "на диске не хватает места для файла «%1».")
+                                               .arg(path)});
         QVERIFY(!DbIsOpen());
         QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList({QStringLiteral("vuz.db*")}, QDir::Files), QStringList());
     }

@@ -1,5 +1,6 @@
 // The working file is never hidden, changed when refused, or left with our debris.
 #include "common/scriptedmessages.h"
+#include "common/smalldisk.h"
 #include "db/database.h"
 #include "db/dbcheck.h"
 #include "db/dbcreate.h"
@@ -10,12 +11,17 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTest>
 
 #include <sqlite3.h>
+
+#include <optional>
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -470,22 +476,28 @@ private slots:
     // What stands in the way of the file's own journal is said as it is, and nothing of the
     // file or the journal is touched: a read-only file (its journal would otherwise be judged
     // on a copy that could not be written and set aside), a folder the account cannot write,
-    // a journal of another account that cannot be read.
+    // a journal of another account that cannot be read, and one the account may read but not
+    // write (SQLite takes that for a file held by another program).
     void ownJournalInTheWayOfRights_data()
     {
         QTest::addColumn<int>("fileMode");
         QTest::addColumn<int>("folderMode");
         QTest::addColumn<bool>("journalOurs");
+        QTest::addColumn<int>("journalMode");
         QTest::addColumn<QString>("reason"); // %1 the file, %2 the folder, %3 the journal
-        QTest::newRow("read-only file") << 0400 << 0777 << true << "файл «%1» доступен только для чтения";
-        QTest::newRow("folder that cannot be written") << 0600 << 0555 << true << "нет прав на запись в папку «%2»";
-        QTest::newRow("another account's journal") << 0600 << 0777 << false << "нет прав на чтение журнала «%3»";
+        QTest::newRow("read-only file") << 0400 << 0777 << true << 0600 << "файл «%1» доступен только для чтения";
+        QTest::newRow("folder that cannot be written") << 0600 << 0555 << true << 0600 << "нет прав на запись в папку «%2»";
+        QTest::newRow("another account's journal") << 0600 << 0777 << false << 0600 << "нет прав на чтение журнала «%3»";
+        QTest::newRow("read-only journal") << 0600 << 0777 << true << 0400 << "журнал «%3» доступен только для чтения";
+        QTest::newRow("another account's readable journal") << 0600 << 0777 << false << 0644
+                                                            << "нет прав на запись в журнал «%3»";
     }
     void ownJournalInTheWayOfRights()
     {
         QFETCH(int, fileMode);
         QFETCH(int, folderMode);
         QFETCH(bool, journalOurs);
+        QFETCH(int, journalMode);
         QFETCH(QString, reason);
         QTemporaryDir dir;
         const QString path = madeFile(dir);
@@ -499,17 +511,103 @@ private slots:
         QVERIFY(chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
         QVERIFY(chmod(QFile::encodeName(path).constData(), mode_t(fileMode)) == 0);
         QVERIFY(chown(QFile::encodeName(journal).constData(), journalOurs ? 65534 : 0, journalOurs ? 65534 : 0) == 0);
-        QVERIFY(chmod(QFile::encodeName(journal).constData(), 0600) == 0);
+        QVERIFY(chmod(QFile::encodeName(journal).constData(), mode_t(journalMode)) == 0);
         QVERIFY(chmod(QFile::encodeName(dir.path()).constData(), mode_t(folderMode)) == 0);
-        const QString said = checkAsUnprivileged(path);
+        for (int start = 1; start <= 2; ++start) { // at every start alike
+            const QString said = checkAsUnprivileged(path);
+            QCOMPARE(said, QStringLiteral("Базу данных ") + path + QStringLiteral(" не удалось открыть: ")
+                               + QString(reason).replace(QStringLiteral("%1"), path).replace(QStringLiteral("%2"), dir.path())
+                                     .replace(QStringLiteral("%3"), journal)
+                               + QLatin1Char('.'));
+        }
         chmod(QFile::encodeName(dir.path()).constData(), 0700);
-        QCOMPARE(said, QStringLiteral("Базу данных ") + path + QStringLiteral(" не удалось открыть: ")
-                           + QString(reason).replace(QStringLiteral("%1"), path).replace(QStringLiteral("%2"), dir.path())
-                                 .replace(QStringLiteral("%3"), journal)
-                           + QLatin1Char('.'));
         QCOMPARE(fixture::fileHash(path), before);
         QCOMPARE(fixture::fileHash(journal), journalBefore);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{QStringLiteral("vuz.db"), QStringLiteral("vuz.db-journal")}));
+    }
+
+    // The file's own unfinished write (a compaction killed on a large campaign leaves a journal
+    // as large as the file) with a temporary folder too small for the copy it is tried on: it
+    // is tried beside the file and applied, and nothing of the trial is left there. Where no
+    // folder has the room, the message says how much is needed and where.
+    void ownJournalWithASmallTemporaryFolder_data()
+    {
+        QTest::addColumn<bool>("roomBeside");
+        QTest::newRow("room beside the file") << true;
+        QTest::newRow("no room anywhere") << false;
+    }
+    void ownJournalWithASmallTemporaryFolder()
+    {
+        QFETCH(bool, roomBeside);
+        SmallDisk temp(64);
+        if (!temp.ok())
+            QSKIP("a small disk of its own needs root (mount)");
+        QTemporaryDir big;
+        std::optional<SmallDisk> small;
+        if (!roomBeside) {
+            small.emplace(8192);
+            QVERIFY(small->ok());
+        }
+        const QString path = roomBeside ? big.filePath(QStringLiteral("vuz.db")) : small->filePath(QStringLiteral("vuz.db"));
+        {
+            ScriptedMessages quiet;
+            QVERIFY(DbCreate(path));
+            QVERIFY(Exec(Db(), applicantsSql(1, 3000, QStringLiteral("Иванов"))));
+            DbClose();
+        }
+        QVERIFY(leaveUnfinished(path, QStringLiteral("journal"),
+                                {QStringLiteral("UPDATE Abit SET Fam='Убитый'"), applicantsSql(5001, 7000, QStringLiteral("Новый"))}));
+        const QString journal = path + QStringLiteral("-journal");
+        QVERIFY(QFileInfo(journal).size() > 64 * 1024);
+        const QString folder = QFileInfo(path).absolutePath();
+        if (roomBeside) { // the trial copy of a start killed during its trial
+            QFile stale(path + QStringLiteral(".part-4999999-0a1b2c3d"));
+            QVERIFY(stale.open(QIODevice::WriteOnly) && stale.write(QByteArray(4096, 'x')) == 4096);
+        }
+        const QByteArray tempDir = QFile::encodeName(QFileInfo(temp.filePath(QStringLiteral("x"))).absolutePath());
+        const QByteArray oldTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", tempDir);
+        const auto restore = qScopeGuard([&] {
+            if (oldTemp.isEmpty())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", oldTemp);
+        });
+        // The disk of the file keeps less room than a copy of the file and its journal takes.
+        if (!roomBeside) {
+            QFile pad(small->filePath(QStringLiteral("pad")));
+            QVERIFY(pad.open(QIODevice::WriteOnly));
+            const qint64 keep = QFileInfo(path).size() + QFileInfo(journal).size() / 2;
+            QStorageInfo disk(folder);
+            QVERIFY(pad.write(QByteArray(int(std::max<qint64>(0, disk.bytesAvailable() - keep)), '\0')) >= 0);
+        }
+        const QByteArray before = fixture::fileHash(path);
+        const QByteArray journalBefore = fixture::fileHash(journal);
+        for (int start = 1; start <= (roomBeside ? 1 : 2); ++start) {
+            ScriptedMessages msgs;
+            if (roomBeside) {
+                QVERIFY(DbCheck(path, false));
+                QCOMPARE(msgs.texts(), QStringList());
+                QCOMPARE(fixture::valueOn(path, QStringLiteral("SELECT COUNT(*) FROM Abit WHERE Fam='Иванов'")).toInt(), 3000);
+                QCOMPARE(fixture::valueOn(path, QStringLiteral("SELECT COUNT(*) FROM Abit")).toInt(), 3000);
+                QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("vuz.db")});
+            } else {
+                QVERIFY(!DbCheck(path, false));
+                QCOMPARE(msgs.count(), 1);
+                const QRegularExpression said(
+                    QStringLiteral("^Рядом с файлом базы данных «%1» найден журнал незавершённой записи «%2», но проверить, "
+                                   "подходит ли он к этому файлу, не удалось: для копии нужно около \\d+ МБ, а столько места "
+                                   "нет ни во временной папке «%3», ни в папке файла «%4»\\. Файл не открыт и оставлен без "
+                                   "изменений; запустите программу \"Абиториум\" заново, когда причина будет устранена\\.$")
+                        .arg(QRegularExpression::escape(path), QRegularExpression::escape(journal),
+                             QRegularExpression::escape(QString::fromLocal8Bit(tempDir)), QRegularExpression::escape(folder)));
+                QVERIFY2(said.match(msgs.last()).hasMatch(), qPrintable(msgs.last()));
+                QCOMPARE(fixture::fileHash(path), before);
+                QCOMPARE(fixture::fileHash(journal), journalBefore);
+                QCOMPARE(QDir(folder).entryList({QStringLiteral("vuz.db*")}, QDir::Files),
+                         (QStringList{QStringLiteral("vuz.db"), QStringLiteral("vuz.db-journal")}));
+            }
+        }
     }
 
     // Starts racing over a journal that does not fit: exactly one keeps it aside and runs;

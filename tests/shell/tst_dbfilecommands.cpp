@@ -448,7 +448,9 @@ private slots:
         QCOMPARE(asked, 1);
         QCOMPARE(messages.count(), 3);
         QVERIFY(messages.shown().at(0).text.startsWith(QStringLiteral("Файл базы данных «%1» не найден").arg(gone)));
-        QVERIFY2(messages.shown().at(1).text.startsWith(QStringLiteral("Возникли непредвиденные ошибки")),
+        QVERIFY2(messages.shown().at(1).text.startsWith(
+                     QStringLiteral("Файл базы данных %1 не является базой данных! Продолжение работы с этим файлом невозможно.")
+                         .arg(text)),
                  qPrintable(messages.shown().at(1).text));
         QCOMPARE(messages.shown().at(2).text, messages.shown().at(0).text);
         QVERIFY(!DbIsOpen());
