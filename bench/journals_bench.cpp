@@ -134,7 +134,7 @@ int main(int argc, char *argv[])
             {"Количество заявлений и конкурс", [&] { ProduceReportTable(ColZayvReport(today, year), year); }},
             {"Отчет по свидетельствам ЕГЭ", [&] { ProduceReportTable(EgeReport(year, 0), year); }},
             {"Результаты вступительных испытаний", [&] { ProduceReportTable(RezIspReport(today, year), year); }},
-            {"Итоги приема", [&] { ProduceReportTable(ItogiReport(today)); }},
+            {"Итоги приема", [&] { ProduceReportTable(ItogiReport(today, year), year); }},
             {"Рейтинг по аттестату", [&] { ProduceReportTable(ReitingReport(today, year), year); }},
             {"Отчет по половому признаку", [&] { ProduceReportTable(PolReport(today, year), year); }},
             {"Отчет по возрастному признаку", [&] { ProduceReportTable(VozrastReport(today, year), year); }},

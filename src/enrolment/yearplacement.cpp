@@ -70,7 +70,7 @@ struct Year
     std::unordered_map<qint64, bool> passFail;                 // disciplines
     std::map<std::pair<Direction, qint64>, qint64> plan;       // (direction, kind) -> places
     KindOrder kinds;
-    std::map<qint64, QString> budgetNames, specNames;
+    std::map<qint64, QString> budgetNames, specNames, profNames, foNames;
 };
 
 bool ReadYear(Work &w, int year, ZachMode mode, Year *y)
@@ -189,6 +189,12 @@ bool ReadYear(Work &w, int year, ZachMode mode, Year *y)
     if (w.select(q, QStringLiteral("SELECT ID, Naim FROM Spec")))
         while (q.next())
             y->specNames[q.value(0).toLongLong()] = q.value(1).toString().trimmed();
+    if (w.select(q, QStringLiteral("SELECT ID, Naim FROM Profile")))
+        while (q.next())
+            y->profNames[q.value(0).toLongLong()] = q.value(1).toString().trimmed();
+    if (w.select(q, QStringLiteral("SELECT ID, Naim FROM FO")))
+        while (q.next())
+            y->foNames[q.value(0).toLongLong()] = q.value(1).toString().trimmed();
 
     std::unordered_map<qint64, size_t> orderAt;
     for (size_t i = 0; i < y->orders.size(); ++i)
@@ -304,6 +310,32 @@ struct Placement
     std::vector<const Application *> applicationOf; // per input row: the application it stands for
 };
 
+// A direction as a reason names it: with the profile and the form of study of its order where
+// the year has several orders of that direction, which the name alone does not tell apart.
+QString OrderName(const Year &y, const Direction &d)
+{
+    const auto name = [](const std::map<qint64, QString> &names, qint64 id) {
+        const auto it = names.find(id);
+        return it == names.end() ? QString() : it->second;
+    };
+    QStringList parts{name(y.specNames, d.spec)};
+    bool several = false, profiled = false;
+    for (const Order &o : y.orders)
+        if (o.direction.spec == d.spec && o.direction.step == d.step) {
+            several = several || !(o.direction == d);
+            profiled = profiled || o.direction.prof != 0;
+        }
+    if (several) {
+        if (d.prof != 0)
+            parts << QStringLiteral("профиль «") + name(y.profNames, d.prof) + QStringLiteral("»");
+        else if (profiled)
+            parts << QStringLiteral("профиль не указан");
+        if (const QString fo = name(y.foNames, d.fo); !fo.isEmpty())
+            parts << fo.toLower() + QStringLiteral(" форма обучения");
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
 const Application *ApplicationFor(const Applicant &a, const Direction &d, qint64 budget, qint64 *index)
 {
     for (size_t i = 0; i < a.applications.size(); ++i)
@@ -396,7 +428,7 @@ bool Run(Work &w, int year, ZachMode mode, const OrderAsShown &shown, Placement 
         if (!there || p->in.rows[at->second].held)
             o.why = QStringLiteral("зачислен(а) в другом конкурсе");
         else
-            o.why = PassesOnPriority(there->priority, y.specNames.count(there->direction.spec) ? y.specNames.at(there->direction.spec) : QString(),
+            o.why = PassesOnPriority(there->priority, OrderName(y, there->direction),
                                      y.budgetNames.count(there->budget) ? y.budgetNames.at(there->budget) : QString());
     }
     return true;

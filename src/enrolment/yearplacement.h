@@ -74,5 +74,6 @@ QString RefusalOf(const RowFacts &f);
 QString NoResultReason(const EntranceTest &t);
 
 // The reason of a row whose applicant the placement puts on an application he prefers:
-// "проходит по приоритету 1: Химия, Бюджет".
+// "проходит по приоритету 1: Химия, Бюджет"; a direction of several orders named with the
+// order's profile and form of study.
 QString PassesOnPriority(int priority, const QString &direction, const QString &kind);

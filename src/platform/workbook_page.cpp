@@ -31,9 +31,11 @@ const char *const TitlesName = "_xlnm.Print_Titles";
 // LibreOffice draws a unit as the default font's digit (Calibri 11: 7.44 pixels) and adds no
 // padding, a little wider than Excel for a wide column.
 constexpr double ReaderDigitPixels = 7.44;
-// What the reader keeps clear of a cell's sides before it wraps the text: a text that leaves
-// less room than this goes onto a second line.
-constexpr double CellMarginPixels = 8.5;
+// The room the reader gives a cell's text before it wraps it, as measured on its pages
+// (kerned texts of Calibri 11 in columns 5 to 40 units wide): 7.368 pixels a unit less 2.5,
+// less 1.5 more for where it rounds the letters' places.
+constexpr double ReaderRoomPixels = 7.368;
+constexpr double CellMarginPixels = 4;
 // The reader's lines of wrapped text, in ems of the font (Calibri's and Times' alike).
 constexpr double LineEms = 1.15;
 
@@ -170,6 +172,18 @@ double EmWidth(char32_t c)
     return 0.5;
 }
 
+// How much closer the look's face draws c after prev, in ems (0 or less); in a face of
+// neither table the lesser of the two.
+double KernEm(char32_t prev, char32_t c, const TextLook &look)
+{
+    const int a = FaceIndex(prev), b = FaceIndex(c);
+    if (a < 0 || b < 0)
+        return 0;
+    const int bold = look.bold ? 1 : 0;
+    const int calibri = ReaderKern(bold, a, b), times = ReaderKern(2 + bold, a, b);
+    return (look.face == Face::Calibri ? calibri : look.face == Face::Times ? times : std::max(calibri, times)) / 1000.0;
+}
+
 // A character's width in ems as the look's face draws it.
 double CharEm(char32_t c, const TextLook &look)
 {
@@ -193,9 +207,22 @@ double WidestEm(char32_t c)
 
 struct Measure
 {
-    std::vector<double> words; // widths of the words, in column units
+    std::vector<double> words; // widths of the words, in column units; a hyphenated word in its parts
+    std::vector<bool> joined;  // a part after a hyphen, no blank before it (empty: no such part)
     double whole = 0;          // the widest line as written (its own line breaks), in units
     double space = 0;          // a blank's width, in units
+
+    bool joinedAt(std::size_t i) const { return i < joined.size() && joined[i]; }
+    // The widest word, a hyphenated one whole.
+    double longestWord() const
+    {
+        double longest = 0, word = 0;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            word = joinedAt(i) ? word + words[i] : words[i];
+            longest = std::max(longest, word);
+        }
+        return longest;
+    }
 };
 
 // The next character of UTF-8 text at i, i moved past it.
@@ -231,10 +258,18 @@ Measure MeasureText(std::string_view utf8, const TextLook &look)
     const double unitsPerEm = UnitsPerEm(look);
     m.space = CharEm(U' ', look) * unitsPerEm;
     double word = 0, line = 0;
+    bool afterHyphen = false;
+    char32_t prev = U' ';
     auto endWord = [&] {
-        if (word > 0)
+        if (word > 0) {
             m.words.push_back(word * unitsPerEm);
+            if (afterHyphen || !m.joined.empty())
+                m.joined.resize(m.words.size(), false);
+            if (afterHyphen)
+                m.joined.back() = true;
+        }
         word = 0;
+        afterHyphen = false;
     };
     for (std::size_t i = 0; i < utf8.size();) {
         const char32_t c = NextChar(utf8, i);
@@ -242,15 +277,26 @@ Measure MeasureText(std::string_view utf8, const TextLook &look)
             endWord();
             m.whole = std::max(m.whole, line * unitsPerEm);
             line = 0;
+            prev = U' ';
             m.words.push_back(-1); // a forced break
             continue;
         }
-        const double w = CharEm(c, look);
+        // The reader kerns the letters of a word ("Та" closer than "Т" and "а" apart).
+        const double w = CharEm(c, look) + (prev != U' ' && c != U' ' ? KernEm(prev, c, look) : 0);
+        prev = c;
         line += w;
-        if (c == U' ')
+        if (c == U' ') {
             endWord();
-        else
-            word += w;
+            continue;
+        }
+        word += w;
+        // The reader may break a line after a hyphen inside a word ("Петрова-Водкина"), not
+        // before a figure ("7-10") nor after a hyphen that starts the word.
+        if ((c == U'-' || c == U'\u2010') && word > w && i < utf8.size() && utf8[i] != ' ' && utf8[i] != '\n'
+            && utf8[i] != '\r' && (utf8[i] < '0' || utf8[i] > '9')) {
+            endWord();
+            afterHyphen = true;
+        }
     }
     endWord();
     m.whole = std::max(m.whole, line * unitsPerEm);
@@ -278,23 +324,26 @@ double OneLineWidth(const SharedStrings &strings, std::uint32_t idx, double unit
     return line >= 0 ? line * unitsPerEm : std::numeric_limits<double>::quiet_NaN();
 }
 
-// Lines the text takes in a cell `width` units wide, words wrapped at blanks.
+// Lines the text takes in a cell `width` units wide, words wrapped at blanks and after
+// their hyphens, as the reader wraps them.
 int LinesIn(const Measure &m, double width)
 {
     const double space = m.space;
     int lines = 1;
     double used = 0;
-    for (double w : m.words) {
+    for (std::size_t i = 0; i < m.words.size(); ++i) {
+        const double w = m.words[i];
         if (w < 0) {
             ++lines;
             used = 0;
             continue;
         }
-        if (used > 0 && used + space + w > width) {
+        const double gap = used > 0 && !m.joinedAt(i) ? space : 0;
+        if (used > 0 && used + gap + w > width) {
             ++lines;
             used = w;
         } else {
-            used += (used > 0 ? space : 0) + w;
+            used += gap + w;
         }
         // A word wider than the cell breaks over as many lines as it needs.
         while (used > width && width > 0) {
@@ -630,7 +679,7 @@ void Worksheet::MakeLegible(int minScale)
         double w = 0;
         for (int c = span.col1; c <= span.col2; ++c)
             w += c <= lastCol ? columnWidth[std::size_t(c)] : ColumnWidth(c);
-        return (w * ReaderDigitPixels - CellMarginPixels) / PixelsPerUnit;
+        return (w * ReaderRoomPixels - CellMarginPixels) / PixelsPerUnit;
     };
     auto isCovered = [&](int r, int c) {
         for (const CellRange &m : s.merges)
@@ -690,10 +739,7 @@ void Worksheet::MakeLegible(int minScale)
             if (OneLineWidth(d->strings, cell.idx, UnitsPerEm(look)) + 0.6 <= spanWidth(span) || (fewMerges && isCovered(r, cell.col)))
                 continue;
             const Measure &m = measure(cell, look);
-            double longest = 0;
-            for (double w : m.words)
-                longest = std::max(longest, w);
-            longest = std::min(longest + 0.6, LongestWordUnits);
+            const double longest = std::min(m.longestWord() + 0.6, LongestWordUnits);
             const double missing = longest - spanWidth(span);
             if (missing > 0)
                 widen[std::size_t(span.col2)] = std::max(widen[std::size_t(span.col2)], missing);
@@ -745,8 +791,7 @@ void Worksheet::MakeLegible(int minScale)
                     if (look.rotated || !span.isSingleCell() || (fewMerges && isCovered(r, cell.col)))
                         continue;
                     const Measure &m = measure(cell, look);
-                    for (double w : m.words)
-                        f = std::max(f, std::min(w + 0.6, LongestWordUnits));
+                    f = std::max(f, std::min(m.longestWord() + 0.6, LongestWordUnits));
                     if (!look.bold) // headings wrap anyway
                         lines[std::size_t(cell.col)].push_back(m.whole + 0.6);
                 }

@@ -805,6 +805,15 @@ private slots:
             << QList<double>{12, 12, 15, 12, 13.5} << 1;
         QTest::newRow("a bold heading") << QStringLiteral("Направление (специальность)") << true
                                         << QList<double>{14, 14, 12} << 1;
+        // The reader breaks a line after a hyphen too, which leaves the ends of lines short.
+        const QString hyphenated = QStringLiteral("Константинопольская-Переяславская-Христорождественская Александра-Мария Вячеславовна");
+        QTest::newRow("a hyphenated name in 26") << hyphenated << false << QList<double>{26} << 5;
+        QTest::newRow("a hyphenated name in 35") << hyphenated << false << QList<double>{35} << 3;
+        QTest::newRow("a hyphenated name in 44") << hyphenated << false << QList<double>{44} << 3;
+        QTest::newRow("a hyphenated name in 50") << hyphenated << false << QList<double>{50} << 2;
+        // Names just inside their column as the reader kerns them ("Та") and gives them room.
+        QTest::newRow("a name of one line") << QStringLiteral("Новиков Матвей Алексеевич") << false << QList<double>{25} << 1;
+        QTest::newRow("a kerned name of one line") << QStringLiteral("Волкова Татьяна Николаевна") << false << QList<double>{25.25} << 1;
         QTest::newRow("a reason of three lines") << reason << false << QList<double>{50} << 3;
         QTest::newRow("the reason over two columns") << reason << false << QList<double>{35, 35} << 2;
     }

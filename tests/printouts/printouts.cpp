@@ -107,6 +107,16 @@ bool overflowingApplicant(qint64 abitId)
                                   " DadFIO = 'Иванов Пётр Сергеевич', MomFIO = 'Иванова Мария Ивановна',"
                                   " DadW = 'АО \"Тверьэнерго\", инженер', MomW = 'МБОУ СОШ № 12, учитель' WHERE ID = ?"),
                    {abitId});
+    // A name wider than its cells that the reader breaks at its hyphens, and phones with an
+    // e-mail too long for one line at a readable size.
+    ok = ok && run(QStringLiteral("UPDATE Abit SET Fam = 'Константинопольская-Переяславская-Христорождественская',"
+                                  " Name = 'Александра-Мария', Otch = 'Вячеславовна', pol = 1,"
+                                  " Tel = '+7 (912) 345-67-89, +7 (4822) 34-24-52 (дом.), +7 (920) 158-44-07 (раб.)',"
+                                  " email = 'konstantinopolskaya.aleksandra-maria@tverskoy-universitet.example.ru' WHERE ID = ?"),
+                   {abitId})
+         && run(QStringLiteral("UPDATE PADEG SET FamARod = 'Константинопольской-Переяславской-Христорождественской',"
+                               " ImARod = 'Александры-Марии', OtchARod = 'Вячеславовны' WHERE IDAb = ?"),
+                {abitId});
     // A passport series with its leading zero, which a figure would lose.
     ok = ok && run(QStringLiteral("UPDATE SdDoc SET sDoc = '0412' WHERE idAb = ? AND idDoc IN (SELECT ID FROM Doc WHERE Naim LIKE '%аспорт%')"),
                    {abitId});

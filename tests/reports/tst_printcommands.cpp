@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -140,7 +141,7 @@ private slots:
                                                 "ВГ 0042", "3 (подлинников 3, копий 0)", "Сидорова А.И."};
         QTest::newRow("individual sheet") << PrintMember::IndVedomost << "Индивидуальная ведомость №0125.xlsx"
                                           << QStringList{"ИНДИВИДУАЛЬНАЯ ЭКЗАМЕНАЦИОННАЯ ВЕДОМОСТЬ", "История",
-                                                         "Основное", "10.07.2013", "80", "0125, 77"};
+                                                         "Основное", "2013-07-10", "80", "0125, 77"};
         QTest::newRow("application form, variant 3") << PrintMember::ZayavlenieNovoe
                                                      << "Заявление ВПО с выпиской из приказа №0125.xlsx"
                                                      << QStringList{"ВЫПИСКА ИЗ ПРИКАЗА О ЗАЧИСЛЕНИИ", "Иванова"};
@@ -287,9 +288,19 @@ private slots:
     {
         QVERIFY(TestSql::run(QStringLiteral("UPDATE Exam SET Ocenka = '53', zpoint = 57, OcenkaAp = '57', ProtocolAp = '12'")));
         ScriptedMessages msgs;
-        const QString sheet = joined(ReadBack::of(PrintDocumentForm(19, 1)));
+        const QString path = PrintDocumentForm(19, 1);
+        const QString sheet = joined(ReadBack::of(path));
         QVERIFY2(sheet.contains(QStringLiteral("Балл апелляции|№ протокола апелляции|Баллы")), qPrintable(sheet));
         QVERIFY2(sheet.contains(QStringLiteral("|53|57|12|57")), qPrintable(sheet));
+        // The score right-aligned, its protocol centred beside it: not one figure «57 12».
+        Workbook book;
+        QVERIFY(book.Open(path));
+        const Worksheet &ws = book.ActiveSheet();
+        const int head = rowWith(ws, 1, QStringLiteral("№"));
+        QVERIFY(head > 0);
+        QCOMPARE(ws.Text(head, 8), QStringLiteral("№ протокола апелляции"));
+        QCOMPARE(ws.Format(head + 1, 7).horizontalAlignment, int(xlHAlignRight));
+        QCOMPARE(ws.Format(head + 1, 8).horizontalAlignment, int(xlHAlignCenter));
         for (PrintMember m : {PrintMember::Kartochka, PrintMember::IndVedomost}) {
             const QString text = joined(ReadBack::of(RunPrintMember(m, {3, 1, 0})));
             QVERIFY2(text.contains(QStringLiteral("|53|57|апелляция, протокол № 12")), qPrintable(text));
@@ -311,7 +322,7 @@ private slots:
         QVERIFY(rb.ok);
         const QString text = joined(rb);
         QVERIFY2(text.contains(QStringLiteral("8 (подлинников 8, копий 0)")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("Дата: 21.06.2013")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("2013-06-21 00:00:00")), qPrintable(text)); // a date cell
         // From whom: the genitive the declension stored.
         QVERIFY2(text.contains(QStringLiteral("Получены от:||Иванова Ивана Ивановича")), qPrintable(text));
         Workbook back;
@@ -322,6 +333,10 @@ private slots:
             if (s.Text(r, 6) == QStringLiteral("Кол-во"))
                 head = r;
         QVERIFY(head > 0);
+        bool dated = false;
+        for (int r = head; r <= s.LastRow(); ++r)
+            dated = dated || (s.Value(r, 1).kind == CellKind::Date && s.Format(r, 1).numberFormat == QStringLiteral("\"Дата: \"dd.mm.yyyy"));
+        QVERIFY(dated);
         QCOMPARE(s.Value(head + 1, 6).kind, CellKind::Number);
         QCOMPARE(s.Text(head + 1, 6), QStringLiteral("6"));
         QCOMPARE(s.Format(head + 1, 6).horizontalAlignment, int(xlHAlignRight));
@@ -650,6 +665,49 @@ private slots:
         QCOMPARE(seen, looks);
     }
 
+    // The forms of one applicant write their days as dates, as the list prints and journals do:
+    // a labelled day beside its label, a table's days under its heading "Дата".
+    void formDates_data()
+    {
+        QTest::addColumn<int>("member");
+        QTest::addColumn<QStringList>("labels"); // each: the day in the first cell right of it
+        QTest::addColumn<int>("tables");         // headings "Дата" with a day under them
+        QTest::newRow("card") << int(PrintMember::Kartochka) << QStringList{"Дата регистрации:", "Дата рождения:"} << 2;
+        QTest::newRow("receipt") << int(PrintMember::Raspiska) << QStringList{} << 1;
+        QTest::newRow("individual sheet") << int(PrintMember::IndVedomost) << QStringList{} << 1;
+    }
+    void formDates()
+    {
+        QFETCH(int, member);
+        QFETCH(QStringList, labels);
+        QFETCH(int, tables);
+        ScriptedMessages msgs;
+        Workbook book;
+        QVERIFY(book.Open(RunPrintMember(PrintMember(member), {3, 1, 0})));
+        const Worksheet &ws = book.ActiveSheet();
+        auto isDay = [&](int r, int c) {
+            return ws.Value(r, c).kind == CellKind::Date && ws.Format(r, c).numberFormat.endsWith(QStringLiteral("dd.mm.yyyy"));
+        };
+        int headings = 0, days = 0;
+        for (int r = 1; r <= ws.LastRow(); ++r)
+            for (int c = 1; c <= ws.LastColumn(); ++c) {
+                const QString t = ws.Text(r, c);
+                if (t == QStringLiteral("Дата")) {
+                    ++headings;
+                    QVERIFY2(isDay(r + 1, c), qPrintable(QStringLiteral("under «Дата» at %1:%2: %3").arg(r).arg(c).arg(ws.Text(r + 1, c))));
+                }
+                if (labels.contains(t)) {
+                    int v = c + 1;
+                    while (v < ws.LastColumn() && ws.Text(r, v).isEmpty())
+                        ++v;
+                    QVERIFY2(isDay(r, v), qPrintable(t + QStringLiteral(" ") + ws.Text(r, v)));
+                    ++days;
+                }
+            }
+        QCOMPARE(headings, tables);
+        QCOMPARE(days, int(labels.size()));
+    }
+
     // The card writes the certificate average as a number with two decimals, as every printout does,
     // and an exam's grade as the number it is, as the individual sheet does.
     void cardFigures_data()
@@ -727,6 +785,40 @@ private slots:
         else
             QVERIFY2(ws.RowHeight(row) >= lines * 11 * 1.15 && ws.RowHeight(row) <= lines * 11 * 1.25 + 4,
                      qPrintable(QString::number(ws.RowHeight(row))));
+    }
+
+    // Phones and an e-mail too long to be drawn at a readable size on one line wrap instead,
+    // each number whole on its line; a short line stays one line.
+    void cardPhonesReadable_data()
+    {
+        QTest::addColumn<QString>("phones");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("two phones") << "+7 (912) 345-67-89, +7 (4822) 34-24-52 (дом.)" << "" << 1;
+        QTest::newRow("three phones and a long e-mail")
+            << "+7 (912) 345-67-89, +7 (4822) 34-24-52 (дом.), +7 (920) 158-44-07 (раб.)"
+            << "konstantinopolskaya.aleksandra-maria@tverskoy-universitet.example.ru" << 3;
+    }
+    void cardPhonesReadable()
+    {
+        QFETCH(QString, phones);
+        QFETCH(QString, email);
+        QFETCH(int, lines);
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Abit SET Tel = ?, email = ? WHERE ID = 1"), {phones, email}));
+        ScriptedMessages msgs;
+        Workbook book;
+        QVERIFY(book.Open(RunPrintMember(PrintMember::Kartochka, {3, 1, 0})));
+        const Worksheet &ws = book.ActiveSheet();
+        const int row = rowWith(ws, 1, QStringLiteral("Телефон, эл. почта:"));
+        QVERIFY(row > 0);
+        const QString text = ws.Text(row, 4);
+        QCOMPARE(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')),
+                 QStringList({phones, email}).filter(QRegularExpression(QStringLiteral("\\S"))).join(QStringLiteral(", ")));
+        QCOMPARE(text.count(QLatin1Char('\n')) + 1, lines);
+        QCOMPARE(ws.Format(row, 4).shrinkToFit, lines == 1);
+        QCOMPARE(ws.Format(row, 4).wrapText, lines > 1);
+        if (lines > 1)
+            QVERIFY2(ws.RowHeight(row) >= lines * 11 * 1.15, qPrintable(QString::number(ws.RowHeight(row))));
     }
 
     // However many applications and documents push the card's tables down, a table's caption

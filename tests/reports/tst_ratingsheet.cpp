@@ -553,23 +553,40 @@ private slots:
     // Printed before any enrolment, the lists say what the placement of the year will do: the
     // applicant placed on his first choice elsewhere is not «рекомендован(а)» here, and the place
     // goes to the next, whose first choice this is.
+    // A direction of two orders (two profiles) is named with the order's profile and form.
+    void recommendedListsFollowPriorities_data()
+    {
+        QTest::addColumn<qint64>("profile");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("one order") << qint64(0) << QStringLiteral("Химия");
+        QTest::newRow("two orders") << qint64(1) << QStringLiteral("Химия, профиль «Органическая химия», очная форма обучения");
+    }
     void recommendedListsFollowPriorities()
     {
+        QFETCH(qint64, profile);
+        QFETCH(QString, named);
         QVERIFY(run(QStringLiteral("INSERT INTO Spec (ID, Naim, Code) VALUES (2, 'Химия', '020100')")));
-        QVERIFY(order(2, 2));
-        QVERIFY(test(1, 1, {}, 2026, 2));
-        QVERIFY(plan(1, 1, 2));
+        QVERIFY(run(QStringLiteral("INSERT INTO Profile (ID, idSpec, Naim) VALUES (1, 2, 'Органическая химия'), (2, 2, 'Аналитическая химия')")));
+        QVERIFY(order(2, 2, profile));
+        if (profile) {
+            QVERIFY(order(3, 2, 2));
+            QVERIFY(plan(1, 1, 2, 2));
+            QVERIFY(test(1, 1, {}, 2026, 2, 2));
+        }
+        QVERIFY(test(1, 1, {}, 2026, 2, profile));
+        QVERIFY(plan(1, 1, 2, profile));
         QVERIFY(abit(11, 4.0, 12));
         QVERIFY(doc(11));
         QVERIFY(exam(11, 1, 95));
         QVERIFY(cert(11, 2, 95));
         QVERIFY(exam(11, 4, 1));
-        QVERIFY(app(11, 1, 2, 0, 1)); // Химия first
+        QVERIFY(app(11, 1, 2, profile, 1)); // Химия first
         QVERIFY(app(11, 1, 1, 0, 3)); // this direction his third choice
         QCOMPARE(ZachListFill(Db(), 1, ZachMode::Exams).outcome, FillResult::Built);
         QCOMPARE(ZachListFill(Db(), 2, ZachMode::Exams).outcome, FillResult::Built);
         QCOMPARE(budgetRows(5), (QStringList{QStringLiteral("1|3|Фамилия3 Имя|110|Зачисление вне конкурса: Дети-сироты, дети без попечения родителей|рекомендован(а)"),
-                                    QStringLiteral("2|11|Фамилия11 Имя|190|Зачисление на конкурсной основе|проходит по приоритету 1: Химия, Бюджет субъектов РФ"),
+                                    QStringLiteral("2|11|Фамилия11 Имя|190|Зачисление на конкурсной основе|проходит по приоритету 1: ") + named
+                                        + QStringLiteral(", Бюджет субъектов РФ"),
                                     QStringLiteral("3|2|Фамилия2 Имя|165|Зачисление на конкурсной основе|рекомендован(а)"),
                                     QStringLiteral("4|4|Фамилия4 Имя|150|Зачисление на конкурсной основе|рекомендован(а)"),
                                     QStringLiteral("5|1|Фамилия1 Имя|150|Зачисление на конкурсной основе|не прошел(ла) по конкурсу")}));

@@ -414,7 +414,8 @@ private slots:
 
     void admissionResults()
     {
-        const ReportTable t = ItogiReport(QDate(2012, 9, 1));
+        const ReportTable t = ItogiReport(QDate(2012, 9, 1), 2012);
+        QCOMPARE(t.subtitle, QStringLiteral("абитуриенты 2012 года поступления, по состоянию на 01.09.2012"));
         QCOMPARE(rowsOf(t), (QStringList{
                                 "H: Форма обучения: Очная",
                                 "D: 030501|Юриспруденция|7|0|0|0|0|-|7|0|0",
@@ -570,11 +571,13 @@ private slots:
         QTest::newRow("rating") << 2;
         QTest::newRow("sex") << 3;
         QTest::newRow("age") << 4;
+        QTest::newRow("results") << 5;
     }
     void reportsOfOneIntake()
     {
         QFETCH(int, report);
-        ReportTable (*const reports[])(const QDate &, int) = {ColZayvReport, RezIspReport, ReitingReport, PolReport, VozrastReport};
+        ReportTable (*const reports[])(const QDate &, int) = {ColZayvReport, RezIspReport, ReitingReport, PolReport, VozrastReport,
+                                                              ItogiReport};
         const ReportTable before = reports[report](QDate(2012, 8, 1), 2012);
         QVERIFY(before.rows.size() > 1);
         QVERIFY2(before.subtitle.startsWith(QStringLiteral("абитуриенты 2012 года поступления, по состоянию на 01.08.2012")),
@@ -588,6 +591,9 @@ private slots:
         QVERIFY(TestSql::run(QStringLiteral("INSERT INTO PriorSpec (idAb, idSpec, idBudget, idFO) VALUES (8, 1, 1, ?), (8, 2, 1, ?)"),
                              {JournalFixture::fo("Очная"), JournalFixture::fo("Очная")}));
         QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Exam (idVedom, idAb, zpoint) VALUES (1, 8, 30), (3, 8, 95)")));
+        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO PrZach (ID, prikaz, dZach, idFO, idSpec, idStep) VALUES (2, '9-к', '2011-08-01', ?, 1, 1)"),
+                             {JournalFixture::fo("Очная")}));
+        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO SpZach (idAb, idPrz, idBudget, Abzach) VALUES (8, 2, 1, 1)")));
         const ReportTable after = reports[report](QDate(2012, 8, 1), 2012);
         QCOMPARE(rowsOf(after), rowsOf(before));
         QVERIFY(rowsOf(reports[report](QDate(2012, 8, 1), 2011)) != rowsOf(before));
@@ -643,7 +649,7 @@ private slots:
         QTest::newRow("applications") << 0 << "Количество заявлений и конкурс в 2012 - 2013 учебном году.xlsx" << "КОЛИЧЕСТВО ЗАЯВЛЕНИЙ И КОНКУРС";
         QTest::newRow("certificates") << 1 << "Отчет по свидетельствам ЕГЭ в 2012 - 2013 учебном году.xlsx" << "ОТЧЕТ ПО СВИДЕТЕЛЬСТВАМ ЕГЭ";
         QTest::newRow("tests") << 2 << "Результаты вступительных испытаний в 2012 - 2013 учебном году.xlsx" << "РЕЗУЛЬТАТЫ ВСТУПИТЕЛЬНЫХ ИСПЫТАНИЙ";
-        QTest::newRow("results") << 3 << "Итоги приема.xlsx" << "ИТОГИ ПРИЕМА";
+        QTest::newRow("results") << 3 << "Итоги приема в 2012 - 2013 учебном году.xlsx" << "ИТОГИ ПРИЕМА";
         QTest::newRow("rating") << 4 << "Рейтинг по аттестату в 2012 - 2013 учебном году.xlsx" << "РЕЙТИНГ ПО СРЕДНЕМУ БАЛЛУ АТТЕСТАТА";
         QTest::newRow("sex") << 5 << "Отчет по половому признаку в 2012 - 2013 учебном году.xlsx" << "СОСТАВ ПОСТУПАЮЩИХ ПО ПОЛУ";
         QTest::newRow("age") << 6 << "Отчет по возрастному признаку в 2012 - 2013 учебном году.xlsx" << "СОСТАВ ПОСТУПАЮЩИХ ПО ВОЗРАСТУ";

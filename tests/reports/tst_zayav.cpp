@@ -287,7 +287,7 @@ private slots:
     {
         const ZayavData d = LoadZayavData(1);
         QCOMPARE(d.certificates.size(), 3);
-        QCOMPARE(CertificateDataCell(d.certificates.at(0)), QStringLiteral(" номер: 123 дата выдачи: 10.06.2013"));
+        QCOMPARE(CertificateDataCell(d.certificates.at(0)), QStringLiteral("Номер: 123 дата выдачи: 10.06.2013"));
         QCOMPARE(CertificateDataCell(d.certificates.at(1)), QStringLiteral("Серия: 77 номер: 456"));
         QCOMPARE(CertificateDataCell(d.certificates.at(2)), QStringLiteral(" "));
         QCOMPARE(CertificateOlympiadCell(d.certificates.at(0)), QStringLiteral(" "));
@@ -319,6 +319,9 @@ private slots:
         QCOMPARE(s.Text(8, 3), QStringLiteral("65,5"));
         QCOMPARE(s.Text(9, 2), QStringLiteral("Обществознание"));
         QCOMPARE(s.Text(9, 1), QStringLiteral("*"));
+        // One format for the points, as the card's: 72,0 above 65,5.
+        for (int r : {7, 8, 9})
+            QCOMPARE(s.Format(r, 3).numberFormat, QStringLiteral("0.0"));
         QCOMPARE(s.Text(10, 1), QStringLiteral("Итог"));
         QCOMPARE(s.Text(10, 2), QStringLiteral("21"));
         // The leftover tag moved below the original area by the inserted rows is cleared too.

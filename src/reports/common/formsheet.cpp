@@ -63,6 +63,15 @@ void FormSheet::numberLine(const QString &label, double value, int labelColumns,
         m_sheet.SetNumberFormat(v, format);
 }
 
+void FormSheet::dateLine(const QString &label, const QDate &day, int labelColumns)
+{
+    line(label, QStringLiteral(" "), labelColumns);
+    if (!day.isValid())
+        return;
+    m_sheet.SetDate(m_row, labelColumns + 1, day);
+    m_sheet.SetHorizontalAlignment(CellRange(m_row, labelColumns + 1, m_row, std::max(m_columns, labelColumns + 1)), xlHAlignLeft);
+}
+
 namespace {
 
 // A score or a count as the table holds it ("65,5", "88"): a number, or nothing.
@@ -76,7 +85,7 @@ std::optional<double> NumberOf(const QString &text)
 } // namespace
 
 void FormSheet::table(const QStringList &headers, const QList<QStringList> &rows, const QList<int> &spans,
-                      const QList<int> &numberColumns)
+                      const QList<int> &numberColumns, const QList<int> &dateColumns)
 {
     auto span = [&](int i) { return i < spans.size() ? spans.at(i) : 1; };
     bool heading = true;
@@ -87,8 +96,12 @@ void FormSheet::table(const QStringList &headers, const QList<QStringList> &rows
             const int w = span(i);
             const std::optional<double> number = heading || !numberColumns.contains(i)
                                                      ? std::nullopt : NumberOf(cells.value(i));
+            const QDate day = heading || !dateColumns.contains(i)
+                                  ? QDate() : QDate::fromString(cells.value(i).trimmed(), QStringLiteral("dd.MM.yyyy"));
             if (number)
                 m_sheet.SetNumber(m_row, col, *number);
+            else if (day.isValid())
+                m_sheet.SetDate(m_row, col, day);
             else
                 m_sheet.SetText(m_row, col, cells.value(i));
             if (w > 1)
@@ -133,6 +146,13 @@ void FormSheet::table(const QStringList &headers, const QList<QStringList> &rows
             }
             m_sheet.SetNumberFormat(body, decimals > 0 ? QStringLiteral("0.") + QString(decimals, QLatin1Char('0')) + QStringLiteral("_)")
                                                        : QStringLiteral("0_)"));
+        }
+    if (m_row > first)
+        for (int i : dateColumns) {
+            int col = 1;
+            for (int j = 0; j < i; ++j)
+                col += span(j);
+            m_sheet.SetHorizontalAlignment(CellRange(first + 1, col, m_row, col + span(i) - 1), xlHAlignCenter);
         }
     m_sheet.Select(all);
     XlBordersThin(m_sheet, false);
@@ -183,6 +203,17 @@ void FormSheet::signature(const QString &label, const QString &name)
     if (sign.col2 > sign.col1)
         m_sheet.Merge(sign);
     m_sheet.SetHorizontalAlignment(sign, xlHAlignRight);
+}
+
+void FormSheet::datedSignature(const QString &label, const QDate &day, const QString &name)
+{
+    signature(label, name);
+    if (!day.isValid())
+        return;
+    const CellRange at(m_row, 1, m_row, std::max(1, m_columns / 2));
+    m_sheet.SetDate(m_row, 1, day);
+    m_sheet.SetNumberFormat(at, QLatin1Char('"') + label.trimmed() + QStringLiteral(" \"dd.mm.yyyy"));
+    m_sheet.SetHorizontalAlignment(at, xlHAlignLeft);
 }
 
 QString FullName(const QString &fam, const QString &name, const QString &otch)

@@ -3,6 +3,7 @@
 #include "platform/workbook.h"
 #include "reports/common/pagebreaks.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,13 +28,18 @@ public:
     void line(const QString &label, const QString &value, int labelColumns = 2);
     // The same with a number (a total, an average), right-aligned, in the format given.
     void numberLine(const QString &label, double value, int labelColumns = 2, const QString &format = {});
+    // The same with a day: a date cell (dd.mm.yyyy) where the value's text stands; blank
+    // when the day is not known.
+    void dateLine(const QString &label, const QDate &day, int labelColumns = 2);
     // A framed table: a bold heading row, then the rows; every cell is text as given, but
     // in the table columns numberColumns (scores, counts) a number is a number, right-aligned,
-    // in one format per column.
+    // in one format per column, and in dateColumns a day (dd.MM.yyyy) is a date cell, centred.
     // spans: how many sheet columns each table column takes (1 each when empty).
     void table(const QStringList &headers, const QList<QStringList> &rows, const QList<int> &spans = {},
-               const QList<int> &numberColumns = {});
+               const QList<int> &numberColumns = {}, const QList<int> &dateColumns = {});
     void signature(const QString &label, const QString &name);
+    // A signature line whose label is a day: "Дата: 01.07.2026", a date cell.
+    void datedSignature(const QString &label, const QDate &day, const QString &name);
 
     // Puts the page breaks of a form of several tables: a table's caption (the centred line
     // right above it) and heading go with its first rows, never alone at a page's foot, and a

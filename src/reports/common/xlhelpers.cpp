@@ -126,10 +126,54 @@ QString InstitutionName()
     return PrintText(FieldVal(QStringLiteral("SELECT Name FROM Setting ORDER BY ID LIMIT 1"), QStringLiteral("Name")).value());
 }
 
-void KeepOnOneLine(Worksheet &sheet, const CellRange &range)
+namespace {
+
+// The numbers of a cell packed into lines as wide as the cell, each number whole: "a, b" with
+// the blank after the comma made a line break where the next one would not fit.
+QString PackedLines(const QString &text, double room, const WbCellFormat &f)
 {
-    sheet.SetWrapText(range, false);
-    sheet.SetShrinkToFit(range);
+    const double points = f.fontSize > 0 ? f.fontSize : 11;
+    const QStringList items = text.split(QStringLiteral(", "));
+    QString out, line;
+    for (const QString &item : items) {
+        const QString longer = line.isEmpty() ? item : line + QStringLiteral(", ") + item;
+        if (!line.isEmpty() && TextWidthUnits(longer + QLatin1Char(','), points, f.bold, f.fontName) > room) {
+            out += line + QStringLiteral(",\n");
+            line = item;
+        } else {
+            line = longer;
+        }
+    }
+    return out + line;
+}
+
+} // namespace
+
+void KeepOnOneLine(Worksheet &sheet, const CellRange &range, double smallestPoints)
+{
+    if (smallestPoints <= 0) {
+        sheet.SetWrapText(range, false);
+        sheet.SetShrinkToFit(range);
+        return;
+    }
+    double room = -1; // of the range's columns, less what the reader keeps clear
+    for (int c = range.col1; c <= range.col2; ++c)
+        room += sheet.ColumnWidth(c);
+    for (int r = range.row1; r <= range.row2; ++r) {
+        const CellRange cell(r, range.col1, r, range.col2);
+        const QString text = sheet.Text(r, range.col1);
+        const WbCellFormat f = sheet.Format(r, range.col1);
+        const double points = f.fontSize > 0 ? f.fontSize : 11;
+        const double width = text.trimmed().isEmpty() ? 0 : TextWidthUnits(text, points, f.bold, f.fontName);
+        if (width <= room || points * room / width >= smallestPoints) {
+            sheet.SetWrapText(cell, false);
+            sheet.SetShrinkToFit(cell);
+        } else {
+            sheet.SetText(r, range.col1, PackedLines(text, room, f));
+            sheet.SetShrinkToFit(cell, false);
+            sheet.SetWrapText(cell);
+        }
+    }
 }
 
 QString PhonesOnTheirOwnLine(const QString &text)

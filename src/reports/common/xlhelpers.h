@@ -42,7 +42,9 @@ QString PrintTextOf(QStringView text);
 // Cells of phone numbers, written as typed, kept on one line by their own layout: they do
 // not wrap, and the reader draws the text smaller where a cell is too narrow for it. (Signs
 // put in to hold a number together are missing from the print faces, drawn in another.)
-void KeepOnOneLine(Worksheet &sheet, const CellRange &range);
+// With smallestPoints, a cell that would be drawn smaller than that wraps instead, a line
+// break after a comma where the next number would not fit, each number whole.
+void KeepOnOneLine(Worksheet &sheet, const CellRange &range, double smallestPoints = 0);
 // An address with its phones after it (", т. +7 (4822) 34-24-52"): the phones go on a line
 // of their own in the wrapped cell, where the address's wrapping cannot break a number.
 QString PhonesOnTheirOwnLine(const QString &text);

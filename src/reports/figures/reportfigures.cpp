@@ -327,18 +327,18 @@ ReportTable ColZayvReport(const QDate &asOf, int year)
                      [](const QList<double> &m) { return ratio(m.value(1), m.value(0), 1, 2); });
 }
 
-ReportTable ItogiReport(const QDate &asOf)
+ReportTable ItogiReport(const QDate &asOf, int year)
 {
     KindCross cross;
     cross.measures = 2;
-    cross.read(planSql(QStringLiteral("SELECT DISTINCT year(dZach) FROM PrZach")), 0);
+    cross.read(planSql(QStringLiteral("?")), 0, {year});
     cross.read(QStringLiteral("SELECT ") + DirFields.arg(QStringLiteral("pz"))
                    + QStringLiteral(", COUNT(DISTINCT sz.idAb) FROM SpZach AS sz INNER JOIN PrZach AS pz ON sz.idPrz = pz.ID "
                                     "LEFT JOIN FO AS fo ON pz.idFO = fo.ID LEFT JOIN Spec AS s ON pz.idSpec = s.ID "
-                                    "LEFT JOIN Budget AS b ON sz.idBudget = b.ID WHERE sz.Abzach <> 0 "
+                                    "LEFT JOIN Budget AS b ON sz.idBudget = b.ID WHERE sz.Abzach <> 0 AND year(pz.dZach) = ? "
                                     "GROUP BY pz.idFO, pz.idSpec, b.Naim"),
-               1);
-    return kindTable(QStringLiteral("Итоги приема"), asOfText(asOf), cross, {QStringLiteral("План"), QStringLiteral("Зачислено")},
+               1, {year});
+    return kindTable(QStringLiteral("Итоги приема"), yearText(year, asOf), cross, {QStringLiteral("План"), QStringLiteral("Зачислено")},
                      QStringLiteral("Выполнение плана, %"), QStringLiteral("0.0"), [](const QList<double> &m) { return ratio(m.value(1), m.value(0), 100, 1); });
 }
 

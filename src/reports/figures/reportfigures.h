@@ -20,8 +20,9 @@ ReportTable EgeReport(int year, qint64 predmId);
 // Entrance tests per discipline from the exam sheets: sheets, entries, results, average,
 // lowest, highest, below the minimum.
 ReportTable RezIspReport(const QDate &asOf, int year);
-// Enrolled per form of study and direction against the plan, by kind of financing.
-ReportTable ItogiReport(const QDate &asOf);
+// Enrolled by the orders of the year per form of study and direction against the year's plan,
+// by kind of financing.
+ReportTable ItogiReport(const QDate &asOf, int year);
 // Applicants of each direction ranked by the certificate's average.
 ReportTable ReitingReport(const QDate &asOf, int year);
 // Applicants per direction by sex.

@@ -44,7 +44,7 @@ void ProduceEgeReport()
 }
 
 void ProduceRezIspReport() { produceForYear(QStringLiteral("Результаты вступительных испытаний"), RezIspReport); }
-void ProduceItogiReport() { ProduceReportTable(ItogiReport(QDate::currentDate())); }
+void ProduceItogiReport() { produceForYear(QStringLiteral("Итоги приема"), ItogiReport); }
 void ProduceColmReport() { ColmPlanReport(); }
 void ProduceReitingReport() { produceForYear(QStringLiteral("Рейтинг по аттестату"), ReitingReport); }
 void ProducePolReport() { produceForYear(QStringLiteral("Отчет по половому признаку"), PolReport); }

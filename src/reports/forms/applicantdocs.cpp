@@ -89,8 +89,8 @@ QString PrintCard(qint64 abitId)
     FormSheet f(book.ActiveSheet(), {5, 14, 14, 12, 12, 12, 12, 12});
     FormHeading(f, QStringLiteral("КАРТОЧКА АБИТУРИЕНТА"), QStringLiteral("Регистрационный № ") + regNumber(d));
     f.line(QStringLiteral("Фамилия, имя, отчество:"), applicantName(d), 3);
-    f.line(QStringLiteral("Дата регистрации:"), dateOf(d.abit, "dReg"), 3);
-    f.line(QStringLiteral("Дата рождения:"), dateOf(d.abit, "dBirth"), 3);
+    f.dateLine(QStringLiteral("Дата регистрации:"), DateFromDb(d.abit.value(QStringLiteral("dReg"))), 3);
+    f.dateLine(QStringLiteral("Дата рождения:"), DateFromDb(d.abit.value(QStringLiteral("dBirth"))), 3);
     f.line(QStringLiteral("Место рождения:"), s(d.abit, "mBirth"), 3);
     f.line(QStringLiteral("Пол:"), d.abit.value(QStringLiteral("pol")).isNull() ? QString()
                                    : DbBool(d.abit.value(QStringLiteral("pol"))) ? QStringLiteral("женский")
@@ -99,7 +99,8 @@ QString PrintCard(qint64 abitId)
     f.line(QStringLiteral("Адрес проживания:"), s(d.abit, "Adr"), 3);
     f.line(QStringLiteral("Телефон, эл. почта:"),
            QStringList{s(d.abit, "Tel").trimmed(), s(d.abit, "email").trimmed()}.filter(QRegularExpression(QStringLiteral("\\S"))).join(QStringLiteral(", ")), 3);
-    KeepOnOneLine(book.ActiveSheet(), CellRange(f.row(), 4, f.row(), f.columns()));
+    // Three phones and an e-mail would be drawn too small to read: they wrap below 8 points.
+    KeepOnOneLine(book.ActiveSheet(), CellRange(f.row(), 4, f.row(), f.columns()), 8);
     f.line(QStringLiteral("Образование:"), QStringList{d.bzName, s(d.abit, "yearBZ")}.join(QStringLiteral(", ")), 3);
     f.line(QStringLiteral("Документ об образовании:"),
            d.hasEduDoc ? s(d.eduDoc, "KindName") + QLatin1Char(' ') + documentNumber(d.eduDoc) : QString(), 3);
@@ -142,7 +143,7 @@ QString PrintCard(qint64 abitId)
                              s(e, "Ocenka"), s(e, "zpoint"), appealNote(e)};
     f.table({QStringLiteral("Предмет"), QStringLiteral("Вид"), QStringLiteral("Дата"), QStringLiteral("Ведомость"),
              QStringLiteral("Оценка"), QStringLiteral("Баллы"), QStringLiteral("Примечание")},
-            exams, {2, 1, 1, 1, 1, 1, 1}, {4, 5});
+            exams, {2, 1, 1, 1, 1, 1, 1}, {4, 5}, {2});
 
     f.skip();
     f.centred(QStringLiteral("Документы"), true);
@@ -151,7 +152,7 @@ QString PrintCard(qint64 abitId)
         docs << QStringList{s(doc, "KindName"), documentNumber(doc), dateOf(doc, "dDoc"),
                             DbBool(doc.value(QStringLiteral("Copy"))) ? QStringLiteral("копия") : QStringLiteral("подлинник")};
     f.table({QStringLiteral("Документ"), QStringLiteral("Серия, номер"), QStringLiteral("Дата"), QStringLiteral("Вид")},
-            docs, {4, 2, 1, 1});
+            docs, {4, 2, 1, 1}, {}, {2});
     f.breakIntoPages();
     return FinishForm(book, QStringLiteral("Карточка абитуриента №") + regNumber(d),
                   QStringLiteral("Печатная форма карточки абитуриента"));
@@ -183,7 +184,7 @@ QString PrintReceipt(qint64 abitId)
     }
     f.table({QStringLiteral("№"), QStringLiteral("Документ"), QStringLiteral("Серия, номер"), QStringLiteral("Дата"),
              QStringLiteral("Подлинник/копия"), QStringLiteral("Кол-во")},
-            docs, {}, {0, 5});
+            docs, {}, {0, 5}, {3});
     f.skip();
     f.line(QStringLiteral("Всего документов:"),
            QStringLiteral("%1 (подлинников %2, копий %3)").arg(items).arg(originals).arg(items - originals), 2);
@@ -191,7 +192,7 @@ QString PrintReceipt(qint64 abitId)
     f.signature(QStringLiteral("Документы принял:"), secretary(d));
     // The documents were received on the day of registration, not the day of printing.
     const QDate received = DateFromDb(d.abit.value(QStringLiteral("dReg")));
-    f.signature(QStringLiteral("Дата: ") + ShortDate(received.isValid() ? received : QDate::currentDate()), QString());
+    f.datedSignature(QStringLiteral("Дата:"), received.isValid() ? received : QDate::currentDate(), QString());
     return FinishForm(book, QStringLiteral("Расписка №") + regNumber(d), QStringLiteral("Печатная форма расписки"));
 }
 
@@ -221,7 +222,7 @@ QString PrintIndividualSheet(qint64 abitId)
     }
     f.table({QStringLiteral("№"), QStringLiteral("Предмет"), QStringLiteral("Вид испытания"), QStringLiteral("Дата"),
              QStringLiteral("Ведомость №"), QStringLiteral("Оценка"), QStringLiteral("Баллы"), QStringLiteral("Примечание")},
-            rows, {}, {0, 5, 6});
+            rows, {}, {0, 5, 6}, {3});
     f.numberLine(QStringLiteral("Сумма баллов:"), total, 5);
     f.skip();
     f.signature(QStringLiteral("Ответственный секретарь приемной комиссии:"), secretary(d));

@@ -302,14 +302,18 @@ QString CertificateOlympiadCell(const ZayavCertificate &c)
 
 QString CertificateDataCell(const ZayavCertificate &c)
 {
-    QString s;
+    // Each part after the one before it; the first one written starts the cell, capitalised.
+    QStringList parts;
     if (filled(c.seria))
-        s += QStringLiteral("Серия: ") + c.seria;
+        parts << QStringLiteral("серия: ") + c.seria.trimmed();
     if (filled(c.num))
-        s += QStringLiteral(" номер: ") + c.num;
+        parts << QStringLiteral("номер: ") + c.num.trimmed();
     if (c.date.isValid())
-        s += QStringLiteral(" дата выдачи: ") + ShortDate(c.date);
-    return orBlank(s);
+        parts << QStringLiteral("дата выдачи: ") + ShortDate(c.date);
+    if (parts.isEmpty())
+        return Blank;
+    parts.first()[0] = parts.first().at(0).toUpper();
+    return parts.join(QLatin1Char(' '));
 }
 
 TagValue ZayavTagValue(const ZayavData &d, const QString &tag, int variant)

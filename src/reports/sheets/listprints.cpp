@@ -609,6 +609,10 @@ QString PrintDocumentForm(int docKind, qint64 docId)
              QStringLiteral("Экз. лист"), QStringLiteral("Билет"), QStringLiteral("Оценка"), QStringLiteral("Балл апелляции"),
              QStringLiteral("№ протокола апелляции"), QStringLiteral("Баллы"), QStringLiteral("Подпись")},
             rows, {}, {0, 4, 5, 6, 8});
+    // The protocol's number centred, away from the appeal's score right-aligned beside it:
+    // "57" and "7" do not read as one figure.
+    if (!rows.isEmpty())
+        book.ActiveSheet().SetHorizontalAlignment(CellRange(f.row() - int(rows.size()) + 1, 8, f.row(), 8), xlHAlignCenter);
     f.skip();
     for (const QString &e : examiners.isEmpty() ? QStringList{QString()} : examiners)
         f.signature(QStringLiteral("Экзаменатор"), e);
