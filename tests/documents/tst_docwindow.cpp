@@ -183,6 +183,56 @@ private slots:
         m_db.reset();
     }
 
+    // An order whose year's placement must be worked out anew shows its rows at once and says
+    // so in the status line; the grey rows follow. A write elsewhere leaves the placement kept:
+    // the next open is grey at once; a changed mark has it worked out again.
+    void orderRowsBeforeTheirPlaces()
+    {
+        addPlan(m_spec, m_prof, 1, 2);
+        const qint64 order = addOrder("1", m_spec, m_prof);
+        QList<qint64> abits;
+        int n = 0;
+        for (const char *fam : {"Андреев", "Борисов", "Васильев", "Григорьев"}) {
+            abits << addApplicant(fam);
+            addApplication(abits.last(), m_spec, m_prof);
+            TestSql::run("INSERT INTO SdDoc (idAb, idDoc, Copy) VALUES (?, 2, 0)", {abits.last()});
+            ++n;
+            addPoints(addListRow(order, abits.last(), 1, 300 - 10 * n, 1), 1, 90 - n, 1);
+        }
+        SetStatusText(QString());
+        const QString placing = QStringLiteral("Идет расчет мест по приоритетам...");
+        {
+            handOver(KindPrZach, order);
+            frmPFSch w;
+            QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Андреев", "Борисов", "Васильев", "Григорьев"}));
+            QVERIFY(!grey(w, 2) && !grey(w, 3));
+            QCOMPARE(CurrentStatusText(), placing);
+            w.show();
+            QTRY_VERIFY(grey(w, 2) && grey(w, 3));
+            QVERIFY(!grey(w, 0) && !grey(w, 1));
+            QCOMPARE(CurrentStatusText(), QString("Готово."));
+        }
+        TestSql::run("UPDATE Abit SET Tel='+7 900 000-00-00' WHERE ID=?", {abits[2]});
+        SetStatusText(QString());
+        {
+            handOver(KindPrZach, order);
+            frmPFSch w;
+            QVERIFY(!grey(w, 0) && !grey(w, 1) && grey(w, 2) && grey(w, 3));
+            QCOMPARE(CurrentStatusText(), QString());
+        }
+        // Борисов's mark falls below Васильев's and Григорьев's: he drops beyond the plan.
+        TestSql::run("UPDATE SpZach SET Itogo=100 WHERE idAb=?", {abits[1]});
+        {
+            handOver(KindPrZach, order);
+            frmPFSch w;
+            QCOMPARE(CurrentStatusText(), placing);
+            w.show();
+            QTRY_COMPARE(CurrentStatusText(), QString("Готово."));
+            QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Андреев", "Васильев", "Григорьев", "Борисов"}));
+            QVERIFY(!grey(w, 0) && !grey(w, 1) && grey(w, 2) && grey(w, 3));
+        }
+    }
+
     // A new sheet from a list filtered by a discipline, saved by the first row command, its
     // rows added, edited and deleted through the record editor, closed with OK.
     void sheetLifeCycle()
@@ -401,7 +451,7 @@ private slots:
         QCOMPARE(m_calls.last().id, w.docId());
         QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Андреев", "Борисов", "Васильев", "Григорьев"}));
         QCOMPARE(gridColumn(w, "Математика"), QStringList({" 89", " 88", " 87", " 86"}));
-        QVERIFY(!grey(w, 0) && !grey(w, 1) && grey(w, 2) && grey(w, 3));
+        QTRY_VERIFY(!grey(w, 0) && !grey(w, 1) && grey(w, 2) && grey(w, 3));
 
         // a rebuild that builds nothing leaves the old list and its marks
         TestSql::run("UPDATE SpZach SET Abzach=1 WHERE idAb=?", {abits[0]});
@@ -508,7 +558,7 @@ private slots:
         press("keyDown"); // other points and another ground: the ranking keeps them apart
         QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Дмитриев", "Борисов", "Андреев", "Васильев"}));
         QCOMPARE(w.selectedRows(), QList<int>({0}));
-        QVERIFY2(CurrentStatusText().startsWith(QStringLiteral("Строка не перемещена: ")), qPrintable(CurrentStatusText()));
+        QTRY_VERIFY2(CurrentStatusText().startsWith(QStringLiteral("Строка не перемещена: ")), qPrintable(CurrentStatusText()));
 
         clickRow(3);
         press("keyDown"); // the last row goes nowhere
@@ -851,7 +901,7 @@ private slots:
         w.Toolbar1_ButtonClick("keySaveZach");
         QCOMPARE(m_msgs->last(), QString("Зачисление не выполнено.\nПричина: 1811 диск полон.\nНикто из абитуриентов списка не "
                                          "зачислен, отметки о зачислении не изменились."));
-        QCOMPARE(CurrentStatusText(), QString("Зачисление не выполнено."));
+        QTRY_COMPARE(CurrentStatusText(), QString("Зачисление не выполнено."));
         QCOMPARE(gridColumn(w, "Зачислен"), QStringList({"Нет"}));
         QVERIFY(!zach(a));
     }
