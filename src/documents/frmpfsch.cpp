@@ -6,9 +6,11 @@
 #include "documents/docheader.h"
 #include "documents/docnumber.h"
 #include "documents/docseams.h"
+#include "enrolment/keptplacement.h"
 #include "lists/listdefs.h"
 #include "lists/listseams.h"
 #include "platform/messages.h"
+#include "platform/progress.h"
 #include "platform/status.h"
 #include "shell/comboauto.h"
 #include "shell/datebox.h"
@@ -109,8 +111,6 @@ const MenuKey MenuKeys[] = {
 };
 
 const QString TagProperty = QStringLiteral("tag");
-// The status line while the grey rows wait for the placement of the year.
-const QString PlacingText = QStringLiteral("Идет расчет мест по приоритетам...");
 const QString SaveQuestion = QStringLiteral("Для продолжения необходимо сохранить документ. Сохранить?");
 
 QString quoted(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
@@ -814,9 +814,19 @@ void frmPFSch::placeWhenShown(quint64 ticket, const QList<KindPlan> &plans, cons
         QTimer::singleShot(20, this, [this, ticket, plans, tests, tries] { placeWhenShown(ticket, plans, tests, tries + 1); });
         return;
     }
+    // Not inside a command's transaction (a command's reload): once it is over.
+    if (DbInTransaction(Db())) {
+        QTimer::singleShot(50, this, [this, ticket, plans, tests] { placeWhenShown(ticket, plans, tests, 0); });
+        return;
+    }
+    if (CurrentStatusText() != PlacingText) {
+        m_statusBefore = CurrentStatusText();
+        SetStatusText(PlacingText);
+    }
     if (isVisible())
         repaint();
     const BusyScope busy;
+    const WorkProgress progress(PlacingText);
     const std::vector<bool> over = OrderOverPlan(*m_orderList, m_noExams, plans, tests);
     if (ticket != m_placing)
         return;

@@ -13,6 +13,9 @@
 // session's own triggers (never stored in the file) tell of every write to a table and
 // column it reads, so that a phone changed or a passport added leaves it standing.
 
+// What the status line and the progress say while the placement is worked out.
+inline const QString PlacingText = QStringLiteral("Идет расчет мест по приоритетам...");
+
 // What the placement reads: a write to one of the columns (a row added or removed counts)
 // may change it. A table with an applicant column matters only for applicants some list holds.
 struct PlacementRead
