@@ -10,6 +10,7 @@ struct Open
 {
     ProgressSink *sink = nullptr;
     int depth = 0, steps = 0, done = 0;
+    bool toldAny = false;
     QString label;
     QElapsedTimer told;
 };
@@ -35,6 +36,7 @@ WorkProgress::WorkProgress(const QString &label, int steps)
         o.sink = g_sink;
         o.steps = std::max(0, steps);
         o.done = 0;
+        o.toldAny = false;
         o.label = label;
         o.told.start();
         if (o.sink)
@@ -70,7 +72,8 @@ void ProgressStep()
     // The bar stops short of its end: the work's own end closes it.
     if (o.steps > 0)
         o.done = std::min(o.done + 1, o.steps - 1);
-    if (o.sink && o.told.elapsed() >= TellEveryMs) {
+    if (o.sink && (!o.toldAny || o.told.elapsed() >= TellEveryMs)) {
+        o.toldAny = true;
         o.told.restart();
         o.sink->advance(o.done);
     }

@@ -17,6 +17,7 @@
 #include "lists/frmsprav.h"
 #include "lists/listmodel.h"
 #include "lists/listseams.h"
+#include "platform/progressdialog.h"
 #include "platform/status.h"
 #include "shell/listsource.h"
 #include "shell/settings.h"
@@ -93,6 +94,36 @@ void choose(QComboBox *c, const QString &text)
 }
 
 } // namespace
+
+// The progress dialog as the program shows it (at once), with what it was seen to show.
+class SeenProgress final : public ProgressSink
+{
+public:
+    SeenProgress() { SetProgressSink(this); }
+    ~SeenProgress() override { SetProgressSink(nullptr); }
+    void begin(const QString &label, int steps) override
+    {
+        m_shown.begin(label, steps);
+        begun << label;
+    }
+    void relabel(const QString &label) override { m_shown.relabel(label); }
+    void advance(int done) override
+    {
+        m_shown.advance(done);
+        if (m_shown.dialog() && m_shown.dialog()->isVisible())
+            shown << m_shown.dialog()->labelText();
+    }
+    void end() override
+    {
+        m_shown.end();
+        ++ended;
+    }
+    QStringList begun, shown;
+    int ended = 0;
+
+private:
+    QProgressDialogSink m_shown{0};
+};
 
 class TestDocWindow : public QObject
 {
@@ -231,6 +262,38 @@ private slots:
             QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Андреев", "Васильев", "Григорьев", "Борисов"}));
             QVERIFY(!grey(w, 0) && !grey(w, 1) && grey(w, 2) && grey(w, 3));
         }
+    }
+
+    // While the places are worked out, for the window's grey rows or the check's report, a
+    // progress dialog stands in front and moves.
+    void placesWorkedOutBehindAProgress()
+    {
+        addPlan(m_spec, m_prof, 1, 1);
+        const qint64 order = addOrder("1", m_spec, m_prof);
+        for (const char *fam : {"Андреев", "Борисов"}) {
+            const qint64 a = addApplicant(fam);
+            addApplication(a, m_spec, m_prof);
+            TestSql::run("INSERT INTO SdDoc (idAb, idDoc, Copy) VALUES (?, 2, 0)", {a});
+            addPoints(addListRow(order, a, 1, 200, 1), 1, 90, 1);
+        }
+        const QString placing = QStringLiteral("Идет расчет мест по приоритетам...");
+        {
+            SeenProgress progress;
+            handOver(KindPrZach, order);
+            frmPFSch w;
+            w.show();
+            QTRY_VERIFY(grey(w, 1));
+            QCOMPARE(progress.begun, QStringList({placing}));
+            QVERIFY(!progress.shown.isEmpty());
+            QCOMPARE(progress.shown.first(), placing);
+            QCOMPARE(progress.ended, 1);
+        }
+        SeenProgress progress;
+        m_msgs->answer(MsgAnswer::Ok);
+        QCOMPARE(ZachListCheck(Db(), order, ZachMode::AverageScore).outcome, CheckResult::Reported);
+        QCOMPARE(progress.begun, QStringList({placing}));
+        QVERIFY(!progress.shown.isEmpty());
+        QCOMPARE(progress.ended, 1);
     }
 
     // A new sheet from a list filtered by a discipline, saved by the first row command, its
