@@ -827,13 +827,15 @@ void frmPFSch::placeWhenShown(quint64 ticket, const QList<KindPlan> &plans, cons
         repaint();
     const BusyScope busy;
     const WorkProgress progress(PlacingText);
-    const std::vector<bool> over = OrderOverPlan(*m_orderList, m_noExams, plans, tests);
+    // The list read is held: the progress lets the window repaint, which could read it anew.
+    const std::shared_ptr<const OrderList> list = m_orderList;
+    const std::vector<bool> over = OrderOverPlan(*list, m_noExams, plans, tests);
     if (ticket != m_placing)
         return;
     QSet<qint64> grey;
-    for (size_t i = 0; i < over.size() && i < m_orderList->rows.size(); ++i)
+    for (size_t i = 0; i < over.size() && i < list->rows.size(); ++i)
         if (over[i])
-            grey.insert(m_orderList->rows[i].id);
+            grey.insert(list->rows[i].id);
     std::vector<bool> byRow(size_t(m_model->rowCount()), false);
     for (int r = 0; r < m_model->rowCount(); ++r)
         byRow[size_t(r)] = grey.contains(m_model->grid().rowId(r));
