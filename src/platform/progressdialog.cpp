@@ -67,5 +67,10 @@ void QProgressDialogSink::advance(int done)
 
 void QProgressDialogSink::end()
 {
+    const bool shown = m_dialog && m_dialog->isVisible();
+    QPointer<QWidget> parent = m_dialog ? m_dialog->parentWidget() : nullptr;
     delete m_dialog;
+    // The window the work was for is the clerk's again, whatever the window manager picks.
+    if (shown && parent && parent->isVisible())
+        parent->activateWindow();
 }

@@ -283,6 +283,7 @@ private slots:
             frmPFSch w;
             w.show();
             QTRY_VERIFY(grey(w, 1));
+            QTRY_VERIFY(w.isActiveWindow()); // the window is the clerk's again
             QCOMPARE(progress.begun, QStringList({placing}));
             QVERIFY(!progress.shown.isEmpty());
             QCOMPARE(progress.shown.first(), placing);
