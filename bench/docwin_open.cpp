@@ -2,7 +2,10 @@
 // applicants (three tests each) in the document window on generated campaigns of 10,000,
 // 50,000 and 200,000 applicants (or the sizes given), until its rows are on the screen,
 // against fetching the same rows, points and documents through SQLite's own interface, every
-// column read as text, on a connection of its own. Prints both per size and the worst ratio.
+// column read as text, on a connection of its own: the first open after a write the year's
+// placement does not read (a phone), whose ratio counts, and the first after a mark of the
+// list changed, whose grey rows wait for the placement worked out anew. Prints both per size
+// and the worst ratio of the first.
 #include "common/campaign.h"
 #include "common/offscreen.h"
 #include "common/rawsql.h"
@@ -13,8 +16,10 @@
 #include "documents/frmpfsch.h"
 #include "base/globals.h"
 #include "base/sprkinds.h"
+#include "platform/status.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -93,28 +98,53 @@ double measure(int n, int repeat)
     // and the applicants' documents, whose education document the list shows
     const QByteArray docsSql = "SELECT idAb, idDoc, Copy FROM SdDoc WHERE idAb IN (SELECT idAb FROM SpZach WHERE idPrz=?)";
 
-    double rawMs = 1e18, openMs = 1e18, firstMs = 0;
-    long long rawRows = 0;
+    const QString placing = QStringLiteral("Идет расчет мест по приоритетам...");
     int shown = 0;
+    // The window opened until its rows are on the screen, as the list benchmark counts it;
+    // settled: and until its grey rows are there too (ms from the start, in *greyMs).
+    auto open = [&](bool settled, double *greyMs, bool *computed) {
+        QElapsedTimer t;
+        t.start();
+        ResetHandOver();
+        Hand().TipSpr = KindPrZach;
+        Hand().CurId = order;
+        Hand().SelMode = true;
+        frmPFSch w;
+        w.show();
+        w.grid()->viewport()->repaint();
+        const double rowsMs = t.nsecsElapsed() / 1e6;
+        shown = w.gridModel()->rowCount();
+        if (computed)
+            *computed = CurrentStatusText() == placing;
+        while (settled && CurrentStatusText() == placing && t.elapsed() < 600000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (greyMs)
+            *greyMs = t.nsecsElapsed() / 1e6;
+        return rowsMs;
+    };
+    // A write the placement does not read (an applicant's phone), and one it does (a mark of
+    // the list), each through the program's connection as a card or an editor writes it.
+    const qint64 listed = FieldVal(QStringLiteral("SELECT min(idAb) AS m FROM SpZach WHERE idPrz=?"), QStringLiteral("m"), {order})
+                              .toLongLong();
+    const qint64 mark = FieldVal(QStringLiteral("SELECT min(b.ID) AS m FROM SPZACHBALLS b JOIN SpZach s ON s.ID=b.IdSpZach"
+                                                " WHERE s.idPrz=?"),
+                                 QStringLiteral("m"), {order})
+                            .toLongLong();
+
+    double rawMs = 1e18, phoneMs = 1e18, markMs = 1e18, markGreyMs = 1e18, firstMs = 0, firstGreyMs = 0;
+    long long rawRows = 0;
+    int phoneComputed = 0;
+    firstMs = open(true, &firstGreyMs, nullptr);
     for (int i = 0; i < repeat; ++i) {
         rawMs = std::min(rawMs, BestMs([&] { rawRows = RawFetch(raw, rowsSql, {order}) + RawFetch(raw, pointsSql, {order}) + RawFetch(raw, docsSql, {order}); }, 1));
-        const double once = BestMs(
-                                      [&] {
-                                          ResetHandOver();
-                                          Hand().TipSpr = KindPrZach;
-                                          Hand().CurId = order;
-                                          Hand().SelMode = true;
-                                          frmPFSch w;
-                                          w.show();
-                                          // Until the rows are on the screen, as the list benchmark counts it.
-                                          w.grid()->viewport()->repaint();
-                                          shown = w.gridModel()->rowCount();
-                                      },
-                                      1);
-        // The first open reads the year's placement; later ones reuse it while the file is unchanged.
-        if (i == 0)
-            firstMs = once;
-        openMs = std::min(openMs, once);
+        Exec(Db(), QStringLiteral("UPDATE Abit SET Tel=? WHERE ID=?"), {QStringLiteral("+7 900 000-00-%1").arg(i, 2, 10, QLatin1Char('0')), listed});
+        bool computed = false;
+        phoneMs = std::min(phoneMs, open(true, nullptr, &computed));
+        phoneComputed += computed ? 1 : 0;
+        Exec(Db(), QStringLiteral("UPDATE SPZACHBALLS SET zp = zp % 100 + 1 WHERE ID=?"), {mark});
+        double greyMs = 0;
+        markMs = std::min(markMs, open(true, &greyMs, nullptr));
+        markGreyMs = std::min(markGreyMs, greyMs);
     }
     sqlite3_close(raw);
 
@@ -135,16 +165,20 @@ double measure(int n, int repeat)
         1);
 
     std::printf("rows: %lld fetched raw (list rows, points, documents), %d shown\n", rawRows, shown);
-    std::printf("raw sqlite3 fetch              %8.1f ms\n", rawMs);
-    std::printf("open the order in the window   %8.1f ms (the first, the year's placement read: %.1f ms)\n", openMs, firstMs);
-    std::printf("scroll the whole list by pages %8.1f ms (%d pages)\n", scrollMs, shown / 40 + 1);
+    std::printf("raw sqlite3 fetch                             %8.1f ms\n", rawMs);
+    std::printf("the run's first open: rows %8.1f ms, grey rows (the placement worked out) %8.1f ms\n", firstMs, firstGreyMs);
+    std::printf("first open after a phone changed             %8.1f ms (%.2fx; the placement worked out anew %d of %d times)\n",
+                phoneMs, phoneMs / rawMs, phoneComputed, repeat);
+    std::printf("first open after a mark of the list changed  %8.1f ms (%.2fx), its grey rows after %8.1f ms\n", markMs,
+                markMs / rawMs, markGreyMs);
+    std::printf("scroll the whole list by pages               %8.1f ms (%d pages)\n", scrollMs, shown / 40 + 1);
     std::fflush(stdout);
-    return openMs / rawMs;
+    return phoneMs / rawMs;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    return RunWindowBench(argc, argv, 2.5, [](int n) { return measure(n, n >= 200000 ? 3 : 7); });
+    return RunWindowBench(argc, argv, 3, [](int n) { return measure(n, n >= 200000 ? 3 : 7); });
 }

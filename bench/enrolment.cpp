@@ -40,10 +40,20 @@ public:
         if (icon == MsgIcon::Warning || icon == MsgIcon::Error)
             std::fprintf(stderr, "%s\n", qPrintable(text));
         ++count;
+        if (firstMs < 0)
+            firstMs = since.nsecsElapsed() / 1e6;
         return buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel ? MsgAnswer::Yes : MsgAnswer::Ok;
+    }
+    // The time from the command's start to its first box (the clerk's first question).
+    void start()
+    {
+        since.start();
+        firstMs = -1;
     }
     QString last;
     int count = 0;
+    QElapsedTimer since;
+    double firstMs = -1;
 };
 
 const char *const Applications =
@@ -53,7 +63,7 @@ const char *const Applicants = "(SELECT idAb FROM PriorSpec WHERE idSpec = ?1 AN
 
 struct Run
 {
-    double fill = 1e18, check = 1e18, enrol = 1e18, total = 1e18;
+    double fill = 1e18, check = 1e18, enrol = 1e18, total = 1e18, checkAsks = 1e18, enrolAsks = 1e18;
     int rows = 0, enrolled = 0;
 };
 
@@ -215,10 +225,14 @@ double measure(int n, int repeat)
                 t.start();
                 const FillResult fill = ZachListFill(db, orderId, mode);
                 const double fillMs = elapsedMs(t);
+                answers.start();
                 ZachListCheck(db, orderId, mode, false);
                 const double checkMs = elapsedMs(t);
+                r.checkAsks = std::min(r.checkAsks, answers.firstMs);
+                answers.start();
                 const EnrolResult enrol = ZachListEnrol(db, orderId, mode);
                 const double enrolMs = elapsedMs(t);
+                r.enrolAsks = std::min(r.enrolAsks, answers.firstMs);
                 r.fill = std::min(r.fill, fillMs);
                 r.check = std::min(r.check, checkMs);
                 r.enrol = std::min(r.enrol, enrolMs);
@@ -248,6 +262,8 @@ double measure(int n, int repeat)
         std::printf("%s: %d rows listed, %d enrolled\n", m == 0 ? "exam mode" : "average-score mode", r.rows, r.enrolled);
         std::printf("  build %8.1f ms   check %8.1f ms   enrol %8.1f ms   together %8.1f ms\n", r.fill, r.check,
                     r.enrol, r.total);
+        std::printf("  first question: of the check %8.1f ms, of the enrolment %8.1f ms (goal <= 1000)\n", r.checkAsks,
+                    r.enrolAsks);
         worst = std::max(worst, r.total);
     }
     std::printf("slower mode, build + check + enrol      %8.1f ms (%.2fx)\n", worst, worst / rawMs);

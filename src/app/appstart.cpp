@@ -11,6 +11,7 @@
 #include "db/database.h"
 #include "db/dbcreate.h"
 #include "platform/messagebox.h"
+#include "platform/progressdialog.h"
 #include "platform/messages.h"
 #include "platform/workbook_opener_gui.h"
 #include "shell/appfolders.h"
@@ -162,6 +163,8 @@ int RunApplication(int argc, char *argv[])
 
     QMessageBoxSink messages;
     SetMessageSink(&messages);
+    QProgressDialogSink progress;
+    SetProgressSink(&progress);
     InstallDesktopWorkbookOpener();
     WireWindows();
     InstallQuitSignals(RequestQuit);
@@ -184,6 +187,7 @@ int RunApplication(int argc, char *argv[])
         break;
     }
     DbClose();
+    SetProgressSink(nullptr);
     SetMessageSink(nullptr);
     return code;
 }

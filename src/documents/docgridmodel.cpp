@@ -31,6 +31,14 @@ void DocGridModel::clearRows()
     endResetModel();
 }
 
+void DocGridModel::setMarks(const std::vector<bool> &marked)
+{
+    for (int r = 0; r < m_grid.rows(); ++r)
+        m_grid.setMarked(r, size_t(r) < marked.size() && marked[size_t(r)]);
+    if (m_grid.rows() > 0)
+        emit dataChanged(index(0, 0), index(m_grid.rows() - 1, std::max(0, m_grid.columnCount() - 1)), {Qt::ForegroundRole});
+}
+
 int DocGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_grid.rows(); }
 
 int DocGridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_grid.columnCount(); }

@@ -17,6 +17,9 @@ public:
 
     void setGrid(GridData grid);
     void clearRows(); // keeps the columns
+    // Marks the rows anew, by row (rows past the end of marked are not marked), as they come
+    // after the rows are shown.
+    void setMarks(const std::vector<bool> &marked);
     const GridData &grid() const { return m_grid; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -6,9 +6,11 @@
 #include "documents/docheader.h"
 #include "documents/docnumber.h"
 #include "documents/docseams.h"
+#include "enrolment/keptplacement.h"
 #include "lists/listdefs.h"
 #include "lists/listseams.h"
 #include "platform/messages.h"
+#include "platform/progress.h"
 #include "platform/status.h"
 #include "shell/comboauto.h"
 #include "shell/datebox.h"
@@ -39,11 +41,14 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSet>
 #include <QShortcut>
 #include <QStyle>
 #include <QToolBar>
 #include <QTreeView>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -129,7 +134,11 @@ frmPFSch::frmPFSch(QWidget *parent)
     Form_Load();
 }
 
-frmPFSch::~frmPFSch() = default;
+frmPFSch::~frmPFSch()
+{
+    // A window closed before its places were known does not leave the status line on them.
+    placingDone();
+}
 
 // ---- the window's parts ----
 
@@ -765,12 +774,73 @@ void frmPFSch::showMarks(bool always)
     std::vector<qint64> selected;
     for (int r : selectedRows())
         selected.push_back(m_model->grid().rowId(r));
-    m_model->setGrid(OrderGrid(m_orderList, order, m_noExams, plans, always || m_planSum > 0, tests));
+    // The rows come at once; the grey ones wait for the placement of the year when what it
+    // reads changed since it was last worked out.
+    const quint64 ticket = ++m_placing;
+    const bool mark = always || m_planSum > 0;
+    const std::optional<std::vector<bool>> over
+        = mark ? KeptOrderOverPlan(*m_orderList, m_noExams, plans, tests) : std::vector<bool>();
+    m_model->setGrid(OrderGridMarked(m_orderList, order, m_noExams, over ? *over : std::vector<bool>()));
     layoutColumns();
     for (qint64 id : selected)
         if (const int r = m_model->grid().rowOfId(id); r >= 0)
             m_grid->selectionModel()->select(m_model->index(r, 0),
                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (over) {
+        placingDone();
+        return;
+    }
+    // What the status line said (a command's outcome) comes back once the places are known.
+    if (CurrentStatusText() != PlacingText)
+        m_statusBefore = CurrentStatusText();
+    SetStatusText(PlacingText);
+    QTimer::singleShot(0, this, [this, ticket, plans, tests] { placeWhenShown(ticket, plans, tests, 0); });
+}
+
+void frmPFSch::placingDone()
+{
+    if (CurrentStatusText() == PlacingText)
+        SetStatusText(m_statusBefore.isEmpty() ? QStringLiteral("Готово.") : m_statusBefore);
+}
+
+// The placement is read on the window's own connection (the file is held by it alone) and
+// mostly is reading, so it runs here once the rows are on the screen, the status line saying so.
+void frmPFSch::placeWhenShown(quint64 ticket, const QList<KindPlan> &plans, const std::vector<EntranceTest> &tests, int tries)
+{
+    if (ticket != m_placing)
+        return;
+    // A window the window manager has not shown yet is waited for a little.
+    if (isVisible() && windowHandle() && !windowHandle()->isExposed() && tries < 50) {
+        QTimer::singleShot(20, this, [this, ticket, plans, tests, tries] { placeWhenShown(ticket, plans, tests, tries + 1); });
+        return;
+    }
+    // Not inside a command's transaction (a command's reload): once it is over.
+    if (DbInTransaction(Db())) {
+        QTimer::singleShot(50, this, [this, ticket, plans, tests] { placeWhenShown(ticket, plans, tests, 0); });
+        return;
+    }
+    if (CurrentStatusText() != PlacingText) {
+        m_statusBefore = CurrentStatusText();
+        SetStatusText(PlacingText);
+    }
+    if (isVisible())
+        repaint();
+    const BusyScope busy;
+    const WorkProgress progress(PlacingText);
+    // The list read is held: the progress lets the window repaint, which could read it anew.
+    const std::shared_ptr<const OrderList> list = m_orderList;
+    const std::vector<bool> over = OrderOverPlan(*list, m_noExams, plans, tests);
+    if (ticket != m_placing)
+        return;
+    QSet<qint64> grey;
+    for (size_t i = 0; i < over.size() && i < list->rows.size(); ++i)
+        if (over[i])
+            grey.insert(list->rows[i].id);
+    std::vector<bool> byRow(size_t(m_model->rowCount()), false);
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        byRow[size_t(r)] = grey.contains(m_model->grid().rowId(r));
+    m_model->setMarks(byRow);
+    placingDone();
 }
 
 // ---- rows ----

@@ -125,6 +125,8 @@ private:
     QString tagOf(QWidget *w) const;
     int fieldOf(const QString &caption) const;
     void showMarks(bool always);
+    void placingDone();
+    void placeWhenShown(quint64 ticket, const QList<KindPlan> &plans, const std::vector<EntranceTest> &tests, int tries);
 
     int m_kind = 0;
     qint64 m_docId = 0;
@@ -162,4 +164,6 @@ private:
     QHash<int, QLabel *> m_labels;
     std::shared_ptr<const OrderList> m_orderList = std::make_shared<const OrderList>();
     qint64 m_planSum = 0;
+    QString m_statusBefore;
+    quint64 m_placing = 0; // the grey rows asked for last; an answer to an earlier ask is dropped
 };

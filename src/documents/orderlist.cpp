@@ -3,10 +3,10 @@
 #include "db/database.h"
 #include "base/textvalues.h"
 #include "db/dbaccess.h"
-#include "db/dbchanges.h"
 #include "db/sqlfunctions.h"
 #include "db/sqlrows.h"
 #include "enrolment/ranking.h"
+#include "enrolment/keptplacement.h"
 #include "enrolment/yearplacement.h"
 
 #include <QDate>
@@ -232,45 +232,69 @@ QString PointText(const OrderTest &test, bool scored, qint64 points, OrderForm f
     return QString::number(points);
 }
 
-std::vector<bool> OrderOverPlan(const OrderList &list, bool noExams, const QList<KindPlan> &plans,
-                                const std::vector<EntranceTest> &tests)
+namespace {
+
+// The placement of the year as the window shows this order's plan and tests.
+struct ShownOrder
 {
-    std::vector<bool> marks(list.rows.size(), false);
-    if (list.rows.empty())
-        return marks;
-    // The placement of the year, with this order's plan and tests as the window shows them.
     std::map<qint64, qint64> places;
+    OrderAsShown shown;
+    int year = 0;
+    ZachMode mode = ZachMode::Exams;
+};
+
+std::optional<ShownOrder> shownOrder(const OrderList &list, bool noExams, const QList<KindPlan> &plans,
+                                     const std::vector<EntranceTest> &tests)
+{
+    const auto key = ReadOrderKey(Db(), list.orderId);
+    if (!key)
+        return std::nullopt;
+    ShownOrder o;
     for (const KindPlan &k : plans)
         if (k.budget > 0)
-            places.emplace(k.budget, k.plan);
-    const OrderAsShown shown{list.orderId, &places, noExams ? nullptr : &tests};
-    // The year's placement is the window's costliest read: it is kept while the file, the order
-    // and what the window shows of its plan and tests stay as they were.
-    struct Kept
-    {
-        DbChangeStamp stamp;
-        qint64 order = 0;
-        bool noExams = false;
-        std::map<qint64, qint64> places;
-        std::vector<std::tuple<qint64, qint64, int, int, bool>> tests;
-        YearPlacement placement;
-    };
-    static Kept kept;
-    std::vector<std::tuple<qint64, qint64, int, int, bool>> testKey;
-    if (!noExams)
-        for (const EntranceTest &t : tests)
-            testKey.emplace_back(t.id, t.idPredm, t.year, t.minScore, t.zachet);
-    const DbChangeStamp stamp = DbChanges();
-    if (!(kept.placement.ok && stamp.matches(kept.stamp) && kept.order == list.orderId && kept.noExams == noExams
-          && kept.places == places && kept.tests == testKey)) {
-        kept = Kept{stamp, list.orderId, noExams, places, testKey,
-                    ReadOrderPlacement(Db(), list.orderId, noExams ? ZachMode::AverageScore : ZachMode::Exams, shown)};
-    }
-    const YearPlacement &placement = kept.placement;
+            o.places.emplace(k.budget, k.plan);
+    o.year = key->year;
+    o.mode = noExams ? ZachMode::AverageScore : ZachMode::Exams;
+    o.shown = OrderAsShown{list.orderId, nullptr, noExams ? nullptr : &tests};
+    return o;
+}
+
+std::vector<bool> marksOf(const OrderList &list, const YearPlacement &placement)
+{
+    std::vector<bool> marks(list.rows.size(), false);
     for (size_t i = 0; i < list.rows.size(); ++i)
         if (const auto p = placement.rows.find(list.rows[i].id); p != placement.rows.end())
             marks[i] = BeyondThePlan(p->second.placed);
     return marks;
+}
+
+} // namespace
+
+std::vector<bool> OrderOverPlan(const OrderList &list, bool noExams, const QList<KindPlan> &plans,
+                                const std::vector<EntranceTest> &tests)
+{
+    if (list.rows.empty())
+        return {};
+    std::optional<ShownOrder> o = shownOrder(list, noExams, plans, tests);
+    if (!o)
+        return std::vector<bool>(list.rows.size(), false);
+    o->shown.places = &o->places;
+    return marksOf(list, *YearPlacementKept(Db(), o->year, o->mode, o->shown));
+}
+
+std::optional<std::vector<bool>> KeptOrderOverPlan(const OrderList &list, bool noExams, const QList<KindPlan> &plans,
+                                                   const std::vector<EntranceTest> &tests)
+{
+    if (list.rows.empty())
+        return std::vector<bool>();
+    std::optional<ShownOrder> o = shownOrder(list, noExams, plans, tests);
+    if (!o)
+        return std::vector<bool>(list.rows.size(), false);
+    o->shown.places = &o->places;
+    const auto placement = KeptYearPlacement(Db(), o->year, o->mode, o->shown);
+    if (!placement)
+        return std::nullopt;
+    return marksOf(list, *placement);
 }
 
 namespace {
@@ -335,6 +359,11 @@ QString orderCell(const OrderList &l, size_t idx, int col, bool noExams, qint64 
 GridData OrderGrid(std::shared_ptr<const OrderList> list, qint64 orderId, bool noExams, const QList<KindPlan> &plans,
                    bool markPlan, const std::vector<EntranceTest> &tests)
 {
+    return OrderGridMarked(list, orderId, noExams, markPlan ? OrderOverPlan(*list, noExams, plans, tests) : std::vector<bool>());
+}
+
+GridData OrderGridMarked(std::shared_ptr<const OrderList> list, qint64 orderId, bool noExams, const std::vector<bool> &over)
+{
     GridData g;
     QList<GridColumn> cols;
     if (noExams) {
@@ -370,7 +399,6 @@ GridData OrderGrid(std::shared_ptr<const OrderList> list, qint64 orderId, bool n
     cols.append({QStringLiteral("id"), 0, 0, 0});
     g.setColumns(cols);
 
-    const std::vector<bool> over = markPlan ? OrderOverPlan(*list, noExams, plans, tests) : std::vector<bool>();
     auto shown = std::make_shared<std::vector<int>>(RankOrder(*list, noExams, OrderForm::Display));
     g.setCellSource([list, shown, noExams, orderId](int row, int col) {
         return orderCell(*list, size_t((*shown)[size_t(row)]), col, noExams, orderId);
@@ -378,7 +406,7 @@ GridData OrderGrid(std::shared_ptr<const OrderList> list, qint64 orderId, bool n
     for (int i : *shown) {
         const OrderRow &r = list->rows[size_t(i)];
         g.beginRow(r.id, r.budget);
-        if (markPlan)
+        if (size_t(i) < over.size())
             g.setMarked(g.rows() - 1, over[size_t(i)]);
     }
     return g;

@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The recommended list of an enrolment order with the points of its rows per entrance
@@ -87,6 +88,11 @@ QString PointText(const OrderTest &test, bool scored, qint64 points, OrderForm f
 std::vector<bool> OrderOverPlan(const OrderList &list, bool noExams, const QList<KindPlan> &plans,
                                 const std::vector<EntranceTest> &tests = {});
 
+// The same marks from the placement the program keeps; nullopt when what it reads changed since
+// and it must be worked out anew (OrderOverPlan does).
+std::optional<std::vector<bool>> KeptOrderOverPlan(const OrderList &list, bool noExams, const QList<KindPlan> &plans,
+                                                   const std::vector<EntranceTest> &tests = {});
+
 // The grid of an order: columns for the mode (one per test in exam mode, or the single
 // "Вступительное испытание"), rows in display order, each row's kind of financing kept
 // for the plan marking; rows beyond the plan are marked when markPlan is set.
@@ -98,6 +104,9 @@ inline GridData OrderGrid(OrderList list, qint64 orderId, bool noExams, const QL
 {
     return OrderGrid(std::make_shared<const OrderList>(std::move(list)), orderId, noExams, plans, markPlan, tests);
 }
+
+// The grid of an order with the marks given by list row (none where over is shorter).
+GridData OrderGridMarked(std::shared_ptr<const OrderList> list, qint64 orderId, bool noExams, const std::vector<bool> &over);
 
 // The grid of an exam sheet (0: no rows). zachetFlag 1 shows the score for enrolment as
 // "Зачет"/"Незачет".

@@ -4,6 +4,7 @@
 #include "db/dbaccess.h"
 #include "enrolment/sqlwork.h"
 #include "enrolment/zachlist.h"
+#include "platform/progress.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -92,15 +93,18 @@ bool ReadYear(Work &w, int year, ZachMode mode, Year *y)
     if (w.select(q, QStringLiteral("SELECT ID, idAb, idPrz, IFNULL(idBudget,0), Itogo, sort, Abzach FROM SpZach WHERE idPrz")
                         + InIdArray(),
                  {orders}))
-        while (q.next())
+        while (q.next()) {
+            ProgressStep();
             y->rows.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(),
                                q.value(3).toLongLong(), q.value(5).toLongLong(), q.value(4).toDouble(), DbBool(q.value(6))});
+        }
     std::unordered_map<qint64, bool> exemptByPriv;
     if (w.select(q, QStringLiteral("SELECT v.ID, g.withoutExam FROM Priv v JOIN ZachGr g ON g.ID = v.idZachGr")))
         while (q.next())
             exemptByPriv[q.value(0).toLongLong()] = DbBool(q.value(1));
     if (w.select(q, QStringLiteral("SELECT ID, Zach, SrBall, dReg, idPriv FROM Abit WHERE ID") + listed, {orders}))
         while (q.next()) {
+            ProgressStep();
             Applicant &a = y->applicants[q.value(0).toLongLong()];
             a.zach = DbBool(q.value(1));
             a.srBall = q.value(2).toDouble();
@@ -138,6 +142,7 @@ bool ReadYear(Work &w, int year, ZachMode mode, Year *y)
                                    "FROM PriorSpec WHERE idAb") + listed,
                  {orders}))
         while (q.next()) {
+            ProgressStep();
             Applied a;
             a.a.direction = {q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(), q.value(4).toLongLong()};
             a.a.budget = q.value(5).toLongLong();
@@ -169,10 +174,12 @@ bool ReadYear(Work &w, int year, ZachMode mode, Year *y)
         if (w.select(q, QStringLiteral("SELECT IdSpZach, ID, IDPredm, sort, zp FROM SPZACHBALLS WHERE IdSpZach IN "
                                        "(SELECT ID FROM SpZach WHERE idPrz") + InIdArray() + QStringLiteral(")"),
                      {orders}))
-            while (q.next())
+            while (q.next()) {
+                ProgressStep();
                 y->points[q.value(0).toLongLong()].push_back({q.value(1).toLongLong(), q.value(2).toLongLong(),
                                                               q.value(3).toLongLong(), q.value(4).toLongLong(),
                                                               !q.value(4).isNull()});
+            }
         for (auto &[row, list] : y->points)
             std::sort(list.begin(), list.end(), [](const PointsRow &a, const PointsRow &b) { return a.id < b.id; });
     }
@@ -356,6 +363,7 @@ bool Run(Work &w, int year, ZachMode mode, const OrderAsShown &shown, Placement 
         return false;
     std::map<std::pair<qint64, qint64>, int> competitionOf; // (order, kind)
     for (const Order &o : y.orders) {
+        ProgressStep();
         const bool asShown = shown.order == o.id;
         const std::vector<EntranceTest> &tests = mode != ZachMode::Exams ? std::vector<EntranceTest>()
             : asShown && shown.tests ? *shown.tests

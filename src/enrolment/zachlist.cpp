@@ -3,8 +3,10 @@
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "enrolment/sqlwork.h"
+#include "enrolment/keptplacement.h"
 #include "enrolment/yearplacement.h"
 #include "platform/messages.h"
+#include "platform/progress.h"
 #include "platform/status.h"
 #include "base/globals.h"
 #include "shell/listsource.h"
@@ -562,7 +564,10 @@ public:
 
         // What the placement of the year cannot see: preferred applications in directions
         // that have places but no list yet.
-        m_waiting = ReadWaitingLists(m_w.db(), m_s.key.orderId, m_mode, &m_placement);
+        {
+            const WorkProgress progress(PlacingText);
+            m_waiting = ReadWaitingLists(m_w.db(), m_s.key.orderId, m_mode, &m_placement);
+        }
         if (!m_waiting.ok) {
             m_w.fail({-1, QStringLiteral("распределение мест не прочитано")});
             return CheckEnd::Stopped;

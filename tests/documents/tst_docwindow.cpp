@@ -17,6 +17,7 @@
 #include "lists/frmsprav.h"
 #include "lists/listmodel.h"
 #include "lists/listseams.h"
+#include "platform/progressdialog.h"
 #include "platform/status.h"
 #include "shell/listsource.h"
 #include "shell/settings.h"
@@ -93,6 +94,36 @@ void choose(QComboBox *c, const QString &text)
 }
 
 } // namespace
+
+// The progress dialog as the program shows it (at once), with what it was seen to show.
+class SeenProgress final : public ProgressSink
+{
+public:
+    SeenProgress() { SetProgressSink(this); }
+    ~SeenProgress() override { SetProgressSink(nullptr); }
+    void begin(const QString &label, int steps) override
+    {
+        m_shown.begin(label, steps);
+        begun << label;
+    }
+    void relabel(const QString &label) override { m_shown.relabel(label); }
+    void advance(int done) override
+    {
+        m_shown.advance(done);
+        if (m_shown.dialog() && m_shown.dialog()->isVisible())
+            shown << m_shown.dialog()->labelText();
+    }
+    void end() override
+    {
+        m_shown.end();
+        ++ended;
+    }
+    QStringList begun, shown;
+    int ended = 0;
+
+private:
+    QProgressDialogSink m_shown{0};
+};
 
 class TestDocWindow : public QObject
 {
@@ -181,6 +212,89 @@ private slots:
     {
         m_msgs.reset();
         m_db.reset();
+    }
+
+    // An order whose year's placement must be worked out anew shows its rows at once and says
+    // so in the status line; the grey rows follow. A write elsewhere leaves the placement kept:
+    // the next open is grey at once; a changed mark has it worked out again.
+    void orderRowsBeforeTheirPlaces()
+    {
+        addPlan(m_spec, m_prof, 1, 2);
+        const qint64 order = addOrder("1", m_spec, m_prof);
+        QList<qint64> abits;
+        int n = 0;
+        for (const char *fam : {"Андреев", "Борисов", "Васильев", "Григорьев"}) {
+            abits << addApplicant(fam);
+            addApplication(abits.last(), m_spec, m_prof);
+            TestSql::run("INSERT INTO SdDoc (idAb, idDoc, Copy) VALUES (?, 2, 0)", {abits.last()});
+            ++n;
+            addPoints(addListRow(order, abits.last(), 1, 300 - 10 * n, 1), 1, 90 - n, 1);
+        }
+        SetStatusText(QString());
+        const QString placing = QStringLiteral("Идет расчет мест по приоритетам...");
+        {
+            handOver(KindPrZach, order);
+            frmPFSch w;
+            QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Андреев", "Борисов", "Васильев", "Григорьев"}));
+            QVERIFY(!grey(w, 2) && !grey(w, 3));
+            QCOMPARE(CurrentStatusText(), placing);
+            w.show();
+            QTRY_VERIFY(grey(w, 2) && grey(w, 3));
+            QVERIFY(!grey(w, 0) && !grey(w, 1));
+            QCOMPARE(CurrentStatusText(), QString("Готово."));
+        }
+        TestSql::run("UPDATE Abit SET Tel='+7 900 000-00-00' WHERE ID=?", {abits[2]});
+        SetStatusText(QString());
+        {
+            handOver(KindPrZach, order);
+            frmPFSch w;
+            QVERIFY(!grey(w, 0) && !grey(w, 1) && grey(w, 2) && grey(w, 3));
+            QCOMPARE(CurrentStatusText(), QString());
+        }
+        // Борисов's mark falls below Васильев's and Григорьев's: he drops beyond the plan.
+        TestSql::run("UPDATE SpZach SET Itogo=100 WHERE idAb=?", {abits[1]});
+        {
+            handOver(KindPrZach, order);
+            frmPFSch w;
+            QCOMPARE(CurrentStatusText(), placing);
+            w.show();
+            QTRY_COMPARE(CurrentStatusText(), QString("Готово."));
+            QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Андреев", "Васильев", "Григорьев", "Борисов"}));
+            QVERIFY(!grey(w, 0) && !grey(w, 1) && grey(w, 2) && grey(w, 3));
+        }
+    }
+
+    // While the places are worked out, for the window's grey rows or the check's report, a
+    // progress dialog stands in front and moves.
+    void placesWorkedOutBehindAProgress()
+    {
+        addPlan(m_spec, m_prof, 1, 1);
+        const qint64 order = addOrder("1", m_spec, m_prof);
+        for (const char *fam : {"Андреев", "Борисов"}) {
+            const qint64 a = addApplicant(fam);
+            addApplication(a, m_spec, m_prof);
+            TestSql::run("INSERT INTO SdDoc (idAb, idDoc, Copy) VALUES (?, 2, 0)", {a});
+            addPoints(addListRow(order, a, 1, 200, 1), 1, 90, 1);
+        }
+        const QString placing = QStringLiteral("Идет расчет мест по приоритетам...");
+        {
+            SeenProgress progress;
+            handOver(KindPrZach, order);
+            frmPFSch w;
+            w.show();
+            QTRY_VERIFY(grey(w, 1));
+            QTRY_VERIFY(w.isActiveWindow()); // the window is the clerk's again
+            QCOMPARE(progress.begun, QStringList({placing}));
+            QVERIFY(!progress.shown.isEmpty());
+            QCOMPARE(progress.shown.first(), placing);
+            QCOMPARE(progress.ended, 1);
+        }
+        SeenProgress progress;
+        m_msgs->answer(MsgAnswer::Ok);
+        QCOMPARE(ZachListCheck(Db(), order, ZachMode::AverageScore).outcome, CheckResult::Reported);
+        QCOMPARE(progress.begun, QStringList({placing}));
+        QVERIFY(!progress.shown.isEmpty());
+        QCOMPARE(progress.ended, 1);
     }
 
     // A new sheet from a list filtered by a discipline, saved by the first row command, its
@@ -401,7 +515,7 @@ private slots:
         QCOMPARE(m_calls.last().id, w.docId());
         QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Андреев", "Борисов", "Васильев", "Григорьев"}));
         QCOMPARE(gridColumn(w, "Математика"), QStringList({" 89", " 88", " 87", " 86"}));
-        QVERIFY(!grey(w, 0) && !grey(w, 1) && grey(w, 2) && grey(w, 3));
+        QTRY_VERIFY(!grey(w, 0) && !grey(w, 1) && grey(w, 2) && grey(w, 3));
 
         // a rebuild that builds nothing leaves the old list and its marks
         TestSql::run("UPDATE SpZach SET Abzach=1 WHERE idAb=?", {abits[0]});
@@ -508,7 +622,7 @@ private slots:
         press("keyDown"); // other points and another ground: the ranking keeps them apart
         QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Дмитриев", "Борисов", "Андреев", "Васильев"}));
         QCOMPARE(w.selectedRows(), QList<int>({0}));
-        QVERIFY2(CurrentStatusText().startsWith(QStringLiteral("Строка не перемещена: ")), qPrintable(CurrentStatusText()));
+        QTRY_VERIFY2(CurrentStatusText().startsWith(QStringLiteral("Строка не перемещена: ")), qPrintable(CurrentStatusText()));
 
         clickRow(3);
         press("keyDown"); // the last row goes nowhere
@@ -851,7 +965,7 @@ private slots:
         w.Toolbar1_ButtonClick("keySaveZach");
         QCOMPARE(m_msgs->last(), QString("Зачисление не выполнено.\nПричина: 1811 диск полон.\nНикто из абитуриентов списка не "
                                          "зачислен, отметки о зачислении не изменились."));
-        QCOMPARE(CurrentStatusText(), QString("Зачисление не выполнено."));
+        QTRY_COMPARE(CurrentStatusText(), QString("Зачисление не выполнено."));
         QCOMPARE(gridColumn(w, "Зачислен"), QStringList({"Нет"}));
         QVERIFY(!zach(a));
     }

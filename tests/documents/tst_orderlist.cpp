@@ -5,9 +5,13 @@
 #include "documents/orderlist.h"
 #include "enrolment/entrancetests.h"
 #include "enrolment/ranking.h"
+#include "enrolment/yearplacement.h"
+#include "db/database.h"
 #include "base/sprkinds.h"
 
 #include <QTest>
+
+#include <sqlite3.h>
 
 #include <optional>
 
@@ -378,6 +382,95 @@ private slots:
         QCOMPARE(SheetExaminers(to).size(), 1);
         QCOMPARE(SheetExaminers(to).first().second, QString("Петров Пётр Петрович"));
         QCOMPARE(SheetDirections(to).size(), 1);
+    }
+
+    // The year's placement behind the grey rows is kept while nothing it reads changes: a
+    // write elsewhere leaves it, a write to what it reads has it worked out anew, and the
+    // marks are always those of a placement read afresh.
+    void placementKeptWhileItsInputsStay_data()
+    {
+        QTest::addColumn<QString>("write"); // %1: a listed applicant, %2: one in no list, %3: his list row
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("a phone") << "UPDATE Abit SET Tel='+7 900 000' WHERE ID=%1" << true;
+        QTest::newRow("a card saved whole") << "UPDATE Abit SET Tel='1', Zach=Zach, SrBall=SrBall, dReg=dReg, idPriv=idPriv"
+                                               " WHERE ID=%1" << true;
+        QTest::newRow("an applicant added") << "INSERT INTO Abit (RegN, Fam, Zach) VALUES ('77777', 'Новый', 0)"
+                                            << true;
+        QTest::newRow("a document of an applicant in no list")
+            << "INSERT INTO SdDoc (idAb, idDoc, Copy) VALUES (%2, 2, 0)" << true;
+        QTest::newRow("a priority of an applicant in no list") << "UPDATE PriorSpec SET Sort=2 WHERE idAb=%2"
+                                                               << true;
+        QTest::newRow("a direction's code") << "UPDATE Spec SET Code='09.03.03'" << true;
+        QTest::newRow("a mark") << "UPDATE SPZACHBALLS SET zp=zp+1 WHERE IdSpZach=%3" << false;
+        QTest::newRow("an enrolment mark") << "UPDATE Abit SET Zach=1 WHERE ID=%1" << false;
+        QTest::newRow("a priority of a listed applicant") << "UPDATE PriorSpec SET Sort=2 WHERE idAb=%1"
+                                                          << false;
+        QTest::newRow("an original taken back") << "UPDATE SdDoc SET Copy=1 WHERE idAb=%1" << false;
+        QTest::newRow("a document of a listed applicant")
+            << "INSERT INTO SdDoc (idAb, idDoc, Copy) VALUES (%1, 4, 0)" << false;
+        QTest::newRow("the plan") << "UPDATE Colm SET cmest=1" << false;
+        QTest::newRow("a list row removed") << "DELETE FROM SpZach WHERE ID=%3" << false;
+        QTest::newRow("a kind renamed") << "UPDATE Budget SET Naim='Бюджет (очно)' WHERE ID=1" << false;
+        QTest::newRow("a discipline's minimum") << "UPDATE Predm SET min=70 WHERE ID=1" << false;
+    }
+    void placementKeptWhileItsInputsStay()
+    {
+        QFETCH(QString, write);
+        QFETCH(bool, kept);
+        addPlan(m_spec, m_prof, 1, 2);
+        const qint64 order = addOrder("1", m_spec, m_prof);
+        qint64 listed = 0, row = 0;
+        for (const char *fam : {"Первый", "Второй", "Третий"}) {
+            const qint64 a = addApplicant(fam);
+            addApplication(a, m_spec, m_prof);
+            addOriginal(a);
+            const qint64 r = addListRow(order, a, 1, 100);
+            addPoints(r, 1, 60, 1);
+            if (!listed) {
+                listed = a;
+                row = r;
+            }
+        }
+        const qint64 unlisted = addApplicant("Вне списка");
+        addApplication(unlisted, m_spec, m_prof);
+        EntranceTest math;
+        math.idPredm = 1;
+        math.minScore = 40;
+        const QList<KindPlan> plans{{1, 2}};
+
+        // The year's reads counted by their first statement.
+        int yearReads = 0;
+        sqlite3_trace_v2(
+            SqliteHandle(Db()), SQLITE_TRACE_STMT,
+            [](unsigned, void *count, void *, void *sql) {
+                if (QByteArray(static_cast<const char *>(sql)).contains("SELECT ID, idSpec, idStep, idFO, IFNULL(idProf,0), dZach FROM PrZach"))
+                    ++*static_cast<int *>(count);
+                return 0;
+            },
+            &yearReads);
+        const OrderList before = ReadOrderList(order);
+        OrderOverPlan(before, false, plans, {math});
+        OrderOverPlan(before, false, plans, {math});
+        QCOMPARE(yearReads, 1);
+
+
+        QVERIFY(TestSql::run(QString(write)
+                                     .replace("%1", QString::number(listed))
+                                     .replace("%2", QString::number(unlisted))
+                                     .replace("%3", QString::number(row))));
+        const OrderList l = ReadOrderList(order);
+        const std::vector<bool> marks = OrderOverPlan(l, false, plans, {math});
+        QCOMPARE(yearReads, kept ? 1 : 2);
+        QCOMPARE(KeptOrderOverPlan(l, false, plans, {math}).has_value(), true);
+        sqlite3_trace_v2(SqliteHandle(Db()), 0, nullptr, nullptr);
+
+        const std::map<qint64, qint64> places{{1, 2}};
+        const std::vector<EntranceTest> tests{math};
+        const YearPlacement fresh = ReadOrderPlacement(Db(), order, ZachMode::Exams, {order, &places, &tests});
+        std::vector<bool> expected;
+        for (const OrderRow &r : l.rows)
+            expected.push_back(fresh.rows.count(r.id) && BeyondThePlan(fresh.rows.at(r.id).placed));
+        QCOMPARE(marks, expected);
     }
 };
 

@@ -102,7 +102,7 @@ private slots:
                               "Список абитуриентов, рекомендованных к зачислению, сформирован: строк в списке — 3.\n"
                               "Не включены в список 1 человек(a):\n"
                               "ниже минимального балла (55) по «Математика» — 1 человек(a) (Фамилия3 И.)."}));
-        QCOMPARE(CurrentStatusText(), QStringLiteral("Готово."));
+        QTRY_COMPARE(CurrentStatusText(), QStringLiteral("Готово.")); // once the grey rows are worked out
         QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Фамилия1", "Фамилия2", "Фамилия4"}));
         QCOMPARE(gridColumn(w, "Математика"), QStringList({"80", "70", "60"}));
 
