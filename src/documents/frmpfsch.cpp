@@ -8,6 +8,7 @@
 #include "documents/docseams.h"
 #include "lists/listdefs.h"
 #include "lists/listseams.h"
+#include "lists/rowdelete.h"
 #include "platform/messages.h"
 #include "platform/status.h"
 #include "shell/comboauto.h"
@@ -1127,6 +1128,11 @@ void frmPFSch::focusAfterField(int field)
 
 bool frmPFSch::gridKey(int key, Qt::KeyboardModifiers mods)
 {
+    // Ctrl+Enter saves from the rows too, as from any header field.
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::ControlModifier) {
+        OKButton_Click();
+        return true;
+    }
     if (mods != Qt::NoModifier)
         return false;
     switch (key) {
@@ -1245,6 +1251,11 @@ void frmPFSch::RowOpen()
 void frmPFSch::RowDel()
 {
     const QList<int> rows = selectedRows();
+    if (rows.isEmpty()) {
+        MsgWarning(NoRowToDeleteText());
+        m_grid->setFocus();
+        return;
+    }
     if (MsgQuestion(QStringLiteral("Удалить выделенн") + (rows.size() < 2 ? QStringLiteral("ую строку?") : QStringLiteral("ые строки?")),
                     MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning)
         != MsgAnswer::Yes) {
@@ -1324,8 +1335,14 @@ void frmPFSch::CmdNapr_Click()
     if (!SaveFirst() || m_kind != KindVedom)
         return;
     Hand().FilterId = m_docId;
-    DocumentSeams().chooseMany(KindSpec, m_docId);
+    const bool chosen = DocumentSeams().chooseMany(KindSpec, m_docId);
     RefList();
+    // The directions bring the sheet's rows: the keys go on to them, not to "OK".
+    if (chosen) {
+        if (selectedRows().isEmpty())
+            selectOnly(0);
+        m_grid->setFocus(Qt::TabFocusReason);
+    }
 }
 
 void frmPFSch::bPrint_Click()

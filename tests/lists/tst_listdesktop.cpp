@@ -327,6 +327,80 @@ private slots:
         RealInput::key(Qt::Key_Down);
         QVERIFY(RealInput::waitFor([a] { return a->selectedId(a->mainList()) == 103; }));
     }
+
+    // The row the clerk is on stays in view when the window grows smaller: a maximised window
+    // restored, the windows cascaded by «Окно».
+    void currentRowStaysInView_data()
+    {
+        QTest::addColumn<bool>("cascade");
+        QTest::newRow("restored") << false;
+        QTest::newRow("cascaded") << true;
+    }
+    void currentRowStaysInView()
+    {
+        QFETCH(bool, cascade);
+        QVERIFY(run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
+                    " INSERT INTO Abit (ID, RegN, Fam, Name, Otch, pol) SELECT 1000 + i, printf('%05d', 1000 + i),"
+                    " 'Яковлев', 'Яков', 'Яковлевич', 0 FROM n"));
+        frmSprav *a = fromMenu("mnuSpravAb");
+        QVERIFY(a);
+        QMdiSubWindow *sub = subOf(a);
+        sub->showMaximized();
+        RealInput::settle(300);
+        QTreeView *list = a->mainList();
+        // The last row in view of the big window.
+        const QModelIndex low = list->indexAt(QPoint(list->viewport()->width() / 2, list->viewport()->height() - 8));
+        QVERIFY(low.isValid() && low.row() > 20);
+        RealInput::click(list->viewport(), list->visualRect(low).center());
+        QVERIFY(RealInput::waitFor([list, low] { return list->currentIndex().row() == low.row(); }));
+        if (cascade) {
+            chooseInMenu("mnuWindow", [](QAction *x) { return x->objectName() == QStringLiteral("mnuWindowCascade"); });
+        } else {
+            sub->showNormal();
+            RealInput::settle(300);
+        }
+        QVERIFY2(list->viewport()->rect().contains(list->visualRect(list->currentIndex())),
+                 qPrintable(QStringLiteral("row %1 at %2, viewport %3").arg(list->currentIndex().row())
+                                .arg(list->visualRect(list->currentIndex()).top()).arg(list->viewport()->height())));
+        QCOMPARE(list->currentIndex().row(), low.row());
+    }
+
+    // Tiled side by side, the applicants window keeps its filters and tabs in sight: they go
+    // under the toolbar's buttons, not into its overflow, and come back when it is wide again.
+    void tiledFiltersStayInSight()
+    {
+        frmSprav *a = fromMenu("mnuSpravAb");
+        QVERIFY(a);
+        QVERIFY(fromMenu("mnuSprFac"));
+        QVERIFY(fromMenu("mnuSprSpec"));
+        chooseInMenu("mnuWindow", [](QAction *x) { return x->objectName() == QStringLiteral("mnuWindowTileVertical"); });
+        RealInput::settle(300);
+        QVERIFY(a->width() < 600);
+        const QRect window = a->rect();
+        QList<QWidget *> shown{a->filterCombo(), a->sexCombo()};
+        for (int i = 0; i < 5; ++i)
+            shown << a->tab(i);
+        for (QWidget *w : shown) {
+            QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
+            const QRect at(w->mapTo(a, QPoint(0, 0)), w->size());
+            QVERIFY2(window.contains(at), qPrintable(w->objectName()));
+            QVERIFY2(!at.intersects(a->mainList()->geometry()), qPrintable(w->objectName()));
+        }
+        QVERIFY(a->filterBar()->isVisible());
+        for (const char *key : {"keyUp", "keyDown", "keyAdd", "keyDel"}) {
+            QWidget *button = a->toolbar()->widgetForAction(a->button(QString::fromLatin1(key)));
+            QVERIFY2(button && button->isVisible(), key);
+        }
+        // A tab chosen by a click there works as on the toolbar.
+        RealInput::click(a->tab(1), QPoint(8, a->tab(1)->height() / 2));
+        QVERIFY(RealInput::waitFor([a] { return a->tab(1)->isChecked(); }));
+
+        subOf(a)->showMaximized();
+        RealInput::settle(300);
+        QVERIFY(RealInput::waitFor([a] { return !a->filterBar()->isVisible(); }));
+        QVERIFY(a->filterCombo()->isVisible());
+        QVERIFY(a->toolbar()->rect().contains(QRect(a->tab(0)->mapTo(a->toolbar(), QPoint(0, 0)), a->tab(0)->size())));
+    }
 };
 
 QTEST_MAIN(TestListDesktop)
