@@ -13,6 +13,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMainWindow>
@@ -76,12 +77,18 @@ ImpCar::ImpCar(int kind, QWidget *parent)
     // The documents go to one applicant: the clerk sees to whom.
     if (m_kind == ImpCarDocs) {
         QSqlQuery q(Db());
-        if (RunQuery(q, QStringLiteral("SELECT Fam, Name, Otch, RegN FROM Abit WHERE ID=?"), {Hand().ParentId}) && q.next())
-            frameCaption.replace(QStringLiteral("абитуриенту:"),
-                                 QStringLiteral("абитуриенту ")
-                                     + ApplicantRowName(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                                        q.value(3).toString())
-                                     + QLatin1Char(':'));
+        if (RunQuery(q, QStringLiteral("SELECT Fam, Name, Otch, RegN FROM Abit WHERE ID=?"), {Hand().ParentId}) && q.next()) {
+            const QString who = ApplicantRowName(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                                 q.value(3).toString());
+            frameCaption.replace(QStringLiteral("абитуриенту:"), QStringLiteral("абитуриенту ") + who + QLatin1Char(':'));
+            // A long name keeps the frame's width: the lead gives way, then the name's end.
+            const QFontMetrics fm(font());
+            const int room = TwipsToPixels(9075) - 24;
+            if (fm.horizontalAdvance(frameCaption) > room)
+                frameCaption = fm.elidedText(QStringLiteral("Документы абитуриенту ") + who, Qt::ElideRight,
+                                             room - fm.horizontalAdvance(QLatin1Char(':')))
+                               + QLatin1Char(':');
+        }
     }
     m_frame = new QGroupBox(frameCaption, this);
     m_frame->setObjectName(QStringLiteral("Frame1"));

@@ -404,11 +404,6 @@ void frmSprav::buildToolbar()
         b->setFocusPolicy(Qt::NoFocus);
     const QList<QAction *> actions = m_toolbar->actions();
     m_afterFilters = actions.value(actions.indexOf(m_filterSlot) + 1);
-    m_toolbar2 = new QToolBar(this);
-    m_toolbar2->setObjectName(QStringLiteral("Toolbar2"));
-    m_toolbar2->setMovable(false);
-    m_toolbar2->setFloatable(false);
-    m_toolbar2->hide();
     m_toolbar->installEventFilter(this);
 }
 
@@ -502,6 +497,9 @@ void frmSprav::setButtonVisible(const QString &key, bool visible)
 {
     if (QAction *slot = m_slots.value(key))
         slot->setVisible(visible);
+    // The filters under the toolbar follow their place's visibility themselves.
+    if (m_filtersBelow && m_slots.value(key) == m_filterSlot)
+        layoutLists();
 }
 
 int frmSprav::detailKind() const { return DetailTabKind(m_tab); }
@@ -762,33 +760,56 @@ void frmSprav::resizeEvent(QResizeEvent *event)
 }
 
 // In a narrow window (the windows tiled side by side) the filters and tabs would go into the
-// toolbar's overflow, out of sight: they take a row of their own under the buttons, and come
-// back when the window is wide enough again.
+// toolbar's overflow, out of sight: they take the room under the buttons, in as many lines
+// as the width needs, and go back to the toolbar when the window is wide enough again.
 int frmSprav::placeToolbars()
 {
     const int th = m_toolbar->sizeHint().height();
     m_toolbar->setGeometry(0, 0, width(), th);
-    if (!m_filterSlot || !m_filterHolder || !m_toolbar->isVisible())
-        return th;
     QWidget *holder = m_filterHolder;
-    if (!m_filtersBelow && m_filterSlot->isVisible() && holder->isHidden()) {
-        m_toolbar->removeAction(m_filterSlot);
-        m_toolbar2->addAction(m_filterSlot);
-        m_filtersBelow = true;
-    } else if (m_filtersBelow && m_toolbar->sizeHint().width() + holder->sizeHint().width() + 8 <= width()) {
-        m_toolbar2->removeAction(m_filterSlot);
-        m_toolbar->insertAction(m_afterFilters, m_filterSlot);
-        m_filtersBelow = false;
+    if (!m_filterSlot || !holder)
+        return th;
+    if (m_toolbar->isVisible()) {
+        if (!m_filtersBelow && m_filterSlot->isVisible() && holder->isHidden()) {
+            m_toolbar->removeAction(m_filterSlot); // gives the holder up, without a parent
+            holder->setParent(this);
+            holder->layout()->setEnabled(false);
+            m_filtersBelow = true;
+        } else if (m_filtersBelow && m_toolbar->sizeHint().width() + holder->layout()->sizeHint().width() + 8 <= width()) {
+            holder->layout()->setEnabled(true);
+            m_toolbar->insertAction(m_afterFilters, m_filterSlot);
+            m_filtersBelow = false;
+        }
     }
     const int top = m_toolbar->sizeHint().height();
     m_toolbar->setGeometry(0, 0, width(), top);
-    const bool below = m_filtersBelow && m_filterSlot->isVisible();
-    m_toolbar2->setVisible(below);
-    if (!below)
+    if (!m_filtersBelow)
         return top;
-    const int h2 = m_toolbar2->sizeHint().height();
-    m_toolbar2->setGeometry(0, top, width(), h2);
-    return top + h2;
+    holder->setVisible(m_filterSlot->isVisible());
+    if (!m_filterSlot->isVisible())
+        return top;
+    // Each box and tab at its own width, a new line where the next does not fit.
+    const auto *row = holder->layout();
+    const int room = width() - 4;
+    int x = 2, y = 0, line = 0;
+    for (int i = 0; i < row->count(); ++i) {
+        QWidget *w = row->itemAt(i)->widget();
+        if (!w || w->isHidden())
+            continue;
+        QSize size = w->sizeHint().expandedTo(w->minimumSize());
+        size.setWidth(std::min({size.width(), w->maximumWidth(), room}));
+        if (x > 2 && x + size.width() > room) {
+            x = 2;
+            y += line + 2;
+            line = 0;
+        }
+        w->setGeometry(x, y, size.width(), size.height());
+        x += size.width() + 2;
+        line = std::max(line, size.height());
+    }
+    holder->setGeometry(0, top, width(), y + line);
+    holder->raise();
+    return top + y + line + 2;
 }
 
 void frmSprav::layoutLists()

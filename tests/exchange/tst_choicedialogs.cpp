@@ -118,6 +118,16 @@ private slots:
         // The clerk sees for whom he chooses.
         QCOMPARE(dlg.findChild<QGroupBox *>(QStringLiteral("Frame1"))->title(),
                  QStringLiteral("Выберите документы, которые нужно скопировать абитуриенту Иванов И. И. (A-101):"));
+        {
+            // A long name is shown within the frame.
+            QVERIFY(TestSql::run("UPDATE Abit SET Fam='Константинопольская-Задунайская', RegN='0000012345' WHERE ID=2"));
+            Hand().ParentId = 2;
+            ImpCar longName(ImpCarDocs);
+            const auto *frame = longName.findChild<QGroupBox *>(QStringLiteral("Frame1"));
+            QVERIFY(frame->title().contains(QStringLiteral("Константинопольская")));
+            QVERIFY(QFontMetrics(longName.font()).horizontalAdvance(frame->title()) < frame->width() - 16);
+            Hand().ParentId = 1;
+        }
         QCOMPARE(dlg.itemCount(), 3);
         QCOMPARE(dlg.option(0)->text(), QStringLiteral("Аттестат"));
         QCOMPARE(ticked(dlg), QList<int>{indexOf(dlg, "Паспорт")});

@@ -19,11 +19,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QTest>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -376,6 +378,9 @@ private slots:
         chooseInMenu("mnuWindow", [](QAction *x) { return x->objectName() == QStringLiteral("mnuWindowTileVertical"); });
         RealInput::settle(300);
         QVERIFY(a->width() < 600);
+        const QString pictures = QDir::temp().filePath(QStringLiteral("abitorium-screens"));
+        QDir().mkpath(pictures);
+        QVERIFY(m_main->grab().save(QDir(pictures).filePath(QStringLiteral("tiled-vertically.png"))));
         const QRect window = a->rect();
         QList<QWidget *> shown{a->filterCombo(), a->sexCombo()};
         for (int i = 0; i < 5; ++i)
@@ -386,7 +391,7 @@ private slots:
             QVERIFY2(window.contains(at), qPrintable(w->objectName()));
             QVERIFY2(!at.intersects(a->mainList()->geometry()), qPrintable(w->objectName()));
         }
-        QVERIFY(a->filterBar()->isVisible());
+        QVERIFY(a->filtersBelow());
         for (const char *key : {"keyUp", "keyDown", "keyAdd", "keyDel"}) {
             QWidget *button = a->toolbar()->widgetForAction(a->button(QString::fromLatin1(key)));
             QVERIFY2(button && button->isVisible(), key);
@@ -397,7 +402,7 @@ private slots:
 
         subOf(a)->showMaximized();
         RealInput::settle(300);
-        QVERIFY(RealInput::waitFor([a] { return !a->filterBar()->isVisible(); }));
+        QVERIFY(RealInput::waitFor([a] { return !a->filtersBelow(); }));
         QVERIFY(a->filterCombo()->isVisible());
         QVERIFY(a->toolbar()->rect().contains(QRect(a->tab(0)->mapTo(a->toolbar(), QPoint(0, 0)), a->tab(0)->size())));
     }
