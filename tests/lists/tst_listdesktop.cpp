@@ -7,6 +7,7 @@
 #include "common/realinput.h"
 #include "common/tempsettings.h"
 #include "common/testdb.h"
+#include "db/dbaccess.h"
 #include "listfixture.h"
 #include "lists/frmsprav.h"
 #include "lists/listdefs.h"
@@ -405,6 +406,47 @@ private slots:
         QVERIFY(RealInput::waitFor([a] { return !a->filtersBelow(); }));
         QVERIFY(a->filterCombo()->isVisible());
         QVERIFY(a->toolbar()->rect().contains(QRect(a->tab(0)->mapTo(a->toolbar(), QPoint(0, 0)), a->tab(0)->size())));
+    }
+
+    // An enrolled applicant's applications moved by the keys: the real box names his order;
+    // «Нет» leaves his priorities, «Да» moves them, and the keys are in his applications again.
+    void enrolledApplicantsPrioritiesAsked()
+    {
+        QVERIFY(run("INSERT INTO Spec (ID, Naim, Code) VALUES (1, 'Экономика', '080100'), (2, 'Юриспруденция', '')"));
+        QVERIFY(run("INSERT INTO PriorSpec (ID, Sort, idSpec, idAb, idBudget, idFO, idStep) VALUES"
+                    " (1, 1, 1, 101, 1, 2, 1), (2, 2, 2, 101, 1, 2, 1)"));
+        QVERIFY(run("INSERT INTO PrZach (ID, prikaz, dZach, idSpec, idFO, idStep) VALUES (1, '15-к', '2024-08-03', 1, 2, 1)"));
+        QVERIFY(run("INSERT INTO SpZach (ID, idPrz, idAb, Abzach) VALUES (1, 1, 101, 1)"));
+        QVERIFY(run("UPDATE Abit SET Zach=1 WHERE ID=101"));
+        frmSprav *a = fromMenu("mnuSpravAb");
+        QVERIFY(a);
+        clickApplicant(a, 101);
+        RealInput::click(a->tab(1), QPoint(8, a->tab(1)->height() / 2));
+        QVERIFY(RealInput::waitFor([a] { return a->detailModel()->rows() == 2; }));
+        QTreeView *details = a->detailList();
+        RealInput::click(details->viewport(), rowPoint(a, details, 2));
+        QVERIFY(RealInput::waitFor([a, details] { return a->selectedId(details) == 2; }));
+        const auto sorts = [] {
+            return FieldVal(QStringLiteral("SELECT group_concat(ID || ':' || Sort, ' ') AS s FROM (SELECT * FROM PriorSpec ORDER BY ID)"),
+                            QStringLiteral("s"))
+                .toString();
+        };
+        for (const bool yes : {false, true}) {
+            RealInput::BoxAnswers answers;
+            if (yes)
+                answers.click(QStringLiteral("Да"));
+            else
+                answers.key(Qt::Key_Return); // «Нет» is the default
+            RealInput::key(Qt::Key_Up, Qt::ControlModifier);
+            QVERIFY(RealInput::waitFor([&answers] { return answers.pending() == 0; }));
+            RealInput::settle();
+            QCOMPARE(answers.texts().size(), 1);
+            QVERIFY2(answers.texts().at(0).startsWith(QStringLiteral("Абитуриент Алексеев А. Б. (00250) зачислен приказом № 15-к "
+                                                                     "от 03.08.2024.")),
+                     qPrintable(answers.texts().at(0)));
+            QVERIFY(RealInput::waitFor([details] { return QApplication::focusWidget() == details; }));
+            QCOMPARE(sorts(), yes ? QStringLiteral("1:2 2:1") : QStringLiteral("1:1 2:2"));
+        }
     }
 };
 
