@@ -9,6 +9,7 @@
 #include "enrolment/keptplacement.h"
 #include "lists/listdefs.h"
 #include "lists/listseams.h"
+#include "lists/rowdelete.h"
 #include "platform/messages.h"
 #include "platform/progress.h"
 #include "platform/status.h"
@@ -1197,6 +1198,11 @@ void frmPFSch::focusAfterField(int field)
 
 bool frmPFSch::gridKey(int key, Qt::KeyboardModifiers mods)
 {
+    // Ctrl+Enter saves from the rows too, as from any header field.
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::ControlModifier) {
+        OKButton_Click();
+        return true;
+    }
     if (mods != Qt::NoModifier)
         return false;
     switch (key) {
@@ -1315,6 +1321,11 @@ void frmPFSch::RowOpen()
 void frmPFSch::RowDel()
 {
     const QList<int> rows = selectedRows();
+    if (rows.isEmpty()) {
+        MsgWarning(NoRowToDeleteText());
+        m_grid->setFocus();
+        return;
+    }
     if (MsgQuestion(QStringLiteral("Удалить выделенн") + (rows.size() < 2 ? QStringLiteral("ую строку?") : QStringLiteral("ые строки?")),
                     MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning)
         != MsgAnswer::Yes) {
@@ -1394,8 +1405,14 @@ void frmPFSch::CmdNapr_Click()
     if (!SaveFirst() || m_kind != KindVedom)
         return;
     Hand().FilterId = m_docId;
-    DocumentSeams().chooseMany(KindSpec, m_docId);
+    const bool chosen = DocumentSeams().chooseMany(KindSpec, m_docId);
     RefList();
+    // The directions bring the sheet's rows: the keys go on to them, not to "OK".
+    if (chosen) {
+        if (selectedRows().isEmpty())
+            selectOnly(0);
+        m_grid->setFocus(Qt::TabFocusReason);
+    }
 }
 
 void frmPFSch::bPrint_Click()

@@ -1,7 +1,10 @@
 #include "exchange/impcar.h"
 
 #include "exchange/frminput.h"
+#include "db/database.h"
+#include "db/dbaccess.h"
 #include "lists/listdefs.h"
+#include "lists/rowdelete.h"
 #include "platform/messages.h"
 #include "base/globals.h"
 #include "shell/helpaids.h"
@@ -10,11 +13,14 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
+#include <QSqlQuery>
 
 namespace {
 
@@ -67,7 +73,24 @@ ImpCar::ImpCar(int kind, QWidget *parent)
     setFixedSize(TwipsToPixels(9075), TwipsToPixels(6555));
     setWindowTitle(QString::fromUtf8(m_def.caption));
 
-    m_frame = new QGroupBox(QString::fromUtf8(m_def.frameCaption), this);
+    QString frameCaption = QString::fromUtf8(m_def.frameCaption);
+    // The documents go to one applicant: the clerk sees to whom.
+    if (m_kind == ImpCarDocs) {
+        QSqlQuery q(Db());
+        if (RunQuery(q, QStringLiteral("SELECT Fam, Name, Otch, RegN FROM Abit WHERE ID=?"), {Hand().ParentId}) && q.next()) {
+            const QString who = ApplicantRowName(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                                 q.value(3).toString());
+            frameCaption.replace(QStringLiteral("абитуриенту:"), QStringLiteral("абитуриенту ") + who + QLatin1Char(':'));
+            // A long name keeps the frame's width: the lead gives way, then the name's end.
+            const QFontMetrics fm(font());
+            const int room = TwipsToPixels(9075) - 24;
+            if (fm.horizontalAdvance(frameCaption) > room)
+                frameCaption = fm.elidedText(QStringLiteral("Документы абитуриенту ") + who, Qt::ElideRight,
+                                             room - fm.horizontalAdvance(QLatin1Char(':')))
+                               + QLatin1Char(':');
+        }
+    }
+    m_frame = new QGroupBox(frameCaption, this);
     m_frame->setObjectName(QStringLiteral("Frame1"));
     m_frame->setGeometry(twips(0, 0, 9075, 5775));
 
@@ -135,6 +158,19 @@ ImpCar::ImpCar(int kind, QWidget *parent)
     showPage();
 }
 
+void ImpCar::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The first option has the keys and shows it, as a list reached by Tab does: the clerk
+    // who came by the keyboard sees where Space ticks.
+    for (QAbstractButton *b : std::as_const(m_boxes))
+        if (!b->isHidden()) {
+            b->setFocus(Qt::TabFocusReason);
+            setAttribute(Qt::WA_KeyboardFocusChange);
+            break;
+        }
+}
+
 void ImpCar::showPage()
 {
     for (int i = 0; i < m_boxes.size(); ++i)
@@ -172,17 +208,8 @@ void ImpCar::linkAdd(qint64 owner, qint64 item, const QString &text)
     if (!LinkAdd(m_kind, owner, item) || m_kind != ImpCarSpecs)
         return;
     const QDate sheetDate = SheetDate(owner);
-    if (!Modes().PeriodAsked) {
-        Hand().DlgOk = false;
-        Modes().PeriodStart = sheetDate;
-        QDate d = sheetDate;
-        if (askPeriod(this, d)) {
-            Hand().DlgOk = true;
-            Modes().PeriodStart = d;
-        }
-        Modes().PeriodAsked = true;
-    }
-    const std::optional<QDate> from = Hand().DlgOk ? std::optional<QDate>(Modes().PeriodStart) : std::nullopt;
+    // The period was asked before anything was written (okMultiple).
+    const std::optional<QDate> from = Modes().PeriodAsked ? std::optional<QDate>(Modes().PeriodStart) : std::nullopt;
     const int added = AddDirectionExams(owner, item, sheetDate, from);
     m_sheetDate = sheetDate;
     m_periodStart = from;
@@ -222,6 +249,25 @@ void ImpCar::okMultiple()
 {
     Modes().PeriodAsked = false;
     const qint64 owner = m_kind == ImpCarDocs ? Hand().ParentId : Hand().FilterId;
+    // A direction added to an exam sheet brings the applicants registered in a period,
+    // asked once for this OK. Cancelled, nothing is written and the choice stays open: no
+    // sheet takes every year's applicants because the clerk backed out.
+    if (m_kind == ImpCarSpecs) {
+        bool adds = false;
+        for (int i = 0; i < m_items.size() && !adds; ++i)
+            adds = m_boxes.at(i)->isChecked() && LinkCount(m_kind, owner, m_items.at(i).id) == 0;
+        if (adds) {
+            const QDate sheetDate = SheetDate(owner);
+            Hand().DlgOk = false;
+            Modes().PeriodStart = sheetDate;
+            QDate d = sheetDate;
+            if (!askPeriod(this, d))
+                return;
+            Hand().DlgOk = true;
+            Modes().PeriodStart = d;
+            Modes().PeriodAsked = true;
+        }
+    }
     for (int i = 0; i < m_items.size(); ++i) {
         const QString text = m_items.at(i).text.trimmed();
         const qint64 item = m_items.at(i).id;

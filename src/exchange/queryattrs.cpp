@@ -154,7 +154,7 @@ qint64 ListItemValue(int attr, const QString &text, qint64 data)
     if (!a || !a->flag)
         return data;
     if (a->lenOrList == ListSex)
-        return data != 0 ? 1 : 0;
+        return data == SexNotStatedItem ? SexNotStatedItem : data != 0 ? 1 : 0;
     return text.trimmed() == QStringLiteral("Да") ? 1 : 0;
 }
 
@@ -205,17 +205,28 @@ BoundSql CondSql(const QueryCond &c)
     case AttrKind::List: {
         QVariantList values;
         QStringList marks;
+        // A sex never given is neither, and is found by its own item.
+        bool notStated = false;
         for (const ListChoice &ch : c.choices) {
+            if (a->blankIsNeither && ch.value == SexNotStatedItem) {
+                notStated = true;
+                continue;
+            }
             values << ch.value;
             marks << QStringLiteral("?");
         }
-        // A stored flag may be Null, which reads as false; a sex never given is neither.
+        // A stored flag may be Null, which reads as false.
         const QString lhs = !a->flag          ? f
                             : a->blankIsNeither ? QStringLiteral("(%1<>0)").arg(f)
                                                 : QStringLiteral("(coalesce(%1,0)<>0)").arg(f);
-        if (values.size() == 1)
-            return {lhs + QStringLiteral("=?"), values};
-        return {lhs + QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), values};
+        const QString blank = f + QStringLiteral(" IS NULL");
+        if (values.isEmpty())
+            return {blank, {}};
+        const QString in = values.size() == 1 ? lhs + QStringLiteral("=?")
+                                              : lhs + QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        if (notStated)
+            return {QLatin1Char('(') + in + QStringLiteral(" OR ") + blank + QLatin1Char(')'), values};
+        return {in, values};
     }
     case AttrKind::Date: {
         const QString d = QStringLiteral("date(%1)").arg(f);

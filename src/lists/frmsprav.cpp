@@ -208,18 +208,18 @@ QList<int> selectedRowsOf(const QTreeView *list)
 // visible cell.
 QString RowName(const ListDef &def, const ListModel *model, int row)
 {
-    QStringList parts;
-    for (const QString &field : def.nameFields) {
+    QString name;
+    for (int f = 0; f < def.nameFields.size(); ++f) {
         for (int i = 1; i < def.columns.size(); ++i) {
-            if (def.columns.at(i).field != field)
+            if (def.columns.at(i).field != def.nameFields.at(f))
                 continue;
             const QString cell = model->cell(row, i).simplified();
             if (!cell.isEmpty())
-                parts << cell;
+                name += (name.isEmpty() ? QString() : def.nameLeads.value(f, QStringLiteral(", "))) + cell;
             break;
         }
     }
-    return parts.isEmpty() ? model->cell(row, 1) : parts.join(QStringLiteral(", "));
+    return name.isEmpty() ? model->cell(row, 1) : name;
 }
 
 int currentSeconds(const std::function<QTime()> &clock)
@@ -393,6 +393,8 @@ void frmSprav::buildToolbar()
             QAction *slot = m_toolbar->addWidget(holder);
             m_buttons.insert(key, slot);
             m_slots.insert(key, slot);
+            m_filterSlot = slot;
+            m_filterHolder = holder;
             break;
         }
         }
@@ -400,6 +402,9 @@ void frmSprav::buildToolbar()
     // The toolbar's buttons leave the focus where it was: the commands act on that list.
     for (QToolButton *b : m_toolbar->findChildren<QToolButton *>())
         b->setFocusPolicy(Qt::NoFocus);
+    const QList<QAction *> actions = m_toolbar->actions();
+    m_afterFilters = actions.value(actions.indexOf(m_filterSlot) + 1);
+    m_toolbar->installEventFilter(this);
 }
 
 void frmSprav::buildFilters(QWidget *holder)
@@ -433,8 +438,9 @@ void frmSprav::buildFilters(QWidget *holder)
     m_sex->setMinimumContentsLength(12);
     row->addWidget(m_sex);
 
+    // The sex filter is a choice of three: there is nothing to type into it.
+    InstallComboAutoComplete(m_filter);
     for (QComboBox *combo : {m_filter, m_sex}) {
-        InstallComboAutoComplete(combo);
         combo->setMaxVisibleItems(20);
         combo->installEventFilter(this);
         combo->setVisible(false);
@@ -491,6 +497,9 @@ void frmSprav::setButtonVisible(const QString &key, bool visible)
 {
     if (QAction *slot = m_slots.value(key))
         slot->setVisible(visible);
+    // The filters under the toolbar follow their place's visibility themselves.
+    if (m_filtersBelow && m_slots.value(key) == m_filterSlot)
+        layoutLists();
 }
 
 int frmSprav::detailKind() const { return DetailTabKind(m_tab); }
@@ -509,6 +518,7 @@ void frmSprav::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_loaded)
         Form_Load();
+    layoutLists();
 }
 
 void frmSprav::Form_Load()
@@ -749,10 +759,68 @@ void frmSprav::resizeEvent(QResizeEvent *event)
     layoutLists();
 }
 
-void frmSprav::layoutLists()
+// In a narrow window (the windows tiled side by side) the filters and tabs would go into the
+// toolbar's overflow, out of sight: they take the room under the buttons, in as many lines
+// as the width needs, and go back to the toolbar when the window is wide enough again.
+int frmSprav::placeToolbars()
 {
     const int th = m_toolbar->sizeHint().height();
     m_toolbar->setGeometry(0, 0, width(), th);
+    QWidget *holder = m_filterHolder;
+    if (!m_filterSlot || !holder)
+        return th;
+    if (m_toolbar->isVisible()) {
+        if (!m_filtersBelow && m_filterSlot->isVisible() && holder->isHidden()) {
+            m_toolbar->removeAction(m_filterSlot); // gives the holder up, without a parent
+            holder->setParent(this);
+            holder->layout()->setEnabled(false);
+            m_filtersBelow = true;
+        } else if (m_filtersBelow && m_toolbar->sizeHint().width() + holder->layout()->sizeHint().width() + 8 <= width()) {
+            holder->layout()->setEnabled(true);
+            m_toolbar->insertAction(m_afterFilters, m_filterSlot);
+            m_filtersBelow = false;
+        }
+    }
+    const int top = m_toolbar->sizeHint().height();
+    m_toolbar->setGeometry(0, 0, width(), top);
+    if (!m_filtersBelow)
+        return top;
+    holder->setVisible(m_filterSlot->isVisible());
+    if (!m_filterSlot->isVisible())
+        return top;
+    // Each box and tab at its own width, a new line where the next does not fit.
+    const auto *row = holder->layout();
+    const int room = width() - 4;
+    int x = 2, y = 0, line = 0;
+    for (int i = 0; i < row->count(); ++i) {
+        QWidget *w = row->itemAt(i)->widget();
+        if (!w || w->isHidden())
+            continue;
+        QSize size = w->sizeHint().expandedTo(w->minimumSize());
+        size.setWidth(std::min({size.width(), w->maximumWidth(), room}));
+        if (x > 2 && x + size.width() > room) {
+            x = 2;
+            y += line + 2;
+            line = 0;
+        }
+        w->setGeometry(x, y, size.width(), size.height());
+        x += size.width() + 2;
+        line = std::max(line, size.height());
+    }
+    holder->setGeometry(0, top, width(), y + line);
+    holder->raise();
+    return top + y + line + 2;
+}
+
+void frmSprav::layoutLists()
+{
+    // A row in view stays in view however the window's size changes (restored, cascaded).
+    const auto shown = [](QTreeView *list) {
+        const QModelIndex current = list ? list->currentIndex() : QModelIndex();
+        return current.isValid() && list->viewport()->rect().intersects(list->visualRect(current));
+    };
+    const bool shown1 = shown(m_list), shown2 = shown(m_list2);
+    const int th = placeToolbars();
     const int margin = TwipsToPixels(50);
     int free = height() - th - TwipsToPixels(100);
     if (m_def.sprPct != 100)
@@ -766,6 +834,10 @@ void frmSprav::layoutLists()
         m_list2->setGeometry(margin, top2, w, qMax(0, height() - top2));
         setColumnWidths(m_list2, m_columns2);
     }
+    if (shown1)
+        m_list->scrollTo(m_list->currentIndex());
+    if (shown2)
+        m_list2->scrollTo(m_list2->currentIndex());
 }
 
 void frmSprav::setColumnWidths(QTreeView *list, const QList<ListColumn> &columns)
@@ -1109,6 +1181,15 @@ bool frmSprav::eventFilter(QObject *watched, QEvent *event)
     if (!m_list || !m_list2) // still being built
         return QWidget::eventFilter(watched, event);
     const QEvent::Type type = event->type();
+    // The toolbar lays itself out anew (the filters filled, a button shown): whether the
+    // filters still fit is seen once it has.
+    if (watched == m_toolbar && type == QEvent::LayoutRequest && !m_placeDue) {
+        m_placeDue = true;
+        QTimer::singleShot(0, this, [this] {
+            m_placeDue = false;
+            layoutLists();
+        });
+    }
     if (watched == m_list || watched == m_list2) {
         auto *list = static_cast<QTreeView *>(watched);
         if (type == QEvent::FocusIn) {
@@ -1615,6 +1696,9 @@ void frmSprav::MoveRow(int direction)
     const QList<qint64> stored = storedOrder(list);
     const int position = selectedRow(list) >= 0 ? int(stored.indexOf(selectedId(list))) + 1 : 0;
     const MoveOutcome out = ::MoveRow(m_kind, stored, position, direction == 0 ? MoveDirection::Up : MoveDirection::Down);
+    // Why the row stayed stays on the status line, whatever the focus coming back writes.
+    if (out.status == MoveOutcome::AtEdge && !MoveTable(m_kind).isEmpty())
+        m_statusNote = CurrentStatusText();
     if (out.status != MoveOutcome::Moved && out.status != MoveOutcome::Failed)
         return;
     // The stored order shows: no column sorts the list until a header is clicked.

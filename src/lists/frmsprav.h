@@ -71,6 +71,8 @@ public:
 
     // The window's parts, by their names.
     QToolBar *toolbar() const { return m_toolbar; }
+    // The filters and tabs stand under the toolbar: it had no room for them.
+    bool filtersBelow() const { return m_filtersBelow; }
     QAction *button(const QString &key) const { return m_buttons.value(key); }
     bool buttonShown(const QString &key) const;
     bool buttonEnabled(const QString &key) const;
@@ -112,6 +114,7 @@ private:
     void buildToolbar();
     void buildFilters(QWidget *holder);
     void layoutLists();
+    int placeToolbars(); // the toolbar, and the filters under it when narrow: their height
     void setColumnWidths(QTreeView *list, const QList<ListColumn> &columns);
     void applyExamMode();
     void prepareFilters();
@@ -186,6 +189,11 @@ private:
     std::function<QTime()> m_clock;
 
     QToolBar *m_toolbar = nullptr;
+    QAction *m_filterSlot = nullptr;      // the place of the filters and tabs on the toolbar
+    QWidget *m_filterHolder = nullptr;
+    QAction *m_afterFilters = nullptr;    // the toolbar's action after it
+    bool m_filtersBelow = false;          // under the toolbar, in a narrow window
+    bool m_placeDue = false;              // a look at the toolbar's room is queued
     QHash<QString, QAction *> m_buttons; // the command of each toolbar key
     QHash<QString, QAction *> m_slots;   // its place on the toolbar (shown or hidden)
     QHash<QString, QAction *> m_printItems;

@@ -201,7 +201,7 @@ ListDef spprList()
                             col("Минимальный балл", "minb", 12, 100, C)}),
                       select + QStringLiteral(" WHERE t.idSpec=? ORDER BY t.sort, t.ID"), true);
     d.allSql = select + QStringLiteral(" ORDER BY sp.ID, t.sort, t.ID");
-    d.nameFields = {QStringLiteral("pnaim"), QStringLiteral("SNaim")};
+    d.nameFields = {QStringLiteral("pnaim"), QStringLiteral("SNaim"), QStringLiteral("prnaim"), QStringLiteral("kvalnaim"), QStringLiteral("year")};
     return d;
 }
 
@@ -222,7 +222,7 @@ ListDef colmList()
                             col("Количество мест", "cmest", 11, 20, L, S::Number), col("Примечание", "Prim", 10, 200)}),
                       select + QStringLiteral(" WHERE cm.idFO=? ORDER BY cm.idSpec, cm.ID"));
     d.allSql = select;
-    d.nameFields = {QStringLiteral("special"), QStringLiteral("pfnaim"), QStringLiteral("fonaim"), QStringLiteral("bNaim")};
+    d.nameFields = {QStringLiteral("special"), QStringLiteral("pfnaim"), QStringLiteral("stnaim"), QStringLiteral("fonaim"), QStringLiteral("bNaim")};
     return d;
 }
 
@@ -242,6 +242,9 @@ ListDef profileList()
 
 // ---- documents and declined names ----
 
+// A document is named as the office writes it: "12 от 01.07.2024, Математика".
+QStringList documentLeads() { return {QString(), QStringLiteral(" от ")}; }
+
 ListDef vedomList()
 {
     const QString select =
@@ -252,13 +255,16 @@ ListDef vedomList()
                        " LEFT JOIN OC AS oc ON v.idOC=oc.ID")
             .arg(timeText("v.tBegin"), timeText("v.tEnd"), predmText("p"));
     const QString order = QStringLiteral(" ORDER BY v.nVedom COLLATE RU_NOCASE, v.ID");
-    return filtered(KindVedom,
+    ListDef d = filtered(KindVedom,
                     cols({col("Номер", "nVedom", 22, 100, R, S::Number), dateCol("Дата", "dVedom", 15, 100, C),
                           col("Время начала", "tb", 15, 100, C, S::Date), col("Время окончания", "te", 15, 100, C, S::Date),
                           col("Дисциплина", "prNaim", 8, 100), col("Уровень образования", "bznaim", 6, 100),
                           col("Система оценивания", "ocnaim", 10, 50), col("Форма экзамена", "tnaim", 7, 100),
                           col("Вид испытания", "snaim", 12, 100), col("Примечание", "Prim", 9, 100)}),
                     select, QStringLiteral(" WHERE v.idPredm=?"), order);
+    d.nameFields = {QStringLiteral("nVedom"), QStringLiteral("dVedom"), QStringLiteral("prNaim")};
+    d.nameLeads = documentLeads();
+    return d;
 }
 
 ListDef przachList()
@@ -270,13 +276,17 @@ ListDef przachList()
                        " LEFT JOIN FO AS fo ON pz.idFO=fo.ID LEFT JOIN Profile AS pf ON pz.idProf=pf.ID"
                        " LEFT JOIN COURCE AS c ON sp.idCource=c.ID");
     const QString order = QStringLiteral(" ORDER BY pz.prikaz COLLATE RU_NOCASE, pz.ID");
-    return filtered(KindPrZach,
+    ListDef d = filtered(KindPrZach,
                     cols({col("Номер", "prikaz", 15, 20, R, S::Number), dateCol("Дата", "dZach", 13, 100, C),
                           col("Направление подготовки (специальность)", "special", 6, 100),
                           col("Профиль подготовки", "pfnaim", 6, 100), col("Курс", "Cournaimm", 12, 50),
                           col("Форма обучения", "fo", 8, 100), col("Квалификация (степень)", "stnaim", 8, 100),
                           col("Примечание", "Prim", 8, 200)}),
                     select, QStringLiteral(" WHERE pz.idSpec=?"), order);
+    d.nameFields = {QStringLiteral("prikaz"), QStringLiteral("dZach"), QStringLiteral("special"), QStringLiteral("pfnaim"),
+                    QStringLiteral("fo"), QStringLiteral("stnaim")};
+    d.nameLeads = documentLeads();
+    return d;
 }
 
 ListDef padegList()
@@ -296,6 +306,15 @@ ListDef padegList()
                                 " FROM Abit AS a INNER JOIN PADEG AS pd ON a.ID=pd.idab"));
 }
 
+ListDef prepodList()
+{
+    ListDef d = plain(KindPrepod, cols({col("Фамилия", "Fam", 5, 100), col("Имя", "Name", 5, 100), col("Отчество", "Otch", 5, 100)}),
+                      QStringLiteral("SELECT * FROM Prepod"));
+    d.nameFields = {QStringLiteral("Fam"), QStringLiteral("Name"), QStringLiteral("Otch")};
+    d.nameLeads = {QString(), QStringLiteral(" "), QStringLiteral(" ")};
+    return d;
+}
+
 std::map<int, ListDef> buildDefs()
 {
     std::map<int, ListDef> m;
@@ -309,8 +328,7 @@ std::map<int, ListDef> buildDefs()
               cols({col("Наименование", "Naim", 4, 100), col("Код", "Code", 10, 20),
                     col("Минимальный балл", "min", 8, 50, L, S::Number), col("Зачетная система", "zachett", 8, 50)}),
               QStringLiteral("SELECT *, %1 AS zachett FROM Predm").arg(flagText(QStringLiteral("zachet"), "Да", "Нет"))));
-    add(plain(KindPrepod, cols({col("Фамилия", "Fam", 5, 100), col("Имя", "Name", 5, 100), col("Отчество", "Otch", 5, 100)}),
-              QStringLiteral("SELECT * FROM Prepod")));
+    add(prepodList());
     add(plain(KindStatus,
               cols({col("Наименование", "Naim", 5, 50), col("Используется при зачислении", "ispzachh", 5, 15),
                     col("Примечание", "Prim", 5, 100)}),
@@ -395,8 +413,7 @@ std::map<int, ListDef> buildDetails()
                        " LEFT JOIN Profile AS pf ON pr.idProf=pf.ID LEFT JOIN COURCE AS c ON sp.idCource=c.ID"
                        " WHERE pr.idAb=? ORDER BY pr.Sort, pr.ID")
             .arg(specText("sp", "c")));
-    m[KindPriorSpec].nameFields = {QStringLiteral("specNaim"), QStringLiteral("bnaim")};
-    m[KindPriorSpec].ownerNamed = true;
+    m[KindPriorSpec].nameFields = {QStringLiteral("specNaim"), QStringLiteral("pfnaim"), QStringLiteral("stnaim"), QStringLiteral("fonaim"), QStringLiteral("bnaim")};
     m[KindExam] = detail(
         KindExam,
         cols({col("Экзаменационная ведомость", "vednaim", 5, 100), col("№ билета (варианта)", "Bilet", 10, 20, R, S::Number),
@@ -426,6 +443,11 @@ std::map<int, ListDef> buildDetails()
             .arg(passFailScore("p", "sv.zpoint"), predmText("p"), flagText(QStringLiteral("sv.copy"), "Да", ""),
                  flagText(QStringLiteral("sv.vidan"), "Да", "")));
     m[KindSvid].nameFields = {QStringLiteral("Naim"), QStringLiteral("prnaim")};
+    // A document is told by its series and number; every detail row names its applicant.
+    m[KindSdDoc].nameFields = {QStringLiteral("Naim"), QStringLiteral("sDoc"), QStringLiteral("nDoc")};
+    m[KindSdDoc].nameLeads = {QString(), QStringLiteral(" "), QStringLiteral(" № ")};
+    for (auto &[kind, def] : m)
+        def.ownerNamed = true;
     return m;
 }
 

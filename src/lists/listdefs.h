@@ -45,8 +45,11 @@ struct ListDef
     bool multiSelect = true;
     int filterWidth = 2865; // twips, the filter combo's width
     // The columns that tell one row from another, as the delete question names the row;
-    // none: its first visible column. ownerNamed: the applicant the row belongs to is named too.
+    // none: its first visible column. nameLeads: the text before each field's cell (", " when
+    // not given; none before the first cell shown). ownerNamed: the applicant the row belongs
+    // to is named too.
     QStringList nameFields;
+    QStringList nameLeads;
     bool ownerNamed = false;
 
     bool isValid() const { return kind >= 0; }

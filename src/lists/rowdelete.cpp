@@ -211,6 +211,11 @@ QList<ChildRef> DeleteChildRefs(int winKind)
     }
 }
 
+QString NoRowToDeleteText()
+{
+    return QStringLiteral("Не выделена строка. Сначала выделите строку, которую нужно удалить.");
+}
+
 QString ApplicantRowName(const QString &fam, const QString &name, const QString &otch, const QString &regN)
 {
     QStringList words;
@@ -250,10 +255,15 @@ DeleteOutcome SprDelRows(int winKind, int detailKind, const QList<ShownRow> &row
         }
     }
 
+    // A question about no row would end in "Удалено строк: 0" whatever the answer.
+    if (n == 0) {
+        MsgWarning(NoRowToDeleteText());
+        return out;
+    }
     // Every kind asks, an entrance test with its minimum score too: nothing brings a row
     // back. One row is named, so that the clerk sees which row goes.
     const bool named = one && !one->text.trimmed().isEmpty();
-    const QString q = n > 1                                  ? QStringLiteral("Удалить выделенные строки?")
+    const QString q = n > 1 ? QStringLiteral("Удалить выделенные строки?")
                       : named && mainList && winKind == KindAbitList ? QStringLiteral("Удалить абитуриента ") + one->text.trimmed() + QStringLiteral("?")
                       : named ? QStringLiteral("Удалить выделенную строку \"") + one->text.trimmed()
                                     + (owner.isEmpty() ? QStringLiteral("\"?") : QStringLiteral("\" абитуриента ") + owner + QStringLiteral("?"))

@@ -31,6 +31,9 @@ struct ShownRow
 // An applicant as the delete question names him: "Иванов И. И. (00003)".
 QString ApplicantRowName(const QString &fam, const QString &name, const QString &otch, const QString &regN);
 
+// The warning of a delete with no row selected.
+QString NoRowToDeleteText();
+
 struct DeleteOutcome
 {
     bool ran = false;      // false: nothing happened at all (empty list, no delete here, or No)

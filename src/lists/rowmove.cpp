@@ -4,8 +4,10 @@
 #include "db/dbaccess.h"
 #include "db/sqltypes.h"
 #include "platform/messages.h"
+#include "platform/status.h"
 #include "base/sprkinds.h"
 #include "lists/listdefs.h"
+#include "lists/rowdelete.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -113,16 +115,89 @@ QString MoveTable(int winKind)
     }
 }
 
+namespace {
+
+// The kinds whose rows are ordered within a master row: its field, what the master row is
+// (in the genitive, as a refusal names it) and the statement of its name.
+struct MoveGroup
+{
+    int kind;
+    const char *field;
+    const char *what;
+    const char *nameSql;
+};
+
+const MoveGroup MoveGroups[] = {
+    {KindPriv, "idZachGr", "основания зачисления", "SELECT Naim FROM ZachGr WHERE ID=?"},
+    {KindSpPr, "idSpec", "направления подготовки",
+     "SELECT trim(coalesce(sp.Naim,'') || CASE WHEN coalesce(sp.Code,'')='' THEN '' ELSE ' - ' || sp.Code END"
+     " || '  ' || coalesce(c.CourNaim,'')) AS Naim FROM Spec AS sp LEFT JOIN COURCE AS c ON sp.idCource=c.ID WHERE sp.ID=?"},
+};
+
+const MoveGroup *moveGroupOf(int winKind)
+{
+    for (const MoveGroup &g : MoveGroups)
+        if (g.kind == winKind)
+            return &g;
+    return nullptr;
+}
+
+// Why a row stays where it is: the order window says so on the status line, and so do the lists.
+void tellEdge(int winKind, qint64 rowId, MoveDirection direction, bool ofGroup)
+{
+    const QString place = direction == MoveDirection::Up ? QStringLiteral("первая") : QStringLiteral("последняя");
+    const MoveGroup *g = ofGroup ? moveGroupOf(winKind) : nullptr;
+    if (!g) {
+        SetStatusText(QStringLiteral("Строка не перемещена: она ") + place + QStringLiteral(" в списке."));
+        return;
+    }
+    const QString table = MoveTable(winKind);
+    const FieldResult master = FieldVal(QStringLiteral("SELECT %1 FROM %2 WHERE ID=?").arg(QuoteIdent(QString::fromLatin1(g->field)),
+                                                                                           QuoteIdent(table)),
+                                        QString::fromLatin1(g->field), {rowId});
+    const FieldResult name = master.failed() || master.noRow()
+                                 ? master
+                                 : FieldVal(QString::fromLatin1(g->nameSql), QStringLiteral("Naim"), {master.value()});
+    const QString named = name.failed() || name.noRow() || name.value().toString().trimmed().isEmpty()
+                              ? QString()
+                              : QStringLiteral(" «") + name.value().toString().simplified() + QStringLiteral("»");
+    SetStatusText(QStringLiteral("Строка не перемещена: она ") + place + QStringLiteral(" среди строк ")
+                  + QString::fromUtf8(g->what) + named + QStringLiteral("; строки переставляются только внутри него."));
+}
+
+// An enrolled applicant's priorities decide the year's placement: the clerk is asked,
+// told by which order the applicant is enrolled. False: he said No.
+bool enrolledMoveAgreed(qint64 applicationId)
+{
+    QSqlQuery q(Db());
+    if (!RunQuery(q, QStringLiteral("SELECT a.Fam, a.Name, a.Otch, a.RegN, pz.prikaz, pz.dZach"
+                                    " FROM PriorSpec AS pr INNER JOIN Abit AS a ON a.ID=pr.idAb"
+                                    " INNER JOIN SpZach AS sz ON sz.idAb=a.ID AND sz.Abzach<>0"
+                                    " INNER JOIN PrZach AS pz ON pz.ID=sz.idPrz"
+                                    " WHERE pr.ID=? ORDER BY pz.dZach, pz.ID"),
+                  {applicationId})
+        || !q.next())
+        return true;
+    const QString who = ApplicantRowName(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString());
+    QStringList orders;
+    do {
+        const QDate day = DateFromDb(q.value(5));
+        orders << QStringLiteral("№ ") + q.value(4).toString().trimmed()
+                      + (day.isValid() ? QStringLiteral(" от ") + day.toString(QStringLiteral("dd.MM.yyyy")) : QString());
+    } while (q.next());
+    const QString text = QStringLiteral("Абитуриент ") + who + QStringLiteral(" зачислен приказом ") + orders.join(QStringLiteral(", "))
+                         + QStringLiteral(". Новый порядок приоритетов изменит его место в рейтинговых списках и размещение по "
+                                          "конкурсам при следующей проверке и зачислении, но не снимет зачисления по приказу. "
+                                          "Изменить порядок приоритетов?");
+    return MsgQuestion(text, MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning) == MsgAnswer::Yes;
+}
+
+} // namespace
+
 QString MoveGroupField(int winKind)
 {
-    switch (winKind) {
-    case KindPriv:
-        return QStringLiteral("idZachGr");
-    case KindSpPr:
-        return QStringLiteral("idSpec");
-    default:
-        return {};
-    }
+    const MoveGroup *g = moveGroupOf(winKind);
+    return g ? QString::fromLatin1(g->field) : QString();
 }
 
 MoveOutcome MoveRow(int winKind, const QList<qint64> &shownIds, int selectedPosition, MoveDirection direction)
@@ -137,12 +212,21 @@ MoveOutcome MoveRow(int winKind, const QList<qint64> &shownIds, int selectedPosi
         return out;
     }
     const int neighbour = direction == MoveDirection::Up ? selectedPosition - 1 : selectedPosition + 1;
-    if (neighbour < 1 || neighbour > shownIds.size())
+    const qint64 rowId = shownIds.at(selectedPosition - 1);
+    if (neighbour < 1 || neighbour > shownIds.size()) {
+        tellEdge(winKind, rowId, direction, false);
         return out; // AtEdge
+    }
+
+    if (winKind == KindAbitList && !enrolledMoveAgreed(rowId)) {
+        out.status = MoveOutcome::Declined;
+        return out;
+    }
 
     DbError error;
-    switch (exchangeSort(table, MoveGroupField(winKind), shownIds.at(selectedPosition - 1), shownIds.at(neighbour - 1), &error)) {
+    switch (exchangeSort(table, MoveGroupField(winKind), rowId, shownIds.at(neighbour - 1), &error)) {
     case Exchange::Apart:
+        tellEdge(winKind, rowId, direction, true);
         return out; // AtEdge of its group
     case Exchange::Failed:
         MsgError(failureText(error));

@@ -16,7 +16,8 @@ struct MoveOutcome
 {
     enum Status {
         NotSelected, // warned; nothing else happens
-        AtEdge,      // first row up or last row down, of the list or of its group: nothing happens
+        AtEdge,      // first row up or last row down, of the list or of its group: the status line says why
+        Declined,    // an enrolled applicant's application, the question answered No
         Moved,       // the values were exchanged (or the rows were gone meanwhile)
         Failed,      // reported; nothing was changed
     };

@@ -2,6 +2,7 @@
 
 #include "base/globals.h"
 #include "db/sqlfunctions.h"
+#include "platform/status.h"
 #include "shell/textwidth.h"
 
 #include <QAbstractItemView>
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -160,10 +162,40 @@ void CmbMatch(QComboBox *combo, int mode)
             edit->setText(item);
         return;
     }
-    if (mode != 8) {
-        combo->setCurrentIndex(-1);
+    if (mode == 8)
+        return;
+    combo->setCurrentIndex(-1);
+    // A text that is no item stays where the clerk typed it, and he is told why nothing is
+    // chosen: a card refuses to save it, a filter shows no rows.
+    if (text.trimmed().isEmpty()) {
         combo->clearEditText();
+        return;
     }
+    if (edit->text() != text)
+        edit->setText(text);
+    const QString list = ComboCaption(combo);
+    SetStatusText(QStringLiteral("Значение «") + text.trimmed() + QStringLiteral("» не найдено в списке")
+                  + (list.isEmpty() ? QString() : QStringLiteral(" «") + list + QStringLiteral("»")) + QLatin1Char('.'));
+}
+
+QString ComboCaption(const QComboBox *combo)
+{
+    if (!combo)
+        return {};
+    QString caption;
+    if (const QWidget *top = combo->window())
+        for (const QLabel *label : top->findChildren<QLabel *>())
+            if (label->buddy() == combo) {
+                caption = label->text();
+                break;
+            }
+    if (caption.isEmpty())
+        caption = combo->toolTip();
+    caption.remove(QLatin1Char('&'));
+    caption = caption.simplified();
+    while (caption.endsWith(QLatin1Char(':')) || caption.endsWith(QLatin1Char('*')))
+        caption = caption.chopped(1).trimmed();
+    return caption;
 }
 
 namespace {

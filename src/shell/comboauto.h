@@ -17,8 +17,11 @@ void CmbAutoComplete(QComboBox *combo);
 // character to the left, so the key takes back the last typed character with the tail.
 void CmbBackspace(QComboBox *combo);
 // On leaving the combo: chooses the item whose text equals the text exactly; when there
-// is none the text is cleared, unless mode is 8.
+// is none nothing is chosen, and a text that is no item stays, the status line saying that
+// it is not in the list (mode 8: the text stays and nothing is said).
 void CmbMatch(QComboBox *combo, int mode = 0);
+// The list's name as its label (the label whose buddy it is) or its tool tip gives it.
+QString ComboCaption(const QComboBox *combo);
 
 // A combo whose items are a part of a long list read near the text typed: search(text) puts
 // in the items near it before the type-ahead looks for the text among them.

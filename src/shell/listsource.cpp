@@ -262,8 +262,11 @@ ListFill ListFillItems(int kind, bool retainItems, qint64 filterValue)
             add("Мужской", 1);
             add("Женский", 0);
         } else {
+            const bool query = ListGlobals().QueryAttr == 7 && Hand().SelMode;
             add("Мужской", 0);
-            add("Женский", ListGlobals().QueryAttr == 7 && Hand().SelMode ? -1 : 1);
+            add("Женский", query ? -1 : 1);
+            if (query)
+                add("Не указан", SexNotStatedItem);
         }
         return fill;
     }

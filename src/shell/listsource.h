@@ -47,6 +47,9 @@ enum ListKind : int {
     ListZayavForm = 500,
 };
 
+// The query's choice of sexes ends with the applicants whose sex is not stated: its item data.
+inline constexpr qint64 SexNotStatedItem = 2;
+
 // What the lists depend on besides the hand-over globals (SelMode, TipSpr): set by the
 // window that fills the list, read here.
 struct ListFilterGlobals

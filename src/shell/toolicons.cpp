@@ -26,6 +26,8 @@ struct Picture
 const QColor Ink(0x37, 0x47, 0x4f), Blue(0x1f, 0x6f, 0xc0), Green(0x2e, 0x7d, 0x32), Red(0xc6, 0x28, 0x28),
     Amber(0xe0, 0x9a, 0x1a), Brown(0x8d, 0x5b, 0x2a);
 
+// A blank theme name: the theme's picture is pale grey, the look of a button that does
+// nothing (Adwaita's properties, copy, send, documents and home), so ours is drawn.
 const Picture Pictures[] = {
     // The main window.
     {"SpravStud", "system-users user-info", Shape::People, Blue},
@@ -34,30 +36,29 @@ const Picture Pictures[] = {
     {"Save", "document-save-as document-save", Shape::Disk, Blue},
     {"Print", "document-print", Shape::Printer, Ink},
     {"Search", "system-search edit-find", Shape::Magnifier, Blue},
-    {"SpravMe", "go-home user-home", Shape::House, Brown},
+    {"SpravMe", "", Shape::House, Brown},
     {"SpravSpec", "accessories-dictionary", Shape::Book, Green},
     {"SpravDisc", "accessories-text-editor", Shape::Pencil, Green},
     {"SpravPrivel", "emblem-favorite starred", Shape::Star, Amber},
-    {"SpravDoc", "emblem-documents x-office-document", Shape::Pages, Green},
+    {"SpravDoc", "", Shape::Pages, Green},
     {"Reg", "address-book-new x-office-address-book", Shape::Book, Brown},
     {"UchDoc", "document-open-recent", Shape::Table, Brown},
     {"keyKonkurs", "x-office-spreadsheet applications-office", Shape::Table, Red},
-    {"keyOtchIsp", "document-properties", Shape::Pencil, Red},
+    {"keyOtchIsp", "", Shape::Pencil, Red},
     {"keyObn", "system-software-update view-refresh", Shape::Refresh, Green},
     {"keyStart", "help-browser help-faq", Shape::Question, Amber},
     {"keyHelp", "help-contents", Shape::Book, Blue},
     // The list windows.
     {"keyAdd", "document-new list-add", Shape::Page, Ink},
-    {"keyEdit", "document-properties", Shape::Pencil, Ink},
-    {"keyCopy", "edit-copy", Shape::Pages, Ink},
+    {"keyEdit", "", Shape::Pencil, Blue},
+    {"keyCopy", "", Shape::Pages, Blue},
     {"keyDel", "edit-delete", Shape::Cross, Red},
     {"keyImp", "document-open", Shape::Folder, Amber},
-    // The themes' arrows are grey, the look of a button that does nothing: ours are drawn.
     {"keyUp", "", Shape::ArrowUp, Green},
     {"keyUp1", "", Shape::ArrowUp, Green},
     {"keyDown", "", Shape::ArrowDown, Green},
     {"keyDown1", "", Shape::ArrowDown, Green},
-    {"keyCopyTo", "document-send mail-forward", Shape::Send, Blue},
+    {"keyCopyTo", "", Shape::Send, Blue},
     {"PrintV", "document-print", Shape::Printer, Ink},
     {"keySved", "document-print-preview document-print", Shape::Printer, Blue},
     // The document window.

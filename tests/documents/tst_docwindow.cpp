@@ -356,6 +356,11 @@ private slots:
         QCOMPARE(m_msgs->texts(), QStringList({"Удалить выделенную строку?"}));
         QCOMPARE(w.gridModel()->rowCount(), 0);
         QCOMPARE(CurrentStatusText(), QString("Удалено строк: 1"));
+        // With no row selected nothing is asked: the clerk is told so.
+        m_msgs->clear();
+        key(w, Qt::Key_Delete);
+        QCOMPARE(m_msgs->texts(), QStringList({"Не выделена строка. Сначала выделите строку, которую нужно удалить."}));
+        QCOMPARE(CurrentStatusText(), QString("Удалено строк: 1"));
 
         QTest::mouseClick(w.okButton(), Qt::LeftButton);
         QVERIFY(!w.isVisible());
@@ -461,6 +466,44 @@ private slots:
         QCOMPARE(m_calls[0].kind, int(KindVedom));
         QCOMPARE(m_calls[1].kind, int(KindSpec));
         QCOMPARE(m_calls[1].id, w.docId());
+    }
+
+    // By the keyboard: the directions chosen, the keys go on to the rows they brought; Enter
+    // opens the first row, Ctrl+Enter in the rows saves the sheet.
+    void directionsChosenByKeys()
+    {
+        const qint64 sheet = addSheet("1", 1);
+        const qint64 a = addApplicant("Смирнов"), b = addApplicant("Кузнецов");
+        DocumentSeams().chooseMany = [&](int kind, qint64 id) {
+            m_calls.append({"choose", kind, id});
+            addResult(id, a, 70);
+            addResult(id, b, 60);
+            return true;
+        };
+        qint64 opened = 0;
+        ListSeams().openRecordEditor = [&] {
+            opened = Hand().CurId;
+            Hand().DlgOk = false;
+        };
+        handOver(KindVedom, sheet);
+        frmPFSch w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto *napr = w.findChild<QPushButton *>("CmdNapr");
+        napr->setFocus(Qt::TabFocusReason);
+        TypeLikeAKeyboard("\r");
+        QCOMPARE(m_calls.size(), 1);
+        QCOMPARE(QApplication::focusWidget(), w.grid());
+        QCOMPARE(w.selectedRows(), QList<int>({0}));
+        TypeLikeAKeyboard("\r");
+        QVERIFY(w.isVisible());
+        QCOMPARE(opened, w.gridModel()->grid().rowId(0));
+        QTest::keyClick(w.grid(), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(!w.isVisible());
+        QVERIFY(Hand().DlgOk);
+        QCOMPARE(Hand().CurId, sheet);
     }
 
     void missingDocument()

@@ -185,6 +185,14 @@ private slots:
                      .set("Минимальный балл", QStringLiteral("101"));
              },
              QStringLiteral("Значение в поле \"Минимальный балл\" должно лежать в пределах от 0 до 100 баллов."), 5},
+            {"a text that is no item", KindSpPr, 0,
+             [](FakeForm &f) {
+                 f.choose("Направление подготовки (специальность)", 2).choose("Дисциплина", 3).choose("Квалификация (степень)", 1)
+                     .shown[f.at("Профиль подготовки")] = QStringLiteral(" Финансы и кредит ");
+             },
+             QStringLiteral("Значение «Финансы и кредит» не найдено в списке \"Профиль подготовки\". Выберите строку в списке "
+                            "или очистите поле."),
+             2},
             {"test combination", KindSpPr, 0,
              [](FakeForm &f) {
                  f.choose("Направление подготовки (специальность)", 2).choose("Дисциплина", 1).choose("Квалификация (степень)", 1);
@@ -466,7 +474,9 @@ private slots:
         EdSaveOutcome out = EdSave(contextOf(s, KindSvid), s);
         QCOMPARE(out.result, EdSaveResult::Saved);
         QCOMPARE(out.selAbId, qint64(2));
-        QCOMPARE(FieldVal(QStringLiteral("SELECT UrOlimp FROM Svid WHERE ID = ?"), QStringLiteral("UrOlimp"), {out.savedId}).toInt(), 0);
+        // An olympiad's level and degree left blank stay blank.
+        QVERIFY(FieldVal(QStringLiteral("SELECT UrOlimp FROM Svid WHERE ID = ?"), QStringLiteral("UrOlimp"), {out.savedId}).isNull());
+        QVERIFY(FieldVal(QStringLiteral("SELECT StepDipl FROM Svid WHERE ID = ?"), QStringLiteral("StepDipl"), {out.savedId}).isNull());
         QCOMPARE(FieldVal(QStringLiteral("SELECT point FROM Svid WHERE ID = ?"), QStringLiteral("point"), {out.savedId}).toDouble(), 70.5);
         QCOMPARE(FieldVal(QStringLiteral("SELECT seria FROM Svid WHERE ID = ?"), QStringLiteral("seria"), {out.savedId}).toString(), QStringLiteral("AB"));
         QVERIFY(FieldVal(QStringLiteral("SELECT num FROM Svid WHERE ID = ?"), QStringLiteral("num"), {out.savedId}).isNull());

@@ -1621,6 +1621,23 @@ private slots:
         QCOMPARE(ed->text1(ed->fieldIdx(QStringLiteral("Балл")))->text(), QStringLiteral("70,5"));
     }
 
+    // An olympiad's level and degree left blank reopen blank, also where a blank was stored as 0.
+    void blankOlympiadStaysBlank_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("null") << "NULL";
+        QTest::newRow("zero of earlier saves") << "0";
+    }
+    void blankOlympiadStaysBlank()
+    {
+        QFETCH(QString, stored);
+        QVERIFY(run(QStringLiteral("UPDATE Svid SET UrOlimp = %1, StepDipl = %1 WHERE ID = 1").arg(stored)));
+        auto ed = open(23, 1);
+        QCOMPARE(ed->text1(ed->fieldIdx(QStringLiteral("Уровень олимпиады")))->text(), QString());
+        QCOMPARE(ed->text1(ed->fieldIdx(QStringLiteral("Степень диплома олимпиады")))->text(), QString());
+        QVERIFY(!ed->isDirty());
+    }
+
     // Control characters pasted into a box never reach the file; tabs and line breaks do.
     void controlCharsDropped()
     {

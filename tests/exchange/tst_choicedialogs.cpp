@@ -17,15 +17,18 @@
 #include "shell/settings.h"
 #include "shell/workmodes.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 
@@ -112,6 +115,19 @@ private slots:
         ImpCar dlg(ImpCarDocs);
         QVERIFY(!Hand().ChoiceOk);
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Документы"));
+        // The clerk sees for whom he chooses.
+        QCOMPARE(dlg.findChild<QGroupBox *>(QStringLiteral("Frame1"))->title(),
+                 QStringLiteral("Выберите документы, которые нужно скопировать абитуриенту Иванов И. И. (A-101):"));
+        {
+            // A long name is shown within the frame.
+            QVERIFY(TestSql::run("UPDATE Abit SET Fam='Константинопольская-Задунайская', RegN='0000012345' WHERE ID=2"));
+            Hand().ParentId = 2;
+            ImpCar longName(ImpCarDocs);
+            const auto *frame = longName.findChild<QGroupBox *>(QStringLiteral("Frame1"));
+            QVERIFY(frame->title().contains(QStringLiteral("Константинопольская")));
+            QVERIFY(QFontMetrics(longName.font()).horizontalAdvance(frame->title()) < frame->width() - 16);
+            Hand().ParentId = 1;
+        }
         QCOMPARE(dlg.itemCount(), 3);
         QCOMPARE(dlg.option(0)->text(), QStringLiteral("Аттестат"));
         QCOMPARE(ticked(dlg), QList<int>{indexOf(dlg, "Паспорт")});
@@ -191,9 +207,10 @@ private slots:
         QCOMPARE(TestSql::count("SELECT * FROM PrV WHERE idVedom=401 AND idPrepod=1"), qint64(0));
     }
 
-    // Two directions ticked in one OK ask for the period once; a cancelled prompt sets no
-    // lower bound. The clerk is told how many applicants came and of which period, also
-    // when the period the prompt offers (the sheet's own day) finds nobody.
+    // Two directions ticked in one OK ask for the period once. The clerk is told how many
+    // applicants came and of which period, also when the period the prompt offers (the
+    // sheet's own day) finds nobody. A cancelled prompt writes nothing and leaves the choice
+    // open; the next OK asks again.
     void directionsAskThePeriodOnce_data()
     {
         QTest::addColumn<bool>("confirm");
@@ -205,8 +222,8 @@ private slots:
             << "В ведомость добавлено абитуриентов: 0" + who + "с 25.06.2024 по 25.06.2024.\nЧтобы добавить абитуриентов "
                "более раннего периода, снимите отметку направления, нажмите OK, затем отметьте его снова и укажите более "
                "раннее начало периода.";
-        QTest::newRow("cancelled") << false << QList<qint64>{1, 4}
-            << "В ведомость добавлено абитуриентов: 2" + who + "по 25.06.2024.";
+        QTest::newRow("cancelled, then asked again") << false << QList<qint64>{1, 4}
+            << "В ведомость добавлено абитуриентов: 2" + who + "с 01.01.2000 по 25.06.2024.";
     }
     void directionsAskThePeriodOnce()
     {
@@ -223,6 +240,17 @@ private slots:
         dlg.Ok_Click();
         QCOMPARE(m_prompts, 1);
         QCOMPARE(Hand().DlgOk, confirm);
+        if (!confirm) {
+            QCOMPARE(TestSql::count("SELECT * FROM PRNAPR WHERE idVedom=401"), qint64(0));
+            QCOMPARE(TestSql::count("SELECT * FROM Exam WHERE idVedom=401"), qint64(0));
+            QCOMPARE(msgs.count(), 0);
+            QVERIFY(!Hand().ChoiceOk);
+            QCOMPARE(dlg.result(), int(QDialog::Rejected));
+            m_promptAnswer = QDate(2000, 1, 1);
+            dlg.Ok_Click();
+            QCOMPARE(m_prompts, 2);
+            QVERIFY(Hand().ChoiceOk);
+        }
         QCOMPARE(TestSql::count("SELECT * FROM PRNAPR WHERE idVedom=401"), qint64(2));
         QList<qint64> ids;
         QSqlQuery q(Db());
@@ -241,6 +269,21 @@ private slots:
         QCOMPARE(msgs.count(), 0);
         QCOMPARE(TestSql::count("SELECT * FROM PRNAPR WHERE idVedom=401"), qint64(0));
         QCOMPARE(TestSql::count("SELECT * FROM Exam WHERE idVedom=401"), qint64(onSheet.size()));
+    }
+
+    // Opened from the keyboard, the first option has the keys and shows the focus mark.
+    void firstOptionShowsTheFocus()
+    {
+        Hand().FilterId = 401;
+        ImpCar dlg(ImpCarSpecs);
+        dlg.show();
+        dlg.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        QTRY_COMPARE(QApplication::focusWidget(), dlg.option(0));
+        QStyleOptionButton look;
+        look.initFrom(dlg.option(0));
+        QVERIFY(look.state & QStyle::State_HasFocus);
+        QVERIFY(look.state & QStyle::State_KeyboardFocusChange);
     }
 
     // "Все дисциплины" is a flag of its own: a discipline with the ID 5000 is one discipline.

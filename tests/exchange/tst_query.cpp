@@ -3,6 +3,7 @@
 #include "exchange/choicekinds.h"
 #include "exchange/queryattrs.h"
 #include "queryfixture.h"
+#include "shell/listsource.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -101,6 +102,9 @@ private slots:
         QTest::newRow("7 pol male, not the unknown") << ListCond(7, {choice("Мужской", 0)}) << "Мужской" << V{0} << L{1};
         QTest::newRow("7 pol both, not the unknown") << ListCond(7, {choice("Мужской", 0), choice("Женский", 1)})
                                                      << "Мужской ИЛИ Женский" << V{0, 1} << L{1, 2, 4};
+        QTest::newRow("7 pol not stated") << ListCond(7, {choice("Не указан", SexNotStatedItem)}) << "Не указан" << V{} << L{3};
+        QTest::newRow("7 pol male or not stated") << ListCond(7, {choice("Мужской", 0), choice("Не указан", SexNotStatedItem)})
+                                                  << "Мужской ИЛИ Не указан" << V{0} << L{1, 3};
         QTest::newRow("8 dBirth") << DateCond(8, DateOp::Exact, d(2006, 3, 3)) << "Дата точно: 03.03.2006"
                                   << V{"2006-03-03"} << L{3};
         QTest::newRow("9 mBirth") << TextCond(9, "моск") << "моск" << V{"%моск%"} << L{1, 3};
@@ -240,6 +244,7 @@ private slots:
     {
         QCOMPARE(ListItemValue(7, "Женский", -1), qint64(1));
         QCOMPARE(ListItemValue(7, "Мужской", 0), qint64(0));
+        QCOMPARE(ListItemValue(7, "Не указан", SexNotStatedItem), SexNotStatedItem);
         QCOMPARE(ListItemValue(18, " Да ", 0), qint64(1));
         QCOMPARE(ListItemValue(19, "Нет", 0), qint64(0));
         QCOMPARE(ListItemValue(14, "Среднее общее", 101), qint64(101));

@@ -401,13 +401,22 @@ private slots:
     {
         ListGlobals().QueryAttr = 7;
         frmSelDialStud dlg(7, {});
-        QCOMPARE(dlg.list1()->count(), 2);
+        QCOMPARE(dlg.list1()->count(), 3);
         QCOMPARE(dlg.list1()->item(0)->data(Qt::UserRole).toLongLong(), qint64(0));
         QCOMPARE(dlg.list1()->item(1)->data(Qt::UserRole).toLongLong(), qint64(-1));
         dlg.list1()->item(1)->setSelected(true);
         dlg.OKButton_Click();
         QCOMPARE(ListGlobals().QueryAttr, 8);
         QCOMPARE(CondSql(dlg.cond()).params, QVariantList{qint64(1)});
+
+        // The applicants whose sex is not stated are found by an item of their own.
+        ListGlobals().QueryAttr = 7;
+        frmSelDialStud blank(7, {});
+        QCOMPARE(blank.list1()->item(2)->text(), QStringLiteral("Не указан"));
+        blank.list1()->item(2)->setSelected(true);
+        blank.OKButton_Click();
+        QCOMPARE(blank.condText(), QStringLiteral("Не указан"));
+        QCOMPARE(CondSql(blank.cond()).sql, QStringLiteral("a.pol IS NULL"));
     }
 
     void emptyListGivesNoCondition()

@@ -7,6 +7,7 @@
 #include "common/realinput.h"
 #include "common/tempsettings.h"
 #include "common/testdb.h"
+#include "db/dbaccess.h"
 #include "listfixture.h"
 #include "lists/frmsprav.h"
 #include "lists/listdefs.h"
@@ -19,11 +20,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QTest>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -326,6 +329,124 @@ private slots:
         QVERIFY(RealInput::waitFor([a] { return QApplication::focusWidget() == a->mainList(); }));
         RealInput::key(Qt::Key_Down);
         QVERIFY(RealInput::waitFor([a] { return a->selectedId(a->mainList()) == 103; }));
+    }
+
+    // The row the clerk is on stays in view when the window grows smaller: a maximised window
+    // restored, the windows cascaded by «Окно».
+    void currentRowStaysInView_data()
+    {
+        QTest::addColumn<bool>("cascade");
+        QTest::newRow("restored") << false;
+        QTest::newRow("cascaded") << true;
+    }
+    void currentRowStaysInView()
+    {
+        QFETCH(bool, cascade);
+        QVERIFY(run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
+                    " INSERT INTO Abit (ID, RegN, Fam, Name, Otch, pol) SELECT 1000 + i, printf('%05d', 1000 + i),"
+                    " 'Яковлев', 'Яков', 'Яковлевич', 0 FROM n"));
+        frmSprav *a = fromMenu("mnuSpravAb");
+        QVERIFY(a);
+        QMdiSubWindow *sub = subOf(a);
+        sub->showMaximized();
+        RealInput::settle(300);
+        QTreeView *list = a->mainList();
+        // The last row in view of the big window.
+        const QModelIndex low = list->indexAt(QPoint(list->viewport()->width() / 2, list->viewport()->height() - 8));
+        QVERIFY(low.isValid() && low.row() > 20);
+        RealInput::click(list->viewport(), list->visualRect(low).center());
+        QVERIFY(RealInput::waitFor([list, low] { return list->currentIndex().row() == low.row(); }));
+        if (cascade) {
+            chooseInMenu("mnuWindow", [](QAction *x) { return x->objectName() == QStringLiteral("mnuWindowCascade"); });
+        } else {
+            sub->showNormal();
+            RealInput::settle(300);
+        }
+        QVERIFY2(list->viewport()->rect().contains(list->visualRect(list->currentIndex())),
+                 qPrintable(QStringLiteral("row %1 at %2, viewport %3").arg(list->currentIndex().row())
+                                .arg(list->visualRect(list->currentIndex()).top()).arg(list->viewport()->height())));
+        QCOMPARE(list->currentIndex().row(), low.row());
+    }
+
+    // Tiled side by side, the applicants window keeps its filters and tabs in sight: they go
+    // under the toolbar's buttons, not into its overflow, and come back when it is wide again.
+    void tiledFiltersStayInSight()
+    {
+        frmSprav *a = fromMenu("mnuSpravAb");
+        QVERIFY(a);
+        QVERIFY(fromMenu("mnuSprFac"));
+        QVERIFY(fromMenu("mnuSprSpec"));
+        chooseInMenu("mnuWindow", [](QAction *x) { return x->objectName() == QStringLiteral("mnuWindowTileVertical"); });
+        RealInput::settle(300);
+        QVERIFY(a->width() < 600);
+        const QString pictures = QDir::temp().filePath(QStringLiteral("abitorium-screens"));
+        QDir().mkpath(pictures);
+        QVERIFY(m_main->grab().save(QDir(pictures).filePath(QStringLiteral("tiled-vertically.png"))));
+        const QRect window = a->rect();
+        QList<QWidget *> shown{a->filterCombo(), a->sexCombo()};
+        for (int i = 0; i < 5; ++i)
+            shown << a->tab(i);
+        for (QWidget *w : shown) {
+            QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
+            const QRect at(w->mapTo(a, QPoint(0, 0)), w->size());
+            QVERIFY2(window.contains(at), qPrintable(w->objectName()));
+            QVERIFY2(!at.intersects(a->mainList()->geometry()), qPrintable(w->objectName()));
+        }
+        QVERIFY(a->filtersBelow());
+        for (const char *key : {"keyUp", "keyDown", "keyAdd", "keyDel"}) {
+            QWidget *button = a->toolbar()->widgetForAction(a->button(QString::fromLatin1(key)));
+            QVERIFY2(button && button->isVisible(), key);
+        }
+        // A tab chosen by a click there works as on the toolbar.
+        RealInput::click(a->tab(1), QPoint(8, a->tab(1)->height() / 2));
+        QVERIFY(RealInput::waitFor([a] { return a->tab(1)->isChecked(); }));
+
+        subOf(a)->showMaximized();
+        RealInput::settle(300);
+        QVERIFY(RealInput::waitFor([a] { return !a->filtersBelow(); }));
+        QVERIFY(a->filterCombo()->isVisible());
+        QVERIFY(a->toolbar()->rect().contains(QRect(a->tab(0)->mapTo(a->toolbar(), QPoint(0, 0)), a->tab(0)->size())));
+    }
+
+    // An enrolled applicant's applications moved by the keys: the real box names his order;
+    // «Нет» leaves his priorities, «Да» moves them, and the keys are in his applications again.
+    void enrolledApplicantsPrioritiesAsked()
+    {
+        QVERIFY(run("INSERT INTO Spec (ID, Naim, Code) VALUES (1, 'Экономика', '080100'), (2, 'Юриспруденция', '')"));
+        QVERIFY(run("INSERT INTO PriorSpec (ID, Sort, idSpec, idAb, idBudget, idFO, idStep) VALUES"
+                    " (1, 1, 1, 101, 1, 2, 1), (2, 2, 2, 101, 1, 2, 1)"));
+        QVERIFY(run("INSERT INTO PrZach (ID, prikaz, dZach, idSpec, idFO, idStep) VALUES (1, '15-к', '2024-08-03', 1, 2, 1)"));
+        QVERIFY(run("INSERT INTO SpZach (ID, idPrz, idAb, Abzach) VALUES (1, 1, 101, 1)"));
+        QVERIFY(run("UPDATE Abit SET Zach=1 WHERE ID=101"));
+        frmSprav *a = fromMenu("mnuSpravAb");
+        QVERIFY(a);
+        clickApplicant(a, 101);
+        RealInput::click(a->tab(1), QPoint(8, a->tab(1)->height() / 2));
+        QVERIFY(RealInput::waitFor([a] { return a->detailModel()->rows() == 2; }));
+        QTreeView *details = a->detailList();
+        RealInput::click(details->viewport(), rowPoint(a, details, 2));
+        QVERIFY(RealInput::waitFor([a, details] { return a->selectedId(details) == 2; }));
+        const auto sorts = [] {
+            return FieldVal(QStringLiteral("SELECT group_concat(ID || ':' || Sort, ' ') AS s FROM (SELECT * FROM PriorSpec ORDER BY ID)"),
+                            QStringLiteral("s"))
+                .toString();
+        };
+        for (const bool yes : {false, true}) {
+            RealInput::BoxAnswers answers;
+            if (yes)
+                answers.click(QStringLiteral("Да"));
+            else
+                answers.key(Qt::Key_Return); // «Нет» is the default
+            RealInput::key(Qt::Key_Up, Qt::ControlModifier);
+            QVERIFY(RealInput::waitFor([&answers] { return answers.pending() == 0; }));
+            RealInput::settle();
+            QCOMPARE(answers.texts().size(), 1);
+            QVERIFY2(answers.texts().at(0).startsWith(QStringLiteral("Абитуриент Алексеев А. Б. (00250) зачислен приказом № 15-к "
+                                                                     "от 03.08.2024.")),
+                     qPrintable(answers.texts().at(0)));
+            QVERIFY(RealInput::waitFor([details] { return QApplication::focusWidget() == details; }));
+            QCOMPARE(sorts(), yes ? QStringLiteral("1:2 2:1") : QStringLiteral("1:1 2:2"));
+        }
     }
 };
 

@@ -2,6 +2,7 @@
 #include "app/wiring.h"
 #include "base/globals.h"
 #include "base/sprkinds.h"
+#include "common/keyboard.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
 #include "common/testdb.h"
@@ -433,11 +434,24 @@ private slots:
         w->Ref();
         QCOMPARE(w->mainModel()->rows(), 0);
         QCOMPARE(w->detailModel()->rows(), 0);
-        // A sex filter that matches nothing adds no condition.
+        // A text that is no direction stays, and the clerk is told why the list is empty.
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->filterCombo()->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(w->filterCombo()->hasFocus());
+        w->sexCombo()->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(w->sexCombo()->hasFocus());
+        QCOMPARE(w->filterCombo()->currentText(), QStringLiteral("нет такого"));
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Значение «нет такого» не найдено в списке «%1».")
+                                          .arg(w->filterCombo()->toolTip()));
+
+        // The sex filter is a choice: a letter typed chooses its item, no free text stays.
         w->filterCombo()->setCurrentIndex(0);
-        w->sexCombo()->lineEdit()->setText(QStringLiteral("?"));
-        w->Ref();
-        QCOMPARE(w->mainModel()->rows(), 4);
+        QVERIFY(!w->sexCombo()->isEditable());
+        QVERIFY(!w->sexCombo()->lineEdit());
+        TypeLikeAKeyboard(QStringLiteral("ж"));
+        QCOMPARE(w->sexCombo()->currentText(), QStringLiteral("Женский"));
+        QCOMPARE(column(w->mainModel(), 1), (QStringList{"10", "11"}));
     }
 
     void queryResultWindow()
@@ -1700,7 +1714,8 @@ private slots:
 
         QCOMPARE(TestSql::count("SELECT * FROM Abit WHERE ID = 1"), 1);
         if (key == QStringLiteral("keyDel")) {
-            QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Удалить выделенную строку \"Паспорт\"?")});
+            QCOMPARE(m_msgs->texts(),
+                     QStringList{QStringLiteral("Удалить выделенную строку \"Паспорт 4510 № 123456\" абитуриента Иванов И. И. (9)?")});
             QCOMPARE(TestSql::count(QStringLiteral("SELECT * FROM SdDoc WHERE ID = %1").arg(detailId)), 0);
             QCOMPARE(TestSql::count("SELECT * FROM SdDoc WHERE idAb = 1"), 1);
         } else if (moves) {
@@ -2087,32 +2102,49 @@ private slots:
     }
 
     // The delete question names the row that goes by the columns that tell it apart, not by
-    // its master row; an application also names its applicant.
+    // its master row; a row of an applicant also names its applicant.
     void deleteQuestionNamesTheRow_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("tab"); // the applicants window's tab; -1: the main list
         QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("setup"); // a statement run on the fixture first
         QTest::addColumn<QString>("question");
         const auto ask = [](const char *name) { return QStringLiteral("Удалить выделенную строку \"%1\"?").arg(QString::fromUtf8(name)); };
-        QTest::newRow("entrance test") << 16 << -1 << qint64(2)
+        const auto his = [](const char *name) {
+            return QStringLiteral("Удалить выделенную строку \"%1\" абитуриента Иванов И. И. (9)?").arg(QString::fromUtf8(name));
+        };
+        QTest::newRow("entrance test") << 16 << -1 << qint64(2) << QString()
                                        << ask("Иностранный язык (зачетная система), Экономика - 080100 1 курс");
-        QTest::newRow("plan figure") << 28 << -1 << qint64(1)
-                                     << ask("Экономика - 080100 1 курс, Финансы, Очная, Бюджет субъектов РФ");
-        QTest::newRow("direction") << 2 << -1 << qint64(1) << ask("Экономика, 080100, 1 курс");
-        QTest::newRow("benefit") << 11 << -1 << qint64(12) << ask("Нет льгот");
-        QTest::newRow("profile") << 29 << -1 << qint64(1) << ask("Финансы, Экономика - 080100 1 курс");
-        QTest::newRow("certificate") << 0 << 4 << qint64(1) << ask("Единый государственный экзамен, Математика");
-        QTest::newRow("application") << 0 << 1 << qint64(2)
-                                     << QStringLiteral("Удалить выделенную строку \"Юриспруденция 1 курс, Оплата стоимости "
-                                                       "обучения\" абитуриента Иванов И. И. (9)?");
+        QTest::newRow("entrance test of a profile")
+            << 16 << -1 << qint64(2) << "UPDATE SpPr SET idProf=1, idStep=2, year=2024 WHERE ID=2"
+            << ask("Иностранный язык (зачетная система), Экономика - 080100 1 курс, Финансы, Магистр, 2024");
+        QTest::newRow("plan figure") << 28 << -1 << qint64(1) << QString()
+                                     << ask("Экономика - 080100 1 курс, Финансы, Бакалавр, Очная, Бюджет субъектов РФ");
+        QTest::newRow("direction") << 2 << -1 << qint64(1) << QString() << ask("Экономика, 080100, 1 курс");
+        QTest::newRow("benefit") << 11 << -1 << qint64(12) << QString() << ask("Нет льгот");
+        QTest::newRow("profile") << 29 << -1 << qint64(1) << QString() << ask("Финансы, Экономика - 080100 1 курс");
+        QTest::newRow("examiner") << 4 << -1 << qint64(1)
+                                  << "INSERT INTO Prepod (ID, Fam, Name, Otch) VALUES (5, 'Яковлев', 'Пётр', 'Ильич')"
+                                  << ask("Яковлев Яков Яковлевич");
+        QTest::newRow("exam sheet") << 19 << -1 << qint64(1) << "UPDATE Vedom SET nVedom='9' WHERE ID=3"
+                                    << ask("10 от 01.06.2024, Математика");
+        QTest::newRow("order") << 26 << -1 << qint64(1) << "UPDATE PrZach SET prikaz='5' WHERE ID=3"
+                               << ask("5 от 01.08.2024, Эк (080100), Финансы, Очная, Бакалавр");
+        QTest::newRow("document") << 0 << 0 << qint64(1) << QString() << his("Паспорт 4510 № 123456");
+        QTest::newRow("certificate") << 0 << 4 << qint64(1) << QString() << his("Единый государственный экзамен, Математика");
+        QTest::newRow("application") << 0 << 1 << qint64(2) << QString()
+                                     << his("Юриспруденция 1 курс, Бакалавр, Очная, Оплата стоимости обучения");
     }
     void deleteQuestionNamesTheRow()
     {
         QFETCH(int, kind);
         QFETCH(int, tab);
         QFETCH(qint64, id);
+        QFETCH(QString, setup);
         QFETCH(QString, question);
+        if (!setup.isEmpty())
+            QVERIFY(TestSql::run(setup));
         frmSprav *w = open(kind);
         QTreeView *list = w->mainList();
         if (tab >= 0) {
@@ -2137,7 +2169,8 @@ private slots:
         const QString document = a->detailModel()->cell(a->selectedRow(a->detailList()), 1).trimmed();
         m_msgs->answer(MsgAnswer::No);
         QTest::mouseClick(a->toolbar()->widgetForAction(a->button("keyDel")), Qt::LeftButton);
-        QCOMPARE(m_msgs->last(), QStringLiteral("Удалить выделенную строку \"%1\"?").arg(document));
+        QVERIFY(m_msgs->last().startsWith(QStringLiteral("Удалить выделенную строку \"%1 ").arg(document)));
+        QVERIFY(m_msgs->last().endsWith(QStringLiteral("\" абитуриента Иванов И. И. (9)?")));
         QTest::keyPress(a->detailList(), Qt::Key_Shift, Qt::ShiftModifier);
         QTest::keyClick(a->detailList(), Qt::Key_Backtab, Qt::ShiftModifier);
         QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Shift);

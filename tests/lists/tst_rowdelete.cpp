@@ -24,7 +24,6 @@ using TestSql::run;
 
 bool zach(qint64 abit) { return FieldVal("SELECT Zach FROM Abit WHERE ID=?", "Zach", {abit}).toBool(); }
 
-const QString AskOne = QStringLiteral("Удалить выделенную строку?"); // nothing selected
 // One row selected: the question names it.
 QString askOne(const QString &text) { return QStringLiteral("Удалить выделенную строку \"%1\"?").arg(text); }
 const QString AskMany = QStringLiteral("Удалить выделенные строки?");
@@ -165,15 +164,15 @@ private slots:
         QCOMPARE(count("SELECT * FROM Fac"), 2);
         QCOMPARE(CurrentStatusText(), QStringLiteral("-"));
 
-        // Rows but none selected: the singular question, nothing deleted, the count 0.
+        // Rows but none selected: no question about no row, a warning that says so, no count.
         m_msgs->clear();
-        m_msgs->answer(MsgAnswer::Yes);
         const DeleteOutcome o = SprDelRows(1, 0, {{1, "Физмат", false}, {2, "Химфак", false}});
-        QVERIFY(o.ran);
+        QVERIFY(!o.ran);
         QCOMPARE(o.deleted, 0);
-        QCOMPARE(o.firstSelected, 0);
-        QCOMPARE(m_msgs->texts(), QStringList{AskOne});
-        QCOMPARE(CurrentStatusText(), QStringLiteral("Удалено строк: 0"));
+        QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Не выделена строка. Сначала выделите строку, которую нужно удалить.")});
+        QCOMPARE(m_msgs->shown().at(0).icon, MsgIcon::Warning);
+        QCOMPARE(count("SELECT * FROM Fac"), 2);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("-"));
     }
 
     // An entrance test with its minimum score is asked about as every row: no undo brings it back.

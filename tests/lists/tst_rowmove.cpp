@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "lists/rowmove.h"
+#include "platform/status.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -28,6 +29,7 @@ const QString NotSelected = QStringLiteral("Не выделена строка. 
 
 Q_DECLARE_METATYPE(MoveDirection)
 Q_DECLARE_METATYPE(MoveOutcome::Status)
+Q_DECLARE_METATYPE(MsgAnswer)
 
 class TestRowMove : public QObject
 {
@@ -58,12 +60,15 @@ private slots:
         QTest::addColumn<MoveOutcome::Status>("status");
         QTest::addColumn<int>("selectPosition");
         QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("said"); // on the status line
         const QString unchanged = "1:20 2:30 3:10";
-        QTest::newRow("first up") << 1 << MoveDirection::Up << MoveOutcome::AtEdge << 0 << unchanged;
-        QTest::newRow("last down") << 3 << MoveDirection::Down << MoveOutcome::AtEdge << 0 << unchanged;
-        QTest::newRow("first down") << 1 << MoveDirection::Down << MoveOutcome::Moved << 2 << "1:10 2:30 3:20";
-        QTest::newRow("last up") << 3 << MoveDirection::Up << MoveOutcome::Moved << 2 << "1:30 2:20 3:10";
-        QTest::newRow("middle up") << 2 << MoveDirection::Up << MoveOutcome::Moved << 1 << "1:10 2:30 3:20";
+        QTest::newRow("first up") << 1 << MoveDirection::Up << MoveOutcome::AtEdge << 0 << unchanged
+                                  << "Строка не перемещена: она первая в списке.";
+        QTest::newRow("last down") << 3 << MoveDirection::Down << MoveOutcome::AtEdge << 0 << unchanged
+                                   << "Строка не перемещена: она последняя в списке.";
+        QTest::newRow("first down") << 1 << MoveDirection::Down << MoveOutcome::Moved << 2 << "1:10 2:30 3:20" << "-";
+        QTest::newRow("last up") << 3 << MoveDirection::Up << MoveOutcome::Moved << 2 << "1:30 2:20 3:10" << "-";
+        QTest::newRow("middle up") << 2 << MoveDirection::Up << MoveOutcome::Moved << 1 << "1:10 2:30 3:20" << "-";
     }
     void moves()
     {
@@ -72,11 +77,14 @@ private slots:
         QFETCH(MoveOutcome::Status, status);
         QFETCH(int, selectPosition);
         QFETCH(QString, after);
+        QFETCH(QString, said);
+        SetStatusText(QStringLiteral("-"));
         const MoveOutcome o = MoveRow(10, {3, 1, 2}, selected, direction);
         QCOMPARE(o.status, status);
         QCOMPARE(o.selectPosition, selectPosition);
         QCOMPARE(sorts("Budget"), after);
         QCOMPARE(m_msgs->count(), 0);
+        QCOMPARE(CurrentStatusText(), said);
     }
 
     void noSelection()
@@ -122,6 +130,37 @@ private slots:
         QCOMPARE(o.status, MoveOutcome::Moved);
         QCOMPARE(o.selectPosition, 1);
         QCOMPARE(sorts("PriorSpec"), QStringLiteral("1:2 2:1 3:3 4:1 5:2"));
+        QCOMPARE(m_msgs->count(), 0); // an applicant not enrolled is not asked
+    }
+
+    // An enrolled applicant's priorities move only when the clerk agrees, told by which order
+    // he is enrolled and what the move changes.
+    void applicationsOfAnEnrolledApplicant_data()
+    {
+        QTest::addColumn<MsgAnswer>("answer");
+        QTest::addColumn<MoveOutcome::Status>("status");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("no") << MsgAnswer::No << MoveOutcome::Declined << "1:1 2:2 3:3";
+        QTest::newRow("yes") << MsgAnswer::Yes << MoveOutcome::Moved << "1:2 2:1 3:3";
+    }
+    void applicationsOfAnEnrolledApplicant()
+    {
+        QFETCH(MsgAnswer, answer);
+        QFETCH(MoveOutcome::Status, status);
+        QFETCH(QString, after);
+        QVERIFY(run("INSERT INTO Abit (ID, RegN, Fam, Name, Otch, Zach) VALUES (1, '00007', 'Белый', 'Илья', 'Ильич', 1)"));
+        QVERIFY(run("INSERT INTO PriorSpec (ID, idAb, Sort) VALUES (1, 1, 1), (2, 1, 2), (3, 1, 3)"));
+        QVERIFY(run("INSERT INTO PrZach (ID, prikaz, dZach) VALUES (4, '15-к', '2024-08-03'), (5, '16-к', '2024-08-04')"));
+        QVERIFY(run("INSERT INTO SpZach (ID, idPrz, idAb, Abzach) VALUES (1, 4, 1, 1), (2, 5, 1, 0)"));
+        m_msgs->answer(answer);
+        const MoveOutcome o = MoveRow(0, {1, 2, 3}, 2, MoveDirection::Up);
+        QCOMPARE(m_msgs->texts(),
+                 QStringList{"Абитуриент Белый И. И. (00007) зачислен приказом № 15-к от 03.08.2024. Новый порядок приоритетов "
+                             "изменит его место в рейтинговых списках и размещение по конкурсам при следующей проверке и "
+                             "зачислении, но не снимет зачисления по приказу. Изменить порядок приоритетов?"});
+        QCOMPARE(m_msgs->shown().at(0).defaultButton, MsgAnswer::No);
+        QCOMPARE(o.status, status);
+        QCOMPARE(sorts("PriorSpec"), after);
     }
 
     void testsWithinADirection()
@@ -139,25 +178,41 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("rows");
-        QTest::newRow("benefits") << 11 << "Priv" << "INSERT INTO Priv (ID, Naim, idZachGr, sort) VALUES"
-                                                    " (1, 'а', 1, 1), (2, 'б', 1, 18), (3, 'в', 2, 2), (4, 'г', 2, 5)";
-        QTest::newRow("entrance tests") << 16 << "SpPr" << "INSERT INTO SpPr (ID, idSpec, sort) VALUES"
-                                                           " (1, 1, 1), (2, 1, 18), (3, 2, 2), (4, 2, 5)";
+        QTest::addColumn<QString>("masters");
+        QTest::addColumn<QStringList>("said"); // the third row up, the second down
+        const QString only = QStringLiteral("; строки переставляются только внутри него.");
+        QTest::newRow("benefits")
+            << 11 << "Priv"
+            << "INSERT INTO Priv (ID, Naim, idZachGr, sort) VALUES (1, 'а', 1, 1), (2, 'б', 1, 18), (3, 'в', 2, 2), (4, 'г', 2, 5)"
+            << "INSERT OR REPLACE INTO ZachGr (ID, Naim) VALUES (1, 'Общий конкурс'), (2, 'Особое право')"
+            << QStringList{"Строка не перемещена: она первая среди строк основания зачисления «Особое право»" + only,
+                           "Строка не перемещена: она последняя среди строк основания зачисления «Общий конкурс»" + only};
+        QTest::newRow("entrance tests")
+            << 16 << "SpPr" << "INSERT INTO SpPr (ID, idSpec, sort) VALUES (1, 1, 1), (2, 1, 18), (3, 2, 2), (4, 2, 5)"
+            << "INSERT OR REPLACE INTO Spec (ID, Naim, Code, idCource) VALUES (1, 'Экономика', '080100', NULL),"
+               " (2, 'Юриспруденция', '', NULL)"
+            << QStringList{"Строка не перемещена: она первая среди строк направления подготовки «Юриспруденция»" + only,
+                           "Строка не перемещена: она последняя среди строк направления подготовки «Экономика - 080100»" + only};
     }
     void groupEdges()
     {
         QFETCH(int, kind);
         QFETCH(QString, table);
         QFETCH(QString, rows);
+        QFETCH(QString, masters);
+        QFETCH(QStringList, said);
         QVERIFY(run("DELETE FROM " + table));
         QVERIFY(run(rows));
+        QVERIFY(run(masters));
         const QString before = QStringLiteral("1:1 2:18 3:2 4:5");
         const QList<qint64> shown{1, 2, 3, 4};
+        int n = 0;
         for (const auto &[position, direction] : {std::pair{3, MoveDirection::Up}, std::pair{2, MoveDirection::Down}}) {
             const MoveOutcome o = MoveRow(kind, shown, position, direction);
             QCOMPARE(o.status, MoveOutcome::AtEdge);
             QCOMPARE(o.selectPosition, 0);
             QCOMPARE(sorts(table), before);
+            QCOMPARE(CurrentStatusText(), said.at(n++));
         }
         const MoveOutcome o = MoveRow(kind, shown, 4, MoveDirection::Up);
         QCOMPARE(o.status, MoveOutcome::Moved);

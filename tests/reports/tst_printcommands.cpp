@@ -176,7 +176,7 @@ private slots:
         msgs.answer(MsgAnswer::No);
         QVERIFY(RunPrintMember(PrintMember::Kartochka, {3, 1, 0}).isEmpty());
         QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Шаблон карточки абитуриента не найден! Он должен находиться в "
-                                                          "файле \"Карточка абитуриента.xlt\" в папке \"Шаблоны ВПО\". "
+                                                          "файле \"Карточка абитуриента.xltx\" в папке \"Шаблоны ВПО\". "
                                                           "Выполнить печать без шаблона?")});
         QCOMPARE(saved(), 0);
         msgs.answer(MsgAnswer::Yes);

@@ -657,7 +657,7 @@ private slots:
             QCOMPARE(msgs.count(), 1);
             QCOMPARE(msgs.shown().first().defaultButton, MsgAnswer::No);
             QCOMPARE(msgs.last(), QStringLiteral("Шаблон заявления не найден! Он должен находиться в файле "
-                                                 "\"Заявление ВПО (2010 г.).xlt\" в папке \"Шаблоны ВПО\". "
+                                                 "\"Заявление ВПО (2010 г.).xltx\" в папке \"Шаблоны ВПО\". "
                                                  "Выполнить печать без шаблона?"));
             QVERIFY(QDir(docs()).isEmpty());
         }

@@ -1,9 +1,11 @@
 #include "shell/comboauto.h"
 #include "base/globals.h"
+#include "platform/status.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -158,16 +160,24 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("after");
-        QTest::newRow("exact item") << "Очная" << 0 << "Очная";
-        QTest::newRow("another case") << "очная" << 0 << "Очная";
-        QTest::newRow("empty stays empty") << "" << -1 << "";
-        QTest::newRow("not an item") << "Вечерняя" << -1 << "";
+        QTest::addColumn<QString>("said"); // on the status line
+        QTest::newRow("exact item") << "Очная" << 0 << "Очная" << "-";
+        QTest::newRow("another case") << "очная" << 0 << "Очная" << "-";
+        QTest::newRow("empty stays empty") << "" << -1 << "" << "-";
+        QTest::newRow("blanks") << "  " << -1 << "" << "-";
+        // Nothing chosen, but the text typed stays and the clerk is told.
+        QTest::newRow("not an item") << "Вечерняя" << -1 << "Вечерняя"
+                                     << "Значение «Вечерняя» не найдено в списке «Форма обучения».";
     }
     void leaving()
     {
         QFETCH(QString, text);
         QFETCH(int, index);
         QFETCH(QString, after);
+        QFETCH(QString, said);
+        auto *label = new QLabel(QStringLiteral("Форма обучения:"), m_window);
+        label->setBuddy(m_combo);
+        SetStatusText(QStringLiteral("-"));
         Modes().AutoComplete = false; // put the text in as it stands
         edit()->setText(text);
         Modes().AutoComplete = true;
@@ -175,6 +185,7 @@ private slots:
         QTRY_VERIFY(m_other->hasFocus());
         QCOMPARE(m_combo->currentIndex(), index);
         QCOMPARE(m_combo->currentText(), after);
+        QCOMPARE(CurrentStatusText(), said);
     }
 
     // Typing and leaving compare as the list is ordered: letter case aside, ё as е.

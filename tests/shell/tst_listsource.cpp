@@ -157,7 +157,7 @@ private slots:
                                               << QStringList{all, "Мужской=1", "Женский=0"};
         QTest::newRow("50 editor") << 50 << true << 0 << 0 << 0 << qint64(0) << QStringList{"Мужской=0", "Женский=1"};
         QTest::newRow("50 condition dialog sex") << 50 << true << 0 << 0 << 7 << qint64(0)
-                                                 << QStringList{"Мужской=0", "Женский=-1"};
+                                                 << QStringList{"Мужской=0", "Женский=-1", "Не указан=2"};
         QTest::newRow("50 attribute 7 without SelMode") << 50 << false << 33 << 0 << 7 << qint64(0)
                                                         << QStringList{"Мужской=0", "Женский=1"};
         QTest::newRow("51 pass or fail") << 51 << false << 0 << 0 << 0 << qint64(0)

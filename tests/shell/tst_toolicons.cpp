@@ -83,6 +83,27 @@ private slots:
         QCOMPARE(coloured(QIcon::Disabled), 0);
     }
 
+    // Every command's picture looks as enabled as it is: drawn in ink or in colour, not in
+    // the pale grey that a disabled button shows.
+    void commandsLookEnabled_data()
+    {
+        QTest::addColumn<QString>("key");
+        for (const char *key : Keys)
+            QTest::newRow(key) << QString::fromLatin1(key);
+    }
+    void commandsLookEnabled()
+    {
+        QFETCH(QString, key);
+        const QImage image = pictureOf(ToolIcon(key));
+        int strong = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = QColor::fromRgba(image.pixel(x, y));
+                strong += c.alpha() > 128 && (c.hsvSaturation() > 80 || c.value() < 100) ? 1 : 0;
+            }
+        QVERIFY2(strong >= 20, qPrintable(QString::number(strong)));
+    }
+
     // Without a theme every key still has a picture of its own.
     void drawnPictures()
     {

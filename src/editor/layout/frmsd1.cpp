@@ -476,7 +476,9 @@ void frmSD1::loadValue(int i, const QVariant &v)
         if (setting && (d.column == QLatin1String("TaimOut") || d.caption == QStringLiteral("Сервер")
                         || d.caption == QStringLiteral("Логин") || d.caption == QStringLiteral("Пароль")))
             return; // the update account is loaded with the defaults
-        const QString t = v.isNull() ? QString() : ValueText(v);
+        // An olympiad's level and degree left blank were stored as 0, which is neither.
+        const bool blankZero = EdKind == KindSvid && (d.column == QLatin1String("UrOlimp") || d.column == QLatin1String("StepDipl"));
+        const QString t = v.isNull() || (blankZero && v.toLongLong() == 0) ? QString() : ValueText(v);
         // A stored value longer than the limit is shown whole; the save asks to shorten it.
         if (Text1[size_t(i)]->maxLength() < t.size())
             Text1[size_t(i)]->setMaxLength(int(t.size()));

@@ -317,6 +317,11 @@ bool Checker::generic()
                     return false;
             }
         }
+        // A text typed into a list that is none of its items would be lost without a word.
+        if (d.ctl == FkList && !form.hasChoice(i) && !form.choiceText(i).trimmed().isEmpty())
+            return refuse(QStringLiteral("Значение «%1» не найдено в списке \"%2\". Выберите строку в списке или очистите поле.")
+                              .arg(form.choiceText(i).trimmed(), d.caption),
+                          i);
         if (d.ctl == FkDate && !dateRule(i))
             return false;
         if (ctx.kind == KindAbit && i == idx("№ экз.листа") && !examListFree(i))
@@ -654,11 +659,9 @@ QVariant fieldValue(const EdSaveContext &ctx, EdForm &form, int i)
         const QString t = form.text(i).trimmed();
         if (!form.enabled(i))
             return {};
-        if (t.isEmpty()) {
-            if (d.column == QLatin1String("UrOlimp") || d.column == QLatin1String("StepDipl"))
-                return 0;
+        // Left blank stays blank: an olympiad's level and degree too, which reopened as "0".
+        if (t.isEmpty())
             return {};
-        }
         return typed(t);
     }
     case FkList:

@@ -3,6 +3,7 @@
 #include "platform/messages.h"
 #include "platform/status.h"
 #include "reports/common/reportseams.h"
+#include "reports/common/xlhelpers.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,7 +27,8 @@ void showUnsaved(const QString &base, const QString &extension, const PrintoutSa
 
 QString FormMissingQuestion(const QString &what, const QString &name)
 {
-    return what + QStringLiteral(" Он должен находиться в файле ") + quoted(name + QStringLiteral(".xlt"))
+    // The file the program looks for first, as the folder of templates holds it.
+    return what + QStringLiteral(" Он должен находиться в файле ") + quoted(name + TemplateExtension())
            + QStringLiteral(" в папке ") + quoted(QStringLiteral("Шаблоны ВПО"))
            + QStringLiteral(". Выполнить печать без шаблона?");
 }

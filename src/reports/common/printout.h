@@ -10,8 +10,8 @@
 // found as .xltx or .xlt, names made safe for a file name, and the end of a printout that
 // is not a workbook.
 
-// The missing-template question of the applicants' forms, naming the template with ".xlt"
-// and the folder: "<what> Он должен находиться в файле "<name>.xlt" в папке "Шаблоны ВПО".
+// The missing-template question of the applicants' forms, naming the template file
+// and the folder: "<what> Он должен находиться в файле "<name>.xltx" в папке "Шаблоны ВПО".
 // Выполнить печать без шаблона?"
 QString FormMissingQuestion(const QString &what, const QString &name);
 
