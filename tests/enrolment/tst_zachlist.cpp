@@ -111,7 +111,7 @@ private slots:
         QTest::addColumn<bool>("withTests");
         QTest::addColumn<bool>("everyoneEnrolled");
         QTest::addColumn<QString>("warning");
-        QTest::newRow("average, all enrolled") << true << false << true
+        QTest::newRow("average, no applications") << true << true << false
             << "На данное направление подготовки ни одно заявление ни подано. Формирование списка невозможно.";
         QTest::newRow("exams, no tests though applications exist") << false << false << false << NoTestsFill;
         QTest::newRow("exams, no applications") << false << true << false
@@ -143,21 +143,25 @@ private slots:
         QVERIFY(enrolledApplicants().contains(QStringLiteral("9")));
     }
 
-    // Rebuilding takes the old list away first: an applicant this order alone enrolled is a
-    // candidate again, one enrolled by another order keeps the mark and stays out.
-    void rebuildReplacesTheOldList()
+    // Rebuilding keeps the enrolled rows as they are and builds the rest: nobody loses his
+    // enrolment, and an applicant enrolled here is not listed twice.
+    void rebuildKeepsTheEnrolled()
     {
         ready(1);
         ready(2);
+        ready(3);
         QVERIFY(order(2, 5));
         row(1, 1, 1, 1, {}, true);
         row(2, 1, 1, 2, {}, true);
         row(2, 1, 2, 1, {}, true);
-        QVERIFY(run("UPDATE Abit SET Zach=1"));
+        row(3, 1, 1, 3);
+        QVERIFY(run("UPDATE Abit SET Zach=1 WHERE ID IN (1, 2)"));
         const FillResult r = ZachListFill(Db(), 1, ZachMode::AverageScore);
         QCOMPARE(r.outcome, FillResult::Built);
-        QCOMPARE(listOf(), QStringLiteral("1:1"));
-        QCOMPARE(enrolledApplicants(), QStringLiteral("2"));
+        QCOMPARE(r.rows, 1);
+        QCOMPARE(listOf(), QStringLiteral("1:1 2:1 3:1"));
+        QCOMPARE(marked(), QStringLiteral("1 2"));
+        QCOMPARE(enrolledApplicants(), QStringLiteral("1 2"));
         QCOMPARE(listOf(2), QStringLiteral("2:1"));
     }
 
@@ -611,7 +615,10 @@ private slots:
         QCOMPARE(r.outcome, EnrolResult::Enrolled);
         QCOMPARE(marked(), QStringLiteral("1 3"));
         QCOMPARE(enrolledApplicants(), QStringLiteral("1 3"));
-        QCOMPARE(msgs().shown().at(1).text, QStringList({Line1Pass, Line2Pass, Line3Fail, Line5Pass, EnrolQuestion}).join('\n'));
+        // The question says how many of each kind it enrols.
+        QCOMPARE(msgs().shown().at(1).text, QStringList({Line1Pass, Line2Pass, Line3Fail, Line5Pass,
+                                                         QStringLiteral("Будут зачислены: \"Бюджет субъектов РФ\" — 2."),
+                                                         EnrolQuestion}).join('\n'));
         QCOMPARE(msgs().shown().at(1).defaultButton, MsgAnswer::Yes);
         QCOMPARE(msgs().last(), QStringLiteral("Процесс зачисления данного списка абитуриентов закончен.\n"
                                                "Зачислено абитуриентов: 2.\nВсего зачислено абитуриентов: 2."));
