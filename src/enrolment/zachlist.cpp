@@ -4,6 +4,7 @@
 #include "db/dbaccess.h"
 #include "enrolment/listbuild.h"
 #include "enrolment/sqlwork.h"
+#include "enrolment/stalelists.h"
 #include "enrolment/standing.h"
 #include "enrolment/yearplacement.h"
 #include "platform/messages.h"
@@ -455,11 +456,12 @@ QString Counted(const ListState &s, const std::vector<qint64> &applicants, const
 class ListCheck
 {
 public:
-    ListCheck(Work &w, ListState &s, ZachMode mode, bool silent)
+    ListCheck(Work &w, ListState &s, ZachMode mode, bool silent, bool askRebuild)
         : m_w(w)
         , m_s(s)
         , m_mode(mode)
         , m_silent(silent)
+        , m_askRebuild(askRebuild)
     {}
 
     CheckEnd run(QString *report)
@@ -489,7 +491,7 @@ public:
             m_results = ReadResults(m_w, m_tests, IdArray(applicants));
             if (!m_w.ok())
                 return CheckEnd::Stopped;
-            if (rebuildAsked())
+            if (m_askRebuild && rebuildAsked())
                 return CheckEnd::Rebuild;
         }
 
@@ -903,6 +905,7 @@ private:
     ListState &m_s;
     ZachMode m_mode;
     bool m_silent;
+    bool m_askRebuild; // the lists out of date were asked about already
     std::vector<EntranceTest> m_tests;
     Results m_results;
     WaitingLists m_waiting;
@@ -914,10 +917,10 @@ private:
 // transaction, which the command commits or rolls back. A failure is already reported.
 struct CheckedList
 {
-    CheckedList(QSqlDatabase db, const OrderKey &key, ZachMode mode, bool silent)
+    CheckedList(QSqlDatabase db, const OrderKey &key, ZachMode mode, bool silent, bool askRebuild)
         : tx(db)
         , w(db)
-        , check(w, s, mode, silent)
+        , check(w, s, mode, silent, askRebuild)
     {
         if (!tx.isActive())
             w.fail(tx.error());
@@ -1267,6 +1270,33 @@ FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode, bool tel
     return result;
 }
 
+namespace {
+
+enum class Stale { None, Built, Kept };
+
+// The lists out of date that can change this order's placement, built anew when the clerk
+// agrees (a build keeps the enrolled rows, so nothing is lost by it).
+Stale OfferStaleLists(QSqlDatabase db, const OrderKey &key, ZachMode mode, const std::function<void()> &reload)
+{
+    const StaleLists stale = ReadStaleLists(db, key.orderId, mode);
+    if (!stale.ok || stale.lists.empty())
+        return Stale::None;
+    if (MsgQuestion(StaleQuestion(stale), MsgButtons::OkCancel, MsgAnswer::Ok) != MsgAnswer::Ok)
+        return Stale::Kept;
+    bool mine = false;
+    for (const StaleList &l : stale.lists) {
+        ZachListFill(db, l.order, mode, false);
+        mine = mine || l.order == key.orderId;
+    }
+    Hand().ParentId = key.orderId;
+    ListGlobals().AdmYear = key.year;
+    if (mine && reload)
+        reload();
+    return Stale::Built;
+}
+
+} // namespace
+
 CheckResult ZachListCheck(QSqlDatabase db, qint64 orderId, ZachMode mode, bool silent, const std::function<void()> &reload)
 {
     CheckResult result;
@@ -1274,7 +1304,8 @@ CheckResult ZachListCheck(QSqlDatabase db, qint64 orderId, ZachMode mode, bool s
     OrderKey key;
     if (!LoadKey(orderId, db, &key))
         return result;
-    CheckedList c(db, key, mode, silent);
+    const Stale stale = OfferStaleLists(db, key, mode, reload);
+    CheckedList c(db, key, mode, silent, stale == Stale::None);
     if (!c.w.ok()) {
         c.w.report();
         return result;
@@ -1357,8 +1388,9 @@ EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode, const 
         return result;
     }
 
+    const Stale stale = OfferStaleLists(db, key, mode, reload);
     // One transaction from the check to the last mark: "Нет" leaves the list as it was.
-    CheckedList c(db, key, mode, true);
+    CheckedList c(db, key, mode, true, stale == Stale::None);
     const int removed = removedApplicants(c.s);
     if (!c.w.ok()) {
         enrolFailed(c.w.error(), removed);

@@ -113,14 +113,19 @@ private slots:
             << QStringList{"1:90:1.3,1.2", "2:80:1.3", "3:70:1.2"} << "1.3:1 1.2:1"
             << QStringList{"kinds 2,3,1", "fill 1", "enrol 1 yes"} << "1:1:3 1:3:2" << "";
 
-        // A row whose application was withdrawn after the build is judged by itself.
+        // A row whose application was withdrawn after the build: the list is out of date and
+        // built anew; kept as it is, the row is judged by itself.
+        QTest::newRow("withdrawn paid application, the list built anew")
+            << QStringList{"1:90:1.1,1.2", "2:95:1.1", "3:70:1.2"} << "1.1:1 1.2:1"
+            << QStringList{"fill 1", "drop 1 1.2", "enrol 1 ok yes"} << "1:2:1 1:3:2"
+            << "приказ № 1 (Биология) — 1 человек(a): в списке есть те, кого список теперь не включил бы";
         QTest::newRow("withdrawn paid application kept in the list")
             << QStringList{"1:90:1.1,1.2", "2:95:1.1", "3:70:1.2"} << "1.1:1 1.2:1"
-            << QStringList{"fill 1", "drop 1 1.2", "enrol 1 cancel yes"} << "1:2:1 1:3:2"
+            << QStringList{"fill 1", "drop 1 1.2", "enrol 1 cancel cancel yes"} << "1:2:1 1:3:2"
             << "у 1 человек(a) (Фамилия1 А. П. — \"Оплата стоимости обучения\")";
         QTest::newRow("withdrawn paid application removed by the check")
             << QStringList{"1:90:1.1,1.2", "2:95:1.1", "3:70:1.2"} << "1.1:1 1.2:1"
-            << QStringList{"fill 1", "drop 1 1.2", "enrol 1 ok yes"} << "1:2:1 1:3:2"
+            << QStringList{"fill 1", "drop 1 1.2", "enrol 1 cancel ok yes"} << "1:2:1 1:3:2"
             << "Удалены из списка строки без заявления";
 
         // A test added after the build: an applicant without exams still goes in, the others

@@ -1,0 +1,209 @@
+#include "enrolment/stalelists.h"
+
+#include "db/dbaccess.h"
+#include "enrolment/entrancetests.h"
+#include "enrolment/listbuild.h"
+#include "enrolment/sqlwork.h"
+#include "enrolment/standing.h"
+
+#include <QSqlQuery>
+
+#include <cmath>
+#include <map>
+#include <numeric>
+#include <set>
+#include <unordered_map>
+
+namespace {
+
+// One row as the comparison sees it: the applicant, the kind and what the row holds.
+QString RowKey(ZachMode mode, qint64 idAb, qint64 budget, qint64 sort, double total, const std::vector<QVariant> &zp)
+{
+    QString key = QString::number(idAb) + QLatin1Char('|') + QString::number(budget);
+    if (mode == ZachMode::AverageScore)
+        return key; // its place is its own ID, new with every build
+    key += QLatin1Char('|') + QString::number(sort) + QLatin1Char('|') + QString::number(std::llround(total * 1000));
+    for (const QVariant &v : zp)
+        key += QLatin1Char('|') + (v.isNull() ? QStringLiteral("-") : QString::number(v.toLongLong()));
+    return key;
+}
+
+qint64 ApplicantOf(const QString &key) { return key.section(QLatin1Char('|'), 0, 0).toLongLong(); }
+
+struct Order
+{
+    OrderKey key;
+    QString number;
+    bool built = false;
+};
+
+int Find(std::vector<int> &parent, int i)
+{
+    while (parent[size_t(i)] != i)
+        i = parent[size_t(i)] = parent[size_t(parent[size_t(i)])];
+    return i;
+}
+
+} // namespace
+
+StaleLists ReadStaleLists(QSqlDatabase db, qint64 orderId, ZachMode mode)
+{
+    StaleLists out;
+    const auto mine = ReadOrderKey(db, orderId);
+    if (!mine)
+        return out;
+    Work w(db);
+    QSqlQuery q(db);
+    std::vector<Order> orders;
+    std::unordered_map<qint64, size_t> at;
+    if (w.select(q, QStringLiteral("SELECT ID, prikaz, idSpec, idStep, idFO, IFNULL(idProf,0), dZach, dSpis FROM PrZach")))
+        while (q.next())
+            if (const QDate d = DateFromDb(q.value(6)); d.isValid() && d.year() == mine->year) {
+                Order o;
+                o.key = {q.value(0).toLongLong(), q.value(2).toLongLong(), q.value(4).toLongLong(), q.value(3).toLongLong(),
+                         q.value(5).toLongLong(), mine->year};
+                o.number = q.value(1).toString().trimmed();
+                o.built = !q.value(7).isNull();
+                at[o.key.orderId] = orders.size();
+                orders.push_back(o);
+            }
+    std::vector<qint64> ids;
+    for (const Order &o : orders)
+        ids.push_back(o.key.orderId);
+    struct Stored
+    {
+        qint64 id, idAb, budget, sort;
+        double total;
+        bool enrolled;
+    };
+    std::unordered_map<qint64, std::vector<Stored>> stored; // by order
+    std::set<qint64> listed;
+    if (w.select(q, QStringLiteral("SELECT idPrz, ID, idAb, IFNULL(idBudget,0), IFNULL(sort,0), IFNULL(Itogo,0), Abzach "
+                                   "FROM SpZach WHERE idPrz") + InIdArray(),
+                 {IdArray(ids)}))
+        while (q.next()) {
+            stored[q.value(0).toLongLong()].push_back({q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(),
+                                                       q.value(4).toLongLong(), q.value(5).toDouble(), DbBool(q.value(6))});
+            listed.insert(q.value(2).toLongLong());
+        }
+    std::unordered_map<qint64, std::map<qint64, QVariant>> points; // row -> discipline -> zp
+    if (mode == ZachMode::Exams
+        && w.select(q, QStringLiteral("SELECT b.IdSpZach, b.IDPredm, b.zp FROM SPZACHBALLS b JOIN SpZach z ON z.ID = b.IdSpZach "
+                                      "WHERE IFNULL(z.Abzach,0)=0 AND z.idPrz") + InIdArray(),
+                    {IdArray(ids)}))
+        while (q.next())
+            points[q.value(0).toLongLong()][q.value(1).toLongLong()] = q.value(2);
+    bool kindsOk = true;
+    const KindOrder kinds = ReadKindOrder(db, &kindsOk);
+    if (!kindsOk)
+        w.fail({-1, QStringLiteral("виды финансирования не прочитаны")});
+    Standing standing;
+    ReadStanding(w, IdArray(listed), kinds, &standing);
+    std::map<qint64, QString> specNames;
+    if (w.select(q, QStringLiteral("SELECT ID, Naim FROM Spec")))
+        while (q.next())
+            specNames[q.value(0).toLongLong()] = q.value(1).toString().trimmed();
+    if (!w.ok())
+        return out;
+
+    // The lists joined through their applicants, as the build would write them and as they are.
+    std::vector<int> parent(orders.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    std::unordered_map<qint64, int> firstOrderOf;
+    auto join = [&](qint64 idAb, int o) {
+        const auto [it, added] = firstOrderOf.emplace(idAb, o);
+        if (!added)
+            parent[size_t(Find(parent, it->second))] = Find(parent, o);
+    };
+    std::vector<StaleList> found(orders.size());
+    for (size_t i = 0; i < orders.size(); ++i) {
+        const Order &o = orders[i];
+        const auto s = stored.find(o.key.orderId);
+        for (const Stored &r : s == stored.end() ? std::vector<Stored>() : s->second)
+            join(r.idAb, int(i));
+        if (!o.built && s == stored.end())
+            continue; // no list yet: the enrolment asks about it itself
+        std::vector<EntranceTest> tests;
+        if (mode == ZachMode::Exams) {
+            bool ok = true;
+            tests = EntranceTests(db, o.key, &ok);
+            if (!ok)
+                return out;
+            if (tests.empty())
+                continue;
+        }
+        BuildPlan plan;
+        if (!PlanBuild(w, o.key, mode, tests, &plan))
+            return out;
+        std::map<QString, int> diff;
+        for (const BuildPlan::Row &r : plan.rows) {
+            join(r.idAb, int(i));
+            ++diff[RowKey(mode, r.idAb, r.budget.toLongLong(), r.priority, r.total, r.zp)];
+        }
+        if (s != stored.end())
+            for (const Stored &r : s->second) {
+                if (r.enrolled)
+                    continue;
+                // A row the build would leave out for an enrolment on a priority he prefers
+                // changes nobody's place.
+                if (standing.enrolledAtOrAbove(
+                        r.idAb, standing.preference(r.idAb, o.key.spec, o.key.step, o.key.fo, o.key.prof, r.budget)))
+                    continue;
+                std::vector<QVariant> zp;
+                const auto p = points.find(r.id);
+                for (const EntranceTest &t : tests) {
+                    QVariant v;
+                    if (p != points.end())
+                        if (const auto z = p->second.find(t.idPredm); z != p->second.end())
+                            v = z->second;
+                    zp.push_back(v);
+                }
+                --diff[RowKey(mode, r.idAb, r.budget, r.sort, r.total, zp)];
+            }
+        std::map<qint64, std::pair<bool, bool>> people; // applicant -> (the build adds, the list holds)
+        for (const auto &[key, n] : diff)
+            if (n != 0) {
+                auto &p = people[ApplicantOf(key)];
+                (n > 0 ? p.first : p.second) = true;
+            }
+        if (people.empty())
+            continue;
+        StaleList &l = found[i];
+        l.order = o.key.orderId;
+        l.number = o.number;
+        l.direction = specNames.count(o.key.spec) ? specNames.at(o.key.spec) : QString();
+        l.applicants = int(people.size());
+        bool added = false, gone = false, changed = false;
+        for (const auto &[idAb, p] : people) {
+            changed = changed || (p.first && p.second);
+            added = added || (p.first && !p.second);
+            gone = gone || (!p.first && p.second);
+        }
+        if (changed)
+            l.why << QStringLiteral("изменились баллы или льготы");
+        if (added)
+            l.why << QStringLiteral("появились новые заявления или прошедшие испытания");
+        if (gone)
+            l.why << QStringLiteral("в списке есть те, кого список теперь не включил бы");
+    }
+    const auto mineAt = at.find(orderId);
+    for (size_t i = 0; i < orders.size(); ++i)
+        if (found[i].order != 0 && mineAt != at.end() && Find(parent, int(i)) == Find(parent, int(mineAt->second)))
+            out.lists.push_back(found[i]);
+    out.ok = true;
+    return out;
+}
+
+QString StaleQuestion(const StaleLists &stale)
+{
+    if (stale.lists.empty())
+        return {};
+    QStringList lists;
+    for (const StaleList &l : stale.lists)
+        lists << QStringLiteral("приказ № ") + l.number + (l.direction.isEmpty() ? QString() : QStringLiteral(" (") + l.direction + QLatin1Char(')'))
+                + QStringLiteral(" — ") + QString::number(l.applicants) + QStringLiteral(" человек(a): ")
+                + l.why.join(QStringLiteral(", "));
+    return QStringLiteral("Списки рекомендуемых к зачислению устарели с их формирования, а распределение мест читает их:\n")
+        + lists.join(QStringLiteral(";\n"))
+        + QStringLiteral(".\nСформировать эти списки заново? Зачисленные в них останутся зачисленными.");
+}
