@@ -733,7 +733,7 @@ private:
                 waitingMoves.push_back(r.idAb);
         }
         const bool enrolledBefore = std::any_of(m_s.rows.begin(), m_s.rows.end(), [](const ListRow &r) { return !r.removed && r.abzach; });
-        if (free.empty() || (!enrolledBefore && waitingMoves.empty()))
+        if (free.empty() || (!enrolledBefore && waitingMoves.empty() && m_movedAway.empty()))
             return {};
         QStringList kinds;
         for (const auto &[kind, n] : free)
@@ -1537,6 +1537,9 @@ EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode, const 
     }
     for (const ListRow *r : moving)
         cancelled.insert(cancelled.end(), leaves[r->idAb].begin(), leaves[r->idAb].end());
+    for (ListRow &r : s.rows) // a move within this order
+        if (std::find(cancelled.begin(), cancelled.end(), r.id) != cancelled.end())
+            r.abzach = false;
     w.exec(QStringLiteral("UPDATE SpZach SET Abzach=0 WHERE ID") + InIdArray(), {IdArray(cancelled)});
     w.exec(QStringLiteral("UPDATE SpZach SET Abzach=1 WHERE ID") + InIdArray(), {IdArray(rows)});
     w.exec(QStringLiteral("UPDATE Abit SET Zach=1 WHERE IFNULL(Zach,0)=0 AND ID") + InIdArray(), {IdArray(applicants)});
