@@ -1468,32 +1468,10 @@ EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode, const 
     const std::vector<ListRow *> ranked = Ranked(db, s, mode, ListOrder::Enrolment);
     std::vector<ListRow *> taken, moving;
     std::map<qint64, int> ofKind;
-    // A place here that an enrolled applicant leaves for another order is taken only once he
-    // has moved: were his move declined, the order would stand beyond its plan.
-    std::map<qint64, qint64> room;
-    for (const auto &[kind, places] : s.plan.byKind)
-        room[kind] = places;
-    for (const ListRow &r : s.rows)
-        if (!r.removed && r.abzach) {
-            const auto p = placement.rows.find(r.id);
-            const bool movesHere = p != placement.rows.end() && p->second.placed == Placed::Leaves
-                && std::any_of(ranked.begin(), ranked.end(), [&](const ListRow *x) {
-                       const auto q = placement.rows.find(x->id);
-                       return x->idAb == r.idAb && q != placement.rows.end() && q->second.placed == Placed::Placed;
-                   });
-            if (!movesHere)
-                --room[r.budget];
-        }
-    int deferred = 0;
     for (ListRow *r : ranked) {
         const auto p = placement.rows.find(r->id);
         if (p == placement.rows.end() || p->second.placed != Placed::Placed)
             continue;
-        if (room[r->budget] <= 0) {
-            ++deferred;
-            continue;
-        }
-        --room[r->budget];
         (leaves.count(r->idAb) ? moving : taken).push_back(r);
         ++ofKind[r->budget];
     }
@@ -1537,9 +1515,6 @@ EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode, const 
     if (MsgQuestion(c.report + QLatin1Char('\n')
                         + (kinds.isEmpty() ? QStringLiteral("Зачислять некого.")
                                            : QStringLiteral("Будут зачислены: ") + kinds.join(QStringLiteral(", ")) + QLatin1Char('.'))
-                        + (deferred == 0 ? QString()
-                                         : QStringLiteral(" Места еще не перешедших в другие приказы займут после их перевода: ")
-                                 + QString::number(deferred) + People + QLatin1Char('.'))
                         + QLatin1Char('\n')
                         + QStringLiteral("Выполнить зачисление списка абитуриентов, рекомендованных к зачислению?"),
                     MsgButtons::YesNo, MsgAnswer::Yes)
