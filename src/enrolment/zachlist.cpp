@@ -1058,9 +1058,27 @@ QString NoOriginalReason() { return QStringLiteral("не сдан оригина
 
 bool ZachListClear(QSqlDatabase db, qint64 orderId, DbError *error)
 {
-    DbTransaction tx(db);
     Work w(db);
     QSqlQuery q(db);
+    // Whoever loses his enrolment with the list is named first, and «Отмена» keeps it.
+    Persons losing;
+    std::vector<qint64> names;
+    if (w.select(q, QStringLiteral("SELECT a.ID, a.Fam, a.Name, a.Otch FROM SpZach z JOIN Abit a ON a.ID = z.idAb "
+                                   "WHERE z.idPrz=? AND z.Abzach<>0 ORDER BY z.ID"),
+                 {orderId}))
+        while (q.next())
+            if (losing.emplace(q.value(0).toLongLong(), Applicant{true, 0, {}, 0, q.value(1).toString().trimmed(),
+                                                                  q.value(2).toString().trimmed(), q.value(3).toString().trimmed()})
+                    .second)
+                names.push_back(q.value(0).toLongLong());
+    if (!names.empty()
+        && MsgQuestion(QStringLiteral("Список рекомендуемых к зачислению будет удален. Зачислены по этому приказу и потеряют "
+                                      "зачисление ")
+                           + Counted(losing, names) + QStringLiteral(". Удалить список?"),
+                       MsgButtons::OkCancel, MsgAnswer::Cancel)
+            != MsgAnswer::Ok)
+        return false;
+    DbTransaction tx(db);
     std::vector<qint64> rows;
     if (w.select(q, QStringLiteral("SELECT ID FROM SpZach WHERE idPrz=?"), {orderId}))
         while (q.next())

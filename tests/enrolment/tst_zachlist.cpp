@@ -197,6 +197,25 @@ private slots:
         QCOMPARE(listOf(2), QStringLiteral("2:1"));
     }
 
+    // Clearing a list that enrolled someone names him, and «Отмена», the default, keeps it all.
+    void clearNamesTheEnrolled()
+    {
+        ready(1);
+        ready(2);
+        row(1, 1, 1, 1, {}, true);
+        row(2);
+        QVERIFY(run("UPDATE Abit SET Zach=1 WHERE ID=1"));
+        QVERIFY(!ZachListClear(Db(), 1));
+        QCOMPARE(msgs().texts(), QStringList({"Список рекомендуемых к зачислению будет удален. Зачислены по этому приказу и "
+                                              "потеряют зачисление 1 человек(a) (Фамилия1 И.). Удалить список?"}));
+        QCOMPARE(msgs().shown().first().defaultButton, MsgAnswer::Cancel);
+        QCOMPARE(listOf(), QStringLiteral("1:1 2:1"));
+        msgs().answer(MsgAnswer::Ok);
+        QVERIFY(ZachListClear(Db(), 1));
+        QCOMPARE(listOf(), QString());
+        QCOMPARE(enrolledApplicants(), QString());
+    }
+
     void fillExamEveryoneEnrolled()
     {
         QVERIFY(test(1, 1));
