@@ -269,7 +269,7 @@ std::vector<bool> OrderOverPlan(const OrderList &list, bool noExams, const QList
     const YearPlacement &placement = kept.placement;
     for (size_t i = 0; i < list.rows.size(); ++i)
         if (const auto p = placement.rows.find(list.rows[i].id); p != placement.rows.end())
-            marks[i] = p->second.placed == Placed::BeyondPlan || p->second.placed == Placed::Elsewhere
+            marks[i] = BeyondThePlan(p->second.placed) || p->second.placed == Placed::Elsewhere
                 || p->second.placed == Placed::Skipped; // every row the enrolment will not take
     return marks;
 }
