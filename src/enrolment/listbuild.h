@@ -33,3 +33,6 @@ struct BuildPlan
 // priority or a better one, by this order or another, is no candidate: the build keeps the
 // enrolled rows as they are.
 bool PlanBuild(Work &w, const OrderKey &key, ZachMode mode, const std::vector<EntranceTest> &tests, BuildPlan *plan);
+// The same for many orders at once, read in one pass (tests: per order).
+bool PlanBuilds(Work &w, const std::vector<OrderKey> &keys, ZachMode mode, const std::vector<std::vector<EntranceTest>> &tests,
+                std::vector<BuildPlan> *plans);

@@ -116,25 +116,40 @@ StaleLists ReadStaleLists(QSqlDatabase db, qint64 orderId, ZachMode mode)
             parent[size_t(Find(parent, it->second))] = Find(parent, o);
     };
     std::vector<StaleList> found(orders.size());
+    // What a build of each list would write, read for them all at once.
+    EntranceTestBook book(db);
+    if (mode == ZachMode::Exams && !book.ok())
+        return out;
+    std::vector<size_t> judged;
+    std::vector<OrderKey> keys;
+    std::vector<std::vector<EntranceTest>> tests;
     for (size_t i = 0; i < orders.size(); ++i) {
         const Order &o = orders[i];
         const auto s = stored.find(o.key.orderId);
-        for (const Stored &r : s == stored.end() ? std::vector<Stored>() : s->second)
-            join(r.idAb, int(i));
+        if (s != stored.end())
+            for (const Stored &r : s->second)
+                join(r.idAb, int(i));
         if (!o.built && s == stored.end())
             continue; // no list yet: the enrolment asks about it itself
-        std::vector<EntranceTest> tests;
+        std::vector<EntranceTest> t;
         if (mode == ZachMode::Exams) {
-            bool ok = true;
-            tests = EntranceTests(db, o.key, &ok);
-            if (!ok)
-                return out;
-            if (tests.empty())
+            t = book.tests(o.key.spec, o.key.prof, o.key.step, o.key.year);
+            if (t.empty())
                 continue;
         }
-        BuildPlan plan;
-        if (!PlanBuild(w, o.key, mode, tests, &plan))
-            return out;
+        judged.push_back(i);
+        keys.push_back(o.key);
+        tests.push_back(std::move(t));
+    }
+    std::vector<BuildPlan> plans;
+    if (!PlanBuilds(w, keys, mode, tests, &plans))
+        return out;
+    for (size_t j = 0; j < judged.size(); ++j) {
+        const size_t i = judged[j];
+        const Order &o = orders[i];
+        const auto s = stored.find(o.key.orderId);
+        const BuildPlan &plan = plans[j];
+        const std::vector<EntranceTest> &orderTests = tests[j];
         std::map<QString, int> diff;
         for (const BuildPlan::Row &r : plan.rows) {
             join(r.idAb, int(i));
@@ -151,7 +166,7 @@ StaleLists ReadStaleLists(QSqlDatabase db, qint64 orderId, ZachMode mode)
                     continue;
                 std::vector<QVariant> zp;
                 const auto p = points.find(r.id);
-                for (const EntranceTest &t : tests) {
+                for (const EntranceTest &t : orderTests) {
                     QVariant v;
                     if (p != points.end())
                         if (const auto z = p->second.find(t.idPredm); z != p->second.end())

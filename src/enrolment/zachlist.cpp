@@ -1101,46 +1101,47 @@ bool ZachListClear(QSqlDatabase db, qint64 orderId, DbError *error)
     return false;
 }
 
-bool PlanBuild(Work &w, const OrderKey &key, ZachMode mode, const std::vector<EntranceTest> &tests, BuildPlan *plan)
+bool PlanBuilds(Work &w, const std::vector<OrderKey> &keys, ZachMode mode, const std::vector<std::vector<EntranceTest>> &tests,
+                std::vector<BuildPlan> *plans)
 {
+    plans->assign(keys.size(), {});
+    if (keys.empty())
+        return true;
     struct Application
     {
         qint64 idAb = 0;
         QVariant budget;
         qint64 idPriv = 0;
     };
-    std::vector<Application> apps;
+    // The applications of each order's kind, read for one order by its kind, for many by the year.
+    using Kind = std::tuple<qint64, qint64, qint64, qint64, int>;
+    std::map<Kind, std::vector<Application>> apps;
     std::set<qint64> applicants;
     QSqlQuery q(w.db());
-    if (w.select(q, QStringLiteral("SELECT p.ID, p.idAb, p.idBudget, a.idPriv FROM PriorSpec p "
-                                   "JOIN Abit a ON a.ID = p.idAb WHERE ")
-                        + KindOfOrder + QStringLiteral(" ORDER BY p.ID"),
-                 KindParams(key)))
+    const bool one = keys.size() == 1;
+    std::set<Kind> wanted;
+    for (const OrderKey &k : keys)
+        wanted.insert({k.spec, k.step, k.fo, k.prof, k.year});
+    if (one ? w.select(q, QStringLiteral("SELECT p.ID, p.idAb, p.idBudget, a.idPriv, p.idSpec, p.idStep, p.idFO, IFNULL(p.idProf,0), "
+                                         "year(a.dReg) FROM PriorSpec p JOIN Abit a ON a.ID = p.idAb WHERE ")
+                              + KindOfOrder + QStringLiteral(" ORDER BY p.ID"),
+                       KindParams(keys.front()))
+            : w.select(q, QStringLiteral("SELECT p.ID, p.idAb, p.idBudget, a.idPriv, p.idSpec, p.idStep, p.idFO, IFNULL(p.idProf,0), "
+                                         "year(a.dReg) FROM PriorSpec p JOIN Abit a ON a.ID = p.idAb ORDER BY p.ID")))
         while (q.next()) {
-            apps.push_back({q.value(1).toLongLong(), q.value(2), q.value(3).toLongLong()});
+            const Kind kind{q.value(4).toLongLong(), q.value(5).toLongLong(), q.value(6).toLongLong(), q.value(7).toLongLong(),
+                            q.value(8).toInt()};
+            if (!wanted.count(kind))
+                continue;
+            apps[kind].push_back({q.value(1).toLongLong(), q.value(2), q.value(3).toLongLong()});
             applicants.insert(q.value(1).toLongLong());
         }
-    plan->noApplications = apps.empty();
     bool kindsOk = true;
     const KindOrder kinds = ReadKindOrder(w.db(), &kindsOk);
     if (!kindsOk)
         w.fail({-1, QStringLiteral("виды финансирования не прочитаны")});
     Standing standing;
     ReadStanding(w, IdArray(applicants), kinds, &standing);
-    if (!w.ok())
-        return false;
-    // Enrolled on this priority or a better one: his enrolment stands, the list does not take him.
-    auto enrolled = [&](const Application &a) {
-        return standing.enrolledAtOrAbove(
-            a.idAb, standing.preference(a.idAb, key.spec, key.step, key.fo, key.prof, a.budget.toLongLong()));
-    };
-    if (mode == ZachMode::AverageScore) {
-        for (const Application &a : apps)
-            if (!enrolled(a))
-                plan->rows.push_back({a.idAb, 0, a.budget, 0, {}});
-        return true;
-    }
-
     // Benefits with their ground: an applicant without both is no candidate.
     struct Benefit
     {
@@ -1148,49 +1149,79 @@ bool PlanBuild(Work &w, const OrderKey &key, ZachMode mode, const std::vector<En
         int priority;
     };
     std::unordered_map<qint64, Benefit> benefits;
-    if (w.select(q, QStringLiteral("SELECT v.ID, g.withoutExam, g.sort, v.sort FROM Priv v JOIN ZachGr g ON g.ID = v.idZachGr")))
+    if (mode == ZachMode::Exams
+        && w.select(q, QStringLiteral("SELECT v.ID, g.withoutExam, g.sort, v.sort FROM Priv v JOIN ZachGr g ON g.ID = v.idZachGr")))
         while (q.next())
             benefits[q.value(0).toLongLong()] = {DbBool(q.value(1)), EnrolPriority(q.value(2), q.value(3))};
-    IdSet candidates;
-    for (const Application &a : apps)
-        if (!enrolled(a) && benefits.count(a.idPriv))
-            candidates.insert(a.idAb);
-
-    // The results that count for the tests.
-    const Results results = ReadResults(w, tests, IdArray(candidates));
+    // The results that count for the tests of every order.
+    std::vector<EntranceTest> allTests;
+    std::set<qint64> disciplines;
+    for (const auto &list : tests)
+        for (const EntranceTest &t : list)
+            if (disciplines.insert(t.idPredm).second)
+                allTests.push_back(t);
+    const Results results = mode == ZachMode::Exams ? ReadResults(w, allTests, IdArray(applicants)) : Results();
     if (!w.ok())
         return false;
-    IdSet seen;
-    auto leaveOut = [&](qint64 idAb, const QString &why) {
-        if (seen.insert(idAb).second)
-            plan->leftOut.push_back({idAb, why});
-    };
-    for (const Application &a : apps) {
-        if (enrolled(a))
-            continue;
-        if (!candidates.count(a.idAb)) {
-            leaveOut(a.idAb, a.idPriv == 0 ? QStringLiteral("в карточке не указана льгота")
-                                           : QStringLiteral("у льготы не указано основание зачисления"));
-            continue;
-        }
-        const Benefit &benefit = benefits.at(a.idPriv);
-        const auto e = results.examsOf(a.idAb);
-        const auto c = results.certsOf(a.idAb);
-        const auto failing = std::find_if(tests.begin(), tests.end(), [&](const EntranceTest &t) {
-            return !benefit.withoutExam && !PassedBy(e, t) && !PassedBy(c, t);
-        });
-        if (failing != tests.end()) {
-            leaveOut(a.idAb, FailedTest(*failing, results.marked.count({a.idAb, failing->idPredm}) > 0));
+
+    for (size_t o = 0; o < keys.size(); ++o) {
+        const OrderKey &key = keys[o];
+        BuildPlan *plan = &(*plans)[o];
+        const std::vector<Application> &mine = apps[{key.spec, key.step, key.fo, key.prof, key.year}];
+        plan->noApplications = mine.empty();
+        // Enrolled on this priority or a better one: his enrolment stands, the list does not take him.
+        auto enrolled = [&](const Application &a) {
+            return standing.enrolledAtOrAbove(
+                a.idAb, standing.preference(a.idAb, key.spec, key.step, key.fo, key.prof, a.budget.toLongLong()));
+        };
+        if (mode == ZachMode::AverageScore) {
+            for (const Application &a : mine)
+                if (!enrolled(a))
+                    plan->rows.push_back({a.idAb, 0, a.budget, 0, {}});
             continue;
         }
-        BuildPlan::Row k{a.idAb, benefit.priority, a.budget, 0, {}};
-        for (const EntranceTest &t : tests) {
-            const TestScore score = ScoreTest(e, c, t);
-            k.zp.push_back(score.zp());
-            k.total += score.points();
+        IdSet seen;
+        auto leaveOut = [&](qint64 idAb, const QString &why) {
+            if (seen.insert(idAb).second)
+                plan->leftOut.push_back({idAb, why});
+        };
+        for (const Application &a : mine) {
+            if (enrolled(a))
+                continue;
+            const auto benefit = benefits.find(a.idPriv);
+            if (benefit == benefits.end()) {
+                leaveOut(a.idAb, a.idPriv == 0 ? QStringLiteral("в карточке не указана льгота")
+                                               : QStringLiteral("у льготы не указано основание зачисления"));
+                continue;
+            }
+            const auto e = results.examsOf(a.idAb);
+            const auto c = results.certsOf(a.idAb);
+            const std::vector<EntranceTest> &orderTests = tests[o];
+            const auto failing = std::find_if(orderTests.begin(), orderTests.end(), [&](const EntranceTest &t) {
+                return !benefit->second.withoutExam && !PassedBy(e, t) && !PassedBy(c, t);
+            });
+            if (failing != orderTests.end()) {
+                leaveOut(a.idAb, FailedTest(*failing, results.marked.count({a.idAb, failing->idPredm}) > 0));
+                continue;
+            }
+            BuildPlan::Row k{a.idAb, benefit->second.priority, a.budget, 0, {}};
+            for (const EntranceTest &t : orderTests) {
+                const TestScore score = ScoreTest(e, c, t);
+                k.zp.push_back(score.zp());
+                k.total += score.points();
+            }
+            plan->rows.push_back(std::move(k));
         }
-        plan->rows.push_back(std::move(k));
     }
+    return true;
+}
+
+bool PlanBuild(Work &w, const OrderKey &key, ZachMode mode, const std::vector<EntranceTest> &tests, BuildPlan *plan)
+{
+    std::vector<BuildPlan> plans;
+    if (!PlanBuilds(w, {key}, mode, {tests}, &plans))
+        return false;
+    *plan = std::move(plans.front());
     return true;
 }
 
