@@ -1,6 +1,7 @@
 #include "enrolment/stalelists.h"
 
 #include "db/dbaccess.h"
+#include "db/dbchanges.h"
 #include "enrolment/entrancetests.h"
 #include "enrolment/listbuild.h"
 #include "enrolment/sqlwork.h"
@@ -46,25 +47,65 @@ int Find(std::vector<int> &parent, int i)
 
 } // namespace
 
+namespace {
+
+// The lists of a year judged, with the groups of lists their applicants join: kept while the
+// file is unchanged, as the check and the enrolment that follows it read them alike.
+struct YearJudged
+{
+    DbChangeStamp stamp;
+    QString connection;
+    int year = 0;
+    ZachMode mode = ZachMode::Exams;
+    std::unordered_map<qint64, int> groupOf; // order -> its group
+    std::vector<std::pair<int, StaleList>> stale; // group, list
+};
+
+bool JudgeYear(QSqlDatabase db, int year, ZachMode mode, YearJudged *judged);
+
+} // namespace
+
 StaleLists ReadStaleLists(QSqlDatabase db, qint64 orderId, ZachMode mode)
 {
     StaleLists out;
     const auto mine = ReadOrderKey(db, orderId);
     if (!mine)
         return out;
+    static YearJudged kept;
+    const DbChangeStamp stamp = DbChanges(db);
+    if (!(stamp.matches(kept.stamp) && kept.connection == db.connectionName() && kept.year == mine->year && kept.mode == mode)) {
+        YearJudged fresh;
+        if (!JudgeYear(db, mine->year, mode, &fresh))
+            return out;
+        fresh.stamp = stamp;
+        fresh.connection = db.connectionName();
+        kept = std::move(fresh);
+    }
+    const auto group = kept.groupOf.find(orderId);
+    for (const auto &[g, list] : kept.stale)
+        if (group != kept.groupOf.end() && g == group->second)
+            out.lists.push_back(list);
+    out.ok = true;
+    return out;
+}
+
+namespace {
+
+bool JudgeYear(QSqlDatabase db, int year, ZachMode mode, YearJudged *result)
+{
+    result->year = year;
+    result->mode = mode;
     Work w(db);
     QSqlQuery q(db);
     std::vector<Order> orders;
-    std::unordered_map<qint64, size_t> at;
     if (w.select(q, QStringLiteral("SELECT ID, prikaz, idSpec, idStep, idFO, IFNULL(idProf,0), dZach, dSpis FROM PrZach")))
         while (q.next())
-            if (const QDate d = DateFromDb(q.value(6)); d.isValid() && d.year() == mine->year) {
+            if (const QDate d = DateFromDb(q.value(6)); d.isValid() && d.year() == year) {
                 Order o;
                 o.key = {q.value(0).toLongLong(), q.value(2).toLongLong(), q.value(4).toLongLong(), q.value(3).toLongLong(),
-                         q.value(5).toLongLong(), mine->year};
+                         q.value(5).toLongLong(), year};
                 o.number = q.value(1).toString().trimmed();
                 o.built = !q.value(7).isNull();
-                at[o.key.orderId] = orders.size();
                 orders.push_back(o);
             }
     std::vector<qint64> ids;
@@ -104,7 +145,7 @@ StaleLists ReadStaleLists(QSqlDatabase db, qint64 orderId, ZachMode mode)
         while (q.next())
             specNames[q.value(0).toLongLong()] = q.value(1).toString().trimmed();
     if (!w.ok())
-        return out;
+        return false;
 
     // The lists joined through their applicants, as the build would write them and as they are.
     std::vector<int> parent(orders.size());
@@ -119,7 +160,7 @@ StaleLists ReadStaleLists(QSqlDatabase db, qint64 orderId, ZachMode mode)
     // What a build of each list would write, read for them all at once.
     EntranceTestBook book(db);
     if (mode == ZachMode::Exams && !book.ok())
-        return out;
+        return false;
     std::vector<size_t> judged;
     std::vector<OrderKey> keys;
     std::vector<std::vector<EntranceTest>> tests;
@@ -143,7 +184,7 @@ StaleLists ReadStaleLists(QSqlDatabase db, qint64 orderId, ZachMode mode)
     }
     std::vector<BuildPlan> plans;
     if (!PlanBuilds(w, keys, mode, tests, &plans))
-        return out;
+        return false;
     for (size_t j = 0; j < judged.size(); ++j) {
         const size_t i = judged[j];
         const Order &o = orders[i];
@@ -201,13 +242,15 @@ StaleLists ReadStaleLists(QSqlDatabase db, qint64 orderId, ZachMode mode)
         if (gone)
             l.why << QStringLiteral("в списке есть те, кого список теперь не включил бы");
     }
-    const auto mineAt = at.find(orderId);
-    for (size_t i = 0; i < orders.size(); ++i)
-        if (found[i].order != 0 && mineAt != at.end() && Find(parent, int(i)) == Find(parent, int(mineAt->second)))
-            out.lists.push_back(found[i]);
-    out.ok = true;
-    return out;
+    for (size_t i = 0; i < orders.size(); ++i) {
+        result->groupOf[orders[i].key.orderId] = Find(parent, int(i));
+        if (found[i].order != 0)
+            result->stale.push_back({Find(parent, int(i)), found[i]});
+    }
+    return true;
 }
+
+} // namespace
 
 QString StaleQuestion(const StaleLists &stale)
 {
