@@ -1318,6 +1318,39 @@ void frmPFSch::RowOpen()
         selectOnly(row);
 }
 
+// "Фамилия И. О." of each enrolled row of the order among ids (all rows when ids is empty)
+// who has no other enrolled row left: whom a deletion takes the enrolment from.
+QString frmPFSch::losingEnrolment(const QList<qint64> &ids) const
+{
+    if (m_kind != KindPrZach)
+        return {};
+    QStringList names;
+    for (const OrderRow &r : m_orderList->rows) {
+        if (!r.abzach || (!ids.isEmpty() && !ids.contains(r.id)))
+            continue;
+        QString name = r.fam.trimmed();
+        for (const QString &part : {r.name.trimmed(), r.otch.trimmed()})
+            if (!part.isEmpty())
+                name += QLatin1Char(' ') + part.left(1) + QLatin1Char('.');
+        if (!names.contains(name))
+            names << name;
+    }
+    if (names.isEmpty())
+        return {};
+    const QString text = QStringLiteral("\nЗачислены по этому приказу и потеряют зачисление: ") + names.join(QStringLiteral(", "));
+    return text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.');
+}
+
+// What a rebuild keeps: the enrolled rows as they are.
+QString frmPFSch::enrolledStay() const
+{
+    const auto n = std::count_if(m_orderList->rows.begin(), m_orderList->rows.end(), [](const OrderRow &r) { return r.abzach; });
+    if (n == 0)
+        return {};
+    return QStringLiteral("\nЗачисленные (") + QString::number(n)
+        + QStringLiteral(") останутся в списке зачисленными, с их баллами; заново сформируются остальные строки.");
+}
+
 void frmPFSch::RowDel()
 {
     const QList<int> rows = selectedRows();
@@ -1326,7 +1359,12 @@ void frmPFSch::RowDel()
         m_grid->setFocus();
         return;
     }
-    if (MsgQuestion(QStringLiteral("Удалить выделенн") + (rows.size() < 2 ? QStringLiteral("ую строку?") : QStringLiteral("ые строки?")),
+    QList<qint64> selected;
+    for (int r : rows)
+        if (m_model->grid().rowId(r) > 0)
+            selected << m_model->grid().rowId(r);
+    if (MsgQuestion(QStringLiteral("Удалить выделенн") + (rows.size() < 2 ? QStringLiteral("ую строку?") : QStringLiteral("ые строки?"))
+                        + (selected.isEmpty() ? QString() : losingEnrolment(selected)),
                     MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning)
         != MsgAnswer::Yes) {
         m_grid->setFocus();
@@ -1359,7 +1397,8 @@ void frmPFSch::DelAllRows()
 {
     if (m_docId == 0)
         return;
-    if (MsgQuestion(QStringLiteral("Удалить все строки?"), MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning) != MsgAnswer::Yes)
+    if (MsgQuestion(QStringLiteral("Удалить все строки?") + losingEnrolment({}), MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning)
+        != MsgAnswer::Yes)
         return;
     DbError error;
     if (!DeleteAllDocRows(m_kind, m_docId, &error)) {
@@ -1384,11 +1423,14 @@ void frmPFSch::RowMove(int step)
     const int i = rows.first(), j = i + step;
     if (j < 0 || j >= m_model->rowCount())
         return;
+    SetStatusText(QString());
     const bool moved = DocumentSeams().zachRowMove(m_docId, m_model->grid().rowId(i), step);
     RefList();
-    // The selection goes with the moved row; a move the ranking refuses (the status line says
-    // why) leaves it where it was.
+    // The selection goes with the moved row; a move the ranking refuses leaves it where it
+    // was, and the clerk is told why here, not in the main window's status line behind.
     selectOnly(moved ? j : i);
+    if (const QString why = CurrentStatusText(); !moved && why.startsWith(QStringLiteral("Строка не перемещена")))
+        MsgInfo(why);
 }
 
 void frmPFSch::cmdEx_Click()
@@ -1465,7 +1507,8 @@ void frmPFSch::FormZach()
             != MsgAnswer::Ok)
             return;
     } else if (MsgQuestion(QStringLiteral("Список абитуриентов, рекомендованных к зачислению на данное направление подготовки, "
-                                          "уже сформирован. Сформировать список заново?"),
+                                          "уже сформирован. Сформировать список заново?")
+                               + enrolledStay(),
                            MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning)
                != MsgAnswer::Yes) {
         return;

@@ -114,6 +114,8 @@ private:
     void RowCopy();
     void RowOpen();
     void RowDel();
+    QString losingEnrolment(const QList<qint64> &ids) const;
+    QString enrolledStay() const;
     void DelAllRows();
     void RowMove(int step);
     void FormZach();

@@ -80,11 +80,12 @@ std::vector<int> RankOrder(const OrderList &list, bool noExams, OrderForm form);
 // score, "Зачет"/"Незачет" for pass/fail, else the points.
 QString PointText(const OrderTest &test, bool scored, qint64 points, OrderForm form);
 
-// The rows the placement of the year leaves beyond the plan of their kind (indexes into
-// list.rows): enrolled rows take their places first, the others go by their applicants'
-// priorities and the ranking; a row the enrolment skips (no application of its kind, no
-// original, a test failed or without a result, its applicant enrolled or placed on a
-// preferred application) takes none. plans and tests: the order's as the window shows them.
+// The rows the enrolment will not take (indexes into list.rows): those the placement of the
+// year leaves beyond the plan of their kind (enrolled rows take their places first, the
+// others go by their applicants' priorities and the ranking) and those it skips (no
+// application of its kind, no original, a test failed or without a result, its applicant
+// enrolled or placed on a preferred application). plans and tests: the order's as the
+// window shows them.
 std::vector<bool> OrderOverPlan(const OrderList &list, bool noExams, const QList<KindPlan> &plans,
                                 const std::vector<EntranceTest> &tests = {});
 

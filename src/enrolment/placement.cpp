@@ -10,7 +10,9 @@ struct Applicant
 {
     std::vector<size_t> list; // candidate rows in his priority order, one per competition
     size_t next = 0;
-    bool enrolled = false; // holds a place already (or is marked enrolled): goes nowhere else
+    bool enrolled = false; // marked enrolled: goes only where he prefers to be over his enrolment
+    size_t seat = SIZE_MAX; // his best enrolled row: taken whenever he is turned away from all he prefers
+    bool seated = false;
 };
 
 } // namespace
@@ -20,6 +22,7 @@ PlacementResult Place(const PlacementInput &in)
     PlacementResult out;
     const size_t n = in.rows.size();
     out.of.assign(n, Placed::Skipped);
+    out.outranked.assign(n, false);
     const size_t competitions = in.places.size();
     auto valid = [&](const PlacementRow &r) { return r.competition >= 0 && size_t(r.competition) < competitions; };
     auto better = [&](size_t a, size_t b) { // a ranks before b in its competition
@@ -27,38 +30,31 @@ PlacementResult Place(const PlacementInput &in)
         return x.rank != y.rank ? x.rank < y.rank : x.row < y.row;
     };
 
-    // Enrolled rows take their places first, in the ranking; those beyond the plan stay enrolled.
-    std::vector<size_t> held;
-    for (size_t i = 0; i < n; ++i)
-        if (in.rows[i].held && valid(in.rows[i]))
-            held.push_back(i);
-    std::sort(held.begin(), held.end(), [&](size_t a, size_t b) {
-        const int ca = in.rows[a].competition, cb = in.rows[b].competition;
-        return ca != cb ? ca < cb : better(a, b);
-    });
-    std::vector<qint64> free(competitions);
-    for (size_t c = 0; c < competitions; ++c)
-        free[c] = std::max<qint64>(0, in.places[c]);
+    // Each enrolled applicant's best enrolled row is his seat: he keeps it unless a
+    // competition he prefers takes him. Any other enrolled row of his keeps its place as it is.
     std::map<qint64, Applicant> applicants; // by ID: the same result whatever the rows' order
-    std::unordered_map<qint64, qint64> heldPreference; // applicant -> his best enrolled priority
-    for (size_t i : held) {
+    for (size_t i = 0; i < n; ++i) {
         const PlacementRow &r = in.rows[i];
-        qint64 &f = free[size_t(r.competition)];
-        out.of[i] = f > 0 ? Placed::Held : Placed::HeldBeyondPlan;
-        if (f > 0)
-            --f;
-        const auto [at, added] = heldPreference.emplace(r.applicant, r.preference);
-        const auto placed = out.placedRow.find(r.applicant);
-        if (added || r.preference < at->second || (r.preference == at->second && better(i, placed->second))) {
-            at->second = std::min(at->second, r.preference);
-            out.placedRow[r.applicant] = i;
+        if (!r.held || !valid(r))
+            continue;
+        Applicant &a = applicants[r.applicant];
+        if (a.seat == SIZE_MAX || r.preference < in.rows[a.seat].preference
+            || (r.preference == in.rows[a.seat].preference && better(i, a.seat)))
+            a.seat = i;
+    }
+    std::vector<qint64> seated(competitions, 0); // enrolled rows sitting in each competition
+    std::vector<std::vector<size_t>> sitting(competitions);
+    for (size_t i = 0; i < n; ++i) {
+        const PlacementRow &r = in.rows[i];
+        if (r.held && valid(r) && applicants[r.applicant].seat != i) {
+            ++seated[size_t(r.competition)];
+            sitting[size_t(r.competition)].push_back(i);
         }
     }
-
     for (size_t i = 0; i < n; ++i) {
         const PlacementRow &r = in.rows[i];
         Applicant &a = applicants[r.applicant];
-        if (in.enrolled.count(r.applicant) || heldPreference.count(r.applicant))
+        if (in.enrolled.count(r.applicant) || a.seat != SIZE_MAX)
             a.enrolled = true;
         if (r.candidate && !r.held && valid(r))
             a.list.push_back(i);
@@ -72,83 +68,120 @@ PlacementResult Place(const PlacementInput &in)
         });
         // One row per competition: an applicant listed twice is taken once.
         std::vector<bool> seen(competitions, false);
+        if (a.seat != SIZE_MAX)
+            seen[size_t(in.rows[a.seat].competition)] = true;
         std::vector<size_t> list;
         for (size_t i : a.list)
             if (!seen[size_t(in.rows[i].competition)]) {
                 seen[size_t(in.rows[i].competition)] = true;
                 list.push_back(i);
-            } else if (a.enrolled) {
+            } else {
                 out.of[i] = Placed::Elsewhere;
             }
         a.list = std::move(list);
         if (!a.enrolled)
             continue;
-        // An enrolled applicant keeps his place. He still stands where he preferred to be, as he
-        // did when he was placed, so that the sequence of enrolling the orders changes nothing;
-        // he is never placed there.
+        // An enrolled applicant proposes only where he prefers to be over his seat; one
+        // enrolled without a seat here goes nowhere.
+        // A seat without an application of his (one withdrawn) is where he stays.
+        const qint64 limit = a.seat == SIZE_MAX || in.rows[a.seat].preference == PlacementRow::NoPreference
+            ? qint64(-1)
+            : in.rows[a.seat].preference;
         for (size_t i : a.list)
-            out.of[i] = Placed::Elsewhere;
-        const auto h = heldPreference.find(id);
-        const qint64 limit = h == heldPreference.end() ? PlacementRow::NoPreference : h->second;
-        a.list.erase(std::remove_if(a.list.begin(), a.list.end(),
-                                    [&](size_t i) { return limit == PlacementRow::NoPreference || in.rows[i].preference >= limit; }),
+            if (in.rows[i].preference >= limit)
+                out.of[i] = Placed::Elsewhere;
+        a.list.erase(std::remove_if(a.list.begin(), a.list.end(), [&](size_t i) { return in.rows[i].preference >= limit; }),
                      a.list.end());
     }
 
-    // Applicant-proposing deferred acceptance; an enrolled applicant still kept somewhere at
-    // its end loses that competition and the round runs again (only when his results changed
-    // after his enrolment).
+    // Applicant-proposing deferred acceptance in which a seat never turns its applicant away:
+    // a seated applicant takes a place first, the others share what is left.
     std::vector<std::vector<size_t>> kept(competitions); // heaps, the worst ranked on top
-    for (;;) {
-        for (auto &k : kept)
-            k.clear();
-        std::deque<qint64> waiting;
-        for (auto &[id, a] : applicants) {
-            a.next = 0;
-            if (!a.list.empty())
-                waiting.push_back(id);
-        }
-        while (!waiting.empty()) {
-            Applicant &a = applicants[waiting.front()];
-            waiting.pop_front();
-            while (a.next < a.list.size()) {
-                const size_t i = a.list[a.next++];
-                const size_t c = size_t(in.rows[i].competition);
-                std::vector<size_t> &k = kept[c];
-                if (qint64(k.size()) < free[c]) {
-                    k.push_back(i);
-                    std::push_heap(k.begin(), k.end(), better);
-                    break;
-                }
-                if (k.empty() || !better(i, k.front()))
-                    continue; // turned away: his next priority
-                std::pop_heap(k.begin(), k.end(), better);
-                const size_t dropped = k.back();
-                k.back() = i;
+    std::vector<size_t> bestTurnedAway(competitions, SIZE_MAX);
+    auto turnAway = [&](size_t c, size_t i) {
+        if (bestTurnedAway[c] == SIZE_MAX || better(i, bestTurnedAway[c]))
+            bestTurnedAway[c] = i;
+    };
+    std::deque<qint64> waiting;
+    for (auto &[id, a] : applicants)
+        if (!a.list.empty() || a.seat != SIZE_MAX)
+            waiting.push_back(id);
+    while (!waiting.empty()) {
+        Applicant &a = applicants[waiting.front()];
+        waiting.pop_front();
+        bool placed = false;
+        while (a.next < a.list.size()) {
+            const size_t i = a.list[a.next++];
+            const size_t c = size_t(in.rows[i].competition);
+            std::vector<size_t> &k = kept[c];
+            const qint64 room = std::max<qint64>(0, in.places[c] - seated[c]);
+            if (qint64(k.size()) < room) {
+                k.push_back(i);
                 std::push_heap(k.begin(), k.end(), better);
-                waiting.push_back(in.rows[dropped].applicant);
+                placed = true;
                 break;
             }
-        }
-        bool again = false;
-        for (const auto &k : kept)
-            for (size_t i : k)
-                if (Applicant &a = applicants[in.rows[i].applicant]; a.enrolled) {
-                    a.list.erase(std::find(a.list.begin(), a.list.end(), i));
-                    again = true;
-                }
-        if (!again)
+            if (k.empty() || !better(i, k.front())) {
+                turnAway(c, i);
+                continue; // turned away: his next priority
+            }
+            std::pop_heap(k.begin(), k.end(), better);
+            const size_t dropped = k.back();
+            turnAway(c, dropped);
+            k.back() = i;
+            std::push_heap(k.begin(), k.end(), better);
+            waiting.push_back(in.rows[dropped].applicant);
+            placed = true;
             break;
+        }
+        if (placed || a.seat == SIZE_MAX)
+            continue;
+        // Turned away from all he prefers: he sits in his seat, and its competition has a place fewer.
+        a.seated = true;
+        const size_t c = size_t(in.rows[a.seat].competition);
+        ++seated[c];
+        sitting[c].push_back(a.seat);
+        std::vector<size_t> &k = kept[c];
+        if (qint64(k.size()) > std::max<qint64>(0, in.places[c] - seated[c])) {
+            std::pop_heap(k.begin(), k.end(), better);
+            const size_t dropped = k.back();
+            k.pop_back();
+            turnAway(c, dropped);
+            waiting.push_back(in.rows[dropped].applicant);
+        }
     }
 
+    // The enrolled rows sitting in a competition: within its places in its ranking, beyond
+    // them the rest; one that an applicant turned away outranks is marked.
+    for (size_t c = 0; c < competitions; ++c) {
+        std::vector<size_t> &s = sitting[c];
+        std::sort(s.begin(), s.end(), better);
+        qint64 places = std::max<qint64>(0, in.places[c]);
+        for (size_t i : s) {
+            out.of[i] = places > 0 ? Placed::Held : Placed::HeldBeyondPlan;
+            if (places > 0)
+                --places;
+            if (bestTurnedAway[c] != SIZE_MAX && better(bestTurnedAway[c], i))
+                out.outranked[i] = true;
+        }
+    }
+    for (const auto &[id, a] : applicants)
+        if (a.seat != SIZE_MAX) {
+            if (a.seated)
+                out.placedRow[id] = a.seat;
+            else
+                out.of[a.seat] = Placed::Leaves;
+        }
+    for (size_t i = 0; i < n; ++i) // another enrolled row of his, where he has no seat
+        if (in.rows[i].held && valid(in.rows[i]) && !out.placedRow.count(in.rows[i].applicant)
+            && out.of[i] != Placed::Leaves)
+            out.placedRow[in.rows[i].applicant] = i;
     for (const auto &k : kept)
         for (size_t i : k) {
             out.of[i] = Placed::Placed;
             out.placedRow[in.rows[i].applicant] = i;
         }
     for (const auto &[id, a] : applicants) {
-        if (a.enrolled)
-            continue;
         const auto placed = out.placedRow.find(id);
         bool before = true;
         for (size_t i : a.list) {

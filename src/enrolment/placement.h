@@ -20,7 +20,7 @@ struct PlacementRow
     int competition = -1; // index into PlacementInput::places
     qint64 rank = 0;      // its place in the competition's ranking, lower first
     qint64 preference = NoPreference; // its place among the applicant's applications, lower first
-    bool held = false;    // enrolled by its order already: keeps its place
+    bool held = false;    // enrolled by its order already: keeps its place unless he is placed where he prefers
     bool candidate = false; // may be enrolled (an original, the tests passed, an application of its kind)
 
     static constexpr qint64 NoPreference = std::numeric_limits<qint64>::max();
@@ -34,14 +34,19 @@ struct PlacementInput
 };
 
 // What the placement does with a row. Held: enrolled before, within the places (or beyond
-// them); Placed: it takes a place now; BeyondPlan: the competition turned him away and he
-// is placed on a lower priority or nowhere; Elsewhere: he is placed or enrolled on another
-// competition, one he prefers or the one he was enrolled in; Skipped: no candidate.
-enum class Placed : quint8 { Held, HeldBeyondPlan, Placed, BeyondPlan, Elsewhere, Skipped };
+// them); Placed: it takes a place now (an enrolled applicant placed there moves up to it);
+// Leaves: enrolled before, and its applicant is placed where he prefers to be, so its place
+// is free once he moves; BeyondPlan: the competition turned him away and he is placed on a
+// lower priority, held where he was enrolled, or nowhere; Elsewhere: he is placed or
+// enrolled on another competition, one he prefers or the one he was enrolled in; Skipped:
+// no candidate.
+enum class Placed : quint8 { Held, HeldBeyondPlan, Placed, BeyondPlan, Elsewhere, Skipped, Leaves };
 
 struct PlacementResult
 {
     std::vector<Placed> of;                       // per row of the input
+    std::vector<bool> outranked;                  // an enrolled row held while an applicant its competition
+                                                  // ranks above it is turned away from there
     std::unordered_map<qint64, size_t> placedRow; // applicant -> the row he holds or is placed on
 };
 

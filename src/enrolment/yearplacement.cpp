@@ -427,9 +427,10 @@ bool Run(Work &w, int year, ZachMode mode, const OrderAsShown &shown, Placement 
         const PlacementRow &r = p->in.rows[i];
         YearPlacement::Row &o = out->rows[r.row];
         o.placed = p->result.of[i];
+        o.outranked = p->result.outranked[i];
         if (o.placed != Placed::Skipped)
             o.why.clear();
-        if (o.placed != Placed::Elsewhere)
+        if (o.placed != Placed::Elsewhere && o.placed != Placed::Leaves)
             continue;
         const auto at = p->result.placedRow.find(r.applicant);
         const Application *there = at == p->result.placedRow.end() ? nullptr : p->applicationOf[at->second];
@@ -438,6 +439,8 @@ bool Run(Work &w, int year, ZachMode mode, const OrderAsShown &shown, Placement 
         else
             o.why = PassesOnPriority(there->priority, OrderName(y, there->direction),
                                      y.budgetNames.count(there->budget) ? y.budgetNames.at(there->budget) : QString());
+        if (o.placed == Placed::Leaves)
+            o.why = QStringLiteral("зачислен(а), переходит: ") + o.why;
     }
     return true;
 }

@@ -35,6 +35,7 @@ struct YearPlacement
         Placed placed = Placed::Skipped;
         QString why; // a row that takes no place and is not beyond the plan: why, in the list's words
         qint64 places = 0; // the plan of its kind (-1: not a kind of financing)
+        bool outranked = false; // enrolled, held while one its competition ranks above is turned away
     };
     std::unordered_map<qint64, Row> rows; // by list row (SpZach ID)
 

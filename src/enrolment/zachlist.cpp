@@ -2,8 +2,11 @@
 
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "enrolment/listbuild.h"
 #include "enrolment/sqlwork.h"
 #include "enrolment/keptplacement.h"
+#include "enrolment/stalelists.h"
+#include "enrolment/standing.h"
 #include "enrolment/yearplacement.h"
 #include "platform/messages.h"
 #include "platform/progress.h"
@@ -108,6 +111,19 @@ struct ListState
     std::unordered_map<qint64, bool> exemptByPriv; // benefit -> its ground is without exams
     PlanFigures plan;
     std::map<qint64, QString> budgetNames;
+    Standing standing; // the list's applicants (checks)
+
+    // Enrolled by another order on this row's priority or a better one: the list is not his.
+    bool enrolledAbove(const ListRow &r) const
+    {
+        const auto e = standing.enrolments.find(r.idAb);
+        if (e == standing.enrolments.end())
+            return false;
+        const qint64 mine = standing.preference(r.idAb, key.spec, key.step, key.fo, key.prof, r.budget);
+        return std::any_of(e->second.begin(), e->second.end(), [&](const Standing::Enrolment &x) {
+            return x.order != key.orderId && (x.preference == Standing::NoPreference || x.preference <= mine);
+        });
+    }
 
     int size() const
     {
@@ -216,6 +232,7 @@ bool LoadList(Work &w, const OrderKey &key, int parts, ListState *s)
     if (w.select(q, QStringLiteral("SELECT ID, Naim FROM Budget")))
         while (q.next())
             s->budgetNames[q.value(0).toLongLong()] = q.value(1).toString().trimmed();
+    ReadStanding(w, applicants, s->kinds, &s->standing);
     bool planOk = true;
     s->plan = ReadPlan(w.db(), key, &planOk);
     if (!planOk)
@@ -441,11 +458,12 @@ QString Counted(const ListState &s, const std::vector<qint64> &applicants, const
 class ListCheck
 {
 public:
-    ListCheck(Work &w, ListState &s, ZachMode mode, bool silent)
+    ListCheck(Work &w, ListState &s, ZachMode mode, bool silent, bool askRebuild)
         : m_w(w)
         , m_s(s)
         , m_mode(mode)
         , m_silent(silent)
+        , m_askRebuild(askRebuild)
     {}
 
     CheckEnd run(QString *report)
@@ -475,17 +493,26 @@ public:
             m_results = ReadResults(m_w, m_tests, IdArray(applicants));
             if (!m_w.ok())
                 return CheckEnd::Stopped;
-            if (rebuildAsked())
+            if (m_askRebuild && rebuildAsked())
                 return CheckEnd::Rebuild;
         }
 
-        // 1. Enrolled by another order: those rows go, their applicants keep their mark.
-        std::vector<qint64> people = peopleOf([&](const ListRow &r) { return m_s.enrolledElsewhere.count(r.idAb) > 0; });
+        // 1. Enrolled by another order on this row's priority or a better one: those rows go,
+        // their applicants keep their mark. A row of a priority he prefers stays: he may move up.
+        std::vector<ListRow *> above;
+        std::vector<qint64> people;
+        for (ListRow &r : m_s.rows)
+            if (!r.removed && !r.abzach && m_s.enrolledAbove(r)) {
+                above.push_back(&r);
+                if (std::find(people.begin(), people.end(), r.idAb) == people.end())
+                    people.push_back(r.idAb);
+            }
+        m_movedAway = people;
         if (people.empty())
             passed[0] = true;
         else if (ask(Counted(m_s, people)
                      + QStringLiteral(" уже зачислен(ы) в других списках зачисленных. Удалить их из списка?"))) {
-            if (!remove(rowsOf(people), false))
+            if (!remove(above, false))
                 return CheckEnd::Stopped;
             passed[0] = true;
             removedLine[0] = QStringLiteral("Удалены из списка уже зачисленные в других списках на зачисление: ")
@@ -499,7 +526,7 @@ public:
         std::map<qint64, QString> kindsOf;
         people.clear();
         for (ListRow &r : m_s.rows)
-            if (!r.removed && (r.budget == 0 || !m_s.applications.count({r.idAb, r.budget}))) {
+            if (!r.removed && !r.abzach && (r.budget == 0 || !m_s.applications.count({r.idAb, r.budget}))) {
                 rows.push_back(&r);
                 QString &kinds = kindsOf[r.idAb];
                 if (kinds.isEmpty())
@@ -525,7 +552,7 @@ public:
         }
 
         // 3. The original education document.
-        people = peopleOf([&](const ListRow &r) { return !m_s.withOriginal.count(r.idAb); });
+        people = peopleOf([&](const ListRow &r) { return !r.abzach && !m_s.withOriginal.count(r.idAb); });
         if (people.empty())
             passed[2] = true;
         else if (ask(QStringLiteral("Оригинал документа об образовании не сдали ") + Counted(m_s, people)
@@ -545,7 +572,7 @@ public:
             std::vector<qint64> failing; // in the order first met
             IdSet seen;
             for (const ListRow &r : m_s.rows)
-                if (!r.removed && seen.insert(r.idAb).second
+                if (!r.removed && !r.abzach && seen.insert(r.idAb).second
                     && Verdict(m_s, r.idAb, m_tests, pointsOf) == TestsVerdict::Failed)
                     failing.push_back(r.idAb);
             if (failing.empty())
@@ -572,7 +599,8 @@ public:
             m_w.fail({-1, QStringLiteral("распределение мест не прочитано")});
             return CheckEnd::Stopped;
         }
-        const QString priorityLine = WaitingLine(m_waiting);
+        // The enrolment asks about them itself: said once.
+        const QString priorityLine = m_silent ? QString() : WaitingLine(m_waiting);
 
         // 5. The plan of each kind of financing, only reported.
         std::map<qint64, int> enrolled;
@@ -616,6 +644,10 @@ public:
                 lines << ChangedSince + Counted(m_s, changed)
                         + QStringLiteral(": в списке прежние баллы, пока он не сформирован заново.");
         }
+        if (const QString held = heldLine(); !held.isEmpty())
+            lines << held;
+        if (const QString free = freeLine(); !free.isEmpty())
+            lines << free;
         if (over == 0)
             lines << QStringLiteral("Число зачисленных абитуриентов в списке не превышает контрольные цифры.");
         else
@@ -637,6 +669,91 @@ private:
         return MsgQuestion(question, MsgButtons::OkCancel, MsgAnswer::Ok) == MsgAnswer::Ok;
     }
 
+    // The enrolled rows the office may want to look at again: their enrolment stays until it
+    // takes them off itself.
+    QString heldLine()
+    {
+        std::vector<qint64> people;
+        std::map<qint64, QString> notes;
+        auto note = [&](qint64 idAb, const QString &why) {
+            QString &n = notes[idAb];
+            if (n.isEmpty())
+                people.push_back(idAb);
+            if (!n.contains(why))
+                n += (n.isEmpty() ? QString() : QStringLiteral("; ")) + why;
+        };
+        for (const ListRow &r : m_s.rows) {
+            if (r.removed || !r.abzach)
+                continue;
+            if (r.budget == 0 || !m_s.applications.count({r.idAb, r.budget}))
+                note(r.idAb, QStringLiteral("нет заявления на этот вид финансирования"));
+            if (!m_s.withOriginal.count(r.idAb))
+                note(r.idAb, NoOriginalReason());
+            if (m_mode == ZachMode::Exams && !m_s.exempt(r.idAb)) {
+                const auto exams = m_results.examsOf(r.idAb), certs = m_results.certsOf(r.idAb);
+                double total = 0;
+                bool fails = false;
+                for (const EntranceTest &t : m_tests) {
+                    total += ScoreTest(exams, certs, t).points();
+                    fails = fails || (!PassedBy(exams, t) && !PassedBy(certs, t));
+                }
+                if (fails)
+                    note(r.idAb, QStringLiteral("результаты сейчас не проходят вступительные испытания"));
+                else if (total < r.itogo - 1e-6)
+                    note(r.idAb, QStringLiteral("сумма баллов снизилась после зачисления"));
+            }
+            if (const auto p = m_placement.rows.find(r.id); p != m_placement.rows.end()) {
+                if (p->second.outranked)
+                    note(r.idAb, QStringLiteral("по рейтингу ниже абитуриента, не получившего места"));
+                if (p->second.placed == Placed::HeldBeyondPlan)
+                    note(r.idAb, QStringLiteral("сверх контрольных цифр"));
+                if (p->second.placed == Placed::Leaves)
+                    note(r.idAb, p->second.why);
+            }
+        }
+        if (people.empty())
+            return {};
+        return QStringLiteral("Зачисление остается в силе, пока его не отменят, у ") + Counted(m_s, people, notes)
+            + QLatin1Char('.');
+    }
+
+    // The places the enrolment of this order would fill now, by kind, with those kept for
+    // applicants whose move up was not made.
+    QString freeLine()
+    {
+        std::map<qint64, int> free;
+        std::vector<qint64> waitingMoves;
+        std::unordered_set<qint64> leaving;
+        for (const auto &[id, r] : m_placement.rows)
+            if (r.placed == Placed::Leaves)
+                leaving.insert(r.applicant);
+        for (const ListRow &r : m_s.rows) {
+            if (r.removed || r.abzach)
+                continue;
+            const auto p = m_placement.rows.find(r.id);
+            if (p == m_placement.rows.end() || p->second.placed != Placed::Placed)
+                continue;
+            ++free[r.budget];
+            if (leaving.count(r.idAb))
+                waitingMoves.push_back(r.idAb);
+        }
+        const bool enrolledBefore = std::any_of(m_s.rows.begin(), m_s.rows.end(), [](const ListRow &r) { return !r.removed && r.abzach; });
+        if (free.empty() || (!enrolledBefore && waitingMoves.empty() && m_movedAway.empty()))
+            return {};
+        QStringList kinds;
+        for (const auto &[kind, n] : free)
+            kinds << QLatin1Char('"') + m_s.budgetNames[kind] + QStringLiteral("\" — ") + QString::number(n);
+        QString text = QStringLiteral("Свободные места, которые займет зачисление: ") + kinds.join(QStringLiteral(", "))
+            + QLatin1Char('.');
+        if (!m_movedAway.empty())
+            text += QStringLiteral(" Места освободили зачисленные по более высокому приоритету в других приказах: ")
+                + Counted(m_s, m_movedAway) + QLatin1Char('.');
+        if (!waitingMoves.empty())
+            text += QStringLiteral(" Из них оставлены за переходящими сюда по более высокому приоритету из других приказов: ")
+                + Counted(m_s, waitingMoves) + QLatin1Char('.');
+        return text;
+    }
+
     CheckEnd stopEmpty()
     {
         // The enrolment, too, has nobody to enrol: it says so rather than report every check passed.
@@ -654,7 +771,7 @@ private:
         IdSet seen;
         for (const ListRow &r : m_s.rows) {
             const EntranceTest *test = nullptr;
-            if (!r.removed && seen.insert(r.idAb).second
+            if (!r.removed && !r.abzach && seen.insert(r.idAb).second
                 && Verdict(m_s, r.idAb, m_tests, pointsOf, &test) == TestsVerdict::NoResult) {
                 out.push_back(r.idAb);
                 (*notes)[r.idAb] = QLatin1Char('"') + test->predmName.trimmed() + QLatin1Char('"');
@@ -744,7 +861,7 @@ private:
         const IdSet set(applicants.begin(), applicants.end());
         std::vector<ListRow *> out;
         for (ListRow &r : m_s.rows)
-            if (!r.removed && set.count(r.idAb))
+            if (!r.removed && !r.abzach && set.count(r.idAb))
                 out.push_back(&r);
         return out;
     }
@@ -793,20 +910,22 @@ private:
     ListState &m_s;
     ZachMode m_mode;
     bool m_silent;
+    bool m_askRebuild; // the lists out of date were asked about already
     std::vector<EntranceTest> m_tests;
     Results m_results;
     WaitingLists m_waiting;
     YearPlacement m_placement;
+    std::vector<qint64> m_movedAway; // enrolled by another order on a priority they prefer
 };
 
 // The check's part of a command: the list read and judged inside the command's own
 // transaction, which the command commits or rolls back. A failure is already reported.
 struct CheckedList
 {
-    CheckedList(QSqlDatabase db, const OrderKey &key, ZachMode mode, bool silent)
+    CheckedList(QSqlDatabase db, const OrderKey &key, ZachMode mode, bool silent, bool askRebuild)
         : tx(db)
         , w(db)
-        , check(w, s, mode, silent)
+        , check(w, s, mode, silent, askRebuild)
     {
         if (!tx.isActive())
             w.fail(tx.error());
@@ -827,24 +946,6 @@ struct CheckedList
 
 // ---------------------------------------------------------------------------------------
 // The build.
-
-struct Application
-{
-    qint64 id = 0;
-    qint64 idAb = 0;
-    QVariant budget;
-    bool zach = false;
-    qint64 idPriv = 0;
-};
-
-struct Kept
-{
-    qint64 idAb;
-    int priority;
-    QVariant budget;
-    double total = 0;
-    std::vector<QVariant> zp; // per test
-};
 
 // Why a test keeps an applicant out of the list, in the clerk's words.
 QString FailedTest(const EntranceTest &t, bool marked)
@@ -899,7 +1000,7 @@ private:
     std::vector<std::pair<QString, std::vector<qint64>>> m_reasons;
 };
 
-bool WriteExamRows(Work &w, qint64 orderId, const std::vector<EntranceTest> &tests, const std::vector<Kept> &kept)
+bool WriteExamRows(Work &w, qint64 orderId, const std::vector<EntranceTest> &tests, const std::vector<BuildPlan::Row> &kept)
 {
     QSqlQuery row(w.db()), points(w.db());
     if (!row.prepare(QStringLiteral("INSERT INTO SpZach (idAb, sort, Itogo, idBudget, idPrz, Abzach) VALUES (?,?,?,?,?,0)"))) {
@@ -911,7 +1012,7 @@ bool WriteExamRows(Work &w, qint64 orderId, const std::vector<EntranceTest> &tes
         return false;
     }
     QVariant firstPoints; // the new points rows are those from here on
-    for (const Kept &k : kept) {
+    for (const BuildPlan::Row &k : kept) {
         row.bindValue(0, k.idAb);
         row.bindValue(1, k.priority);
         row.bindValue(2, k.total);
@@ -962,9 +1063,27 @@ QString NoOriginalReason() { return QStringLiteral("не сдан оригина
 
 bool ZachListClear(QSqlDatabase db, qint64 orderId, DbError *error)
 {
-    DbTransaction tx(db);
     Work w(db);
     QSqlQuery q(db);
+    // Whoever loses his enrolment with the list is named first, and «Отмена» keeps it.
+    Persons losing;
+    std::vector<qint64> names;
+    if (w.select(q, QStringLiteral("SELECT a.ID, a.Fam, a.Name, a.Otch FROM SpZach z JOIN Abit a ON a.ID = z.idAb "
+                                   "WHERE z.idPrz=? AND z.Abzach<>0 ORDER BY z.ID"),
+                 {orderId}))
+        while (q.next())
+            if (losing.emplace(q.value(0).toLongLong(), Applicant{true, 0, {}, 0, q.value(1).toString().trimmed(),
+                                                                  q.value(2).toString().trimmed(), q.value(3).toString().trimmed()})
+                    .second)
+                names.push_back(q.value(0).toLongLong());
+    if (!names.empty()
+        && MsgQuestion(QStringLiteral("Список рекомендуемых к зачислению будет удален. Зачислены по этому приказу и потеряют "
+                                      "зачисление ")
+                           + Counted(losing, names) + QStringLiteral(". Удалить список?"),
+                       MsgButtons::OkCancel, MsgAnswer::Cancel)
+            != MsgAnswer::Ok)
+        return false;
+    DbTransaction tx(db);
     std::vector<qint64> rows;
     if (w.select(q, QStringLiteral("SELECT ID FROM SpZach WHERE idPrz=?"), {orderId}))
         while (q.next())
@@ -985,6 +1104,130 @@ bool ZachListClear(QSqlDatabase db, qint64 orderId, DbError *error)
     if (error)
         *error = w.ok() ? tx.error() : w.error();
     return false;
+}
+
+bool PlanBuilds(Work &w, const std::vector<OrderKey> &keys, ZachMode mode, const std::vector<std::vector<EntranceTest>> &tests,
+                std::vector<BuildPlan> *plans)
+{
+    plans->assign(keys.size(), {});
+    if (keys.empty())
+        return true;
+    struct Application
+    {
+        qint64 idAb = 0;
+        QVariant budget;
+        qint64 idPriv = 0;
+    };
+    // The applications of each order's kind, read for one order by its kind, for many by the year.
+    using Kind = std::tuple<qint64, qint64, qint64, qint64, int>;
+    std::map<Kind, std::vector<Application>> apps;
+    std::set<qint64> applicants;
+    QSqlQuery q(w.db());
+    const bool one = keys.size() == 1;
+    std::set<Kind> wanted;
+    for (const OrderKey &k : keys)
+        wanted.insert({k.spec, k.step, k.fo, k.prof, k.year});
+    if (one ? w.select(q, QStringLiteral("SELECT p.ID, p.idAb, p.idBudget, a.idPriv, p.idSpec, p.idStep, p.idFO, IFNULL(p.idProf,0), "
+                                         "year(a.dReg) FROM PriorSpec p JOIN Abit a ON a.ID = p.idAb WHERE ")
+                              + KindOfOrder + QStringLiteral(" ORDER BY p.ID"),
+                       KindParams(keys.front()))
+            : w.select(q, QStringLiteral("SELECT p.ID, p.idAb, p.idBudget, a.idPriv, p.idSpec, p.idStep, p.idFO, IFNULL(p.idProf,0), "
+                                         "year(a.dReg) FROM PriorSpec p JOIN Abit a ON a.ID = p.idAb ORDER BY p.ID")))
+        while (q.next()) {
+            const Kind kind{q.value(4).toLongLong(), q.value(5).toLongLong(), q.value(6).toLongLong(), q.value(7).toLongLong(),
+                            q.value(8).toInt()};
+            if (!wanted.count(kind))
+                continue;
+            apps[kind].push_back({q.value(1).toLongLong(), q.value(2), q.value(3).toLongLong()});
+            applicants.insert(q.value(1).toLongLong());
+        }
+    bool kindsOk = true;
+    const KindOrder kinds = ReadKindOrder(w.db(), &kindsOk);
+    if (!kindsOk)
+        w.fail({-1, QStringLiteral("виды финансирования не прочитаны")});
+    Standing standing;
+    ReadStanding(w, IdArray(applicants), kinds, &standing);
+    // Benefits with their ground: an applicant without both is no candidate.
+    struct Benefit
+    {
+        bool withoutExam;
+        int priority;
+    };
+    std::unordered_map<qint64, Benefit> benefits;
+    if (mode == ZachMode::Exams
+        && w.select(q, QStringLiteral("SELECT v.ID, g.withoutExam, g.sort, v.sort FROM Priv v JOIN ZachGr g ON g.ID = v.idZachGr")))
+        while (q.next())
+            benefits[q.value(0).toLongLong()] = {DbBool(q.value(1)), EnrolPriority(q.value(2), q.value(3))};
+    // The results that count for the tests of every order.
+    std::vector<EntranceTest> allTests;
+    std::set<qint64> disciplines;
+    for (const auto &list : tests)
+        for (const EntranceTest &t : list)
+            if (disciplines.insert(t.idPredm).second)
+                allTests.push_back(t);
+    const Results results = mode == ZachMode::Exams ? ReadResults(w, allTests, IdArray(applicants)) : Results();
+    if (!w.ok())
+        return false;
+
+    for (size_t o = 0; o < keys.size(); ++o) {
+        const OrderKey &key = keys[o];
+        BuildPlan *plan = &(*plans)[o];
+        const std::vector<Application> &mine = apps[{key.spec, key.step, key.fo, key.prof, key.year}];
+        plan->noApplications = mine.empty();
+        // Enrolled on this priority or a better one: his enrolment stands, the list does not take him.
+        auto enrolled = [&](const Application &a) {
+            return standing.enrolledAtOrAbove(
+                a.idAb, standing.preference(a.idAb, key.spec, key.step, key.fo, key.prof, a.budget.toLongLong()));
+        };
+        if (mode == ZachMode::AverageScore) {
+            for (const Application &a : mine)
+                if (!enrolled(a))
+                    plan->rows.push_back({a.idAb, 0, a.budget, 0, {}});
+            continue;
+        }
+        IdSet seen;
+        auto leaveOut = [&](qint64 idAb, const QString &why) {
+            if (seen.insert(idAb).second)
+                plan->leftOut.push_back({idAb, why});
+        };
+        for (const Application &a : mine) {
+            if (enrolled(a))
+                continue;
+            const auto benefit = benefits.find(a.idPriv);
+            if (benefit == benefits.end()) {
+                leaveOut(a.idAb, a.idPriv == 0 ? QStringLiteral("в карточке не указана льгота")
+                                               : QStringLiteral("у льготы не указано основание зачисления"));
+                continue;
+            }
+            const auto e = results.examsOf(a.idAb);
+            const auto c = results.certsOf(a.idAb);
+            const std::vector<EntranceTest> &orderTests = tests[o];
+            const auto failing = std::find_if(orderTests.begin(), orderTests.end(), [&](const EntranceTest &t) {
+                return !benefit->second.withoutExam && !PassedBy(e, t) && !PassedBy(c, t);
+            });
+            if (failing != orderTests.end()) {
+                leaveOut(a.idAb, FailedTest(*failing, results.marked.count({a.idAb, failing->idPredm}) > 0));
+                continue;
+            }
+            BuildPlan::Row k{a.idAb, benefit->second.priority, a.budget, 0, {}};
+            for (const EntranceTest &t : orderTests) {
+                const TestScore score = ScoreTest(e, c, t);
+                k.zp.push_back(score.zp());
+                k.total += score.points();
+            }
+            plan->rows.push_back(std::move(k));
+        }
+    }
+    return true;
+}
+
+bool PlanBuild(Work &w, const OrderKey &key, ZachMode mode, const std::vector<EntranceTest> &tests, BuildPlan *plan)
+{
+    std::vector<BuildPlan> plans;
+    if (!PlanBuilds(w, {key}, mode, {tests}, &plans))
+        return false;
+    *plan = std::move(plans.front());
+    return true;
 }
 
 FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode, bool tell)
@@ -1012,21 +1255,13 @@ FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode, bool tel
     DbTransaction tx(db);
     if (!tx.isActive())
         w.fail(tx.error());
-    DbError cleared;
-    if (w.ok() && !ZachListClear(db, orderId, &cleared))
-        w.fail(cleared);
-
-    // The applications of the order's kind, with the applicant's mark as it stands after
-    // the old list went.
-    std::vector<Application> apps;
-    QSqlQuery q(db);
-    if (w.select(q, QStringLiteral("SELECT p.ID, p.idAb, p.idBudget, a.Zach, a.idPriv FROM PriorSpec p "
-                                   "JOIN Abit a ON a.ID = p.idAb WHERE ")
-                        + KindOfOrder + QStringLiteral(" ORDER BY p.ID"),
-                 KindParams(key)))
-        while (q.next())
-            apps.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2), DbBool(q.value(3)),
-                            q.value(4).toLongLong()});
+    // The enrolled rows stay as they are, with their points: a build never undoes an enrolment.
+    w.exec(QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach IN (SELECT ID FROM SpZach WHERE idPrz=? AND IFNULL(Abzach,0)=0)"),
+           {orderId});
+    w.exec(QStringLiteral("DELETE FROM SpZach WHERE idPrz=? AND IFNULL(Abzach,0)=0"), {orderId});
+    BuildPlan plan;
+    if (w.ok())
+        PlanBuild(w, key, mode, tests, &plan);
 
     auto refuse = [&](const QString &text) {
         tx.rollback();
@@ -1043,79 +1278,38 @@ FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode, bool tel
         return failed();
 
     if (mode == ZachMode::AverageScore) {
+        if (plan.noApplications)
+            return refuse(QStringLiteral("На данное направление подготовки ни одно заявление ни подано. Формирование списка невозможно."));
         QSqlQuery ins(db);
         if (!ins.prepare(QStringLiteral("INSERT INTO SpZach (idAb, idBudget, idPrz, Abzach) VALUES (?,?,?,0)")))
             w.fail(ErrorOf(ins));
-        for (const Application &a : apps) {
-            if (a.zach || !w.ok())
-                continue;
+        QVariant first; // the new rows are those from here on
+        for (const BuildPlan::Row &a : plan.rows) {
+            if (!w.ok())
+                break;
             ins.bindValue(0, a.idAb);
             ins.bindValue(1, a.budget);
             ins.bindValue(2, orderId);
             if (!ins.exec())
                 w.fail(ErrorOf(ins));
+            else if (first.isNull())
+                first = ins.lastInsertId();
             ++result.rows;
         }
-        if (w.ok() && result.rows == 0)
-            return refuse(QStringLiteral("На данное направление подготовки ни одно заявление ни подано. Формирование списка невозможно."));
         // A row takes its own ID as its place.
-        w.exec(QStringLiteral("UPDATE SpZach SET sort=ID WHERE idPrz=?"), {orderId});
+        if (!first.isNull())
+            w.exec(QStringLiteral("UPDATE SpZach SET sort=ID WHERE idPrz=? AND ID>=?"), {orderId, first});
     } else {
-        if (apps.empty())
+        if (plan.noApplications)
             return refuse(QStringLiteral("На данное направление подготовки ни одно заявление не подано. Формирование списка невозможно."));
-
-        // Benefits with their ground: an applicant without both is no candidate.
-        struct Benefit
-        {
-            bool withoutExam;
-            int priority;
-        };
-        std::unordered_map<qint64, Benefit> benefits;
-        if (w.select(q, QStringLiteral("SELECT v.ID, g.withoutExam, g.sort, v.sort FROM Priv v JOIN ZachGr g ON g.ID = v.idZachGr")))
-            while (q.next())
-                benefits[q.value(0).toLongLong()] = {DbBool(q.value(1)), EnrolPriority(q.value(2), q.value(3))};
-        IdSet candidates;
-        for (const Application &a : apps)
-            if (!a.zach && benefits.count(a.idPriv))
-                candidates.insert(a.idAb);
-
-        // The results that count for the tests.
-        const Results results = ReadResults(w, tests, IdArray(candidates));
-        if (!w.ok())
-            return failed();
-
-        std::vector<Kept> kept;
-        LeftOut leftOut;
-        for (const Application &a : apps) {
-            if (a.zach)
-                continue;
-            if (!candidates.count(a.idAb)) {
-                leftOut.add(a.idAb, a.idPriv == 0 ? QStringLiteral("в карточке не указана льгота")
-                                                  : QStringLiteral("у льготы не указано основание зачисления"));
-                continue;
-            }
-            const Benefit &benefit = benefits.at(a.idPriv);
-            const auto e = results.examsOf(a.idAb);
-            const auto c = results.certsOf(a.idAb);
-            const auto failing = std::find_if(tests.begin(), tests.end(), [&](const EntranceTest &t) {
-                return !benefit.withoutExam && !PassedBy(e, t) && !PassedBy(c, t);
-            });
-            if (failing != tests.end()) {
-                leftOut.add(a.idAb, FailedTest(*failing, results.marked.count({a.idAb, failing->idPredm}) > 0));
-                continue;
-            }
-            Kept k{a.idAb, benefit.priority, a.budget, 0, {}};
-            for (const EntranceTest &t : tests) {
-                const TestScore score = ScoreTest(e, c, t);
-                k.zp.push_back(score.zp());
-                k.total += score.points();
-            }
-            kept.push_back(std::move(k));
-        }
-        WriteExamRows(w, orderId, tests, kept);
-        result.rows = int(kept.size());
-        if (!leftOut.empty())
+        WriteExamRows(w, orderId, tests, plan.rows);
+        result.rows = int(plan.rows.size());
+        if (!plan.leftOut.empty()) {
+            LeftOut leftOut;
+            for (const auto &[idAb, why] : plan.leftOut)
+                leftOut.add(idAb, why);
             result.leftOut = leftOut.report(w, result.rows);
+        }
     }
     // The list's points are of this day: its printouts and its check say so.
     w.exec(QStringLiteral("UPDATE PrZach SET dSpis=? WHERE ID=?"), {DbDateValue(QDate::currentDate()), orderId});
@@ -1130,6 +1324,33 @@ FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode, bool tel
     return result;
 }
 
+namespace {
+
+enum class Stale { None, Built, Kept };
+
+// The lists out of date that can change this order's placement, built anew when the clerk
+// agrees (a build keeps the enrolled rows, so nothing is lost by it).
+Stale OfferStaleLists(QSqlDatabase db, const OrderKey &key, ZachMode mode, const std::function<void()> &reload)
+{
+    const StaleLists stale = ReadStaleLists(db, key.orderId, mode);
+    if (!stale.ok || stale.lists.empty())
+        return Stale::None;
+    if (MsgQuestion(StaleQuestion(stale), MsgButtons::OkCancel, MsgAnswer::Ok) != MsgAnswer::Ok)
+        return Stale::Kept;
+    bool mine = false;
+    for (const StaleList &l : stale.lists) {
+        ZachListFill(db, l.order, mode, false);
+        mine = mine || l.order == key.orderId;
+    }
+    Hand().ParentId = key.orderId;
+    ListGlobals().AdmYear = key.year;
+    if (mine && reload)
+        reload();
+    return Stale::Built;
+}
+
+} // namespace
+
 CheckResult ZachListCheck(QSqlDatabase db, qint64 orderId, ZachMode mode, bool silent, const std::function<void()> &reload)
 {
     CheckResult result;
@@ -1137,7 +1358,8 @@ CheckResult ZachListCheck(QSqlDatabase db, qint64 orderId, ZachMode mode, bool s
     OrderKey key;
     if (!LoadKey(orderId, db, &key))
         return result;
-    CheckedList c(db, key, mode, silent);
+    const Stale stale = OfferStaleLists(db, key, mode, reload);
+    CheckedList c(db, key, mode, silent, stale == Stale::None);
     if (!c.w.ok()) {
         c.w.report();
         return result;
@@ -1220,8 +1442,9 @@ EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode, const 
         return result;
     }
 
+    const Stale stale = OfferStaleLists(db, key, mode, reload);
     // One transaction from the check to the last mark: "Нет" leaves the list as it was.
-    CheckedList c(db, key, mode, true);
+    CheckedList c(db, key, mode, true, stale == Stale::None);
     const int removed = removedApplicants(c.s);
     if (!c.w.ok()) {
         enrolFailed(c.w.error(), removed);
@@ -1286,7 +1509,67 @@ EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode, const 
         result.outcome = EnrolResult::Cancelled;
         return result;
     }
+    const std::vector<EntranceTest> &tests = c.check.tests();
+
+    // The rows the placement of the year puts in this order take their places: an applicant
+    // placed on a priority of his in another order is left for it, whichever is enrolled first.
+    // One enrolled elsewhere on a priority he likes less moves up here: that enrolment goes.
+    const YearPlacement &placement = c.check.placement();
+    std::unordered_map<qint64, std::vector<qint64>> leaves; // applicant -> the enrolled rows he leaves
+    for (const auto &[id, r] : placement.rows)
+        if (r.placed == Placed::Leaves)
+            leaves[r.applicant].push_back(id);
+    const std::vector<ListRow *> ranked = Ranked(db, s, mode, ListOrder::Enrolment);
+    std::vector<ListRow *> taken, moving;
+    std::map<qint64, int> ofKind;
+    for (ListRow *r : ranked) {
+        const auto p = placement.rows.find(r->id);
+        if (p == placement.rows.end() || p->second.placed != Placed::Placed)
+            continue;
+        (leaves.count(r->idAb) ? moving : taken).push_back(r);
+        ++ofKind[r->budget];
+    }
+    if (!moving.empty()) {
+        // Each move by name, from where: "Фамилия И. О.: из приказа № 2, Оплата стоимости обучения".
+        std::vector<qint64> left;
+        for (const ListRow *r : moving)
+            left.insert(left.end(), leaves[r->idAb].begin(), leaves[r->idAb].end());
+        std::unordered_map<qint64, QString> from;
+        QSqlQuery q(db);
+        if (w.select(q, QStringLiteral("SELECT z.ID, p.prikaz, b.Naim FROM SpZach z JOIN PrZach p ON p.ID = z.idPrz "
+                                       "LEFT JOIN Budget b ON b.ID = z.idBudget WHERE z.ID") + InIdArray(),
+                     {IdArray(left)}))
+            while (q.next())
+                from[q.value(0).toLongLong()] = QStringLiteral("из приказа № ") + q.value(1).toString().trimmed()
+                    + QStringLiteral(", ") + q.value(2).toString().trimmed();
+        QStringList moves;
+        for (const ListRow *r : moving)
+            for (qint64 row : leaves[r->idAb])
+                moves << Named(s.applicants, {r->idAb}) + QStringLiteral(": ") + from[row];
+        if (!w.ok()) {
+            takeBack();
+            enrolFailed(w.error(), removed);
+            return result;
+        }
+        if (MsgQuestion(QStringLiteral("Переходят в этот приказ по более высокому приоритету, их прежнее зачисление будет "
+                                       "отменено:\n")
+                            + moves.join(QLatin1Char('\n')) + QStringLiteral("\nПеревести их?"),
+                        MsgButtons::YesNo, MsgAnswer::Yes)
+            != MsgAnswer::Yes) {
+            // Declined: their places here stay free, and the check says for whom.
+            for (const ListRow *r : moving)
+                --ofKind[r->budget];
+            moving.clear();
+        }
+    }
+    QStringList kinds;
+    for (const auto &[kind, n] : ofKind)
+        if (n > 0)
+            kinds << QLatin1Char('"') + s.budgetNames[kind] + QStringLiteral("\" — ") + QString::number(n);
     if (MsgQuestion(c.report + QLatin1Char('\n')
+                        + (kinds.isEmpty() ? QStringLiteral("Зачислять некого.")
+                                           : QStringLiteral("Будут зачислены: ") + kinds.join(QStringLiteral(", ")) + QLatin1Char('.'))
+                        + QLatin1Char('\n')
                         + QStringLiteral("Выполнить зачисление списка абитуриентов, рекомендованных к зачислению?"),
                     MsgButtons::YesNo, MsgAnswer::Yes)
         != MsgAnswer::Yes) {
@@ -1297,22 +1580,21 @@ EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode, const 
     }
     SetStatusText(QStringLiteral("Идет процедура зачисления списка абитуриентов, рекомендованных к зачислению..."));
 
-    const std::vector<EntranceTest> &tests = c.check.tests();
-
-    // The rows the placement of the year puts in this order take their places: an applicant
-    // placed on a priority of his in another order is left for it, whichever is enrolled first.
-    const YearPlacement &placement = c.check.placement();
-    const std::vector<ListRow *> ranked = Ranked(db, s, mode, ListOrder::Enrolment);
-    std::vector<qint64> rows, applicants;
+    std::vector<qint64> rows, applicants, cancelled;
     for (ListRow *r : ranked) {
-        const auto p = placement.rows.find(r->id);
-        if (p == placement.rows.end() || p->second.placed != Placed::Placed)
+        if (std::find(taken.begin(), taken.end(), r) == taken.end() && std::find(moving.begin(), moving.end(), r) == moving.end())
             continue;
         r->abzach = true;
         s.applicants.at(r->idAb).zach = true;
         rows.push_back(r->id);
         applicants.push_back(r->idAb);
     }
+    for (const ListRow *r : moving)
+        cancelled.insert(cancelled.end(), leaves[r->idAb].begin(), leaves[r->idAb].end());
+    for (ListRow &r : s.rows) // a move within this order
+        if (std::find(cancelled.begin(), cancelled.end(), r.id) != cancelled.end())
+            r.abzach = false;
+    w.exec(QStringLiteral("UPDATE SpZach SET Abzach=0 WHERE ID") + InIdArray(), {IdArray(cancelled)});
     w.exec(QStringLiteral("UPDATE SpZach SET Abzach=1 WHERE ID") + InIdArray(), {IdArray(rows)});
     w.exec(QStringLiteral("UPDATE Abit SET Zach=1 WHERE IFNULL(Zach,0)=0 AND ID") + InIdArray(), {IdArray(applicants)});
     if (!w.ok() || !tx.commit()) {
@@ -1332,6 +1614,9 @@ EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode, const 
                                   "Всего зачислено абитуриентов: %2.")
                        .arg(result.enrolled)
                        .arg(result.total);
+    if (!moving.empty())
+        text += QStringLiteral("\nИз них переведены из других приказов по более высокому приоритету: ")
+            + QString::number(moving.size()) + QLatin1Char('.');
     // Nobody is left out without being told why when the list lacks a result.
     if (mode == ZachMode::Exams) {
         const PointsOfApplicants pointsOf = PointsOf(s, mode);

@@ -33,14 +33,16 @@ struct FillResult
     QString leftOut; // whom the build left out and why, "" when nobody (exam mode)
 };
 
-// Builds the list of the order anew: after its preconditions pass, the old list (its rows,
-// points and the enrolment marks no other order holds) is replaced in one transaction, and
-// the order keeps the day of the build. tell: show whom it left out (a caller that says
+// Builds the list of the order anew: after its preconditions pass, the old list's rows not
+// enrolled are replaced in one transaction and the enrolled rows stay as they are (points,
+// kind and mark); an applicant enrolled on this priority or a better one is left out. The
+// order keeps the day of the build. tell: show whom it left out (a caller that says
 // more shows leftOut itself).
 FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode, bool tell = true);
 
 // Removes the order's list with its points; applicants it enrolled and no other order does
-// lose their enrolment mark.
+// lose their enrolment mark, once the clerk agreed to a question that names them («Отмена»
+// the default: false, error untouched).
 bool ZachListClear(QSqlDatabase db, qint64 orderId, DbError *error = nullptr);
 
 struct CheckResult

@@ -144,11 +144,11 @@ private slots:
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QStringList>("grey");
         QTest::newRow("the seed: target before paid") << "1 3 2" << QStringList{"Целевик", "Платник", "Отозвавший", "Второй"}
-                                                      << QStringList{"Второй"};
+                                                      << QStringList{"Отозвавший", "Второй"};
         QTest::newRow("paid first") << "1 2 3" << QStringList{"Платник", "Отозвавший", "Второй", "Целевик"}
-                                    << QStringList{"Второй"};
+                                    << QStringList{"Отозвавший", "Второй"};
         QTest::newRow("equal sort: by ID") << "1 1 1" << QStringList{"Платник", "Отозвавший", "Второй", "Целевик"}
-                                           << QStringList{"Второй"};
+                                           << QStringList{"Отозвавший", "Второй"};
     }
     void kindsInTheOfficeOrder()
     {
@@ -256,9 +256,9 @@ private slots:
         QCOMPARE(QList<bool>({g.marked(0), g.marked(1), g.marked(2)}), QList<bool>({true, false, false}));
     }
 
-    // The grey rows are those enrolment leaves beyond the plan: rows it skips (a copy only, no
-    // document, enrolled by another order, a test failed) take no place, and the enrolled
-    // rows hold theirs whatever their place in the list.
+    // The grey rows are those enrolment will not take: rows it skips (a copy only, no
+    // document, enrolled by another order, a test failed) and those beyond the plan; the
+    // enrolled rows hold their places whatever their place in the list.
     void marksFollowTheEnrolment()
     {
         const qint64 order = addOrder("1", m_spec, m_prof);
@@ -282,9 +282,11 @@ private slots:
                 out << g.cell(r, 3) + (g.marked(r) ? QStringLiteral(" серый") : QString());
             return out;
         };
-        QCOMPARE(marks(2), QStringList({"Копия", "Другой", "Безоригинала", "Следующий серый", "Зачисленный", "Зачисленная"}));
-        QCOMPARE(marks(3), QStringList({"Копия", "Другой", "Безоригинала", "Следующий", "Зачисленный", "Зачисленная"}));
-        QCOMPARE(marks(1), QStringList({"Копия", "Другой", "Безоригинала", "Следующий серый", "Зачисленный",
+        QCOMPARE(marks(2), QStringList({"Копия серый", "Другой серый", "Безоригинала серый", "Следующий серый", "Зачисленный",
+                                        "Зачисленная"}));
+        QCOMPARE(marks(3), QStringList({"Копия серый", "Другой серый", "Безоригинала серый", "Следующий", "Зачисленный",
+                                        "Зачисленная"}));
+        QCOMPARE(marks(1), QStringList({"Копия серый", "Другой серый", "Безоригинала серый", "Следующий серый", "Зачисленный",
                                         "Зачисленная серый"}));
 
         // Exam mode: a row whose points fail a test takes no place; the tests are the order's.
@@ -302,7 +304,7 @@ private slots:
         math.minScore = 40;
         const GridData g = OrderGrid(ReadOrderList(examOrder), examOrder, false, {{1, 1}}, true, {math});
         QCOMPARE(column(g, "Фамилия"), QStringList({"Несдавший", "Сдавший", "Последний"}));
-        QCOMPARE(QList<bool>({g.marked(0), g.marked(1), g.marked(2)}), QList<bool>({false, false, true}));
+        QCOMPARE(QList<bool>({g.marked(0), g.marked(1), g.marked(2)}), QList<bool>({true, false, true}));
     }
 
     // Deleting a row keeps the enrolment mark of an applicant whom another order enrols.

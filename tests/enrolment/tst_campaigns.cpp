@@ -76,6 +76,61 @@ class TestCampaigns : public QObject
         return rows(QStringLiteral("SELECT idPrz, idAb, idBudget FROM SpZach WHERE Abzach<>0 ORDER BY idPrz, idAb, idBudget"));
     }
 
+    static void campaign_data_over_time()
+    {
+        QTest::addColumn<QStringList>("people");
+        QTest::addColumn<QString>("plans");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("enrolled");
+        QTest::addColumn<QString>("said");
+
+        // A result raised after the enrolment: the list out of date is built anew, the
+        // enrolled row stays as it was, and the check names it as ranked below the raised one.
+        QTest::newRow("a rebuild keeps the enrolled")
+            << QStringList{"1:90:1.1", "2:80:1.1"} << "1.1:1"
+            << QStringList{"fill 1", "enrol 1 yes", "score 2 95", "enrol 1"} << "1:1:1"
+            << "Фамилия1 А. П. — по рейтингу ниже абитуриента, не получившего места";
+        // A result raised after both lists were built: the other order's list is out of date,
+        // named and built anew before Химия is enrolled, so he takes Биология, his first choice.
+        QTest::newRow("another order's list out of date")
+            << QStringList{"1:60:1.1,5.1", "2:70:1.1", "3:56:5.1"} << "1.1:1 2.1:1"
+            << QStringList{"fill 1", "fill 2", "score 1 80", "enrol 2", "enrol 1"} << "1:1:1 2:3:1"
+            << "";
+        // His first choice's list built after he was enrolled on his second: the list takes
+        // him, and its enrolment moves him up, naming the move; the place he left is filled.
+        QTest::newRow("a list built later takes the enrolled and moves him up")
+            << QStringList{"1:90:5.1,1.1", "2:80:1.1", "3:70:5.1"} << "1.1:1 2.1:1"
+            << QStringList{"fill 1", "enrol 1 ok yes", "fill 2", "enrol 2", "enrol 1"} << "1:2:1 2:1:1"
+            << "Свободные места, которые займет зачисление: \"Бюджет субъектов РФ\" — 1.";
+        QTest::newRow("the move is named")
+            << QStringList{"1:90:5.1,1.1", "2:80:1.1", "3:70:5.1"} << "1.1:1 2.1:1"
+            << QStringList{"fill 1", "enrol 1 ok yes", "fill 2", "enrol 2"} << "2:1:1"
+            << "Фамилия1 А. П.: из приказа № 1, Бюджет субъектов РФ";
+        QTest::newRow("a declined move leaves the place free")
+            << QStringList{"1:90:5.1,1.1", "2:80:1.1", "3:70:5.1"} << "1.1:1 2.1:1"
+            << QStringList{"fill 1", "enrol 1 ok yes", "fill 2", "enrol 2 no yes", "enrol 2 no yes"} << "1:1:1"
+            << "оставлены за переходящими сюда по более высокому приоритету из других приказов: 1 человек(a) (Фамилия1 А. П.)";
+        // A freed budget place goes to the one enrolled on paid who prefers it.
+        QTest::newRow("a freed place goes to the enrolled who prefers it")
+            << QStringList{"1:95:1.1", "2:90:1.1,1.2", "3:85:1.1"} << "1.1:1 1.2:1"
+            << QStringList{"fill 1", "enrol 1 yes", "drop 1 1.1", "delrow 1 1", "enrol 1"} << "1:2:1" << "";
+        // The check keeps the row of a priority he prefers to his enrolment: the place freed
+        // there is his.
+        QTest::newRow("the check keeps the row he prefers")
+            << QStringList{"1:60:5.1,1.1", "2:58:1.1", "3:70:5.1"} << "1.1:1 2.1:1"
+            << QStringList{"fill 1", "fill 2", "enrol 1 yes", "enrol 2 yes", "drop 3 5.1", "delrow 2 3", "enrol 2", "enrol 1"}
+            << "1:2:1 2:1:1" << "";
+        // A result lowered below the minimum after the enrolment: named, and the enrolment stays.
+        QTest::newRow("a result lowered after the enrolment")
+            << QStringList{"1:90:1.1", "2:80:1.1"} << "1.1:1"
+            << QStringList{"fill 1", "enrol 1 yes", "score 1 40", "enrol 1"} << "1:1:1"
+            << "Фамилия1 А. П. — результаты сейчас не проходят вступительные испытания";
+        QTest::newRow("a withdrawn application of an enrolled row")
+            << QStringList{"1:90:1.1", "2:80:1.1"} << "1.1:1"
+            << QStringList{"fill 1", "enrol 1 yes", "drop 1 1.1", "enrol 1"} << "1:1:1"
+            << "Фамилия1 А. П. — нет заявления на этот вид финансирования";
+    }
+
 private slots:
     void init()
     {
@@ -113,14 +168,19 @@ private slots:
             << QStringList{"1:90:1.3,1.2", "2:80:1.3", "3:70:1.2"} << "1.3:1 1.2:1"
             << QStringList{"kinds 2,3,1", "fill 1", "enrol 1 yes"} << "1:1:3 1:3:2" << "";
 
-        // A row whose application was withdrawn after the build is judged by itself.
+        // A row whose application was withdrawn after the build: the list is out of date and
+        // built anew; kept as it is, the row is judged by itself.
+        QTest::newRow("withdrawn paid application, the list built anew")
+            << QStringList{"1:90:1.1,1.2", "2:95:1.1", "3:70:1.2"} << "1.1:1 1.2:1"
+            << QStringList{"fill 1", "drop 1 1.2", "enrol 1 ok yes"} << "1:2:1 1:3:2"
+            << "приказ № 1 (Биология) — 1 человек(a): в списке есть те, кого список теперь не включил бы";
         QTest::newRow("withdrawn paid application kept in the list")
             << QStringList{"1:90:1.1,1.2", "2:95:1.1", "3:70:1.2"} << "1.1:1 1.2:1"
-            << QStringList{"fill 1", "drop 1 1.2", "enrol 1 cancel yes"} << "1:2:1 1:3:2"
+            << QStringList{"fill 1", "drop 1 1.2", "enrol 1 cancel cancel yes"} << "1:2:1 1:3:2"
             << "у 1 человек(a) (Фамилия1 А. П. — \"Оплата стоимости обучения\")";
         QTest::newRow("withdrawn paid application removed by the check")
             << QStringList{"1:90:1.1,1.2", "2:95:1.1", "3:70:1.2"} << "1.1:1 1.2:1"
-            << QStringList{"fill 1", "drop 1 1.2", "enrol 1 ok yes"} << "1:2:1 1:3:2"
+            << QStringList{"fill 1", "drop 1 1.2", "enrol 1 cancel ok yes"} << "1:2:1 1:3:2"
             << "Удалены из списка строки без заявления";
 
         // A test added after the build: an applicant without exams still goes in, the others
@@ -182,6 +242,13 @@ private slots:
             << QStringList{"1:90:5.1,1.1", "2:80:1.1"} << "1.1:1 2.1:1" << QStringList{"test 2 5", "fill 1", "enrol 1 yes"}
             << "1:1:1" << "";
     }
+    // What the enrolment does over time: nothing enrolled is undone by a rebuild, lists out of
+    // date are built anew first, and the enrolled move up to a place they prefer. Steps as
+    // above, and "score <applicant> <points>" (his certificate in discipline 1 changed),
+    // "delrow <order> <applicant>" (his row deleted as the order window deletes it).
+    void overTime_data() { campaign_data_over_time(); }
+    void overTime() { campaign(); }
+
     void campaign()
     {
         QFETCH(QStringList, people);
@@ -204,6 +271,13 @@ private slots:
                             {w[1].toLongLong(), w[2].section('.', 0, 0).toLongLong(), w[2].section('.', 1).toLongLong()}));
             } else if (w[0] == u"test") {
                 QVERIFY(test(w[1].toLongLong(), 2, {}, 2026, w.size() > 2 ? w[2].toLongLong() : 1));
+            } else if (w[0] == u"score") {
+                QVERIFY(run("UPDATE Svid SET zpoint=? WHERE idAb=? AND idPredm=1", {w[2].toInt(), w[1].toLongLong()}));
+            } else if (w[0] == u"delrow") { // as the order window deletes a row
+                const QVariantList key{w[1].toLongLong(), w[2].toLongLong()};
+                QVERIFY(run("UPDATE Abit SET Zach=0 WHERE ID=?", {w[2].toLongLong()}));
+                QVERIFY(run("DELETE FROM SPZACHBALLS WHERE IdSpZach IN (SELECT ID FROM SpZach WHERE idPrz=? AND idAb=?)", key));
+                QVERIFY(run("DELETE FROM SpZach WHERE idPrz=? AND idAb=?", key));
             } else if (w[0] == u"kinds") {
                 int place = 0;
                 for (const QString &k : w[1].split(','))
@@ -223,7 +297,9 @@ private slots:
                 // Unless the clerk took rows off, the window
                 // greyed exactly the rows the run left beyond the plan: no enrolled row, and
                 // every row left out for no reason of its own.
-                if (w.contains(QStringLiteral("ok")) || w.last() == u"cancel")
+                // Nor when lists were built anew first: the window showed the old ones.
+                if (w.contains(QStringLiteral("ok")) || w.last() == u"cancel"
+                    || m_msgs->texts().join('\n').contains(QStringLiteral("устарели")))
                     continue;
                 QSqlQuery q(Db());
                 QVERIFY(q.exec(QStringLiteral("SELECT z.ID, z.Abzach, a.Zach FROM SpZach z JOIN Abit a ON a.ID=z.idAb "

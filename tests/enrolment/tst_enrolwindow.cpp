@@ -133,13 +133,37 @@ private slots:
         QCOMPARE(rows("SELECT sort FROM SpZach ORDER BY ID"),
                  QStringLiteral("%1 %2 %3").arg(before.section(' ', 1, 1), before.section(' ', 0, 0), before.section(' ', 2, 2)));
 
-        // A rebuild takes the old list and the marks this order set away first.
+        // The row the enrolment passes over for want of an original stands in grey.
+        QCOMPARE(w.gridModel()->index(1, 3).data(Qt::ForegroundRole).value<QColor>(), QColor(128, 128, 128));
+        QVERIFY(!w.gridModel()->index(0, 3).data(Qt::ForegroundRole).isValid());
+
+        // A move the ranking refuses says why in the window.
+        m_msgs->clear();
+        w.grid()->setFocus();
+        w.selectOnly(1);
+        press(w, "keyDown");
+        QCOMPARE(m_msgs->texts(), QStringList({"Строка не перемещена: у строк разные виды финансирования. Переставить можно "
+                                               "только строки, которые рейтинг не различает."}));
+
+        // A rebuild keeps the enrolled rows with their marks.
         m_msgs->clear();
         m_msgs->answer(MsgAnswer::Yes);
         press(w, "keyFormZach");
         QCOMPARE(m_msgs->shown().first().icon, MsgIcon::Warning);
-        QCOMPARE(gridColumn(w, "Зачислен"), QStringList({"Нет", "Нет", "Нет"}));
-        QCOMPARE(enrolledApplicants(), QString());
+        QVERIFY(m_msgs->texts().first().endsWith(
+            "\nЗачисленные (2) останутся в списке зачисленными, с их баллами; заново сформируются остальные строки."));
+        QCOMPARE(gridColumn(w, "Зачислен"), QStringList({"Да", "Нет", "Да"}));
+        QCOMPARE(enrolledApplicants(), QStringLiteral("1 4"));
+
+        // Deleting an enrolled row names him and that he loses his enrolment; «Нет» is the default.
+        m_msgs->clear();
+        w.grid()->setFocus();
+        w.selectOnly(0);
+        press(w, "keyDel");
+        QCOMPARE(m_msgs->texts(), QStringList({"Удалить выделенную строку?\nЗачислены по этому приказу и потеряют "
+                                               "зачисление: Фамилия1 И."}));
+        QCOMPARE(m_msgs->shown().first().defaultButton, MsgAnswer::No);
+        QCOMPARE(enrolledApplicants(), QStringLiteral("1 4"));
     }
 
     // The check's report comes over the rows as its removals left them and names whom they

@@ -86,14 +86,22 @@ private slots:
         // A row that may not be enrolled takes no place and turns nobody away.
         QTest::newRow("a row that may not be enrolled")
             << "1" << "1 2" << "2:0" << "" << "1:0" << "2:0";
-        // Enrolled before: he keeps his place, even beyond the plan, and goes nowhere else.
-        QTest::newRow("enrolled keeps his place")
-            << "1 1" << "1 2|2 1" << "1:0,1 2:1,0" << "1:1" << "" << "1:1 2:0";
+        // Enrolled before: he keeps his place, even beyond the plan, and goes only where he
+        // prefers to be; the place he leaves goes on to the next.
+        QTest::newRow("enrolled moves up, his place goes on")
+            << "1 1" << "1 2|2 1" << "1:0,1 2:1,0" << "1:1" << "" << "1:0 2:1";
         QTest::newRow("enrolled beyond the plan")
             << "1" << "1 2" << "1:0 2:0" << "1:0 2:0" << "" << "1:0";
-        // Enrolled on his second priority, he is never placed on his first: its place goes on.
-        QTest::newRow("enrolled, his preferred place goes to the next")
-            << "1 1" << "1 2|1" << "1:0,1 2:0" << "1:1" << "" << "1:1 2:0";
+        QTest::newRow("enrolled takes his preferred place")
+            << "1 1" << "1 2|1" << "1:0,1 2:0" << "1:1" << "" << "1:0";
+        QTest::newRow("enrolled stays where his preferred place is full")
+            << "1 1" << "2 1|1" << "1:0,1 2:0" << "1:1" << "" << "1:1 2:0";
+        // A chain: he moves up, the one his move frees a place for moves up too.
+        QTest::newRow("a chain of moves")
+            << "1 1 1" << "1|2 1|2 3" << "1:1,0 2:2,1 3:2" << "1:0 2:1" << "" << "1:1 2:2";
+        // A better applicant come later does not take an enrolled place.
+        QTest::newRow("the enrolled keep their places")
+            << "1" << "2 1" << "1:0 2:0" << "1:0" << "" << "1:0";
         QTest::newRow("no places") << "0 2" << "1 2|2 1" << "1:0,1 2:0,1" << "" << "" << "1:1 2:1";
         QTest::newRow("nobody") << "1" << "" << "" << "" << "" << "";
     }
@@ -161,11 +169,16 @@ private slots:
                 PlacementInput now = in;
                 for (int o : seq) {
                     const PlacementResult r = Place(now);
+                    std::set<qint64> moved;
                     for (size_t i = 0; i < now.rows.size(); ++i)
                         if (r.of[i] == Placed::Placed && now.rows[i].competition / 2 == o) {
                             now.rows[i].held = true;
                             now.enrolled.insert(now.rows[i].applicant);
+                            moved.insert(now.rows[i].applicant);
                         }
+                    for (size_t i = 0; i < now.rows.size(); ++i)
+                        if (r.of[i] == Placed::Leaves && moved.count(now.rows[i].applicant))
+                            now.rows[i].held = false;
                 }
                 std::set<qint64> enrolled;
                 for (const PlacementRow &r : now.rows)

@@ -51,6 +51,35 @@ QString pointsOf(qint64 idAb)
                 {idAb});
 }
 
+const QString StaleLists = QStringLiteral("Списки рекомендуемых к зачислению устарели");
+
+// Most lists here are typed by hand to show one rule of the check, not as a build would
+// write them: the question about lists out of date is answered «Отмена» for them, and only
+// counted, unless a test turns this off to see it.
+class KeepTypedLists final : public MessageSink
+{
+public:
+    KeepTypedLists()
+        : m_next(CurrentMessageSink())
+    {
+        SetMessageSink(this);
+    }
+    ~KeepTypedLists() override { SetMessageSink(m_next); }
+    MsgAnswer show(MsgIcon icon, const QString &text, MsgButtons buttons, MsgAnswer defaultButton) override
+    {
+        if (on && text.startsWith(StaleLists)) {
+            ++asked;
+            return MsgAnswer::Cancel;
+        }
+        return m_next->show(icon, text, buttons, defaultButton);
+    }
+    bool on = true;
+    int asked = 0;
+
+private:
+    MessageSink *m_next;
+};
+
 } // namespace
 
 class TestZachList : public QObject
@@ -59,6 +88,7 @@ class TestZachList : public QObject
 
     std::optional<TestDb> m_db;
     std::optional<ScriptedMessages> m_msgs;
+    std::optional<KeepTypedLists> m_typed;
 
     ScriptedMessages &msgs() { return *m_msgs; }
 
@@ -75,11 +105,13 @@ private slots:
     {
         QVERIFY(m_db.emplace().ok());
         m_msgs.emplace();
+        m_typed.emplace();
         QVERIFY(order());
         Hand() = HandOver{};
     }
     void cleanup()
     {
+        m_typed.reset();
         m_msgs.reset();
         m_db.reset();
     }
@@ -111,7 +143,7 @@ private slots:
         QTest::addColumn<bool>("withTests");
         QTest::addColumn<bool>("everyoneEnrolled");
         QTest::addColumn<QString>("warning");
-        QTest::newRow("average, all enrolled") << true << false << true
+        QTest::newRow("average, no applications") << true << true << false
             << "На данное направление подготовки ни одно заявление ни подано. Формирование списка невозможно.";
         QTest::newRow("exams, no tests though applications exist") << false << false << false << NoTestsFill;
         QTest::newRow("exams, no applications") << false << true << false
@@ -143,22 +175,45 @@ private slots:
         QVERIFY(enrolledApplicants().contains(QStringLiteral("9")));
     }
 
-    // Rebuilding takes the old list away first: an applicant this order alone enrolled is a
-    // candidate again, one enrolled by another order keeps the mark and stays out.
-    void rebuildReplacesTheOldList()
+    // Rebuilding keeps the enrolled rows as they are and builds the rest: nobody loses his
+    // enrolment, and an applicant enrolled here is not listed twice.
+    void rebuildKeepsTheEnrolled()
     {
         ready(1);
         ready(2);
+        ready(3);
         QVERIFY(order(2, 5));
         row(1, 1, 1, 1, {}, true);
         row(2, 1, 1, 2, {}, true);
         row(2, 1, 2, 1, {}, true);
-        QVERIFY(run("UPDATE Abit SET Zach=1"));
+        row(3, 1, 1, 3);
+        QVERIFY(run("UPDATE Abit SET Zach=1 WHERE ID IN (1, 2)"));
         const FillResult r = ZachListFill(Db(), 1, ZachMode::AverageScore);
         QCOMPARE(r.outcome, FillResult::Built);
-        QCOMPARE(listOf(), QStringLiteral("1:1"));
-        QCOMPARE(enrolledApplicants(), QStringLiteral("2"));
+        QCOMPARE(r.rows, 1);
+        QCOMPARE(listOf(), QStringLiteral("1:1 2:1 3:1"));
+        QCOMPARE(marked(), QStringLiteral("1 2"));
+        QCOMPARE(enrolledApplicants(), QStringLiteral("1 2"));
         QCOMPARE(listOf(2), QStringLiteral("2:1"));
+    }
+
+    // Clearing a list that enrolled someone names him, and «Отмена», the default, keeps it all.
+    void clearNamesTheEnrolled()
+    {
+        ready(1);
+        ready(2);
+        row(1, 1, 1, 1, {}, true);
+        row(2);
+        QVERIFY(run("UPDATE Abit SET Zach=1 WHERE ID=1"));
+        QVERIFY(!ZachListClear(Db(), 1));
+        QCOMPARE(msgs().texts(), QStringList({"Список рекомендуемых к зачислению будет удален. Зачислены по этому приказу и "
+                                              "потеряют зачисление 1 человек(a) (Фамилия1 И.). Удалить список?"}));
+        QCOMPARE(msgs().shown().first().defaultButton, MsgAnswer::Cancel);
+        QCOMPARE(listOf(), QStringLiteral("1:1 2:1"));
+        msgs().answer(MsgAnswer::Ok);
+        QVERIFY(ZachListClear(Db(), 1));
+        QCOMPARE(listOf(), QString());
+        QCOMPARE(enrolledApplicants(), QString());
     }
 
     void fillExamEveryoneEnrolled()
@@ -425,11 +480,12 @@ private slots:
         QCOMPARE(listOf(), QString());
     }
 
-    // Results entered after the build: the check names the rows whose points differ, and
-    // asks to build anew before any removal question (whose answer a new list would throw
-    // away); declined, the report names them. The list keeps the day it was built.
+    // Results entered after the build: the check names the list out of date with how many
+    // and why, and asks to build it anew before any removal question (whose answer a new
+    // list would throw away); declined, the report names the rows whose points differ.
     void checkResultsChangedAfterTheBuild()
     {
+        m_typed->on = false;
         QVERIFY(test(1, 1));
         ready(1);
         QVERIFY(cert(1, 1, 60));
@@ -447,20 +503,22 @@ private slots:
         CheckResult r = ZachListCheck(Db(), 1, ZachMode::Exams, false);
         QCOMPARE(r.outcome, CheckResult::Reported);
         QCOMPARE(msgs().texts().mid(0, 2),
-                 QStringList({"Результаты вступительных испытаний изменились после формирования списка у 2 человек(a) "
-                              "(Фамилия1 И. — \"Математика\": в списке 60, сейчас 75, Фамилия2 И. — сумма баллов: в списке 70, "
-                              "сейчас 70.4): в списке остались прежние баллы, по ним и пойдет зачисление. Сформировать список заново?",
+                 QStringList({"Списки рекомендуемых к зачислению устарели с их формирования, а распределение мест читает их:\n"
+                              "приказ № 1 — 2 человек(a): изменились баллы или льготы.\n"
+                              "Сформировать эти списки заново? Зачисленные в них останутся зачисленными.",
                               "Оригинал документа об образовании не сдали 1 человек(a) (Фамилия3 И.). Удалить их из списка?"}));
+        QCOMPARE(msgs().shown().first().defaultButton, MsgAnswer::Ok);
         QCOMPARE(r.report.split('\n').value(3),
                  QStringLiteral("Результаты вступительных испытаний изменились после формирования списка у 2 человек(a) "
                                 "(Фамилия1 И., Фамилия2 И.): в списке прежние баллы, пока он не сформирован заново."));
 
-        // Built anew at once, before anything else is asked.
+        // Built anew at once, before anything else is asked, and the check goes on.
         msgs().clear();
         msgs().answer(MsgAnswer::Ok);
+        msgs().answer(MsgAnswer::Cancel);
         r = ZachListCheck(Db(), 1, ZachMode::Exams, false);
-        QCOMPARE(r.outcome, CheckResult::Rebuilt);
-        QCOMPARE(msgs().count(), 2);
+        QCOMPARE(r.outcome, CheckResult::Reported);
+        QCOMPARE(msgs().count(), 3);
         QCOMPARE(examList(), QStringLiteral("1:312:75 2:312:70.4 3:312:80"));
     }
 
@@ -527,13 +585,11 @@ private slots:
                                           "их не зачислить, пока список не сформирован заново.")
                  : fails ? Line4Fail
                          : Line4Pass);
-        QCOMPARE(msgs().count(), fails || missing ? 2 : 1);
+        // A list without a test's results is out of date: the question about such lists
+        // came first, and kept, the list is not asked about again.
+        QCOMPARE(msgs().count(), fails ? 2 : 1);
         if (missing)
-            QCOMPARE(msgs().texts().first(),
-                     QStringLiteral("В списке нет результата вступительного испытания у 1 человек(a) (Фамилия1 И. — \"")
-                         + (points.isEmpty() ? "Математика" : "Иностранный язык")
-                         + QStringLiteral("\"). Список сформирован до изменения вступительных испытаний, и без "
-                                    "результата их не зачислить. Сформировать список заново?"));
+            QCOMPARE(m_typed->asked, 1);
         if (!fails)
             return;
         QCOMPARE(msgs().texts().first(), QStringLiteral("Не прошли вступительные испытания 1 человек(a) (Фамилия1 И.). Удалить их из списка?"));
@@ -611,7 +667,10 @@ private slots:
         QCOMPARE(r.outcome, EnrolResult::Enrolled);
         QCOMPARE(marked(), QStringLiteral("1 3"));
         QCOMPARE(enrolledApplicants(), QStringLiteral("1 3"));
-        QCOMPARE(msgs().shown().at(1).text, QStringList({Line1Pass, Line2Pass, Line3Fail, Line5Pass, EnrolQuestion}).join('\n'));
+        // The question says how many of each kind it enrols.
+        QCOMPARE(msgs().shown().at(1).text, QStringList({Line1Pass, Line2Pass, Line3Fail, Line5Pass,
+                                                         QStringLiteral("Будут зачислены: \"Бюджет субъектов РФ\" — 2."),
+                                                         EnrolQuestion}).join('\n'));
         QCOMPARE(msgs().shown().at(1).defaultButton, MsgAnswer::Yes);
         QCOMPARE(msgs().last(), QStringLiteral("Процесс зачисления данного списка абитуриентов закончен.\n"
                                                "Зачислено абитуриентов: 2.\nВсего зачислено абитуриентов: 2."));

@@ -9,6 +9,7 @@
 #include "common/campaign.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "enrolment/zachlist.h"
 #include "platform/messages.h"
 #include "platform/workbook.h"
 #include "reports/common/reportseams.h"
@@ -336,6 +337,41 @@ bool placeTakenBack(qint64 popular, qint64 pending)
     return line != 0 && run(QStringLiteral("UPDATE Colm SET cmest = cmest - 1 WHERE ID = ?"), {line});
 }
 
+// An enrolled applicant moving up, on paper: in an enrolled order besides those named, a row
+// of one kind is withdrawn (its place freed), and an applicant enrolled on another kind takes
+// that kind for his first choice with a benefit of the best rank; the list built anew takes
+// him for the freed place while his enrolment still stands.
+bool moveUp(const QList<qint64> &besides)
+{
+    QStringList skip;
+    for (qint64 o : besides)
+        skip << QString::number(o);
+    const QString notThese = skip.join(QLatin1Char(','));
+    QSqlQuery q(Db());
+    if (!q.exec(QStringLiteral("SELECT x.idPrz, x.idAb, x.idBudget, r.ID, r.idAb, r.idBudget FROM SpZach x JOIN SpZach r"
+                               " ON r.idPrz = x.idPrz AND r.Abzach <> 0 AND r.idBudget <> x.idBudget AND r.idAb <> x.idAb"
+                               " WHERE x.Abzach <> 0 AND x.idPrz NOT IN (%1) ORDER BY x.idPrz, x.ID, r.ID DESC LIMIT 1")
+                    .arg(notThese))
+        || !q.next())
+        return false;
+    const qint64 order = q.value(0).toLongLong(), mover = q.value(1).toLongLong(), kind = q.value(5).toLongLong();
+    const qint64 row = q.value(3).toLongLong(), withdrawn = q.value(4).toLongLong();
+    const qint64 benefit = firstId(QStringLiteral("SELECT v.ID FROM Priv v JOIN ZachGr g ON g.ID = v.idZachGr"
+                                                  " WHERE g.sort * 100 + v.sort > 0 ORDER BY g.sort * 100 + v.sort LIMIT 1"));
+    const QString direction = QStringLiteral("(SELECT idSpec FROM PrZach WHERE ID = %1)").arg(order);
+    return benefit != 0 && run(QStringLiteral("UPDATE Abit SET Zach = 0 WHERE ID = ?"), {withdrawn})
+           && run(QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach = ?"), {row})
+           && run(QStringLiteral("DELETE FROM SpZach WHERE ID = ?"), {row})
+           && run(QStringLiteral("DELETE FROM PriorSpec WHERE idAb = ? AND idBudget = ? AND idSpec = ") + direction, {withdrawn, kind})
+           && run(QStringLiteral("DELETE FROM PriorSpec WHERE idAb = ? AND idBudget = ? AND idSpec = ") + direction, {mover, kind})
+           && run(QStringLiteral("INSERT INTO PriorSpec (Sort, idSpec, idAb, idBudget, idFO, idStep, idProf) SELECT"
+                                 " (SELECT IFNULL(MIN(Sort), 1) - 1 FROM PriorSpec WHERE idAb = ?), z.idSpec, ?, ?, z.idFO,"
+                                 " z.idStep, z.idProf FROM PrZach z WHERE z.ID = ?"),
+                  {mover, mover, kind, order})
+           && run(QStringLiteral("UPDATE Abit SET idPriv = ? WHERE ID = ?"), {benefit, mover})
+           && ZachListFill(Db(), order, ZachMode::Exams, false).outcome == FillResult::Built;
+}
+
 // Applications made before their profile was chosen, to a direction whose tests are set by
 // profile: two applicants not enrolled, with room on the card for one more.
 const char *const WithoutProfile =
@@ -383,6 +419,7 @@ const char *const RequiredMarks[] = {
     "не сдан оригинал документа об образовании",
     "зачислен(а) в другом конкурсе",
     "проходит по приоритету …",
+    "зачислен(а), переходит: …",
 };
 
 // An exam sheet as the examiners fill it in: tickets drawn, a mark failed, one raised on appeal.
@@ -501,6 +538,10 @@ int main(int argc, char *argv[])
         " ORDER BY z.ID LIMIT 1").arg(order).arg(partTime));
     if (pending == 0 || !orderNotYetEnrolled(pending)) {
         std::fprintf(stderr, "cannot leave an order not yet enrolled\n");
+        return 1;
+    }
+    if (!moveUp({order, partTime, pending})) {
+        std::fprintf(stderr, "cannot move an enrolled applicant up\n");
         return 1;
     }
     if (!placeTakenBack(order, pending) || !applicationsWithoutProfile()) {

@@ -655,7 +655,7 @@ private slots:
             QVERIFY2(marks.value(it.key()) == it.value(),
                      qPrintable(QStringLiteral("%1: %2").arg(it.key()).arg(marks.value(it.key()))));
 
-        // The window greys a row beyond the plan by the same turns.
+        // The window greys every row the enrolment will not take by the same turns.
         const OrderList list = ReadOrderList(1);
         QVERIFY(list.ok);
         const auto key = ReadOrderKey(Db(), 1);
@@ -665,9 +665,8 @@ private slots:
         int seen = 0;
         for (size_t i = 0; i < list.rows.size(); ++i) {
             const QString mark = marks.value(list.rows[i].abitId);
-            const bool beyond = mark.startsWith(QStringLiteral("не прошел(ла) по конкурсу"))
-                                || mark == QStringLiteral("нет мест по виду финансирования")
-                                || mark == QStringLiteral("зачислен(а) сверх плана");
+            const bool beyond = mark != QStringLiteral("зачислен(а)") && mark != QStringLiteral("рекомендован(а)")
+                                && !mark.startsWith(QStringLiteral("зачислен(а), переходит"));
             QVERIFY2(grey[i] == beyond, qPrintable(QStringLiteral("%1: %2").arg(list.rows[i].abitId).arg(mark)));
             ++seen;
         }

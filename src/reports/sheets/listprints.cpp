@@ -141,6 +141,7 @@ QString ListMark(Placed placed, const QString &why, qint64 places)
     case Placed::BeyondPlan:
         return places > 0 ? QStringLiteral("не прошел(ла) по конкурсу") : QStringLiteral("нет мест по виду финансирования");
     case Placed::Elsewhere:
+    case Placed::Leaves:
     case Placed::Skipped: break;
     }
     if (!why.isEmpty())

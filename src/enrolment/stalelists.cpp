@@ -1,0 +1,267 @@
+#include "enrolment/stalelists.h"
+
+#include "db/dbaccess.h"
+#include "db/dbchanges.h"
+#include "enrolment/entrancetests.h"
+#include "enrolment/listbuild.h"
+#include "enrolment/sqlwork.h"
+#include "enrolment/standing.h"
+
+#include <QSqlQuery>
+
+#include <cmath>
+#include <map>
+#include <numeric>
+#include <set>
+#include <unordered_map>
+
+namespace {
+
+// One row as the comparison sees it: the applicant, the kind and what the row holds.
+QString RowKey(ZachMode mode, qint64 idAb, qint64 budget, qint64 sort, double total, const std::vector<QVariant> &zp)
+{
+    QString key = QString::number(idAb) + QLatin1Char('|') + QString::number(budget);
+    if (mode == ZachMode::AverageScore)
+        return key; // its place is its own ID, new with every build
+    key += QLatin1Char('|') + QString::number(sort) + QLatin1Char('|') + QString::number(std::llround(total * 1000));
+    for (const QVariant &v : zp)
+        key += QLatin1Char('|') + (v.isNull() ? QStringLiteral("-") : QString::number(v.toLongLong()));
+    return key;
+}
+
+qint64 ApplicantOf(const QString &key) { return key.section(QLatin1Char('|'), 0, 0).toLongLong(); }
+
+struct Order
+{
+    OrderKey key;
+    QString number;
+    bool built = false;
+};
+
+int Find(std::vector<int> &parent, int i)
+{
+    while (parent[size_t(i)] != i)
+        i = parent[size_t(i)] = parent[size_t(parent[size_t(i)])];
+    return i;
+}
+
+} // namespace
+
+namespace {
+
+// The lists of a year judged, with the groups of lists their applicants join: kept while the
+// file is unchanged, as the check and the enrolment that follows it read them alike.
+struct YearJudged
+{
+    DbChangeStamp stamp;
+    QString connection;
+    int year = 0;
+    ZachMode mode = ZachMode::Exams;
+    std::unordered_map<qint64, int> groupOf; // order -> its group
+    std::vector<std::pair<int, StaleList>> stale; // group, list
+};
+
+bool JudgeYear(QSqlDatabase db, int year, ZachMode mode, YearJudged *judged);
+
+} // namespace
+
+StaleLists ReadStaleLists(QSqlDatabase db, qint64 orderId, ZachMode mode)
+{
+    StaleLists out;
+    const auto mine = ReadOrderKey(db, orderId);
+    if (!mine)
+        return out;
+    static YearJudged kept;
+    const DbChangeStamp stamp = DbChanges(db);
+    if (!(stamp.matches(kept.stamp) && kept.connection == db.connectionName() && kept.year == mine->year && kept.mode == mode)) {
+        YearJudged fresh;
+        if (!JudgeYear(db, mine->year, mode, &fresh))
+            return out;
+        fresh.stamp = stamp;
+        fresh.connection = db.connectionName();
+        kept = std::move(fresh);
+    }
+    const auto group = kept.groupOf.find(orderId);
+    for (const auto &[g, list] : kept.stale)
+        if (group != kept.groupOf.end() && g == group->second)
+            out.lists.push_back(list);
+    out.ok = true;
+    return out;
+}
+
+namespace {
+
+bool JudgeYear(QSqlDatabase db, int year, ZachMode mode, YearJudged *result)
+{
+    result->year = year;
+    result->mode = mode;
+    Work w(db);
+    QSqlQuery q(db);
+    std::vector<Order> orders;
+    if (w.select(q, QStringLiteral("SELECT ID, prikaz, idSpec, idStep, idFO, IFNULL(idProf,0), dZach, dSpis FROM PrZach")))
+        while (q.next())
+            if (const QDate d = DateFromDb(q.value(6)); d.isValid() && d.year() == year) {
+                Order o;
+                o.key = {q.value(0).toLongLong(), q.value(2).toLongLong(), q.value(4).toLongLong(), q.value(3).toLongLong(),
+                         q.value(5).toLongLong(), year};
+                o.number = q.value(1).toString().trimmed();
+                o.built = !q.value(7).isNull();
+                orders.push_back(o);
+            }
+    std::vector<qint64> ids;
+    for (const Order &o : orders)
+        ids.push_back(o.key.orderId);
+    struct Stored
+    {
+        qint64 id, idAb, budget, sort;
+        double total;
+        bool enrolled;
+    };
+    std::unordered_map<qint64, std::vector<Stored>> stored; // by order
+    std::set<qint64> listed;
+    if (w.select(q, QStringLiteral("SELECT idPrz, ID, idAb, IFNULL(idBudget,0), IFNULL(sort,0), IFNULL(Itogo,0), Abzach "
+                                   "FROM SpZach WHERE idPrz") + InIdArray(),
+                 {IdArray(ids)}))
+        while (q.next()) {
+            stored[q.value(0).toLongLong()].push_back({q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(),
+                                                       q.value(4).toLongLong(), q.value(5).toDouble(), DbBool(q.value(6))});
+            listed.insert(q.value(2).toLongLong());
+        }
+    std::unordered_map<qint64, std::map<qint64, QVariant>> points; // row -> discipline -> zp
+    if (mode == ZachMode::Exams
+        && w.select(q, QStringLiteral("SELECT b.IdSpZach, b.IDPredm, b.zp FROM SPZACHBALLS b JOIN SpZach z ON z.ID = b.IdSpZach "
+                                      "WHERE IFNULL(z.Abzach,0)=0 AND z.idPrz") + InIdArray(),
+                    {IdArray(ids)}))
+        while (q.next())
+            points[q.value(0).toLongLong()][q.value(1).toLongLong()] = q.value(2);
+    bool kindsOk = true;
+    const KindOrder kinds = ReadKindOrder(db, &kindsOk);
+    if (!kindsOk)
+        w.fail({-1, QStringLiteral("виды финансирования не прочитаны")});
+    Standing standing;
+    ReadStanding(w, IdArray(listed), kinds, &standing);
+    std::map<qint64, QString> specNames;
+    if (w.select(q, QStringLiteral("SELECT ID, Naim FROM Spec")))
+        while (q.next())
+            specNames[q.value(0).toLongLong()] = q.value(1).toString().trimmed();
+    if (!w.ok())
+        return false;
+
+    // The lists joined through their applicants, as the build would write them and as they are.
+    std::vector<int> parent(orders.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    std::unordered_map<qint64, int> firstOrderOf;
+    auto join = [&](qint64 idAb, int o) {
+        const auto [it, added] = firstOrderOf.emplace(idAb, o);
+        if (!added)
+            parent[size_t(Find(parent, it->second))] = Find(parent, o);
+    };
+    std::vector<StaleList> found(orders.size());
+    // What a build of each list would write, read for them all at once.
+    EntranceTestBook book(db);
+    if (mode == ZachMode::Exams && !book.ok())
+        return false;
+    std::vector<size_t> judged;
+    std::vector<OrderKey> keys;
+    std::vector<std::vector<EntranceTest>> tests;
+    for (size_t i = 0; i < orders.size(); ++i) {
+        const Order &o = orders[i];
+        const auto s = stored.find(o.key.orderId);
+        if (s != stored.end())
+            for (const Stored &r : s->second)
+                join(r.idAb, int(i));
+        if (!o.built && s == stored.end())
+            continue; // no list yet: the enrolment asks about it itself
+        std::vector<EntranceTest> t;
+        if (mode == ZachMode::Exams) {
+            t = book.tests(o.key.spec, o.key.prof, o.key.step, o.key.year);
+            if (t.empty())
+                continue;
+        }
+        judged.push_back(i);
+        keys.push_back(o.key);
+        tests.push_back(std::move(t));
+    }
+    std::vector<BuildPlan> plans;
+    if (!PlanBuilds(w, keys, mode, tests, &plans))
+        return false;
+    for (size_t j = 0; j < judged.size(); ++j) {
+        const size_t i = judged[j];
+        const Order &o = orders[i];
+        const auto s = stored.find(o.key.orderId);
+        const BuildPlan &plan = plans[j];
+        const std::vector<EntranceTest> &orderTests = tests[j];
+        std::map<QString, int> diff;
+        for (const BuildPlan::Row &r : plan.rows) {
+            join(r.idAb, int(i));
+            ++diff[RowKey(mode, r.idAb, r.budget.toLongLong(), r.priority, r.total, r.zp)];
+        }
+        if (s != stored.end())
+            for (const Stored &r : s->second) {
+                if (r.enrolled)
+                    continue;
+                // A row the build would leave out for an enrolment on a priority he prefers
+                // changes nobody's place.
+                if (standing.enrolledAtOrAbove(
+                        r.idAb, standing.preference(r.idAb, o.key.spec, o.key.step, o.key.fo, o.key.prof, r.budget)))
+                    continue;
+                std::vector<QVariant> zp;
+                const auto p = points.find(r.id);
+                for (const EntranceTest &t : orderTests) {
+                    QVariant v;
+                    if (p != points.end())
+                        if (const auto z = p->second.find(t.idPredm); z != p->second.end())
+                            v = z->second;
+                    zp.push_back(v);
+                }
+                --diff[RowKey(mode, r.idAb, r.budget, r.sort, r.total, zp)];
+            }
+        std::map<qint64, std::pair<bool, bool>> people; // applicant -> (the build adds, the list holds)
+        for (const auto &[key, n] : diff)
+            if (n != 0) {
+                auto &p = people[ApplicantOf(key)];
+                (n > 0 ? p.first : p.second) = true;
+            }
+        if (people.empty())
+            continue;
+        StaleList &l = found[i];
+        l.order = o.key.orderId;
+        l.number = o.number;
+        l.direction = specNames.count(o.key.spec) ? specNames.at(o.key.spec) : QString();
+        l.applicants = int(people.size());
+        bool added = false, gone = false, changed = false;
+        for (const auto &[idAb, p] : people) {
+            changed = changed || (p.first && p.second);
+            added = added || (p.first && !p.second);
+            gone = gone || (!p.first && p.second);
+        }
+        if (changed)
+            l.why << QStringLiteral("изменились баллы или льготы");
+        if (added)
+            l.why << QStringLiteral("появились новые заявления или прошедшие испытания");
+        if (gone)
+            l.why << QStringLiteral("в списке есть те, кого список теперь не включил бы");
+    }
+    for (size_t i = 0; i < orders.size(); ++i) {
+        result->groupOf[orders[i].key.orderId] = Find(parent, int(i));
+        if (found[i].order != 0)
+            result->stale.push_back({Find(parent, int(i)), found[i]});
+    }
+    return true;
+}
+
+} // namespace
+
+QString StaleQuestion(const StaleLists &stale)
+{
+    if (stale.lists.empty())
+        return {};
+    QStringList lists;
+    for (const StaleList &l : stale.lists)
+        lists << QStringLiteral("приказ № ") + l.number + (l.direction.isEmpty() ? QString() : QStringLiteral(" (") + l.direction + QLatin1Char(')'))
+                + QStringLiteral(" — ") + QString::number(l.applicants) + QStringLiteral(" человек(a): ")
+                + l.why.join(QStringLiteral(", "));
+    return QStringLiteral("Списки рекомендуемых к зачислению устарели с их формирования, а распределение мест читает их:\n")
+        + lists.join(QStringLiteral(";\n"))
+        + QStringLiteral(".\nСформировать эти списки заново? Зачисленные в них останутся зачисленными.");
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "enrolment/ranking.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// Lists out of date: what a list holds besides its enrolled rows differs from what a build
+// would write now (a result, a test, an application or a benefit changed since, or an
+// enrolment that kept an applicant out of it is gone). Compared, not dated: most changes
+// come on the day of the build. The placement reads the lists, so the check and the
+// enrolment of an order name those that can change its placement: the lists of the year
+// joined to it through their applicants.
+struct StaleList
+{
+    qint64 order = 0;
+    QString number, direction;
+    int applicants = 0;
+    QStringList why;
+};
+
+struct StaleLists
+{
+    bool ok = false;
+    std::vector<StaleList> lists;
+};
+
+StaleLists ReadStaleLists(QSqlDatabase db, qint64 orderId, ZachMode mode);
+
+// The question of the check and of the enrolment, "" when every list is current.
+QString StaleQuestion(const StaleLists &stale);

@@ -1,0 +1,84 @@
+#include "enrolment/standing.h"
+
+#include "db/dbaccess.h"
+#include "enrolment/sqlwork.h"
+
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <tuple>
+
+qint64 Standing::preference(qint64 idAb, qint64 spec, qint64 step, qint64 fo, qint64 prof, qint64 budget) const
+{
+    const auto it = applications.find(idAb);
+    if (it == applications.end())
+        return NoPreference;
+    for (size_t i = 0; i < it->second.size(); ++i) {
+        const Applied &a = it->second[i];
+        if (a.spec == spec && a.step == step && a.fo == fo && a.prof == prof && a.budget == budget)
+            return qint64(i);
+    }
+    return NoPreference;
+}
+
+bool Standing::enrolledAtOrAbove(qint64 idAb, qint64 pref, qint64 except) const
+{
+    const auto it = enrolments.find(idAb);
+    if (it == enrolments.end())
+        return marked.count(idAb) > 0;
+    return std::any_of(it->second.begin(), it->second.end(), [&](const Enrolment &e) {
+        return e.order != except && (e.preference == NoPreference || e.preference <= pref);
+    });
+}
+
+bool ReadStanding(Work &w, const QString &applicants, const KindOrder &kinds, Standing *s)
+{
+    struct Row
+    {
+        Standing::Applied a;
+        bool noSort = false;
+        qint64 sort = 0, place = 0, id = 0;
+    };
+    std::unordered_map<qint64, std::vector<Row>> rows;
+    QSqlQuery q(w.db());
+    if (w.select(q, QStringLiteral("SELECT idAb, idSpec, idStep, idFO, IFNULL(idProf,0), IFNULL(idBudget,0), Sort, ID "
+                                   "FROM PriorSpec WHERE idAb") + InIdArray(),
+                 {applicants}))
+        while (q.next()) {
+            Row r;
+            r.a = {q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(), q.value(4).toLongLong(),
+                   q.value(5).toLongLong(), 0};
+            r.noSort = q.value(6).isNull();
+            r.sort = q.value(6).toLongLong();
+            r.place = kinds.of(r.a.budget);
+            r.id = q.value(7).toLongLong();
+            rows[q.value(0).toLongLong()].push_back(r);
+        }
+    for (auto &[idAb, list] : rows) {
+        std::sort(list.begin(), list.end(), [](const Row &x, const Row &z) {
+            return std::tie(x.noSort, x.sort, x.place, x.a.budget, x.id) < std::tie(z.noSort, z.sort, z.place, z.a.budget, z.id);
+        });
+        std::vector<Standing::Applied> &out = s->applications[idAb];
+        int priority = 0;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (i == 0 || list[i].noSort != list[i - 1].noSort || list[i].sort != list[i - 1].sort)
+                ++priority;
+            list[i].a.priority = priority;
+            out.push_back(list[i].a);
+        }
+    }
+    if (w.select(q, QStringLiteral("SELECT z.idAb, z.idPrz, z.ID, IFNULL(z.idBudget,0), p.idSpec, p.idStep, p.idFO, "
+                                   "IFNULL(p.idProf,0) FROM SpZach z JOIN PrZach p ON p.ID = z.idPrz "
+                                   "WHERE z.Abzach<>0 AND z.idAb") + InIdArray(),
+                 {applicants}))
+        while (q.next()) {
+            const qint64 idAb = q.value(0).toLongLong(), budget = q.value(3).toLongLong();
+            s->enrolments[idAb].push_back({q.value(1).toLongLong(), q.value(2).toLongLong(), budget,
+                                           s->preference(idAb, q.value(4).toLongLong(), q.value(5).toLongLong(),
+                                                         q.value(6).toLongLong(), q.value(7).toLongLong(), budget)});
+        }
+    if (w.select(q, QStringLiteral("SELECT ID FROM Abit WHERE Zach<>0 AND ID") + InIdArray(), {applicants}))
+        while (q.next())
+            s->marked.insert(q.value(0).toLongLong());
+    return w.ok();
+}

@@ -1,0 +1,296 @@
+#include "campaignfixture.h"
+#include "common/scriptedmessages.h"
+#include "enrolment/zachlist.h"
+#include "base/globals.h"
+
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+
+using namespace Campaign;
+
+// Generated histories of a campaign: four orders with two kinds each, a couple of hundred
+// applicants with up to three applications; lists built, results raised and lowered, a test
+// and applications added, applications withdrawn, enrolled rows deleted, lists rebuilt and
+// orders enrolled in random order, every question answered by its default. Held to what the
+// enrolment promises over time: nobody loses an enrolment without a question that names
+// him; changes made before the first enrolment do not change its result; and a last pass
+// over the orders leaves the enrolment stable over the final data, save where the check
+// names the enrolled that stand in the way.
+class TestEnrolHistory : public QObject
+{
+    Q_OBJECT
+
+    static constexpr qint64 Specs[] = {1, 5, 6, 7}; // order i + 1 enrols Specs[i]
+    static constexpr int Orders = 4;
+    static constexpr int People = 200;
+
+    std::optional<TestDb> m_db;
+    std::optional<ScriptedMessages> m_msgs;
+
+    // (order, applicant, kind) of every enrolled row.
+    static std::set<std::tuple<qint64, qint64, qint64>> enrolled()
+    {
+        std::set<std::tuple<qint64, qint64, qint64>> out;
+        QSqlQuery q(Db());
+        q.exec(QStringLiteral("SELECT idPrz, idAb, IFNULL(idBudget,0) FROM SpZach WHERE Abzach<>0"));
+        while (q.next())
+            out.insert({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong()});
+        return out;
+    }
+    static std::set<qint64> enrolledPeople()
+    {
+        std::set<qint64> out;
+        for (const auto &[o, a, k] : enrolled())
+            out.insert(a);
+        return out;
+    }
+    static QString text(const std::set<std::tuple<qint64, qint64, qint64>> &rows)
+    {
+        QStringList out;
+        for (const auto &[o, a, k] : rows)
+            out << QStringLiteral("%1:%2:%3").arg(o).arg(a).arg(k);
+        return out.join(' ');
+    }
+    static QString nameOf(qint64 id) { return QStringLiteral("Фамилия%1 ").arg(id); }
+
+    void setUp(QRandomGenerator &rnd)
+    {
+        QVERIFY(run("INSERT INTO Spec (ID, Naim) VALUES (1, 'Биология'), (5, 'Химия'), (6, 'Физика'), (7, 'История')"));
+        for (int o = 0; o < Orders; ++o) {
+            QVERIFY(order(o + 1, Specs[o]));
+            QVERIFY(test(1, 1, {}, 2026, Specs[o]));
+            for (qint64 kind : {1, 2})
+                QVERIFY(plan(kind, rnd.bounded(3, 12), Specs[o]));
+        }
+        std::vector<int> scores(People * 2);
+        std::iota(scores.begin(), scores.end(), 40);
+        std::shuffle(scores.begin(), scores.end(), std::mt19937(rnd.generate()));
+        for (qint64 id = 1; id <= People; ++id) {
+            QVERIFY(abit(id));
+            QVERIFY(doc(id));
+            QVERIFY(cert(id, 1, scores[size_t(id)]));
+            if (rnd.bounded(10) < 8)
+                QVERIFY(cert(id, 4, 1)); // the pass/fail test, should a direction add it
+            std::set<std::pair<qint64, qint64>> chosen;
+            const int n = rnd.bounded(1, 4);
+            while (int(chosen.size()) < n)
+                chosen.insert({Specs[rnd.bounded(Orders)], rnd.bounded(1, 3)});
+            std::vector<std::pair<qint64, qint64>> apps(chosen.begin(), chosen.end());
+            std::shuffle(apps.begin(), apps.end(), std::mt19937(rnd.generate()));
+            int priority = 0;
+            for (const auto &[spec, kind] : apps)
+                QVERIFY(app(id, kind, spec, 0, ++priority));
+        }
+        m_unused = std::vector<int>(scores.begin() + People + 1, scores.end());
+    }
+    std::vector<int> m_unused; // scores nobody has: every ranking is strict
+
+    enum Step { Build, Score, Test, Apply, Withdraw, DeleteEnrolled, Enrol };
+
+    // One step; a deletion of an enrolled row is the office's own act, asked for in its window.
+    void step(QRandomGenerator &rnd, Step s)
+    {
+        const qint64 id = rnd.bounded(1, People + 1);
+        const qint64 order = rnd.bounded(1, Orders + 1);
+        switch (s) {
+        case Build:
+            ZachListFill(Db(), order, ZachMode::Exams, false);
+            break;
+        case Score: {
+            const size_t at = size_t(rnd.bounded(int(m_unused.size())));
+            QSqlQuery q(Db());
+            q.prepare(QStringLiteral("SELECT zpoint FROM Svid WHERE idAb=? AND idPredm=1"));
+            q.addBindValue(id);
+            QVERIFY(q.exec() && q.next());
+            const int old = q.value(0).toInt();
+            QVERIFY(run("UPDATE Svid SET zpoint=? WHERE idAb=? AND idPredm=1", {m_unused[at], id}));
+            m_unused[at] = old;
+            break;
+        }
+        case Test:
+            if (rows(QStringLiteral("SELECT COUNT(*) FROM SpPr WHERE idPredm=4 AND idSpec=?"), {Specs[order - 1]}) == u"0")
+                QVERIFY(test(4, 2, {}, 2026, Specs[order - 1]));
+            break;
+        case Apply:
+            if (rows(QStringLiteral("SELECT COUNT(*) FROM PriorSpec WHERE idAb=? AND idSpec=?"), {id, Specs[order - 1]}) == u"0")
+                QVERIFY(app(id, rnd.bounded(1, 3), Specs[order - 1], 0,
+                            rows(QStringLiteral("SELECT IFNULL(MAX(Sort),0)+1 FROM PriorSpec WHERE idAb=?"), {id}).toInt()));
+            break;
+        case Withdraw:
+            QVERIFY(run("DELETE FROM PriorSpec WHERE ID=(SELECT MIN(ID) FROM PriorSpec WHERE idAb=?)", {id}));
+            break;
+        case DeleteEnrolled: {
+            const QString row = rows(QStringLiteral("SELECT MIN(ID) FROM SpZach WHERE Abzach<>0 AND idPrz=?"), {order});
+            if (row != u"-") {
+                QVERIFY(run("UPDATE Abit SET Zach=0 WHERE ID=(SELECT idAb FROM SpZach WHERE ID=?)", {row}));
+                QVERIFY(run("DELETE FROM SPZACHBALLS WHERE IdSpZach=?", {row}));
+                QVERIFY(run("DELETE FROM SpZach WHERE ID=?", {row}));
+            }
+            break;
+        }
+        case Enrol:
+            ZachListEnrol(Db(), order, ZachMode::Exams);
+            break;
+        }
+    }
+
+    // Nobody enrolled before the step and not after it unless a message of the step named him.
+    void checkNobodyLost(const std::set<qint64> &before, const QString &what)
+    {
+        const std::set<qint64> after = enrolledPeople();
+        const QString said = m_msgs->texts().join('\n');
+        for (qint64 a : before)
+            if (!after.count(a))
+                QVERIFY2(said.contains(nameOf(a)), qPrintable(what + QStringLiteral(": applicant %1 lost his enrolment unnamed").arg(a)));
+    }
+
+    void enrolAll(QRandomGenerator &rnd)
+    {
+        std::vector<qint64> seq{1, 2, 3, 4};
+        std::shuffle(seq.begin(), seq.end(), std::mt19937(rnd.generate()));
+        for (qint64 o : seq) {
+            const std::set<qint64> before = enrolledPeople();
+            m_msgs->clear();
+            ZachListEnrol(Db(), o, ZachMode::Exams);
+            checkNobodyLost(before, QStringLiteral("enrolment of %1").arg(o));
+        }
+    }
+
+    // Stable over the final data: nobody eligible prefers a competition with a free place or
+    // one holding an applicant of fewer points, unless the check named that applicant.
+    void checkStable(const QString &named, const QString &history)
+    {
+        std::map<qint64, int> score;
+        std::set<qint64> passFail;
+        QSqlQuery q(Db());
+        q.exec(QStringLiteral("SELECT idAb, idPredm, zpoint FROM Svid"));
+        while (q.next())
+            if (q.value(1).toLongLong() == 1)
+                score[q.value(0).toLongLong()] = q.value(2).toInt();
+            else if (q.value(2).toInt() != 0)
+                passFail.insert(q.value(0).toLongLong());
+        std::set<qint64> withTest4;
+        q.exec(QStringLiteral("SELECT idSpec FROM SpPr WHERE idPredm=4"));
+        while (q.next())
+            withTest4.insert(q.value(0).toLongLong());
+        std::map<std::pair<qint64, qint64>, qint64> places;
+        q.exec(QStringLiteral("SELECT idSpec, idBudget, SUM(cmest) FROM Colm GROUP BY 1, 2"));
+        while (q.next())
+            places[{q.value(0).toLongLong(), q.value(1).toLongLong()}] = q.value(2).toLongLong();
+        std::map<qint64, std::vector<std::pair<qint64, qint64>>> prefs; // in his order
+        q.exec(QStringLiteral("SELECT idAb, idSpec, idBudget FROM PriorSpec ORDER BY idAb, Sort"));
+        while (q.next())
+            prefs[q.value(0).toLongLong()].push_back({q.value(1).toLongLong(), q.value(2).toLongLong()});
+        std::map<std::pair<qint64, qint64>, std::vector<qint64>> holds;
+        std::map<qint64, std::pair<qint64, qint64>> at;
+        for (const auto &[o, a, k] : enrolled()) {
+            holds[{Specs[o - 1], k}].push_back(a);
+            QVERIFY2(!at.count(a), qPrintable(history + QStringLiteral(": applicant %1 enrolled twice").arg(a)));
+            at[a] = {Specs[o - 1], k};
+        }
+        for (const auto &[a, list] : prefs) {
+            const bool enrolledHere = at.count(a);
+            const auto mine = enrolledHere ? std::find(list.begin(), list.end(), at[a]) : list.end();
+            if (enrolledHere && mine == list.end())
+                continue; // his enrolled application withdrawn: it stands where it is
+            for (auto c = list.begin(); c != mine; ++c) {
+                if (score[a] < 55 || (withTest4.count(c->first) && !passFail.count(a)))
+                    continue;
+                const std::vector<qint64> &h = holds[*c];
+                const QString where = history + QStringLiteral(": applicant %1 (%2 points) kept out of %3.%4")
+                                                    .arg(a).arg(score[a]).arg(c->first).arg(c->second);
+                QVERIFY2(qint64(h.size()) >= places[*c], qPrintable(where + QStringLiteral(" with a free place")));
+                for (qint64 b : h)
+                    if (score[b] < score[a])
+                        QVERIFY2(named.contains(nameOf(b)) || named.contains(QStringLiteral(" и еще ")),
+                                 qPrintable(where + QStringLiteral(", held by %1 (%2 points), not named").arg(b).arg(score[b])));
+            }
+        }
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_db.emplace().ok());
+        QVERIFY(run("PRAGMA synchronous=OFF")); // a history commits often: no waiting on the disk
+        m_msgs.emplace();
+        Hand() = HandOver{};
+    }
+    void cleanup()
+    {
+        m_msgs.reset();
+        m_db.reset();
+    }
+
+    void histories_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<bool>("changesFirst");
+        for (quint32 seed = 1; seed <= 8; ++seed) {
+            QTest::newRow(qPrintable(QStringLiteral("changes first, seed %1").arg(seed))) << seed << true;
+            QTest::newRow(qPrintable(QStringLiteral("interleaved, seed %1").arg(seed))) << seed << false;
+        }
+    }
+    void histories()
+    {
+        QFETCH(quint32, seed);
+        QFETCH(bool, changesFirst);
+        QRandomGenerator rnd(seed);
+        setUp(rnd);
+        for (qint64 o = 1; o <= Orders; ++o)
+            QCOMPARE(ZachListFill(Db(), o, ZachMode::Exams, false).outcome, FillResult::Built);
+        const QString history = QStringLiteral("seed %1").arg(seed);
+        const int steps = 40;
+        for (int i = 0; i < steps; ++i) {
+            const Step s = changesFirst ? Step(rnd.bounded(int(DeleteEnrolled))) : Step(rnd.bounded(int(Enrol) + 1));
+            const std::set<qint64> before = enrolledPeople();
+            m_msgs->clear();
+            step(rnd, s);
+            if (s != DeleteEnrolled)
+                checkNobodyLost(before, history + QStringLiteral(", step %1 (%2)").arg(i).arg(int(s)));
+        }
+        enrolAll(rnd);
+        if (changesFirst) {
+            // The same final data with every list built after the last change, enrolled afresh.
+            const auto got = enrolled();
+            QVERIFY(run("DELETE FROM SPZACHBALLS"));
+            QVERIFY(run("DELETE FROM SpZach"));
+            QVERIFY(run("UPDATE Abit SET Zach=0"));
+            QVERIFY(run("UPDATE PrZach SET dSpis=NULL"));
+            for (qint64 o = 1; o <= Orders; ++o)
+                ZachListFill(Db(), o, ZachMode::Exams, false);
+            for (qint64 o = 1; o <= Orders; ++o)
+                ZachListEnrol(Db(), o, ZachMode::Exams);
+            QCOMPARE(text(got), text(enrolled()));
+            return;
+        }
+        // A last pass: each order enrolled again, until nothing changes.
+        QString named;
+        for (int pass = 0; pass < 3; ++pass) {
+            const auto was = enrolled();
+            named.clear();
+            for (qint64 o = 1; o <= Orders; ++o) {
+                const std::set<qint64> before = enrolledPeople();
+                m_msgs->clear();
+                ZachListEnrol(Db(), o, ZachMode::Exams);
+                checkNobodyLost(before, history + QStringLiteral(", last pass"));
+                for (const QString &t : m_msgs->texts())
+                    for (const QString &line : t.split('\n'))
+                        if (line.startsWith(QStringLiteral("Зачисление остается в силе")))
+                            named += line + '\n';
+            }
+            if (enrolled() == was)
+                break;
+        }
+        checkStable(named, history);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEnrolHistory)
+#include "tst_enrolhistory.moc"
