@@ -3,12 +3,17 @@
 // names, one transaction with its progress shown) and, on an identical copy, the same rows by
 // plain set-based DELETE statements in one transaction. The applicants chosen have had their
 // applications, certificates, languages, results and list rows removed first (not timed), so
-// that the window deletes them all. Prints both per size and the worst ratio.
+// that the window deletes them all. Then one applicant who has documents, applications,
+// results, certificates, languages and rows in an order's list is deleted as a clerk does it:
+// his rows on the applicants window's tabs, his rows of the order's list, then himself, each
+// step one command, against the same rows deleted by plain DELETE statements, one transaction
+// a step. Prints both per size and the worst ratios.
 #include "common/campaign.h"
 #include "common/rawsql.h"
 #include "common/timing.h"
 #include "db/database.h"
 #include "db/dbcreate.h"
+#include "documents/docheader.h"
 #include "lists/rowdelete.h"
 #include "platform/messages.h"
 #include "base/sprkinds.h"
@@ -144,6 +149,123 @@ bool measure(int applicants, double &best, double &bestRaw)
     return true;
 }
 
+// One applicant with something in every table that holds his rows (the fewest rows first).
+qint64 fullApplicant()
+{
+    QSqlQuery q(Db());
+    q.exec(QStringLiteral("SELECT a.ID FROM Abit a WHERE EXISTS (SELECT 1 FROM SpZach z WHERE z.idAb=a.ID)"
+                          " AND EXISTS (SELECT 1 FROM Exam e WHERE e.idAb=a.ID) AND EXISTS (SELECT 1 FROM SdDoc d WHERE d.idAb=a.ID)"
+                          " AND EXISTS (SELECT 1 FROM PriorSpec p WHERE p.idAb=a.ID) ORDER BY a.ID LIMIT 1"));
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+QList<qint64> rowsOf(const QString &table, qint64 applicant)
+{
+    QList<qint64> out;
+    QSqlQuery q(Db());
+    q.prepare(QStringLiteral("SELECT ID FROM %1 WHERE idAb=? ORDER BY ID").arg(table));
+    q.addBindValue(applicant);
+    q.exec();
+    while (q.next())
+        out << q.value(0).toLongLong();
+    return out;
+}
+
+QList<ShownRow> allSelected(const QList<qint64> &ids)
+{
+    QList<ShownRow> rows;
+    for (qint64 id : ids)
+        rows.append({id, QString::number(id), true});
+    return rows;
+}
+
+// The clerk's steps on the program's working connection; false when one did not delete
+// what it should.
+bool oneByProgram(const QString &path, qint64 applicant, double &ms)
+{
+    if (!DbCreate(path))
+        return false;
+    const struct
+    {
+        int kind;
+        const char *table;
+    } tabs[] = {{KindPriorSpec, "PriorSpec"}, {KindExam, "Exam"}, {KindSvid, "Svid"}, {KindYazAb, "YazAb"}};
+    QList<QList<qint64>> tabRows;
+    for (const auto &t : tabs)
+        tabRows << rowsOf(QLatin1String(t.table), applicant);
+    const QList<qint64> listRows = rowsOf(QStringLiteral("SpZach"), applicant);
+    QElapsedTimer t;
+    t.start();
+    bool ok = DeleteDocRows(KindPrZach, listRows) == int(listRows.size());
+    for (size_t i = 0; ok && i < std::size(tabs); ++i)
+        ok = tabRows[qsizetype(i)].isEmpty()
+             || SprDelRows(KindAbitList, tabs[i].kind, allSelected(tabRows[qsizetype(i)])).deleted == tabRows[qsizetype(i)].size();
+    ok = ok && SprDelRows(KindAbitList, 0, allSelected({applicant})).deleted == 1;
+    ms = t.nsecsElapsed() / 1e6;
+    DbClose();
+    return ok;
+}
+
+double oneRaw(const QString &path, qint64 applicant)
+{
+    sqlite3 *db = RawOpen(path, RawConnection::ProgramSettings);
+    if (!db)
+        return -1;
+    const QString a = QString::number(applicant);
+    QElapsedTimer t;
+    t.start();
+    const bool ok = runAll(db, QStringLiteral("BEGIN; DELETE FROM SPZACHBALLS WHERE IdSpZach IN (SELECT ID FROM SpZach WHERE idAb=%1);"
+                                              " DELETE FROM SpZach WHERE idAb=%1; COMMIT;"
+                                              " BEGIN; DELETE FROM PriorSpec WHERE idAb=%1; COMMIT;"
+                                              " BEGIN; DELETE FROM Exam WHERE idAb=%1; COMMIT;"
+                                              " BEGIN; DELETE FROM Svid WHERE idAb=%1; COMMIT;"
+                                              " BEGIN; DELETE FROM YazAb WHERE idAb=%1; COMMIT;"
+                                              " BEGIN; DELETE FROM SdDoc WHERE idAb=%1; DELETE FROM Abit WHERE ID=%1;"
+                                              " DELETE FROM PADEG WHERE idab=%1; COMMIT")
+                                   .arg(a));
+    const double ms = t.nsecsElapsed() / 1e6;
+    sqlite3_close(db);
+    return ok ? ms : -1;
+}
+
+// One applicant deleted with everything of his, best of three on fresh copies; the ratio, or
+// a negative number on a failure.
+double measureOne(int applicants)
+{
+    const QString campaign = CampaignFile(applicants);
+    if (campaign.isEmpty() || !DbCreate(campaign))
+        return -1;
+    const qint64 applicant = fullApplicant();
+    DbClose();
+    if (applicant <= 0)
+        return -1;
+    QTemporaryDir dir;
+    double best = 1e300, bestRaw = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        const QString a = dir.filePath(QStringLiteral("one.db")), b = dir.filePath(QStringLiteral("oneraw.db"));
+        QFile::remove(a);
+        QFile::remove(b);
+        if (!QFile::copy(campaign, a) || !QFile::copy(campaign, b))
+            return -1;
+        // The raw side's file is opened once as the program opens it, as the program's is.
+        if (!DbCreate(b))
+            return -1;
+        DbClose();
+        double ms = 0;
+        if (!oneByProgram(a, applicant, ms))
+            return -1;
+        const double r = oneRaw(b, applicant);
+        if (r < 0)
+            return -1;
+        best = std::min(best, ms);
+        bestRaw = std::min(bestRaw, r);
+    }
+    std::printf("%10d applicants, one applicant with all his rows: program %8.1f ms, raw DELETE %8.1f ms, %.2fx\n",
+                applicants, best, bestRaw, best / bestRaw);
+    std::fflush(stdout);
+    return best / bestRaw;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -151,14 +273,21 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     AnswerYes yes;
     SetMessageSink(&yes);
-    double worst = 0;
+    double worst = 0, worstOne = 0;
     for (int n : BenchSizes(argc, argv)) {
         double best = 0, bestRaw = 0;
         if (!measure(n, best, bestRaw))
             return 1;
         worst = std::max(worst, best / bestRaw);
+        const double one = measureOne(n);
+        if (one < 0) {
+            std::fprintf(stderr, "deleting one applicant failed\n");
+            return 1;
+        }
+        worstOne = std::max(worstOne, one);
     }
     SetMessageSink(nullptr);
-    std::printf("ratio %.2f (goal <= 2)\n", worst);
+    std::printf("a tenth of the applicants: ratio %.2f (goal <= 2)\n", worst);
+    std::printf("ratio %.2f (goal <= 3)\n", worstOne);
     return 0;
 }

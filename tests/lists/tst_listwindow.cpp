@@ -404,10 +404,10 @@ private slots:
         QTest::addColumn<int>("direction"); // filter item index (0 "<ВСЕ>")
         QTest::addColumn<int>("sex");       // 0 "<ВСЕ>", 1 male, 2 female
         QTest::addColumn<QStringList>("regNs");
-        QTest::newRow("all") << 0 << 0 << QStringList{"10", "11", "12", "9"};
+        QTest::newRow("all") << 0 << 0 << QStringList{"9", "10", "11", "12"};
         QTest::newRow("female") << 0 << 2 << QStringList{"10", "11"};
         QTest::newRow("male, a missing mark not") << 0 << 1 << QStringList{"9"};
-        QTest::newRow("direction 1, listed once") << 1 << 0 << QStringList{"10", "9"};
+        QTest::newRow("direction 1, listed once") << 1 << 0 << QStringList{"9", "10"};
         QTest::newRow("direction 1 female") << 1 << 2 << QStringList{"10"};
         QTest::newRow("direction 2 male") << 2 << 1 << QStringList{"9"};
         QTest::newRow("direction 3, none") << 3 << 0 << QStringList{};
@@ -638,7 +638,7 @@ private slots:
         QCOMPARE(column(w->detailModel(), 1), (QStringList{"Экономика - 080100  1 курс", "Юриспруденция  1 курс"}));
         // While the applications are shown the main list does not sort either.
         emit w->mainList()->header()->sectionClicked(1);
-        QCOMPARE(column(w->mainModel(), 1), (QStringList{"10", "11", "12", "9"}));
+        QCOMPARE(column(w->mainModel(), 1), (QStringList{"9", "10", "11", "12"}));
         // The next tab sorts by the header at the same place.
         w->tab(4)->click();
         QCOMPARE(w->sortColumn(true), 3);
@@ -681,7 +681,7 @@ private slots:
         QCOMPARE(column(v->mainModel(), 1), (QStringList{"9", "10"}));
         // Dates across years.
         frmSprav *a = open(0);
-        QCOMPARE(column(a->mainModel(), 1), (QStringList{"10", "11", "12", "9"})); // registration numbers as text
+        QCOMPARE(column(a->mainModel(), 1), (QStringList{"9", "10", "11", "12"})); // registration numbers by value
         emit a->mainList()->header()->sectionClicked(9);                           // "Дата рождения"
         QCOMPARE(column(a->mainModel(), 9), (QStringList{" ", "15.01.2005", "01.02.2006", "03.03.2006"}));
         emit a->mainList()->header()->sectionClicked(9);
@@ -948,7 +948,7 @@ private slots:
         frmSprav *w = open(kind);
         QTreeView *list = w->mainList();
         if (kind == 0) {
-            w->selectOnly(list, list->model()->rowCount() - 1); // applicant 1, "9"
+            w->selectOnly(list, 0);                             // applicant 1, "9"
             w->selectOnly(w->detailList(), 1);                  // his passport
         } else {
             w->selectOnly(list, list->model()->rowCount() - 1);
@@ -1447,7 +1447,7 @@ private slots:
         QVERIFY(a);
         QTreeView *list = a->mainList();
         clickRow(list, 3);
-        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 2. Всего строк: 4. "));
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 3. Всего строк: 4. "));
         // The refusal's box takes the focus and gives it back.
         QWidget box;
         m_msgs->answer(MsgAnswer::Yes);
@@ -1474,13 +1474,15 @@ private slots:
         QCOMPARE(CurrentStatusText(), QStringLiteral("Удалено строк: 1"));
         m_msgs->whenShown(nullptr);
 
-        // Петрова is second by registration number, third by surname.
+        // Петрова is third by registration number and by surname, second by surname backwards.
         clickRow(list, 3);
-        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 2. Всего строк: 4. "));
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 3. Всего строк: 4. "));
         QHeaderView *header = list->header();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 5, 5));
         QCOMPARE(a->mainModel()->rowOfId(3), 2);
-        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 3. Всего строк: 4. "));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 5, 5));
+        QCOMPARE(a->mainModel()->rowOfId(3), 1);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 2. Всего строк: 4. "));
     }
 
     // A list window closed: the window that becomes active does not show its rows' count.
