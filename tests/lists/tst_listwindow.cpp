@@ -2,6 +2,7 @@
 #include "app/wiring.h"
 #include "base/globals.h"
 #include "base/sprkinds.h"
+#include "common/keyboard.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
 #include "common/testdb.h"
@@ -1434,6 +1435,38 @@ private slots:
         a->button("keyUp")->trigger();
         QCOMPARE(priorities(), QStringLiteral("10:1 11:3 12:2 13:4"));
         QCOMPARE(a->selectedId(a->detailList()), 12);
+    }
+
+    // A long campaign's applicants window reads its first page alone; the status line counts
+    // every row, typing finds a surname further down, a header sorts the whole list.
+    void longListShowsItsFirstPageAtOnce()
+    {
+        QVERIFY(run("WITH RECURSIVE n(i) AS (SELECT 13 UNION ALL SELECT i + 1 FROM n WHERE i < 312)"
+                    " INSERT INTO Abit (ID, RegN, Fam, pol) SELECT 100 + i, CAST(i AS TEXT), 'Фам' || CAST(1000 - i AS TEXT),"
+                    " i % 2 FROM n"));
+        frmSprav *w = open(0);
+        ListModel *m = w->mainModel();
+        QTreeView *list = w->mainList();
+        QCOMPARE(m->rows(), 304);
+        QVERIFY(!m->whole());
+        QCOMPARE(m->rowsRead(), m->pageRows());
+        clickRow(list, 1);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 1. Всего строк: 304. "));
+        list->setFocus();
+        TypeLikeAKeyboard(QStringLiteral("Фам750"));
+        QCOMPARE(m->cell(list->currentIndex().row(), 1), QStringLiteral("250"));
+        QCOMPARE(list->currentIndex().row(), 241);
+        QTest::keyClick(list, Qt::Key_End);
+        QCOMPARE(m->cell(list->currentIndex().row(), 1), QStringLiteral("312"));
+        QVERIFY(!m->whole()); // pages alone were read
+        emit list->header()->sectionClicked(2);
+        QVERIFY(m->whole());
+        QCOMPARE(m->cell(0, 2), QStringLiteral("Иванов"));
+        QCOMPARE(m->cell(4, 2), QStringLiteral("Фам688"));
+        QCOMPARE(m->rows(), 304);
+        w->Ref();
+        QCOMPARE(m->rows(), 304);
+        QCOMPARE(m->cell(303, 2), QStringLiteral("Фам987"));
     }
 
     // The count deleted stays on the status line while the focus comes back to the list,
