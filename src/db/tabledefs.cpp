@@ -127,6 +127,9 @@ std::vector<LinkIndex> LinkIndexes()
     // the enrolled rows alone, so that the question does not read every list of the year.
     out.push_back({QStringLiteral("ix_SpZach_enrolled"), QStringLiteral("SpZach"), QStringLiteral("idAb"), {},
                    QStringLiteral("Abzach<>0")});
+    // The applicants marked enrolled, whose marks are put right by the lists' enrolled rows.
+    out.push_back({QStringLiteral("ix_Abit_marked"), QStringLiteral("Abit"), QStringLiteral("Zach"), {},
+                   QStringLiteral("Zach IS NOT 0")});
     return out;
 }
 

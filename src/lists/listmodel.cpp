@@ -804,7 +804,7 @@ int ListModel::rowOfId(qint64 id) const
     for (size_t r = 0; r < size_t(m_rowCount); ++r)
         if (m_ids[r] == id)
             return m_paged ? m_paged->rowOf[r] : int(r);
-    if (!m_paged)
+    if (!m_paged || id <= 0)
         return -1;
     return pagedRowOfId(id).value_or(-1);
 }
