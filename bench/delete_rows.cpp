@@ -5,20 +5,27 @@
 // applications, certificates, languages, results and list rows removed first (not timed), so
 // that the window deletes them all. Then one applicant who has documents, applications,
 // results, certificates, languages and rows in an order's list is deleted as a clerk does it:
-// his rows on the applicants window's tabs, his rows of the order's list, then himself, each
-// step one command, against the same rows deleted by plain DELETE statements, one transaction
+// his rows of the order's list (the order window's command), then in the applicants window
+// (offscreen, shown, its list of every applicant) his rows on each tab, all selected and
+// deleted, then himself, chosen in the main list and deleted, each deletion refreshing what
+// the window shows; against the same rows deleted by plain DELETE statements, one transaction
 // a step. Prints both per size and the worst ratios.
 #include "common/campaign.h"
+#include "common/offscreen.h"
 #include "common/rawsql.h"
 #include "common/timing.h"
 #include "db/database.h"
 #include "db/dbcreate.h"
 #include "documents/docheader.h"
+#include "base/globals.h"
+#include "lists/frmsprav.h"
+#include "lists/listmodel.h"
 #include "lists/rowdelete.h"
 #include "platform/messages.h"
 #include "base/sprkinds.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QTreeView>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
@@ -171,37 +178,48 @@ QList<qint64> rowsOf(const QString &table, qint64 applicant)
     return out;
 }
 
-QList<ShownRow> allSelected(const QList<qint64> &ids)
-{
-    QList<ShownRow> rows;
-    for (qint64 id : ids)
-        rows.append({id, QString::number(id), true});
-    return rows;
-}
-
-// The clerk's steps on the program's working connection; false when one did not delete
-// what it should.
+// The clerk's steps on the program's working connection, in its applicants window; false
+// when one did not delete what it should.
 bool oneByProgram(const QString &path, qint64 applicant, double &ms)
 {
     if (!DbCreate(path))
         return false;
-    const struct
-    {
-        int kind;
-        const char *table;
-    } tabs[] = {{KindPriorSpec, "PriorSpec"}, {KindExam, "Exam"}, {KindSvid, "Svid"}, {KindYazAb, "YazAb"}};
-    QList<QList<qint64>> tabRows;
-    for (const auto &t : tabs)
-        tabRows << rowsOf(QLatin1String(t.table), applicant);
     const QList<qint64> listRows = rowsOf(QStringLiteral("SpZach"), applicant);
+    Hand().TipSpr = KindAbitList;
+    auto window = std::make_unique<frmSprav>();
+    window->resize(1280, 800);
+    window->show();
+    window->Form_Load();
+    QCoreApplication::processEvents();
+    const auto count = [](const char *sql, qint64 id) {
+        QSqlQuery q(Db());
+        q.prepare(QLatin1String(sql));
+        q.addBindValue(id);
+        return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
+    };
     QElapsedTimer t;
     t.start();
     bool ok = DeleteDocRows(KindPrZach, listRows) == int(listRows.size());
-    for (size_t i = 0; ok && i < std::size(tabs); ++i)
-        ok = tabRows[qsizetype(i)].isEmpty()
-             || SprDelRows(KindAbitList, tabs[i].kind, allSelected(tabRows[qsizetype(i)])).deleted == tabRows[qsizetype(i)].size();
-    ok = ok && SprDelRows(KindAbitList, 0, allSelected({applicant})).deleted == 1;
+    window->selectId(window->mainList(), applicant);
+    ok = ok && window->selectedId(window->mainList()) == applicant;
+    for (int tab = 1; ok && tab < 5; ++tab) {
+        window->rb_Click(tab);
+        if (window->detailModel()->rows() == 0)
+            continue;
+        window->detailList()->selectAll();
+        window->SprDel(window->detailList());
+        window->detailList()->viewport()->repaint();
+        ok = window->detailModel()->rows() == 0;
+    }
+    window->selectId(window->mainList(), applicant);
+    window->mainList()->setFocus();
+    window->SprDel(window->mainList());
+    window->mainList()->viewport()->repaint();
     ms = t.nsecsElapsed() / 1e6;
+    for (const char *table : {"SdDoc", "PriorSpec", "Exam", "Svid", "YazAb", "SpZach", "PADEG"})
+        ok = ok && count(qPrintable(QStringLiteral("SELECT count(*) FROM %1 WHERE idAb=?").arg(QLatin1String(table))), applicant) == 0;
+    ok = ok && count("SELECT count(*) FROM Abit WHERE ID=?", applicant) == 0;
+    window.reset();
     DbClose();
     return ok;
 }
@@ -270,7 +288,8 @@ double measureOne(int applicants)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    const OffscreenRun offscreen;
+    QApplication app(argc, argv);
     AnswerYes yes;
     SetMessageSink(&yes);
     double worst = 0, worstOne = 0;
