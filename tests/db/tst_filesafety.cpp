@@ -662,7 +662,8 @@ private slots:
         const QString path = madeFile(dir);
         QVERIFY(!path.isEmpty());
         const QSet<QString> made = indexNames(path);
-        for (const char *name : {"ix_PriorSpec_idAb", "ix_SdDoc_idAb", "ix_Exam_idVedom", "ix_SpZach_idPrz", "ix_PADEG_idab", "ix_SpZach_enrolled"})
+        for (const char *name : {"ix_PriorSpec_idAb", "ix_SdDoc_idAb", "ix_Exam_idVedom", "ix_SpZach_idPrz", "ix_PADEG_idab", "ix_SpZach_enrolled",
+                                 "ix_Abit_marked", "ix_Abit_RegNOrder"})
             QVERIFY2(made.contains(QString::fromLatin1(name)), name);
         QVERIFY(made.size() >= int(LinkIndexes().size()));
 

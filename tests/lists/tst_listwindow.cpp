@@ -8,6 +8,7 @@
 #include "common/testdb.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "documents/docheader.h"
 #include "listfixture.h"
 #include "lists/frmsprav.h"
 #include "lists/listcommands.h"
@@ -18,6 +19,8 @@
 #include "shell/comboauto.h"
 #include "shell/mainwindow.h"
 #include "shell/settings.h"
+
+#include <sqlite3.h>
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -1467,6 +1470,61 @@ private slots:
         w->Ref();
         QCOMPARE(m->rows(), 304);
         QCOMPARE(m->cell(303, 2), QStringLiteral("Фам987"));
+    }
+
+    // An applicant deleted with everything of his, as a clerk does it (his list row by the
+    // order window's command, his rows on each tab, then himself), reads no table whole: not
+    // the list of every applicant, not every list row of the year.
+    void deletingAnApplicantReadsNoWholeTable()
+    {
+        QVERIFY(run("WITH RECURSIVE n(i) AS (SELECT 13 UNION ALL SELECT i + 1 FROM n WHERE i < 412)"
+                    " INSERT INTO Abit (ID, RegN, Fam, Zach) SELECT 100 + i, CAST(i AS TEXT), 'Фам', i % 10 = 0 FROM n"));
+        QVERIFY(run("INSERT INTO SpZach (idAb, idPrz, Abzach) SELECT ID, 1, Zach FROM Abit WHERE ID > 100"));
+        QVERIFY(run("INSERT INTO SpZach (ID, idAb, idPrz, Abzach) VALUES (900, 1, 1, 1)"));
+        QVERIFY(run("UPDATE Abit SET Zach = 1 WHERE ID = 1"));
+        frmSprav *w = open(0);
+        struct Worst
+        {
+            int steps = 0;
+            QByteArray sql;
+        } worst;
+        sqlite3_trace_v2(
+            SqliteHandle(Db()), SQLITE_TRACE_PROFILE,
+            [](unsigned, void *ctx, void *p, void *) {
+                auto *w = static_cast<Worst *>(ctx);
+                auto *stmt = static_cast<sqlite3_stmt *>(p);
+                const int steps = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
+                if (steps > w->steps) {
+                    w->steps = steps;
+                    w->sql = sqlite3_sql(stmt);
+                }
+                return 0;
+            },
+            &worst);
+        QList<qint64> listRows;
+        QSqlQuery rows(Db());
+        QVERIFY(rows.exec("SELECT ID FROM SpZach WHERE idAb = 1"));
+        while (rows.next())
+            listRows << rows.value(0).toLongLong();
+        QCOMPARE(DeleteDocRows(KindPrZach, listRows), int(listRows.size()));
+        w->selectId(w->mainList(), 1);
+        for (int tab = 1; tab < 5; ++tab) {
+            w->rb_Click(tab);
+            if (w->detailModel()->rows() == 0)
+                continue;
+            w->detailList()->selectAll();
+            m_msgs->answer(MsgAnswer::Yes);
+            w->SprDel(w->detailList());
+            QCOMPARE(w->detailModel()->rows(), 0);
+        }
+        w->selectId(w->mainList(), 1);
+        w->mainList()->setFocus();
+        m_msgs->answer(MsgAnswer::Yes);
+        w->SprDel(w->mainList());
+        sqlite3_trace_v2(SqliteHandle(Db()), 0, nullptr, nullptr);
+        QCOMPARE(TestSql::count("SELECT ID FROM Abit WHERE ID = 1"), qint64(0));
+        QCOMPARE(w->mainModel()->rows(), 403);
+        QVERIFY2(worst.steps < 100, worst.sql.constData());
     }
 
     // The count deleted stays on the status line while the focus comes back to the list,
