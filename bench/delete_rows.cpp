@@ -211,8 +211,8 @@ bool oneByProgram(const QString &path, qint64 applicant, double &ms)
         window->detailList()->viewport()->repaint();
         ok = window->detailModel()->rows() == 0;
     }
-    window->selectId(window->mainList(), applicant);
     window->mainList()->setFocus();
+    ok = ok && window->selectedId(window->mainList()) == applicant;
     window->SprDel(window->mainList());
     window->mainList()->viewport()->repaint();
     ms = t.nsecsElapsed() / 1e6;
