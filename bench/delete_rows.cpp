@@ -9,7 +9,8 @@
 // (offscreen, shown, its list of every applicant) his rows on each tab, all selected and
 // deleted, then himself, chosen in the main list and deleted, each deletion refreshing what
 // the window shows; against the same rows deleted by plain DELETE statements, one transaction
-// a step. Prints both per size and the worst ratios.
+// a step. Both sides first do the same for another applicant, untimed: the window has worked a
+// while, as a clerk's has. Prints both per size and the worst ratios.
 #include "common/campaign.h"
 #include "common/offscreen.h"
 #include "common/rawsql.h"
@@ -156,14 +157,17 @@ bool measure(int applicants, double &best, double &bestRaw)
     return true;
 }
 
-// One applicant with something in every table that holds his rows (the fewest rows first).
-qint64 fullApplicant()
+// Two applicants with something in every table that holds their rows, the first by ID.
+QList<qint64> fullApplicants()
 {
     QSqlQuery q(Db());
     q.exec(QStringLiteral("SELECT a.ID FROM Abit a WHERE EXISTS (SELECT 1 FROM SpZach z WHERE z.idAb=a.ID)"
                           " AND EXISTS (SELECT 1 FROM Exam e WHERE e.idAb=a.ID) AND EXISTS (SELECT 1 FROM SdDoc d WHERE d.idAb=a.ID)"
-                          " AND EXISTS (SELECT 1 FROM PriorSpec p WHERE p.idAb=a.ID) ORDER BY a.ID LIMIT 1"));
-    return q.next() ? q.value(0).toLongLong() : 0;
+                          " AND EXISTS (SELECT 1 FROM PriorSpec p WHERE p.idAb=a.ID) ORDER BY a.ID LIMIT 2"));
+    QList<qint64> ids;
+    while (q.next())
+        ids << q.value(0).toLongLong();
+    return ids;
 }
 
 QList<qint64> rowsOf(const QString &table, qint64 applicant)
@@ -180,11 +184,10 @@ QList<qint64> rowsOf(const QString &table, qint64 applicant)
 
 // The clerk's steps on the program's working connection, in its applicants window; false
 // when one did not delete what it should.
-bool oneByProgram(const QString &path, qint64 applicant, double &ms)
+bool oneByProgram(const QString &path, qint64 warmUp, qint64 applicant, double &ms)
 {
     if (!DbCreate(path))
         return false;
-    const QList<qint64> listRows = rowsOf(QStringLiteral("SpZach"), applicant);
     Hand().TipSpr = KindAbitList;
     auto window = std::make_unique<frmSprav>();
     window->resize(1280, 800);
@@ -197,24 +200,31 @@ bool oneByProgram(const QString &path, qint64 applicant, double &ms)
         q.addBindValue(id);
         return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
     };
+    const auto steps = [&](qint64 id) {
+        const QList<qint64> listRows = rowsOf(QStringLiteral("SpZach"), id);
+        bool ok = DeleteDocRows(KindPrZach, listRows) == int(listRows.size());
+        window->selectId(window->mainList(), id);
+        ok = ok && window->selectedId(window->mainList()) == id;
+        for (int tab = 1; ok && tab < 5; ++tab) {
+            window->rb_Click(tab);
+            if (window->detailModel()->rows() == 0)
+                continue;
+            window->detailList()->selectAll();
+            window->SprDel(window->detailList());
+            window->detailList()->viewport()->repaint();
+            ok = window->detailModel()->rows() == 0;
+        }
+        window->mainList()->setFocus();
+        ok = ok && window->selectedId(window->mainList()) == id;
+        window->SprDel(window->mainList());
+        window->mainList()->viewport()->repaint();
+        return ok;
+    };
+    // Another applicant first, untimed: the window has worked a while, as a clerk's has.
+    bool ok = steps(warmUp);
     QElapsedTimer t;
     t.start();
-    bool ok = DeleteDocRows(KindPrZach, listRows) == int(listRows.size());
-    window->selectId(window->mainList(), applicant);
-    ok = ok && window->selectedId(window->mainList()) == applicant;
-    for (int tab = 1; ok && tab < 5; ++tab) {
-        window->rb_Click(tab);
-        if (window->detailModel()->rows() == 0)
-            continue;
-        window->detailList()->selectAll();
-        window->SprDel(window->detailList());
-        window->detailList()->viewport()->repaint();
-        ok = window->detailModel()->rows() == 0;
-    }
-    window->mainList()->setFocus();
-    ok = ok && window->selectedId(window->mainList()) == applicant;
-    window->SprDel(window->mainList());
-    window->mainList()->viewport()->repaint();
+    ok = steps(applicant) && ok;
     ms = t.nsecsElapsed() / 1e6;
     for (const char *table : {"SdDoc", "PriorSpec", "Exam", "Svid", "YazAb", "SpZach", "PADEG"})
         ok = ok && count(qPrintable(QStringLiteral("SELECT count(*) FROM %1 WHERE idAb=?").arg(QLatin1String(table))), applicant) == 0;
@@ -224,23 +234,24 @@ bool oneByProgram(const QString &path, qint64 applicant, double &ms)
     return ok;
 }
 
-double oneRaw(const QString &path, qint64 applicant)
+double oneRaw(const QString &path, qint64 warmUp, qint64 applicant)
 {
     sqlite3 *db = RawOpen(path, RawConnection::ProgramSettings);
     if (!db)
         return -1;
-    const QString a = QString::number(applicant);
-    QElapsedTimer t;
-    t.start();
-    const bool ok = runAll(db, QStringLiteral("BEGIN; DELETE FROM SPZACHBALLS WHERE IdSpZach IN (SELECT ID FROM SpZach WHERE idAb=%1);"
+    const QString statements = QStringLiteral("BEGIN; DELETE FROM SPZACHBALLS WHERE IdSpZach IN (SELECT ID FROM SpZach WHERE idAb=%1);"
                                               " DELETE FROM SpZach WHERE idAb=%1; COMMIT;"
                                               " BEGIN; DELETE FROM PriorSpec WHERE idAb=%1; COMMIT;"
                                               " BEGIN; DELETE FROM Exam WHERE idAb=%1; COMMIT;"
                                               " BEGIN; DELETE FROM Svid WHERE idAb=%1; COMMIT;"
                                               " BEGIN; DELETE FROM YazAb WHERE idAb=%1; COMMIT;"
                                               " BEGIN; DELETE FROM SdDoc WHERE idAb=%1; DELETE FROM Abit WHERE ID=%1;"
-                                              " DELETE FROM PADEG WHERE idab=%1; COMMIT")
-                                   .arg(a));
+                                              " DELETE FROM PADEG WHERE idab=%1; COMMIT");
+    // The same untimed first for another applicant, as the program's side.
+    bool ok = runAll(db, statements.arg(warmUp));
+    QElapsedTimer t;
+    t.start();
+    ok = runAll(db, statements.arg(applicant)) && ok;
     const double ms = t.nsecsElapsed() / 1e6;
     sqlite3_close(db);
     return ok ? ms : -1;
@@ -253,9 +264,9 @@ double measureOne(int applicants)
     const QString campaign = CampaignFile(applicants);
     if (campaign.isEmpty() || !DbCreate(campaign))
         return -1;
-    const qint64 applicant = fullApplicant();
+    const QList<qint64> chosen = fullApplicants();
     DbClose();
-    if (applicant <= 0)
+    if (chosen.size() < 2)
         return -1;
     QTemporaryDir dir;
     double best = 1e300, bestRaw = 1e300;
@@ -270,9 +281,9 @@ double measureOne(int applicants)
             return -1;
         DbClose();
         double ms = 0;
-        if (!oneByProgram(a, applicant, ms))
+        if (!oneByProgram(a, chosen.at(0), chosen.at(1), ms))
             return -1;
-        const double r = oneRaw(b, applicant);
+        const double r = oneRaw(b, chosen.at(0), chosen.at(1));
         if (r < 0)
             return -1;
         best = std::min(best, ms);
