@@ -3,17 +3,30 @@
 // names, one transaction with its progress shown) and, on an identical copy, the same rows by
 // plain set-based DELETE statements in one transaction. The applicants chosen have had their
 // applications, certificates, languages, results and list rows removed first (not timed), so
-// that the window deletes them all. Prints both per size and the worst ratio.
+// that the window deletes them all. Then one applicant who has documents, applications,
+// results, certificates, languages and rows in an order's list is deleted as a clerk does it:
+// his rows of the order's list (the order window's command), then in the applicants window
+// (offscreen, shown, its list of every applicant) his rows on each tab, all selected and
+// deleted, then himself, chosen in the main list and deleted, each deletion refreshing what
+// the window shows; against the same rows deleted by plain DELETE statements, one transaction
+// a step. Both sides first do the same for another applicant, untimed: the window has worked a
+// while, as a clerk's has. Prints both per size and the worst ratios.
 #include "common/campaign.h"
+#include "common/offscreen.h"
 #include "common/rawsql.h"
 #include "common/timing.h"
 #include "db/database.h"
 #include "db/dbcreate.h"
+#include "documents/docheader.h"
+#include "base/globals.h"
+#include "lists/frmsprav.h"
+#include "lists/listmodel.h"
 #include "lists/rowdelete.h"
 #include "platform/messages.h"
 #include "base/sprkinds.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QTreeView>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
@@ -144,21 +157,167 @@ bool measure(int applicants, double &best, double &bestRaw)
     return true;
 }
 
+// Two applicants with something in every table that holds their rows, the first by ID.
+QList<qint64> fullApplicants()
+{
+    QSqlQuery q(Db());
+    q.exec(QStringLiteral("SELECT a.ID FROM Abit a WHERE EXISTS (SELECT 1 FROM SpZach z WHERE z.idAb=a.ID)"
+                          " AND EXISTS (SELECT 1 FROM Exam e WHERE e.idAb=a.ID) AND EXISTS (SELECT 1 FROM SdDoc d WHERE d.idAb=a.ID)"
+                          " AND EXISTS (SELECT 1 FROM PriorSpec p WHERE p.idAb=a.ID) ORDER BY a.ID LIMIT 2"));
+    QList<qint64> ids;
+    while (q.next())
+        ids << q.value(0).toLongLong();
+    return ids;
+}
+
+QList<qint64> rowsOf(const QString &table, qint64 applicant)
+{
+    QList<qint64> out;
+    QSqlQuery q(Db());
+    q.prepare(QStringLiteral("SELECT ID FROM %1 WHERE idAb=? ORDER BY ID").arg(table));
+    q.addBindValue(applicant);
+    q.exec();
+    while (q.next())
+        out << q.value(0).toLongLong();
+    return out;
+}
+
+// The clerk's steps on the program's working connection, in its applicants window; false
+// when one did not delete what it should.
+bool oneByProgram(const QString &path, qint64 warmUp, qint64 applicant, double &ms)
+{
+    if (!DbCreate(path))
+        return false;
+    Hand().TipSpr = KindAbitList;
+    auto window = std::make_unique<frmSprav>();
+    window->resize(1280, 800);
+    window->show();
+    window->Form_Load();
+    QCoreApplication::processEvents();
+    const auto count = [](const char *sql, qint64 id) {
+        QSqlQuery q(Db());
+        q.prepare(QLatin1String(sql));
+        q.addBindValue(id);
+        return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
+    };
+    const auto steps = [&](qint64 id) {
+        const QList<qint64> listRows = rowsOf(QStringLiteral("SpZach"), id);
+        bool ok = DeleteDocRows(KindPrZach, listRows) == int(listRows.size());
+        window->selectId(window->mainList(), id);
+        ok = ok && window->selectedId(window->mainList()) == id;
+        for (int tab = 1; ok && tab < 5; ++tab) {
+            window->rb_Click(tab);
+            if (window->detailModel()->rows() == 0)
+                continue;
+            window->detailList()->selectAll();
+            window->SprDel(window->detailList());
+            window->detailList()->viewport()->repaint();
+            ok = window->detailModel()->rows() == 0;
+        }
+        window->mainList()->setFocus();
+        ok = ok && window->selectedId(window->mainList()) == id;
+        window->SprDel(window->mainList());
+        window->mainList()->viewport()->repaint();
+        return ok;
+    };
+    // Another applicant first, untimed: the window has worked a while, as a clerk's has.
+    bool ok = steps(warmUp);
+    QElapsedTimer t;
+    t.start();
+    ok = steps(applicant) && ok;
+    ms = t.nsecsElapsed() / 1e6;
+    for (const char *table : {"SdDoc", "PriorSpec", "Exam", "Svid", "YazAb", "SpZach", "PADEG"})
+        ok = ok && count(qPrintable(QStringLiteral("SELECT count(*) FROM %1 WHERE idAb=?").arg(QLatin1String(table))), applicant) == 0;
+    ok = ok && count("SELECT count(*) FROM Abit WHERE ID=?", applicant) == 0;
+    window.reset();
+    DbClose();
+    return ok;
+}
+
+double oneRaw(const QString &path, qint64 warmUp, qint64 applicant)
+{
+    sqlite3 *db = RawOpen(path, RawConnection::ProgramSettings);
+    if (!db)
+        return -1;
+    const QString statements = QStringLiteral("BEGIN; DELETE FROM SPZACHBALLS WHERE IdSpZach IN (SELECT ID FROM SpZach WHERE idAb=%1);"
+                                              " DELETE FROM SpZach WHERE idAb=%1; COMMIT;"
+                                              " BEGIN; DELETE FROM PriorSpec WHERE idAb=%1; COMMIT;"
+                                              " BEGIN; DELETE FROM Exam WHERE idAb=%1; COMMIT;"
+                                              " BEGIN; DELETE FROM Svid WHERE idAb=%1; COMMIT;"
+                                              " BEGIN; DELETE FROM YazAb WHERE idAb=%1; COMMIT;"
+                                              " BEGIN; DELETE FROM SdDoc WHERE idAb=%1; DELETE FROM Abit WHERE ID=%1;"
+                                              " DELETE FROM PADEG WHERE idab=%1; COMMIT");
+    // The same untimed first for another applicant, as the program's side.
+    bool ok = runAll(db, statements.arg(warmUp));
+    QElapsedTimer t;
+    t.start();
+    ok = runAll(db, statements.arg(applicant)) && ok;
+    const double ms = t.nsecsElapsed() / 1e6;
+    sqlite3_close(db);
+    return ok ? ms : -1;
+}
+
+// One applicant deleted with everything of his, best of three on fresh copies; the ratio, or
+// a negative number on a failure.
+double measureOne(int applicants)
+{
+    const QString campaign = CampaignFile(applicants);
+    if (campaign.isEmpty() || !DbCreate(campaign))
+        return -1;
+    const QList<qint64> chosen = fullApplicants();
+    DbClose();
+    if (chosen.size() < 2)
+        return -1;
+    QTemporaryDir dir;
+    double best = 1e300, bestRaw = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        const QString a = dir.filePath(QStringLiteral("one.db")), b = dir.filePath(QStringLiteral("oneraw.db"));
+        QFile::remove(a);
+        QFile::remove(b);
+        if (!QFile::copy(campaign, a) || !QFile::copy(campaign, b))
+            return -1;
+        // The raw side's file is opened once as the program opens it, as the program's is.
+        if (!DbCreate(b))
+            return -1;
+        DbClose();
+        double ms = 0;
+        if (!oneByProgram(a, chosen.at(0), chosen.at(1), ms))
+            return -1;
+        const double r = oneRaw(b, chosen.at(0), chosen.at(1));
+        if (r < 0)
+            return -1;
+        best = std::min(best, ms);
+        bestRaw = std::min(bestRaw, r);
+    }
+    std::printf("%10d applicants, one applicant with all his rows: program %8.1f ms, raw DELETE %8.1f ms, %.2fx\n",
+                applicants, best, bestRaw, best / bestRaw);
+    std::fflush(stdout);
+    return best / bestRaw;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    const OffscreenRun offscreen;
+    QApplication app(argc, argv);
     AnswerYes yes;
     SetMessageSink(&yes);
-    double worst = 0;
+    double worst = 0, worstOne = 0;
     for (int n : BenchSizes(argc, argv)) {
         double best = 0, bestRaw = 0;
         if (!measure(n, best, bestRaw))
             return 1;
         worst = std::max(worst, best / bestRaw);
+        const double one = measureOne(n);
+        if (one < 0) {
+            std::fprintf(stderr, "deleting one applicant failed\n");
+            return 1;
+        }
+        worstOne = std::max(worstOne, one);
     }
     SetMessageSink(nullptr);
-    std::printf("ratio %.2f (goal <= 2)\n", worst);
+    std::printf("a tenth of the applicants: ratio %.2f (goal <= 2)\n", worst);
+    std::printf("ratio %.2f (goal <= 3)\n", worstOne);
     return 0;
 }

@@ -433,6 +433,17 @@ void frmMain::showWorkingFile()
     m_file->setToolTip(path.isEmpty() ? QString() : QStringLiteral("Рабочий файл базы данных: ") + path);
 }
 
+// Opening a file checks it and looks through its applicants, a while on a large one: the
+// status line says which file is being opened, painted before the work holds the thread.
+void frmMain::showOpening(const QString &path)
+{
+    const QString native = QDir::toNativeSeparators(path);
+    m_file->setText(QStringLiteral("База данных: ") + m_file->fontMetrics().elidedText(native, Qt::ElideMiddle, 480));
+    m_file->setToolTip(QStringLiteral("Рабочий файл базы данных: ") + native);
+    SetStatusText(QStringLiteral("Открывается база данных «%1»...").arg(native));
+    repaint();
+}
+
 QAction *frmMain::menuItem(const QString &name) const { return m_items.value(name); }
 
 QAction *frmMain::toolButton(const QString &key) const { return m_buttons.value(key); }
@@ -868,6 +879,7 @@ void frmMain::mnuFileCr_Click()
         return;
     }
     closeDataWindows();
+    showOpening(path);
     if (!DbSwitchTo(path)) {
         SetStatusText(notDone);
         showWorkingFile();
@@ -891,6 +903,7 @@ void frmMain::mnuFileOpen_Click()
         return;
     }
     closeDataWindows();
+    showOpening(path);
     if (!DbSwitchTo(path)) {
         SetStatusText(notDone);
         showWorkingFile();

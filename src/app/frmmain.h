@@ -78,6 +78,7 @@ private:
     void afterDbSwitch();
     // The working file's path in the status line: where the clerk sees which file is open.
     void showWorkingFile();
+    void showOpening(const QString &path);
     void saveMissingDeclensions();
     QString chooseFile(bool save, const QString &caption, const QString &folder, bool confirmOverwrite = true);
     // Copies the working file where the user chooses; failed + the reason, or done with the

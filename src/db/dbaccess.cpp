@@ -114,12 +114,22 @@ bool AbitZachSync(QSqlDatabase db, DbError *error)
     if (settled && syncedChanges >= 0 && syncedOpening == DbOpenings() && syncedConnection == db.connectionName()
         && changes() == syncedChanges)
         return true;
-    // One statement: the marks are never half recomputed. Only rows whose mark changes are
-    // written, and Null keys in the lists neither match nor block a match.
-    const bool ok = Exec(db, QStringLiteral(
-        "UPDATE Abit SET Zach = (ID IN (SELECT idAb FROM SpZach WHERE Abzach<>0 AND idAb IS NOT NULL)) "
-        "WHERE Zach IS NOT (ID IN (SELECT idAb FROM SpZach WHERE Abzach<>0 AND idAb IS NOT NULL))"),
-        {}, error);
+    // Under one savepoint: the marks are never half recomputed. Only rows whose mark changes
+    // are written, and Null keys in the lists neither match nor block a match. The enrolled
+    // rows and the marked applicants are found by their partial indexes, so that no row of
+    // the others is read: those to mark, then those marked whom no list enrols.
+    const QString enrolled = QStringLiteral("SELECT idAb FROM SpZach WHERE Abzach<>0 AND idAb IS NOT NULL");
+    bool ok = Exec(db, QStringLiteral("SAVEPOINT zachsync"), {}, error);
+    if (ok) {
+        ok = Exec(db, QStringLiteral("UPDATE Abit SET Zach = 1 WHERE ID IN (") + enrolled
+                          + QStringLiteral(" EXCEPT SELECT ID FROM Abit WHERE Zach IS NOT 0 AND Zach = 1)"),
+                  {}, error)
+             && Exec(db, QStringLiteral("UPDATE Abit SET Zach = 0 WHERE Zach IS NOT 0 AND ID NOT IN (") + enrolled + QLatin1Char(')'),
+                     {}, error);
+        if (!ok)
+            Exec(db, QStringLiteral("ROLLBACK TO zachsync"));
+        ok = Exec(db, QStringLiteral("RELEASE zachsync"), {}, ok ? error : nullptr) && ok;
+    }
     syncedChanges = ok && settled ? changes() : -1;
     syncedOpening = DbOpenings();
     syncedConnection = db.connectionName();

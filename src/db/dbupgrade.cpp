@@ -427,7 +427,8 @@ bool CreateLinkIndexes(QSqlDatabase db, DbError *error)
     DbError e;
     for (const LinkIndex &ix : missing)
         if (!Exec(db, QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                          .arg(QuoteIdent(ix.name), QuoteIdent(ix.table), ix.keys.isEmpty() ? QuoteIdent(ix.field) : ix.keys),
+                                  .arg(QuoteIdent(ix.name), QuoteIdent(ix.table), ix.keys.isEmpty() ? QuoteIdent(ix.field) : ix.keys)
+                              + (ix.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + ix.where),
                       {}, &e))
             return failed(e);
     return tx.commit() || failed(tx.error());

@@ -125,7 +125,24 @@ std::vector<LinkIndex> LinkIndexes()
                    ExamListNumberKey() + QStringLiteral(", length(trim(nExlist)), trim(nExlist)")});
     // The numbers the same as an exam-list number are among the few this index finds.
     out.push_back({QStringLiteral("ix_Abit_nExlistKey"), QStringLiteral("Abit"), QStringLiteral("nExlist"), ExamListIndexKeys()});
+    out.push_back({QStringLiteral("ix_Abit_RegNOrder"), QStringLiteral("Abit"), QStringLiteral("RegN"),
+                   RegNumberOrderKeys(QStringLiteral("RegN")).join(QStringLiteral(", ")) + QStringLiteral(", RegN")});
+    // Whether an applicant is still enrolled by another order, asked when a list row goes:
+    // the enrolled rows alone, so that the question does not read every list of the year.
+    out.push_back({QStringLiteral("ix_SpZach_enrolled"), QStringLiteral("SpZach"), QStringLiteral("idAb"), {},
+                   QStringLiteral("Abzach<>0")});
+    // The applicants marked enrolled, whose marks are put right by the lists' enrolled rows.
+    out.push_back({QStringLiteral("ix_Abit_marked"), QStringLiteral("Abit"), QStringLiteral("Zach"), {},
+                   QStringLiteral("Zach IS NOT 0")});
     return out;
+}
+
+QStringList RegNumberOrderKeys(const QString &column)
+{
+    const QString digits = QStringLiteral("(%1 GLOB '[0-9]*' AND NOT %1 GLOB '*[^0-9]*')").arg(column);
+    return {QStringLiteral("CASE WHEN %1 THEN 0 ELSE 1 END").arg(digits),
+            QStringLiteral("CASE WHEN %1 THEN length(ltrim(%2, '0')) ELSE 0 END").arg(digits, column),
+            QStringLiteral("CASE WHEN %1 THEN ltrim(%2, '0') ELSE '' END").arg(digits, column)};
 }
 
 QString ExamListNumberKey() { return QStringLiteral("CAST(trim(nExlist) AS INTEGER)"); }

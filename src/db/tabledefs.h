@@ -69,8 +69,15 @@ struct LinkIndex
     QString table;
     QString field;
     QString keys = {}; // an index on expressions of the field; empty: on the field itself
+    QString where = {}; // a partial index: the rows it holds; empty: every row
 };
 std::vector<LinkIndex> LinkIndexes();
+
+// The applicants' registration numbers in the applicants window's order, over the column
+// reference given: digits alone first, by value (length without leading zeros, then the
+// digits), every other text after them; the index of the same expressions gives the
+// window's first rows without reading the others.
+QStringList RegNumberOrderKeys(const QString &column);
 
 // An exam-list number as a number: the next number for a new card is the highest's next,
 // found by the index on this expression (its text must stay the same in both places).

@@ -1633,9 +1633,14 @@ void frmSprav::SprDel(QTreeView *list)
     const int detail = list == m_list2 ? detailKind() : 0;
     const ListDef &def = detail != 0 ? DetailDefOf(detail) : m_def;
     const bool applicants = m_kind == KindAbitList && list == m_list;
+    // The selected rows alone are passed, in list order (a row of an empty selection stands
+    // for the list): a list read by pages is not read whole to delete one row.
+    QList<int> passed = selectedList;
+    if (passed.isEmpty() && model->rows() > 0)
+        passed << 0;
     QList<ShownRow> rows;
-    rows.reserve(model->rows());
-    for (int r = 0; r < model->rows(); ++r) {
+    rows.reserve(passed.size());
+    for (int r : std::as_const(passed)) {
         const bool chosen = selected.contains(r);
         const QString text = !chosen ? model->cell(r, 1) : applicants ? applicantName(r) : RowName(def, model, r);
         rows.append({model->rowId(r), text, chosen});
@@ -1667,7 +1672,7 @@ void frmSprav::SprDel(QTreeView *list)
         if (detailsAloneChanged())
             keepReadStamp(before);
     }
-    const int p = RowAfterDelete(out.firstSelected, model->rows());
+    const int p = RowAfterDelete(out.firstSelected > 0 ? passed.at(out.firstSelected - 1) + 1 : 0, model->rows());
     if (p > 0)
         selectOnly(list, p - 1);
     SetStatusText(deletedText);

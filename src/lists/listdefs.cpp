@@ -1,6 +1,7 @@
 #include "lists/listdefs.h"
 
 #include "base/sprkinds.h"
+#include "db/tabledefs.h"
 
 #include <map>
 
@@ -97,7 +98,7 @@ ListDef abitList()
     ListDef d;
     d.kind = KindAbitList;
     d.columns = cols({
-        col("Регистрационный номер", "RegN", 16, 100, R),
+        col("Регистрационный номер", "RegN", 16, 100, R, S::RegNumber),
         col("Фамилия", "Fam", 11, 100),
         col("Имя", "Name", 15, 200),
         col("Отчество", "Otch", 11, 100),
@@ -504,13 +505,12 @@ RowSource ApplicantRowSource(const FilterChoice &filter, const FilterChoice &sex
 {
     if (filter.index < 0)
         return {};
-    // The sex filter narrows either statement; "<ВСЕ>" or no choice adds nothing.
-    QString sql = abitSelect();
+    // The sex filter narrows either statement; "<ВСЕ>" or no choice adds nothing. An
+    // applicant listed once however many applications he made for the direction.
     QStringList where;
     QVariantList params;
     if (filter.index > 0) {
-        sql += QStringLiteral(" INNER JOIN PriorSpec AS pr ON pr.idAb=a.ID");
-        where << QStringLiteral("pr.idSpec=?");
+        where << QStringLiteral("a.ID IN (SELECT idAb FROM PriorSpec WHERE idSpec=?)");
         params << filter.id;
     }
     if (sex.index >= 1) {
@@ -521,9 +521,27 @@ RowSource ApplicantRowSource(const FilterChoice &filter, const FilterChoice &sex
         where << QStringLiteral("a.ID=?");
         params << onlyId;
     }
-    if (!where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    return {sql, params, AbitOrder};
+    const QString conditions = where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    RowSource source{abitSelect() + conditions, params, AbitOrder};
+    source.orderKind = SortKind::RegNumber;
+    // The order the index on these expressions gives; a number's texts of equal value, and
+    // the other texts, put in order as the collation puts them.
+    const QString keys = RegNumberOrderKeys(QStringLiteral("a.RegN")).join(QStringLiteral(", "));
+    source.sqlOrder = keys + QStringLiteral(", coalesce(a.RegN, '') COLLATE RU_NOCASE, a.ID");
+    if (onlyId > 0)
+        return source;
+    source.countSql = QStringLiteral("SELECT count(*) FROM Abit AS a") + conditions;
+    const QStringList own = RegNumberOrderKeys(QStringLiteral("RegN"));
+    source.positionSql =
+        QStringLiteral("SELECT coalesce(sum((%2) < (me.k1, me.k2, me.k3) OR ((%2) = (me.k1, me.k2, me.k3)"
+                       " AND (coalesce(a.RegN, '') < me.r COLLATE RU_NOCASE"
+                       " OR (coalesce(a.RegN, '') = me.r COLLATE RU_NOCASE AND a.ID < me.i)))), 0),"
+                       " coalesce(sum(a.ID = me.i), 0)"
+                       " FROM (SELECT %1 AS k1, %3 AS k2, %4 AS k3, coalesce(RegN, '') AS r, ID AS i FROM Abit WHERE ID=?) AS me"
+                       " CROSS JOIN Abit AS a")
+            .arg(own.at(0), keys, own.at(1), own.at(2))
+        + conditions;
+    return source;
 }
 
 QString ApplicantListSelect() { return abitSelect(); }

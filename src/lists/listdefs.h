@@ -84,14 +84,27 @@ struct RowSource
 
     QString sql;
     QVariantList params;
-    // A field the rows are put in order by after they are read, as Russian text without
-    // regard to case (COLLATE RU_NOCASE); empty: the statement's own order.
+    // A field the rows are put in order by after they are read, as its kind orders it (text:
+    // Russian without regard to case, COLLATE RU_NOCASE); empty: the statement's own order.
     QString textOrder;
+    SortKind orderKind = SortKind::Text;
+    // The same order as ORDER BY terms, ties by the key; empty: textOrder COLLATE RU_NOCASE.
+    QString sqlOrder;
+    // A source whose order an index gives is read by pages: the count of its rows, and of
+    // the rows before the one whose ID is bound first (then params) with whether it is one of
+    // them (0 or 1). Empty: read whole.
+    QString countSql;
+    QString positionSql;
+
     bool isNone() const { return sql.isEmpty(); }
+    bool pageable() const { return !countSql.isEmpty() && !positionSql.isEmpty() && !textOrder.isEmpty(); }
     // The statement that gives the rows in the same order by itself.
     QString orderedSql() const
     {
-        return textOrder.isEmpty() ? sql : sql + QStringLiteral(" ORDER BY ") + textOrder + QStringLiteral(" COLLATE RU_NOCASE");
+        if (textOrder.isEmpty())
+            return sql;
+        return sql + QStringLiteral(" ORDER BY ")
+               + (sqlOrder.isEmpty() ? textOrder + QStringLiteral(" COLLATE RU_NOCASE") : sqlOrder);
     }
 };
 

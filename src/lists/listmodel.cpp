@@ -16,6 +16,10 @@ namespace {
 
 const QString Blank = QStringLiteral(" ");
 
+// Pages asked for after a fill before the list is read whole: a search or a scroll through
+// many rows reads them once rather than page by page.
+constexpr int PagesBeforeWhole = 32;
+
 bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
 // "yyyy-MM-dd" at the start of a stored value.
@@ -139,6 +143,8 @@ ListModel::ListModel(QObject *parent)
 
 void ListModel::reset()
 {
+    m_paged.reset();
+    m_settleRows = -1;
     m_ids.clear();
     m_keys.clear();
     // The buffer keeps its room: the next refresh writes as much again into memory already
@@ -162,7 +168,7 @@ void ListModel::setColumns(const QList<ListColumn> &columns)
 
 void ListModel::clear()
 {
-    if (m_rowCount == 0)
+    if (rows() == 0 && m_rowCount == 0)
         return;
     beginResetModel();
     reset();
@@ -279,12 +285,31 @@ int ListModel::textOrderColumn(const QString &field) const
 bool ListModel::fill(const RowSource &source, const QString &idField)
 {
     // A refresh mostly lists about as many rows as before: room for them is made at once.
-    const size_t expectedRows = size_t(m_rowCount) + 16;
-    const qsizetype expectedText = m_text.size() + 1024;
-    beginResetModel();
-    reset();
+    const size_t expectedRows = size_t(rows()) + 16;
     m_failedBefore = m_error.isSet();
     m_error = {};
+    m_rowsRead = 0;
+    if (source.pageable()) {
+        const std::optional<int> total = count(source.countSql, source.params);
+        if (total && *total > m_pageRows) {
+            beginResetModel();
+            reset();
+            m_paged = Paged{source, idField, *total, 0, std::vector<int>(size_t(*total), -1), {}};
+            readPageOf(0);
+            endResetModel();
+            return !m_error.isSet();
+        }
+    }
+    beginResetModel();
+    reset();
+    const bool ok = readAll(source, idField, expectedRows);
+    endResetModel();
+    return ok;
+}
+
+bool ListModel::readAll(const RowSource &source, const QString &idField, size_t expectedRows)
+{
+    const qsizetype expectedText = m_text.capacity() + 1024;
     bool ok = true;
     // The rows are put in order here when the order's field is a column of the list.
     const int orderColumn = textOrderColumn(source.textOrder);
@@ -305,6 +330,7 @@ bool ListModel::fill(const RowSource &source, const QString &idField)
             seen.reserve(qsizetype(expectedRows));
             while (q.next()) {
                 const qint64 id = q.id();
+                ++m_rowsRead;
                 if (seen.contains(id))
                     continue;
                 seen.insert(id);
@@ -320,18 +346,167 @@ bool ListModel::fill(const RowSource &source, const QString &idField)
             }
             m_rowCount = int(m_ids.size());
             if (orderColumn > 0) {
-                applyOrder(sortedRows(orderColumn, false, SortKind::Text));
+                applyOrder(sortedRows(orderColumn, false, source.orderKind));
                 std::fill(m_keys.begin(), m_keys.end(), Blank);
             }
         }
     }
-    endResetModel();
     return ok;
+}
+
+std::optional<int> ListModel::count(const QString &sql, const QVariantList &params) const
+{
+    SqlRows q(Db(), sql, params);
+    if (!q.ok() || !q.next())
+        return std::nullopt;
+    return int(q.integer(0));
+}
+
+int ListModel::storedRow(int row) const
+{
+    if (!m_paged)
+        return row >= 0 && row < m_rowCount ? row : -1;
+    if (row < 0 || row >= m_paged->total)
+        return -1;
+    if (m_paged->stored[size_t(row)] < 0) {
+        // A row asked for is read with its page: the store grows, what the views were told
+        // stays as it was.
+        auto *self = const_cast<ListModel *>(this);
+        self->readPageOf(row);
+        if (!m_paged)
+            return row < m_rowCount ? row : -1;
+    }
+    return m_paged->stored[size_t(row)];
+}
+
+void ListModel::readPageOf(int row)
+{
+    if (m_paged->pagesRead >= PagesBeforeWhole) {
+        takeWhole();
+        return;
+    }
+    ++m_paged->pagesRead;
+    const int first = row / m_pageRows * m_pageRows;
+    QVariantList params = m_paged->source.params;
+    params << m_pageRows << first;
+    const RowFields f = rowFields();
+    ListStatement q(m_paged->source.orderedSql() + QStringLiteral(" LIMIT ? OFFSET ?"), params, m_paged->idField, f.fields);
+    for (int r = first; r < m_paged->total && q.next(); ++r) {
+        ++m_rowsRead;
+        if (m_paged->stored[size_t(r)] >= 0)
+            continue;
+        m_paged->stored[size_t(r)] = m_rowCount++;
+        m_paged->rowOf.push_back(r);
+        m_ids.push_back(q.id());
+        m_keys.push_back(Blank);
+        appendRow(q, f);
+    }
+    if (!q.ok())
+        m_error = q.error();
+}
+
+void ListModel::takeWhole()
+{
+    if (!m_paged)
+        return;
+    const Paged paged = std::move(*m_paged);
+    reset();
+    readAll(paged.source, paged.idField, size_t(paged.total) + 16);
+    if (m_rowCount == paged.total)
+        return;
+    // The file changed since the count: the views hear of the rows as they are now once
+    // they are done with what they asked.
+    m_settleRows = paged.total;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_settleRows < 0)
+                return;
+            beginResetModel();
+            m_settleRows = -1;
+            endResetModel();
+        },
+        Qt::QueuedConnection);
+}
+
+void ListModel::readWhole()
+{
+    if (!m_paged)
+        return;
+    takeWhole();
+    if (m_settleRows >= 0) {
+        beginResetModel();
+        m_settleRows = -1;
+        endResetModel();
+    }
+}
+
+std::optional<int> ListModel::pagedRowOfId(qint64 id) const
+{
+    const RowSource &source = m_paged->source;
+    QVariantList params{id};
+    params += source.params;
+    SqlRows q(Db(), source.positionSql, params);
+    if (!q.ok() || !q.next())
+        return std::nullopt;
+    const qint64 before = q.integer(0);
+    return q.integer(1) > 0 && before < m_paged->total ? int(before) : -1;
+}
+
+std::optional<int> ListModel::putPagedRow(const RowSource &source, const QString &idField, qint64 id)
+{
+    const RowFields f = rowFields();
+    ListStatement q(source.sql, source.params, idField, f.fields);
+    if (!q.ok())
+        return std::nullopt;
+    bool found = false;
+    while (!found && q.next())
+        found = q.id() == id;
+    if (!found && !q.done())
+        return std::nullopt;
+    // A row read already whose order's cell is as it was keeps its place: its new cells
+    // are put where it stands.
+    const int orderColumn = textOrderColumn(m_paged->source.textOrder);
+    const auto stored = std::find(m_ids.begin(), m_ids.end(), id);
+    if (found && stored != m_ids.end() && orderColumn > 0) {
+        const size_t at = size_t(stored - m_ids.begin());
+        const size_t cells = size_t(m_columnCount - 1);
+        const size_t fresh = m_ids.size();
+        appendRow(q, f);
+        const bool stays = cellText(fresh, orderColumn) == cellText(at, orderColumn);
+        if (stays) {
+            std::copy(m_start.begin() + ptrdiff_t(fresh * cells), m_start.end(), m_start.begin() + ptrdiff_t(at * cells));
+            std::copy(m_length.begin() + ptrdiff_t(fresh * cells), m_length.end(), m_length.begin() + ptrdiff_t(at * cells));
+        }
+        m_start.resize(fresh * cells);
+        m_length.resize(fresh * cells);
+        if (stays) {
+            const int row = m_paged->rowOf[at];
+            emit dataChanged(index(row, 0), index(row, m_columnCount - 1));
+            return row;
+        }
+    }
+    // Elsewhere in the order, added or gone: the list is counted and the row found anew, and
+    // the pages are read again as they are asked for.
+    const std::optional<int> total = count(m_paged->source.countSql, m_paged->source.params);
+    if (!total)
+        return std::nullopt;
+    Paged paged{m_paged->source, m_paged->idField, *total, 0, std::vector<int>(size_t(*total), -1), {}};
+    beginResetModel();
+    reset();
+    m_paged = std::move(paged);
+    endResetModel();
+    if (!found)
+        return -1;
+    return pagedRowOfId(id);
 }
 
 std::optional<int> ListModel::putRow(const RowSource &source, const QString &idField, qint64 id, int sortColumn,
                                      bool descending, SortKind kind)
 {
+    if (m_paged && sortColumn < 2)
+        return putPagedRow(source, idField, id);
+    readWhole();
     const int old = rowOfId(id);
     if (source.isNone())
         return std::nullopt;
@@ -371,7 +546,7 @@ std::optional<int> ListModel::putRow(const RowSource &source, const QString &idF
         return SortKeyMaker(kind, descending).key(cellText(row, sortColumn - 1), false).value_or(Blank);
     };
     auto orderKey = [&](size_t row) {
-        return SortKeyMaker(SortKind::Text, false).key(cellText(row, orderColumn), false).value_or(Blank);
+        return SortKeyMaker(source.orderKind, false).key(cellText(row, orderColumn), false).value_or(Blank);
     };
     m_keys.push_back(bySortColumn ? sortKey(fresh) : Blank);
     const QString freshOrder = orderColumn > 0 ? orderKey(fresh) : QString();
@@ -597,6 +772,7 @@ void ListModel::sortByColumn(int listColumn, bool descending, SortKind kind)
 {
     if (listColumn < 2)
         return;
+    readWhole();
     const int cellColumn = listColumn - 1;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
 
@@ -613,38 +789,54 @@ void ListModel::sortByColumn(int listColumn, bool descending, SortKind kind)
 
 qint64 ListModel::rowId(int row) const
 {
-    return row >= 0 && row < m_rowCount ? m_ids[size_t(row)] : 0;
+    const int at = storedRow(row);
+    return at >= 0 ? m_ids[size_t(at)] : 0;
 }
 
 QString ListModel::rowKey(int row) const
 {
-    return row >= 0 && row < m_rowCount ? QStringLiteral("R") + QString::number(m_ids[size_t(row)]) : QString();
+    const int at = storedRow(row);
+    return at >= 0 ? QStringLiteral("R") + QString::number(m_ids[size_t(at)]) : QString();
 }
 
 int ListModel::rowOfId(qint64 id) const
 {
-    for (size_t r = 0; r < m_ids.size(); ++r)
+    for (size_t r = 0; r < size_t(m_rowCount); ++r)
         if (m_ids[r] == id)
-            return int(r);
-    return -1;
+            return m_paged ? m_paged->rowOf[r] : int(r);
+    if (!m_paged || id <= 0)
+        return -1;
+    return pagedRowOfId(id).value_or(-1);
 }
 
 QString ListModel::cell(int row, int column) const
 {
-    if (row < 0 || row >= m_rowCount || column < 0 || column >= m_columnCount)
+    if (row < 0 || row >= rows() || column < 0 || column >= m_columnCount)
         return {};
-    return column == 0 ? m_keys[size_t(row)] : cellText(size_t(row), column);
+    const int at = storedRow(row);
+    if (at < 0)
+        return {};
+    return column == 0 ? m_keys[size_t(at)] : cellText(size_t(at), column);
 }
 
-QList<qint64> ListModel::ids() const { return QList<qint64>(m_ids.begin(), m_ids.end()); }
+QList<qint64> ListModel::ids() const
+{
+    const_cast<ListModel *>(this)->takeWhole();
+    return QList<qint64>(m_ids.begin(), m_ids.end());
+}
 
-int ListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_rowCount; }
+int ListModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return m_paged ? m_paged->total : m_settleRows >= 0 ? m_settleRows : m_rowCount;
+}
 
 int ListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_columnCount; }
 
 QVariant ListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rowCount || index.column() >= m_columnCount)
+    if (!index.isValid() || index.row() >= rows() || index.column() >= m_columnCount)
         return {};
     switch (role) {
     case Qt::DisplayRole:

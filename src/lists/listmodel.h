@@ -16,6 +16,11 @@
 // carries its record's ID, which makes its key "R" + ID. The cells' texts lie one after
 // another in one buffer, each cell a start and a length, so a refresh neither allocates
 // nor frees a string per cell.
+//
+// A source whose order an index gives (RowSource::pageable) and that has more rows than a
+// page is read by pages: the count of its rows and the first page at a fill, each further
+// page when a view or a caller asks for one of its rows, and the whole list (as any other
+// source) once a caller needs every row (a sort, the IDs) or has asked for many pages.
 class ListStatement;
 struct ListRowCell;
 
@@ -61,7 +66,16 @@ public:
     // their order. Selections and the current row follow their rows.
     void sortByColumn(int listColumn, bool descending, SortKind kind);
 
-    int rows() const { return m_rowCount; }
+    int rows() const { return rowCount(); }
+    // Every row of the list is held (not read by pages, or read whole since).
+    bool whole() const { return !m_paged; }
+    // Rows read from statements since the last fill (a page's, or the whole list's).
+    int rowsRead() const { return m_rowsRead; }
+    // The rows of a page; a source of no more rows than that is read whole at once.
+    void setPageRows(int rows) { m_pageRows = qMax(1, rows); }
+    int pageRows() const { return m_pageRows; }
+    // Reads the rest of a list read by pages; nothing for one held whole.
+    void readWhole();
     qint64 rowId(int row) const;
     QString rowKey(int row) const; // "R" + ID
     int rowOfId(qint64 id) const;  // -1 when not listed
@@ -77,6 +91,23 @@ public:
     static constexpr int KeyRole = Qt::UserRole;
 
 private:
+    struct Paged
+    {
+        RowSource source;
+        QString idField;
+        int total = 0;
+        int pagesRead = 0;
+        std::vector<int> stored;  // each row's place in the store, -1 before its page is read
+        std::vector<int> rowOf;   // each stored row's row in the list
+    };
+    bool readAll(const RowSource &source, const QString &idField, size_t expectedRows);
+    std::optional<int> count(const QString &sql, const QVariantList &params) const;
+    int storedRow(int row) const; // -1 when it could not be read
+    void readPageOf(int row);
+    std::optional<int> putPagedRow(const RowSource &source, const QString &idField, qint64 id);
+    std::optional<int> pagedRowOfId(qint64 id) const; // -1: not listed
+    void takeWhole(); // reads the rest; a list changed meanwhile is told to the views later
+
     struct RowFields; // what each cell of a row reads from a statement
     RowFields rowFields() const;
     void appendRow(const ListStatement &q, const RowFields &f);
@@ -93,7 +124,11 @@ private:
     DbError m_error;
     bool m_failedBefore = false;
     int m_columnCount = 1;
-    int m_rowCount = 0;
+    int m_rowCount = 0; // rows in the store
+    std::optional<Paged> m_paged;
+    int m_pageRows = 64;
+    int m_rowsRead = 0;
+    int m_settleRows = -1; // the rows the views were told of, until they are told of the store's
     std::vector<qint64> m_ids;
     std::vector<QString> m_keys;  // column 0, one per row
     QString m_text;               // the texts of columns 1 onward

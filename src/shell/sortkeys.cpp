@@ -105,6 +105,21 @@ std::optional<QString> SortKeyMaker::key(const QString &cell, bool totals) const
             return std::nullopt;
         return Ordinary + DateSortKey(d->year(), d->month(), d->day());
     }
+    case SortKind::RegNumber: {
+        const bool digits = !cell.isEmpty() && std::all_of(cell.begin(), cell.end(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        });
+        if (!digits)
+            return Ordinary + QLatin1Char('1') + RuSortKey(cell);
+        // A longer number is the larger; equal lengths compare digit by digit. Equal values
+        // ("007", "7") keep the order of their texts.
+        qsizetype zeros = 0;
+        while (zeros < cell.size() && cell.at(zeros) == QLatin1Char('0'))
+            ++zeros;
+        const QString value = cell.mid(zeros);
+        return Ordinary + QLatin1Char('0') + QStringLiteral("%1").arg(value.size(), 4, 10, QLatin1Char('0')) + value
+               + QLatin1Char(' ') + RuSortKey(cell);
+    }
     case SortKind::Weekday: {
         static const QStringList days{QStringLiteral("Пн"), QStringLiteral("Вт"), QStringLiteral("Ср"),
                                       QStringLiteral("Чт"), QStringLiteral("Пт"), QStringLiteral("Сб"),

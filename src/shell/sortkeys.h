@@ -18,6 +18,9 @@ enum class SortKind : int {
     Number = 1,
     Date = 2,
     Weekday = 3, // "Пн" … "Вс"
+    // Registration numbers: those of digits alone by value (a number's leading zeros
+    // aside), then every other text alphabetically.
+    RegNumber = 4,
 };
 
 // The upper-cased cell reads "ИТОГО:".

@@ -796,7 +796,28 @@ private slots:
             QTest::keyClick(name, Qt::Key_Return);
         });
         ScriptedMessages messages;
+        // While the file opens, what the status bar paints names it.
+        struct Painted : QObject
+        {
+            QLabel *status = nullptr;
+            QLabel *file = nullptr;
+            QStringList seen;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (watched == status && event->type() == QEvent::Paint)
+                    seen << status->text() + QLatin1Char('|') + file->text() + QLatin1Char('|') + WorkingDbPath();
+                return false;
+            }
+        } painted;
+        painted.file = shown;
+        painted.status = w->statusBar()->findChild<QLabel *>(QStringLiteral("Status"));
+        QVERIFY(painted.status);
+        painted.status->installEventFilter(&painted);
+        const QString opening = QStringLiteral("Открывается база данных «%1»...|База данных: %1|%2")
+                                    .arg(QDir::toNativeSeparators(other), m_db->path());
         w->menuItem(QStringLiteral("mnuFileOpen"))->trigger();
+        painted.status->removeEventFilter(&painted);
+        QVERIFY2(painted.seen.contains(opening), qPrintable(painted.seen.join(QLatin1Char('\n'))));
         QCOMPARE(WorkingDbPath(), other);
         QCOMPARE(shown->text(), QStringLiteral("База данных: ") + QDir::toNativeSeparators(other));
         frmAbout about(w.get());

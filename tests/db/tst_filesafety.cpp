@@ -760,15 +760,17 @@ private slots:
         const QString path = madeFile(dir);
         QVERIFY(!path.isEmpty());
         const QSet<QString> made = indexNames(path);
-        for (const char *name : {"ix_PriorSpec_idAb", "ix_SdDoc_idAb", "ix_Exam_idVedom", "ix_SpZach_idPrz", "ix_PADEG_idab"})
+        for (const char *name : {"ix_PriorSpec_idAb", "ix_SdDoc_idAb", "ix_Exam_idVedom", "ix_SpZach_idPrz", "ix_PADEG_idab", "ix_SpZach_enrolled",
+                                 "ix_Abit_marked", "ix_Abit_RegNOrder"})
             QVERIFY2(made.contains(QString::fromLatin1(name)), name);
         QVERIFY(made.size() >= int(LinkIndexes().size()));
 
         // An older file without them gets them at its next start; a later start changes nothing.
-        QVERIFY(fixture::execOn(path, {"DROP INDEX ix_PriorSpec_idAb", "DROP INDEX ix_SdDoc_idAb"}));
+        QVERIFY(fixture::execOn(path, {"DROP INDEX ix_PriorSpec_idAb", "DROP INDEX ix_SdDoc_idAb", "DROP INDEX ix_SpZach_enrolled"}));
         ScriptedMessages msgs;
         QVERIFY(DbCheck(path, false));
         QVERIFY(indexNames(path).contains(QStringLiteral("ix_PriorSpec_idAb")));
+        QVERIFY(indexNames(path).contains(QStringLiteral("ix_SpZach_enrolled")));
         const QByteArray before = fixture::fileHash(path);
         QVERIFY(DbCheck(path, false));
         QCOMPARE(fixture::fileHash(path), before);

@@ -249,6 +249,7 @@ private slots:
         QTest::addColumn<QString>("change");
         QTest::addColumn<qint64>("id");
         QTest::addColumn<int>("place"); // -1: not listed afterwards
+        QTest::addColumn<int>("pageRows"); // the list read by pages of so many rows
         const QStringList changes{"UPDATE Abit SET Fam = 'Абрамова' WHERE ID = 3",
                                   "UPDATE Abit SET RegN = '100' WHERE ID = 1",
                                   "INSERT INTO Abit (ID, RegN, Fam, pol, dReg) VALUES (70, '21', 'Бойко', 1, '2024-06-21')",
@@ -258,10 +259,15 @@ private slots:
             for (bool desc : {false, true})
                 for (int c = 0; c < changes.size(); ++c)
                     QTest::addRow("column %d%s, change %d", sortCol, desc ? " descending" : "", c)
-                        << sortCol << desc << 0 << changes.at(c) << ids[c] << 0;
-        QTest::newRow("deleted") << 3 << false << 0 << "DELETE FROM Abit WHERE ID = 2" << qint64(2) << -1;
-        QTest::newRow("no longer female") << 3 << false << 2 << "UPDATE Abit SET pol = 0 WHERE ID = 2" << qint64(2) << -1;
-        QTest::newRow("female now") << 3 << false << 2 << "UPDATE Abit SET pol = 1 WHERE ID = 1" << qint64(1) << 0;
+                        << sortCol << desc << 0 << changes.at(c) << ids[c] << 0 << 1000;
+        QTest::newRow("deleted") << 3 << false << 0 << "DELETE FROM Abit WHERE ID = 2" << qint64(2) << -1 << 1000;
+        QTest::newRow("no longer female") << 3 << false << 2 << "UPDATE Abit SET pol = 0 WHERE ID = 2" << qint64(2) << -1 << 1000;
+        QTest::newRow("female now") << 3 << false << 2 << "UPDATE Abit SET pol = 1 WHERE ID = 1" << qint64(1) << 0 << 1000;
+        for (int c = 0; c < changes.size(); ++c)
+            QTest::addRow("by pages, change %d", c) << 1 << false << 0 << changes.at(c) << ids[c] << 0 << 2;
+        QTest::newRow("by pages, deleted") << 1 << false << 0 << "DELETE FROM Abit WHERE ID = 2" << qint64(2) << -1 << 2;
+        QTest::newRow("by pages, no longer female") << 1 << false << 2 << "UPDATE Abit SET pol = 0 WHERE ID = 2" << qint64(2) << -1 << 2;
+        QTest::newRow("by pages, female now") << 1 << false << 2 << "UPDATE Abit SET pol = 1 WHERE ID = 1" << qint64(1) << 0 << 2;
     }
     void putRowAsARefreshWould()
     {
@@ -271,6 +277,7 @@ private slots:
         QFETCH(QString, change);
         QFETCH(qint64, id);
         QFETCH(int, place);
+        QFETCH(int, pageRows);
         DbTransaction undo; // rolled back at the end: the fixture stays for the next row
         QVERIFY(TestSql::run("INSERT INTO Abit (ID, RegN, Fam, pol, dReg) VALUES (61, '20', 'Бойко', 1, '2024-06-21'),"
                              " (62, '21', 'Петрова', 1, '2024-06-20'), (63, '22', 'Бойко', 0, '2024-06-21'),"
@@ -284,8 +291,10 @@ private slots:
             m.sortByColumn(sortCol, descending, kind);
         };
         ListModel shown;
+        shown.setPageRows(pageRows);
         shown.setColumns(def.columns);
         refreshed(shown);
+        QCOMPARE(shown.whole(), pageRows >= 1000 || sortCol >= 2);
         const int before = shown.rows();
         // The views are told of each row added, moved, changed or taken out as it happens.
         QAbstractItemModelTester tester(&shown, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -301,6 +310,98 @@ private slots:
         QCOMPARE(*at, place < 0 ? -1 : whole.rowOfId(id));
         if (place < 0)
             QCOMPARE(shown.rows(), before - 1);
+    }
+
+    // Registration numbers of digits alone stand by value, the other texts after them in
+    // alphabetical order: read whole and put in order here, read by pages in the index's
+    // order, and sorted by the column's header alike.
+    void registrationNumbersByValue_data()
+    {
+        QTest::addColumn<QStringList>("regNs");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("longer is larger") << QStringList{"199990", "19999", "199989", "5", "100000"}
+                                          << QStringList{"5", "19999", "100000", "199989", "199990"};
+        QTest::newRow("leading zeros aside") << QStringList{"010", "9", "0011", "00009", "0"}
+                                             << QStringList{"0", "00009", "9", "010", "0011"};
+        QTest::newRow("text after the numbers") << QStringList{"Б-2", "12", "а-10", "003", "в1"}
+                                                << QStringList{"003", "12", "а-10", "Б-2", "в1"};
+        QTest::newRow("a blank is text") << QStringList{"7 ", "7", "", "6"} << QStringList{"6", "7", "", "7 "};
+    }
+    void registrationNumbersByValue()
+    {
+        QFETCH(QStringList, regNs);
+        QFETCH(QStringList, expected);
+        DbTransaction undo;
+        QVERIFY(TestSql::run("DELETE FROM Abit"));
+        for (int i = 0; i < regNs.size(); ++i)
+            QVERIFY(TestSql::run("INSERT INTO Abit (ID, RegN, Fam) VALUES (?, ?, 'Бойко')", {100 + i, regNs.at(i)}));
+        const ListDef &def = ListDefOf(KindAbitList);
+        const auto regNsOf = [](const ListModel &m) {
+            QStringList out;
+            for (int r = 0; r < m.rows(); ++r)
+                out << m.cell(r, 1).trimmed();
+            return out;
+        };
+        QStringList shownExpected;
+        for (const QString &r : expected)
+            shownExpected << r.trimmed();
+        for (int pageRows : {1000, 2}) {
+            ListModel m;
+            m.setPageRows(pageRows);
+            m.setColumns(def.columns);
+            QVERIFY(m.fill(ApplicantRowSource({0, 0}, {0, 0})));
+            QCOMPARE(m.whole(), pageRows >= 1000);
+            QCOMPARE(regNsOf(m), shownExpected);
+        }
+        ListModel sorted;
+        sorted.setColumns(def.columns);
+        QVERIFY(sorted.fill(ApplicantRowSource({0, 0}, {0, 0})));
+        sorted.sortByColumn(2, true, def.columns.at(1).sort);
+        sorted.sortByColumn(2, false, def.columns.at(1).sort);
+        QCOMPARE(regNsOf(sorted), shownExpected);
+    }
+
+    // A long list shows its first page without reading the others; a row further down is
+    // read with its page, one asked for by ID is found by counting; a sort reads it whole.
+    void firstPageAlone()
+    {
+        DbTransaction undo;
+        QVERIFY(TestSql::run("DELETE FROM Abit"));
+        // 300 applicants, their IDs in another order than their numbers.
+        QVERIFY(TestSql::run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
+                             " INSERT INTO Abit (ID, RegN, Fam, pol) SELECT 1000 + (i * 7) % 300, CAST(i AS TEXT),"
+                             " 'Фам' || CAST(1000 - i AS TEXT), i % 2 FROM n"));
+        const ListDef &def = ListDefOf(KindAbitList);
+        ListModel m;
+        m.setPageRows(20);
+        m.setColumns(def.columns);
+        QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(m.fill(ApplicantRowSource({0, 0}, {0, 0})));
+        QCOMPARE(m.rows(), 300);
+        QCOMPARE(m.rowsRead(), 20);
+        QVERIFY(!m.whole());
+        QCOMPARE(m.cell(0, 1), QStringLiteral("1"));
+        QCOMPARE(m.cell(19, 1), QStringLiteral("20"));
+        QCOMPARE(m.rowOfId(1000 + (250 * 7) % 300), 249);
+        QCOMPARE(m.rowsRead(), 20);
+        QCOMPARE(m.cell(249, 1), QStringLiteral("250"));
+        QCOMPARE(m.rowId(249), qint64(1000 + (250 * 7) % 300));
+        QCOMPARE(m.rowsRead(), 40);
+        // Under the sex filter, counted and read the same way.
+        ListModel women;
+        women.setPageRows(20);
+        women.setColumns(def.columns);
+        QVERIFY(women.fill(ApplicantRowSource({0, 0}, {2, 1})));
+        QCOMPARE(women.rows(), 150);
+        QCOMPARE(women.cell(1, 1), QStringLiteral("3"));
+        QCOMPARE(women.rowOfId(1000 + (299 * 7) % 300), 149);
+        QCOMPARE(women.rowOfId(1000 + (298 * 7) % 300), -1);
+        // A sort by surname puts every row in order.
+        m.sortByColumn(3, false, SortKind::Text);
+        QVERIFY(m.whole());
+        QCOMPARE(m.rows(), 300);
+        QCOMPARE(m.cell(0, 1), QStringLiteral("300"));
+        QCOMPARE(m.cell(299, 1), QStringLiteral("1"));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "common/testdb.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "documents/docheader.h"
 #include "listfixture.h"
 #include "lists/frmsprav.h"
 #include "lists/listcommands.h"
@@ -18,6 +19,8 @@
 #include "shell/comboauto.h"
 #include "shell/mainwindow.h"
 #include "shell/settings.h"
+
+#include <sqlite3.h>
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -405,10 +408,10 @@ private slots:
         QTest::addColumn<int>("direction"); // filter item index (0 "<ВСЕ>")
         QTest::addColumn<int>("sex");       // 0 "<ВСЕ>", 1 male, 2 female
         QTest::addColumn<QStringList>("regNs");
-        QTest::newRow("all") << 0 << 0 << QStringList{"10", "11", "12", "9"};
+        QTest::newRow("all") << 0 << 0 << QStringList{"9", "10", "11", "12"};
         QTest::newRow("female") << 0 << 2 << QStringList{"10", "11"};
         QTest::newRow("male, a missing mark not") << 0 << 1 << QStringList{"9"};
-        QTest::newRow("direction 1, listed once") << 1 << 0 << QStringList{"10", "9"};
+        QTest::newRow("direction 1, listed once") << 1 << 0 << QStringList{"9", "10"};
         QTest::newRow("direction 1 female") << 1 << 2 << QStringList{"10"};
         QTest::newRow("direction 2 male") << 2 << 1 << QStringList{"9"};
         QTest::newRow("direction 3, none") << 3 << 0 << QStringList{};
@@ -652,7 +655,7 @@ private slots:
         QCOMPARE(column(w->detailModel(), 1), (QStringList{"Экономика - 080100  1 курс", "Юриспруденция  1 курс"}));
         // While the applications are shown the main list does not sort either.
         emit w->mainList()->header()->sectionClicked(1);
-        QCOMPARE(column(w->mainModel(), 1), (QStringList{"10", "11", "12", "9"}));
+        QCOMPARE(column(w->mainModel(), 1), (QStringList{"9", "10", "11", "12"}));
         // The next tab sorts by the header at the same place.
         w->tab(4)->click();
         QCOMPARE(w->sortColumn(true), 3);
@@ -695,7 +698,7 @@ private slots:
         QCOMPARE(column(v->mainModel(), 1), (QStringList{"9", "10"}));
         // Dates across years.
         frmSprav *a = open(0);
-        QCOMPARE(column(a->mainModel(), 1), (QStringList{"10", "11", "12", "9"})); // registration numbers as text
+        QCOMPARE(column(a->mainModel(), 1), (QStringList{"9", "10", "11", "12"})); // registration numbers by value
         emit a->mainList()->header()->sectionClicked(9);                           // "Дата рождения"
         QCOMPARE(column(a->mainModel(), 9), (QStringList{" ", "15.01.2005", "01.02.2006", "03.03.2006"}));
         emit a->mainList()->header()->sectionClicked(9);
@@ -962,7 +965,7 @@ private slots:
         frmSprav *w = open(kind);
         QTreeView *list = w->mainList();
         if (kind == 0) {
-            w->selectOnly(list, list->model()->rowCount() - 1); // applicant 1, "9"
+            w->selectOnly(list, 0);                             // applicant 1, "9"
             w->selectOnly(w->detailList(), 1);                  // his passport
         } else {
             w->selectOnly(list, list->model()->rowCount() - 1);
@@ -1450,6 +1453,93 @@ private slots:
         QCOMPARE(a->selectedId(a->detailList()), 12);
     }
 
+    // A long campaign's applicants window reads its first page alone; the status line counts
+    // every row, typing finds a surname further down, a header sorts the whole list.
+    void longListShowsItsFirstPageAtOnce()
+    {
+        QVERIFY(run("WITH RECURSIVE n(i) AS (SELECT 13 UNION ALL SELECT i + 1 FROM n WHERE i < 312)"
+                    " INSERT INTO Abit (ID, RegN, Fam, pol) SELECT 100 + i, CAST(i AS TEXT), 'Фам' || CAST(1000 - i AS TEXT),"
+                    " i % 2 FROM n"));
+        frmSprav *w = open(0);
+        ListModel *m = w->mainModel();
+        QTreeView *list = w->mainList();
+        QCOMPARE(m->rows(), 304);
+        QVERIFY(!m->whole());
+        QCOMPARE(m->rowsRead(), m->pageRows());
+        clickRow(list, 1);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 1. Всего строк: 304. "));
+        list->setFocus();
+        TypeLikeAKeyboard(QStringLiteral("Фам750"));
+        QCOMPARE(m->cell(list->currentIndex().row(), 1), QStringLiteral("250"));
+        QCOMPARE(list->currentIndex().row(), 241);
+        QTest::keyClick(list, Qt::Key_End);
+        QCOMPARE(m->cell(list->currentIndex().row(), 1), QStringLiteral("312"));
+        QVERIFY(!m->whole()); // pages alone were read
+        emit list->header()->sectionClicked(2);
+        QVERIFY(m->whole());
+        QCOMPARE(m->cell(0, 2), QStringLiteral("Иванов"));
+        QCOMPARE(m->cell(4, 2), QStringLiteral("Фам688"));
+        QCOMPARE(m->rows(), 304);
+        w->Ref();
+        QCOMPARE(m->rows(), 304);
+        QCOMPARE(m->cell(303, 2), QStringLiteral("Фам987"));
+    }
+
+    // An applicant deleted with everything of his, as a clerk does it (his list row by the
+    // order window's command, his rows on each tab, then himself), reads no table whole: not
+    // the list of every applicant, not every list row of the year.
+    void deletingAnApplicantReadsNoWholeTable()
+    {
+        QVERIFY(run("WITH RECURSIVE n(i) AS (SELECT 13 UNION ALL SELECT i + 1 FROM n WHERE i < 412)"
+                    " INSERT INTO Abit (ID, RegN, Fam, Zach) SELECT 100 + i, CAST(i AS TEXT), 'Фам', i % 10 = 0 FROM n"));
+        QVERIFY(run("INSERT INTO SpZach (idAb, idPrz, Abzach) SELECT ID, 1, Zach FROM Abit WHERE ID > 100"));
+        QVERIFY(run("INSERT INTO SpZach (ID, idAb, idPrz, Abzach) VALUES (900, 1, 1, 1)"));
+        QVERIFY(run("UPDATE Abit SET Zach = 1 WHERE ID = 1"));
+        frmSprav *w = open(0);
+        struct Worst
+        {
+            int steps = 0;
+            QByteArray sql;
+        } worst;
+        sqlite3_trace_v2(
+            SqliteHandle(Db()), SQLITE_TRACE_PROFILE,
+            [](unsigned, void *ctx, void *p, void *) {
+                auto *w = static_cast<Worst *>(ctx);
+                auto *stmt = static_cast<sqlite3_stmt *>(p);
+                const int steps = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
+                if (steps > w->steps) {
+                    w->steps = steps;
+                    w->sql = sqlite3_sql(stmt);
+                }
+                return 0;
+            },
+            &worst);
+        QList<qint64> listRows;
+        QSqlQuery rows(Db());
+        QVERIFY(rows.exec("SELECT ID FROM SpZach WHERE idAb = 1"));
+        while (rows.next())
+            listRows << rows.value(0).toLongLong();
+        QCOMPARE(DeleteDocRows(KindPrZach, listRows), int(listRows.size()));
+        w->selectId(w->mainList(), 1);
+        for (int tab = 1; tab < 5; ++tab) {
+            w->rb_Click(tab);
+            if (w->detailModel()->rows() == 0)
+                continue;
+            w->detailList()->selectAll();
+            m_msgs->answer(MsgAnswer::Yes);
+            w->SprDel(w->detailList());
+            QCOMPARE(w->detailModel()->rows(), 0);
+        }
+        w->selectId(w->mainList(), 1);
+        w->mainList()->setFocus();
+        m_msgs->answer(MsgAnswer::Yes);
+        w->SprDel(w->mainList());
+        sqlite3_trace_v2(SqliteHandle(Db()), 0, nullptr, nullptr);
+        QCOMPARE(TestSql::count("SELECT ID FROM Abit WHERE ID = 1"), qint64(0));
+        QCOMPARE(w->mainModel()->rows(), 403);
+        QVERIFY2(worst.steps < 100, worst.sql.constData());
+    }
+
     // The count deleted stays on the status line while the focus comes back to the list,
     // 0 after a refusal too; a header sort tells the row's new place.
     void statusLineKeepsTheDeletedCount()
@@ -1461,7 +1551,7 @@ private slots:
         QVERIFY(a);
         QTreeView *list = a->mainList();
         clickRow(list, 3);
-        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 2. Всего строк: 4. "));
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 3. Всего строк: 4. "));
         // The refusal's box takes the focus and gives it back.
         QWidget box;
         m_msgs->answer(MsgAnswer::Yes);
@@ -1488,13 +1578,15 @@ private slots:
         QCOMPARE(CurrentStatusText(), QStringLiteral("Удалено строк: 1"));
         m_msgs->whenShown(nullptr);
 
-        // Петрова is second by registration number, third by surname.
+        // Петрова is third by registration number and by surname, second by surname backwards.
         clickRow(list, 3);
-        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 2. Всего строк: 4. "));
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 3. Всего строк: 4. "));
         QHeaderView *header = list->header();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 5, 5));
         QCOMPARE(a->mainModel()->rowOfId(3), 2);
-        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 3. Всего строк: 4. "));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 5, 5));
+        QCOMPARE(a->mainModel()->rowOfId(3), 1);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 2. Всего строк: 4. "));
     }
 
     // A list window closed: the window that becomes active does not show its rows' count.

@@ -53,6 +53,13 @@ private slots:
                                                       << QStringList{"01.02.2012", "31.01.2012", ""};
         QTest::newRow("weekdays") << int(SortKind::Weekday) << false << QStringList{"Ср", "Пн", "Вс", "Вт"}
                                   << QStringList{"Пн", "Вт", "Ср", "Вс"};
+        const int regN = int(SortKind::RegNumber);
+        QTest::newRow("registration numbers by value") << regN << false << QStringList{"199990", "19999", "199989"}
+                                                       << QStringList{"19999", "199989", "199990"};
+        QTest::newRow("registration numbers, then text") << regN << false << QStringList{"б-1", "007", "А2", "7", "", "12"}
+                                                         << QStringList{"007", "7", "12", "", "А2", "б-1"};
+        QTest::newRow("registration numbers descending") << regN << true << QStringList{"9", "а", "10"}
+                                                         << QStringList{"а", "10", "9"};
     }
     void order()
     {
