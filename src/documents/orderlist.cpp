@@ -264,8 +264,7 @@ std::vector<bool> marksOf(const OrderList &list, const YearPlacement &placement)
     std::vector<bool> marks(list.rows.size(), false);
     for (size_t i = 0; i < list.rows.size(); ++i)
         if (const auto p = placement.rows.find(list.rows[i].id); p != placement.rows.end())
-            marks[i] = BeyondThePlan(p->second.placed) || p->second.placed == Placed::Elsewhere
-                || p->second.placed == Placed::Skipped; // every row the enrolment will not take
+            marks[i] = NotTaken(p->second.placed);
     return marks;
 }
 

@@ -55,3 +55,5 @@ PlacementResult Place(const PlacementInput &in);
 
 inline bool TakesPlace(Placed p) { return p == Placed::Held || p == Placed::Placed; }
 inline bool BeyondThePlan(Placed p) { return p == Placed::HeldBeyondPlan || p == Placed::BeyondPlan; }
+// The rows an order's enrolment will not take, whatever it is asked: the window greys them.
+inline bool NotTaken(Placed p) { return BeyondThePlan(p) || p == Placed::Elsewhere || p == Placed::Skipped; }

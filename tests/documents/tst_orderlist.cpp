@@ -471,7 +471,7 @@ private slots:
         const YearPlacement fresh = ReadOrderPlacement(Db(), order, ZachMode::Exams, {order, &places, &tests});
         std::vector<bool> expected;
         for (const OrderRow &r : l.rows)
-            expected.push_back(fresh.rows.count(r.id) && BeyondThePlan(fresh.rows.at(r.id).placed));
+            expected.push_back(fresh.rows.count(r.id) && NotTaken(fresh.rows.at(r.id).placed));
         QCOMPARE(marks, expected);
     }
 };

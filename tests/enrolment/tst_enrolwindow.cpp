@@ -134,7 +134,7 @@ private slots:
                  QStringLiteral("%1 %2 %3").arg(before.section(' ', 1, 1), before.section(' ', 0, 0), before.section(' ', 2, 2)));
 
         // The row the enrolment passes over for want of an original stands in grey.
-        QCOMPARE(w.gridModel()->index(1, 3).data(Qt::ForegroundRole).value<QColor>(), QColor(128, 128, 128));
+        QTRY_COMPARE(w.gridModel()->index(1, 3).data(Qt::ForegroundRole).value<QColor>(), QColor(128, 128, 128));
         QVERIFY(!w.gridModel()->index(0, 3).data(Qt::ForegroundRole).isValid());
 
         // A move the ranking refuses says why in the window.
