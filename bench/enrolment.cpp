@@ -168,6 +168,34 @@ double measurePlacement(const QString &source, QTemporaryDir &dir, int repeat)
     return placementMs / rawMs;
 }
 
+// The campaign as a clerk who works in average-score mode keeps it: every list but the
+// popular order's built as that mode builds them (the generator builds them in exam mode), so
+// that the timed check meets current lists as in exam mode, not rebuilds.
+QString AverageScoreCampaign(const QString &source, const QTemporaryDir &dir, qint64 popular)
+{
+    const QString path = dir.filePath(QStringLiteral("average.db"));
+    QFile::copy(source, path);
+    DbError error;
+    if (!DbOpenWorking(path, &error))
+        return source;
+    std::vector<qint64> orders;
+    QSqlQuery q(Db());
+    q.prepare(QStringLiteral("SELECT ID FROM PrZach WHERE ID <> ? AND dSpis IS NOT NULL ORDER BY ID"));
+    q.addBindValue(popular);
+    if (q.exec())
+        while (q.next())
+            orders.push_back(q.value(0).toLongLong());
+    q.finish();
+    Agreeing clerk;
+    MessageSink *sink = CurrentMessageSink();
+    SetMessageSink(&clerk);
+    for (qint64 order : orders)
+        ZachListFill(Db(), order, ZachMode::AverageScore);
+    SetMessageSink(sink);
+    DbClose();
+    return path;
+}
+
 double measure(int n, int repeat)
 {
     const QString source = AnnouncedCampaign(n);
@@ -195,6 +223,7 @@ double measure(int n, int repeat)
         return 1e9;
     }
     sqlite3_close(raw);
+    const QString sources[2] = {source, AverageScoreCampaign(source, dir, orderId)};
     const QByteArray reads[] = {
         QByteArray(Applications),
         QByteArray("SELECT idAb, idPredm, zpoint FROM Svid WHERE idAb IN ") + Applicants,
@@ -211,7 +240,7 @@ double measure(int n, int repeat)
             const ZachMode mode = m == 0 ? ZachMode::Exams : ZachMode::AverageScore;
             const QString path = dir.filePath(QStringLiteral("work%1.db").arg(m));
             QFile::remove(path);
-            QFile::copy(source, path);
+            QFile::copy(sources[m], path);
             {
                 // The working connection as the program opens it.
                 DbError error;
