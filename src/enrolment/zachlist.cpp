@@ -1107,10 +1107,10 @@ bool ZachListClear(QSqlDatabase db, qint64 orderId, DbError *error)
 }
 
 bool PlanBuilds(Work &w, const std::vector<OrderKey> &keys, ZachMode mode, const std::vector<std::vector<EntranceTest>> &tests,
-                std::vector<BuildPlan> *plans)
+                std::vector<BuildPlan> *plans, const std::set<qint64> &alsoStanding, Standing *standingOut)
 {
     plans->assign(keys.size(), {});
-    if (keys.empty())
+    if (keys.empty() && !standingOut)
         return true;
     struct Application
     {
@@ -1145,8 +1145,13 @@ bool PlanBuilds(Work &w, const std::vector<OrderKey> &keys, ZachMode mode, const
     const KindOrder kinds = ReadKindOrder(w.db(), &kindsOk);
     if (!kindsOk)
         w.fail({-1, QStringLiteral("виды финансирования не прочитаны")});
-    Standing standing;
-    ReadStanding(w, IdArray(applicants), kinds, &standing);
+    Standing own;
+    Standing &standing = standingOut ? *standingOut : own;
+    {
+        std::set<qint64> whose = applicants;
+        whose.insert(alsoStanding.begin(), alsoStanding.end());
+        ReadStanding(w, IdArray(whose), kinds, &standing);
+    }
     // Benefits with their ground: an applicant without both is no candidate.
     struct Benefit
     {
