@@ -1133,7 +1133,7 @@ bool PlanBuilds(Work &w, const std::vector<OrderKey> &keys, ZachMode mode, const
                               + KindOfOrder + QStringLiteral(" ORDER BY p.ID"),
                        KindParams(keys.front()))
             : w.select(q, QStringLiteral("SELECT p.ID, p.idAb, p.idBudget, a.idPriv, p.idSpec, p.idStep, p.idFO, IFNULL(p.idProf,0), "
-                                         "year(a.dReg), p.Sort FROM PriorSpec p JOIN Abit a ON a.ID = p.idAb ORDER BY p.ID")))
+                                         "year(a.dReg), p.Sort FROM PriorSpec p LEFT JOIN Abit a ON a.ID = p.idAb ORDER BY p.ID")))
         while (q.next()) {
             if (!one) // every application: where the applicants stand comes from them too
                 priors.push_back({q.value(1).toLongLong(), q.value(4).toLongLong(), q.value(5).toLongLong(),
