@@ -5,8 +5,12 @@
 // plainly through SQLite's own interface, on a fresh copy opened as the program opens its
 // file: it reads the rows those commands judge (the order's applications with their
 // applicants, and those applicants' certificates, exam results and documents), writes the
-// list (as many rows as the program listed), commits, marks as many rows and applicants
-// enrolled as the program did, and commits. Prints both per size and, last, the worst ratio.
+// list (as many rows as the program listed), commits, reads twice the rows of the year's
+// placement and those that tell whether the year's lists are current (every application
+// with its applicant, every certificate and exam result), marks as many rows and applicants
+// enrolled as the program did, and commits. In average-score mode the other lists are built
+// first (untimed) as that mode builds them, so that both modes meet current lists. Prints
+// both per size and, last, the worst ratio.
 #include "common/campaign.h"
 #include "common/rawsql.h"
 #include "db/database.h"
@@ -88,8 +92,19 @@ const char *const PlacementReads[] = {
     "SELECT * FROM SpPr",
 };
 
-// The plain work of the order: reads, the list written, the year's placement read twice (the
-// check's and the enrolment's), the marks written, two commits.
+// The rows the judgement of the year's lists reads besides the placement's, read plainly: what
+// a build of every list would write comes from every application of the year with its
+// applicant, and from the applicants' certificates and exam results.
+const char *const JudgementReads[] = {
+    "SELECT p.ID, p.idAb, p.idBudget, a.idPriv, p.idSpec, p.idStep, p.idFO, IFNULL(p.idProf,0), a.dReg "
+    "FROM PriorSpec p JOIN Abit a ON a.ID = p.idAb",
+    "SELECT idAb, idPredm, zpoint FROM Svid",
+    "SELECT e.idAb, v.idPredm, e.zpoint FROM Exam e JOIN Vedom v ON v.ID = e.idVedom",
+};
+
+// The plain work of the order: reads, the list written, the year's placement and the judgement
+// of its lists read twice (the check's and the enrolment's: the removals the check makes change
+// the file), the marks written, two commits.
 double plainEnrolment(sqlite3 *db, const QByteArray (&reads)[4], qint64 spec, qint64 orderId, int listed, int enrolled,
                       long long &applications, long long &rawRows)
 {
@@ -109,9 +124,12 @@ double plainEnrolment(sqlite3 *db, const QByteArray (&reads)[4], qint64 spec, qi
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     RawFetch(db, list, {spec, orderId, listed});
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    for (int run = 0; run < 2; ++run)
+    for (int run = 0; run < 2; ++run) {
         for (const char *sql : PlacementReads)
             rawRows += RawFetch(db, sql, {}, nullptr, RawRead::Values);
+        for (const char *sql : JudgementReads)
+            rawRows += RawFetch(db, sql, {}, nullptr, RawRead::Values);
+    }
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     RawFetch(db, "UPDATE SpZach SET Abzach=1 WHERE ID IN (SELECT ID FROM SpZach WHERE idPrz = ?1 ORDER BY sort LIMIT ?2)",
              {orderId, enrolled});
@@ -168,6 +186,34 @@ double measurePlacement(const QString &source, QTemporaryDir &dir, int repeat)
     return placementMs / rawMs;
 }
 
+// The campaign as a clerk who works in average-score mode keeps it: every list but the
+// popular order's built as that mode builds them (the generator builds them in exam mode), so
+// that the timed check meets current lists as in exam mode, not rebuilds.
+QString AverageScoreCampaign(const QString &source, const QTemporaryDir &dir, qint64 popular)
+{
+    const QString path = dir.filePath(QStringLiteral("average.db"));
+    QFile::copy(source, path);
+    DbError error;
+    if (!DbOpenWorking(path, &error))
+        return source;
+    std::vector<qint64> orders;
+    QSqlQuery q(Db());
+    q.prepare(QStringLiteral("SELECT ID FROM PrZach WHERE ID <> ? AND dSpis IS NOT NULL ORDER BY ID"));
+    q.addBindValue(popular);
+    if (q.exec())
+        while (q.next())
+            orders.push_back(q.value(0).toLongLong());
+    q.finish();
+    Agreeing clerk;
+    MessageSink *sink = CurrentMessageSink();
+    SetMessageSink(&clerk);
+    for (qint64 order : orders)
+        ZachListFill(Db(), order, ZachMode::AverageScore);
+    SetMessageSink(sink);
+    DbClose();
+    return path;
+}
+
 double measure(int n, int repeat)
 {
     const QString source = AnnouncedCampaign(n);
@@ -195,6 +241,7 @@ double measure(int n, int repeat)
         return 1e9;
     }
     sqlite3_close(raw);
+    const QString sources[2] = {source, AverageScoreCampaign(source, dir, orderId)};
     const QByteArray reads[] = {
         QByteArray(Applications),
         QByteArray("SELECT idAb, idPredm, zpoint FROM Svid WHERE idAb IN ") + Applicants,
@@ -211,7 +258,7 @@ double measure(int n, int repeat)
             const ZachMode mode = m == 0 ? ZachMode::Exams : ZachMode::AverageScore;
             const QString path = dir.filePath(QStringLiteral("work%1.db").arg(m));
             QFile::remove(path);
-            QFile::copy(source, path);
+            QFile::copy(sources[m], path);
             {
                 // The working connection as the program opens it.
                 DbError error;

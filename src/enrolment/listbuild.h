@@ -6,10 +6,13 @@
 #include <QString>
 #include <QVariant>
 
+#include <set>
+
 #include <utility>
 #include <vector>
 
 class Work;
+struct Standing;
 
 // What a build of an order's list writes, worked out without writing: the rows besides the
 // enrolled ones it keeps, and whom it leaves out and why. The build writes it; the check of
@@ -33,6 +36,7 @@ struct BuildPlan
 // priority or a better one, by this order or another, is no candidate: the build keeps the
 // enrolled rows as they are.
 bool PlanBuild(Work &w, const OrderKey &key, ZachMode mode, const std::vector<EntranceTest> &tests, BuildPlan *plan);
-// The same for many orders at once, read in one pass (tests: per order).
+// The same for many orders at once, read in one pass (tests: per order). standing, when given,
+// receives where the applicants stand, read once for them and for those of alsoStanding.
 bool PlanBuilds(Work &w, const std::vector<OrderKey> &keys, ZachMode mode, const std::vector<std::vector<EntranceTest>> &tests,
-                std::vector<BuildPlan> *plans);
+                std::vector<BuildPlan> *plans, const std::set<qint64> &alsoStanding = {}, Standing *standing = nullptr);

@@ -17,19 +17,33 @@
 
 namespace {
 
-// One row as the comparison sees it: the applicant, the kind and what the row holds.
-QString RowKey(ZachMode mode, qint64 idAb, qint64 budget, qint64 sort, double total, const std::vector<QVariant> &zp)
-{
-    QString key = QString::number(idAb) + QLatin1Char('|') + QString::number(budget);
-    if (mode == ZachMode::AverageScore)
-        return key; // its place is its own ID, new with every build
-    key += QLatin1Char('|') + QString::number(sort) + QLatin1Char('|') + QString::number(std::llround(total * 1000));
-    for (const QVariant &v : zp)
-        key += QLatin1Char('|') + (v.isNull() ? QStringLiteral("-") : QString::number(v.toLongLong()));
-    return key;
-}
+// One row as the comparison sees it: the applicant, and a hash of the kind and what the row
+// holds; integers, as the year's rows are many.
+using RowKey = std::pair<qint64, quint64>;
 
-qint64 ApplicantOf(const QString &key) { return key.section(QLatin1Char('|'), 0, 0).toLongLong(); }
+struct RowKeyHash
+{
+    size_t operator()(const RowKey &k) const { return size_t(Mix(quint64(k.first), k.second)); }
+    static quint64 Mix(quint64 h, quint64 v)
+    {
+        h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+        h ^= h >> 31;
+        h *= 0xbf58476d1ce4e5b9ULL;
+        return h ^ (h >> 29);
+    }
+};
+
+RowKey KeyOf(ZachMode mode, qint64 idAb, qint64 budget, qint64 sort, double total, const std::vector<QVariant> &zp)
+{
+    quint64 h = RowKeyHash::Mix(0x51ed27ULL, quint64(budget));
+    if (mode == ZachMode::AverageScore)
+        return {idAb, h}; // its place is its own ID, new with every build
+    h = RowKeyHash::Mix(h, quint64(sort));
+    h = RowKeyHash::Mix(h, quint64(std::llround(total * 1000)));
+    for (const QVariant &v : zp)
+        h = RowKeyHash::Mix(h, v.isNull() ? 0x8000000000000001ULL : quint64(v.toLongLong()) * 2);
+    return {idAb, h};
+}
 
 struct Order
 {
@@ -134,12 +148,6 @@ bool JudgeYear(QSqlDatabase db, int year, ZachMode mode, YearJudged *result)
                     {IdArray(ids)}))
         while (q.next())
             points[q.value(0).toLongLong()][q.value(1).toLongLong()] = q.value(2);
-    bool kindsOk = true;
-    const KindOrder kinds = ReadKindOrder(db, &kindsOk);
-    if (!kindsOk)
-        w.fail({-1, QStringLiteral("виды финансирования не прочитаны")});
-    Standing standing;
-    ReadStanding(w, IdArray(listed), kinds, &standing);
     std::map<qint64, QString> specNames;
     if (w.select(q, QStringLiteral("SELECT ID, Naim FROM Spec")))
         while (q.next())
@@ -182,8 +190,10 @@ bool JudgeYear(QSqlDatabase db, int year, ZachMode mode, YearJudged *result)
         keys.push_back(o.key);
         tests.push_back(std::move(t));
     }
+    // Where the listed applicants stand, read with those the builds would take.
     std::vector<BuildPlan> plans;
-    if (!PlanBuilds(w, keys, mode, tests, &plans))
+    Standing standing;
+    if (!PlanBuilds(w, keys, mode, tests, &plans, listed, &standing))
         return false;
     for (size_t j = 0; j < judged.size(); ++j) {
         const size_t i = judged[j];
@@ -191,10 +201,10 @@ bool JudgeYear(QSqlDatabase db, int year, ZachMode mode, YearJudged *result)
         const auto s = stored.find(o.key.orderId);
         const BuildPlan &plan = plans[j];
         const std::vector<EntranceTest> &orderTests = tests[j];
-        std::map<QString, int> diff;
+        std::unordered_map<RowKey, int, RowKeyHash> diff;
         for (const BuildPlan::Row &r : plan.rows) {
             join(r.idAb, int(i));
-            ++diff[RowKey(mode, r.idAb, r.budget.toLongLong(), r.priority, r.total, r.zp)];
+            ++diff[KeyOf(mode, r.idAb, r.budget.toLongLong(), r.priority, r.total, r.zp)];
         }
         if (s != stored.end())
             for (const Stored &r : s->second) {
@@ -214,12 +224,12 @@ bool JudgeYear(QSqlDatabase db, int year, ZachMode mode, YearJudged *result)
                             v = z->second;
                     zp.push_back(v);
                 }
-                --diff[RowKey(mode, r.idAb, r.budget, r.sort, r.total, zp)];
+                --diff[KeyOf(mode, r.idAb, r.budget, r.sort, r.total, zp)];
             }
         std::map<qint64, std::pair<bool, bool>> people; // applicant -> (the build adds, the list holds)
         for (const auto &[key, n] : diff)
             if (n != 0) {
-                auto &p = people[ApplicantOf(key)];
+                auto &p = people[key.first];
                 (n > 0 ? p.first : p.second) = true;
             }
         if (people.empty())

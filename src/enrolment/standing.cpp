@@ -31,14 +31,21 @@ bool Standing::enrolledAtOrAbove(qint64 idAb, qint64 pref, qint64 except) const
     });
 }
 
+namespace {
+
+struct Row
+{
+    Standing::Applied a;
+    bool noSort = false;
+    qint64 sort = 0, place = 0, id = 0;
+};
+
+bool ReadStandingOf(Work &w, const QString &applicants, std::unordered_map<qint64, std::vector<Row>> &rows, Standing *s);
+
+} // namespace
+
 bool ReadStanding(Work &w, const QString &applicants, const KindOrder &kinds, Standing *s)
 {
-    struct Row
-    {
-        Standing::Applied a;
-        bool noSort = false;
-        qint64 sort = 0, place = 0, id = 0;
-    };
     std::unordered_map<qint64, std::vector<Row>> rows;
     QSqlQuery q(w.db());
     if (w.select(q, QStringLiteral("SELECT idAb, idSpec, idStep, idFO, IFNULL(idProf,0), IFNULL(idBudget,0), Sort, ID "
@@ -54,6 +61,30 @@ bool ReadStanding(Work &w, const QString &applicants, const KindOrder &kinds, St
             r.id = q.value(7).toLongLong();
             rows[q.value(0).toLongLong()].push_back(r);
         }
+    return ReadStandingOf(w, applicants, rows, s);
+}
+
+bool ReadStanding(Work &w, const QString &applicants, const KindOrder &kinds, const std::vector<PriorRow> &applications,
+                  Standing *s)
+{
+    std::unordered_map<qint64, std::vector<Row>> rows;
+    for (const PriorRow &p : applications) {
+        Row r;
+        r.a = {p.spec, p.step, p.fo, p.prof, p.budget, 0};
+        r.noSort = p.noSort;
+        r.sort = p.sort;
+        r.place = kinds.of(p.budget);
+        r.id = p.id;
+        rows[p.idAb].push_back(r);
+    }
+    return ReadStandingOf(w, applicants, rows, s);
+}
+
+namespace {
+
+bool ReadStandingOf(Work &w, const QString &applicants, std::unordered_map<qint64, std::vector<Row>> &rows, Standing *s)
+{
+    QSqlQuery q(w.db());
     for (auto &[idAb, list] : rows) {
         std::sort(list.begin(), list.end(), [](const Row &x, const Row &z) {
             return std::tie(x.noSort, x.sort, x.place, x.a.budget, x.id) < std::tie(z.noSort, z.sort, z.place, z.a.budget, z.id);
@@ -82,3 +113,5 @@ bool ReadStanding(Work &w, const QString &applicants, const KindOrder &kinds, St
             s->marked.insert(q.value(0).toLongLong());
     return w.ok();
 }
+
+} // namespace

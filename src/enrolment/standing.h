@@ -42,3 +42,14 @@ struct Standing
 // The standing of the applicants (an id array), their applications ordered as the placement
 // orders them: the priority, an empty one last, then the office's order of the kinds.
 bool ReadStanding(Work &w, const QString &applicants, const KindOrder &kinds, Standing *s);
+
+// An application as PriorSpec holds it, for a reader that has read them all already.
+struct PriorRow
+{
+    qint64 idAb = 0, spec = 0, step = 0, fo = 0, prof = 0, budget = 0;
+    bool noSort = false;
+    qint64 sort = 0, id = 0;
+};
+// The same, the applicants' applications given (those of others may be among them).
+bool ReadStanding(Work &w, const QString &applicants, const KindOrder &kinds, const std::vector<PriorRow> &applications,
+                  Standing *s);

@@ -1107,10 +1107,10 @@ bool ZachListClear(QSqlDatabase db, qint64 orderId, DbError *error)
 }
 
 bool PlanBuilds(Work &w, const std::vector<OrderKey> &keys, ZachMode mode, const std::vector<std::vector<EntranceTest>> &tests,
-                std::vector<BuildPlan> *plans)
+                std::vector<BuildPlan> *plans, const std::set<qint64> &alsoStanding, Standing *standingOut)
 {
     plans->assign(keys.size(), {});
-    if (keys.empty())
+    if (keys.empty() && !standingOut)
         return true;
     struct Application
     {
@@ -1124,16 +1124,21 @@ bool PlanBuilds(Work &w, const std::vector<OrderKey> &keys, ZachMode mode, const
     std::set<qint64> applicants;
     QSqlQuery q(w.db());
     const bool one = keys.size() == 1;
+    std::vector<PriorRow> priors;
     std::set<Kind> wanted;
     for (const OrderKey &k : keys)
         wanted.insert({k.spec, k.step, k.fo, k.prof, k.year});
     if (one ? w.select(q, QStringLiteral("SELECT p.ID, p.idAb, p.idBudget, a.idPriv, p.idSpec, p.idStep, p.idFO, IFNULL(p.idProf,0), "
-                                         "year(a.dReg) FROM PriorSpec p JOIN Abit a ON a.ID = p.idAb WHERE ")
+                                         "year(a.dReg), p.Sort FROM PriorSpec p JOIN Abit a ON a.ID = p.idAb WHERE ")
                               + KindOfOrder + QStringLiteral(" ORDER BY p.ID"),
                        KindParams(keys.front()))
             : w.select(q, QStringLiteral("SELECT p.ID, p.idAb, p.idBudget, a.idPriv, p.idSpec, p.idStep, p.idFO, IFNULL(p.idProf,0), "
-                                         "year(a.dReg) FROM PriorSpec p JOIN Abit a ON a.ID = p.idAb ORDER BY p.ID")))
+                                         "year(a.dReg), p.Sort FROM PriorSpec p LEFT JOIN Abit a ON a.ID = p.idAb ORDER BY p.ID")))
         while (q.next()) {
+            if (!one) // every application: where the applicants stand comes from them too
+                priors.push_back({q.value(1).toLongLong(), q.value(4).toLongLong(), q.value(5).toLongLong(),
+                                  q.value(6).toLongLong(), q.value(7).toLongLong(), q.value(2).toLongLong(),
+                                  q.value(9).isNull(), q.value(9).toLongLong(), q.value(0).toLongLong()});
             const Kind kind{q.value(4).toLongLong(), q.value(5).toLongLong(), q.value(6).toLongLong(), q.value(7).toLongLong(),
                             q.value(8).toInt()};
             if (!wanted.count(kind))
@@ -1145,8 +1150,16 @@ bool PlanBuilds(Work &w, const std::vector<OrderKey> &keys, ZachMode mode, const
     const KindOrder kinds = ReadKindOrder(w.db(), &kindsOk);
     if (!kindsOk)
         w.fail({-1, QStringLiteral("виды финансирования не прочитаны")});
-    Standing standing;
-    ReadStanding(w, IdArray(applicants), kinds, &standing);
+    Standing own;
+    Standing &standing = standingOut ? *standingOut : own;
+    {
+        std::set<qint64> whose = applicants;
+        whose.insert(alsoStanding.begin(), alsoStanding.end());
+        if (one)
+            ReadStanding(w, IdArray(whose), kinds, &standing);
+        else
+            ReadStanding(w, IdArray(whose), kinds, priors, &standing);
+    }
     // Benefits with their ground: an applicant without both is no candidate.
     struct Benefit
     {
