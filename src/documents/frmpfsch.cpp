@@ -232,6 +232,7 @@ void frmPFSch::buildWindow()
     m_grid->installEventFilter(this);
     m_grid->viewport()->installEventFilter(this);
     connect(m_grid, &QTreeView::doubleClicked, this, [this] { gridDoubleClick(); });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { showRowReason(); });
     inner->addWidget(m_grid, 1);
 
     m_summa = new QLabel(m_frame1);
@@ -779,9 +780,10 @@ void frmPFSch::showMarks(bool always)
     // reads changed since it was last worked out.
     const quint64 ticket = ++m_placing;
     const bool mark = always || m_planSum > 0;
+    std::vector<QString> why;
     const std::optional<std::vector<bool>> over
-        = mark ? KeptOrderOverPlan(*m_orderList, m_noExams, plans, tests) : std::vector<bool>();
-    m_model->setGrid(OrderGridMarked(m_orderList, order, m_noExams, over ? *over : std::vector<bool>()));
+        = mark ? KeptOrderOverPlan(*m_orderList, m_noExams, plans, tests, &why) : std::vector<bool>();
+    m_model->setGrid(OrderGridMarked(m_orderList, order, m_noExams, over ? *over : std::vector<bool>(), why));
     layoutColumns();
     for (qint64 id : selected)
         if (const int r = m_model->grid().rowOfId(id); r >= 0)
@@ -793,7 +795,7 @@ void frmPFSch::showMarks(bool always)
     }
     // What the status line said (a command's outcome) comes back once the places are known.
     if (CurrentStatusText() != PlacingText)
-        m_statusBefore = CurrentStatusText();
+        m_statusBefore = statusUnderReason();
     SetStatusText(PlacingText);
     QTimer::singleShot(0, this, [this, ticket, plans, tests] { placeWhenShown(ticket, plans, tests, 0); });
 }
@@ -802,6 +804,35 @@ void frmPFSch::placingDone()
 {
     if (CurrentStatusText() == PlacingText)
         SetStatusText(m_statusBefore.isEmpty() ? QStringLiteral("Готово.") : m_statusBefore);
+    showRowReason();
+}
+
+// The status line says why the current row is grey, in the recommended lists' words, and
+// says again what it said before once the clerk leaves the grey rows.
+void frmPFSch::showRowReason()
+{
+    const QString now = CurrentStatusText();
+    if (m_kind != KindPrZach || now == PlacingText)
+        return;
+    const int row = m_grid->currentIndex().row();
+    const QString why = row >= 0 && row < m_model->rowCount() && m_model->grid().marked(row)
+        ? m_model->grid().markReason(row)
+        : QString();
+    if (!why.isEmpty()) {
+        if (m_rowReason.isEmpty() || now != m_rowReason)
+            m_reasonBefore = now;
+        m_rowReason = why;
+        SetStatusText(why);
+        return;
+    }
+    SetStatusText(statusUnderReason());
+    m_rowReason.clear();
+}
+
+QString frmPFSch::statusUnderReason() const
+{
+    const QString now = CurrentStatusText();
+    return !m_rowReason.isEmpty() && now == m_rowReason ? m_reasonBefore : now;
 }
 
 // The placement is read on the window's own connection (the file is held by it alone) and
@@ -821,7 +852,7 @@ void frmPFSch::placeWhenShown(quint64 ticket, const QList<KindPlan> &plans, cons
         return;
     }
     if (CurrentStatusText() != PlacingText) {
-        m_statusBefore = CurrentStatusText();
+        m_statusBefore = statusUnderReason();
         SetStatusText(PlacingText);
     }
     if (isVisible())
@@ -830,17 +861,22 @@ void frmPFSch::placeWhenShown(quint64 ticket, const QList<KindPlan> &plans, cons
     const WorkProgress progress(PlacingText);
     // The list read is held: the progress lets the window repaint, which could read it anew.
     const std::shared_ptr<const OrderList> list = m_orderList;
-    const std::vector<bool> over = OrderOverPlan(*list, m_noExams, plans, tests);
+    std::vector<QString> why;
+    const std::vector<bool> over = OrderOverPlan(*list, m_noExams, plans, tests, &why);
     if (ticket != m_placing)
         return;
-    QSet<qint64> grey;
+    QHash<qint64, QString> grey;
     for (size_t i = 0; i < over.size() && i < list->rows.size(); ++i)
         if (over[i])
-            grey.insert(list->rows[i].id);
+            grey.insert(list->rows[i].id, why[i]);
     std::vector<bool> byRow(size_t(m_model->rowCount()), false);
+    std::vector<QString> whyByRow(size_t(m_model->rowCount()));
     for (int r = 0; r < m_model->rowCount(); ++r)
-        byRow[size_t(r)] = grey.contains(m_model->grid().rowId(r));
-    m_model->setMarks(byRow);
+        if (const auto g = grey.constFind(m_model->grid().rowId(r)); g != grey.constEnd()) {
+            byRow[size_t(r)] = true;
+            whyByRow[size_t(r)] = *g;
+        }
+    m_model->setMarks(byRow, whyByRow);
     placingDone();
 }
 
