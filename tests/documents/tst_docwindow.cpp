@@ -337,6 +337,11 @@ private slots:
         key(w, Qt::Key_Home);
         QCOMPARE(w.grid()->currentIndex().row(), 0);
         QCOMPARE(CurrentStatusText(), QString("Готово."));
+        // The placement kept: the rows come grey at once, with their reasons.
+        handOver(KindPrZach, order);
+        frmPFSch again;
+        for (int r = 0; r < 4; ++r)
+            QCOMPARE(again.gridModel()->index(r, 3).data(Qt::ToolTipRole).toString(), why[r]);
     }
 
     // While the places are worked out, for the window's grey rows or the check's report, a
