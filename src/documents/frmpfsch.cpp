@@ -47,6 +47,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QTreeView>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
@@ -232,7 +233,7 @@ void frmPFSch::buildWindow()
     m_grid->installEventFilter(this);
     m_grid->viewport()->installEventFilter(this);
     connect(m_grid, &QTreeView::doubleClicked, this, [this] { gridDoubleClick(); });
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { showRowReason(); });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { showRowReason(true); });
     inner->addWidget(m_grid, 1);
 
     m_summa = new QLabel(m_frame1);
@@ -804,20 +805,27 @@ void frmPFSch::placingDone()
 {
     if (CurrentStatusText() == PlacingText)
         SetStatusText(m_statusBefore.isEmpty() ? QStringLiteral("Готово.") : m_statusBefore);
-    showRowReason();
+    showRowReason(false);
 }
 
 // The status line says why the current row is grey, in the recommended lists' words, and
-// says again what it said before once the clerk leaves the grey rows.
-void frmPFSch::showRowReason()
+// says again what it said before once the clerk leaves the grey rows. A command's outcome
+// stands: the rows reloaded after it, or its row chosen again, do not cover it, nor do the
+// grey rows coming in (moved: the clerk went to the row).
+void frmPFSch::showRowReason(bool moved)
 {
-    const QString now = CurrentStatusText();
-    if (m_kind != KindPrZach || now == PlacingText)
-        return;
     const int row = m_grid->currentIndex().row();
-    const QString why = row >= 0 && row < m_model->rowCount() && m_model->grid().marked(row)
-        ? m_model->grid().markReason(row)
-        : QString();
+    const QString now = CurrentStatusText();
+    if (m_kind != KindPrZach || row < 0 || row >= m_model->rowCount() || now == PlacingText)
+        return;
+    const qint64 id = m_model->grid().rowId(row);
+    const bool plain = now.isEmpty() || now == QStringLiteral("Готово.") || now == m_rowReason;
+    if (moved ? (m_reloading || id == m_reasonRow) : !plain) {
+        m_reasonRow = id;
+        return;
+    }
+    m_reasonRow = id;
+    const QString why = m_model->grid().marked(row) ? m_model->grid().markReason(row) : QString();
     if (!why.isEmpty()) {
         if (m_rowReason.isEmpty() || now != m_rowReason)
             m_reasonBefore = now;
@@ -885,6 +893,7 @@ void frmPFSch::placeWhenShown(quint64 ticket, const QList<KindPlan> &plans, cons
 void frmPFSch::RefList()
 {
     const DbReadWatch reads;
+    const QScopedValueRollback<bool> reloading(m_reloading, true);
     const int wasCurrent = m_grid->currentIndex().row();
     if (m_kind == KindPrZach) {
         const qint64 order = (m_docId < 1 || m_copy) ? 0 : m_docId;
@@ -909,6 +918,8 @@ void frmPFSch::RefList()
     // else the first; a caller that reselects a row of its own does so after this.
     if (m_model->rowCount() > 0 && selectedRows().isEmpty())
         selectOnly(wasCurrent >= 0 && wasCurrent < m_model->rowCount() ? wasCurrent : 0);
+    m_reloading = false;
+    showRowReason(false);
     // Rows that could not be read are not to pass for a document without rows.
     if (reads.failed())
         MsgWarning(DbLastReadFaultText());
