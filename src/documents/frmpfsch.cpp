@@ -138,8 +138,12 @@ frmPFSch::frmPFSch(QWidget *parent)
 
 frmPFSch::~frmPFSch()
 {
-    // A window closed before its places were known does not leave the status line on them.
-    placingDone();
+    // A window closed before its places were known, or on a grey row, does not leave the
+    // status line on them.
+    if (CurrentStatusText() == PlacingText)
+        SetStatusText(m_statusBefore.isEmpty() ? QStringLiteral("Готово.") : m_statusBefore);
+    else
+        SetStatusText(statusUnderReason());
 }
 
 // ---- the window's parts ----

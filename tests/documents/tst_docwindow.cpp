@@ -337,11 +337,19 @@ private slots:
         key(w, Qt::Key_Home);
         QCOMPARE(w.grid()->currentIndex().row(), 0);
         QCOMPARE(CurrentStatusText(), QString("Готово."));
-        // The placement kept: the rows come grey at once, with their reasons.
-        handOver(KindPrZach, order);
-        frmPFSch again;
-        for (int r = 0; r < 4; ++r)
-            QCOMPARE(again.gridModel()->index(r, 3).data(Qt::ToolTipRole).toString(), why[r]);
+        // The placement kept: the rows come grey at once, with their reasons; the window closed
+        // on a grey row leaves the status line as it was.
+        {
+            handOver(KindPrZach, order);
+            frmPFSch again;
+            for (int r = 0; r < 4; ++r)
+                QCOMPARE(again.gridModel()->index(r, 3).data(Qt::ToolTipRole).toString(), why[r]);
+            again.show();
+            again.grid()->setFocus();
+            key(again, Qt::Key_Down);
+            QCOMPARE(CurrentStatusText(), why[1]);
+        }
+        QCOMPARE(CurrentStatusText(), QString("Готово."));
     }
 
     // While the places are worked out, for the window's grey rows or the check's report, a
