@@ -11,8 +11,18 @@ void GridData::setColumns(QList<GridColumn> columns)
     m_rowIds.clear();
     m_kinds.clear();
     m_marked.clear();
+    m_why.clear();
     m_filled = 0;
     m_source = nullptr;
+}
+
+void GridData::setMarked(int row, bool marked, const QString &why)
+{
+    m_marked[size_t(row)] = marked;
+    if (marked && !why.isEmpty())
+        m_why.insert(row, why);
+    else
+        m_why.remove(row);
 }
 
 void GridData::reserve(int rows)

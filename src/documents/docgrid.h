@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -36,12 +37,14 @@ public:
     // The same for a stored value's text: line breaks become blanks.
     void addText(QStringView text);
     void addNumber(qint64 value);
-    void setMarked(int row, bool marked) { m_marked[size_t(row)] = marked; }
+    // A grey row keeps why it is grey; only grey rows have a reason.
+    void setMarked(int row, bool marked, const QString &why = {});
 
     int rows() const { return int(m_rowIds.size()); }
     qint64 rowId(int row) const { return m_rowIds[size_t(row)]; }
     qint64 rowKind(int row) const { return m_kinds[size_t(row)]; }
     bool marked(int row) const { return m_marked[size_t(row)]; }
+    QString markReason(int row) const { return m_why.value(row); }
     // Column 0 is always empty; a cell never filled reads as one blank.
     QString cell(int row, int column) const;
     // Cells made when they are shown, from the row (counted as the rows were begun) and
@@ -57,6 +60,7 @@ private:
     std::vector<qint64> m_rowIds;
     std::vector<qint64> m_kinds;
     std::vector<bool> m_marked;
+    QHash<int, QString> m_why; // by row, for the few grey rows
     int m_filled = 0; // cells given to the last row
     std::function<QString(int, int)> m_source;
 };

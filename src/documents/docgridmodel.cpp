@@ -31,12 +31,13 @@ void DocGridModel::clearRows()
     endResetModel();
 }
 
-void DocGridModel::setMarks(const std::vector<bool> &marked)
+void DocGridModel::setMarks(const std::vector<bool> &marked, const std::vector<QString> &why)
 {
     for (int r = 0; r < m_grid.rows(); ++r)
-        m_grid.setMarked(r, size_t(r) < marked.size() && marked[size_t(r)]);
+        m_grid.setMarked(r, size_t(r) < marked.size() && marked[size_t(r)], size_t(r) < why.size() ? why[size_t(r)] : QString());
     if (m_grid.rows() > 0)
-        emit dataChanged(index(0, 0), index(m_grid.rows() - 1, std::max(0, m_grid.columnCount() - 1)), {Qt::ForegroundRole});
+        emit dataChanged(index(0, 0), index(m_grid.rows() - 1, std::max(0, m_grid.columnCount() - 1)),
+                         {Qt::ForegroundRole, Qt::ToolTipRole});
 }
 
 int DocGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_grid.rows(); }
@@ -55,6 +56,12 @@ QVariant DocGridModel::data(const QModelIndex &index, int role) const
     case Qt::ForegroundRole:
         if (m_grid.marked(index.row()))
             return QColor(128, 128, 128);
+        return {};
+    case Qt::ToolTipRole:
+        if (m_grid.marked(index.row())) {
+            if (const QString why = m_grid.markReason(index.row()); !why.isEmpty())
+                return why;
+        }
         return {};
     default:
         return {};

@@ -8,7 +8,8 @@
 
 class QFontMetrics;
 
-// The document window's grid over GridData: rows beyond the plan are drawn in grey.
+// The document window's grid over GridData: rows the enrolment will not take are drawn in
+// grey, their reason as the tooltip.
 class DocGridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -18,8 +19,8 @@ public:
     void setGrid(GridData grid);
     void clearRows(); // keeps the columns
     // Marks the rows anew, by row (rows past the end of marked are not marked), as they come
-    // after the rows are shown.
-    void setMarks(const std::vector<bool> &marked);
+    // after the rows are shown; why: each grey row's reason, its cells' tooltip.
+    void setMarks(const std::vector<bool> &marked, const std::vector<QString> &why = {});
     const GridData &grid() const { return m_grid; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -47,6 +47,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QTreeView>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
@@ -137,8 +138,12 @@ frmPFSch::frmPFSch(QWidget *parent)
 
 frmPFSch::~frmPFSch()
 {
-    // A window closed before its places were known does not leave the status line on them.
-    placingDone();
+    // A window closed before its places were known, or on a grey row, does not leave the
+    // status line on them.
+    if (CurrentStatusText() == PlacingText)
+        SetStatusText(m_statusBefore.isEmpty() ? QStringLiteral("Готово.") : m_statusBefore);
+    else
+        SetStatusText(statusUnderReason());
 }
 
 // ---- the window's parts ----
@@ -232,6 +237,7 @@ void frmPFSch::buildWindow()
     m_grid->installEventFilter(this);
     m_grid->viewport()->installEventFilter(this);
     connect(m_grid, &QTreeView::doubleClicked, this, [this] { gridDoubleClick(); });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { showRowReason(true); });
     inner->addWidget(m_grid, 1);
 
     m_summa = new QLabel(m_frame1);
@@ -779,9 +785,10 @@ void frmPFSch::showMarks(bool always)
     // reads changed since it was last worked out.
     const quint64 ticket = ++m_placing;
     const bool mark = always || m_planSum > 0;
+    std::vector<QString> why;
     const std::optional<std::vector<bool>> over
-        = mark ? KeptOrderOverPlan(*m_orderList, m_noExams, plans, tests) : std::vector<bool>();
-    m_model->setGrid(OrderGridMarked(m_orderList, order, m_noExams, over ? *over : std::vector<bool>()));
+        = mark ? KeptOrderOverPlan(*m_orderList, m_noExams, plans, tests, &why) : std::vector<bool>();
+    m_model->setGrid(OrderGridMarked(m_orderList, order, m_noExams, over ? *over : std::vector<bool>(), why));
     layoutColumns();
     for (qint64 id : selected)
         if (const int r = m_model->grid().rowOfId(id); r >= 0)
@@ -793,7 +800,7 @@ void frmPFSch::showMarks(bool always)
     }
     // What the status line said (a command's outcome) comes back once the places are known.
     if (CurrentStatusText() != PlacingText)
-        m_statusBefore = CurrentStatusText();
+        m_statusBefore = statusUnderReason();
     SetStatusText(PlacingText);
     QTimer::singleShot(0, this, [this, ticket, plans, tests] { placeWhenShown(ticket, plans, tests, 0); });
 }
@@ -802,6 +809,42 @@ void frmPFSch::placingDone()
 {
     if (CurrentStatusText() == PlacingText)
         SetStatusText(m_statusBefore.isEmpty() ? QStringLiteral("Готово.") : m_statusBefore);
+    showRowReason(false);
+}
+
+// The status line says why the current row is grey, in the recommended lists' words, and
+// says again what it said before once the clerk leaves the grey rows. A command's outcome
+// stands: the rows reloaded after it, or its row chosen again, do not cover it, nor do the
+// grey rows coming in (moved: the clerk went to the row).
+void frmPFSch::showRowReason(bool moved)
+{
+    const int row = m_grid->currentIndex().row();
+    const QString now = CurrentStatusText();
+    if (m_kind != KindPrZach || row < 0 || row >= m_model->rowCount() || now == PlacingText)
+        return;
+    const qint64 id = m_model->grid().rowId(row);
+    const bool plain = now.isEmpty() || now == QStringLiteral("Готово.") || now == m_rowReason;
+    if (moved ? (m_reloading || id == m_reasonRow) : !plain) {
+        m_reasonRow = id;
+        return;
+    }
+    m_reasonRow = id;
+    const QString why = m_model->grid().marked(row) ? m_model->grid().markReason(row) : QString();
+    if (!why.isEmpty()) {
+        if (m_rowReason.isEmpty() || now != m_rowReason)
+            m_reasonBefore = now;
+        m_rowReason = why;
+        SetStatusText(why);
+        return;
+    }
+    SetStatusText(statusUnderReason());
+    m_rowReason.clear();
+}
+
+QString frmPFSch::statusUnderReason() const
+{
+    const QString now = CurrentStatusText();
+    return !m_rowReason.isEmpty() && now == m_rowReason ? m_reasonBefore : now;
 }
 
 // The placement is read on the window's own connection (the file is held by it alone) and
@@ -821,7 +864,7 @@ void frmPFSch::placeWhenShown(quint64 ticket, const QList<KindPlan> &plans, cons
         return;
     }
     if (CurrentStatusText() != PlacingText) {
-        m_statusBefore = CurrentStatusText();
+        m_statusBefore = statusUnderReason();
         SetStatusText(PlacingText);
     }
     if (isVisible())
@@ -830,17 +873,22 @@ void frmPFSch::placeWhenShown(quint64 ticket, const QList<KindPlan> &plans, cons
     const WorkProgress progress(PlacingText);
     // The list read is held: the progress lets the window repaint, which could read it anew.
     const std::shared_ptr<const OrderList> list = m_orderList;
-    const std::vector<bool> over = OrderOverPlan(*list, m_noExams, plans, tests);
+    std::vector<QString> why;
+    const std::vector<bool> over = OrderOverPlan(*list, m_noExams, plans, tests, &why);
     if (ticket != m_placing)
         return;
-    QSet<qint64> grey;
+    QHash<qint64, QString> grey;
     for (size_t i = 0; i < over.size() && i < list->rows.size(); ++i)
         if (over[i])
-            grey.insert(list->rows[i].id);
+            grey.insert(list->rows[i].id, why[i]);
     std::vector<bool> byRow(size_t(m_model->rowCount()), false);
+    std::vector<QString> whyByRow(size_t(m_model->rowCount()));
     for (int r = 0; r < m_model->rowCount(); ++r)
-        byRow[size_t(r)] = grey.contains(m_model->grid().rowId(r));
-    m_model->setMarks(byRow);
+        if (const auto g = grey.constFind(m_model->grid().rowId(r)); g != grey.constEnd()) {
+            byRow[size_t(r)] = true;
+            whyByRow[size_t(r)] = *g;
+        }
+    m_model->setMarks(byRow, whyByRow);
     placingDone();
 }
 
@@ -849,6 +897,7 @@ void frmPFSch::placeWhenShown(quint64 ticket, const QList<KindPlan> &plans, cons
 void frmPFSch::RefList()
 {
     const DbReadWatch reads;
+    const QScopedValueRollback<bool> reloading(m_reloading, true);
     const int wasCurrent = m_grid->currentIndex().row();
     if (m_kind == KindPrZach) {
         const qint64 order = (m_docId < 1 || m_copy) ? 0 : m_docId;
@@ -873,6 +922,8 @@ void frmPFSch::RefList()
     // else the first; a caller that reselects a row of its own does so after this.
     if (m_model->rowCount() > 0 && selectedRows().isEmpty())
         selectOnly(wasCurrent >= 0 && wasCurrent < m_model->rowCount() ? wasCurrent : 0);
+    m_reloading = false;
+    showRowReason(false);
     // Rows that could not be read are not to pass for a document without rows.
     if (reads.failed())
         MsgWarning(DbLastReadFaultText());

@@ -128,6 +128,8 @@ private:
     int fieldOf(const QString &caption) const;
     void showMarks(bool always);
     void placingDone();
+    void showRowReason(bool moved);
+    QString statusUnderReason() const; // the status line as it would be without a row's reason
     void placeWhenShown(quint64 ticket, const QList<KindPlan> &plans, const std::vector<EntranceTest> &tests, int tries);
 
     int m_kind = 0;
@@ -167,5 +169,8 @@ private:
     std::shared_ptr<const OrderList> m_orderList = std::make_shared<const OrderList>();
     qint64 m_planSum = 0;
     QString m_statusBefore;
+    QString m_rowReason, m_reasonBefore; // the grey row's reason shown, what it covers
+    qint64 m_reasonRow = 0;              // the row the status line last spoke for
+    bool m_reloading = false;
     quint64 m_placing = 0; // the grey rows asked for last; an answer to an earlier ask is dropped
 };

@@ -259,32 +259,42 @@ std::optional<ShownOrder> shownOrder(const OrderList &list, bool noExams, const 
     return o;
 }
 
-std::vector<bool> marksOf(const OrderList &list, const YearPlacement &placement)
+// A grey row's reason is its mark on the recommended lists, in their words.
+std::vector<bool> marksOf(const OrderList &list, const YearPlacement &placement, std::vector<QString> *why)
 {
     std::vector<bool> marks(list.rows.size(), false);
+    if (why)
+        why->assign(list.rows.size(), QString());
     for (size_t i = 0; i < list.rows.size(); ++i)
-        if (const auto p = placement.rows.find(list.rows[i].id); p != placement.rows.end())
+        if (const auto p = placement.rows.find(list.rows[i].id); p != placement.rows.end()) {
             marks[i] = NotTaken(p->second.placed);
+            if (why && marks[i])
+                (*why)[i] = ListMark(p->second.placed, p->second.why, p->second.places);
+        }
     return marks;
 }
 
 } // namespace
 
 std::vector<bool> OrderOverPlan(const OrderList &list, bool noExams, const QList<KindPlan> &plans,
-                                const std::vector<EntranceTest> &tests)
+                                const std::vector<EntranceTest> &tests, std::vector<QString> *why)
 {
+    if (why)
+        why->assign(list.rows.size(), QString());
     if (list.rows.empty())
         return {};
     std::optional<ShownOrder> o = shownOrder(list, noExams, plans, tests);
     if (!o)
         return std::vector<bool>(list.rows.size(), false);
     o->shown.places = &o->places;
-    return marksOf(list, *YearPlacementKept(Db(), o->year, o->mode, o->shown));
+    return marksOf(list, *YearPlacementKept(Db(), o->year, o->mode, o->shown), why);
 }
 
 std::optional<std::vector<bool>> KeptOrderOverPlan(const OrderList &list, bool noExams, const QList<KindPlan> &plans,
-                                                   const std::vector<EntranceTest> &tests)
+                                                   const std::vector<EntranceTest> &tests, std::vector<QString> *why)
 {
+    if (why)
+        why->assign(list.rows.size(), QString());
     if (list.rows.empty())
         return std::vector<bool>();
     std::optional<ShownOrder> o = shownOrder(list, noExams, plans, tests);
@@ -294,7 +304,7 @@ std::optional<std::vector<bool>> KeptOrderOverPlan(const OrderList &list, bool n
     const auto placement = KeptYearPlacement(Db(), o->year, o->mode, o->shown);
     if (!placement)
         return std::nullopt;
-    return marksOf(list, *placement);
+    return marksOf(list, *placement, why);
 }
 
 namespace {
@@ -359,10 +369,13 @@ QString orderCell(const OrderList &l, size_t idx, int col, bool noExams, qint64 
 GridData OrderGrid(std::shared_ptr<const OrderList> list, qint64 orderId, bool noExams, const QList<KindPlan> &plans,
                    bool markPlan, const std::vector<EntranceTest> &tests)
 {
-    return OrderGridMarked(list, orderId, noExams, markPlan ? OrderOverPlan(*list, noExams, plans, tests) : std::vector<bool>());
+    std::vector<QString> why;
+    const std::vector<bool> over = markPlan ? OrderOverPlan(*list, noExams, plans, tests, &why) : std::vector<bool>();
+    return OrderGridMarked(list, orderId, noExams, over, why);
 }
 
-GridData OrderGridMarked(std::shared_ptr<const OrderList> list, qint64 orderId, bool noExams, const std::vector<bool> &over)
+GridData OrderGridMarked(std::shared_ptr<const OrderList> list, qint64 orderId, bool noExams, const std::vector<bool> &over,
+                         const std::vector<QString> &why)
 {
     GridData g;
     QList<GridColumn> cols;
@@ -407,7 +420,7 @@ GridData OrderGridMarked(std::shared_ptr<const OrderList> list, qint64 orderId, 
         const OrderRow &r = list->rows[size_t(i)];
         g.beginRow(r.id, r.budget);
         if (size_t(i) < over.size())
-            g.setMarked(g.rows() - 1, over[size_t(i)]);
+            g.setMarked(g.rows() - 1, over[size_t(i)], size_t(i) < why.size() ? why[size_t(i)] : QString());
     }
     return g;
 }

@@ -85,14 +85,16 @@ QString PointText(const OrderTest &test, bool scored, qint64 points, OrderForm f
 // others go by their applicants' priorities and the ranking) and those it skips (no
 // application of its kind, no original, a test failed or without a result, its applicant
 // enrolled or placed on a preferred application). plans and tests: the order's as the
-// window shows them.
+// window shows them. why, when given: each grey row's reason in the recommended lists' words
+// (ListMark), "" for the others.
 std::vector<bool> OrderOverPlan(const OrderList &list, bool noExams, const QList<KindPlan> &plans,
-                                const std::vector<EntranceTest> &tests = {});
+                                const std::vector<EntranceTest> &tests = {}, std::vector<QString> *why = nullptr);
 
 // The same marks from the placement the program keeps; nullopt when what it reads changed since
 // and it must be worked out anew (OrderOverPlan does).
 std::optional<std::vector<bool>> KeptOrderOverPlan(const OrderList &list, bool noExams, const QList<KindPlan> &plans,
-                                                   const std::vector<EntranceTest> &tests = {});
+                                                   const std::vector<EntranceTest> &tests = {},
+                                                   std::vector<QString> *why = nullptr);
 
 // The grid of an order: columns for the mode (one per test in exam mode, or the single
 // "Вступительное испытание"), rows in display order, each row's kind of financing kept
@@ -106,8 +108,10 @@ inline GridData OrderGrid(OrderList list, qint64 orderId, bool noExams, const QL
     return OrderGrid(std::make_shared<const OrderList>(std::move(list)), orderId, noExams, plans, markPlan, tests);
 }
 
-// The grid of an order with the marks given by list row (none where over is shorter).
-GridData OrderGridMarked(std::shared_ptr<const OrderList> list, qint64 orderId, bool noExams, const std::vector<bool> &over);
+// The grid of an order with the marks and their reasons given by list row (none where over
+// is shorter).
+GridData OrderGridMarked(std::shared_ptr<const OrderList> list, qint64 orderId, bool noExams, const std::vector<bool> &over,
+                         const std::vector<QString> &why = {});
 
 // The grid of an exam sheet (0: no rows). zachetFlag 1 shows the score for enrolment as
 // "Зачет"/"Незачет".

@@ -78,3 +78,10 @@ QString NoResultReason(const EntranceTest &t);
 // "проходит по приоритету 1: Химия, Бюджет"; a direction of several orders named with the
 // order's profile and form of study.
 QString PassesOnPriority(int priority, const QString &direction, const QString &kind);
+
+// A row's mark on the recommended lists, by what the placement of the year does with it: the
+// order's window shows the same as the reason of a grey row: «зачислен(а)» or «рекомендован(а)»
+// within the plan; beyond it «не прошел(ла) по конкурсу», or «нет мест по виду
+// финансирования» where the kind has no places (places: the plan of its kind, below 0 for
+// none); a row passed over or placed on another priority says why (why: the placement's words).
+QString ListMark(Placed placed, const QString &why, qint64 places);

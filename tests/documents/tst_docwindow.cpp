@@ -39,6 +39,8 @@
 #include <QTextBrowser>
 #include <QTest>
 #include <QToolBar>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -262,6 +264,92 @@ private slots:
             QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Андреев", "Васильев", "Григорьев", "Борисов"}));
             QVERIFY(!grey(w, 0) && !grey(w, 1) && grey(w, 2) && grey(w, 3));
         }
+    }
+
+    // A grey row says why the enrolment will not take it, in the recommended lists' words: as
+    // the tooltip of its cells and in the status line while it is the current row; the reasons
+    // come with the grey rows, after the rows. A row that is taken says nothing.
+    void greyRowsSayWhy()
+    {
+        addPlan(m_spec, m_prof, 1, 1);
+        const qint64 other = addProfile(m_spec, "Прикладная информатика в дизайне");
+        addPlan(m_spec, other, 1, 5);
+        const qint64 order = addOrder("1", m_spec, m_prof);
+        const qint64 otherOrder = addOrder("2", m_spec, other);
+        struct Person
+        {
+            const char *fam;
+            bool original;
+            bool prefersOther;
+        };
+        const Person people[] = {{"Андреев", true, false}, {"Борисов", true, true}, {"Васильев", false, false},
+                                 {"Григорьев", true, false}};
+        QList<qint64> rows;
+        int n = 0;
+        for (const Person &p : people) {
+            const qint64 a = addApplicant(p.fam);
+            ++n;
+            TestSql::run("INSERT INTO PriorSpec (Sort, idSpec, idAb, idBudget, idFO, idStep, idProf) VALUES (?,?,?,1,2,1,?)",
+                         {p.prefersOther ? 2 : 1, m_spec, a, m_prof});
+            if (p.prefersOther) {
+                TestSql::run("INSERT INTO PriorSpec (Sort, idSpec, idAb, idBudget, idFO, idStep, idProf) VALUES (1,?,?,1,2,1,?)",
+                             {m_spec, a, other});
+                addPoints(addListRow(otherOrder, a, 1, 280, 1), 1, 80, 1);
+            }
+            TestSql::run("INSERT INTO SdDoc (idAb, idDoc, Copy) VALUES (?, 2, ?)", {a, p.original ? 0 : 1});
+            rows << addListRow(order, a, 1, 300 - 10 * n, 1);
+            addPoints(rows.last(), 1, 90 - n, 1);
+        }
+        SetStatusText(QString());
+        handOver(KindPrZach, order);
+        frmPFSch w;
+        w.show();
+        QTRY_VERIFY(grey(w, 1) && grey(w, 2) && grey(w, 3));
+        QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Андреев", "Борисов", "Васильев", "Григорьев"}));
+        const QStringList why{QString(), "проходит по приоритету 1: Прикладная информатика, профиль «Прикладная информатика в дизайне», "
+                              "очная форма обучения, Бюджет субъектов РФ",
+                              "не сдан оригинал документа об образовании", "не прошел(ла) по конкурсу"};
+        for (int r = 0; r < 4; ++r)
+            for (int c = 1; c < w.gridModel()->columnCount(); ++c)
+                QCOMPARE(w.gridModel()->index(r, c).data(Qt::ToolTipRole).toString(), why[r]);
+        w.grid()->setFocus();
+        QCOMPARE(w.grid()->currentIndex().row(), 0);
+        QCOMPARE(CurrentStatusText(), QString("Готово."));
+        for (int r = 1; r < 4; ++r) {
+            key(w, Qt::Key_Down);
+            QCOMPARE(w.grid()->currentIndex().row(), r);
+            QCOMPARE(CurrentStatusText(), why[r]);
+        }
+        // The tooltip as the view shows it over a grey row's cell.
+        const QRect cell = w.grid()->visualRect(w.gridModel()->index(1, 3));
+        QHelpEvent help(QEvent::ToolTip, cell.center(), w.grid()->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(w.grid()->viewport(), &help);
+        QTRY_COMPARE(QToolTip::text(), why[1]);
+        for (QWidget *tip : QApplication::topLevelWidgets())
+            if (tip->inherits("QTipLabel") && tip->isVisible())
+                QVERIFY(tip->grab().save(QDir(QDir::temp().filePath("abitorium-screens")).filePath("frmPFSch-przach-tip.png")));
+        QToolTip::hideText();
+        render(w, "frmPFSch-przach-grey.png");
+        w.resize(1366, 768);
+        QTest::qWait(20);
+        render(w, "frmPFSch-przach-grey-1366x768.png");
+        // Back on the taken row the status line says what it said before.
+        key(w, Qt::Key_Home);
+        QCOMPARE(w.grid()->currentIndex().row(), 0);
+        QCOMPARE(CurrentStatusText(), QString("Готово."));
+        // The placement kept: the rows come grey at once, with their reasons; the window closed
+        // on a grey row leaves the status line as it was.
+        {
+            handOver(KindPrZach, order);
+            frmPFSch again;
+            for (int r = 0; r < 4; ++r)
+                QCOMPARE(again.gridModel()->index(r, 3).data(Qt::ToolTipRole).toString(), why[r]);
+            again.show();
+            again.grid()->setFocus();
+            key(again, Qt::Key_Down);
+            QCOMPARE(CurrentStatusText(), why[1]);
+        }
+        QCOMPARE(CurrentStatusText(), QString("Готово."));
     }
 
     // While the places are worked out, for the window's grey rows or the check's report, a

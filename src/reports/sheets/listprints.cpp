@@ -130,30 +130,6 @@ std::vector<KindOfList> rankedByKind(qint64 orderId, ZachMode mode, bool enrolle
     return kinds;
 }
 
-} // namespace
-
-QString ListMark(Placed placed, const QString &why, qint64 places)
-{
-    switch (placed) {
-    case Placed::Held: return QStringLiteral("зачислен(а)");
-    case Placed::HeldBeyondPlan: return QStringLiteral("зачислен(а) сверх плана");
-    case Placed::Placed: return QStringLiteral("рекомендован(а)");
-    case Placed::BeyondPlan:
-        return places > 0 ? QStringLiteral("не прошел(ла) по конкурсу") : QStringLiteral("нет мест по виду финансирования");
-    case Placed::Elsewhere:
-    case Placed::Leaves:
-    case Placed::Skipped: break;
-    }
-    if (!why.isEmpty())
-        return why;
-    // Passed over with no reason of its own: a kind the office does not have, or the
-    // applicant listed twice for the kind.
-    return places < 0 ? QStringLiteral("не указан вид финансирования")
-                      : QStringLiteral("рекомендован(а) по другому виду финансирования");
-}
-
-namespace {
-
 QString totalHeading(ZachMode mode)
 {
     return mode == ZachMode::Exams ? QStringLiteral("Сумма баллов") : QStringLiteral("Средний балл");
