@@ -109,6 +109,15 @@ public:
     // The rows were all read (not cut short by an error).
     bool done() const { return m_id < 0 ? m_rows.ok() : m_rows.done(); }
     qint64 id() const { return m_rows.integer(m_id); }
+    // Reads on to the row of that ID; false when it is not there (done() tells whether the
+    // rows were read whole).
+    bool seek(qint64 id)
+    {
+        while (next())
+            if (this->id() == id)
+                return true;
+        return false;
+    }
     // The cell of field i of those given; null when the statement lacks the field.
     const ListRowCell *cell(std::size_t i) const
     {
@@ -459,9 +468,7 @@ std::optional<int> ListModel::putPagedRow(const RowSource &source, const QString
     ListStatement q(source.sql, source.params, idField, f.fields);
     if (!q.ok())
         return std::nullopt;
-    bool found = false;
-    while (!found && q.next())
-        found = q.id() == id;
+    const bool found = q.seek(id);
     if (!found && !q.done())
         return std::nullopt;
     // A row read already whose order's cell is as it was keeps its place: its new cells
@@ -514,9 +521,7 @@ std::optional<int> ListModel::putRow(const RowSource &source, const QString &idF
     ListStatement q(source.sql, source.params, idField, f.fields);
     if (!q.ok())
         return std::nullopt;
-    bool found = false;
-    while (!found && q.next())
-        found = q.id() == id;
+    const bool found = q.seek(id);
     if (!found) {
         if (!q.done())
             return std::nullopt;
