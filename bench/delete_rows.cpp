@@ -9,8 +9,11 @@
 // (offscreen, shown, its list of every applicant) his rows on each tab, all selected and
 // deleted, then himself, chosen in the main list and deleted, each deletion refreshing what
 // the window shows; against the same rows deleted by plain DELETE statements, one transaction
-// a step. Both sides first do the same for another applicant, untimed: the window has worked a
-// while, as a clerk's has. Prints both per size and the worst ratios.
+// a step. The ratio counts the delete commands (each with its question answered, its checks,
+// its transaction and the list read again); the tab switches and paints between them are
+// printed apart, as no raw DELETE has a window to show. Both sides first do the same for
+// another applicant, untimed: the window has worked a while, as a clerk's has. Prints both per
+// size, the worst ratios and how the one-applicant deletion grows from the smallest size.
 #include "common/campaign.h"
 #include "common/offscreen.h"
 #include "common/rawsql.h"
@@ -183,8 +186,10 @@ QList<qint64> rowsOf(const QString &table, qint64 applicant)
 }
 
 // The clerk's steps on the program's working connection, in its applicants window; false
-// when one did not delete what it should.
-bool oneByProgram(const QString &path, qint64 warmUp, qint64 applicant, double &ms)
+// when one did not delete what it should. deleting: the delete commands (question answered,
+// reference checks, the transaction, the marks put right, the list read again); shown: the
+// tab switches and the paints between them, which no raw DELETE has to match.
+bool oneByProgram(const QString &path, qint64 warmUp, qint64 applicant, double &deleting, double &shown)
 {
     if (!DbCreate(path))
         return false;
@@ -200,9 +205,18 @@ bool oneByProgram(const QString &path, qint64 warmUp, qint64 applicant, double &
         q.addBindValue(id);
         return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
     };
+    QElapsedTimer t;
+    qint64 deleteNs = 0, shownNs = 0;
+    // Time since the last lap goes to the deletions or to what the window shows.
+    const auto lap = [&](qint64 &to) {
+        to += t.nsecsElapsed();
+        t.restart();
+    };
     const auto steps = [&](qint64 id) {
         const QList<qint64> listRows = rowsOf(QStringLiteral("SpZach"), id);
+        t.restart();
         bool ok = DeleteDocRows(KindPrZach, listRows) == int(listRows.size());
+        lap(deleteNs);
         window->selectId(window->mainList(), id);
         ok = ok && window->selectedId(window->mainList()) == id;
         for (int tab = 1; ok && tab < 5; ++tab) {
@@ -210,22 +224,27 @@ bool oneByProgram(const QString &path, qint64 warmUp, qint64 applicant, double &
             if (window->detailModel()->rows() == 0)
                 continue;
             window->detailList()->selectAll();
+            lap(shownNs);
             window->SprDel(window->detailList());
+            lap(deleteNs);
             window->detailList()->viewport()->repaint();
             ok = window->detailModel()->rows() == 0;
         }
         window->mainList()->setFocus();
         ok = ok && window->selectedId(window->mainList()) == id;
+        lap(shownNs);
         window->SprDel(window->mainList());
+        lap(deleteNs);
         window->mainList()->viewport()->repaint();
+        lap(shownNs);
         return ok;
     };
     // Another applicant first, untimed: the window has worked a while, as a clerk's has.
     bool ok = steps(warmUp);
-    QElapsedTimer t;
-    t.start();
+    deleteNs = shownNs = 0;
     ok = steps(applicant) && ok;
-    ms = t.nsecsElapsed() / 1e6;
+    deleting = deleteNs / 1e6;
+    shown = shownNs / 1e6;
     for (const char *table : {"SdDoc", "PriorSpec", "Exam", "Svid", "YazAb", "SpZach", "PADEG"})
         ok = ok && count(qPrintable(QStringLiteral("SELECT count(*) FROM %1 WHERE idAb=?").arg(QLatin1String(table))), applicant) == 0;
     ok = ok && count("SELECT count(*) FROM Abit WHERE ID=?", applicant) == 0;
@@ -257,9 +276,9 @@ double oneRaw(const QString &path, qint64 warmUp, qint64 applicant)
     return ok ? ms : -1;
 }
 
-// One applicant deleted with everything of his, best of three on fresh copies; the ratio, or
-// a negative number on a failure.
-double measureOne(int applicants)
+// One applicant deleted with everything of his, best of three on fresh copies; the program's
+// deletions in ms (ratio: against the raw ones), or a negative number on a failure.
+double measureOne(int applicants, double &ratio)
 {
     const QString campaign = CampaignFile(applicants);
     if (campaign.isEmpty() || !DbCreate(campaign))
@@ -269,7 +288,7 @@ double measureOne(int applicants)
     if (chosen.size() < 2)
         return -1;
     QTemporaryDir dir;
-    double best = 1e300, bestRaw = 1e300;
+    double best = 1e300, bestRaw = 1e300, bestShown = 1e300;
     for (int run = 0; run < 3; ++run) {
         const QString a = dir.filePath(QStringLiteral("one.db")), b = dir.filePath(QStringLiteral("oneraw.db"));
         QFile::remove(a);
@@ -280,19 +299,22 @@ double measureOne(int applicants)
         if (!DbCreate(b))
             return -1;
         DbClose();
-        double ms = 0;
-        if (!oneByProgram(a, chosen.at(0), chosen.at(1), ms))
+        double ms = 0, shown = 0;
+        if (!oneByProgram(a, chosen.at(0), chosen.at(1), ms, shown))
             return -1;
         const double r = oneRaw(b, chosen.at(0), chosen.at(1));
         if (r < 0)
             return -1;
         best = std::min(best, ms);
         bestRaw = std::min(bestRaw, r);
+        bestShown = std::min(bestShown, shown);
     }
-    std::printf("%10d applicants, one applicant with all his rows: program %8.1f ms, raw DELETE %8.1f ms, %.2fx\n",
-                applicants, best, bestRaw, best / bestRaw);
+    std::printf("%10d applicants, one applicant with all his rows: program's deletions %6.1f ms, raw DELETE %6.1f ms, %.2fx"
+                " (tab switches and paints %.1f ms more)\n",
+                applicants, best, bestRaw, best / bestRaw, bestShown);
     std::fflush(stdout);
-    return best / bestRaw;
+    ratio = best / bestRaw;
+    return best;
 }
 
 } // namespace
@@ -303,21 +325,26 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     AnswerYes yes;
     SetMessageSink(&yes);
-    double worst = 0, worstOne = 0;
+    double worst = 0, worstOne = 0, firstOne = 0, lastOne = 0;
     for (int n : BenchSizes(argc, argv)) {
         double best = 0, bestRaw = 0;
         if (!measure(n, best, bestRaw))
             return 1;
         worst = std::max(worst, best / bestRaw);
-        const double one = measureOne(n);
+        double ratio = 0;
+        const double one = measureOne(n, ratio);
         if (one < 0) {
             std::fprintf(stderr, "deleting one applicant failed\n");
             return 1;
         }
-        worstOne = std::max(worstOne, one);
+        worstOne = std::max(worstOne, ratio);
+        if (firstOne == 0)
+            firstOne = one;
+        lastOne = one;
     }
     SetMessageSink(nullptr);
     std::printf("a tenth of the applicants: ratio %.2f (goal <= 2)\n", worst);
+    std::printf("one applicant at the largest size against the smallest: %.2fx\n", lastOne / firstOne);
     std::printf("ratio %.2f (goal <= 3)\n", worstOne);
     return 0;
 }
