@@ -94,12 +94,13 @@ const char *const PlacementReads[] = {
 
 // The rows the judgement of the year's lists reads besides the placement's, read plainly: what
 // a build of every list would write comes from every application of the year with its
-// applicant, and from the applicants' certificates and exam results.
+// applicant, and from the applicants' certificates and exam results; and who brought an original.
 const char *const JudgementReads[] = {
     "SELECT p.ID, p.idAb, p.idBudget, a.idPriv, p.idSpec, p.idStep, p.idFO, IFNULL(p.idProf,0), a.dReg "
     "FROM PriorSpec p JOIN Abit a ON a.ID = p.idAb",
     "SELECT idAb, idPredm, zpoint FROM Svid",
     "SELECT e.idAb, v.idPredm, e.zpoint FROM Exam e JOIN Vedom v ON v.ID = e.idVedom",
+    "SELECT DISTINCT idAb FROM SdDoc WHERE IFNULL(Copy,0)=0 AND idDoc IN (SELECT ID FROM Doc)",
 };
 
 // The plain work of the order: reads, the list written, the year's placement and the judgement

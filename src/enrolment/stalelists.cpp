@@ -6,6 +6,7 @@
 #include "enrolment/listbuild.h"
 #include "enrolment/sqlwork.h"
 #include "enrolment/standing.h"
+#include "enrolment/zachlist.h"
 
 #include <QSqlQuery>
 
@@ -14,6 +15,7 @@
 #include <numeric>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -148,6 +150,17 @@ bool JudgeYear(QSqlDatabase db, int year, ZachMode mode, YearJudged *result)
                     {IdArray(ids)}))
         while (q.next())
             points[q.value(0).toLongLong()][q.value(1).toLongLong()] = q.value(2);
+    // Applicants without an original take no place and hold none unless enrolled: their rows,
+    // there or not, change nobody's place (and the check takes them off).
+    std::unordered_set<qint64> withOriginal;
+    bool kindsRead = true;
+    const QList<qint64> educationKinds = EducationDocumentKinds(db, &kindsRead);
+    if (!kindsRead)
+        w.fail({-1, QStringLiteral("виды документов не прочитаны")});
+    if (w.select(q, QStringLiteral("SELECT DISTINCT idAb FROM SdDoc WHERE IFNULL(Copy,0)=0 AND idDoc") + InIdArray(),
+                 {IdArray(educationKinds)}))
+        while (q.next())
+            withOriginal.insert(q.value(0).toLongLong());
     std::map<qint64, QString> specNames;
     if (w.select(q, QStringLiteral("SELECT ID, Naim FROM Spec")))
         while (q.next())
@@ -204,11 +217,12 @@ bool JudgeYear(QSqlDatabase db, int year, ZachMode mode, YearJudged *result)
         std::unordered_map<RowKey, int, RowKeyHash> diff;
         for (const BuildPlan::Row &r : plan.rows) {
             join(r.idAb, int(i));
-            ++diff[KeyOf(mode, r.idAb, r.budget.toLongLong(), r.priority, r.total, r.zp)];
+            if (withOriginal.count(r.idAb))
+                ++diff[KeyOf(mode, r.idAb, r.budget.toLongLong(), r.priority, r.total, r.zp)];
         }
         if (s != stored.end())
             for (const Stored &r : s->second) {
-                if (r.enrolled)
+                if (r.enrolled || !withOriginal.count(r.idAb))
                     continue;
                 // A row the build would leave out for an enrolment on a priority he prefers
                 // changes nobody's place.
@@ -248,7 +262,7 @@ bool JudgeYear(QSqlDatabase db, int year, ZachMode mode, YearJudged *result)
         if (changed)
             l.why << QStringLiteral("изменились баллы или льготы");
         if (added)
-            l.why << QStringLiteral("появились новые заявления или прошедшие испытания");
+            l.why << QStringLiteral("появились новые заявления, прошедшие испытания или сданные оригиналы");
         if (gone)
             l.why << QStringLiteral("в списке есть те, кого список теперь не включил бы");
     }

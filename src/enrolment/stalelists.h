@@ -9,8 +9,8 @@
 #include <vector>
 
 // Lists out of date: what a list holds besides its enrolled rows differs from what a build
-// would write now (a result, a test, an application or a benefit changed since, or an
-// enrolment that kept an applicant out of it is gone). Compared, not dated: most changes
+// would write now (a result, a test, an application, a benefit or an original changed since,
+// or an enrolment that kept an applicant out of it is gone). Compared, not dated: most changes
 // come on the day of the build. The placement reads the lists, so the check and the
 // enrolment of an order name those that can change its placement: the lists of the year
 // joined to it through their applicants.

@@ -522,6 +522,44 @@ private slots:
         QCOMPARE(examList(), QStringLiteral("1:312:75 2:312:70.4 3:312:80"));
     }
 
+    // The check takes off those who brought no original; the enrolment right after it finds
+    // the list as current as the build left it and asks about them no more. The original
+    // brought later makes the list out of date: a build would take him now.
+    void checkRemovalsLeaveTheListCurrent()
+    {
+        m_typed->on = false;
+        QVERIFY(test(1, 1));
+        QVERIFY(plan(1, 5));
+        for (qint64 id : {1, 2}) {
+            ready(id);
+            QVERIFY(cert(id, 1, 60 + 10 * int(id)));
+        }
+        QVERIFY(abit(3) && app(3) && cert(3, 1, 80)); // no original
+        QCOMPARE(ZachListFill(Db(), 1, ZachMode::Exams).rows, 3);
+        msgs().clear();
+        QCOMPARE(ZachListCheck(Db(), 1, ZachMode::Exams, false).outcome, CheckResult::Reported);
+        QCOMPARE(msgs().texts().first(),
+                 QStringLiteral("Оригинал документа об образовании не сдали 1 человек(a) (Фамилия3 И.). Удалить их из списка?"));
+        QCOMPARE(listOf(), QStringLiteral("1:1 2:1"));
+
+        msgs().clear();
+        QCOMPARE(ZachListEnrol(Db(), 1, ZachMode::Exams).outcome, EnrolResult::Enrolled);
+        QVERIFY2(!msgs().texts().join('\n').contains(StaleLists), qPrintable(msgs().texts().join("\n---\n")));
+        QVERIFY2(!msgs().texts().join('\n').contains(QStringLiteral("Оригинал документа об образовании не сдали")),
+                 qPrintable(msgs().texts().join("\n---\n")));
+        QCOMPARE(listOf(), QStringLiteral("1:1 2:1"));
+        QCOMPARE(enrolledApplicants(), QStringLiteral("1 2"));
+
+        QVERIFY(doc(3));
+        msgs().clear();
+        msgs().answer(MsgAnswer::Cancel);
+        ZachListCheck(Db(), 1, ZachMode::Exams, false);
+        QCOMPARE(msgs().texts().first(),
+                 QStringLiteral("Списки рекомендуемых к зачислению устарели с их формирования, а распределение мест читает их:\n"
+                                "приказ № 1 — 1 человек(a): появились новые заявления, прошедшие испытания или сданные оригиналы.\n"
+                                "Сформировать эти списки заново? Зачисленные в них останутся зачисленными."));
+    }
+
     // The enrolment over an empty list, or over one its check's removals emptied, says the
     // list is empty instead of reporting every check passed and asking to enrol.
     void enrolEmptyList_data()
