@@ -54,8 +54,10 @@ QList<qint64> ids(const QString &sql, const QVariantList &params)
 // Applicants whom no enrolled row names any more lose the mark.
 bool clearMarks(const QList<qint64> &applicants, DbError *error)
 {
+    // Asked per applicant through the enrolled rows' index: a set of every enrolled applicant
+    // of a large year costs more than the deletion it serves.
     return execChunked(QStringLiteral("UPDATE Abit SET Zach=0 WHERE ID IN (%1)"
-                                      " AND ID NOT IN (SELECT idAb FROM SpZach WHERE Abzach<>0 AND idAb IS NOT NULL)"),
+                                      " AND NOT EXISTS (SELECT 1 FROM SpZach z WHERE z.idAb = Abit.ID AND z.Abzach<>0)"),
                        applicants, error);
 }
 

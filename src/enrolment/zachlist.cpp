@@ -1092,7 +1092,7 @@ bool ZachListClear(QSqlDatabase db, qint64 orderId, DbError *error)
         const QString json = IdArray(rows);
         w.exec(QStringLiteral(
                    "UPDATE Abit SET Zach=0 WHERE ID IN (SELECT idAb FROM SpZach WHERE idPrz=? AND Abzach<>0) "
-                   "AND ID NOT IN (SELECT idAb FROM SpZach WHERE Abzach<>0 AND idPrz IS NOT ? AND idAb IS NOT NULL)"),
+                   "AND NOT EXISTS (SELECT 1 FROM SpZach z WHERE z.idAb = Abit.ID AND z.Abzach<>0 AND z.idPrz IS NOT ?)"),
                {orderId, orderId});
         w.exec(QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach") + InIdArray(), {json});
         w.exec(QStringLiteral("DELETE FROM SpZach WHERE ID") + InIdArray(), {json});
