@@ -1,16 +1,18 @@
 // Builds, checks and enrols the recommended list of the campaign's popular order in both
 // modes at 10,000, 50,000 and 200,000 applicants (or the sizes given), each run on a fresh
 // copy of the file, with every question answered "OK"/"Да"; and times the placement of the
-// whole year (every other order's list) against the same rows read plainly with sqlite3. The reference does the same work
-// plainly through SQLite's own interface, on a fresh copy opened as the program opens its
-// file: it reads the rows those commands judge (the order's applications with their
-// applicants, and those applicants' certificates, exam results and documents), writes the
-// list (as many rows as the program listed), commits, reads twice the rows of the year's
-// placement and those that tell whether the year's lists are current (every application
-// with its applicant, every certificate and exam result), marks as many rows and applicants
-// enrolled as the program did, and commits. In average-score mode the other lists are built
-// first (untimed) as that mode builds them, so that both modes meet current lists. Prints
-// both per size and, last, the worst ratio.
+// whole year (every other order's list) against the same rows read plainly with sqlite3.
+// The reference does the same work plainly through SQLite's own interface, on a fresh copy
+// opened as the program opens its file: it reads the rows those commands judge (the order's
+// applications with their applicants, and those applicants' certificates, exam results and
+// documents), writes the list (as many rows as the program listed), commits, reads twice the
+// rows of the year's placement (the check's and the enrolment's: the removals the check makes
+// change it) and once those that tell whether the year's lists are current (every application
+// with its applicant, every certificate and exam result, the originals: the enrolment carries
+// the check's judgement over its removals), marks as many rows and applicants enrolled as the
+// program did, and commits. In average-score mode the other lists are built first (untimed)
+// as that mode builds them, so that both modes meet current lists. Prints both per size and,
+// last, the worst ratio.
 #include "common/campaign.h"
 #include "common/rawsql.h"
 #include "db/database.h"
@@ -103,9 +105,9 @@ const char *const JudgementReads[] = {
     "SELECT DISTINCT idAb FROM SdDoc WHERE IFNULL(Copy,0)=0 AND idDoc IN (SELECT ID FROM Doc)",
 };
 
-// The plain work of the order: reads, the list written, the year's placement and the judgement
-// of its lists read twice (the check's and the enrolment's: the removals the check makes change
-// the file), the marks written, two commits.
+// The plain work of the order: reads, the list written, the year's placement read twice (the
+// check's and the enrolment's: the removals the check makes change it), the judgement of its
+// lists read once, the marks written, two commits.
 double plainEnrolment(sqlite3 *db, const QByteArray (&reads)[4], qint64 spec, qint64 orderId, int listed, int enrolled,
                       long long &applications, long long &rawRows)
 {
@@ -125,12 +127,11 @@ double plainEnrolment(sqlite3 *db, const QByteArray (&reads)[4], qint64 spec, qi
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     RawFetch(db, list, {spec, orderId, listed});
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    for (int run = 0; run < 2; ++run) {
+    for (const char *sql : JudgementReads)
+        rawRows += RawFetch(db, sql, {}, nullptr, RawRead::Values);
+    for (int run = 0; run < 2; ++run)
         for (const char *sql : PlacementReads)
             rawRows += RawFetch(db, sql, {}, nullptr, RawRead::Values);
-        for (const char *sql : JudgementReads)
-            rawRows += RawFetch(db, sql, {}, nullptr, RawRead::Values);
-    }
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     RawFetch(db, "UPDATE SpZach SET Abzach=1 WHERE ID IN (SELECT ID FROM SpZach WHERE idPrz = ?1 ORDER BY sort LIMIT ?2)",
              {orderId, enrolled});

@@ -65,19 +65,49 @@ int Find(std::vector<int> &parent, int i)
 
 namespace {
 
+// A list of the year as judged: how what a build would write differs from what it holds
+// (row key -> count, the build's rows counted up, the held ones down), and the applicants
+// a build would take, which join it to the other lists of theirs.
+struct JudgedOrder
+{
+    qint64 order = 0;
+    QString number, direction;
+    std::vector<qint64> planApplicants;
+    std::unordered_map<RowKey, int, RowKeyHash> diff;
+};
+
+// A row a list holds, as the judgement counted it.
+struct HeldRow
+{
+    int order = 0; // index into YearJudged::orders
+    qint64 idAb = 0;
+    bool counted = false; // in its order's diff
+    RowKey key;
+};
+
 // The lists of a year judged, with the groups of lists their applicants join: kept while the
-// file is unchanged, as the check and the enrolment that follows it read them alike.
+// file is unchanged, or changed only by rows the check took off, as the check and the
+// enrolment that follows it read them alike.
 struct YearJudged
 {
     DbChangeStamp stamp;
     QString connection;
     int year = 0;
     ZachMode mode = ZachMode::Exams;
+    std::vector<JudgedOrder> orders; // every order of the year
+    std::unordered_map<qint64, HeldRow> held; // by row
     std::unordered_map<qint64, int> groupOf; // order -> its group
     std::vector<std::pair<int, StaleList>> stale; // group, list
 };
 
+YearJudged &Kept()
+{
+    static YearJudged kept;
+    return kept;
+}
+
 bool JudgeYear(QSqlDatabase db, int year, ZachMode mode, YearJudged *judged);
+void Settle(YearJudged *judged);
 
 } // namespace
 
@@ -87,12 +117,13 @@ StaleLists ReadStaleLists(QSqlDatabase db, qint64 orderId, ZachMode mode)
     const auto mine = ReadOrderKey(db, orderId);
     if (!mine)
         return out;
-    static YearJudged kept;
+    YearJudged &kept = Kept();
     const DbChangeStamp stamp = DbChanges(db);
     if (!(stamp.matches(kept.stamp) && kept.connection == db.connectionName() && kept.year == mine->year && kept.mode == mode)) {
         YearJudged fresh;
         if (!JudgeYear(db, mine->year, mode, &fresh))
             return out;
+        Settle(&fresh);
         fresh.stamp = stamp;
         fresh.connection = db.connectionName();
         kept = std::move(fresh);
@@ -104,6 +135,25 @@ StaleLists ReadStaleLists(QSqlDatabase db, qint64 orderId, ZachMode mode)
     out.ok = true;
     return out;
 }
+
+void StaleListsRowsRemoved(QSqlDatabase db, const DbChangeStamp &before, const std::vector<qint64> &rows)
+{
+    YearJudged &kept = Kept();
+    if (!before.matches(kept.stamp) || kept.connection != db.connectionName())
+        return;
+    for (qint64 id : rows) {
+        const auto h = kept.held.find(id);
+        if (h == kept.held.end())
+            continue;
+        if (h->second.counted)
+            ++kept.orders[size_t(h->second.order)].diff[h->second.key];
+        kept.held.erase(h);
+    }
+    Settle(&kept);
+    kept.stamp = DbChanges(db);
+}
+
+void ForgetStaleLists() { Kept() = YearJudged(); }
 
 namespace {
 
@@ -168,16 +218,16 @@ bool JudgeYear(QSqlDatabase db, int year, ZachMode mode, YearJudged *result)
     if (!w.ok())
         return false;
 
-    // The lists joined through their applicants, as the build would write them and as they are.
-    std::vector<int> parent(orders.size());
-    std::iota(parent.begin(), parent.end(), 0);
-    std::unordered_map<qint64, int> firstOrderOf;
-    auto join = [&](qint64 idAb, int o) {
-        const auto [it, added] = firstOrderOf.emplace(idAb, o);
-        if (!added)
-            parent[size_t(Find(parent, it->second))] = Find(parent, o);
-    };
-    std::vector<StaleList> found(orders.size());
+    result->orders.resize(orders.size());
+    for (size_t i = 0; i < orders.size(); ++i) {
+        JudgedOrder &j = result->orders[i];
+        j.order = orders[i].key.orderId;
+        j.number = orders[i].number;
+        j.direction = specNames.count(orders[i].key.spec) ? specNames.at(orders[i].key.spec) : QString();
+        if (const auto s = stored.find(j.order); s != stored.end())
+            for (const Stored &r : s->second)
+                result->held[r.id] = {int(i), r.idAb, false, {}};
+    }
     // What a build of each list would write, read for them all at once.
     EntranceTestBook book(db);
     if (mode == ZachMode::Exams && !book.ok())
@@ -187,11 +237,7 @@ bool JudgeYear(QSqlDatabase db, int year, ZachMode mode, YearJudged *result)
     std::vector<std::vector<EntranceTest>> tests;
     for (size_t i = 0; i < orders.size(); ++i) {
         const Order &o = orders[i];
-        const auto s = stored.find(o.key.orderId);
-        if (s != stored.end())
-            for (const Stored &r : s->second)
-                join(r.idAb, int(i));
-        if (!o.built && s == stored.end())
+        if (!o.built && !stored.count(o.key.orderId))
             continue; // no list yet: the enrolment asks about it itself
         std::vector<EntranceTest> t;
         if (mode == ZachMode::Exams) {
@@ -211,47 +257,79 @@ bool JudgeYear(QSqlDatabase db, int year, ZachMode mode, YearJudged *result)
     for (size_t j = 0; j < judged.size(); ++j) {
         const size_t i = judged[j];
         const Order &o = orders[i];
-        const auto s = stored.find(o.key.orderId);
+        JudgedOrder &out = result->orders[i];
         const BuildPlan &plan = plans[j];
         const std::vector<EntranceTest> &orderTests = tests[j];
-        std::unordered_map<RowKey, int, RowKeyHash> diff;
         for (const BuildPlan::Row &r : plan.rows) {
-            join(r.idAb, int(i));
+            out.planApplicants.push_back(r.idAb);
             if (withOriginal.count(r.idAb))
-                ++diff[KeyOf(mode, r.idAb, r.budget.toLongLong(), r.priority, r.total, r.zp)];
+                ++out.diff[KeyOf(mode, r.idAb, r.budget.toLongLong(), r.priority, r.total, r.zp)];
         }
-        if (s != stored.end())
-            for (const Stored &r : s->second) {
-                if (r.enrolled || !withOriginal.count(r.idAb))
-                    continue;
-                // A row the build would leave out for an enrolment on a priority he prefers
-                // changes nobody's place.
-                if (standing.enrolledAtOrAbove(
-                        r.idAb, standing.preference(r.idAb, o.key.spec, o.key.step, o.key.fo, o.key.prof, r.budget)))
-                    continue;
-                std::vector<QVariant> zp;
-                const auto p = points.find(r.id);
-                for (const EntranceTest &t : orderTests) {
-                    QVariant v;
-                    if (p != points.end())
-                        if (const auto z = p->second.find(t.idPredm); z != p->second.end())
-                            v = z->second;
-                    zp.push_back(v);
-                }
-                --diff[KeyOf(mode, r.idAb, r.budget, r.sort, r.total, zp)];
+        const auto s = stored.find(o.key.orderId);
+        if (s == stored.end())
+            continue;
+        for (const Stored &r : s->second) {
+            if (r.enrolled || !withOriginal.count(r.idAb))
+                continue;
+            // A row the build would leave out for an enrolment on a priority he prefers
+            // changes nobody's place.
+            if (standing.enrolledAtOrAbove(r.idAb,
+                                           standing.preference(r.idAb, o.key.spec, o.key.step, o.key.fo, o.key.prof, r.budget)))
+                continue;
+            std::vector<QVariant> zp;
+            const auto p = points.find(r.id);
+            for (const EntranceTest &t : orderTests) {
+                QVariant v;
+                if (p != points.end())
+                    if (const auto z = p->second.find(t.idPredm); z != p->second.end())
+                        v = z->second;
+                zp.push_back(v);
             }
+            HeldRow &h = result->held[r.id];
+            h.counted = true;
+            h.key = KeyOf(mode, r.idAb, r.budget, r.sort, r.total, zp);
+            --out.diff[h.key];
+        }
+    }
+    return true;
+}
+
+// The groups of lists joined through their applicants, and each list out of date with how
+// many and why, worked out from what the judgement keeps.
+void Settle(YearJudged *y)
+{
+    const size_t n = y->orders.size();
+    std::vector<int> parent(n);
+    std::iota(parent.begin(), parent.end(), 0);
+    std::unordered_map<qint64, int> firstOrderOf;
+    auto join = [&](qint64 idAb, int o) {
+        const auto [it, added] = firstOrderOf.emplace(idAb, o);
+        if (!added)
+            parent[size_t(Find(parent, it->second))] = Find(parent, o);
+    };
+    for (const auto &[id, h] : y->held)
+        join(h.idAb, h.order);
+    for (size_t i = 0; i < n; ++i)
+        for (qint64 idAb : y->orders[i].planApplicants)
+            join(idAb, int(i));
+    y->groupOf.clear();
+    y->stale.clear();
+    for (size_t i = 0; i < n; ++i) {
+        const JudgedOrder &o = y->orders[i];
+        const int group = Find(parent, int(i));
+        y->groupOf[o.order] = group;
         std::map<qint64, std::pair<bool, bool>> people; // applicant -> (the build adds, the list holds)
-        for (const auto &[key, n] : diff)
-            if (n != 0) {
+        for (const auto &[key, count] : o.diff)
+            if (count != 0) {
                 auto &p = people[key.first];
-                (n > 0 ? p.first : p.second) = true;
+                (count > 0 ? p.first : p.second) = true;
             }
         if (people.empty())
             continue;
-        StaleList &l = found[i];
-        l.order = o.key.orderId;
+        StaleList l;
+        l.order = o.order;
         l.number = o.number;
-        l.direction = specNames.count(o.key.spec) ? specNames.at(o.key.spec) : QString();
+        l.direction = o.direction;
         l.applicants = int(people.size());
         bool added = false, gone = false, changed = false;
         for (const auto &[idAb, p] : people) {
@@ -265,13 +343,8 @@ bool JudgeYear(QSqlDatabase db, int year, ZachMode mode, YearJudged *result)
             l.why << QStringLiteral("появились новые заявления, прошедшие испытания или сданные оригиналы");
         if (gone)
             l.why << QStringLiteral("в списке есть те, кого список теперь не включил бы");
+        y->stale.push_back({group, std::move(l)});
     }
-    for (size_t i = 0; i < orders.size(); ++i) {
-        result->groupOf[orders[i].key.orderId] = Find(parent, int(i));
-        if (found[i].order != 0)
-            result->stale.push_back({Find(parent, int(i)), found[i]});
-    }
-    return true;
 }
 
 } // namespace

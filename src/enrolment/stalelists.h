@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/dbchanges.h"
 #include "enrolment/ranking.h"
 
 #include <QSqlDatabase>
@@ -29,6 +30,14 @@ struct StaleLists
 };
 
 StaleLists ReadStaleLists(QSqlDatabase db, qint64 orderId, ZachMode mode);
+
+// The check's removals, committed: the year's judgement kept since before (the stamp before
+// its transaction) follows them instead of being made anew, when nothing else was written.
+// Only rows whose applicants' marks stayed as they were may be passed.
+void StaleListsRowsRemoved(QSqlDatabase db, const DbChangeStamp &before, const std::vector<qint64> &rows);
+
+// The next reading judges the lists anew (tests compare it with the judgement carried over).
+void ForgetStaleLists();
 
 // The question of the check and of the enrolment, "" when every list is current.
 QString StaleQuestion(const StaleLists &stale);

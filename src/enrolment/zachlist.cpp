@@ -662,6 +662,8 @@ public:
     // The lists the placement cannot see yet, and the placement of the year as the check left the list.
     const WaitingLists &waiting() const { return m_waiting; }
     const YearPlacement &placement() const { return m_placement; }
+    // Whether a removal took an applicant's mark of enrolment too.
+    bool marksCleared() const { return m_marksCleared; }
 
 private:
     bool ask(const QString &question)
@@ -831,8 +833,13 @@ private:
     bool rebuildAsked()
     {
         std::map<qint64, QString> missingTest, changedNote;
-        const std::vector<qint64> missing = noResults(&missingTest);
-        const std::vector<qint64> changed = changedResults(missingTest, &changedNote);
+        std::vector<qint64> missing = noResults(&missingTest);
+        std::vector<qint64> changed = changedResults(missingTest, &changedNote);
+        // Those without an original take no place whatever their points, and the check takes
+        // them off: no reason to build the list anew, as it is none to judge it out of date.
+        const auto noOriginal = [&](qint64 idAb) { return !m_s.withOriginal.count(idAb); };
+        missing.erase(std::remove_if(missing.begin(), missing.end(), noOriginal), missing.end());
+        changed.erase(std::remove_if(changed.begin(), changed.end(), noOriginal), changed.end());
         QStringList why;
         if (!missing.empty())
             why << QStringLiteral("В списке нет результата вступительного испытания у ") + Counted(m_s, missing, missingTest)
@@ -885,8 +892,12 @@ private:
             for (qint64 a : applicants)
                 if (!m_s.enrolledElsewhere.count(a)) {
                     unmark.push_back(a);
-                    if (auto it = m_s.applicants.find(a); it != m_s.applicants.end())
+                    if (auto it = m_s.applicants.find(a); it != m_s.applicants.end()) {
+                        m_marksCleared = m_marksCleared || it->second.zach;
                         it->second.zach = false;
+                    } else {
+                        m_marksCleared = true;
+                    }
                 }
             m_w.exec(QStringLiteral("UPDATE Abit SET Zach=0 WHERE Zach<>0 AND ID") + InIdArray(), {IdArray(unmark)});
         }
@@ -911,6 +922,7 @@ private:
     ZachMode m_mode;
     bool m_silent;
     bool m_askRebuild; // the lists out of date were asked about already
+    bool m_marksCleared = false;
     std::vector<EntranceTest> m_tests;
     Results m_results;
     WaitingLists m_waiting;
@@ -1372,6 +1384,7 @@ CheckResult ZachListCheck(QSqlDatabase db, qint64 orderId, ZachMode mode, bool s
     if (!LoadKey(orderId, db, &key))
         return result;
     const Stale stale = OfferStaleLists(db, key, mode, reload);
+    const DbChangeStamp before = DbChanges(db);
     CheckedList c(db, key, mode, silent, stale == Stale::None);
     if (!c.w.ok()) {
         c.w.report();
@@ -1387,6 +1400,14 @@ CheckResult ZachListCheck(QSqlDatabase db, qint64 orderId, ZachMode mode, bool s
         c.w.fail(c.tx.error());
         c.w.report();
         return result;
+    }
+    // The enrolment that follows meets the lists as judged, less the rows taken off.
+    if (!c.check.marksCleared()) {
+        std::vector<qint64> removed;
+        for (const ListRow &r : c.s.rows)
+            if (r.removed)
+                removed.push_back(r.id);
+        StaleListsRowsRemoved(db, before, removed);
     }
     if (c.end == CheckEnd::Stopped) {
         result.outcome = CheckResult::Stopped;

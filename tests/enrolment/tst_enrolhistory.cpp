@@ -1,5 +1,6 @@
 #include "campaignfixture.h"
 #include "common/scriptedmessages.h"
+#include "enrolment/stalelists.h"
 #include "enrolment/zachlist.h"
 #include "base/globals.h"
 
@@ -14,14 +15,43 @@
 
 using namespace Campaign;
 
+namespace {
+
+// Answers «Отмена» to the question about lists out of date while on; passes the rest on.
+class DeclineStale final : public MessageSink
+{
+public:
+    explicit DeclineStale(bool on)
+        : m_on(on)
+        , m_next(CurrentMessageSink())
+    {
+        SetMessageSink(this);
+    }
+    ~DeclineStale() override { SetMessageSink(m_next); }
+    MsgAnswer show(MsgIcon icon, const QString &text, MsgButtons buttons, MsgAnswer defaultButton) override
+    {
+        if (m_on && text.startsWith(QStringLiteral("Списки рекомендуемых к зачислению устарели")))
+            return MsgAnswer::Cancel;
+        return m_next->show(icon, text, buttons, defaultButton);
+    }
+
+private:
+    bool m_on;
+    MessageSink *m_next;
+};
+
+} // namespace
+
 // Generated histories of a campaign: four orders with two kinds each, a couple of hundred
-// applicants with up to three applications; lists built, results raised and lowered, a test
-// and applications added, applications withdrawn, enrolled rows deleted, lists rebuilt and
-// orders enrolled in random order, every question answered by its default. Held to what the
+// applicants with up to three applications, some without an original; lists built, results
+// raised and lowered, a test, applications and originals added, applications withdrawn, lists
+// checked, enrolled rows deleted, lists rebuilt and orders enrolled in random order, every
+// question answered by its default. Held to what the
 // enrolment promises over time: nobody loses an enrolment without a question that names
 // him; changes made before the first enrolment do not change its result; and a last pass
 // over the orders leaves the enrolment stable over the final data, save where the check
-// names the enrolled that stand in the way.
+// names the enrolled that stand in the way. The judgement of lists out of date that a check
+// carries over its own removals is the one made anew.
 class TestEnrolHistory : public QObject
 {
     Q_OBJECT
@@ -73,7 +103,8 @@ class TestEnrolHistory : public QObject
         std::shuffle(scores.begin(), scores.end(), std::mt19937(rnd.generate()));
         for (qint64 id = 1; id <= People; ++id) {
             QVERIFY(abit(id));
-            QVERIFY(doc(id));
+            if (rnd.bounded(10) < 9)
+                QVERIFY(doc(id));
             QVERIFY(cert(id, 1, scores[size_t(id)]));
             if (rnd.bounded(10) < 8)
                 QVERIFY(cert(id, 4, 1)); // the pass/fail test, should a direction add it
@@ -91,7 +122,21 @@ class TestEnrolHistory : public QObject
     }
     std::vector<int> m_unused; // scores nobody has: every ranking is strict
 
-    enum Step { Build, Score, Test, Apply, Withdraw, DeleteEnrolled, Enrol };
+    enum Step { Build, Score, Test, Apply, Withdraw, Original, Check, DeleteEnrolled, Enrol };
+
+    // Each order's lists out of date as "order:applicants:why".
+    static QString judged()
+    {
+        QStringList out;
+        for (qint64 o = 1; o <= Orders; ++o) {
+            const StaleLists s = ReadStaleLists(Db(), o, ZachMode::Exams);
+            QStringList lists;
+            for (const StaleList &l : s.lists)
+                lists << QStringLiteral("%1:%2:%3").arg(l.order).arg(l.applicants).arg(l.why.join(','));
+            out << (s.ok ? QString() : QStringLiteral("not read ")) + lists.join(' ');
+        }
+        return out.join(QStringLiteral(" | "));
+    }
 
     // One step; a deletion of an enrolled row is the office's own act, asked for in its window.
     void step(QRandomGenerator &rnd, Step s)
@@ -125,6 +170,19 @@ class TestEnrolHistory : public QObject
         case Withdraw:
             QVERIFY(run("DELETE FROM PriorSpec WHERE ID=(SELECT MIN(ID) FROM PriorSpec WHERE idAb=?)", {id}));
             break;
+        case Original:
+            if (rows(QStringLiteral("SELECT COUNT(*) FROM SdDoc WHERE idAb=?"), {id}) == u"0")
+                QVERIFY(doc(id));
+            break;
+        case Check: {
+            // Half the time the clerk keeps the lists out of date, and the check takes rows off them.
+            const DeclineStale decline(rnd.bounded(2) == 0);
+            ZachListCheck(Db(), order, ZachMode::Exams, false);
+            const QString carried = judged();
+            ForgetStaleLists();
+            QCOMPARE(carried, judged());
+            break;
+        }
         case DeleteEnrolled: {
             const QString row = rows(QStringLiteral("SELECT MIN(ID) FROM SpZach WHERE Abzach<>0 AND idPrz=?"), {order});
             if (row != u"-") {
@@ -162,8 +220,9 @@ class TestEnrolHistory : public QObject
         }
     }
 
-    // Stable over the final data: nobody eligible prefers a competition with a free place or
-    // one holding an applicant of fewer points, unless the check named that applicant.
+    // Stable over the final data: nobody eligible (an original, the tests passed) prefers a
+    // competition with a free place or one holding an applicant of fewer points, unless the
+    // check named that applicant.
     void checkStable(const QString &named, const QString &history)
     {
         std::map<qint64, int> score;
@@ -175,6 +234,10 @@ class TestEnrolHistory : public QObject
                 score[q.value(0).toLongLong()] = q.value(2).toInt();
             else if (q.value(2).toInt() != 0)
                 passFail.insert(q.value(0).toLongLong());
+        std::set<qint64> withOriginal;
+        q.exec(QStringLiteral("SELECT DISTINCT idAb FROM SdDoc"));
+        while (q.next())
+            withOriginal.insert(q.value(0).toLongLong());
         std::set<qint64> withTest4;
         q.exec(QStringLiteral("SELECT idSpec FROM SpPr WHERE idPredm=4"));
         while (q.next())
@@ -200,7 +263,7 @@ class TestEnrolHistory : public QObject
             if (enrolledHere && mine == list.end())
                 continue; // his enrolled application withdrawn: it stands where it is
             for (auto c = list.begin(); c != mine; ++c) {
-                if (score[a] < 55 || (withTest4.count(c->first) && !passFail.count(a)))
+                if (score[a] < 55 || !withOriginal.count(a) || (withTest4.count(c->first) && !passFail.count(a)))
                     continue;
                 const std::vector<qint64> &h = holds[*c];
                 const QString where = history + QStringLiteral(": applicant %1 (%2 points) kept out of %3.%4")
@@ -272,8 +335,9 @@ private slots:
         }
         // A last pass: each order enrolled again, until nothing changes.
         QString named;
-        for (int pass = 0; pass < 3; ++pass) {
+        for (int pass = 0; pass < 4; ++pass) {
             const auto was = enrolled();
+            bool rebuilt = false; // an enrolment cancelled for a list built anew changes no mark
             named.clear();
             for (qint64 o = 1; o <= Orders; ++o) {
                 const std::set<qint64> before = enrolledPeople();
@@ -281,11 +345,13 @@ private slots:
                 ZachListEnrol(Db(), o, ZachMode::Exams);
                 checkNobodyLost(before, history + QStringLiteral(", last pass"));
                 for (const QString &t : m_msgs->texts())
+                    rebuilt = rebuilt || t.startsWith(QStringLiteral("Зачисление не выполнено: список рекомендуемых к зачислению сформирован заново"));
+                for (const QString &t : m_msgs->texts())
                     for (const QString &line : t.split('\n'))
                         if (line.startsWith(QStringLiteral("Зачисление остается в силе")))
                             named += line + '\n';
             }
-            if (enrolled() == was)
+            if (enrolled() == was && !rebuilt)
                 break;
         }
         checkStable(named, history);
