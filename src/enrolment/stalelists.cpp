@@ -7,6 +7,7 @@
 #include "enrolment/sqlwork.h"
 #include "enrolment/standing.h"
 #include "enrolment/zachlist.h"
+#include "platform/progress.h"
 
 #include <QSqlQuery>
 
@@ -121,6 +122,7 @@ StaleLists ReadStaleLists(QSqlDatabase db, qint64 orderId, ZachMode mode)
     const DbChangeStamp stamp = DbChanges(db);
     if (!(stamp.matches(kept.stamp) && kept.connection == db.connectionName() && kept.year == mine->year && kept.mode == mode)) {
         YearJudged fresh;
+        const WorkProgress progress(StaleListsText);
         if (!JudgeYear(db, mine->year, mode, &fresh))
             return out;
         Settle(&fresh);
@@ -185,21 +187,28 @@ bool JudgeYear(QSqlDatabase db, int year, ZachMode mode, YearJudged *result)
     };
     std::unordered_map<qint64, std::vector<Stored>> stored; // by order
     std::set<qint64> listed;
+    // The year's lists hold most rows of the file: they are read in the tables' own order, not
+    // looked up one by one through the indexes.
+    std::unordered_set<qint64> unenrolled; // rows
     if (w.select(q, QStringLiteral("SELECT idPrz, ID, idAb, IFNULL(idBudget,0), IFNULL(sort,0), IFNULL(Itogo,0), Abzach "
-                                   "FROM SpZach WHERE idPrz") + InIdArray(),
+                                   "FROM SpZach WHERE +idPrz") + InIdArray(),
                  {IdArray(ids)}))
         while (q.next()) {
-            stored[q.value(0).toLongLong()].push_back({q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(),
-                                                       q.value(4).toLongLong(), q.value(5).toDouble(), DbBool(q.value(6))});
-            listed.insert(q.value(2).toLongLong());
+            ProgressStep();
+            const Stored &r = stored[q.value(0).toLongLong()].emplace_back(
+                Stored{q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(), q.value(4).toLongLong(),
+                       q.value(5).toDouble(), DbBool(q.value(6))});
+            listed.insert(r.idAb);
+            if (!r.enrolled)
+                unenrolled.insert(r.id);
         }
     std::unordered_map<qint64, std::map<qint64, QVariant>> points; // row -> discipline -> zp
-    if (mode == ZachMode::Exams
-        && w.select(q, QStringLiteral("SELECT b.IdSpZach, b.IDPredm, b.zp FROM SPZACHBALLS b JOIN SpZach z ON z.ID = b.IdSpZach "
-                                      "WHERE IFNULL(z.Abzach,0)=0 AND z.idPrz") + InIdArray(),
-                    {IdArray(ids)}))
-        while (q.next())
-            points[q.value(0).toLongLong()][q.value(1).toLongLong()] = q.value(2);
+    if (mode == ZachMode::Exams && w.select(q, QStringLiteral("SELECT IdSpZach, IDPredm, zp FROM SPZACHBALLS")))
+        while (q.next()) {
+            ProgressStep();
+            if (const qint64 row = q.value(0).toLongLong(); unenrolled.count(row))
+                points[row][q.value(1).toLongLong()] = q.value(2);
+        }
     // Applicants without an original take no place and hold none unless enrolled: their rows,
     // there or not, change nobody's place (and the check takes them off).
     std::unordered_set<qint64> withOriginal;
@@ -207,10 +216,12 @@ bool JudgeYear(QSqlDatabase db, int year, ZachMode mode, YearJudged *result)
     const QList<qint64> educationKinds = EducationDocumentKinds(db, &kindsRead);
     if (!kindsRead)
         w.fail({-1, QStringLiteral("виды документов не прочитаны")});
-    if (w.select(q, QStringLiteral("SELECT DISTINCT idAb FROM SdDoc WHERE IFNULL(Copy,0)=0 AND idDoc") + InIdArray(),
+    if (w.select(q, QStringLiteral("SELECT idAb FROM SdDoc WHERE IFNULL(Copy,0)=0 AND +idDoc") + InIdArray(),
                  {IdArray(educationKinds)}))
-        while (q.next())
+        while (q.next()) {
+            ProgressStep();
             withOriginal.insert(q.value(0).toLongLong());
+        }
     std::map<qint64, QString> specNames;
     if (w.select(q, QStringLiteral("SELECT ID, Naim FROM Spec")))
         while (q.next())

@@ -29,6 +29,9 @@ struct StaleLists
     std::vector<StaleList> lists;
 };
 
+// What the progress says while the year's lists are judged.
+inline const QString StaleListsText = QStringLiteral("Идет проверка, не устарели ли списки рекомендуемых к зачислению...");
+
 StaleLists ReadStaleLists(QSqlDatabase db, qint64 orderId, ZachMode mode);
 
 // The check's removals, committed: the year's judgement kept since before (the stamp before

@@ -2,6 +2,7 @@
 
 #include "db/dbaccess.h"
 #include "enrolment/sqlwork.h"
+#include "platform/progress.h"
 
 #include <QSqlQuery>
 
@@ -52,6 +53,7 @@ bool ReadStanding(Work &w, const QString &applicants, const KindOrder &kinds, St
                                    "FROM PriorSpec WHERE idAb") + InIdArray(),
                  {applicants}))
         while (q.next()) {
+            ProgressStep();
             Row r;
             r.a = {q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(), q.value(4).toLongLong(),
                    q.value(5).toLongLong(), 0};
@@ -69,6 +71,7 @@ bool ReadStanding(Work &w, const QString &applicants, const KindOrder &kinds, co
 {
     std::unordered_map<qint64, std::vector<Row>> rows;
     for (const PriorRow &p : applications) {
+        ProgressStep();
         Row r;
         r.a = {p.spec, p.step, p.fo, p.prof, p.budget, 0};
         r.noSort = p.noSort;
@@ -98,19 +101,28 @@ bool ReadStandingOf(Work &w, const QString &applicants, std::unordered_map<qint6
             out.push_back(list[i].a);
         }
     }
+    // Everyone's (no applicants given) through the enrolled rows' and marks' own indexes.
+    const bool everyone = applicants.isEmpty();
+    const QVariantList params = everyone ? QVariantList() : QVariantList{applicants};
     if (w.select(q, QStringLiteral("SELECT z.idAb, z.idPrz, z.ID, IFNULL(z.idBudget,0), p.idSpec, p.idStep, p.idFO, "
                                    "IFNULL(p.idProf,0) FROM SpZach z JOIN PrZach p ON p.ID = z.idPrz "
-                                   "WHERE z.Abzach<>0 AND z.idAb") + InIdArray(),
-                 {applicants}))
+                                   "WHERE z.Abzach<>0")
+                        + (everyone ? QString() : QStringLiteral(" AND z.idAb") + InIdArray()),
+                 params))
         while (q.next()) {
+            ProgressStep();
             const qint64 idAb = q.value(0).toLongLong(), budget = q.value(3).toLongLong();
             s->enrolments[idAb].push_back({q.value(1).toLongLong(), q.value(2).toLongLong(), budget,
                                            s->preference(idAb, q.value(4).toLongLong(), q.value(5).toLongLong(),
                                                          q.value(6).toLongLong(), q.value(7).toLongLong(), budget)});
         }
-    if (w.select(q, QStringLiteral("SELECT ID FROM Abit WHERE Zach<>0 AND ID") + InIdArray(), {applicants}))
-        while (q.next())
+    if (w.select(q, QStringLiteral("SELECT ID FROM Abit WHERE Zach IS NOT 0 AND Zach<>0")
+                        + (everyone ? QString() : QStringLiteral(" AND ID") + InIdArray()),
+                 params))
+        while (q.next()) {
+            ProgressStep();
             s->marked.insert(q.value(0).toLongLong());
+        }
     return w.ok();
 }
 

@@ -50,6 +50,7 @@ struct PriorRow
     bool noSort = false;
     qint64 sort = 0, id = 0;
 };
-// The same, the applicants' applications given (those of others may be among them).
+// The same, the applicants' applications given (those of others may be among them); no
+// applicants (an empty array): everyone's.
 bool ReadStanding(Work &w, const QString &applicants, const KindOrder &kinds, const std::vector<PriorRow> &applications,
                   Standing *s);

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <set>
 #include <span>
 #include <unordered_map>
@@ -33,6 +34,8 @@ const QString NoTestsBook = QStringLiteral(
     "Справочник \"Вступительные испытания\" на данное направление подготовки не заполнен. ");
 const QString EmptyListWarning = QStringLiteral("Отсутствует список абитуриентов на зачисление! Проверка невозможна.");
 const QString EmptyListEnrolWarning = QStringLiteral("Отсутствует список абитуриентов на зачисление! Зачисление невозможно.");
+const QString BuildingText = QStringLiteral("Идет формирование списка абитуриентов, рекомендованных к зачислению...");
+const QString ReadingListText = QStringLiteral("Идет чтение списка абитуриентов, рекомендованных к зачислению...");
 const QString ChangedSince = QStringLiteral("Результаты вступительных испытаний изменились после формирования списка у ");
 
 using IdSet = std::unordered_set<qint64>;
@@ -154,6 +157,7 @@ bool LoadList(Work &w, const OrderKey &key, int parts, ListState *s)
     if (w.select(q, QStringLiteral("SELECT ID, idAb, idBudget, Itogo, sort, Abzach FROM SpZach WHERE idPrz=? ORDER BY ID"),
                  {key.orderId}))
         while (q.next()) {
+            ProgressStep();
             ListRow r;
             r.id = q.value(0).toLongLong();
             r.idAb = q.value(1).toLongLong();
@@ -173,27 +177,33 @@ bool LoadList(Work &w, const OrderKey &key, int parts, ListState *s)
     const QString applicants = IdArray(applicantIds);
     if (w.select(q, QStringLiteral("SELECT ID, Zach, SrBall, dReg, idPriv, Fam, Name, Otch FROM Abit WHERE ID") + InIdArray(),
                  {applicants}))
-        while (q.next())
+        while (q.next()) {
+            ProgressStep();
             s->applicants[q.value(0).toLongLong()] = {DbBool(q.value(1)), q.value(2).toDouble(), DateFromDb(q.value(3)),
                                                       q.value(4).toLongLong(), q.value(5).toString().trimmed(),
                                                       q.value(6).toString().trimmed(), q.value(7).toString().trimmed()};
+        }
     bool kindsOk = true;
     s->kinds = ReadKindOrder(w.db(), &kindsOk);
     if (!kindsOk)
         w.fail({-1, QStringLiteral("виды финансирования не прочитаны")});
     if (w.select(q, QStringLiteral("SELECT DISTINCT idAb FROM SpZach WHERE Abzach<>0 AND idPrz IS NOT ? AND idAb") + InIdArray(),
                  {key.orderId, applicants}))
-        while (q.next())
+        while (q.next()) {
+            ProgressStep();
             s->enrolledElsewhere.insert(q.value(0).toLongLong());
+        }
     s->pointsRead = (parts & Points) != 0;
     if (s->pointsRead
         && w.select(q, QStringLiteral("SELECT b.IdSpZach, b.ID, b.IDPredm, b.sort, b.zp FROM SPZACHBALLS b "
                                    "WHERE b.IdSpZach") + InIdArray() + QStringLiteral(" ORDER BY b.ID"),
                  {IdArray(rowIds)}))
-        while (q.next())
+        while (q.next()) {
+            ProgressStep();
             s->points[q.value(0).toLongLong()].push_back({q.value(1).toLongLong(), q.value(2).toLongLong(),
                                                            q.value(3).toLongLong(), !q.value(4).isNull(),
                                                            q.value(4).toLongLong()});
+        }
     if (!(parts & Checks))
         return w.ok();
 
@@ -204,13 +214,16 @@ bool LoadList(Work &w, const OrderKey &key, int parts, ListState *s)
     if (w.select(q, QStringLiteral("SELECT DISTINCT idAb FROM SdDoc WHERE IFNULL(Copy,0)=0 AND idDoc") + InIdArray()
                         + QStringLiteral(" AND idAb") + InIdArray(),
                  {IdArray(educationKinds), applicants}))
-        while (q.next())
+        while (q.next()) {
+            ProgressStep();
             s->withOriginal.insert(q.value(0).toLongLong());
+        }
     // The applications of the list's applicants of the order's kind judge the rows.
     if (w.select(q, QStringLiteral("SELECT idAb, idSpec, idStep, idFO, IFNULL(idProf,0), IFNULL(idBudget,0), Sort "
                                    "FROM PriorSpec WHERE idAb") + InIdArray(),
                  {applicants}))
         while (q.next()) {
+            ProgressStep();
             AppliedFor a{q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(), q.value(4).toLongLong(),
                           q.value(5).toLongLong(), q.value(6).isNull() ? NoPriority : q.value(6).toLongLong()};
             const qint64 idAb = q.value(0).toLongLong();
@@ -222,16 +235,21 @@ bool LoadList(Work &w, const OrderKey &key, int parts, ListState *s)
         }
     std::unordered_map<qint64, bool> groundWithoutExam;
     if (w.select(q, QStringLiteral("SELECT ID, withoutExam FROM ZachGr")))
-        while (q.next())
+        while (q.next()) {
+            ProgressStep();
             groundWithoutExam[q.value(0).toLongLong()] = DbBool(q.value(1));
+        }
     if (w.select(q, QStringLiteral("SELECT ID, idZachGr FROM Priv")))
         while (q.next()) {
+            ProgressStep();
             const auto g = groundWithoutExam.find(q.value(1).toLongLong());
             s->exemptByPriv[q.value(0).toLongLong()] = g != groundWithoutExam.end() && g->second;
         }
     if (w.select(q, QStringLiteral("SELECT ID, Naim FROM Budget")))
-        while (q.next())
+        while (q.next()) {
+            ProgressStep();
             s->budgetNames[q.value(0).toLongLong()] = q.value(1).toString().trimmed();
+        }
     ReadStanding(w, applicants, s->kinds, &s->standing);
     bool planOk = true;
     s->plan = ReadPlan(w.db(), key, &planOk);
@@ -251,8 +269,10 @@ std::vector<std::pair<qint64, bool>> TestColumns(QSqlDatabase db, const ListStat
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (q.exec(QStringLiteral("SELECT ID, zachet FROM Predm")))
-        while (q.next())
+        while (q.next()) {
+            ProgressStep();
             passFail[q.value(0).toLongLong()] = DbBool(q.value(1));
+        }
     TestColumnOrder order;
     for (const ListRow &r : s.rows) {
         if (r.removed || s.enrolledElsewhere.count(r.idAb))
@@ -361,8 +381,15 @@ QString WaitingLine(const WaitingLists &w)
 
 struct Results
 {
+    struct PairHash
+    {
+        size_t operator()(const std::pair<qint64, qint64> &p) const
+        {
+            return std::hash<qint64>()(p.first * 1000003 + p.second);
+        }
+    };
     std::unordered_map<qint64, std::vector<TestResult>> exams, certs;
-    std::set<std::pair<qint64, qint64>> marked; // (applicant, discipline) with a score entered
+    std::unordered_set<std::pair<qint64, qint64>, PairHash> marked; // (applicant, discipline) with a score entered
 
     static std::span<const TestResult> of(const std::unordered_map<qint64, std::vector<TestResult>> &map, qint64 idAb)
     {
@@ -374,7 +401,7 @@ struct Results
 };
 
 // The exams in sheets whose kind of test counts for enrolment and the certificates of any
-// kind of the applicants (an id array) in the disciplines of the tests.
+// kind of the applicants (an id array; empty: everyone's) in the disciplines of the tests.
 Results ReadResults(Work &w, const std::vector<EntranceTest> &tests, const QString &applicants)
 {
     Results r;
@@ -385,18 +412,26 @@ Results ReadResults(Work &w, const std::vector<EntranceTest> &tests, const QStri
     QSqlQuery q(w.db());
     auto read = [&](std::unordered_map<qint64, std::vector<TestResult>> &into) {
         while (q.next()) {
+            ProgressStep();
             const qint64 idAb = q.value(0).toLongLong(), predm = q.value(1).toLongLong();
             into[idAb].push_back({predm, q.value(2).toDouble()});
             if (!q.value(2).isNull())
                 r.marked.insert({idAb, predm});
         }
     };
-    if (w.select(q, CountingExams + QStringLiteral(" AND v.idPredm") + InIdArray() + QStringLiteral(" AND e.idAb") + InIdArray(),
-                 {predmJson, applicants}))
+    const bool everyone = applicants.isEmpty();
+    QVariantList params{predmJson};
+    if (!everyone)
+        params << applicants;
+    // Everyone's are read in the table's own order: through the disciplines' index each row
+    // would be a look-up of its own.
+    if (w.select(q, CountingExams + (everyone ? QStringLiteral(" AND +v.idPredm") : QStringLiteral(" AND v.idPredm")) + InIdArray()
+                        + (everyone ? QString() : QStringLiteral(" AND e.idAb") + InIdArray()),
+                 params))
         read(r.exams);
-    if (w.select(q, QStringLiteral("SELECT idAb, idPredm, zpoint FROM Svid WHERE idPredm") + InIdArray()
-                        + QStringLiteral(" AND idAb") + InIdArray(),
-                 {predmJson, applicants}))
+    if (w.select(q, QStringLiteral("SELECT idAb, idPredm, zpoint FROM Svid WHERE ") + (everyone ? QStringLiteral("+idPredm") : QStringLiteral("idPredm"))
+                        + InIdArray() + (everyone ? QString() : QStringLiteral(" AND idAb") + InIdArray()),
+                 params))
         read(r.certs);
     return r;
 }
@@ -490,7 +525,10 @@ public:
             std::set<qint64> applicants;
             for (const ListRow &r : m_s.rows)
                 applicants.insert(r.idAb);
-            m_results = ReadResults(m_w, m_tests, IdArray(applicants));
+            {
+                const WorkProgress progress(ReadingListText);
+                m_results = ReadResults(m_w, m_tests, IdArray(applicants));
+            }
             if (!m_w.ok())
                 return CheckEnd::Stopped;
             if (m_askRebuild && rebuildAsked())
@@ -941,7 +979,10 @@ struct CheckedList
     {
         if (!tx.isActive())
             w.fail(tx.error());
-        LoadList(w, key, PartsFor(mode, Checks), &s);
+        {
+            const WorkProgress progress(ReadingListText);
+            LoadList(w, key, PartsFor(mode, Checks), &s);
+        }
         if (w.ok())
             end = check.run(&report);
         if (!w.ok())
@@ -1025,6 +1066,7 @@ bool WriteExamRows(Work &w, qint64 orderId, const std::vector<EntranceTest> &tes
     }
     QVariant firstPoints; // the new points rows are those from here on
     for (const BuildPlan::Row &k : kept) {
+        ProgressStep();
         row.bindValue(0, k.idAb);
         row.bindValue(1, k.priority);
         row.bindValue(2, k.total);
@@ -1140,37 +1182,63 @@ bool PlanBuilds(Work &w, const std::vector<OrderKey> &keys, ZachMode mode, const
     std::set<Kind> wanted;
     for (const OrderKey &k : keys)
         wanted.insert({k.spec, k.step, k.fo, k.prof, k.year});
-    if (one ? w.select(q, QStringLiteral("SELECT p.ID, p.idAb, p.idBudget, a.idPriv, p.idSpec, p.idStep, p.idFO, IFNULL(p.idProf,0), "
-                                         "year(a.dReg), p.Sort FROM PriorSpec p JOIN Abit a ON a.ID = p.idAb WHERE ")
-                              + KindOfOrder + QStringLiteral(" ORDER BY p.ID"),
-                       KindParams(keys.front()))
-            : w.select(q, QStringLiteral("SELECT p.ID, p.idAb, p.idBudget, a.idPriv, p.idSpec, p.idStep, p.idFO, IFNULL(p.idProf,0), "
-                                         "year(a.dReg), p.Sort FROM PriorSpec p LEFT JOIN Abit a ON a.ID = p.idAb ORDER BY p.ID")))
-        while (q.next()) {
-            if (!one) // every application: where the applicants stand comes from them too
-                priors.push_back({q.value(1).toLongLong(), q.value(4).toLongLong(), q.value(5).toLongLong(),
-                                  q.value(6).toLongLong(), q.value(7).toLongLong(), q.value(2).toLongLong(),
-                                  q.value(9).isNull(), q.value(9).toLongLong(), q.value(0).toLongLong()});
-            const Kind kind{q.value(4).toLongLong(), q.value(5).toLongLong(), q.value(6).toLongLong(), q.value(7).toLongLong(),
-                            q.value(8).toInt()};
-            if (!wanted.count(kind))
-                continue;
-            apps[kind].push_back({q.value(1).toLongLong(), q.value(2), q.value(3).toLongLong()});
-            applicants.insert(q.value(1).toLongLong());
-        }
+    auto take = [&](const Kind &kind, qint64 idAb, const QVariant &budget, qint64 idPriv) {
+        if (!wanted.count(kind))
+            return;
+        apps[kind].push_back({idAb, budget, idPriv});
+        if (one)
+            applicants.insert(idAb);
+    };
+    if (one) {
+        if (w.select(q, QStringLiteral("SELECT p.ID, p.idAb, p.idBudget, a.idPriv, p.idSpec, p.idStep, p.idFO, IFNULL(p.idProf,0), "
+                                       "year(a.dReg) FROM PriorSpec p JOIN Abit a ON a.ID = p.idAb WHERE ")
+                            + KindOfOrder + QStringLiteral(" ORDER BY p.ID"),
+                        KindParams(keys.front())))
+            while (q.next()) {
+                ProgressStep();
+                take({q.value(4).toLongLong(), q.value(5).toLongLong(), q.value(6).toLongLong(), q.value(7).toLongLong(),
+                      q.value(8).toInt()},
+                     q.value(1).toLongLong(), q.value(2), q.value(3).toLongLong());
+            }
+    } else {
+        // Every application: where the applicants stand comes from them too. The applicants'
+        // own fields are read once each, not once per application.
+        struct Registered
+        {
+            qint64 idPriv = 0;
+            int year = 0;
+        };
+        std::unordered_map<qint64, Registered> registered;
+        if (w.select(q, QStringLiteral("SELECT ID, idPriv, year(dReg) FROM Abit")))
+            while (q.next()) {
+                ProgressStep();
+                registered[q.value(0).toLongLong()] = {q.value(1).toLongLong(), q.value(2).toInt()};
+            }
+        if (w.select(q, QStringLiteral("SELECT ID, idAb, idBudget, idSpec, idStep, idFO, IFNULL(idProf,0), Sort FROM PriorSpec ORDER BY ID")))
+            while (q.next()) {
+                ProgressStep();
+                const qint64 idAb = q.value(1).toLongLong();
+                const PriorRow &p = priors.emplace_back(PriorRow{idAb, q.value(3).toLongLong(), q.value(4).toLongLong(),
+                                                                 q.value(5).toLongLong(), q.value(6).toLongLong(),
+                                                                 q.value(2).toLongLong(), q.value(7).isNull(),
+                                                                 q.value(7).toLongLong(), q.value(0).toLongLong()});
+                const auto r = registered.find(idAb);
+                const Registered a = r == registered.end() ? Registered() : r->second;
+                take({p.spec, p.step, p.fo, p.prof, a.year}, idAb, q.value(2), a.idPriv);
+            }
+    }
     bool kindsOk = true;
     const KindOrder kinds = ReadKindOrder(w.db(), &kindsOk);
     if (!kindsOk)
         w.fail({-1, QStringLiteral("виды финансирования не прочитаны")});
     Standing own;
     Standing &standing = standingOut ? *standingOut : own;
-    {
+    if (one) {
         std::set<qint64> whose = applicants;
         whose.insert(alsoStanding.begin(), alsoStanding.end());
-        if (one)
-            ReadStanding(w, IdArray(whose), kinds, &standing);
-        else
-            ReadStanding(w, IdArray(whose), kinds, priors, &standing);
+        ReadStanding(w, IdArray(whose), kinds, &standing);
+    } else { // most applicants of the year: everyone's, with every application read above
+        ReadStanding(w, QString(), kinds, priors, &standing);
     }
     // Benefits with their ground: an applicant without both is no candidate.
     struct Benefit
@@ -1181,8 +1249,10 @@ bool PlanBuilds(Work &w, const std::vector<OrderKey> &keys, ZachMode mode, const
     std::unordered_map<qint64, Benefit> benefits;
     if (mode == ZachMode::Exams
         && w.select(q, QStringLiteral("SELECT v.ID, g.withoutExam, g.sort, v.sort FROM Priv v JOIN ZachGr g ON g.ID = v.idZachGr")))
-        while (q.next())
+        while (q.next()) {
+            ProgressStep();
             benefits[q.value(0).toLongLong()] = {DbBool(q.value(1)), EnrolPriority(q.value(2), q.value(3))};
+        }
     // The results that count for the tests of every order.
     std::vector<EntranceTest> allTests;
     std::set<qint64> disciplines;
@@ -1190,7 +1260,11 @@ bool PlanBuilds(Work &w, const std::vector<OrderKey> &keys, ZachMode mode, const
         for (const EntranceTest &t : list)
             if (disciplines.insert(t.idPredm).second)
                 allTests.push_back(t);
-    const Results results = mode == ZachMode::Exams ? ReadResults(w, allTests, IdArray(applicants)) : Results();
+    // The lists of a year take most applicants: their results are read whole, not looked up
+    // one by one.
+    const Results results = mode != ZachMode::Exams ? Results()
+                            : one                   ? ReadResults(w, allTests, IdArray(applicants))
+                                                    : ReadResults(w, allTests, QString());
     if (!w.ok())
         return false;
 
@@ -1205,9 +1279,11 @@ bool PlanBuilds(Work &w, const std::vector<OrderKey> &keys, ZachMode mode, const
                 a.idAb, standing.preference(a.idAb, key.spec, key.step, key.fo, key.prof, a.budget.toLongLong()));
         };
         if (mode == ZachMode::AverageScore) {
-            for (const Application &a : mine)
+            for (const Application &a : mine) {
+                ProgressStep();
                 if (!enrolled(a))
                     plan->rows.push_back({a.idAb, 0, a.budget, 0, {}});
+            }
             continue;
         }
         IdSet seen;
@@ -1216,6 +1292,7 @@ bool PlanBuilds(Work &w, const std::vector<OrderKey> &keys, ZachMode mode, const
                 plan->leftOut.push_back({idAb, why});
         };
         for (const Application &a : mine) {
+            ProgressStep();
             if (enrolled(a))
                 continue;
             const auto benefit = benefits.find(a.idPriv);
@@ -1231,7 +1308,8 @@ bool PlanBuilds(Work &w, const std::vector<OrderKey> &keys, ZachMode mode, const
                 return !benefit->second.withoutExam && !PassedBy(e, t) && !PassedBy(c, t);
             });
             if (failing != orderTests.end()) {
-                leaveOut(a.idAb, FailedTest(*failing, results.marked.count({a.idAb, failing->idPredm}) > 0));
+                if (!seen.count(a.idAb)) // the reason is worked out for the first of his applications alone
+                    leaveOut(a.idAb, FailedTest(*failing, results.marked.count({a.idAb, failing->idPredm}) > 0));
                 continue;
             }
             BuildPlan::Row k{a.idAb, benefit->second.priority, a.budget, 0, {}};
@@ -1258,7 +1336,7 @@ bool PlanBuild(Work &w, const OrderKey &key, ZachMode mode, const std::vector<En
 FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode, bool tell)
 {
     FillResult result;
-    SetStatusText(QStringLiteral("Идет формирование списка абитуриентов, рекомендованных к зачислению..."));
+    SetStatusText(BuildingText);
     Hand().ParentId = orderId;
     OrderKey key;
     if (!LoadKey(orderId, db, &key))
@@ -1277,6 +1355,8 @@ FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode, bool tel
         }
     }
 
+    // Closed before anything is said: a question never stands behind it.
+    std::optional<WorkProgress> progress(std::in_place, BuildingText);
     DbTransaction tx(db);
     if (!tx.isActive())
         w.fail(tx.error());
@@ -1290,12 +1370,14 @@ FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode, bool tel
 
     auto refuse = [&](const QString &text) {
         tx.rollback();
+        progress.reset();
         MsgWarning(text);
         result.outcome = FillResult::Refused;
         return result;
     };
     auto failed = [&]() {
         tx.rollback();
+        progress.reset();
         w.report();
         return result;
     };
@@ -1310,6 +1392,7 @@ FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode, bool tel
             w.fail(ErrorOf(ins));
         QVariant first; // the new rows are those from here on
         for (const BuildPlan::Row &a : plan.rows) {
+            ProgressStep();
             if (!w.ok())
                 break;
             ins.bindValue(0, a.idAb);
@@ -1342,6 +1425,7 @@ FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode, bool tel
         w.fail(tx.error());
     if (!w.ok())
         return failed();
+    progress.reset();
     result.outcome = FillResult::Built;
     SetStatusText(Done);
     if (tell && !result.leftOut.isEmpty())

@@ -10,6 +10,7 @@ struct Open
 {
     ProgressSink *sink = nullptr;
     int depth = 0, steps = 0, done = 0;
+    unsigned calls = 0;
     bool toldAny = false;
     QString label;
     QElapsedTimer told;
@@ -72,7 +73,8 @@ void ProgressStep()
     // The bar stops short of its end: the work's own end closes it.
     if (o.steps > 0)
         o.done = std::min(o.done + 1, o.steps - 1);
-    if (o.sink && (!o.toldAny || o.told.elapsed() >= TellEveryMs)) {
+    // The clock is read every few hundred steps: a step per row read stays cheap.
+    if (o.sink && (!o.toldAny || ((++o.calls & 127) == 0 && o.told.elapsed() >= TellEveryMs))) {
         o.toldAny = true;
         o.told.restart();
         o.sink->advance(o.done);

@@ -107,6 +107,7 @@ public:
     {
         m_shown.begin(label, steps);
         begun << label;
+        ++open;
     }
     void relabel(const QString &label) override { m_shown.relabel(label); }
     void advance(int done) override
@@ -119,12 +120,38 @@ public:
     {
         m_shown.end();
         ++ended;
+        --open;
     }
     QStringList begun, shown;
-    int ended = 0;
+    int ended = 0, open = 0;
 
 private:
     QProgressDialogSink m_shown{0};
+};
+
+// Counts the questions asked while a progress stands open, passing them on.
+class QuestionsOverProgress final : public MessageSink
+{
+public:
+    explicit QuestionsOverProgress(const SeenProgress &progress)
+        : m_progress(progress)
+        , m_next(CurrentMessageSink())
+    {
+        SetMessageSink(this);
+    }
+    ~QuestionsOverProgress() override { SetMessageSink(m_next); }
+    MsgAnswer show(MsgIcon icon, const QString &text, MsgButtons buttons, MsgAnswer defaultButton) override
+    {
+        ++asked;
+        if (m_progress.open > 0)
+            ++over;
+        return m_next->show(icon, text, buttons, defaultButton);
+    }
+    int asked = 0, over = 0;
+
+private:
+    const SeenProgress &m_progress;
+    MessageSink *m_next;
 };
 
 class TestDocWindow : public QObject
@@ -377,11 +404,24 @@ private slots:
             QCOMPARE(progress.shown.first(), placing);
             QCOMPARE(progress.ended, 1);
         }
+        // The check's long steps each behind its own: the year's lists judged, the list read,
+        // the places worked out; none stays open over a question.
         SeenProgress progress;
+        const QuestionsOverProgress questions(progress);
         m_msgs->answer(MsgAnswer::Ok);
         QCOMPARE(ZachListCheck(Db(), order, ZachMode::AverageScore).outcome, CheckResult::Reported);
-        QCOMPARE(progress.begun, QStringList({placing}));
+        QVERIFY(questions.asked > 0);
+        QCOMPARE(questions.over, 0);
+        QCOMPARE(progress.begun, QStringList({QStringLiteral("Идет проверка, не устарели ли списки рекомендуемых к зачислению..."),
+                                              QStringLiteral("Идет чтение списка абитуриентов, рекомендованных к зачислению..."),
+                                              placing}));
         QVERIFY(!progress.shown.isEmpty());
+        QCOMPARE(progress.ended, 3);
+        // The build too.
+        progress.begun.clear();
+        progress.ended = 0;
+        QCOMPARE(ZachListFill(Db(), order, ZachMode::AverageScore, false).outcome, FillResult::Built);
+        QCOMPARE(progress.begun, QStringList({QStringLiteral("Идет формирование списка абитуриентов, рекомендованных к зачислению...")}));
         QCOMPARE(progress.ended, 1);
     }
 
