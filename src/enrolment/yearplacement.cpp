@@ -90,7 +90,9 @@ bool ReadYear(Work &w, int year, ZachMode mode, Year *y)
             }
     const QString orders = IdArray(orderIds);
     const QString listed = QStringLiteral(" IN (SELECT idAb FROM SpZach WHERE idPrz") + InIdArray() + QLatin1Char(')');
-    if (w.select(q, QStringLiteral("SELECT ID, idAb, idPrz, IFNULL(idBudget,0), Itogo, sort, Abzach FROM SpZach WHERE idPrz")
+    // The year's lists hold most rows of the file: read in the table's own order, not looked up
+    // one by one through the index.
+    if (w.select(q, QStringLiteral("SELECT ID, idAb, idPrz, IFNULL(idBudget,0), Itogo, sort, Abzach FROM SpZach WHERE +idPrz")
                         + InIdArray(),
                  {orders}))
         while (q.next()) {
@@ -171,14 +173,16 @@ bool ReadYear(Work &w, int year, ZachMode mode, Year *y)
         if (w.select(q, QStringLiteral("SELECT ID, zachet FROM Predm")))
             while (q.next())
                 y->passFail[q.value(0).toLongLong()] = DbBool(q.value(1));
-        if (w.select(q, QStringLiteral("SELECT IdSpZach, ID, IDPredm, sort, zp FROM SPZACHBALLS WHERE IdSpZach IN "
-                                       "(SELECT ID FROM SpZach WHERE idPrz") + InIdArray() + QStringLiteral(")"),
-                     {orders}))
+        // Every points row is read and those of the year's lists kept, for the same reason.
+        std::unordered_set<qint64> yearRows;
+        for (const ListRow &r : y->rows)
+            yearRows.insert(r.id);
+        if (w.select(q, QStringLiteral("SELECT IdSpZach, ID, IDPredm, sort, zp FROM SPZACHBALLS")))
             while (q.next()) {
                 ProgressStep();
-                y->points[q.value(0).toLongLong()].push_back({q.value(1).toLongLong(), q.value(2).toLongLong(),
-                                                              q.value(3).toLongLong(), q.value(4).toLongLong(),
-                                                              !q.value(4).isNull()});
+                if (const qint64 row = q.value(0).toLongLong(); yearRows.count(row))
+                    y->points[row].push_back({q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(),
+                                              q.value(4).toLongLong(), !q.value(4).isNull()});
             }
         for (auto &[row, list] : y->points)
             std::sort(list.begin(), list.end(), [](const PointsRow &a, const PointsRow &b) { return a.id < b.id; });
