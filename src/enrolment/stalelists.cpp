@@ -189,7 +189,6 @@ bool JudgeYear(QSqlDatabase db, int year, ZachMode mode, YearJudged *result)
     std::set<qint64> listed;
     // The year's lists hold most rows of the file: they are read in the tables' own order, not
     // looked up one by one through the indexes.
-    std::unordered_set<qint64> unenrolled; // rows
     if (w.select(q, QStringLiteral("SELECT idPrz, ID, idAb, IFNULL(idBudget,0), IFNULL(sort,0), IFNULL(Itogo,0), Abzach "
                                    "FROM SpZach WHERE +idPrz") + InIdArray(),
                  {IdArray(ids)}))
@@ -199,15 +198,15 @@ bool JudgeYear(QSqlDatabase db, int year, ZachMode mode, YearJudged *result)
                 Stored{q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(), q.value(4).toLongLong(),
                        q.value(5).toDouble(), DbBool(q.value(6))});
             listed.insert(r.idAb);
-            if (!r.enrolled)
-                unenrolled.insert(r.id);
         }
     std::unordered_map<qint64, std::map<qint64, QVariant>> points; // row -> discipline -> zp
-    if (mode == ZachMode::Exams && w.select(q, QStringLiteral("SELECT IdSpZach, IDPredm, zp FROM SPZACHBALLS")))
+    if (mode == ZachMode::Exams
+        && w.select(q, QStringLiteral("SELECT b.IdSpZach, b.IDPredm, b.zp FROM SPZACHBALLS b CROSS JOIN SpZach z ON z.ID = b.IdSpZach "
+                                      "WHERE IFNULL(z.Abzach,0)=0 AND +z.idPrz") + InIdArray(),
+                    {IdArray(ids)}))
         while (q.next()) {
             ProgressStep();
-            if (const qint64 row = q.value(0).toLongLong(); unenrolled.count(row))
-                points[row][q.value(1).toLongLong()] = q.value(2);
+            points[q.value(0).toLongLong()][q.value(1).toLongLong()] = q.value(2);
         }
     // Applicants without an original take no place and hold none unless enrolled: their rows,
     // there or not, change nobody's place (and the check takes them off).

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <set>
 #include <tuple>
-#include <unordered_set>
 
 namespace {
 
@@ -173,16 +172,16 @@ bool ReadYear(Work &w, int year, ZachMode mode, Year *y)
         if (w.select(q, QStringLiteral("SELECT ID, zachet FROM Predm")))
             while (q.next())
                 y->passFail[q.value(0).toLongLong()] = DbBool(q.value(1));
-        // Every points row is read and those of the year's lists kept, for the same reason.
-        std::unordered_set<qint64> yearRows;
-        for (const ListRow &r : y->rows)
-            yearRows.insert(r.id);
-        if (w.select(q, QStringLiteral("SELECT IdSpZach, ID, IDPredm, sort, zp FROM SPZACHBALLS")))
+        // The points in their table's order, each row's list row found by its key.
+        if (w.select(q, QStringLiteral("SELECT b.IdSpZach, b.ID, b.IDPredm, b.sort, b.zp FROM SPZACHBALLS b "
+                                       "CROSS JOIN SpZach z ON z.ID = b.IdSpZach WHERE +z.idPrz")
+                            + InIdArray(),
+                     {orders}))
             while (q.next()) {
                 ProgressStep();
-                if (const qint64 row = q.value(0).toLongLong(); yearRows.count(row))
-                    y->points[row].push_back({q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(),
-                                              q.value(4).toLongLong(), !q.value(4).isNull()});
+                y->points[q.value(0).toLongLong()].push_back({q.value(1).toLongLong(), q.value(2).toLongLong(),
+                                                              q.value(3).toLongLong(), q.value(4).toLongLong(),
+                                                              !q.value(4).isNull()});
             }
         for (auto &[row, list] : y->points)
             std::sort(list.begin(), list.end(), [](const PointsRow &a, const PointsRow &b) { return a.id < b.id; });
