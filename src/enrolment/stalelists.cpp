@@ -11,6 +11,7 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numeric>
@@ -73,6 +74,7 @@ struct JudgedOrder
 {
     qint64 order = 0;
     QString number, direction;
+    bool judged = false; // a list with its tests: what a build would write is known
     std::vector<qint64> planApplicants;
     std::unordered_map<RowKey, int, RowKeyHash> diff;
 };
@@ -82,6 +84,7 @@ struct HeldRow
 {
     int order = 0; // index into YearJudged::orders
     qint64 idAb = 0;
+    bool enrolled = false;
     bool counted = false; // in its order's diff
     RowKey key;
 };
@@ -96,6 +99,7 @@ struct YearJudged
     int year = 0;
     ZachMode mode = ZachMode::Exams;
     std::vector<JudgedOrder> orders; // every order of the year
+    std::unordered_set<qint64> withOriginal;
     std::unordered_map<qint64, HeldRow> held; // by row
     std::unordered_map<qint64, int> groupOf; // order -> its group
     std::vector<std::pair<int, StaleList>> stale; // group, list
@@ -150,6 +154,40 @@ void StaleListsRowsRemoved(QSqlDatabase db, const DbChangeStamp &before, const s
         if (h->second.counted)
             ++kept.orders[size_t(h->second.order)].diff[h->second.key];
         kept.held.erase(h);
+    }
+    Settle(&kept);
+    kept.stamp = DbChanges(db);
+}
+
+void StaleListsListBuilt(QSqlDatabase db, const DbChangeStamp &before, qint64 orderId, const std::vector<BuiltRow> &rows)
+{
+    YearJudged &kept = Kept();
+    if (!before.matches(kept.stamp) || kept.connection != db.connectionName())
+        return;
+    const auto o = std::find_if(kept.orders.begin(), kept.orders.end(), [&](const JudgedOrder &j) { return j.order == orderId; });
+    if (o == kept.orders.end() || !o->judged) { // what its build would write was not known: judged anew
+        ForgetStaleLists();
+        return;
+    }
+    const int index = int(o - kept.orders.begin());
+    // The difference is what a build writes less what the list holds: the rows the build
+    // took away count up again, those it wrote count down.
+    for (auto h = kept.held.begin(); h != kept.held.end();) {
+        if (h->second.order != index || h->second.enrolled) {
+            ++h;
+            continue;
+        }
+        if (h->second.counted)
+            ++o->diff[h->second.key];
+        h = kept.held.erase(h);
+    }
+    for (const BuiltRow &r : rows) {
+        HeldRow &h = kept.held[r.id];
+        h = {index, r.idAb, false, kept.withOriginal.count(r.idAb) > 0, {}};
+        if (h.counted) {
+            h.key = KeyOf(kept.mode, r.idAb, r.budget, r.sort, r.total, r.zp);
+            --o->diff[h.key];
+        }
     }
     Settle(&kept);
     kept.stamp = DbChanges(db);
@@ -236,7 +274,7 @@ bool JudgeYear(QSqlDatabase db, int year, ZachMode mode, YearJudged *result)
         j.direction = specNames.count(orders[i].key.spec) ? specNames.at(orders[i].key.spec) : QString();
         if (const auto s = stored.find(j.order); s != stored.end())
             for (const Stored &r : s->second)
-                result->held[r.id] = {int(i), r.idAb, false, {}};
+                result->held[r.id] = {int(i), r.idAb, r.enrolled, false, {}};
     }
     // What a build of each list would write, read for them all at once.
     EntranceTestBook book(db);
@@ -256,6 +294,7 @@ bool JudgeYear(QSqlDatabase db, int year, ZachMode mode, YearJudged *result)
                 continue;
         }
         judged.push_back(i);
+        result->orders[i].judged = true;
         keys.push_back(o.key);
         tests.push_back(std::move(t));
     }
@@ -301,6 +340,7 @@ bool JudgeYear(QSqlDatabase db, int year, ZachMode mode, YearJudged *result)
             --out.diff[h.key];
         }
     }
+    result->withOriginal = std::move(withOriginal);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <vector>
 
@@ -38,6 +39,17 @@ StaleLists ReadStaleLists(QSqlDatabase db, qint64 orderId, ZachMode mode);
 // its transaction) follows them instead of being made anew, when nothing else was written.
 // Only rows whose applicants' marks stayed as they were may be passed.
 void StaleListsRowsRemoved(QSqlDatabase db, const DbChangeStamp &before, const std::vector<qint64> &rows);
+
+// A list built anew, committed: its rows besides the enrolled ones as written (points per
+// test of the order, in the tests' order). The judgement kept since before follows it when
+// nothing else was written.
+struct BuiltRow
+{
+    qint64 id = 0, idAb = 0, budget = 0, sort = 0;
+    double total = 0;
+    std::vector<QVariant> zp;
+};
+void StaleListsListBuilt(QSqlDatabase db, const DbChangeStamp &before, qint64 orderId, const std::vector<BuiltRow> &rows);
 
 // The next reading judges the lists anew (tests compare it with the judgement carried over).
 void ForgetStaleLists();

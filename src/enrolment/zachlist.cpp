@@ -1053,7 +1053,8 @@ private:
     std::vector<std::pair<QString, std::vector<qint64>>> m_reasons;
 };
 
-bool WriteExamRows(Work &w, qint64 orderId, const std::vector<EntranceTest> &tests, const std::vector<BuildPlan::Row> &kept)
+bool WriteExamRows(Work &w, qint64 orderId, const std::vector<EntranceTest> &tests, const std::vector<BuildPlan::Row> &kept,
+                   std::vector<BuiltRow> *built)
 {
     QSqlQuery row(w.db()), points(w.db());
     if (!row.prepare(QStringLiteral("INSERT INTO SpZach (idAb, sort, Itogo, idBudget, idPrz, Abzach) VALUES (?,?,?,?,?,0)"))) {
@@ -1077,6 +1078,7 @@ bool WriteExamRows(Work &w, qint64 orderId, const std::vector<EntranceTest> &tes
             return false;
         }
         const qint64 rowId = row.lastInsertId().toLongLong();
+        built->push_back({rowId, k.idAb, k.budget.toLongLong(), k.priority, k.total, k.zp});
         for (size_t i = 0; i < tests.size(); ++i) {
             points.bindValue(0, tests[i].idPredm);
             points.bindValue(1, rowId);
@@ -1357,6 +1359,8 @@ FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode, bool tel
 
     // Closed before anything is said: a question never stands behind it.
     std::optional<WorkProgress> progress(std::in_place, BuildingText);
+    const DbChangeStamp before = DbChanges(db);
+    std::vector<BuiltRow> built; // the rows written, for the judgement of the year's lists
     DbTransaction tx(db);
     if (!tx.isActive())
         w.fail(tx.error());
@@ -1398,10 +1402,14 @@ FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode, bool tel
             ins.bindValue(0, a.idAb);
             ins.bindValue(1, a.budget);
             ins.bindValue(2, orderId);
-            if (!ins.exec())
+            if (!ins.exec()) {
                 w.fail(ErrorOf(ins));
-            else if (first.isNull())
-                first = ins.lastInsertId();
+            } else {
+                const QVariant id = ins.lastInsertId();
+                if (first.isNull())
+                    first = id;
+                built.push_back({id.toLongLong(), a.idAb, a.budget.toLongLong(), id.toLongLong(), 0, {}});
+            }
             ++result.rows;
         }
         // A row takes its own ID as its place.
@@ -1410,7 +1418,7 @@ FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode, bool tel
     } else {
         if (plan.noApplications)
             return refuse(QStringLiteral("На данное направление подготовки ни одно заявление не подано. Формирование списка невозможно."));
-        WriteExamRows(w, orderId, tests, plan.rows);
+        WriteExamRows(w, orderId, tests, plan.rows, &built);
         result.rows = int(plan.rows.size());
         if (!plan.leftOut.empty()) {
             LeftOut leftOut;
@@ -1426,6 +1434,7 @@ FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode, bool tel
     if (!w.ok())
         return failed();
     progress.reset();
+    StaleListsListBuilt(db, before, orderId, built);
     result.outcome = FillResult::Built;
     SetStatusText(Done);
     if (tell && !result.leftOut.isEmpty())

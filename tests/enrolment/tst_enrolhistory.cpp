@@ -50,8 +50,8 @@ private:
 // enrolment promises over time: nobody loses an enrolment without a question that names
 // him; changes made before the first enrolment do not change its result; and a last pass
 // over the orders leaves the enrolment stable over the final data, save where the check
-// names the enrolled that stand in the way. The judgement of lists out of date that a check
-// carries over its own removals is the one made anew.
+// names the enrolled that stand in the way. The judgement of lists out of date carried over a
+// build and over a check's removals is the one made anew.
 class TestEnrolHistory : public QObject
 {
     Q_OBJECT
@@ -144,9 +144,14 @@ class TestEnrolHistory : public QObject
         const qint64 id = rnd.bounded(1, People + 1);
         const qint64 order = rnd.bounded(1, Orders + 1);
         switch (s) {
-        case Build:
+        case Build: {
+            judged(); // judged before, carried over the build
             ZachListFill(Db(), order, ZachMode::Exams, false);
+            const QString carried = judged();
+            ForgetStaleLists();
+            QCOMPARE(carried, judged());
             break;
+        }
         case Score: {
             const size_t at = size_t(rnd.bounded(int(m_unused.size())));
             QSqlQuery q(Db());
