@@ -25,6 +25,7 @@
 #include "base/sprkinds.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -858,8 +859,11 @@ void frmPFSch::placeWhenShown(quint64 ticket, const QList<KindPlan> &plans, cons
         QTimer::singleShot(20, this, [this, ticket, plans, tests, tries] { placeWhenShown(ticket, plans, tests, tries + 1); });
         return;
     }
-    // Not inside a command's transaction (a command's reload): once it is over.
-    if (DbInTransaction(Db())) {
+    // Not inside a command's transaction (a command's reload), nor under a message standing over
+    // the window (the enrolment's report after its reload), which its progress would cover:
+    // once it is over.
+    const QWidget *modal = QApplication::activeModalWidget();
+    if (DbInTransaction(Db()) || (modal && modal != window() && modal->isVisible())) {
         QTimer::singleShot(50, this, [this, ticket, plans, tests] { placeWhenShown(ticket, plans, tests, 0); });
         return;
     }

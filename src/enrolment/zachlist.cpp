@@ -1693,11 +1693,25 @@ EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode, const 
     for (const auto &[kind, n] : ofKind)
         if (n > 0)
             kinds << QLatin1Char('"') + s.budgetNames[kind] + QStringLiteral("\" — ") + QString::number(n);
-    if (MsgQuestion(c.report + QLatin1Char('\n')
-                        + (kinds.isEmpty() ? QStringLiteral("Зачислять некого.")
-                                           : QStringLiteral("Будут зачислены: ") + kinds.join(QStringLiteral(", ")) + QLatin1Char('.'))
-                        + QLatin1Char('\n')
-                        + QStringLiteral("Выполнить зачисление списка абитуриентов, рекомендованных к зачислению?"),
+    // Nobody to enrol: nothing is asked; the removals the clerk confirmed stay, as in the check.
+    if (kinds.isEmpty()) {
+        if (!tx.commit()) {
+            w.fail(tx.error());
+            takeBack();
+            enrolFailed(w.error(), removed);
+            return result;
+        }
+        result.total = int(std::count_if(s.rows.begin(), s.rows.end(), [](const ListRow &r) { return !r.removed && r.abzach; }));
+        if (removed > 0 && reload)
+            reload();
+        MsgInfo(c.report + QStringLiteral("\nЗачислять некого. Всего зачислено абитуриентов: ") + QString::number(result.total)
+                + QLatin1Char('.'));
+        SetStatusText(EnrolNotDone);
+        result.outcome = EnrolResult::Refused;
+        return result;
+    }
+    if (MsgQuestion(c.report + QStringLiteral("\nБудут зачислены: ") + kinds.join(QStringLiteral(", "))
+                        + QStringLiteral(".\nВыполнить зачисление списка абитуриентов, рекомендованных к зачислению?"),
                     MsgButtons::YesNo, MsgAnswer::Yes)
         != MsgAnswer::Yes) {
         takeBack();

@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QMessageBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QHeaderView>
@@ -423,6 +424,37 @@ private slots:
         QCOMPARE(ZachListFill(Db(), order, ZachMode::AverageScore, false).outcome, FillResult::Built);
         QCOMPARE(progress.begun, QStringList({QStringLiteral("Идет формирование списка абитуриентов, рекомендованных к зачислению...")}));
         QCOMPARE(progress.ended, 1);
+    }
+
+    // A message standing over the window after a command's reload (the enrolment's report) is
+    // not covered by the progress of the places worked out anew: they wait until it is answered.
+    void placesWaitForTheMessageOverTheWindow()
+    {
+        addPlan(m_spec, m_prof, 1, 1);
+        const qint64 order = addOrder("1", m_spec, m_prof);
+        for (const char *fam : {"Андреев", "Борисов"}) {
+            const qint64 a = addApplicant(fam);
+            addApplication(a, m_spec, m_prof);
+            TestSql::run("INSERT INTO SdDoc (idAb, idDoc, Copy) VALUES (?, 2, 0)", {a});
+            addPoints(addListRow(order, a, 1, 200, 1), 1, 90, 1);
+        }
+        handOver(KindPrZach, order);
+        frmPFSch w;
+        w.show();
+        QTRY_VERIFY(grey(w, 1));
+        SeenProgress progress;
+        TestSql::run("UPDATE SpZach SET Itogo=Itogo+1 WHERE idPrz=?", {order}); // what the placement reads
+        w.RefList();
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Абиториум"),
+                        QStringLiteral("Процесс зачисления данного списка абитуриентов закончен."), QMessageBox::Ok, &w);
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+        QTest::qWait(300);
+        QCOMPARE(progress.begun, QStringList());
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Идет расчет мест по приоритетам..."));
+        box.accept();
+        QTRY_COMPARE(progress.begun, QStringList({QStringLiteral("Идет расчет мест по приоритетам...")}));
+        QTRY_VERIFY(grey(w, 1));
     }
 
     // A new sheet from a list filtered by a discipline, saved by the first row command, its

@@ -108,7 +108,7 @@ class TestCampaigns : public QObject
             << "Фамилия1 А. П.: из приказа № 1, Бюджет субъектов РФ";
         QTest::newRow("a declined move leaves the place free")
             << QStringList{"1:90:5.1,1.1", "2:80:1.1", "3:70:5.1"} << "1.1:1 2.1:1"
-            << QStringList{"fill 1", "enrol 1 ok yes", "fill 2", "enrol 2 no yes", "enrol 2 no yes"} << "1:1:1"
+            << QStringList{"fill 1", "enrol 1 ok yes", "fill 2", "enrol 2 no", "enrol 2 no"} << "1:1:1"
             << "оставлены за переходящими сюда по более высокому приоритету из других приказов: 1 человек(a) (Фамилия1 А. П.)";
         // A freed budget place goes to the one enrolled on paid who prefers it.
         QTest::newRow("a freed place goes to the enrolled who prefers it")
@@ -191,7 +191,7 @@ private slots:
             << "Не зачислены, так как в списке нет результата вступительного испытания: 2 человек(a) (Фамилия1 А. П., Фамилия3 А. П.)";
         QTest::newRow("test added, the list built anew")
             << QStringList{"1:90:1.1", "2:80:1.1:x", "3:70:1.1:f"} << "1.1:3"
-            << QStringList{"fill 1", "test 4", "enrol 1 ok", "enrol 1 yes"} << "1:2:1 1:3:1" << "";
+            << QStringList{"fill 1", "test 4", "enrol 1 ok", "enrol 1"} << "1:2:1 1:3:1" << "";
 
         // Ёлкина prefers Биология budget, then Химия budget, then Биология paid: whichever
         // order goes first, she takes her second priority and the paid place goes to the next.
