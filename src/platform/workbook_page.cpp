@@ -1,5 +1,6 @@
 // The page set-up of the sheet and the one step that makes a printout readable on paper.
 
+#include "platform/progress.h"
 #include "platform/workbook.h"
 #include "platform/workbook_data.h"
 #include "platform/workbook_xml.h"
@@ -725,6 +726,7 @@ void Worksheet::MakeLegible(int minScale)
     takeWidths();
     std::vector<double> widen(std::size_t(lastCol) + 1, 0);
     for (int r = 1; r <= lastRow; ++r) {
+        ProgressStep();
         const Row *row = s.rowIfAny(r);
         if (!row)
             continue;

@@ -1,6 +1,7 @@
 // The .xlsx package: reading the active sheet of a workbook or template, and saving the
 // workbook with every part the layer does not change copied as it was.
 
+#include "platform/progress.h"
 #include "platform/workbook_data.h"
 #include "platform/workbook_xml.h"
 
@@ -1246,6 +1247,7 @@ private:
             phase = 1;
             return true;
         case 1:
+            ProgressStep(); // a large sheet takes seconds to pack
             while ((row = s.rows.nextStored(row)) < s.rows.size() && buf.size() < (256u << 10))
                 writeRow(int(row + 1), s.rows.at(row)), ++row;
             if (row >= s.rows.size())

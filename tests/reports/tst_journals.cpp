@@ -5,6 +5,7 @@
 #include "app/wiring.h"
 #include "base/globals.h"
 #include "common/hiddenwrites.h"
+#include "common/progressseen.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
 #include "cuttexts.h"
@@ -367,6 +368,28 @@ private slots:
     }
 
     // Enter on an empty journal warns and prints nothing.
+    // The documents journal filled, printed and saved, each behind a progress (a large
+    // campaign's take seconds) closed before any question or message.
+    void longStepsShowProgress()
+    {
+        ScriptedMessages msgs;
+        msgs.answer(MsgAnswer::Yes);
+        const ProgressSeen progress;
+        Modes().JurnKind = 2;
+        frmPFM docs;
+        docs.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&docs));
+        QCOMPARE(progress.begun, QStringList({QStringLiteral("Идет заполнение журнала...")}));
+        JournalPrint({2, 0, 0, {}, 0, true});
+        QCOMPARE(m_out->shown().size(), 1);
+        QCOMPARE(progress.begun, QStringList({QStringLiteral("Идет заполнение журнала..."),
+                                              QStringLiteral("Идет создание печатной формы журнала..."),
+                                              QStringLiteral("Идет сохранение печатной формы...")}));
+        QVERIFY(progress.told > 0);
+        QCOMPARE(progress.overMessages, QStringList());
+        QCOMPARE(progress.open, 0);
+    }
+
     void emptyJournalWarns()
     {
         QVERIFY(TestSql::run(QStringLiteral("DELETE FROM SdDoc")));

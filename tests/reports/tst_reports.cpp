@@ -4,6 +4,7 @@
 
 #include "base/globals.h"
 #include "common/hiddenwrites.h"
+#include "common/progressseen.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
 #include "cuttexts.h"
@@ -661,7 +662,15 @@ private slots:
         QFETCH(QString, title);
         void (*const commands[])() = {ReportColZayv, ReportEGE, ReportRezIsp, ReportItogi, ReportReiting, ReportPol, ReportVozrast};
         ScriptedMessages msgs;
+        const ProgressSeen progress;
         commands[command]();
+        // The figures worked out, the sheet written and saved, each behind a progress closed
+        // before any message.
+        QCOMPARE(progress.begun, QStringList({QStringLiteral("Идет создание печатной формы Отчета..."),
+                                              QStringLiteral("Идет создание печатной формы Отчета..."),
+                                              QStringLiteral("Идет сохранение печатной формы...")}));
+        QVERIFY(progress.told > 0);
+        QCOMPARE(progress.overMessages, QStringList());
         QCOMPARE(m_out->shown().size(), 1);
         QCOMPARE(QFileInfo(m_out->shown().first()).fileName(), file);
         QCOMPARE(msgs.last(), QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"") + file

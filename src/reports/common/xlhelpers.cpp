@@ -3,6 +3,7 @@
 #include "base/textvalues.h"
 #include "db/dbaccess.h"
 #include "platform/messages.h"
+#include "platform/progress.h"
 #include "platform/status.h"
 #include "reports/common/reportseams.h"
 #include "shell/appfolders.h"
@@ -310,8 +311,13 @@ QString FinishPrintout(Workbook &book, const QString &baseName, const PrintoutTe
     if (PrintoutReadFailed(texts.subject))
         return {};
     const QString path = FreePrintoutPath(PrintoutDir(), baseName);
-    book.ActiveSheet().MakeLegible();
-    const bool saved = book.SaveAs(path);
+    bool saved = false;
+    {
+        // A printout of a large campaign takes seconds to lay out and pack.
+        const WorkProgress progress(QStringLiteral("Идет сохранение печатной формы..."));
+        book.ActiveSheet().MakeLegible();
+        saved = book.SaveAs(path);
+    }
     ReportDialogs().bringMainWindowForward();
     if (!saved) {
         SetStatusText(texts.notSavedStatus());

@@ -5,6 +5,7 @@
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "enrolment/entrancetests.h"
+#include "platform/progress.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -91,6 +92,7 @@ struct KindCross
         if (!RunQuery(q, sql, params))
             return;
         while (q.next()) {
+            ProgressStep();
             const QString kind = orNone(q.value(5), NoKind);
             const qint64 sort = q.value(6).isNull() ? 1 << 30 : q.value(6).toLongLong();
             auto it = kindSort.find(kind);
@@ -212,6 +214,7 @@ ReportTable categoryTable(const QString &name, const QString &subtitle, const QS
     QSqlQuery q(Db());
     if (RunQuery(q, sql, {year})) {
         while (q.next()) {
+            ProgressStep();
             QList<qint64> &c = counts[dirKeyOf(q)];
             c.resize(categories.size());
             const int cat = categoryOf(q.value(5));
@@ -269,6 +272,7 @@ ReportTable categoryTable(const QString &name, const QString &subtitle, const QS
     QList<qint64> distinct = zero;
     if (RunQuery(q, distinctSql, {year})) {
         while (q.next()) {
+            ProgressStep();
             const int cat = categoryOf(q.value(0));
             if (cat >= 0 && cat < categories.size())
                 distinct[cat] += q.value(1).toLongLong();
@@ -379,6 +383,7 @@ ReportTable pointTable(const QString &name, const QString &subtitle, const QStri
     };
     if (RunQuery(q, sql, params)) {
         while (q.next()) {
+            ProgressStep();
             PointStats s;
             s.entries = q.value(2).toLongLong();
             s.withPoint = q.value(3).toLongLong();
@@ -488,6 +493,7 @@ ReportTable ReitingReport(const QDate &asOf, int year)
     QHash<QPair<qint64, qint64>, size_t> directionOf;
     if (RunQuery(q, sql, {year})) {
         while (q.next()) {
+            ProgressStep();
             const QPair<qint64, qint64> ids(q.value(0).toLongLong(), q.value(2).toLongLong());
             auto at = directionOf.constFind(ids);
             if (at == directionOf.cend()) {

@@ -1,11 +1,14 @@
 #include "reports/figures/reportproduce.h"
 
 #include "base/globals.h"
+#include "platform/progress.h"
 #include "reports/common/reportseams.h"
 #include "reports/figures/colmreport.h"
 #include "reports/figures/reportfigures.h"
 
 namespace {
+
+const QString ReportProgressText = QStringLiteral("Идет создание печатной формы Отчета...");
 
 // The intake a report covers, asked in the year dialog under the report's title; 0 when the
 // clerk cancels. A file of several campaigns is never counted whole.
@@ -23,8 +26,16 @@ int askReportYear(const QString &title)
 // A report of one intake: asked its year, built and saved under a name that says the year.
 void produceForYear(const QString &title, ReportTable (*report)(const QDate &, int))
 {
-    if (const int year = askReportYear(title); year != 0)
-        ProduceReportTable(report(QDate::currentDate(), year), year);
+    const int year = askReportYear(title);
+    if (year == 0)
+        return;
+    ReportTable table;
+    {
+        // A large campaign's figures take seconds: the window is seen to work meanwhile.
+        const WorkProgress progress(ReportProgressText);
+        table = report(QDate::currentDate(), year);
+    }
+    ProduceReportTable(table, year);
 }
 
 } // namespace
@@ -40,7 +51,12 @@ void ProduceEgeReport()
     bool all = false;
     if (!ReportDialogs().chooseOne(3, &predmId, &all) || (predmId == 0 && !all))
         return;
-    ProduceReportTable(EgeReport(year, all ? 0 : predmId), year);
+    ReportTable table;
+    {
+        const WorkProgress progress(ReportProgressText);
+        table = EgeReport(year, all ? 0 : predmId);
+    }
+    ProduceReportTable(table, year);
 }
 
 void ProduceRezIspReport() { produceForYear(QStringLiteral("Результаты вступительных испытаний"), RezIspReport); }

@@ -1,6 +1,7 @@
 #include "reports/figures/reporttable.h"
 
 #include "platform/messages.h"
+#include "platform/progress.h"
 #include "platform/status.h"
 #include "reports/common/pagebreaks.h"
 #include "reports/common/printout.h"
@@ -77,6 +78,7 @@ void WriteReportTable(Worksheet &sheet, const ReportTable &table)
             groups.back().last = groups.back().tables.front().last = last;
     };
     for (const ReportRow &row : table.rows) {
+        ProgressStep();
         if (row.kind == ReportRow::Heading || row.kind == ReportRow::Total)
             closeGroup(r - 1);
         if (row.kind == ReportRow::Heading) {
@@ -131,8 +133,11 @@ void ProduceReportTable(const ReportTable &table, int year)
         return;
     SetStatusText(QStringLiteral("Идет создание печатной формы Отчета..."));
     Workbook book;
-    book.Add(templatePath);
-    WriteReportTable(book.ActiveSheet(), table);
+    {
+        const WorkProgress progress(QStringLiteral("Идет создание печатной формы Отчета..."));
+        book.Add(templatePath);
+        WriteReportTable(book.ActiveSheet(), table);
+    }
     FinishPrintout(book, year != 0 ? table.name + QLatin1Char(' ') + AcademicYearText(year) : table.name,
                    {QStringLiteral("Печатная форма отчета")});
 }

@@ -4,6 +4,7 @@
 #include "db/dbaccess.h"
 #include "lists/listdefs.h"
 #include "platform/messages.h"
+#include "platform/progress.h"
 #include "platform/status.h"
 #include "reports/common/xlhelpers.h"
 #include "reports/journals/journalmodel.h"
@@ -228,12 +229,17 @@ void frmPFM::Ref()
         filter.foId = m_cm0->currentData().toLongLong();
     }
     const DbReadWatch reads;
-    JournalData data = BuildJournal(filter);
-    m_list->setUpdatesEnabled(false);
-    m_model->load(data);
-    m_list->header()->setSortIndicatorShown(false);
-    applyWidths();
-    m_list->setUpdatesEnabled(true);
+    JournalData data;
+    {
+        // A large campaign's journal takes seconds: the window is seen to work meanwhile.
+        const WorkProgress progress(QStringLiteral("Идет заполнение журнала..."));
+        data = BuildJournal(filter);
+        m_list->setUpdatesEnabled(false);
+        m_model->load(data);
+        m_list->header()->setSortIndicatorShown(false);
+        applyWidths();
+        m_list->setUpdatesEnabled(true);
+    }
     // What the journal now holds, not a bare "Готово.": the clerk sees the filter took effect.
     RefreshChildStatus(this);
     // An empty journal is not to pass for an empty campaign.

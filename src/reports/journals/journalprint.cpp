@@ -5,6 +5,7 @@
 #include "db/dbaccess.h"
 #include "db/sqlrows.h"
 #include "platform/messages.h"
+#include "platform/progress.h"
 #include "platform/status.h"
 #include "reports/common/reportseams.h"
 #include "reports/common/xlhelpers.h"
@@ -15,6 +16,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -102,15 +104,19 @@ void printRegistration(const JournalPrintInput &in)
     // A campaign's rows read packed; a direction's name, repeated row after row, is made
     // once while it stays.
     std::vector<RegRow> rows;
-    SqlRows q(Db(), sql, params);
-    QString spare, specSeen, specText;
-    while (q.next()) {
-        const QStringView spec = q.text(1, spare);
-        if (rows.empty() || spec != specSeen) {
-            specSeen = spec.toString();
-            specText = lineText(q, 1);
+    {
+        const WorkProgress reading(QStringLiteral("Идет создание печатной формы журнала..."));
+        SqlRows q(Db(), sql, params);
+        QString spare, specSeen, specText;
+        while (q.next()) {
+            ProgressStep();
+            const QStringView spec = q.text(1, spare);
+            if (rows.empty() || spec != specSeen) {
+                specSeen = spec.toString();
+                specText = lineText(q, 1);
+            }
+            rows.push_back({DateFromDb(valueOf(q, 0)), specText, lineText(q, 2), lineText(q, 3), lineText(q, 4)});
         }
-        rows.push_back({DateFromDb(valueOf(q, 0)), specText, lineText(q, 2), lineText(q, 3), lineText(q, 4)});
     }
     if (rows.empty()) {
         MsgWarning(QStringLiteral("Абитуриенты при выбранных условиях не найдены. Печать Журнала регистрации невозможна."));
@@ -118,6 +124,7 @@ void printRegistration(const JournalPrintInput &in)
     }
 
     SetStatusText(QStringLiteral("Идет создание печатной формы журнала..."));
+    std::optional<WorkProgress> progress(std::in_place, QStringLiteral("Идет создание печатной формы журнала..."));
     Workbook book;
     book.Add(templatePath); // blank when the template is missing or unreadable
     Worksheet &sheet = book.ActiveSheet();
@@ -132,6 +139,7 @@ void printRegistration(const JournalPrintInput &in)
     sheet.CopyFormatDown(CellRange(first, 1, first + int(rows.size()) - 1, one ? 4 : 5));
     int r = first;
     for (const RegRow &row : rows) {
+        ProgressStep();
         int c = 1;
         if (row.date.isValid())
             sheet.SetDate(r, c, row.date);
@@ -156,6 +164,7 @@ void printRegistration(const JournalPrintInput &in)
     sheet.Select(CellRange(first, 1, r - 1, one ? 4 : 5));
     XlBordersMedium(sheet, false);
     sheet.Select(1, 1);
+    progress.reset();
     FinishPrintout(book, JournalFileBase(RegistrationJournal, false, in.year), {QStringLiteral("Печатная форма Журнала регистрации")});
 }
 
@@ -174,6 +183,8 @@ void printDocuments(const JournalPrintInput &in)
         return;
 
     SetStatusText(QStringLiteral("Идет создание печатной формы журнала..."));
+    // Closed before the printout is saved and said: a message never stands behind it.
+    std::optional<WorkProgress> progress(std::in_place, QStringLiteral("Идет создание печатной формы журнала..."));
     // The window already holds the journal; only without one is it read again.
     JournalListModel own;
     const JournalListModel *shown = in.shown;
@@ -238,6 +249,7 @@ void printDocuments(const JournalPrintInput &in)
     const int rows = shown->rows();
     sheet.CopyFormatDown(CellRange(r, 1, r + rows - 1, columns));
     for (int row = 0; row < rows; ++row, ++r) {
+        ProgressStep();
         sheet.SetNumber(r, 1, r - headRow);
         for (int c = 2; c <= columns; ++c) {
             const QString v = shown->cell(row, c - 1).trimmed();
@@ -291,6 +303,7 @@ void printDocuments(const JournalPrintInput &in)
     sheet.Select(CellRange(headRow, 1, qMax(headRow, r - 1), columns));
     XlBordersMedium(sheet, false);
     sheet.Select(1, 1);
+    progress.reset();
     FinishPrintout(book, JournalFileBase(DocumentJournal, in.detailed, in.year),
                    {QStringLiteral("Печатная форма Журнала учета документов")});
 }

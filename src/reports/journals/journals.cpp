@@ -5,6 +5,7 @@
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "db/sqlrows.h"
+#include "platform/progress.h"
 #include "reports/common/xlhelpers.h"
 
 #include <QHash>
@@ -202,8 +203,10 @@ JournalData registrationJournal(const JournalFilter &f)
         return out;
     }
     Crosstab t;
-    while (q.next())
+    while (q.next()) {
+        ProgressStep();
         t.add(q.value(0), q.value(1).toString(), 0, q.value(2).toString());
+    }
     t.finish();
     for (const QString &kind : t.columns())
         out.set.pivot << LvEntry{kind, kind, 8, 300, 2, SortKind::Number};
@@ -330,6 +333,7 @@ JournalData documentJournal(const JournalFilter &f)
                                   "WHERE s.idTip = 1 ORDER BY p.Naim COLLATE RU_NOCASE, p.Naim"),
                 {})) {
             while (q.next()) {
+                ProgressStep();
                 subjectIndex.insert(q.value(0).toString(), int(subjects.size()));
                 subjects << q.value(0).toString();
                 out.set.entries << LvEntry{q.value(0).toString(), QString(), 12, 300, 0, SortKind::Text};
@@ -340,6 +344,7 @@ JournalData documentJournal(const JournalFilter &f)
                 {})) {
             const qsizetype width = subjects.size();
             while (q.next()) {
+                ProgressStep();
                 const int subject = subjectIndex.value(q.value(1).toString(), -1);
                 if (subject < 0)
                     continue;
@@ -384,6 +389,7 @@ JournalData documentJournal(const JournalFilter &f)
     QString scratch;
     scratch.reserve(64);
     while (q.next()) {
+        ProgressStep();
         const qint64 id = q.value(0).toLongLong();
         const auto applicant = applicantOf.constFind(id);
         const int *docs = applicant == applicantOf.constEnd() ? nullptr : &standing[size_t(*applicant) * size_t(kinds)];
