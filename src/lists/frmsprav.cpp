@@ -1210,10 +1210,17 @@ bool frmSprav::eventFilter(QObject *watched, QEvent *event)
         } else if (type == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
             m_tabKey = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+            // Only a letter typed is followed: the commands' keys write their own outcome.
+            const bool typed = !key->text().isEmpty() && key->text().at(0).isPrint()
+                               && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+            m_rowAtPress = typed ? list->currentIndex().row() : NoTypedRow;
             if (SprKeyDown(key->key(), key->modifiers(), list == m_list2))
                 return true;
         } else if (type == QEvent::KeyRelease) {
-            if (KeyUpWritesStatus(static_cast<QKeyEvent *>(event)->key(), m_kind))
+            // A letter typed moves to the row it begins as an arrow does: the line says so too.
+            const bool moved = StatusShowsRow(m_kind) && m_rowAtPress != NoTypedRow && list->currentIndex().row() != m_rowAtPress;
+            m_rowAtPress = NoTypedRow;
+            if (KeyUpWritesStatus(static_cast<QKeyEvent *>(event)->key(), m_kind) || moved)
                 StatusRef(list);
         }
     } else if (watched == m_list->viewport() || watched == m_list2->viewport()) {

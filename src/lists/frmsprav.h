@@ -184,6 +184,8 @@ private:
     };
     PressedRow m_pressed; // the row a click that activated the window hit, as it was shown
     bool m_tabKey = false;            // Tab (or Shift+Tab) pressed in the window, its focus move to come
+    static constexpr int NoTypedRow = -2;
+    int m_rowAtPress = NoTypedRow;    // the current row when a letter was typed in a list
     QString m_statusNote;    // a command's outcome the status line keeps for a while
     DbChangeStamp m_readStamp; // the file as the main list last showed it
     std::function<QTime()> m_clock;

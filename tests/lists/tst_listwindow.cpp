@@ -1454,7 +1454,8 @@ private slots:
     }
 
     // A long campaign's applicants window reads its first page alone; the status line counts
-    // every row, typing finds a surname further down, a header sorts the whole list.
+    // every row, typing finds a surname further down (the status line follows), a header sorts
+    // the whole list.
     void longListShowsItsFirstPageAtOnce()
     {
         QVERIFY(run("WITH RECURSIVE n(i) AS (SELECT 13 UNION ALL SELECT i + 1 FROM n WHERE i < 312)"
@@ -1472,6 +1473,7 @@ private slots:
         TypeLikeAKeyboard(QStringLiteral("Фам750"));
         QCOMPARE(m->cell(list->currentIndex().row(), 1), QStringLiteral("250"));
         QCOMPARE(list->currentIndex().row(), 241);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 242. Всего строк: 304. ")); // the row typing found
         QTest::keyClick(list, Qt::Key_End);
         QCOMPARE(m->cell(list->currentIndex().row(), 1), QStringLiteral("312"));
         QVERIFY(!m->whole()); // pages alone were read
