@@ -130,6 +130,7 @@ struct TestResult
 {
     qint64 predm = 0;
     double zpoint = 0;
+    bool scored = true; // a score entered (an empty one reads as 0)
 };
 
 // The exam results that count for enrolment: idAb, idPredm, zpoint; a caller adds its own

@@ -237,14 +237,17 @@ bool JudgeYear(QSqlDatabase db, int year, ZachMode mode, YearJudged *result)
                        q.value(5).toDouble(), DbBool(q.value(6))});
             listed.insert(r.idAb);
         }
-    std::unordered_map<qint64, std::map<qint64, QVariant>> points; // row -> discipline -> zp
+    // row -> (discipline, zp) as read, the last of a discipline counting; a map per row would
+    // cost an allocation per points row of the year.
+    std::unordered_map<qint64, std::vector<std::pair<qint64, QVariant>>> points;
+    points.reserve(listed.size() * 2);
     if (mode == ZachMode::Exams
         && w.select(q, QStringLiteral("SELECT b.IdSpZach, b.IDPredm, b.zp FROM SPZACHBALLS b CROSS JOIN SpZach z ON z.ID = b.IdSpZach "
                                       "WHERE IFNULL(z.Abzach,0)=0 AND +z.idPrz") + InIdArray(),
                     {IdArray(ids)}))
         while (q.next()) {
             ProgressStep();
-            points[q.value(0).toLongLong()][q.value(1).toLongLong()] = q.value(2);
+            points[q.value(0).toLongLong()].emplace_back(q.value(1).toLongLong(), q.value(2));
         }
     // Applicants without an original take no place and hold none unless enrolled: their rows,
     // there or not, change nobody's place (and the check takes them off).
@@ -330,8 +333,11 @@ bool JudgeYear(QSqlDatabase db, int year, ZachMode mode, YearJudged *result)
             for (const EntranceTest &t : orderTests) {
                 QVariant v;
                 if (p != points.end())
-                    if (const auto z = p->second.find(t.idPredm); z != p->second.end())
-                        v = z->second;
+                    for (auto z = p->second.rbegin(); z != p->second.rend(); ++z)
+                        if (z->first == t.idPredm) {
+                            v = z->second;
+                            break;
+                        }
                 zp.push_back(v);
             }
             HeldRow &h = result->held[r.id];

@@ -381,15 +381,7 @@ QString WaitingLine(const WaitingLists &w)
 
 struct Results
 {
-    struct PairHash
-    {
-        size_t operator()(const std::pair<qint64, qint64> &p) const
-        {
-            return std::hash<qint64>()(p.first * 1000003 + p.second);
-        }
-    };
     std::unordered_map<qint64, std::vector<TestResult>> exams, certs;
-    std::unordered_set<std::pair<qint64, qint64>, PairHash> marked; // (applicant, discipline) with a score entered
 
     static std::span<const TestResult> of(const std::unordered_map<qint64, std::vector<TestResult>> &map, qint64 idAb)
     {
@@ -398,6 +390,15 @@ struct Results
     }
     std::span<const TestResult> examsOf(qint64 idAb) const { return of(exams, idAb); }
     std::span<const TestResult> certsOf(qint64 idAb) const { return of(certs, idAb); }
+    // Whether a score is entered for him in the discipline, by an exam or a certificate.
+    bool marked(qint64 idAb, qint64 predm) const
+    {
+        for (const auto *results : {&exams, &certs})
+            for (const TestResult &t : of(*results, idAb))
+                if (t.predm == predm && t.scored)
+                    return true;
+        return false;
+    }
 };
 
 // The exams in sheets whose kind of test counts for enrolment and the certificates of any
@@ -414,9 +415,8 @@ Results ReadResults(Work &w, const std::vector<EntranceTest> &tests, const QStri
         while (q.next()) {
             ProgressStep();
             const qint64 idAb = q.value(0).toLongLong(), predm = q.value(1).toLongLong();
-            into[idAb].push_back({predm, q.value(2).toDouble()});
-            if (!q.value(2).isNull())
-                r.marked.insert({idAb, predm});
+            const QVariant score = q.value(2);
+            into[idAb].push_back({predm, score.toDouble(), !score.isNull()});
         }
     };
     const bool everyone = applicants.isEmpty();
@@ -1311,7 +1311,7 @@ bool PlanBuilds(Work &w, const std::vector<OrderKey> &keys, ZachMode mode, const
             });
             if (failing != orderTests.end()) {
                 if (!seen.count(a.idAb)) // the reason is worked out for the first of his applications alone
-                    leaveOut(a.idAb, FailedTest(*failing, results.marked.count({a.idAb, failing->idPredm}) > 0));
+                    leaveOut(a.idAb, FailedTest(*failing, results.marked(a.idAb, failing->idPredm)));
                 continue;
             }
             BuildPlan::Row k{a.idAb, benefit->second.priority, a.budget, 0, {}};
