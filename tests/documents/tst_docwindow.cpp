@@ -2,6 +2,7 @@
 #include "base/globals.h"
 #include "base/sprkinds.h"
 #include "common/keyboard.h"
+#include "common/progressseen.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
 #include "common/testdb.h"
@@ -130,31 +131,6 @@ private:
     QProgressDialogSink m_shown{0};
 };
 
-// Counts the questions asked while a progress stands open, passing them on.
-class QuestionsOverProgress final : public MessageSink
-{
-public:
-    explicit QuestionsOverProgress(const SeenProgress &progress)
-        : m_progress(progress)
-        , m_next(CurrentMessageSink())
-    {
-        SetMessageSink(this);
-    }
-    ~QuestionsOverProgress() override { SetMessageSink(m_next); }
-    MsgAnswer show(MsgIcon icon, const QString &text, MsgButtons buttons, MsgAnswer defaultButton) override
-    {
-        ++asked;
-        if (m_progress.open > 0)
-            ++over;
-        return m_next->show(icon, text, buttons, defaultButton);
-    }
-    int asked = 0, over = 0;
-
-private:
-    const SeenProgress &m_progress;
-    MessageSink *m_next;
-};
-
 class TestDocWindow : public QObject
 {
     Q_OBJECT
@@ -214,6 +190,21 @@ class TestDocWindow : public QObject
         const QString dir = QDir::temp().filePath("abitorium-screens");
         QDir().mkpath(dir);
         QVERIFY(w.grab().save(QDir(dir).filePath(name)));
+    }
+
+    // An order whose list holds two applicants with originals for one place: its second row
+    // comes grey once the places are worked out.
+    qint64 orderOfTwoForOnePlace()
+    {
+        addPlan(m_spec, m_prof, 1, 1);
+        const qint64 order = addOrder("1", m_spec, m_prof);
+        for (const char *fam : {"Андреев", "Борисов"}) {
+            const qint64 a = addApplicant(fam);
+            addApplication(a, m_spec, m_prof);
+            TestSql::run("INSERT INTO SdDoc (idAb, idDoc, Copy) VALUES (?, 2, 0)", {a});
+            addPoints(addListRow(order, a, 1, 200, 1), 1, 90, 1);
+        }
+        return order;
     }
 
 private slots:
@@ -384,14 +375,7 @@ private slots:
     // progress dialog stands in front and moves.
     void placesWorkedOutBehindAProgress()
     {
-        addPlan(m_spec, m_prof, 1, 1);
-        const qint64 order = addOrder("1", m_spec, m_prof);
-        for (const char *fam : {"Андреев", "Борисов"}) {
-            const qint64 a = addApplicant(fam);
-            addApplication(a, m_spec, m_prof);
-            TestSql::run("INSERT INTO SdDoc (idAb, idDoc, Copy) VALUES (?, 2, 0)", {a});
-            addPoints(addListRow(order, a, 1, 200, 1), 1, 90, 1);
-        }
+        const qint64 order = orderOfTwoForOnePlace();
         const QString placing = QStringLiteral("Идет расчет мест по приоритетам...");
         {
             SeenProgress progress;
@@ -408,11 +392,11 @@ private slots:
         // The check's long steps each behind its own: the year's lists judged, the list read,
         // the places worked out; none stays open over a question.
         SeenProgress progress;
-        const QuestionsOverProgress questions(progress);
+        const MessagesOverProgress questions(progress.open);
         m_msgs->answer(MsgAnswer::Ok);
         QCOMPARE(ZachListCheck(Db(), order, ZachMode::AverageScore).outcome, CheckResult::Reported);
         QVERIFY(questions.asked > 0);
-        QCOMPARE(questions.over, 0);
+        QCOMPARE(questions.over, QStringList());
         QCOMPARE(progress.begun, QStringList({QStringLiteral("Идет проверка, не устарели ли списки рекомендуемых к зачислению..."),
                                               QStringLiteral("Идет чтение списка абитуриентов, рекомендованных к зачислению..."),
                                               placing}));
@@ -430,14 +414,7 @@ private slots:
     // not covered by the progress of the places worked out anew: they wait until it is answered.
     void placesWaitForTheMessageOverTheWindow()
     {
-        addPlan(m_spec, m_prof, 1, 1);
-        const qint64 order = addOrder("1", m_spec, m_prof);
-        for (const char *fam : {"Андреев", "Борисов"}) {
-            const qint64 a = addApplicant(fam);
-            addApplication(a, m_spec, m_prof);
-            TestSql::run("INSERT INTO SdDoc (idAb, idDoc, Copy) VALUES (?, 2, 0)", {a});
-            addPoints(addListRow(order, a, 1, 200, 1), 1, 90, 1);
-        }
+        const qint64 order = orderOfTwoForOnePlace();
         handOver(KindPrZach, order);
         frmPFSch w;
         w.show();

@@ -386,7 +386,7 @@ private slots:
                                               QStringLiteral("Идет создание печатной формы журнала..."),
                                               QStringLiteral("Идет сохранение печатной формы...")}));
         QVERIFY(progress.told > 0);
-        QCOMPARE(progress.overMessages, QStringList());
+        QCOMPARE(progress.messages.over, QStringList());
         QCOMPARE(progress.open, 0);
     }
 

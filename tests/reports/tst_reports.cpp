@@ -670,7 +670,7 @@ private slots:
                                               QStringLiteral("Идет создание печатной формы Отчета..."),
                                               QStringLiteral("Идет сохранение печатной формы...")}));
         QVERIFY(progress.told > 0);
-        QCOMPARE(progress.overMessages, QStringList());
+        QCOMPARE(progress.messages.over, QStringList());
         QCOMPARE(m_out->shown().size(), 1);
         QCOMPARE(QFileInfo(m_out->shown().first()).fileName(), file);
         QCOMPARE(msgs.last(), QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"") + file
