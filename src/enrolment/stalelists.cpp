@@ -159,13 +159,15 @@ void StaleListsRowsRemoved(QSqlDatabase db, const DbChangeStamp &before, const s
     kept.stamp = DbChanges(db);
 }
 
-void StaleListsListBuilt(QSqlDatabase db, const DbChangeStamp &before, qint64 orderId, const std::vector<BuiltRow> &rows)
+void StaleListsListBuilt(QSqlDatabase db, const DbChangeStamp &before, qint64 orderId, ZachMode mode,
+                         const std::vector<BuiltRow> &rows)
 {
     YearJudged &kept = Kept();
     if (!before.matches(kept.stamp) || kept.connection != db.connectionName())
         return;
     const auto o = std::find_if(kept.orders.begin(), kept.orders.end(), [&](const JudgedOrder &j) { return j.order == orderId; });
-    if (o == kept.orders.end() || !o->judged) { // what its build would write was not known: judged anew
+    // What its build would write was not known, or it was built in the other mode: judged anew.
+    if (o == kept.orders.end() || !o->judged || mode != kept.mode) {
         ForgetStaleLists();
         return;
     }

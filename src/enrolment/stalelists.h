@@ -49,7 +49,8 @@ struct BuiltRow
     double total = 0;
     std::vector<QVariant> zp;
 };
-void StaleListsListBuilt(QSqlDatabase db, const DbChangeStamp &before, qint64 orderId, const std::vector<BuiltRow> &rows);
+void StaleListsListBuilt(QSqlDatabase db, const DbChangeStamp &before, qint64 orderId, ZachMode mode,
+                         const std::vector<BuiltRow> &rows);
 
 // The next reading judges the lists anew (tests compare it with the judgement carried over).
 void ForgetStaleLists();

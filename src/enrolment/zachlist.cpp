@@ -1434,7 +1434,7 @@ FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode, bool tel
     if (!w.ok())
         return failed();
     progress.reset();
-    StaleListsListBuilt(db, before, orderId, built);
+    StaleListsListBuilt(db, before, orderId, mode, built);
     result.outcome = FillResult::Built;
     SetStatusText(Done);
     if (tell && !result.leftOut.isEmpty())
