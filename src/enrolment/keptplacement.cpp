@@ -17,22 +17,28 @@
 
 const std::vector<PlacementRead> &PlacementReads()
 {
+    using K = PlacementKey;
+    const std::vector<std::pair<K, QString>> all{{K::All, {}}};
     // Every column the year's placement and the entrance tests it judges by read, ID included.
     static const std::vector<PlacementRead> inputs{
-        {QStringLiteral("PrZach"), {"ID", "idSpec", "idStep", "idFO", "idProf", "dZach"}, {}},
-        {QStringLiteral("SpZach"), {"ID", "idAb", "idPrz", "idBudget", "Itogo", "sort", "Abzach"}, {}},
-        {QStringLiteral("SPZACHBALLS"), {"ID", "IdSpZach", "IDPredm", "sort", "zp"}, {}},
-        {QStringLiteral("Abit"), {"ID", "Zach", "SrBall", "dReg", "idPriv"}, QStringLiteral("ID")},
-        {QStringLiteral("SdDoc"), {"idAb", "idDoc", "Copy"}, QStringLiteral("idAb")},
-        {QStringLiteral("PriorSpec"), {"ID", "idAb", "idSpec", "idStep", "idFO", "idProf", "idBudget", "Sort"}, QStringLiteral("idAb")},
-        {QStringLiteral("Priv"), {"ID", "idZachGr"}, {}},
-        {QStringLiteral("ZachGr"), {"ID", "withoutExam"}, {}},
-        {QStringLiteral("Doc"), {"ID", "Naim"}, {}},
-        {QStringLiteral("Budget"), {"ID", "Naim", "sort"}, {}},
-        {QStringLiteral("Spec"), {"ID", "Naim"}, {}},
-        {QStringLiteral("Predm"), {"ID", "Naim", "zachet", "min"}, {}},
-        {QStringLiteral("Colm"), {"idSpec", "idStep", "idFO", "idProf", "idBudget", "cmest", "dateColm"}, {}},
-        {QStringLiteral("SpPr"), {"ID", "idPredm", "year", "sort", "minb", "idSpec", "idprof", "idstep"}, {}},
+        {QStringLiteral("PrZach"), {"ID", "idSpec", "idStep", "idFO", "idProf", "dZach"}, {}, all},
+        {QStringLiteral("SpZach"), {"ID", "idAb", "idPrz", "idBudget", "Itogo", "sort", "Abzach"}, {},
+         {{K::Row, QStringLiteral("ID")}, {K::Applicant, QStringLiteral("idAb")}}},
+        {QStringLiteral("SPZACHBALLS"), {"ID", "IdSpZach", "IDPredm", "sort", "zp"}, {}, {{K::RowPoints, QStringLiteral("IdSpZach")}}},
+        {QStringLiteral("Abit"), {"ID", "Zach", "SrBall", "dReg", "idPriv"}, QStringLiteral("ID"), {{K::Applicant, QStringLiteral("ID")}}},
+        {QStringLiteral("SdDoc"), {"idAb", "idDoc", "Copy"}, QStringLiteral("idAb"), {{K::Applicant, QStringLiteral("idAb")}}},
+        {QStringLiteral("PriorSpec"), {"ID", "idAb", "idSpec", "idStep", "idFO", "idProf", "idBudget", "Sort"}, QStringLiteral("idAb"),
+         {{K::Applicant, QStringLiteral("idAb")}}},
+        {QStringLiteral("Priv"), {"ID", "idZachGr"}, {}, all},
+        {QStringLiteral("ZachGr"), {"ID", "withoutExam"}, {}, all},
+        {QStringLiteral("Doc"), {"ID", "Naim"}, {}, all},
+        {QStringLiteral("Budget"), {"ID", "Naim", "sort"}, {}, all},
+        {QStringLiteral("Spec"), {"ID", "Naim"}, {}, all},
+        {QStringLiteral("Profile"), {"ID", "Naim"}, {}, all},
+        {QStringLiteral("FO"), {"ID", "Naim"}, {}, all},
+        {QStringLiteral("Predm"), {"ID", "Naim", "zachet", "min"}, {}, all},
+        {QStringLiteral("Colm"), {"idSpec", "idStep", "idFO", "idProf", "idBudget", "cmest", "dateColm"}, {}, all},
+        {QStringLiteral("SpPr"), {"ID", "idPredm", "year", "sort", "minb", "idSpec", "idprof", "idstep"}, {}, all},
     };
     return inputs;
 }
@@ -41,9 +47,53 @@ namespace {
 
 std::atomic<quint64> g_changes{0};
 
-void inputChanged(sqlite3_context *ctx, int, sqlite3_value **)
+// The watches open: the program's windows and commands run on one thread.
+std::vector<std::weak_ptr<PlacementWrites>> &watches()
+{
+    static std::vector<std::weak_ptr<PlacementWrites>> open;
+    return open;
+}
+
+// Past this many keys a watch reads everything again rather than so many rows one by one.
+constexpr size_t WritesAtMost = 200000;
+
+void told(PlacementKey key, qint64 id, bool isNull)
+{
+    auto &open = watches();
+    for (auto it = open.begin(); it != open.end();) {
+        const std::shared_ptr<PlacementWrites> w = it->lock();
+        if (!w) {
+            it = open.erase(it);
+            continue;
+        }
+        ++it;
+        if (w->all || (isNull && key != PlacementKey::All))
+            continue;
+        switch (key) {
+        case PlacementKey::All: w->all = true; break;
+        case PlacementKey::Applicant: w->applicants.insert(id); break;
+        case PlacementKey::Row: w->rows.insert(id); break;
+        case PlacementKey::RowPoints: w->points.insert(id); break;
+        }
+        if (w->size() > WritesAtMost)
+            w->all = true;
+        if (w->all) {
+            w->applicants.clear();
+            w->rows.clear();
+            w->points.clear();
+        }
+    }
+}
+
+void everythingChanged() { told(PlacementKey::All, 0, true); }
+
+void inputChanged(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     ++g_changes;
+    if (argc == 2)
+        told(PlacementKey(sqlite3_value_int(argv[0])), sqlite3_value_int64(argv[1]), sqlite3_value_type(argv[1]) == SQLITE_NULL);
+    else
+        everythingChanged();
     sqlite3_result_null(ctx);
 }
 
@@ -58,9 +108,20 @@ QString matters(const PlacementRead &in, const QString &row)
                                   : QStringLiteral("EXISTS (SELECT 1 FROM main.SpZach WHERE idAb = %1.%2)").arg(row, in.applicant);
 }
 
+// What a write tells: each key of the rows it wrote (old, new or both).
+QString bodyOf(const PlacementRead &in, QStringList rows)
+{
+    QStringList calls;
+    for (const auto &[key, column] : in.keys)
+        for (const QString &row : rows)
+            calls << (column.isEmpty() ? QStringLiteral("placement_input_changed(%1, NULL)").arg(int(key))
+                                       : QStringLiteral("placement_input_changed(%1, %2.%3)").arg(int(key)).arg(row, column));
+    calls.removeDuplicates();
+    return QStringLiteral(" BEGIN SELECT ") + calls.join(QStringLiteral(", ")) + QStringLiteral("; END");
+}
+
 QStringList triggerStatements(const PlacementRead &in)
 {
-    const QString body = QStringLiteral(" BEGIN SELECT placement_input_changed(); END");
     const QString t = QuoteIdent(in.table);
     auto when = [](const QString &cond) { return cond.isEmpty() ? QString() : QStringLiteral(" WHEN ") + cond; };
     QStringList differs;
@@ -71,12 +132,12 @@ QStringList triggerStatements(const PlacementRead &in)
         update += QStringLiteral(" AND (%1 OR %2)").arg(matters(in, QStringLiteral("old")), matters(in, QStringLiteral("new")));
     return {
         QStringLiteral("CREATE TEMP TRIGGER %1 AFTER INSERT ON main.%2").arg(QuoteIdent(triggerName(in, u'i')), t)
-            + when(matters(in, QStringLiteral("new"))) + body,
+            + when(matters(in, QStringLiteral("new"))) + bodyOf(in, {QStringLiteral("new")}),
         QStringLiteral("CREATE TEMP TRIGGER %1 AFTER DELETE ON main.%2").arg(QuoteIdent(triggerName(in, u'd')), t)
-            + when(matters(in, QStringLiteral("old"))) + body,
+            + when(matters(in, QStringLiteral("old"))) + bodyOf(in, {QStringLiteral("old")}),
         QStringLiteral("CREATE TEMP TRIGGER %1 AFTER UPDATE OF %2 ON main.%3 WHEN ")
                 .arg(QuoteIdent(triggerName(in, u'u')), in.columns.join(QStringLiteral(", ")), t)
-            + update + body,
+            + update + bodyOf(in, {QStringLiteral("old"), QStringLiteral("new")}),
     };
 }
 
@@ -97,6 +158,27 @@ bool inputsPresent(QSqlDatabase db)
     return true;
 }
 
+QStringList triggerNames()
+{
+    QStringList names;
+    for (const PlacementRead &in : PlacementReads())
+        for (QChar k : {u'i', u'd', u'u'})
+            names << triggerName(in, k);
+    return names;
+}
+
+// Every trigger of the connection is there (a table made anew drops its own).
+bool triggersPresent(QSqlDatabase db)
+{
+    if (!SqliteHandle(db) || !db.isOpen())
+        return false;
+    bool ok = false;
+    const qint64 present = RowCount(db,
+                                    QStringLiteral("SELECT name FROM temp.sqlite_master WHERE type = 'trigger' AND substr(name, 1, ?) = ?"),
+                                    {Prefix.size(), Prefix}, &ok);
+    return ok && present == triggerNames().size();
+}
+
 // The connection's triggers, made when any is missing (a connection new to the file, or a
 // table made anew); false when the placement's inputs cannot be watched on it.
 bool watched(QSqlDatabase db)
@@ -104,19 +186,12 @@ bool watched(QSqlDatabase db)
     sqlite3 *h = SqliteHandle(db);
     if (!h || !db.isOpen() || DbInTransaction(db))
         return false;
-    QStringList names;
-    for (const PlacementRead &in : PlacementReads())
-        for (QChar k : {u'i', u'd', u'u'})
-            names << triggerName(in, k);
-    bool ok = false;
-    const qint64 present = RowCount(db,
-                                    QStringLiteral("SELECT name FROM temp.sqlite_master WHERE type = 'trigger' AND substr(name, 1, ?) = ?"),
-                                    {Prefix.size(), Prefix}, &ok);
-    if (ok && present == names.size())
+    const QStringList names = triggerNames();
+    if (triggersPresent(db))
         return true;
     if (!inputsPresent(db))
         return false;
-    if (sqlite3_create_function_v2(h, "placement_input_changed", 0, SQLITE_UTF8, nullptr, inputChanged, nullptr, nullptr,
+    if (sqlite3_create_function_v2(h, "placement_input_changed", 2, SQLITE_UTF8, nullptr, inputChanged, nullptr, nullptr,
                                    nullptr)
         != SQLITE_OK)
         return false;
@@ -134,6 +209,7 @@ bool watched(QSqlDatabase db)
         return false;
     // What was written before the triggers was not seen: nothing kept before holds.
     ++g_changes;
+    everythingChanged();
     return true;
 }
 
@@ -239,3 +315,14 @@ std::shared_ptr<const YearPlacement> YearPlacementKept(QSqlDatabase db, int year
 }
 
 quint64 PlacementInputChanges() { return g_changes; }
+
+std::shared_ptr<PlacementWrites> WatchPlacementWrites(QSqlDatabase db)
+{
+    if (DbInTransaction(db) ? !triggersPresent(db) : !watched(db))
+        return nullptr;
+    auto w = std::make_shared<PlacementWrites>();
+    watches().push_back(w);
+    return w;
+}
+
+bool PlacementWritesWatched(QSqlDatabase db) { return triggersPresent(db); }

@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "enrolment/keptplacement.h"
 #include "enrolment/sqlwork.h"
 #include "enrolment/zachlist.h"
 #include "platform/progress.h"
@@ -10,6 +11,9 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <list>
+#include <optional>
+#include <unordered_set>
 #include <set>
 #include <tuple>
 
@@ -63,47 +67,55 @@ struct PointsRow
 struct Year
 {
     int year = 0;
+    ZachMode mode = ZachMode::Exams;
     std::vector<Order> orders;
-    std::vector<ListRow> rows;
-    std::unordered_map<qint64, Applicant> applicants;
+    std::vector<ListRow> rows;                                 // by ID
+    std::unordered_map<qint64, Applicant> applicants;          // those the year's lists hold
     std::unordered_map<qint64, std::vector<PointsRow>> points; // by list row, by ID
     std::unordered_map<qint64, bool> passFail;                 // disciplines
     std::map<std::pair<Direction, qint64>, qint64> plan;       // (direction, kind) -> places
     KindOrder kinds;
     std::map<qint64, QString> budgetNames, specNames, profNames, foNames;
+    std::unordered_map<qint64, bool> exemptByPriv; // benefit -> without exams
+    QList<qint64> educationKinds;
+    QString orderIds; // the year's orders, an id array
 };
 
-bool ReadYear(Work &w, int year, ZachMode mode, Year *y)
+// The year's list rows, or those of them named (an id array).
+void ReadRows(Work &w, Year *y, const QString &named = {})
 {
-    y->year = year;
     QSqlQuery q(w.db());
-    std::vector<qint64> orderIds;
-    if (w.select(q, QStringLiteral("SELECT ID, idSpec, idStep, idFO, IFNULL(idProf,0), dZach FROM PrZach")))
-        while (q.next())
-            if (const QDate d = DateFromDb(q.value(5)); d.isValid() && d.year() == year) {
-                y->orders.push_back({q.value(0).toLongLong(),
-                                     {q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(),
-                                      q.value(4).toLongLong()},
-                                     {}});
-                orderIds.push_back(q.value(0).toLongLong());
-            }
-    const QString orders = IdArray(orderIds);
-    const QString listed = QStringLiteral(" IN (SELECT idAb FROM SpZach WHERE idPrz") + InIdArray() + QLatin1Char(')');
     // The year's lists hold most rows of the file: read in the table's own order, not looked up
     // one by one through the index.
-    if (w.select(q, QStringLiteral("SELECT ID, idAb, idPrz, IFNULL(idBudget,0), Itogo, sort, Abzach FROM SpZach WHERE +idPrz")
-                        + InIdArray(),
-                 {orders}))
+    const QString sql = named.isEmpty()
+        ? QStringLiteral("SELECT ID, idAb, idPrz, IFNULL(idBudget,0), Itogo, sort, Abzach FROM SpZach WHERE +idPrz") + InIdArray()
+        : QStringLiteral("SELECT ID, idAb, idPrz, IFNULL(idBudget,0), Itogo, sort, Abzach FROM SpZach WHERE ID") + InIdArray()
+            + QStringLiteral(" AND idPrz") + InIdArray();
+    const size_t before = y->rows.size();
+    if (w.select(q, sql, named.isEmpty() ? QVariantList{y->orderIds} : QVariantList{named, y->orderIds}))
         while (q.next()) {
             ProgressStep();
             y->rows.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(),
                                q.value(3).toLongLong(), q.value(5).toLongLong(), q.value(4).toDouble(), DbBool(q.value(6))});
         }
-    std::unordered_map<qint64, bool> exemptByPriv;
-    if (w.select(q, QStringLiteral("SELECT v.ID, g.withoutExam FROM Priv v JOIN ZachGr g ON g.ID = v.idZachGr")))
-        while (q.next())
-            exemptByPriv[q.value(0).toLongLong()] = DbBool(q.value(1));
-    if (w.select(q, QStringLiteral("SELECT ID, Zach, SrBall, dReg, idPriv FROM Abit WHERE ID") + listed, {orders}))
+    // Kept by ID whichever way they were read, so that a year brought up to date ranks as one read anew.
+    const auto byId = [](const ListRow &a, const ListRow &b) { return a.id < b.id; };
+    std::sort(y->rows.begin() + std::ptrdiff_t(before), y->rows.end(), byId);
+    std::inplace_merge(y->rows.begin(), y->rows.begin() + std::ptrdiff_t(before), y->rows.end(), byId);
+}
+
+// The fields, original and applications of the applicants the year's lists hold, or of those
+// of them named (an id array).
+void ReadApplicants(Work &w, Year *y, const QString &named = {})
+{
+    QSqlQuery q(w.db());
+    // The applicant column's condition.
+    const auto which = [&](const QString &column) {
+        const QString listed = column + QStringLiteral(" IN (SELECT idAb FROM SpZach WHERE idPrz") + InIdArray() + QLatin1Char(')');
+        return named.isEmpty() ? listed : column + InIdArray() + QStringLiteral(" AND ") + listed;
+    };
+    const QVariantList params = named.isEmpty() ? QVariantList{y->orderIds} : QVariantList{named, y->orderIds};
+    if (w.select(q, QStringLiteral("SELECT ID, Zach, SrBall, dReg, idPriv FROM Abit WHERE ") + which(QStringLiteral("ID")), params))
         while (q.next()) {
             ProgressStep();
             Applicant &a = y->applicants[q.value(0).toLongLong()];
@@ -111,24 +123,16 @@ bool ReadYear(Work &w, int year, ZachMode mode, Year *y)
             a.srBall = q.value(2).toDouble();
             if (const QDate d = DateFromDb(q.value(3)); d.isValid())
                 a.regDay = d.toJulianDay();
-            const auto e = exemptByPriv.find(q.value(4).toLongLong());
-            a.benefit = e != exemptByPriv.end();
+            const auto e = y->exemptByPriv.find(q.value(4).toLongLong());
+            a.benefit = e != y->exemptByPriv.end();
             a.exempt = a.benefit && e->second;
         }
-    bool kindsRead = true;
-    const QList<qint64> educationKinds = EducationDocumentKinds(w.db(), &kindsRead);
-    if (!kindsRead)
-        w.fail({-1, QStringLiteral("виды документов не прочитаны")});
     if (w.select(q, QStringLiteral("SELECT DISTINCT idAb FROM SdDoc WHERE IFNULL(Copy,0)=0 AND idDoc") + InIdArray()
-                        + QStringLiteral(" AND idAb") + listed,
-                 {IdArray(educationKinds), orders}))
+                        + QStringLiteral(" AND ") + which(QStringLiteral("idAb")),
+                 QVariantList{IdArray(y->educationKinds)} + params))
         while (q.next())
             if (const auto a = y->applicants.find(q.value(0).toLongLong()); a != y->applicants.end())
                 a->second.original = true;
-    bool kindsOk = true;
-    y->kinds = ReadKindOrder(w.db(), &kindsOk);
-    if (!kindsOk)
-        w.fail({-1, QStringLiteral("виды финансирования не прочитаны")});
 
     // Each applicant's applications in his order: the priority (PriorSpec.Sort, an empty one
     // last), then the office's order of the kinds, then the application.
@@ -140,8 +144,8 @@ bool ReadYear(Work &w, int year, ZachMode mode, Year *y)
     };
     std::unordered_map<qint64, std::vector<Applied>> applied;
     if (w.select(q, QStringLiteral("SELECT idAb, idSpec, idStep, idFO, IFNULL(idProf,0), IFNULL(idBudget,0), Sort, ID "
-                                   "FROM PriorSpec WHERE idAb") + listed,
-                 {orders}))
+                                   "FROM PriorSpec WHERE ") + which(QStringLiteral("idAb")),
+                 params))
         while (q.next()) {
             ProgressStep();
             Applied a;
@@ -168,23 +172,82 @@ bool ReadYear(Work &w, int year, ZachMode mode, Year *y)
             for (const Applied &x : list)
                 a->second.applications.push_back(x.a);
     }
+}
+
+// The points of the year's list rows, or of those of them named (an id array).
+void ReadPoints(Work &w, Year *y, const QString &named = {})
+{
+    QSqlQuery q(w.db());
+    std::unordered_set<qint64> read;
+    // The points in their table's order, each row's list row found by its key.
+    if (named.isEmpty() ? w.select(q, QStringLiteral("SELECT b.IdSpZach, b.ID, b.IDPredm, b.sort, b.zp FROM SPZACHBALLS b "
+                                                     "CROSS JOIN SpZach z ON z.ID = b.IdSpZach WHERE +z.idPrz")
+                                          + InIdArray(),
+                                      {y->orderIds})
+                        : w.select(q, QStringLiteral("SELECT b.IdSpZach, b.ID, b.IDPredm, b.sort, b.zp FROM SPZACHBALLS b "
+                                                     "JOIN SpZach z ON z.ID = b.IdSpZach WHERE b.IdSpZach")
+                                          + InIdArray() + QStringLiteral(" AND z.idPrz") + InIdArray(),
+                                      {named, y->orderIds}))
+        while (q.next()) {
+            ProgressStep();
+            const qint64 row = q.value(0).toLongLong();
+            y->points[row].push_back({q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(),
+                                      q.value(4).toLongLong(), !q.value(4).isNull()});
+            read.insert(row);
+        }
+    for (qint64 row : read) {
+        auto &list = y->points[row];
+        std::sort(list.begin(), list.end(), [](const PointsRow &a, const PointsRow &b) { return a.id < b.id; });
+    }
+}
+
+// Each order's rows, by the year's rows as they now stand.
+void LinkRows(Year *y)
+{
+    std::unordered_map<qint64, size_t> orderAt;
+    for (size_t i = 0; i < y->orders.size(); ++i) {
+        y->orders[i].rows.clear();
+        orderAt[y->orders[i].id] = i;
+    }
+    for (size_t i = 0; i < y->rows.size(); ++i)
+        if (const auto o = orderAt.find(y->rows[i].order); o != orderAt.end())
+            y->orders[o->second].rows.push_back(i);
+}
+
+bool ReadYear(Work &w, int year, ZachMode mode, Year *y)
+{
+    y->year = year;
+    y->mode = mode;
+    QSqlQuery q(w.db());
+    std::vector<qint64> orderIds;
+    if (w.select(q, QStringLiteral("SELECT ID, idSpec, idStep, idFO, IFNULL(idProf,0), dZach FROM PrZach")))
+        while (q.next())
+            if (const QDate d = DateFromDb(q.value(5)); d.isValid() && d.year() == year) {
+                y->orders.push_back({q.value(0).toLongLong(),
+                                     {q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(),
+                                      q.value(4).toLongLong()},
+                                     {}});
+                orderIds.push_back(q.value(0).toLongLong());
+            }
+    y->orderIds = IdArray(orderIds);
+    ReadRows(w, y);
+    if (w.select(q, QStringLiteral("SELECT v.ID, g.withoutExam FROM Priv v JOIN ZachGr g ON g.ID = v.idZachGr")))
+        while (q.next())
+            y->exemptByPriv[q.value(0).toLongLong()] = DbBool(q.value(1));
+    bool kindsRead = true;
+    y->educationKinds = EducationDocumentKinds(w.db(), &kindsRead);
+    if (!kindsRead)
+        w.fail({-1, QStringLiteral("виды документов не прочитаны")});
+    bool kindsOk = true;
+    y->kinds = ReadKindOrder(w.db(), &kindsOk);
+    if (!kindsOk)
+        w.fail({-1, QStringLiteral("виды финансирования не прочитаны")});
+    ReadApplicants(w, y);
     if (mode == ZachMode::Exams) {
         if (w.select(q, QStringLiteral("SELECT ID, zachet FROM Predm")))
             while (q.next())
                 y->passFail[q.value(0).toLongLong()] = DbBool(q.value(1));
-        // The points in their table's order, each row's list row found by its key.
-        if (w.select(q, QStringLiteral("SELECT b.IdSpZach, b.ID, b.IDPredm, b.sort, b.zp FROM SPZACHBALLS b "
-                                       "CROSS JOIN SpZach z ON z.ID = b.IdSpZach WHERE +z.idPrz")
-                            + InIdArray(),
-                     {orders}))
-            while (q.next()) {
-                ProgressStep();
-                y->points[q.value(0).toLongLong()].push_back({q.value(1).toLongLong(), q.value(2).toLongLong(),
-                                                              q.value(3).toLongLong(), q.value(4).toLongLong(),
-                                                              !q.value(4).isNull()});
-            }
-        for (auto &[row, list] : y->points)
-            std::sort(list.begin(), list.end(), [](const PointsRow &a, const PointsRow &b) { return a.id < b.id; });
+        ReadPoints(w, y);
     }
     if (w.select(q, QStringLiteral("SELECT idSpec, idStep, idFO, IFNULL(idProf,0), idBudget, SUM(cmest) FROM Colm "
                                    "WHERE idBudget IS NOT NULL AND %1 GROUP BY 1, 2, 3, 4, 5")
@@ -205,14 +268,116 @@ bool ReadYear(Work &w, int year, ZachMode mode, Year *y)
     if (w.select(q, QStringLiteral("SELECT ID, Naim FROM FO")))
         while (q.next())
             y->foNames[q.value(0).toLongLong()] = q.value(1).toString().trimmed();
-
-    std::unordered_map<qint64, size_t> orderAt;
-    for (size_t i = 0; i < y->orders.size(); ++i)
-        orderAt[y->orders[i].id] = i;
-    for (size_t i = 0; i < y->rows.size(); ++i)
-        if (const auto o = orderAt.find(y->rows[i].order); o != orderAt.end())
-            y->orders[o->second].rows.push_back(i);
+    LinkRows(y);
     return w.ok();
+}
+
+// The year brought up to what was written since: the rows, applicants and points named read
+// again, the rest kept.
+bool UpdateYear(Work &w, Year *y, const PlacementWrites &written)
+{
+    std::unordered_set<qint64> applicants = written.applicants;
+    std::unordered_set<qint64> points = written.points;
+    if (!written.rows.empty()) {
+        std::erase_if(y->rows, [&](const ListRow &r) {
+            if (!written.rows.count(r.id))
+                return false;
+            applicants.insert(r.applicant);
+            return true;
+        });
+        const size_t kept = y->rows.size();
+        ReadRows(w, y, IdArray(written.rows));
+        for (size_t i = kept; i < y->rows.size(); ++i)
+            applicants.insert(y->rows[i].applicant);
+        points.insert(written.rows.begin(), written.rows.end());
+    }
+    if (!applicants.empty()) {
+        for (qint64 id : applicants)
+            y->applicants.erase(id);
+        ReadApplicants(w, y, IdArray(applicants));
+    }
+    if (y->mode == ZachMode::Exams && !points.empty()) {
+        for (qint64 id : points)
+            y->points.erase(id);
+        ReadPoints(w, y, IdArray(points));
+    }
+    LinkRows(y);
+    return w.ok();
+}
+
+// The years read lately, kept while the session's triggers tell what is written to them.
+struct KeptYear
+{
+    QString file, connection;
+    int year = 0;
+    ZachMode mode = ZachMode::Exams;
+    qint64 others = -1; // commits by other connections when last brought up to date
+    std::shared_ptr<PlacementWrites> written;
+    PlacementWrites uncertain; // read inside a transaction that may yet be undone
+    std::shared_ptr<Year> data;
+};
+
+std::list<KeptYear> &keptYears()
+{
+    static std::list<KeptYear> years;
+    return years;
+}
+constexpr size_t YearsKeptAtMost = 2;
+
+std::optional<qint64> OthersCommits(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA data_version")) || !q.next())
+        return std::nullopt;
+    return q.value(0).toLongLong();
+}
+
+// The year as the file holds it now: the one kept brought up to date, or read anew.
+std::shared_ptr<const Year> YearOf(Work &w, int year, ZachMode mode)
+{
+    QSqlDatabase db = w.db();
+    const bool inTransaction = DbInTransaction(db);
+    const std::optional<qint64> others = OthersCommits(db);
+    auto &years = keptYears();
+    auto it = std::find_if(years.begin(), years.end(), [&](const KeptYear &k) {
+        return k.file == db.databaseName() && k.connection == db.connectionName() && k.year == year && k.mode == mode;
+    });
+    if (it != years.end()) {
+        KeptYear &k = *it;
+        PlacementWrites todo = std::move(*k.written);
+        *k.written = {};
+        todo.applicants.insert(k.uncertain.applicants.begin(), k.uncertain.applicants.end());
+        todo.rows.insert(k.uncertain.rows.begin(), k.uncertain.rows.end());
+        todo.points.insert(k.uncertain.points.begin(), k.uncertain.points.end());
+        // A quarter of the year written is read faster whole than row by row.
+        const bool usable = !todo.all && others && *others == k.others && PlacementWritesWatched(db)
+            && todo.size() <= k.data->rows.size() / 4 + 64;
+        if (usable) {
+            if (todo.size() > 0) {
+                if (k.data.use_count() > 1)
+                    k.data = std::make_shared<Year>(*k.data); // a placement still works from the old one
+                if (!UpdateYear(w, k.data.get(), todo)) {
+                    years.erase(it);
+                    return nullptr;
+                }
+            }
+            k.uncertain = inTransaction ? std::move(todo) : PlacementWrites();
+            years.splice(years.begin(), years, it);
+            return years.front().data;
+        }
+        years.erase(it);
+    }
+    // Watched from before the reading: nothing written after it goes unseen.
+    std::shared_ptr<PlacementWrites> written = inTransaction || !others ? nullptr : WatchPlacementWrites(db);
+    auto data = std::make_shared<Year>();
+    if (!ReadYear(w, year, mode, data.get()))
+        return nullptr;
+    if (written) {
+        years.push_front({db.databaseName(), db.connectionName(), year, mode, *others, written, {}, data});
+        while (years.size() > YearsKeptAtMost)
+            years.pop_back();
+    }
+    return data;
 }
 
 // The test columns of an order's ranking: the disciplines with points on its list, in the
@@ -334,7 +499,7 @@ namespace {
 
 struct Placement
 {
-    Year y;
+    std::shared_ptr<const Year> year;
     PlacementInput in;
     PlacementResult result;
     std::vector<const Application *> applicationOf; // per input row: the application it stands for
@@ -378,9 +543,10 @@ const Application *ApplicationFor(const Applicant &a, const Direction &d, qint64
 
 bool Run(Work &w, int year, ZachMode mode, const OrderAsShown &shown, Placement *p, YearPlacement *out)
 {
-    if (!ReadYear(w, year, mode, &p->y))
+    p->year = YearOf(w, year, mode);
+    if (!p->year)
         return false;
-    const Year &y = p->y;
+    const Year &y = *p->year;
     EntranceTestBook book(w.db());
     if (mode == ZachMode::Exams && !book.ok())
         return false;
@@ -479,6 +645,8 @@ YearPlacement ReadYearPlacement(QSqlDatabase db, int year, ZachMode mode, const 
     return out;
 }
 
+void ForgetKeptYears() { keptYears().clear(); }
+
 YearPlacement ReadOrderPlacement(QSqlDatabase db, qint64 orderId, ZachMode mode, const OrderAsShown &shown)
 {
     const auto key = ReadOrderKey(db, orderId);
@@ -498,7 +666,7 @@ WaitingLists ReadWaitingLists(QSqlDatabase db, qint64 orderId, ZachMode mode, Ye
     YearPlacement placed;
     if (!Run(w, key->year, mode, {}, &p, &placed) || !w.ok())
         return out;
-    const Year &y = p.y;
+    const Year &y = *p.year;
     // The directions the placement sees: those with a list in some order of the year.
     std::set<Direction> listed;
     for (const Order &o : y.orders)

@@ -45,6 +45,10 @@ struct YearPlacement
 
 // The year's placement (year: the year of the orders' dates).
 YearPlacement ReadYearPlacement(QSqlDatabase db, int year, ZachMode mode, const OrderAsShown &shown = {});
+// What the placement reads of a year is kept and brought up to date by what is written
+// since; the next reading reads it anew (tests compare the two).
+void ForgetKeptYears();
+
 // The placement of the order's year; not ok when the order is not stored.
 YearPlacement ReadOrderPlacement(QSqlDatabase db, qint64 orderId, ZachMode mode, const OrderAsShown &shown = {});
 

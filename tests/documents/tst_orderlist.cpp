@@ -387,38 +387,47 @@ private slots:
     }
 
     // The year's placement behind the grey rows is kept while nothing it reads changes: a
-    // write elsewhere leaves it, a write to what it reads has it worked out anew, and the
-    // marks are always those of a placement read afresh.
+    // write elsewhere leaves it, a write to what it reads has it worked out anew, from what it
+    // reads brought up to date where the write names applicants, list rows or points, read
+    // whole again where it does not; and the marks are always those of a placement read afresh.
     void placementKeptWhileItsInputsStay_data()
     {
         QTest::addColumn<QString>("write"); // %1: a listed applicant, %2: one in no list, %3: his list row
         QTest::addColumn<bool>("kept");
-        QTest::newRow("a phone") << "UPDATE Abit SET Tel='+7 900 000' WHERE ID=%1" << true;
+        QTest::addColumn<bool>("readWhole");
+        QTest::newRow("a phone") << "UPDATE Abit SET Tel='+7 900 000' WHERE ID=%1" << true << false;
         QTest::newRow("a card saved whole") << "UPDATE Abit SET Tel='1', Zach=Zach, SrBall=SrBall, dReg=dReg, idPriv=idPriv"
-                                               " WHERE ID=%1" << true;
+                                               " WHERE ID=%1" << true << false;
         QTest::newRow("an applicant added") << "INSERT INTO Abit (RegN, Fam, Zach) VALUES ('77777', 'Новый', 0)"
-                                            << true;
+                                            << true << false;
         QTest::newRow("a document of an applicant in no list")
-            << "INSERT INTO SdDoc (idAb, idDoc, Copy) VALUES (%2, 2, 0)" << true;
+            << "INSERT INTO SdDoc (idAb, idDoc, Copy) VALUES (%2, 2, 0)" << true << false;
         QTest::newRow("a priority of an applicant in no list") << "UPDATE PriorSpec SET Sort=2 WHERE idAb=%2"
-                                                               << true;
-        QTest::newRow("a direction's code") << "UPDATE Spec SET Code='09.03.03'" << true;
-        QTest::newRow("a mark") << "UPDATE SPZACHBALLS SET zp=zp+1 WHERE IdSpZach=%3" << false;
-        QTest::newRow("an enrolment mark") << "UPDATE Abit SET Zach=1 WHERE ID=%1" << false;
+                                                               << true << false;
+        QTest::newRow("a direction's code") << "UPDATE Spec SET Code='09.03.03'" << true << false;
+        QTest::newRow("a mark") << "UPDATE SPZACHBALLS SET zp=zp+1 WHERE IdSpZach=%3" << false << false;
+        QTest::newRow("a mark removed") << "DELETE FROM SPZACHBALLS WHERE IdSpZach=%3" << false << false;
+        QTest::newRow("an enrolment mark") << "UPDATE Abit SET Zach=1 WHERE ID=%1" << false << false;
         QTest::newRow("a priority of a listed applicant") << "UPDATE PriorSpec SET Sort=2 WHERE idAb=%1"
-                                                          << false;
-        QTest::newRow("an original taken back") << "UPDATE SdDoc SET Copy=1 WHERE idAb=%1" << false;
+                                                          << false << false;
+        QTest::newRow("an original taken back") << "UPDATE SdDoc SET Copy=1 WHERE idAb=%1" << false << false;
         QTest::newRow("a document of a listed applicant")
-            << "INSERT INTO SdDoc (idAb, idDoc, Copy) VALUES (%1, 4, 0)" << false;
-        QTest::newRow("the plan") << "UPDATE Colm SET cmest=1" << false;
-        QTest::newRow("a list row removed") << "DELETE FROM SpZach WHERE ID=%3" << false;
-        QTest::newRow("a kind renamed") << "UPDATE Budget SET Naim='Бюджет (очно)' WHERE ID=1" << false;
-        QTest::newRow("a discipline's minimum") << "UPDATE Predm SET min=70 WHERE ID=1" << false;
+            << "INSERT INTO SdDoc (idAb, idDoc, Copy) VALUES (%1, 4, 0)" << false << false;
+        QTest::newRow("the plan") << "UPDATE Colm SET cmest=1" << false << true;
+        QTest::newRow("a list row removed") << "DELETE FROM SpZach WHERE ID=%3" << false << false;
+        QTest::newRow("an applicant in no list listed")
+            << "INSERT INTO SpZach (idAb, idPrz, idBudget, Itogo, sort) SELECT %2, idPrz, idBudget, 300, 9 FROM SpZach WHERE ID=%3;"
+               "INSERT INTO SPZACHBALLS (IDPredm, IdSpZach, zp, sort) VALUES (1, last_insert_rowid(), 90, 1)"
+            << false << false;
+        QTest::newRow("a list row moved to another kind") << "UPDATE SpZach SET idBudget=2 WHERE ID=%3" << false << false;
+        QTest::newRow("a kind renamed") << "UPDATE Budget SET Naim='Бюджет (очно)' WHERE ID=1" << false << true;
+        QTest::newRow("a discipline's minimum") << "UPDATE Predm SET min=70 WHERE ID=1" << false << true;
     }
     void placementKeptWhileItsInputsStay()
     {
         QFETCH(QString, write);
         QFETCH(bool, kept);
+        QFETCH(bool, readWhole);
         addPlan(m_spec, m_prof, 1, 2);
         const qint64 order = addOrder("1", m_spec, m_prof);
         qint64 listed = 0, row = 0;
@@ -435,6 +444,7 @@ private slots:
         }
         const qint64 unlisted = addApplicant("Вне списка");
         addApplication(unlisted, m_spec, m_prof);
+        addOriginal(unlisted);
         EntranceTest math;
         math.idPredm = 1;
         math.minScore = 40;
@@ -456,16 +466,19 @@ private slots:
         QCOMPARE(yearReads, 1);
 
 
-        QVERIFY(TestSql::run(QString(write)
+        for (const QString &statement : write.split(QLatin1Char(';')))
+            QVERIFY(TestSql::run(QString(statement)
                                      .replace("%1", QString::number(listed))
                                      .replace("%2", QString::number(unlisted))
                                      .replace("%3", QString::number(row))));
         const OrderList l = ReadOrderList(order);
+        QCOMPARE(KeptOrderOverPlan(l, false, plans, {math}).has_value(), kept);
         const std::vector<bool> marks = OrderOverPlan(l, false, plans, {math});
-        QCOMPARE(yearReads, kept ? 1 : 2);
+        QCOMPARE(yearReads, readWhole ? 2 : 1);
         QCOMPARE(KeptOrderOverPlan(l, false, plans, {math}).has_value(), true);
         sqlite3_trace_v2(SqliteHandle(Db()), 0, nullptr, nullptr);
 
+        ForgetKeptYears();
         const std::map<qint64, qint64> places{{1, 2}};
         const std::vector<EntranceTest> tests{math};
         const YearPlacement fresh = ReadOrderPlacement(Db(), order, ZachMode::Exams, {order, &places, &tests});
@@ -473,6 +486,38 @@ private slots:
         for (const OrderRow &r : l.rows)
             expected.push_back(fresh.rows.count(r.id) && NotTaken(fresh.rows.at(r.id).placed));
         QCOMPARE(marks, expected);
+    }
+
+    // A placement worked out inside a transaction sees its writes; once the transaction is
+    // undone, the next one is worked out from the file as it is, not from the undone writes.
+    void placementAfterAnUndoneWrite()
+    {
+        addPlan(m_spec, m_prof, 1, 1);
+        const qint64 order = addOrder("1", m_spec, m_prof);
+        std::vector<qint64> rows;
+        for (const char *fam : {"Первый", "Второй"}) {
+            const qint64 a = addApplicant(fam);
+            addApplication(a, m_spec, m_prof);
+            addOriginal(a);
+            rows.push_back(addListRow(order, a, 1, rows.empty() ? 200 : 100));
+            addPoints(rows.back(), 1, 60, 1);
+        }
+        auto placed = [&] {
+            const YearPlacement p = ReadOrderPlacement(Db(), order, ZachMode::Exams);
+            std::vector<int> out;
+            for (qint64 r : rows)
+                out.push_back(p.rows.count(r) ? int(p.rows.at(r).placed) : -1);
+            return out;
+        };
+        const std::vector<int> before = placed();
+        {
+            DbTransaction tx;
+            QVERIFY(TestSql::run(QStringLiteral("DELETE FROM SpZach WHERE ID=?"), {rows[0]}));
+            QVERIFY(placed() != before);
+        } // undone
+        QCOMPARE(placed(), before);
+        ForgetKeptYears();
+        QCOMPARE(placed(), before);
     }
 };
 

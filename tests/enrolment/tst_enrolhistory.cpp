@@ -1,6 +1,7 @@
 #include "campaignfixture.h"
 #include "common/scriptedmessages.h"
 #include "enrolment/stalelists.h"
+#include "enrolment/yearplacement.h"
 #include "enrolment/zachlist.h"
 #include "base/globals.h"
 
@@ -136,6 +137,19 @@ class TestEnrolHistory : public QObject
             out << (s.ok ? QString() : QStringLiteral("not read ")) + lists.join(' ');
         }
         return out.join(QStringLiteral(" | "));
+    }
+
+    // The placement of every order as "row:placed:outranked:why".
+    static QString placements()
+    {
+        QStringList out;
+        for (qint64 o = 1; o <= Orders; ++o) {
+            const YearPlacement p = ReadOrderPlacement(Db(), o, ZachMode::Exams);
+            out << (p.ok ? QString() : QStringLiteral("not read"));
+            for (const auto &[id, r] : p.rowsOf(o))
+                out << QStringLiteral("%1:%2:%3:%4").arg(id).arg(int(r->placed)).arg(r->outranked).arg(r->why);
+        }
+        return out.join(QLatin1Char(' '));
     }
 
     // One step; a deletion of an enrolled row is the office's own act, asked for in its window.
@@ -322,6 +336,13 @@ private slots:
             step(rnd, s);
             if (s != DeleteEnrolled)
                 checkNobodyLost(before, history + QStringLiteral(", step %1 (%2)").arg(i).arg(int(s)));
+            // What the placement reads, brought up to date over the steps' writes (the last few
+            // steps' together), places everyone as when read anew.
+            const QString kept = placements();
+            if (i % 3 == 2) {
+                ForgetKeptYears();
+                QCOMPARE(kept, placements());
+            }
         }
         enrolAll(rnd);
         if (changesFirst) {
