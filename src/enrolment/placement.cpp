@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <map>
 
 namespace {
 
@@ -30,14 +29,25 @@ PlacementResult Place(const PlacementInput &in)
         return x.rank != y.rank ? x.rank < y.rank : x.row < y.row;
     };
 
+    // The applicants by ID (the same result whatever the rows' order), each row's found once.
+    std::vector<qint64> ids;
+    ids.reserve(n);
+    for (const PlacementRow &r : in.rows)
+        ids.push_back(r.applicant);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    std::vector<size_t> whose(n);
+    for (size_t i = 0; i < n; ++i)
+        whose[i] = size_t(std::lower_bound(ids.begin(), ids.end(), in.rows[i].applicant) - ids.begin());
+    std::vector<Applicant> applicants(ids.size());
+
     // Each enrolled applicant's best enrolled row is his seat: he keeps it unless a
     // competition he prefers takes him. Any other enrolled row of his keeps its place as it is.
-    std::map<qint64, Applicant> applicants; // by ID: the same result whatever the rows' order
     for (size_t i = 0; i < n; ++i) {
         const PlacementRow &r = in.rows[i];
         if (!r.held || !valid(r))
             continue;
-        Applicant &a = applicants[r.applicant];
+        Applicant &a = applicants[whose[i]];
         if (a.seat == SIZE_MAX || r.preference < in.rows[a.seat].preference
             || (r.preference == in.rows[a.seat].preference && better(i, a.seat)))
             a.seat = i;
@@ -46,20 +56,21 @@ PlacementResult Place(const PlacementInput &in)
     std::vector<std::vector<size_t>> sitting(competitions);
     for (size_t i = 0; i < n; ++i) {
         const PlacementRow &r = in.rows[i];
-        if (r.held && valid(r) && applicants[r.applicant].seat != i) {
+        if (r.held && valid(r) && applicants[whose[i]].seat != i) {
             ++seated[size_t(r.competition)];
             sitting[size_t(r.competition)].push_back(i);
         }
     }
     for (size_t i = 0; i < n; ++i) {
         const PlacementRow &r = in.rows[i];
-        Applicant &a = applicants[r.applicant];
-        if (in.enrolled.count(r.applicant) || a.seat != SIZE_MAX)
+        Applicant &a = applicants[whose[i]];
+        if (a.seat != SIZE_MAX || in.enrolled.count(r.applicant))
             a.enrolled = true;
         if (r.candidate && !r.held && valid(r))
             a.list.push_back(i);
     }
-    for (auto &[id, a] : applicants) {
+    std::vector<bool> seen(competitions, false);
+    for (Applicant &a : applicants) {
         std::sort(a.list.begin(), a.list.end(), [&](size_t x, size_t y) {
             const PlacementRow &p = in.rows[x], &q = in.rows[y];
             if (p.preference != q.preference)
@@ -67,7 +78,6 @@ PlacementResult Place(const PlacementInput &in)
             return better(x, y);
         });
         // One row per competition: an applicant listed twice is taken once.
-        std::vector<bool> seen(competitions, false);
         if (a.seat != SIZE_MAX)
             seen[size_t(in.rows[a.seat].competition)] = true;
         std::vector<size_t> list;
@@ -78,6 +88,10 @@ PlacementResult Place(const PlacementInput &in)
             } else {
                 out.of[i] = Placed::Elsewhere;
             }
+        for (size_t i : a.list)
+            seen[size_t(in.rows[i].competition)] = false;
+        if (a.seat != SIZE_MAX)
+            seen[size_t(in.rows[a.seat].competition)] = false;
         a.list = std::move(list);
         if (!a.enrolled)
             continue;
@@ -102,10 +116,10 @@ PlacementResult Place(const PlacementInput &in)
         if (bestTurnedAway[c] == SIZE_MAX || better(i, bestTurnedAway[c]))
             bestTurnedAway[c] = i;
     };
-    std::deque<qint64> waiting;
-    for (auto &[id, a] : applicants)
-        if (!a.list.empty() || a.seat != SIZE_MAX)
-            waiting.push_back(id);
+    std::deque<size_t> waiting;
+    for (size_t at = 0; at < applicants.size(); ++at)
+        if (!applicants[at].list.empty() || applicants[at].seat != SIZE_MAX)
+            waiting.push_back(at);
     while (!waiting.empty()) {
         Applicant &a = applicants[waiting.front()];
         waiting.pop_front();
@@ -130,7 +144,7 @@ PlacementResult Place(const PlacementInput &in)
             turnAway(c, dropped);
             k.back() = i;
             std::push_heap(k.begin(), k.end(), better);
-            waiting.push_back(in.rows[dropped].applicant);
+            waiting.push_back(whose[dropped]);
             placed = true;
             break;
         }
@@ -147,7 +161,7 @@ PlacementResult Place(const PlacementInput &in)
             const size_t dropped = k.back();
             k.pop_back();
             turnAway(c, dropped);
-            waiting.push_back(in.rows[dropped].applicant);
+            waiting.push_back(whose[dropped]);
         }
     }
 
@@ -165,10 +179,11 @@ PlacementResult Place(const PlacementInput &in)
                 out.outranked[i] = true;
         }
     }
-    for (const auto &[id, a] : applicants)
-        if (a.seat != SIZE_MAX) {
+    out.placedRow.reserve(applicants.size());
+    for (size_t at = 0; at < applicants.size(); ++at)
+        if (const Applicant &a = applicants[at]; a.seat != SIZE_MAX) {
             if (a.seated)
-                out.placedRow[id] = a.seat;
+                out.placedRow[ids[at]] = a.seat;
             else
                 out.of[a.seat] = Placed::Leaves;
         }
@@ -181,8 +196,9 @@ PlacementResult Place(const PlacementInput &in)
             out.of[i] = Placed::Placed;
             out.placedRow[in.rows[i].applicant] = i;
         }
-    for (const auto &[id, a] : applicants) {
-        const auto placed = out.placedRow.find(id);
+    for (size_t at = 0; at < applicants.size(); ++at) {
+        const Applicant &a = applicants[at];
+        const auto placed = out.placedRow.find(ids[at]);
         bool before = true;
         for (size_t i : a.list) {
             if (placed != out.placedRow.end() && i == placed->second) {

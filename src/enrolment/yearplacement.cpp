@@ -551,6 +551,9 @@ bool Run(Work &w, int year, ZachMode mode, const OrderAsShown &shown, Placement 
     if (mode == ZachMode::Exams && !book.ok())
         return false;
     std::map<std::pair<qint64, qint64>, int> competitionOf; // (order, kind)
+    out->rows.reserve(y.rows.size());
+    p->in.rows.reserve(y.rows.size());
+    p->applicationOf.reserve(y.rows.size());
     for (const Order &o : y.orders) {
         ProgressStep();
         const bool asShown = shown.order == o.id;
@@ -568,13 +571,30 @@ bool Run(Work &w, int year, ZachMode mode, const OrderAsShown &shown, Placement 
             return it == y.plan.end() ? 0 : it->second;
         };
         const std::vector<qint64> rank = Ranks(y, o, mode);
-        // The points of each applicant over all of his rows in the order.
-        std::unordered_map<qint64, std::vector<HeldPoints>> pointsOf;
-        if (mode == ZachMode::Exams)
-            for (size_t i : o.rows)
-                if (const auto pts = y.points.find(y.rows[i].id); pts != y.points.end())
-                    for (const PointsRow &b : pts->second)
-                        pointsOf[y.rows[i].applicant].push_back({b.predm, b.scored ? b.zp : 0});
+        // The points of each applicant over all of his rows in the order, side by side: the
+        // rows by applicant, each row's span of them.
+        std::vector<HeldPoints> held;
+        std::vector<std::pair<size_t, size_t>> spanOf(o.rows.size());
+        if (mode == ZachMode::Exams) {
+            std::vector<size_t> byApplicant(o.rows.size());
+            for (size_t k = 0; k < byApplicant.size(); ++k)
+                byApplicant[k] = k;
+            std::sort(byApplicant.begin(), byApplicant.end(), [&](size_t a, size_t b) {
+                const qint64 x = y.rows[o.rows[a]].applicant, z = y.rows[o.rows[b]].applicant;
+                return x != z ? x < z : a < b;
+            });
+            for (size_t g = 0; g < byApplicant.size();) {
+                const qint64 applicant = y.rows[o.rows[byApplicant[g]]].applicant;
+                const size_t from = held.size();
+                size_t e = g;
+                for (; e < byApplicant.size() && y.rows[o.rows[byApplicant[e]]].applicant == applicant; ++e)
+                    if (const auto pts = y.points.find(y.rows[o.rows[byApplicant[e]]].id); pts != y.points.end())
+                        for (const PointsRow &b : pts->second)
+                            held.push_back({b.predm, b.scored ? b.zp : 0});
+                for (; g < e; ++g)
+                    spanOf[byApplicant[g]] = {from, held.size()};
+            }
+        }
         for (size_t k = 0; k < o.rows.size(); ++k) {
             const ListRow &r = y.rows[o.rows[k]];
             const auto a = y.applicants.find(r.applicant);
@@ -589,9 +609,9 @@ bool Run(Work &w, int year, ZachMode mode, const OrderAsShown &shown, Placement 
             f.application = app != nullptr;
             f.original = a->second.original;
             if (mode == ZachMode::Exams) {
-                const auto pts = pointsOf.find(r.applicant);
-                f.tests = JudgeTests(tests, a->second.exempt,
-                                     pts == pointsOf.end() ? std::span<const HeldPoints>() : std::span(pts->second), &f.missing);
+                const auto [from, to] = spanOf[k];
+                f.tests = JudgeTests(tests, a->second.exempt, std::span<const HeldPoints>(held.data() + from, to - from),
+                                     &f.missing);
             }
             int competition = -1;
             if (!f.noKind) {
@@ -600,10 +620,9 @@ bool Run(Work &w, int year, ZachMode mode, const OrderAsShown &shown, Placement 
                     p->in.places.push_back(places);
                 competition = at->second;
             }
-            RowFacts candidate = f;
-            candidate.enrolled = false;
-            p->in.rows.push_back({r.id, r.applicant, competition, rank[k], preference, r.abzach,
-                                  !f.noKind && RefusalOf(candidate).isEmpty()});
+            // A candidate whatever his enrolment: nothing else refuses him.
+            const bool candidate = !f.noKind && f.application && f.original && f.tests == TestsVerdict::Passed;
+            p->in.rows.push_back({r.id, r.applicant, competition, rank[k], preference, r.abzach, candidate});
             p->applicationOf.push_back(app);
             YearPlacement::Row &shownRow = out->rows[r.id];
             shownRow = {o.id, r.applicant, r.budget, Placed::Skipped, RefusalOf(f), places};
