@@ -332,40 +332,63 @@ std::optional<qint64> OthersCommits(QSqlDatabase db)
     return q.value(0).toLongLong();
 }
 
+KeptYear *keptYear(QSqlDatabase db, int year, ZachMode mode)
+{
+    auto &years = keptYears();
+    const auto it = std::find_if(years.begin(), years.end(), [&](const KeptYear &k) {
+        return k.file == db.databaseName() && k.connection == db.connectionName() && k.year == year && k.mode == mode;
+    });
+    if (it == years.end())
+        return nullptr;
+    years.splice(years.begin(), years, it);
+    return &years.front();
+}
+
+void dropYear(const KeptYear *k)
+{
+    keptYears().remove_if([&](const KeptYear &x) { return &x == k; });
+}
+
 // The year as the file holds it now: the one kept brought up to date, or read anew.
 std::shared_ptr<const Year> YearOf(Work &w, int year, ZachMode mode)
 {
     QSqlDatabase db = w.db();
     const bool inTransaction = DbInTransaction(db);
     const std::optional<qint64> others = OthersCommits(db);
-    auto &years = keptYears();
-    auto it = std::find_if(years.begin(), years.end(), [&](const KeptYear &k) {
-        return k.file == db.databaseName() && k.connection == db.connectionName() && k.year == year && k.mode == mode;
-    });
-    if (it != years.end()) {
-        KeptYear &k = *it;
-        PlacementWrites todo = std::move(*k.written);
-        *k.written = {};
-        todo.applicants.insert(k.uncertain.applicants.begin(), k.uncertain.applicants.end());
-        todo.rows.insert(k.uncertain.rows.begin(), k.uncertain.rows.end());
-        todo.points.insert(k.uncertain.points.begin(), k.uncertain.points.end());
+    if (KeptYear *k = keptYear(db, year, mode)) {
+        PlacementWrites todo = std::move(*k->written);
+        *k->written = {};
+        todo.applicants.insert(k->uncertain.applicants.begin(), k->uncertain.applicants.end());
+        todo.rows.insert(k->uncertain.rows.begin(), k->uncertain.rows.end());
+        todo.points.insert(k->uncertain.points.begin(), k->uncertain.points.end());
+        const bool watched = others && PlacementWritesWatched(db);
+        if (!k->data && watched) {
+            // Watched since before the command's transaction: what it wrote before the reading
+            // is among the writes, read again once the transaction is over.
+            auto data = std::make_shared<Year>();
+            if (!ReadYear(w, year, mode, data.get())) {
+                dropYear(k);
+                return nullptr;
+            }
+            k->data = data;
+            k->others = *others;
+            k->uncertain = inTransaction ? std::move(todo) : PlacementWrites();
+            return data;
+        }
         // A quarter of the year written is read faster whole than row by row.
-        const bool usable = !todo.all && others && *others == k.others && PlacementWritesWatched(db)
-            && todo.size() <= k.data->rows.size() / 4 + 64;
-        if (usable) {
+        if (k->data && watched && !todo.all && *others == k->others && todo.size() <= k->data->rows.size() / 4 + 64) {
             if (todo.size() > 0) {
-                if (k.data.use_count() > 1)
-                    k.data = std::make_shared<Year>(*k.data); // a placement still works from the old one
-                if (!UpdateYear(w, k.data.get(), todo)) {
-                    years.erase(it);
+                if (k->data.use_count() > 1)
+                    k->data = std::make_shared<Year>(*k->data); // a placement still works from the old one
+                if (!UpdateYear(w, k->data.get(), todo)) {
+                    dropYear(k);
                     return nullptr;
                 }
             }
-            k.uncertain = inTransaction ? std::move(todo) : PlacementWrites();
-            years.splice(years.begin(), years, it);
-            return years.front().data;
+            k->uncertain = inTransaction ? std::move(todo) : PlacementWrites();
+            return k->data;
         }
-        years.erase(it);
+        dropYear(k);
     }
     // Watched from before the reading: nothing written after it goes unseen.
     std::shared_ptr<PlacementWrites> written = inTransaction || !others ? nullptr : WatchPlacementWrites(db);
@@ -373,12 +396,32 @@ std::shared_ptr<const Year> YearOf(Work &w, int year, ZachMode mode)
     if (!ReadYear(w, year, mode, data.get()))
         return nullptr;
     if (written) {
+        auto &years = keptYears();
         years.push_front({db.databaseName(), db.connectionName(), year, mode, *others, written, {}, data});
         while (years.size() > YearsKeptAtMost)
             years.pop_back();
     }
     return data;
 }
+
+} // namespace
+
+void WatchYearPlacement(QSqlDatabase db, int year, ZachMode mode)
+{
+    if (DbInTransaction(db) || keptYear(db, year, mode))
+        return;
+    const std::optional<qint64> others = OthersCommits(db);
+    if (!others)
+        return;
+    if (std::shared_ptr<PlacementWrites> written = WatchPlacementWrites(db)) {
+        auto &years = keptYears();
+        years.push_front({db.databaseName(), db.connectionName(), year, mode, *others, written, {}, nullptr});
+        while (years.size() > YearsKeptAtMost)
+            years.pop_back();
+    }
+}
+
+namespace {
 
 // The test columns of an order's ranking: the disciplines with points on its list, in the
 // order of their first points row.

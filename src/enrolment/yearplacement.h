@@ -48,6 +48,9 @@ YearPlacement ReadYearPlacement(QSqlDatabase db, int year, ZachMode mode, const 
 // What the placement reads of a year is kept and brought up to date by what is written
 // since; the next reading reads it anew (tests compare the two).
 void ForgetKeptYears();
+// Before a command's transaction: what the command writes is watched from here, so that the
+// year it reads inside the transaction is kept past it (read again where it was undone).
+void WatchYearPlacement(QSqlDatabase db, int year, ZachMode mode);
 
 // The placement of the order's year; not ok when the order is not stored.
 YearPlacement ReadOrderPlacement(QSqlDatabase db, qint64 orderId, ZachMode mode, const OrderAsShown &shown = {});

@@ -489,9 +489,18 @@ private slots:
     }
 
     // A placement worked out inside a transaction sees its writes; once the transaction is
-    // undone, the next one is worked out from the file as it is, not from the undone writes.
+    // undone, the next one is worked out from the file as it is, not from the undone writes:
+    // whether what it reads was kept from before, or first read inside the transaction of a
+    // command that had it watched.
+    void placementAfterAnUndoneWrite_data()
+    {
+        QTest::addColumn<bool>("readBefore");
+        QTest::newRow("kept from before") << true;
+        QTest::newRow("watched from before") << false;
+    }
     void placementAfterAnUndoneWrite()
     {
+        QFETCH(bool, readBefore);
         addPlan(m_spec, m_prof, 1, 1);
         const qint64 order = addOrder("1", m_spec, m_prof);
         std::vector<qint64> rows;
@@ -509,7 +518,12 @@ private slots:
                 out.push_back(p.rows.count(r) ? int(p.rows.at(r).placed) : -1);
             return out;
         };
+        ForgetKeptYears();
         const std::vector<int> before = placed();
+        if (!readBefore) {
+            ForgetKeptYears();
+            WatchYearPlacement(Db(), 2026, ZachMode::Exams);
+        }
         {
             DbTransaction tx;
             QVERIFY(TestSql::run(QStringLiteral("DELETE FROM SpZach WHERE ID=?"), {rows[0]}));
