@@ -46,6 +46,12 @@ std::shared_ptr<PlacementWrites> WatchPlacementWrites(QSqlDatabase db);
 // Whether the connection's writes are still watched: its triggers are all there.
 bool PlacementWritesWatched(QSqlDatabase db);
 
+// The same for what the judgement of the year's lists reads (any applicant's, not only of
+// those listed: a build would take others).
+const std::vector<PlacementRead> &JudgementReads();
+std::shared_ptr<PlacementWrites> WatchJudgementWrites(QSqlDatabase db);
+bool JudgementWritesWatched(QSqlDatabase db);
+
 // The placement kept for the year, mode and what the window shows of an order; nullptr when
 // none is kept or its inputs have changed since (the caller works it out anew).
 std::shared_ptr<const YearPlacement> KeptYearPlacement(QSqlDatabase db, int year, ZachMode mode, const OrderAsShown &shown = {});

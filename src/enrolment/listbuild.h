@@ -38,5 +38,7 @@ struct BuildPlan
 bool PlanBuild(Work &w, const OrderKey &key, ZachMode mode, const std::vector<EntranceTest> &tests, BuildPlan *plan);
 // The same for many orders at once, read in one pass (tests: per order). standing, when given,
 // receives where the applicants stand, read once for them and for those of alsoStanding.
+// only: the applicants (an id array) whose rows alone are worked out, "" for everyone.
 bool PlanBuilds(Work &w, const std::vector<OrderKey> &keys, ZachMode mode, const std::vector<std::vector<EntranceTest>> &tests,
-                std::vector<BuildPlan> *plans, const std::set<qint64> &alsoStanding = {}, Standing *standing = nullptr);
+                std::vector<BuildPlan> *plans, const std::set<qint64> &alsoStanding = {}, Standing *standing = nullptr,
+                const QString &only = {});

@@ -3,6 +3,7 @@
 #include "db/dbaccess.h"
 #include "db/dbchanges.h"
 #include "enrolment/entrancetests.h"
+#include "enrolment/keptplacement.h"
 #include "enrolment/listbuild.h"
 #include "enrolment/sqlwork.h"
 #include "enrolment/standing.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -49,13 +51,6 @@ RowKey KeyOf(ZachMode mode, qint64 idAb, qint64 budget, qint64 sort, double tota
     return {idAb, h};
 }
 
-struct Order
-{
-    OrderKey key;
-    QString number;
-    bool built = false;
-};
-
 int Find(std::vector<int> &parent, int i)
 {
     while (parent[size_t(i)] != i)
@@ -68,15 +63,24 @@ int Find(std::vector<int> &parent, int i)
 namespace {
 
 // A list of the year as judged: how what a build would write differs from what it holds
-// (row key -> count, the build's rows counted up, the held ones down), and the applicants
-// a build would take, which join it to the other lists of theirs.
+// (row key -> count, the build's rows counted up, the held ones down; none at 0).
 struct JudgedOrder
 {
     qint64 order = 0;
     QString number, direction;
+    OrderKey key;
+    bool built = false;
     bool judged = false; // a list with its tests: what a build would write is known
-    std::vector<qint64> planApplicants;
+    std::vector<EntranceTest> tests;
+    int rows = 0; // rows it holds
     std::unordered_map<RowKey, int, RowKeyHash> diff;
+
+    void count(const RowKey &k, int by)
+    {
+        const auto it = diff.try_emplace(k, 0).first;
+        if ((it->second += by) == 0)
+            diff.erase(it);
+    }
 };
 
 // A row a list holds, as the judgement counted it.
@@ -89,20 +93,66 @@ struct HeldRow
     RowKey key;
 };
 
-// The lists of a year judged, with the groups of lists their applicants join: kept while the
-// file is unchanged, or changed only by rows the check took off, as the check and the
-// enrolment that follows it read them alike.
+// A row a build would write for an applicant, as the judgement counted it.
+struct PlannedRow
+{
+    int order = 0;
+    bool counted = false; // an applicant with an original
+    RowKey key;
+};
+
+// The lists of a year judged, with the groups of lists their applicants join: kept while
+// the session's triggers tell whose inputs were written since, and judged again for them
+// alone; carried over rows the check took off and lists built anew.
 struct YearJudged
 {
     DbChangeStamp stamp;
-    QString connection;
+    QString file, connection;
     int year = 0;
     ZachMode mode = ZachMode::Exams;
+    qint64 others = -1; // commits by other connections when judged
+    std::shared_ptr<PlacementWrites> written;
     std::vector<JudgedOrder> orders; // every order of the year
+    std::unordered_map<qint64, int> orderAt;
     std::unordered_set<qint64> withOriginal;
     std::unordered_map<qint64, HeldRow> held; // by row
+    std::unordered_map<qint64, std::vector<qint64>> heldOf; // applicant -> his rows
+    std::unordered_map<qint64, std::vector<PlannedRow>> plannedOf; // applicant -> what builds would write
     std::unordered_map<qint64, int> groupOf; // order -> its group
     std::vector<std::pair<int, StaleList>> stale; // group, list
+
+    void hold(qint64 row, const HeldRow &h)
+    {
+        held[row] = h;
+        heldOf[h.idAb].push_back(row);
+        ++orders[size_t(h.order)].rows;
+    }
+    void release(std::unordered_map<qint64, HeldRow>::iterator h)
+    {
+        if (h->second.counted)
+            orders[size_t(h->second.order)].count(h->second.key, +1);
+        --orders[size_t(h->second.order)].rows;
+        if (const auto mine = heldOf.find(h->second.idAb); mine != heldOf.end()) {
+            std::erase(mine->second, h->first);
+            if (mine->second.empty())
+                heldOf.erase(mine);
+        }
+        held.erase(h);
+    }
+    // What the judgement counted of the applicant, taken back.
+    void forget(qint64 idAb)
+    {
+        if (const auto p = plannedOf.find(idAb); p != plannedOf.end()) {
+            for (const PlannedRow &r : p->second)
+                if (r.counted)
+                    orders[size_t(r.order)].count(r.key, -1);
+            plannedOf.erase(p);
+        }
+        if (const auto mine = heldOf.find(idAb); mine != heldOf.end())
+            for (const qint64 row : std::vector<qint64>(mine->second))
+                release(held.find(row));
+        withOriginal.erase(idAb);
+    }
 };
 
 YearJudged &Kept()
@@ -112,7 +162,57 @@ YearJudged &Kept()
 }
 
 bool JudgeYear(QSqlDatabase db, int year, ZachMode mode, YearJudged *judged);
+bool JudgeApplicants(Work &w, YearJudged *y, const QString &only);
 void Settle(YearJudged *judged);
+
+} // namespace
+
+namespace {
+
+std::optional<qint64> OthersCommits(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA data_version")) || !q.next())
+        return std::nullopt;
+    return q.value(0).toLongLong();
+}
+
+// The kept judgement judged again for the applicants whose inputs were written since; false
+// when it must be judged whole (nothing watched, another program's commit, a write to what
+// every applicant's judgement reads, or most applicants written).
+bool BringUpToDate(QSqlDatabase db, YearJudged *kept, int year, ZachMode mode)
+{
+    if (!kept->written || kept->file != db.databaseName() || kept->connection != db.connectionName() || kept->year != year
+        || kept->mode != mode || DbInTransaction(db) || !JudgementWritesWatched(db))
+        return false;
+    const std::optional<qint64> others = OthersCommits(db);
+    if (!others || *others != kept->others || kept->written->all)
+        return false;
+    std::set<qint64> whose(kept->written->applicants.begin(), kept->written->applicants.end());
+    for (qint64 row : kept->written->points)
+        if (const auto h = kept->held.find(row); h != kept->held.end())
+            whose.insert(h->second.idAb);
+    *kept->written = {};
+    if (whose.empty())
+        return true;
+    if (whose.size() > kept->plannedOf.size() / 4 + 64)
+        return false;
+    // An order without a build judged by whether it holds rows: one that comes to hold some,
+    // or none, is judged whole.
+    std::vector<bool> empty;
+    for (const JudgedOrder &o : kept->orders)
+        empty.push_back(o.rows == 0);
+    for (qint64 idAb : whose)
+        kept->forget(idAb);
+    Work w(db);
+    if (!JudgeApplicants(w, kept, IdArray(whose)) || !w.ok())
+        return false;
+    for (size_t i = 0; i < kept->orders.size(); ++i)
+        if (!kept->orders[i].built && empty[i] != (kept->orders[i].rows == 0))
+            return false;
+    Settle(kept);
+    return true;
+}
 
 } // namespace
 
@@ -123,23 +223,40 @@ StaleLists ReadStaleLists(QSqlDatabase db, qint64 orderId, ZachMode mode)
     if (!mine)
         return out;
     YearJudged &kept = Kept();
-    const DbChangeStamp stamp = DbChanges(db);
-    if (!(stamp.matches(kept.stamp) && kept.connection == db.connectionName() && kept.year == mine->year && kept.mode == mode)) {
+    const WorkProgress progress(StaleListsText);
+    if (!BringUpToDate(db, &kept, mine->year, mode)) {
+        ForgetStaleLists();
         YearJudged fresh;
-        const WorkProgress progress(StaleListsText);
+        // Watched from before the judgement: nothing written after it goes unseen.
+        const std::optional<qint64> others = OthersCommits(db);
+        fresh.written = DbInTransaction(db) || !others ? nullptr : WatchJudgementWrites(db);
         if (!JudgeYear(db, mine->year, mode, &fresh))
             return out;
         Settle(&fresh);
-        fresh.stamp = stamp;
+        fresh.file = db.databaseName();
         fresh.connection = db.connectionName();
+        fresh.others = others.value_or(-1);
         kept = std::move(fresh);
     }
+    kept.stamp = DbChanges(db);
     const auto group = kept.groupOf.find(orderId);
     for (const auto &[g, list] : kept.stale)
         if (group != kept.groupOf.end() && g == group->second)
             out.lists.push_back(list);
     out.ok = true;
+    // Judged inside a transaction: what it read may yet be undone.
+    if (!kept.written)
+        ForgetStaleLists();
     return out;
+}
+
+// A carry over a command's own writes: what the watch told of them is accounted for.
+void Carried(QSqlDatabase db, YearJudged *kept)
+{
+    Settle(kept);
+    kept->stamp = DbChanges(db);
+    if (kept->written)
+        *kept->written = {};
 }
 
 void StaleListsRowsRemoved(QSqlDatabase db, const DbChangeStamp &before, const std::vector<qint64> &rows)
@@ -147,16 +264,10 @@ void StaleListsRowsRemoved(QSqlDatabase db, const DbChangeStamp &before, const s
     YearJudged &kept = Kept();
     if (!before.matches(kept.stamp) || kept.connection != db.connectionName())
         return;
-    for (qint64 id : rows) {
-        const auto h = kept.held.find(id);
-        if (h == kept.held.end())
-            continue;
-        if (h->second.counted)
-            ++kept.orders[size_t(h->second.order)].diff[h->second.key];
-        kept.held.erase(h);
-    }
-    Settle(&kept);
-    kept.stamp = DbChanges(db);
+    for (qint64 id : rows)
+        if (const auto h = kept.held.find(id); h != kept.held.end())
+            kept.release(h);
+    Carried(db, &kept);
 }
 
 void StaleListsListBuilt(QSqlDatabase db, const DbChangeStamp &before, qint64 orderId, ZachMode mode,
@@ -174,25 +285,23 @@ void StaleListsListBuilt(QSqlDatabase db, const DbChangeStamp &before, qint64 or
     const int index = int(o - kept.orders.begin());
     // The difference is what a build writes less what the list holds: the rows the build
     // took away count up again, those it wrote count down.
-    for (auto h = kept.held.begin(); h != kept.held.end();) {
-        if (h->second.order != index || h->second.enrolled) {
-            ++h;
-            continue;
-        }
-        if (h->second.counted)
-            ++o->diff[h->second.key];
-        h = kept.held.erase(h);
-    }
+    std::vector<qint64> gone;
+    for (const auto &[id, h] : kept.held)
+        if (h.order == index && !h.enrolled)
+            gone.push_back(id);
+    for (qint64 id : gone)
+        kept.release(kept.held.find(id));
     for (const BuiltRow &r : rows) {
-        HeldRow &h = kept.held[r.id];
-        h = {index, r.idAb, false, kept.withOriginal.count(r.idAb) > 0, {}};
+        HeldRow h{index, r.idAb, false, kept.withOriginal.count(r.idAb) > 0, {}};
         if (h.counted) {
             h.key = KeyOf(kept.mode, r.idAb, r.budget, r.sort, r.total, r.zp);
-            --o->diff[h.key];
+            o->count(h.key, -1);
         }
+        kept.hold(r.id, h);
     }
-    Settle(&kept);
-    kept.stamp = DbChanges(db);
+    // The build wrote the order's date of listing: the year's orders are as they were.
+    o->built = true;
+    Carried(db, &kept);
 }
 
 void ForgetStaleLists() { Kept() = YearJudged(); }
@@ -205,20 +314,42 @@ bool JudgeYear(QSqlDatabase db, int year, ZachMode mode, YearJudged *result)
     result->mode = mode;
     Work w(db);
     QSqlQuery q(db);
-    std::vector<Order> orders;
+    std::map<qint64, QString> specNames;
+    if (w.select(q, QStringLiteral("SELECT ID, Naim FROM Spec")))
+        while (q.next())
+            specNames[q.value(0).toLongLong()] = q.value(1).toString().trimmed();
     if (w.select(q, QStringLiteral("SELECT ID, prikaz, idSpec, idStep, idFO, IFNULL(idProf,0), dZach, dSpis FROM PrZach")))
         while (q.next())
             if (const QDate d = DateFromDb(q.value(6)); d.isValid() && d.year() == year) {
-                Order o;
-                o.key = {q.value(0).toLongLong(), q.value(2).toLongLong(), q.value(4).toLongLong(), q.value(3).toLongLong(),
+                JudgedOrder &o = result->orders.emplace_back();
+                o.order = q.value(0).toLongLong();
+                o.key = {o.order, q.value(2).toLongLong(), q.value(4).toLongLong(), q.value(3).toLongLong(),
                          q.value(5).toLongLong(), year};
                 o.number = q.value(1).toString().trimmed();
                 o.built = !q.value(7).isNull();
-                orders.push_back(o);
+                o.direction = specNames.count(o.key.spec) ? specNames.at(o.key.spec) : QString();
+                result->orderAt[o.order] = int(result->orders.size() - 1);
             }
+    if (!w.ok())
+        return false;
+    // Whether a list is judged hangs on whether it holds rows: known once they are read.
+    if (!JudgeApplicants(w, result, QString()))
+        return false;
+    return w.ok();
+}
+
+// What the lists hold of the applicants (an id array; "" for everyone) and what builds of
+// them would write, counted into the judgement; for some applicants, their counts taken
+// back before.
+bool JudgeApplicants(Work &w, YearJudged *result, const QString &only)
+{
+    const bool everyone = only.isEmpty();
+    const ZachMode mode = result->mode;
+    QSqlQuery q(w.db());
     std::vector<qint64> ids;
-    for (const Order &o : orders)
-        ids.push_back(o.key.orderId);
+    for (const JudgedOrder &o : result->orders)
+        ids.push_back(o.order);
+    const QString orderIds = IdArray(ids);
     struct Stored
     {
         qint64 id, idAb, budget, sort;
@@ -230,8 +361,9 @@ bool JudgeYear(QSqlDatabase db, int year, ZachMode mode, YearJudged *result)
     // The year's lists hold most rows of the file: they are read in the tables' own order, not
     // looked up one by one through the indexes.
     if (w.select(q, QStringLiteral("SELECT idPrz, ID, idAb, IFNULL(idBudget,0), IFNULL(sort,0), IFNULL(Itogo,0), Abzach "
-                                   "FROM SpZach WHERE +idPrz") + InIdArray(),
-                 {IdArray(ids)}))
+                                   "FROM SpZach WHERE +idPrz") + InIdArray()
+                        + (everyone ? QString() : QStringLiteral(" AND idAb") + InIdArray()),
+                 everyone ? QVariantList{orderIds} : QVariantList{orderIds, only}))
         while (q.next()) {
             ProgressStep();
             const Stored &r = stored[q.value(0).toLongLong()].emplace_back(
@@ -245,81 +377,81 @@ bool JudgeYear(QSqlDatabase db, int year, ZachMode mode, YearJudged *result)
     points.reserve(listed.size() * 2);
     if (mode == ZachMode::Exams
         && w.select(q, QStringLiteral("SELECT b.IdSpZach, b.IDPredm, b.zp FROM SPZACHBALLS b CROSS JOIN SpZach z ON z.ID = b.IdSpZach "
-                                      "WHERE IFNULL(z.Abzach,0)=0 AND +z.idPrz") + InIdArray(),
-                    {IdArray(ids)}))
+                                      "WHERE IFNULL(z.Abzach,0)=0 AND +z.idPrz") + InIdArray()
+                            + (everyone ? QString() : QStringLiteral(" AND z.idAb") + InIdArray()),
+                    everyone ? QVariantList{orderIds} : QVariantList{orderIds, only}))
         while (q.next()) {
             ProgressStep();
             points[q.value(0).toLongLong()].emplace_back(q.value(1).toLongLong(), q.value(2));
         }
     // Applicants without an original take no place and hold none unless enrolled: their rows,
     // there or not, change nobody's place (and the check takes them off).
-    std::unordered_set<qint64> withOriginal;
+    std::unordered_set<qint64> &withOriginal = result->withOriginal;
     bool kindsRead = true;
-    const QList<qint64> educationKinds = EducationDocumentKinds(db, &kindsRead);
+    const QList<qint64> educationKinds = EducationDocumentKinds(w.db(), &kindsRead);
     if (!kindsRead)
         w.fail({-1, QStringLiteral("виды документов не прочитаны")});
-    if (w.select(q, QStringLiteral("SELECT idAb FROM SdDoc WHERE IFNULL(Copy,0)=0 AND +idDoc") + InIdArray(),
-                 {IdArray(educationKinds)}))
+    if (w.select(q, QStringLiteral("SELECT idAb FROM SdDoc WHERE IFNULL(Copy,0)=0 AND +idDoc") + InIdArray()
+                        + (everyone ? QString() : QStringLiteral(" AND idAb") + InIdArray()),
+                 everyone ? QVariantList{IdArray(educationKinds)} : QVariantList{IdArray(educationKinds), only}))
         while (q.next()) {
             ProgressStep();
             withOriginal.insert(q.value(0).toLongLong());
         }
-    std::map<qint64, QString> specNames;
-    if (w.select(q, QStringLiteral("SELECT ID, Naim FROM Spec")))
-        while (q.next())
-            specNames[q.value(0).toLongLong()] = q.value(1).toString().trimmed();
     if (!w.ok())
         return false;
 
-    result->orders.resize(orders.size());
-    for (size_t i = 0; i < orders.size(); ++i) {
-        JudgedOrder &j = result->orders[i];
-        j.order = orders[i].key.orderId;
-        j.number = orders[i].number;
-        j.direction = specNames.count(orders[i].key.spec) ? specNames.at(orders[i].key.spec) : QString();
-        if (const auto s = stored.find(j.order); s != stored.end())
+    for (size_t i = 0; i < result->orders.size(); ++i)
+        if (const auto s = stored.find(result->orders[i].order); s != stored.end())
             for (const Stored &r : s->second)
-                result->held[r.id] = {int(i), r.idAb, r.enrolled, false, {}};
-    }
+                result->hold(r.id, {int(i), r.idAb, r.enrolled, false, {}});
     // What a build of each list would write, read for them all at once.
-    EntranceTestBook book(db);
+    EntranceTestBook book(w.db());
     if (mode == ZachMode::Exams && !book.ok())
         return false;
     std::vector<size_t> judged;
     std::vector<OrderKey> keys;
     std::vector<std::vector<EntranceTest>> tests;
-    for (size_t i = 0; i < orders.size(); ++i) {
-        const Order &o = orders[i];
-        if (!o.built && !stored.count(o.key.orderId))
-            continue; // no list yet: the enrolment asks about it itself
-        std::vector<EntranceTest> t;
-        if (mode == ZachMode::Exams) {
-            t = book.tests(o.key.spec, o.key.prof, o.key.step, o.key.year);
-            if (t.empty())
-                continue;
+    for (size_t i = 0; i < result->orders.size(); ++i) {
+        JudgedOrder &o = result->orders[i];
+        if (everyone) {
+            o.judged = false;
+            if (!o.built && o.rows == 0)
+                continue; // no list yet: the enrolment asks about it itself
+            if (mode == ZachMode::Exams) {
+                o.tests = book.tests(o.key.spec, o.key.prof, o.key.step, o.key.year);
+                if (o.tests.empty())
+                    continue;
+            }
+            o.judged = true;
         }
+        if (!o.judged)
+            continue;
         judged.push_back(i);
-        result->orders[i].judged = true;
         keys.push_back(o.key);
-        tests.push_back(std::move(t));
+        tests.push_back(o.tests);
     }
     // Where the listed applicants stand, read with those the builds would take.
     std::vector<BuildPlan> plans;
     Standing standing;
-    if (!PlanBuilds(w, keys, mode, tests, &plans, listed, &standing))
+    if (!PlanBuilds(w, keys, mode, tests, &plans, listed, &standing, only))
         return false;
     for (size_t j = 0; j < judged.size(); ++j) {
         const size_t i = judged[j];
-        const Order &o = orders[i];
         JudgedOrder &out = result->orders[i];
+        const OrderKey &key = out.key;
         const BuildPlan &plan = plans[j];
         const std::vector<EntranceTest> &orderTests = tests[j];
         for (const BuildPlan::Row &r : plan.rows) {
-            out.planApplicants.push_back(r.idAb);
-            if (withOriginal.count(r.idAb))
-                ++out.diff[KeyOf(mode, r.idAb, r.budget.toLongLong(), r.priority, r.total, r.zp)];
+            PlannedRow &p = result->plannedOf[r.idAb].emplace_back();
+            p.order = int(i);
+            p.counted = withOriginal.count(r.idAb) > 0;
+            if (p.counted) {
+                p.key = KeyOf(mode, r.idAb, r.budget.toLongLong(), r.priority, r.total, r.zp);
+                out.count(p.key, +1);
+            }
         }
-        const auto s = stored.find(o.key.orderId);
+        const auto s = stored.find(key.orderId);
         if (s == stored.end())
             continue;
         for (const Stored &r : s->second) {
@@ -327,8 +459,7 @@ bool JudgeYear(QSqlDatabase db, int year, ZachMode mode, YearJudged *result)
                 continue;
             // A row the build would leave out for an enrolment on a priority he prefers
             // changes nobody's place.
-            if (standing.enrolledAtOrAbove(r.idAb,
-                                           standing.preference(r.idAb, o.key.spec, o.key.step, o.key.fo, o.key.prof, r.budget)))
+            if (standing.enrolledAtOrAbove(r.idAb, standing.preference(r.idAb, key.spec, key.step, key.fo, key.prof, r.budget)))
                 continue;
             std::vector<QVariant> zp;
             const auto p = points.find(r.id);
@@ -345,10 +476,9 @@ bool JudgeYear(QSqlDatabase db, int year, ZachMode mode, YearJudged *result)
             HeldRow &h = result->held[r.id];
             h.counted = true;
             h.key = KeyOf(mode, r.idAb, r.budget, r.sort, r.total, zp);
-            --out.diff[h.key];
+            out.count(h.key, -1);
         }
     }
-    result->withOriginal = std::move(withOriginal);
     return true;
 }
 
@@ -367,9 +497,9 @@ void Settle(YearJudged *y)
     };
     for (const auto &[id, h] : y->held)
         join(h.idAb, h.order);
-    for (size_t i = 0; i < n; ++i)
-        for (qint64 idAb : y->orders[i].planApplicants)
-            join(idAb, int(i));
+    for (const auto &[idAb, planned] : y->plannedOf)
+        for (const PlannedRow &p : planned)
+            join(idAb, p.order);
     y->groupOf.clear();
     y->stale.clear();
     for (size_t i = 0; i < n; ++i) {

@@ -973,8 +973,7 @@ private:
 struct CheckedList
 {
     CheckedList(QSqlDatabase db, const OrderKey &key, ZachMode mode, bool silent, bool askRebuild)
-        : watched((WatchYearPlacement(db, key.year, mode), true))
-        , tx(db)
+        : tx(db)
         , w(db)
         , check(w, s, mode, silent, askRebuild)
     {
@@ -990,7 +989,6 @@ struct CheckedList
             tx.rollback();
     }
 
-    bool watched; // the year's placement inputs, from before the transaction
     DbTransaction tx;
     Work w;
     ListState s;
@@ -1165,7 +1163,7 @@ bool ZachListClear(QSqlDatabase db, qint64 orderId, DbError *error)
 }
 
 bool PlanBuilds(Work &w, const std::vector<OrderKey> &keys, ZachMode mode, const std::vector<std::vector<EntranceTest>> &tests,
-                std::vector<BuildPlan> *plans, const std::set<qint64> &alsoStanding, Standing *standingOut)
+                std::vector<BuildPlan> *plans, const std::set<qint64> &alsoStanding, Standing *standingOut, const QString &only)
 {
     plans->assign(keys.size(), {});
     if (keys.empty() && !standingOut)
@@ -1181,7 +1179,8 @@ bool PlanBuilds(Work &w, const std::vector<OrderKey> &keys, ZachMode mode, const
     std::map<Kind, std::vector<Application>> apps;
     std::set<qint64> applicants;
     QSqlQuery q(w.db());
-    const bool one = keys.size() == 1;
+    const bool one = keys.size() == 1 && only.isEmpty();
+    const QVariantList onlyParams = only.isEmpty() ? QVariantList() : QVariantList{only};
     std::vector<PriorRow> priors;
     std::set<Kind> wanted;
     for (const OrderKey &k : keys)
@@ -1213,12 +1212,17 @@ bool PlanBuilds(Work &w, const std::vector<OrderKey> &keys, ZachMode mode, const
             int year = 0;
         };
         std::unordered_map<qint64, Registered> registered;
-        if (w.select(q, QStringLiteral("SELECT ID, idPriv, year(dReg) FROM Abit")))
+        if (w.select(q, QStringLiteral("SELECT ID, idPriv, year(dReg) FROM Abit")
+                            + (only.isEmpty() ? QString() : QStringLiteral(" WHERE ID") + InIdArray()),
+                     onlyParams))
             while (q.next()) {
                 ProgressStep();
                 registered[q.value(0).toLongLong()] = {q.value(1).toLongLong(), q.value(2).toInt()};
             }
-        if (w.select(q, QStringLiteral("SELECT ID, idAb, idBudget, idSpec, idStep, idFO, IFNULL(idProf,0), Sort FROM PriorSpec ORDER BY ID")))
+        if (w.select(q, QStringLiteral("SELECT ID, idAb, idBudget, idSpec, idStep, idFO, IFNULL(idProf,0), Sort FROM PriorSpec")
+                            + (only.isEmpty() ? QString() : QStringLiteral(" WHERE idAb") + InIdArray())
+                            + QStringLiteral(" ORDER BY ID"),
+                     onlyParams))
             while (q.next()) {
                 ProgressStep();
                 const qint64 idAb = q.value(1).toLongLong();
@@ -1241,8 +1245,8 @@ bool PlanBuilds(Work &w, const std::vector<OrderKey> &keys, ZachMode mode, const
         std::set<qint64> whose = applicants;
         whose.insert(alsoStanding.begin(), alsoStanding.end());
         ReadStanding(w, IdArray(whose), kinds, &standing);
-    } else { // most applicants of the year: everyone's, with every application read above
-        ReadStanding(w, QString(), kinds, priors, &standing);
+    } else { // most applicants of the year: everyone's (or those asked for), with their applications read above
+        ReadStanding(w, only, kinds, priors, &standing);
     }
     // Benefits with their ground: an applicant without both is no candidate.
     struct Benefit
@@ -1268,7 +1272,7 @@ bool PlanBuilds(Work &w, const std::vector<OrderKey> &keys, ZachMode mode, const
     // one by one.
     const Results results = mode != ZachMode::Exams ? Results()
                             : one                   ? ReadResults(w, allTests, IdArray(applicants))
-                                                    : ReadResults(w, allTests, QString());
+                                                    : ReadResults(w, allTests, only);
     if (!w.ok())
         return false;
 

@@ -123,7 +123,7 @@ class TestEnrolHistory : public QObject
     }
     std::vector<int> m_unused; // scores nobody has: every ranking is strict
 
-    enum Step { Build, Score, Test, Apply, Withdraw, Original, Check, DeleteEnrolled, Enrol };
+    enum Step { Build, Score, Test, Apply, Withdraw, Original, OriginalBack, Points, Check, DeleteEnrolled, Enrol };
 
     // Each order's lists out of date as "order:applicants:why".
     static QString judged()
@@ -193,6 +193,14 @@ class TestEnrolHistory : public QObject
             if (rows(QStringLiteral("SELECT COUNT(*) FROM SdDoc WHERE idAb=?"), {id}) == u"0")
                 QVERIFY(doc(id));
             break;
+        case OriginalBack: // taken back by one not enrolled: an enrolment stands whatever comes after
+            QVERIFY(run("UPDATE SdDoc SET Copy=1 WHERE idAb=? AND idAb NOT IN (SELECT ID FROM Abit WHERE Zach<>0)", {id}));
+            break;
+        case Points: // a point of a list corrected by hand in the list itself
+            QVERIFY(run("UPDATE SPZACHBALLS SET zp=zp+1 WHERE ID=(SELECT MIN(b.ID) FROM SPZACHBALLS b JOIN SpZach z "
+                        "ON z.ID=b.IdSpZach WHERE z.idPrz=? AND IFNULL(z.Abzach,0)=0)",
+                        {order}));
+            break;
         case Check: {
             // Half the time the clerk keeps the lists out of date, and the check takes rows off them.
             const DeclineStale decline(rnd.bounded(2) == 0);
@@ -254,7 +262,7 @@ class TestEnrolHistory : public QObject
             else if (q.value(2).toInt() != 0)
                 passFail.insert(q.value(0).toLongLong());
         std::set<qint64> withOriginal;
-        q.exec(QStringLiteral("SELECT DISTINCT idAb FROM SdDoc"));
+        q.exec(QStringLiteral("SELECT DISTINCT idAb FROM SdDoc WHERE IFNULL(Copy,0)=0"));
         while (q.next())
             withOriginal.insert(q.value(0).toLongLong());
         std::set<qint64> withTest4;
@@ -336,12 +344,15 @@ private slots:
             step(rnd, s);
             if (s != DeleteEnrolled)
                 checkNobodyLost(before, history + QStringLiteral(", step %1 (%2)").arg(i).arg(int(s)));
-            // What the placement reads, brought up to date over the steps' writes (the last few
-            // steps' together), places everyone as when read anew.
+            // What the placement reads, and the judgement of the lists, brought up to date over
+            // the steps' writes (the last few steps' together), are as when read anew.
             const QString kept = placements();
+            const QString keptJudgement = judged();
             if (i % 3 == 2) {
                 ForgetKeptYears();
                 QCOMPARE(kept, placements());
+                ForgetStaleLists();
+                QCOMPARE(keptJudgement, judged());
             }
         }
         enrolAll(rnd);
