@@ -11,8 +11,10 @@
 // with its applicant, every certificate and exam result, the originals: the enrolment carries
 // the check's judgement over its removals), marks as many rows and applicants enrolled as the
 // program did, and commits. In average-score mode the other lists are built first (untimed)
-// as that mode builds them, so that both modes meet current lists. Prints both per size and,
-// last, the worst ratio.
+// as that mode builds them, so that both modes meet current lists. Also printed: the first
+// question of the next check, after one listed applicant's result was corrected (the clerk's
+// day: the lists judged before, judged again for him). Prints both per size and, last, the
+// worst ratio.
 #include "common/campaign.h"
 #include "common/rawsql.h"
 #include "db/database.h"
@@ -69,7 +71,7 @@ const char *const Applicants = "(SELECT idAb FROM PriorSpec WHERE idSpec = ?1 AN
 
 struct Run
 {
-    double fill = 1e18, check = 1e18, enrol = 1e18, total = 1e18, checkAsks = 1e18, enrolAsks = 1e18;
+    double fill = 1e18, check = 1e18, enrol = 1e18, total = 1e18, checkAsks = 1e18, enrolAsks = 1e18, againAsks = 1e18;
     int rows = 0, enrolled = 0;
 };
 
@@ -288,6 +290,16 @@ double measure(int n, int repeat)
                 r.total = std::min(r.total, fillMs + checkMs + enrolMs);
                 r.rows = fill.rows;
                 r.enrolled = enrol.enrolled;
+                // The clerk's next check, after one listed applicant's result was corrected: the
+                // lists were judged before, and are judged again for him alone.
+                QSqlQuery corrected(db);
+                corrected.prepare(QStringLiteral("UPDATE Svid SET zpoint = zpoint + 1 WHERE ID = (SELECT MIN(s.ID) FROM Svid s "
+                                                 "JOIN SpZach z ON z.idAb = s.idAb WHERE z.idPrz = ? AND IFNULL(z.Abzach,0) = 0)"));
+                corrected.addBindValue(orderId);
+                corrected.exec();
+                answers.start();
+                ZachListCheck(db, orderId, mode, false);
+                r.againAsks = std::min(r.againAsks, answers.firstMs);
             }
             DbClose();
         }
@@ -311,8 +323,9 @@ double measure(int n, int repeat)
         std::printf("%s: %d rows listed, %d enrolled\n", m == 0 ? "exam mode" : "average-score mode", r.rows, r.enrolled);
         std::printf("  build %8.1f ms   check %8.1f ms   enrol %8.1f ms   together %8.1f ms\n", r.fill, r.check,
                     r.enrol, r.total);
-        std::printf("  first question: of the check %8.1f ms, of the enrolment %8.1f ms (goal <= 1000)\n", r.checkAsks,
-                    r.enrolAsks);
+        std::printf("  first question: of the check %8.1f ms, of the enrolment %8.1f ms, of the next check after a result "
+                    "corrected %8.1f ms (goal <= 1000)\n",
+                    r.checkAsks, r.enrolAsks, r.againAsks);
         worst = std::max(worst, r.total);
     }
     std::printf("slower mode, build + check + enrol      %8.1f ms (%.2fx)\n", worst, worst / rawMs);
