@@ -973,7 +973,8 @@ private:
 struct CheckedList
 {
     CheckedList(QSqlDatabase db, const OrderKey &key, ZachMode mode, bool silent, bool askRebuild)
-        : tx(db)
+        : watched((WatchYearPlacement(db, key.year, mode), true))
+        , tx(db)
         , w(db)
         , check(w, s, mode, silent, askRebuild)
     {
@@ -989,6 +990,7 @@ struct CheckedList
             tx.rollback();
     }
 
+    bool watched; // the year's placement inputs, from before the transaction
     DbTransaction tx;
     Work w;
     ListState s;
