@@ -109,12 +109,13 @@ void ReadRows(Work &w, Year *y, const QString &named = {})
 void ReadApplicants(Work &w, Year *y, const QString &named = {})
 {
     QSqlQuery q(w.db());
-    // The applicant column's condition.
+    // The applicant column's condition: those named are told apart from the rows kept, not by
+    // every list row of the year read again.
     const auto which = [&](const QString &column) {
-        const QString listed = column + QStringLiteral(" IN (SELECT idAb FROM SpZach WHERE idPrz") + InIdArray() + QLatin1Char(')');
-        return named.isEmpty() ? listed : column + InIdArray() + QStringLiteral(" AND ") + listed;
+        return named.isEmpty() ? column + QStringLiteral(" IN (SELECT idAb FROM SpZach WHERE idPrz") + InIdArray() + QLatin1Char(')')
+                               : column + InIdArray();
     };
-    const QVariantList params = named.isEmpty() ? QVariantList{y->orderIds} : QVariantList{named, y->orderIds};
+    const QVariantList params = named.isEmpty() ? QVariantList{y->orderIds} : QVariantList{named};
     if (w.select(q, QStringLiteral("SELECT ID, Zach, SrBall, dReg, idPriv FROM Abit WHERE ") + which(QStringLiteral("ID")), params))
         while (q.next()) {
             ProgressStep();
@@ -127,6 +128,13 @@ void ReadApplicants(Work &w, Year *y, const QString &named = {})
             a.benefit = e != y->exemptByPriv.end();
             a.exempt = a.benefit && e->second;
         }
+    if (!named.isEmpty()) {
+        std::unordered_set<qint64> listed;
+        for (const ListRow &r : y->rows)
+            if (y->applicants.count(r.applicant))
+                listed.insert(r.applicant);
+        std::erase_if(y->applicants, [&](const auto &a) { return !listed.count(a.first); });
+    }
     if (w.select(q, QStringLiteral("SELECT DISTINCT idAb FROM SdDoc WHERE IFNULL(Copy,0)=0 AND idDoc") + InIdArray()
                         + QStringLiteral(" AND ") + which(QStringLiteral("idAb")),
                  QVariantList{IdArray(y->educationKinds)} + params))
