@@ -375,11 +375,16 @@ bool JudgeApplicants(Work &w, YearJudged *result, const QString &only)
     // cost an allocation per points row of the year.
     std::unordered_map<qint64, std::vector<std::pair<qint64, QVariant>>> points;
     points.reserve(listed.size() * 2);
+    // Some applicants' through their rows, each row's points in their table's order as well.
     if (mode == ZachMode::Exams
-        && w.select(q, QStringLiteral("SELECT b.IdSpZach, b.IDPredm, b.zp FROM SPZACHBALLS b CROSS JOIN SpZach z ON z.ID = b.IdSpZach "
-                                      "WHERE IFNULL(z.Abzach,0)=0 AND +z.idPrz") + InIdArray()
-                            + (everyone ? QString() : QStringLiteral(" AND z.idAb") + InIdArray()),
-                    everyone ? QVariantList{orderIds} : QVariantList{orderIds, only}))
+        && (everyone ? w.select(q, QStringLiteral("SELECT b.IdSpZach, b.IDPredm, b.zp FROM SPZACHBALLS b CROSS JOIN SpZach z "
+                                                  "ON z.ID = b.IdSpZach WHERE IFNULL(z.Abzach,0)=0 AND +z.idPrz") + InIdArray(),
+                                {orderIds})
+                     : w.select(q, QStringLiteral("SELECT b.IdSpZach, b.IDPredm, b.zp FROM SpZach z CROSS JOIN SPZACHBALLS b "
+                                                  "ON b.IdSpZach = z.ID WHERE z.idAb") + InIdArray()
+                                       + QStringLiteral(" AND IFNULL(z.Abzach,0)=0 AND +z.idPrz") + InIdArray()
+                                       + QStringLiteral(" ORDER BY b.IdSpZach, b.ID"),
+                                {only, orderIds})))
         while (q.next()) {
             ProgressStep();
             points[q.value(0).toLongLong()].emplace_back(q.value(1).toLongLong(), q.value(2));
