@@ -30,6 +30,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
@@ -388,6 +389,33 @@ private slots:
         QVERIFY(progress.told > 0);
         QCOMPARE(progress.messages.over, QStringList());
         QCOMPARE(progress.open, 0);
+    }
+
+    // A journal that takes over a second to fill (a large campaign's) is filled once when the
+    // window opens, not again by the activation that follows its showing.
+    void slowFillOnceAtOpening()
+    {
+        class SlowProgress final : public ProgressSink
+        {
+        public:
+            SlowProgress() { SetProgressSink(this); }
+            ~SlowProgress() override { SetProgressSink(nullptr); }
+            void begin(const QString &, int) override
+            {
+                ++begun;
+                QThread::msleep(1100);
+            }
+            void relabel(const QString &) override {}
+            void advance(int) override {}
+            void end() override {}
+            int begun = 0;
+        } progress;
+        Modes().JurnKind = 2;
+        frmPFM docs;
+        docs.show();
+        QVERIFY(QTest::qWaitForWindowActive(&docs));
+        QCoreApplication::processEvents();
+        QCOMPARE(progress.begun, 1);
     }
 
     void emptyJournalWarns()
