@@ -46,18 +46,30 @@ QString cellText(const QVariant &v, bool asDate = false)
 }
 
 // Where the document journal's rows go: a list of texts per row, or straight into the
-// compact buffer, so that a large journal fills without a string per cell.
+// compact buffer, so that a large journal fills without a string per cell. Each row is
+// written at its place in the journal's order, whatever order the rows come in.
 class RowWriter
 {
 public:
-    explicit RowWriter(JournalData &out)
+    RowWriter(JournalData &out, size_t rows, int cellsPerRow)
         : m_out(out)
-    {}
-
-    void begin(qint64 id)
+        , m_cellsPerRow(size_t(cellsPerRow))
     {
-        m_out.ids.push_back(id);
-        m_cells = 0;
+        m_out.ids.assign(rows, 0);
+        if (m_out.compact) {
+            m_out.cellsPerRow = rows > 0 ? cellsPerRow : 0;
+            m_out.start.assign(rows * m_cellsPerRow, 0);
+            m_out.length.assign(rows * m_cellsPerRow, 0);
+        } else {
+            m_out.rows.assign(rows, QStringList());
+        }
+    }
+
+    void begin(size_t row, qint64 id)
+    {
+        m_out.ids[row] = id;
+        m_at = row * m_cellsPerRow;
+        m_rowAt = row;
     }
     void add(const QString &text)
     {
@@ -88,26 +100,26 @@ public:
     }
     void end()
     {
-        if (m_out.compact) {
-            m_out.cellsPerRow = m_cells;
-        } else {
-            m_out.rows.push_back(std::move(m_row));
+        if (!m_out.compact) {
+            m_out.rows[m_rowAt] = std::move(m_row);
             m_row = QStringList();
-            m_row.reserve(m_cells);
+            m_row.reserve(qsizetype(m_cellsPerRow));
         }
     }
 
 private:
     void push(qsizetype at)
     {
-        m_out.start.push_back(quint32(at));
-        m_out.length.push_back(quint32(m_out.text.size() - at));
-        ++m_cells;
+        m_out.start[m_at] = quint32(at);
+        m_out.length[m_at] = quint32(m_out.text.size() - at);
+        ++m_at;
     }
 
     JournalData &m_out;
+    size_t m_cellsPerRow;
+    size_t m_at = 0;
+    size_t m_rowAt = 0;
     QStringList m_row;
-    int m_cells = 0;
 };
 
 // A stored text as the journal shows it (see cellText); a plain one-line text is passed on
@@ -230,24 +242,6 @@ void addCell(RowWriter &w, const ListRowCell &c, bool asDate = false)
     default: break;
     }
     addText(w, c.text, asDate);
-}
-
-// Texts in the order the database gives a plain text column: by code points, as its UTF-8
-// bytes compare (UTF-16 units above the surrogates would otherwise come before them).
-int codePointCompare(QStringView a, QStringView b)
-{
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        char16_t x = a[i].unicode(), y = b[i].unicode();
-        if (x == y)
-            continue;
-        if (x >= 0xD800 && y >= 0xD800) {
-            x = x >= 0xE000 ? char16_t(x - 0x800) : char16_t(x + 0x2000);
-            y = y >= 0xE000 ? char16_t(y - 0x800) : char16_t(y + 0x2000);
-        }
-        return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
 // Applicants' places by ID, a place given to each ID at its first sight: a table by ID when
@@ -465,7 +459,7 @@ JournalData documentJournal(const JournalFilter &f)
                 auto t = textPoints.find(at);
                 if (t == textPoints.end())
                     textPoints.insert(at, point.text.toString());
-                else if (codePointCompare(point.text, *t) > 0)
+                else if (QStringView(*t).compare(point.text) < 0)
                     *t = point.text.toString();
                 continue;
             }
@@ -490,47 +484,42 @@ JournalData documentJournal(const JournalFilter &f)
                          "a.dReg, a.dBirth, CASE WHEN a.pol IS NULL THEN NULL WHEN a.pol <> 0 THEN 'Женский' ELSE 'Мужской' END, a.Gr, a.national, "
                          "a.AdrReg || ', т. ' || a.Tel, a.Adr || ', т. ' || a.Tel, pv.Naim, a.SrBall, a.nExlist, NULL, a.Prim")
         : QStringLiteral("a.ID, a.RegN, a.Fam, a.Name, a.Otch, CASE WHEN COALESCE(a.Zach, 0) <> 0 THEN 'Да' ELSE 'Нет' END");
+    // The journal's order: by registration number, then by ID; the rows of applicants without
+    // documents are left out.
+    const int kinds = int(sortedKinds.size());
+    const int subjects = int(sortedSubjects.size());
+    std::vector<int> rowOf(size_t(applicantOf.size()), -1);
+    size_t rows = 0;
+    {
+        SqlRows order(Db(), QStringLiteral("SELECT a.ID FROM Abit AS a WHERE 1 = 1") + where + QStringLiteral(" ORDER BY a.RegN, a.ID"),
+                      params);
+        while (order.next()) {
+            if (const int applicant = applicantOf.find(order.integer(0)); applicant >= 0 && rowOf[size_t(applicant)] < 0)
+                rowOf[size_t(applicant)] = int(rows++);
+        }
+        if (!order.ok()) {
+            out.ok = false;
+            return out;
+        }
+    }
     SqlRows q(Db(), QStringLiteral("SELECT ") + fields
                         + QStringLiteral(" FROM Abit AS a LEFT JOIN Priv AS pv ON a.idPriv = pv.ID WHERE 1 = 1") + where,
               params);
     const int fieldCount = f.detailed ? 18 : 6;
-    const int kinds = int(sortedKinds.size());
-    const int subjects = int(sortedSubjects.size());
-    const size_t rows = size_t(applicantOf.size());
     out.compact = f.compact;
-    out.ids.reserve(rows);
-    if (out.compact) {
-        const size_t cells = rows * size_t(fieldCount - 1 + kinds + subjects);
-        out.start.reserve(cells);
-        out.length.reserve(cells);
-        out.text.reserve(qsizetype(cells) * 8);
-    } else {
-        out.rows.reserve(rows);
-    }
-    // Each row's registration number, for the order (Null before any text).
-    QString numbers;
-    std::vector<quint32> numberStart, numberLength;
-    std::vector<char> numberNull;
-    numberStart.reserve(rows);
-    numberLength.reserve(rows);
-    numberNull.reserve(rows);
-    RowWriter w(out);
+    if (out.compact)
+        out.text.reserve(qsizetype(rows) * qsizetype(fieldCount - 1 + kinds + subjects) * 8);
+    RowWriter w(out, rows, fieldCount - 1 + kinds + subjects);
     const QLatin1StringView blank(" ");
     char digits[24];
-    QString spare;
     while (q.next()) {
         ProgressStep();
         const qint64 id = q.integer(0);
         const int applicant = applicantOf.find(id);
-        if (applicant < 0)
+        if (applicant < 0 || rowOf[size_t(applicant)] < 0)
             continue; // no document
         const int *docs = &standing[size_t(applicant) * size_t(allKinds)];
-        numberNull.push_back(q.isNull(1) ? 1 : 0);
-        const QStringView number = q.text(1, spare);
-        numberStart.push_back(quint32(numbers.size()));
-        numberLength.push_back(quint32(number.size()));
-        numbers.append(number);
-        w.begin(id);
+        w.begin(size_t(rowOf[size_t(applicant)]), id);
         for (int i = 1; i <= 4; ++i)
             addCell(w, q.cell(i));
         for (const int k : sortedKinds) {
@@ -563,44 +552,8 @@ JournalData documentJournal(const JournalFilter &f)
         }
         w.end();
     }
-    if (!q.ok()) {
+    if (!q.ok())
         out.ok = false;
-        return out;
-    }
-
-    // By registration number as the database orders texts, then by ID.
-    const size_t listed = out.ids.size();
-    std::vector<quint32> order(listed);
-    std::iota(order.begin(), order.end(), 0u);
-    const auto before = [&](quint32 a, quint32 b) {
-        if (numberNull[a] != numberNull[b])
-            return numberNull[a] > numberNull[b];
-        const int c = codePointCompare(QStringView(numbers).mid(numberStart[a], numberLength[a]),
-                                       QStringView(numbers).mid(numberStart[b], numberLength[b]));
-        return c != 0 ? c < 0 : out.ids[a] < out.ids[b];
-    };
-    if (!std::is_sorted(order.begin(), order.end(), before)) {
-        std::sort(order.begin(), order.end(), before);
-        std::vector<qint64> ids(listed);
-        for (size_t r = 0; r < listed; ++r)
-            ids[r] = out.ids[order[r]];
-        out.ids = std::move(ids);
-        if (out.compact) {
-            const size_t per = size_t(out.cellsPerRow);
-            std::vector<quint32> start(listed * per), length(listed * per);
-            for (size_t r = 0; r < listed; ++r) {
-                std::copy_n(out.start.begin() + qptrdiff(order[r] * per), per, start.begin() + qptrdiff(r * per));
-                std::copy_n(out.length.begin() + qptrdiff(order[r] * per), per, length.begin() + qptrdiff(r * per));
-            }
-            out.start = std::move(start);
-            out.length = std::move(length);
-        } else {
-            std::vector<QStringList> sorted(listed);
-            for (size_t r = 0; r < listed; ++r)
-                sorted[r] = std::move(out.rows[order[r]]);
-            out.rows = std::move(sorted);
-        }
-    }
     return out;
 }
 
