@@ -921,10 +921,14 @@ void Worksheet::CopyFormatDown(const CellRange &range)
     for (const auto &[col, style] : std::vector<std::pair<int, int>>(styles))
         if (Cell *c = s.cell(range.row1, col); c && c->style == 0)
             c->style = style;
-    for (int r = range.row1 + 1; r <= range.row2; ++r)
+    for (int r = range.row1 + 1; r <= range.row2; ++r) {
+        // A row begun here takes its cells in one allocation, not in doublings.
+        if (std::vector<Cell> &cells = s.rows.edit(std::size_t(r - 1)).cells; cells.empty())
+            cells.reserve(styles.size());
         for (const auto &[col, style] : styles)
             if (Cell *c = s.cell(r, col))
                 c->style = style;
+    }
 }
 
 void Worksheet::Merge(const CellRange &range)
