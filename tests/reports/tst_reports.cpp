@@ -480,6 +480,52 @@ private slots:
                             }));
     }
 
+    // The rating's rows and their order on cases a campaign's file may hold: no average, equal
+    // averages and names, a name missing, a form of study, a direction or a kind of financing
+    // not given or not in the books, one applicant's two applications to one direction.
+    void ratingRowsAndOrder()
+    {
+        const QStringList more{
+            "INSERT INTO Abit (ID, RegN, dReg, Fam, Name, Otch, SrBall) VALUES "
+            "(20, '20', '2012-07-01', 'Яковлев', 'Ян', NULL, NULL), (21, '21', '2012-07-01', 'ёлкина', 'Ева', NULL, 4),"
+            "(22, '22', '2012-07-01', 'Елкина', 'Ева', NULL, 4), (23, '23', '2012-07-01', 'Ёлкина', 'Ева', NULL, 4),"
+            "(24, '24', '2012-07-01', NULL, 'Безымянный', NULL, 3), (25, '25', '2012-07-01', 'Ёлкина', 'Ева', NULL, 4),"
+            "(26, '26', '2011-07-01', 'Прошлогодний', 'Пётр', NULL, 5)",
+            "INSERT INTO PriorSpec (ID, idAb, idSpec, idBudget, idFO) VALUES "
+            "(120, 20, 1, 1, " + JournalFixture::fo("Очная") + "), (121, 21, 1, 1, " + JournalFixture::fo("Очная") + "),"
+            "(122, 22, 1, NULL, " + JournalFixture::fo("Очная") + "), (123, 23, 1, 999, " + JournalFixture::fo("Очная") + "),"
+            "(124, 24, 77, 1, " + JournalFixture::fo("Очная") + "), (125, 25, 1, 1, NULL), (126, 25, 1, 10, NULL),"
+            "(127, 23, 1, 1, " + JournalFixture::fo("Очная") + "), (128, 26, 1, 1, " + JournalFixture::fo("Очная") + ")",
+        };
+        for (const QString &sql : more)
+            QVERIFY2(TestSql::run(sql), qPrintable(sql));
+        QCOMPARE(rowsOf(ReitingReport(QDate(2012, 8, 1), 2012)), (QStringList{
+                                "H: 080100 Экономика (заочная форма обучения)",
+                                "D: 1|3|Сидоров Пётр|5|Бюджет субъектов РФ|",
+                                "S: -|-|Итого абитуриентов: 1|5|-|-",
+                                "H: 030501 Юриспруденция (очная форма обучения)",
+                                "D: 1|1|Иванов Иван Иванович|4.5|Оплата стоимости обучения|",
+                                "S: -|-|Итого абитуриентов: 1|4.5|-|-",
+                                "H: 080100 Экономика (очная форма обучения)",
+                                "D: 1|1|Иванов Иван Иванович|4.5|Бюджет субъектов РФ|да",
+                                "D: 2|2|Петрова Анна Сергеевна|4.13|Бюджет субъектов РФ|да",
+                                "D: 3|22|Елкина Ева|4||",
+                                "D: 4|21|ёлкина Ева|4|Бюджет субъектов РФ|",
+                                "D: 5|23|Ёлкина Ева|4||",
+                                "D: 6|23|Ёлкина Ева|4|Бюджет субъектов РФ|",
+                                "D: 7|20|Яковлев Ян|-|Бюджет субъектов РФ|",
+                                "S: -|-|Итого абитуриентов: 7|4.1|-|-",
+                                "H: Направление не указано (очная форма обучения)",
+                                "D: 1|24|Безымянный|3|Бюджет субъектов РФ|",
+                                "S: -|-|Итого абитуриентов: 1|3|-|-",
+                                "H: 080100 Экономика (форма обучения не указана форма обучения)",
+                                "D: 1|25|Ёлкина Ева|4|Бюджет субъектов РФ|",
+                                "D: 2|25|Ёлкина Ева|4|Бюджет субъектов РФ|",
+                                "S: -|-|Итого абитуриентов: 2|4|-|-",
+                                "T: -|-|Всего заявлений в рейтинге: 12",
+                            }));
+    }
+
     // A report's group running onto a new page starts it with its heading (the direction, the
     // form of study) under the repeated column headings; a group's heading never stands alone
     // at a page's foot, and every row is printed once.

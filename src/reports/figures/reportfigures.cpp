@@ -4,16 +4,19 @@
 
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "db/sqlrows.h"
 #include "enrolment/entrancetests.h"
 #include "platform/progress.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
+#include <numeric>
 #include <tuple>
 
 namespace {
@@ -65,16 +68,18 @@ struct DirKey
 
 // Reads the first five columns of a query as form of study ID and name, direction ID, code
 // and name.
-DirKey dirKeyOf(const QSqlQuery &q)
+DirKey dirKeyOf(const QVariant &foId, const QVariant &fo, const QVariant &specId, const QVariant &code, const QVariant &spec)
 {
     DirKey k;
-    k.foId = q.value(0).toLongLong();
-    k.fo = k.foId ? orNone(q.value(1), QStringLiteral("Форма обучения не указана")) : QStringLiteral("Форма обучения не указана");
-    k.specId = q.value(2).toLongLong();
-    k.spec = k.specId ? orNone(q.value(4), QStringLiteral("Направление не указано")) : QStringLiteral("Направление не указано");
-    k.code = k.specId ? q.value(3).toString().trimmed() : QString();
+    k.foId = foId.toLongLong();
+    k.fo = k.foId ? orNone(fo, QStringLiteral("Форма обучения не указана")) : QStringLiteral("Форма обучения не указана");
+    k.specId = specId.toLongLong();
+    k.spec = k.specId ? orNone(spec, QStringLiteral("Направление не указано")) : QStringLiteral("Направление не указано");
+    k.code = k.specId ? code.toString().trimmed() : QString();
     return k;
 }
+
+DirKey dirKeyOf(const QSqlQuery &q) { return dirKeyOf(q.value(0), q.value(1), q.value(2), q.value(3), q.value(4)); }
 
 const QString NoKind = QStringLiteral("Финансирование не указано");
 
@@ -468,19 +473,44 @@ ReportTable ReitingReport(const QDate &asOf, int year)
               << ReportColumn{QStringLiteral("Фамилия, имя, отчество"), {}, 36, true}
               << ReportColumn{QStringLiteral("Средний балл аттестата"), {}, 11, false, QStringLiteral("0.00")}
               << ReportColumn{QStringLiteral("Финансирование"), {}, 24, true} << ReportColumn{QStringLiteral("Зачислен"), {}, 10, true};
-    QSqlQuery q(Db());
-    // Within a direction by the average, then by name in the program's Russian order; the
-    // directions themselves as the other reports file them (DirKey).
-    const QString sql = QStringLiteral(
-        "SELECT ps.idFO, fo.Naim, ps.idSpec, s.Code, s.Naim, a.RegN, a.Fam, a.Name, a.Otch, a.SrBall, b.Naim, "
-        // Enrolled on this direction and form by some order, whatever the applicant's other lists.
-        "EXISTS (SELECT 1 FROM SpZach AS z INNER JOIN PrZach AS o ON o.ID = z.idPrz WHERE z.idAb = a.ID AND z.Abzach <> 0 "
-        "AND o.idSpec = ps.idSpec AND o.idFO = ps.idFO) "
-        "FROM PriorSpec AS ps INNER JOIN Abit AS a ON ps.idAb = a.ID LEFT JOIN FO AS fo ON ps.idFO = fo.ID "
-        "LEFT JOIN Spec AS s ON ps.idSpec = s.ID LEFT JOIN Budget AS b ON ps.idBudget = b.ID "
-        "WHERE year(a.dReg) = ? "
-        "ORDER BY a.SrBall IS NULL, a.SrBall DESC, a.Fam COLLATE RU_NOCASE, a.Name COLLATE RU_NOCASE, "
-        "a.Otch COLLATE RU_NOCASE, a.ID");
+    // The applications of the year read as stored, the books they name and the enrolments
+    // apart; the order (within a direction by the average, then by name in the program's
+    // Russian order) is made here: the database would call its collation for every comparison
+    // of a campaign's names.
+    QHash<qint64, QVariant> foNames, budgetNames;
+    QHash<qint64, std::pair<QVariant, QVariant>> specs; // code, name
+    {
+        QSqlQuery b(Db());
+        if (RunQuery(b, QStringLiteral("SELECT ID, Naim FROM FO"), {}))
+            while (b.next())
+                if (!b.value(0).isNull())
+                    foNames.insert(b.value(0).toLongLong(), b.value(1));
+        if (RunQuery(b, QStringLiteral("SELECT ID, Naim FROM Budget"), {}))
+            while (b.next())
+                if (!b.value(0).isNull())
+                    budgetNames.insert(b.value(0).toLongLong(), b.value(1));
+        if (RunQuery(b, QStringLiteral("SELECT ID, Code, Naim FROM Spec"), {}))
+            while (b.next())
+                if (!b.value(0).isNull())
+                    specs.insert(b.value(0).toLongLong(), {b.value(1), b.value(2)});
+    }
+    // Enrolled on a direction and form by some order, whatever the applicant's other lists.
+    QSet<QPair<qint64, QPair<qint64, qint64>>> enrolledOn; // applicant, direction, form
+    {
+        SqlRows z(Db(), QStringLiteral("SELECT DISTINCT z.idAb, o.idSpec, o.idFO FROM SpZach AS z INNER JOIN PrZach AS o ON o.ID = z.idPrz "
+                                       "WHERE z.Abzach <> 0 AND z.idAb IS NOT NULL AND o.idSpec IS NOT NULL AND o.idFO IS NOT NULL"));
+        while (z.next())
+            enrolledOn.insert({z.integer(0), {z.integer(1), z.integer(2)}});
+    }
+    // Each applicant's place in the order of names (ties by ID).
+    QHash<qint64, int> nameRank;
+    {
+        SqlRows byName(Db(), QStringLiteral("SELECT a.ID FROM Abit AS a WHERE year(a.dReg) = ? "
+                                            "ORDER BY rukey(a.Fam), rukey(a.Name), rukey(a.Otch), a.ID"),
+                       {year});
+        while (byName.next())
+            nameRank.insert(byName.integer(0), int(nameRank.size()));
+    }
     struct Listed
     {
         QString regN, fio, kind;
@@ -488,28 +518,82 @@ ReportTable ReitingReport(const QDate &asOf, int year)
         double exact = 0;
         bool enrolled = false;
     };
-    // Each direction's key is made once, at its first row; the rows go to it by its IDs.
-    std::vector<std::pair<DirKey, std::vector<Listed>>> directions;
+    // What orders a row; its texts stand in `listed` at the same place.
+    struct Read
+    {
+        qint64 application = 0;
+        int rank = 0;
+        int ballClass = 0; // 0 none, 1 a number, 2 a text (a text stands above numbers)
+        double ball = 0;
+        QString ballText;
+        quint32 direction = 0;
+    };
+    std::vector<Read> read;
+    std::vector<Listed> listed;
+    read.reserve(size_t(nameRank.size()) * 2);
+    listed.reserve(size_t(nameRank.size()) * 2);
+    // Each direction's key is made once, at its first row; its rows, by their places in
+    // `listed`, go to it by its IDs.
+    std::vector<std::pair<DirKey, std::vector<quint32>>> directions;
     QHash<QPair<qint64, qint64>, size_t> directionOf;
-    if (RunQuery(q, sql, {year})) {
-        while (q.next()) {
-            ProgressStep();
-            const QPair<qint64, qint64> ids(q.value(0).toLongLong(), q.value(2).toLongLong());
-            auto at = directionOf.constFind(ids);
-            if (at == directionOf.cend()) {
-                at = directionOf.insert(ids, directions.size());
-                directions.push_back({dirKeyOf(q), {}});
-            }
-            Listed l;
-            l.regN = q.value(5).toString();
-            l.fio = QStringList{q.value(6).toString(), q.value(7).toString(), q.value(8).toString()}.join(QLatin1Char(' ')).simplified();
-            l.ball = q.value(9).isNull() ? QVariant() : QVariant(RoundHalfUp(q.value(9).toDouble(), 2));
-            l.exact = q.value(9).toDouble();
-            l.kind = orNone(q.value(10), QString());
-            l.enrolled = q.value(11).toLongLong() != 0;
-            directions[*at].second.push_back(std::move(l));
+    SqlRows q(Db(), QStringLiteral("SELECT ps.ID, ps.idFO, ps.idSpec, ps.idBudget, a.ID, a.RegN, a.Fam, a.Name, a.Otch, a.SrBall "
+                                   "FROM PriorSpec AS ps INNER JOIN Abit AS a ON ps.idAb = a.ID WHERE year(a.dReg) = ?"),
+              {year});
+    const auto valueOf = [&q](int col) -> QVariant {
+        if (q.isNull(col))
+            return {};
+        return q.cell(col).tag == ListRowText ? QVariant(q.text(col)) : QVariant(q.integer(col));
+    };
+    while (q.next()) {
+        ProgressStep();
+        const QPair<qint64, qint64> ids(q.integer(1), q.integer(2));
+        auto at = directionOf.constFind(ids);
+        if (at == directionOf.cend()) {
+            at = directionOf.insert(ids, directions.size());
+            const QVariant foId = valueOf(1), specId = valueOf(2);
+            const auto spec = q.isNull(2) ? std::pair<QVariant, QVariant>() : specs.value(ids.second);
+            directions.push_back({dirKeyOf(foId, q.isNull(1) ? QVariant() : foNames.value(ids.first), specId, spec.first, spec.second), {}});
         }
+        Read r;
+        r.application = q.integer(0);
+        const qint64 idAb = q.integer(4);
+        r.rank = nameRank.value(idAb);
+        r.direction = quint32(*at);
+        const ListRowCell &ball = q.cell(9);
+        r.ballClass = ball.tag == ListRowNull ? 0 : ball.tag == ListRowText ? 2 : 1;
+        r.ball = q.real(9);
+        if (r.ballClass == 2)
+            r.ballText = q.text(9);
+        Listed l;
+        l.regN = q.text(5);
+        l.fio = QStringList{q.text(6), q.text(7), q.text(8)}.join(QLatin1Char(' ')).simplified();
+        l.ball = r.ballClass == 0 ? QVariant() : QVariant(RoundHalfUp(r.ball, 2));
+        l.exact = r.ball;
+        l.kind = orNone(q.isNull(3) ? QVariant() : budgetNames.value(q.integer(3)), QString());
+        l.enrolled = !q.isNull(2) && !q.isNull(1) && enrolledOn.contains({idAb, {ids.second, ids.first}});
+        read.push_back(std::move(r));
+        listed.push_back(std::move(l));
     }
+    // The averages from the highest, none last; then the names; one applicant's applications
+    // to one direction in the order they were made.
+    std::vector<size_t> order(read.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::sort(order.begin(), order.end(), [&read](size_t x, size_t y) {
+        const Read &a = read[x], &b = read[y];
+        if ((a.ballClass == 0) != (b.ballClass == 0))
+            return b.ballClass == 0;
+        if (a.ballClass != b.ballClass)
+            return a.ballClass > b.ballClass;
+        if (a.ballClass == 1 && a.ball != b.ball)
+            return a.ball > b.ball;
+        if (a.ballClass == 2 && a.ballText != b.ballText)
+            return a.ballText > b.ballText;
+        if (a.rank != b.rank)
+            return a.rank < b.rank;
+        return a.application < b.application;
+    });
+    for (const size_t i : order)
+        directions[read[i].direction].second.push_back(quint32(i));
     std::sort(directions.begin(), directions.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     qint64 n = 0, count = 0, withBall = 0, all = 0;
     double sum = 0;
@@ -521,7 +605,7 @@ ReportTable ReitingReport(const QDate &asOf, int year)
                                                               ratio(sum, double(withBall), 1, 2), QVariant(), QVariant()}};
         all += count;
     };
-    for (const auto &[key, listed] : directions) {
+    for (const auto &[key, rowsOfKey] : directions) {
         close();
         open = true;
         n = count = withBall = 0;
@@ -529,7 +613,8 @@ ReportTable ReitingReport(const QDate &asOf, int year)
         t.rows << ReportRow{ReportRow::Heading,
                             {(key.code.isEmpty() ? QString() : key.code + QLatin1Char(' ')) + key.spec + QStringLiteral(" (")
                              + key.fo.toLower() + QStringLiteral(" форма обучения)")}};
-        for (const Listed &l : listed) {
+        for (const quint32 i : rowsOfKey) {
+            const Listed &l = listed[i];
             if (!l.ball.isNull()) {
                 sum += l.exact;
                 ++withBall;
