@@ -480,6 +480,47 @@ private slots:
                             }));
     }
 
+    // The applications counted per direction and kind on cases a campaign's file may hold: a
+    // form of study, a direction or a kind of financing not given or not in the books.
+    void applicationsCountedOnGapsInTheBooks()
+    {
+        const QStringList more{
+            "INSERT INTO Abit (ID, RegN, dReg, Fam) VALUES (30, '30', '2012-07-01', 'А'), (31, '31', '2012-07-01', 'Б'),"
+            "(32, '32', '2011-07-01', 'В')",
+            "INSERT INTO PriorSpec (idAb, idSpec, idBudget, idFO) VALUES "
+            "(30, 1, NULL, " + JournalFixture::fo("Очная") + "), (30, 1, 999, " + JournalFixture::fo("Очная") + "),"
+            "(30, 77, 1, " + JournalFixture::fo("Очная") + "), (31, 1, 1, NULL), (31, 1, 10, 555), (31, NULL, 2, NULL),"
+            "(32, 1, 1, " + JournalFixture::fo("Очная") + ")",
+        };
+        for (const QString &sql : more)
+            QVERIFY2(TestSql::run(sql), qPrintable(sql));
+        const ReportTable t = ColZayvReport(QDate(2012, 8, 1), 2012);
+        QCOMPARE(captionsOf(t).mid(2, 9),
+                 (QStringList{"Бюджет субъектов РФ/Мест по плану", "Бюджет субъектов РФ/Подано заявлений",
+                              "Бюджет субъектов РФ/Конкурс, заявл. на место", "Оплата стоимости обучения/Мест по плану",
+                              "Оплата стоимости обучения/Подано заявлений", "Оплата стоимости обучения/Конкурс, заявл. на место",
+                              "Финансирование не указано/Мест по плану", "Финансирование не указано/Подано заявлений",
+                              "Финансирование не указано/Конкурс, заявл. на место"}));
+        QCOMPARE(rowsOf(t), (QStringList{
+                                "H: Форма обучения: Заочная",
+                                "D: 080100|Экономика|0|1|-|0|0|-|0|0|-|0|1|-",
+                                "S: |Итого: Заочная|0|1|-|0|0|-|0|0|-|0|1|-",
+                                "H: Форма обучения: Очная",
+                                "D: 030501|Юриспруденция|7|0|0|0|1|-|0|0|-|7|1|0.14",
+                                "D: 080100|Экономика|15|2|0.13|27|0|0|0|2|-|42|4|0.1",
+                                "D: |Направление не указано|0|1|-|0|0|-|0|0|-|0|1|-",
+                                "S: |Итого: Очная|22|3|0.14|27|1|0.04|0|2|-|49|6|0.12",
+                                "H: Форма обучения: Форма обучения не указана",
+                                "D: 080100|Экономика|0|1|-|0|0|-|0|0|-|0|1|-",
+                                "S: |Итого: Форма обучения не указана|0|1|-|0|0|-|0|0|-|0|1|-",
+                                "H: Форма обучения: Форма обучения не указана",
+                                "D: 080100|Экономика|0|1|-|0|0|-|0|0|-|0|1|-",
+                                "D: |Направление не указано|0|0|-|0|1|-|0|0|-|0|1|-",
+                                "S: |Итого: Форма обучения не указана|0|1|-|0|1|-|0|0|-|0|2|-",
+                                "T: |Всего|22|6|0.27|27|2|0.07|0|2|-|49|10|0.2",
+                            }));
+    }
+
     // The rating's rows and their order on cases a campaign's file may hold: no average, equal
     // averages and names, a name missing, a form of study, a direction or a kind of financing
     // not given or not in the books, one applicant's two applications to one direction.

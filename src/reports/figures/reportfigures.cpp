@@ -98,18 +98,24 @@ struct KindCross
             return;
         while (q.next()) {
             ProgressStep();
-            const QString kind = orNone(q.value(5), NoKind);
-            const qint64 sort = q.value(6).isNull() ? 1 << 30 : q.value(6).toLongLong();
-            auto it = kindSort.find(kind);
-            if (it == kindSort.end())
-                kindSort.insert(kind, sort);
-            else
-                *it = std::min(*it, sort);
-            QList<double> &m = cells[dirKeyOf(q)][kind];
-            if (m.size() < measures)
-                m.resize(measures);
-            m[measure] += q.value(7).toDouble();
+            add(dirKeyOf(q), q.value(5), q.value(6), measure, q.value(7).toDouble());
         }
+    }
+
+    // One figure of a direction and kind (by its name and sort, as the books give them).
+    void add(const DirKey &key, const QVariant &kindName, const QVariant &kindOrder, int measure, double value)
+    {
+        const QString kind = orNone(kindName, NoKind);
+        const qint64 sort = kindOrder.isNull() ? 1 << 30 : kindOrder.toLongLong();
+        auto it = kindSort.find(kind);
+        if (it == kindSort.end())
+            kindSort.insert(kind, sort);
+        else
+            *it = std::min(*it, sort);
+        QList<double> &m = cells[key][kind];
+        if (m.size() < measures)
+            m.resize(measures);
+        m[measure] += value;
     }
 
     QStringList kinds() const
@@ -327,10 +333,49 @@ ReportTable ColZayvReport(const QDate &asOf, int year)
     KindCross cross;
     cross.measures = 2;
     cross.read(planSql(QStringLiteral("?")), 0, {year});
-    cross.read(QStringLiteral("SELECT ") + DirFields.arg(QStringLiteral("ps")) + QStringLiteral(", COUNT(*) FROM PriorSpec AS ps")
-                   + DirJoins.arg(QStringLiteral("ps"))
-                   + QStringLiteral("INNER JOIN Abit AS a ON a.ID = ps.idAb WHERE year(a.dReg) = ? GROUP BY ps.idFO, ps.idSpec, b.Naim"),
-               1, {year});
+    // The year's applications counted here by the IDs they name, the names read from the books
+    // once: grouped by the database, a campaign's rows would be sorted by their names.
+    std::map<std::tuple<qint64, qint64, bool, qint64>, qint64> counted; // form, direction, kind given, kind
+    {
+        SqlRows q(Db(), QStringLiteral("SELECT ps.idFO, ps.idSpec, ps.idBudget FROM PriorSpec AS ps "
+                                       "INNER JOIN Abit AS a ON a.ID = ps.idAb WHERE year(a.dReg) = ?"),
+                  {year});
+        std::tuple<qint64, qint64, bool, qint64> last{0, 0, false, 0};
+        qint64 *count = nullptr;
+        while (q.next()) {
+            ProgressStep();
+            const std::tuple<qint64, qint64, bool, qint64> key{q.integer(0), q.integer(1), !q.isNull(2), q.integer(2)};
+            if (!count || key != last) {
+                count = &counted[key];
+                last = key;
+            }
+            ++*count;
+        }
+    }
+    if (!counted.empty()) {
+        QHash<qint64, QVariant> foNames;
+        QHash<qint64, std::pair<QVariant, QVariant>> specs;
+        QHash<qint64, std::pair<QVariant, QVariant>> kinds; // name, sort
+        QSqlQuery b(Db());
+        if (RunQuery(b, QStringLiteral("SELECT ID, Naim FROM FO"), {}))
+            while (b.next())
+                if (!b.value(0).isNull())
+                    foNames.insert(b.value(0).toLongLong(), b.value(1));
+        if (RunQuery(b, QStringLiteral("SELECT ID, Code, Naim FROM Spec"), {}))
+            while (b.next())
+                if (!b.value(0).isNull())
+                    specs.insert(b.value(0).toLongLong(), {b.value(1), b.value(2)});
+        if (RunQuery(b, QStringLiteral("SELECT ID, Naim, sort FROM Budget"), {}))
+            while (b.next())
+                if (!b.value(0).isNull())
+                    kinds.insert(b.value(0).toLongLong(), {b.value(1), b.value(2)});
+        for (const auto &[key, n] : counted) {
+            const auto &[foId, specId, kindGiven, kindId] = key;
+            const auto spec = specs.value(specId);
+            const auto kind = kindGiven ? kinds.value(kindId) : std::pair<QVariant, QVariant>();
+            cross.add(dirKeyOf(foId, foNames.value(foId), specId, spec.first, spec.second), kind.first, kind.second, 1, double(n));
+        }
+    }
     return kindTable(QStringLiteral("Количество заявлений и конкурс"), yearText(year, asOf), cross,
                      {QStringLiteral("Мест по плану"), QStringLiteral("Подано заявлений")}, QStringLiteral("Конкурс, заявл. на место"), QStringLiteral("0.00"),
                      [](const QList<double> &m) { return ratio(m.value(1), m.value(0), 1, 2); });
