@@ -277,6 +277,8 @@ public:
         return *place;
     }
     int size() const { return m_count; }
+    // The IDs the table holds room for (0 without a table).
+    size_t room() const { return m_dense.size(); }
 
 private:
     static constexpr qint64 DenseRange = 1 << 23;
@@ -350,11 +352,12 @@ JournalData documentJournal(const JournalFilter &f)
     QString docText;
     ApplicantPlaces applicantOf(Db()); // an applicant with a document of a known kind
     std::vector<int> standing;        // per applicant and kind: its standing document, -1 for none
-    std::vector<char> kindUsed(size_t(allKinds), 0);
+    standing.reserve(applicantOf.room() * size_t(allKinds));
     {
-        SqlRows docs(Db(), QStringLiteral("SELECT sd.idAb, sd.ID, sd.idDoc, sd.sDoc, sd.nDoc, sd.Copy FROM SdDoc AS sd "
-                                          "INNER JOIN Abit AS a ON sd.idAb = a.ID WHERE 1 = 1")
-                               + where,
+        // Without a condition on the applicants, documents of no applicant are left out with
+        // the rows below rather than by a join.
+        SqlRows docs(Db(), QStringLiteral("SELECT sd.idAb, sd.ID, sd.idDoc, sd.sDoc, sd.nDoc, sd.Copy FROM SdDoc AS sd")
+                               + (where.isEmpty() ? QString() : QStringLiteral(" INNER JOIN Abit AS a ON sd.idAb = a.ID WHERE 1 = 1") + where),
                            params);
         QString spareSeries, spareNumber, scratch;
         while (docs.next()) {
@@ -369,7 +372,6 @@ JournalData documentJournal(const JournalFilter &f)
             const int applicant = applicantOf.findOrAdd(docs.integer(0), &added);
             if (added)
                 standing.resize(standing.size() + size_t(allKinds), -1);
-            kindUsed[size_t(kind)] = 1;
             int &slot = standing[size_t(applicant) * size_t(allKinds) + size_t(kind)];
             const qint64 id = docs.integer(1);
             if (slot >= 0 && standingDocs[size_t(slot)].id <= id)
@@ -400,18 +402,6 @@ JournalData documentJournal(const JournalFilter &f)
             return out;
         }
     }
-    // Kinds as the database orders names: without regard to case, exact text breaking ties.
-    std::vector<int> sortedKinds;
-    for (int k = 0; k < allKinds; ++k)
-        if (kindUsed[size_t(k)])
-            sortedKinds.push_back(k);
-    std::stable_sort(sortedKinds.begin(), sortedKinds.end(), [&kindNames](int a, int b) {
-        const int ci = RuCompare(kindNames.at(a), kindNames.at(b));
-        return ci != 0 ? ci < 0 : kindNames.at(a) < kindNames.at(b);
-    });
-    for (const int k : sortedKinds)
-        out.set.pivot << LvEntry{kindNames.at(k), kindNames.at(k), 8, 300, 2, SortKind::Text};
-
     // State-exam subjects (certificates of kind 1) and each listed applicant's highest point;
     // a subject is its name.
     QStringList subjectNames;
@@ -486,7 +476,6 @@ JournalData documentJournal(const JournalFilter &f)
         : QStringLiteral("a.ID, a.RegN, a.Fam, a.Name, a.Otch, CASE WHEN COALESCE(a.Zach, 0) <> 0 THEN 'Да' ELSE 'Нет' END");
     // The journal's order: by registration number, then by ID; the rows of applicants without
     // documents are left out.
-    const int kinds = int(sortedKinds.size());
     const int subjects = int(sortedSubjects.size());
     std::vector<int> rowOf(size_t(applicantOf.size()), -1);
     size_t rows = 0;
@@ -502,9 +491,31 @@ JournalData documentJournal(const JournalFilter &f)
             return out;
         }
     }
+    // The kinds the listed applicants hold, as the database orders names: without regard to
+    // case, exact text breaking ties.
+    std::vector<char> kindUsed(size_t(allKinds), 0);
+    for (size_t applicant = 0; applicant < rowOf.size(); ++applicant) {
+        if (rowOf[applicant] < 0)
+            continue;
+        for (size_t k = 0; k < size_t(allKinds); ++k)
+            if (standing[applicant * size_t(allKinds) + k] >= 0)
+                kindUsed[k] = 1;
+    }
+    std::vector<int> sortedKinds;
+    for (int k = 0; k < allKinds; ++k)
+        if (kindUsed[size_t(k)])
+            sortedKinds.push_back(k);
+    std::stable_sort(sortedKinds.begin(), sortedKinds.end(), [&kindNames](int a, int b) {
+        const int ci = RuCompare(kindNames.at(a), kindNames.at(b));
+        return ci != 0 ? ci < 0 : kindNames.at(a) < kindNames.at(b);
+    });
+    for (const int k : sortedKinds)
+        out.set.pivot << LvEntry{kindNames.at(k), kindNames.at(k), 8, 300, 2, SortKind::Text};
+
     SqlRows q(Db(), QStringLiteral("SELECT ") + fields
                         + QStringLiteral(" FROM Abit AS a LEFT JOIN Priv AS pv ON a.idPriv = pv.ID WHERE 1 = 1") + where,
               params);
+    const int kinds = int(sortedKinds.size());
     const int fieldCount = f.detailed ? 18 : 6;
     out.compact = f.compact;
     if (out.compact)
