@@ -584,6 +584,7 @@ ReportTable ReitingReport(const QDate &asOf, int year)
     SqlRows q(Db(), QStringLiteral("SELECT ps.ID, ps.idFO, ps.idSpec, ps.idBudget, a.ID, a.RegN, a.Fam, a.Name, a.Otch, a.SrBall "
                                    "FROM PriorSpec AS ps INNER JOIN Abit AS a ON ps.idAb = a.ID WHERE year(a.dReg) = ?"),
               {year});
+    QHash<qint64, QString> kindTexts;
     const auto valueOf = [&q](int col) -> QVariant {
         if (q.isNull(col))
             return {};
@@ -611,10 +612,23 @@ ReportTable ReitingReport(const QDate &asOf, int year)
             r.ballText = q.text(9);
         Listed l;
         l.regN = q.text(5);
-        l.fio = QStringList{q.text(6), q.text(7), q.text(8)}.join(QLatin1Char(' ')).simplified();
+        QString fio;
+        fio.reserve(64);
+        QString spare;
+        fio.append(q.text(6, spare)).append(QLatin1Char(' ')).append(q.text(7, spare)).append(QLatin1Char(' ')).append(q.text(8, spare));
+        l.fio = std::move(fio).simplified();
         l.ball = r.ballClass == 0 ? QVariant() : QVariant(RoundHalfUp(r.ball, 2));
         l.exact = r.ball;
-        l.kind = orNone(q.isNull(3) ? QVariant() : budgetNames.value(q.integer(3)), QString());
+        if (q.isNull(3)) {
+            l.kind = orNone(QVariant(), QString());
+        } else {
+            // A kind's text made once per kind.
+            const qint64 kindId = q.integer(3);
+            auto kind = kindTexts.constFind(kindId);
+            if (kind == kindTexts.constEnd())
+                kind = kindTexts.insert(kindId, orNone(budgetNames.value(kindId), QString()));
+            l.kind = *kind;
+        }
         l.enrolled = !q.isNull(2) && !q.isNull(1) && enrolledOn.contains({idAb, {ids.second, ids.first}});
         read.push_back(std::move(r));
         listed.push_back(std::move(l));
@@ -640,6 +654,7 @@ ReportTable ReitingReport(const QDate &asOf, int year)
     for (const size_t i : order)
         directions[read[i].direction].second.push_back(quint32(i));
     std::sort(directions.begin(), directions.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    t.rows.reserve(qsizetype(listed.size() + 2 * directions.size() + 1));
     qint64 n = 0, count = 0, withBall = 0, all = 0;
     double sum = 0;
     bool open = false;
