@@ -585,6 +585,7 @@ ReportTable ReitingReport(const QDate &asOf, int year)
                                    "FROM PriorSpec AS ps INNER JOIN Abit AS a ON ps.idAb = a.ID WHERE year(a.dReg) = ?"),
               {year});
     QHash<qint64, QString> kindTexts;
+    QString fio, spare;
     const auto valueOf = [&q](int col) -> QVariant {
         if (q.isNull(col))
             return {};
@@ -612,11 +613,9 @@ ReportTable ReitingReport(const QDate &asOf, int year)
             r.ballText = q.text(9);
         Listed l;
         l.regN = q.text(5);
-        QString fio;
-        fio.reserve(64);
-        QString spare;
+        fio.resize(0); // keeps its buffer
         fio.append(q.text(6, spare)).append(QLatin1Char(' ')).append(q.text(7, spare)).append(QLatin1Char(' ')).append(q.text(8, spare));
-        l.fio = std::move(fio).simplified();
+        l.fio = fio.simplified();
         l.ball = r.ballClass == 0 ? QVariant() : QVariant(RoundHalfUp(r.ball, 2));
         l.exact = r.ball;
         if (q.isNull(3)) {
