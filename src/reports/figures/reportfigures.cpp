@@ -16,7 +16,6 @@
 #include <cmath>
 #include <functional>
 #include <map>
-#include <numeric>
 #include <tuple>
 
 namespace {
@@ -572,6 +571,7 @@ ReportTable ReitingReport(const QDate &asOf, int year)
         double ball = 0;
         QString ballText;
         quint32 direction = 0;
+        quint32 row = 0; // in `listed`
     };
     std::vector<Read> read;
     std::vector<Listed> listed;
@@ -606,6 +606,7 @@ ReportTable ReitingReport(const QDate &asOf, int year)
         const qint64 idAb = q.integer(4);
         r.rank = nameRank.value(idAb);
         r.direction = quint32(*at);
+        r.row = quint32(listed.size());
         const ListRowCell &ball = q.cell(9);
         r.ballClass = ball.tag == ListRowNull ? 0 : ball.tag == ListRowText ? 2 : 1;
         r.ball = q.real(9);
@@ -634,10 +635,8 @@ ReportTable ReitingReport(const QDate &asOf, int year)
     }
     // The averages from the highest, none last; then the names; one applicant's applications
     // to one direction in the order they were made.
-    std::vector<size_t> order(read.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::sort(order.begin(), order.end(), [&read](size_t x, size_t y) {
-        const Read &a = read[x], &b = read[y];
+    // The rows' keys are sorted in place, each carrying its row's place in `listed`.
+    std::sort(read.begin(), read.end(), [](const Read &a, const Read &b) {
         if ((a.ballClass == 0) != (b.ballClass == 0))
             return b.ballClass == 0;
         if (a.ballClass != b.ballClass)
@@ -650,8 +649,8 @@ ReportTable ReitingReport(const QDate &asOf, int year)
             return a.rank < b.rank;
         return a.application < b.application;
     });
-    for (const size_t i : order)
-        directions[read[i].direction].second.push_back(quint32(i));
+    for (const Read &r : read)
+        directions[r.direction].second.push_back(r.row);
     std::sort(directions.begin(), directions.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     t.rows.reserve(qsizetype(listed.size() + 2 * directions.size() + 1));
     qint64 n = 0, count = 0, withBall = 0, all = 0;
