@@ -185,9 +185,14 @@ public:
 private:
     std::deque<std::string> texts;
     std::unordered_map<std::uint32_t, std::string> rich;
-    // Built at the first add: a workbook only read never needs it.
-    std::unordered_map<std::string_view, std::uint32_t> lookup;
+    // Built at the first add: a workbook only read never needs it. Open addressing, at most
+    // half full: per slot a text's hash (its low half) and its index plus one, 0 for none; a
+    // large printout looks up millions of texts, which a table of nodes serves far slower.
+    std::vector<std::uint64_t> lookup;
+    std::size_t lookupCount = 0;
     bool lookupBuilt = false;
+    std::uint64_t *slotOf(std::string_view utf8, std::uint32_t hash); // its text's slot, or the empty one
+    void grow();
     std::size_t loadedCount = 0;
     bool changed = false;
 };

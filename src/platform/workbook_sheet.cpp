@@ -921,10 +921,23 @@ void Worksheet::CopyFormatDown(const CellRange &range)
     for (const auto &[col, style] : std::vector<std::pair<int, int>>(styles))
         if (Cell *c = s.cell(range.row1, col); c && c->style == 0)
             c->style = style;
-    for (int r = range.row1 + 1; r <= range.row2; ++r)
+    const bool inSheet = range.row2 <= CellRange::MaxRows && styles.back().first <= CellRange::MaxColumns;
+    for (int r = range.row1 + 1; r <= range.row2; ++r) {
+        // A row without cells yet is given them at once, in one allocation: a large printout
+        // formats millions of cells so.
+        if (std::vector<Cell> &cells = s.rows.edit(std::size_t(r - 1)).cells; cells.empty() && inSheet) {
+            cells.resize(styles.size());
+            for (std::size_t i = 0; i < styles.size(); ++i) {
+                cells[i].col = styles[i].first;
+                cells[i].style = styles[i].second;
+            }
+            s.extentChanged();
+            continue;
+        }
         for (const auto &[col, style] : styles)
             if (Cell *c = s.cell(r, col))
                 c->style = style;
+    }
 }
 
 void Worksheet::Merge(const CellRange &range)

@@ -10,21 +10,65 @@ namespace wbk {
 
 // --- Shared strings ------------------------------------------------------------------------
 
+namespace {
+
+std::uint32_t textHash(std::string_view utf8) { return std::uint32_t(std::hash<std::string_view>{}(utf8)); }
+
+} // namespace
+
+std::uint64_t *SharedStrings::slotOf(std::string_view utf8, std::uint32_t hash)
+{
+    const std::size_t mask = lookup.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        std::uint64_t &slot = lookup[at];
+        if (slot == 0 || (std::uint32_t(slot >> 32) == hash && texts[std::uint32_t(slot) - 1] == utf8))
+            return &slot;
+    }
+}
+
+void SharedStrings::grow()
+{
+    std::vector<std::uint64_t> old(std::max<std::size_t>(1024, lookup.size() * 2), 0);
+    old.swap(lookup);
+    const std::size_t mask = lookup.size() - 1;
+    for (const std::uint64_t slot : old) {
+        if (slot == 0)
+            continue;
+        std::size_t at = std::uint32_t(slot >> 32) & mask;
+        while (lookup[at] != 0)
+            at = (at + 1) & mask;
+        lookup[at] = slot;
+    }
+}
+
 std::uint32_t SharedStrings::add(std::string_view utf8)
 {
     if (!lookupBuilt) {
-        lookup.reserve(texts.size());
-        for (std::size_t i = 0; i < texts.size(); ++i)
-            if (!rich.count(std::uint32_t(i)))
-                lookup.emplace(std::string_view(texts[i]), std::uint32_t(i)); // first of equal texts wins
+        lookup.assign(1024, 0);
+        lookupCount = 0;
+        while (lookup.size() < texts.size() * 2)
+            grow();
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (rich.count(std::uint32_t(i)))
+                continue;
+            const std::uint32_t hash = textHash(texts[i]);
+            std::uint64_t *slot = slotOf(texts[i], hash);
+            if (*slot == 0) { // the first of equal texts wins
+                *slot = (std::uint64_t(hash) << 32) | (i + 1);
+                ++lookupCount;
+            }
+        }
         lookupBuilt = true;
     }
-    const auto it = lookup.find(utf8);
-    if (it != lookup.end())
-        return it->second;
+    const std::uint32_t hash = textHash(utf8);
+    std::uint64_t *slot = slotOf(utf8, hash);
+    if (*slot != 0)
+        return std::uint32_t(*slot) - 1;
     const auto index = std::uint32_t(texts.size());
     texts.emplace_back(utf8);
-    lookup.emplace(std::string_view(texts.back()), index);
+    *slot = (std::uint64_t(hash) << 32) | (std::uint64_t(index) + 1);
+    if (++lookupCount * 2 > lookup.size())
+        grow();
     return index;
 }
 
@@ -41,6 +85,7 @@ void SharedStrings::addLoaded(std::string text, std::string richXml)
 void SharedStrings::clear()
 {
     lookup.clear();
+    lookupCount = 0;
     lookupBuilt = false;
     rich.clear();
     texts.clear();

@@ -1670,12 +1670,16 @@ bool WorkbookData::saveXlsx(const QString &target)
     };
     auto addBuffer = [&](const std::string &name, const std::string &bytes) {
         zip_source_t *src = zip_source_buffer(out, bytes.data(), bytes.size(), 0);
-        if (!src || zip_file_add(out, name.c_str(), src, ZIP_FL_ENC_UTF_8) < 0) {
+        const zip_int64_t idx = src ? zip_file_add(out, name.c_str(), src, ZIP_FL_ENC_UTF_8) : -1;
+        if (idx < 0) {
             if (src)
                 zip_source_free(src);
             why = ZipReason(zip_get_error(out), dir);
             return false;
         }
+        // The fastest level, as the sheet's: a large printout's shared texts take seconds at
+        // the library's default and are saved a fifth smaller at most.
+        zip_set_file_compression(out, zip_uint64_t(idx), ZIP_CM_DEFLATE, 1);
         return true;
     };
     // [Content_Types].xml goes first, as readers expect.

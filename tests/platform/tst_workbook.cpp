@@ -350,6 +350,41 @@ private slots:
         QVERIFY(d["fonts"].toInt() <= 4);
     }
 
+    // A body row's format copied down: every row of the range takes it, cells already written
+    // keep their values, columns right of the body row take its last cell's format, and the
+    // sheet's extent grows to the rows formatted.
+    void formatCopiedDown()
+    {
+        Workbook wb;
+        wb.AddBlank();
+        Worksheet &ws = wb.ActiveSheet();
+        ws.SetText(3, 1, QStringLiteral("образец"));
+        ws.SetNumber(3, 2, 1);
+        ws.SetBold(CellRange(3, 1, 3, 1));
+        ws.SetHorizontalAlignment(CellRange(3, 2, 3, 2), xlRight);
+        ws.SetNumber(5, 2, 7); // a row with a cell before the copy
+        ws.CopyFormatDown(CellRange(3, 1, 400, 4));
+        QCOMPARE(ws.LastRow(), 400);
+        QCOMPARE(ws.LastColumn(), 4);
+        QCOMPARE(ws.Text(5, 2), QStringLiteral("7"));
+        for (const int r : {4, 5, 6, 400}) {
+            QVERIFY2(ws.Format(r, 1).bold, qPrintable(QString::number(r)));
+            QCOMPARE(ws.Format(r, 2).horizontalAlignment, int(xlRight));
+            QCOMPARE(ws.Format(r, 4).horizontalAlignment, int(xlRight));
+            QVERIFY(!ws.Format(r, 2).bold);
+        }
+        QVERIFY(!ws.Format(401, 1).bold);
+        ws.SetText(6, 3, QStringLiteral("после"));
+        QCOMPARE(ws.Text(6, 3), QStringLiteral("после"));
+        QCOMPARE(ws.Format(6, 3).horizontalAlignment, int(xlRight));
+        QVERIFY(wb.SaveAs(out("copydown.xlsx")));
+        const QJsonObject d = dump(out("copydown.xlsx"));
+        QVERIFY(!d.isEmpty());
+        QVERIFY(cell(d, "A400")["bold"].toBool());
+        QCOMPARE(cell(d, "D400")["h"].toString(), QStringLiteral("right"));
+        QCOMPARE(cell(d, "C6")["v"].toString(), QStringLiteral("после"));
+    }
+
     void borders_data()
     {
         QTest::addColumn<bool>("medium");

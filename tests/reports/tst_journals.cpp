@@ -30,6 +30,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
@@ -197,6 +198,105 @@ private slots:
         f.detailed = true;
         const QStringList c = captions(BuildJournal(f).set);
         QCOMPARE(c.mid(c.size() - 5), (QStringList{"Биология", "Ёжиковедение", "Математика", "обществоведение", "Русский язык"}));
+    }
+
+    // The rows, their order and the pivots' columns, on cases a campaign's file may hold:
+    // a number missing, numbers that compare as texts, one number twice, a document of a
+    // kind not in the book, documents of no applicant, a subject twice in the book, a
+    // certificate without a point, one of a subject not in the book, texts with line breaks.
+    void documentJournalRowsAndOrder_data()
+    {
+        QTest::addColumn<bool>("detailed");
+        QTest::addColumn<int>("enrolled");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::newRow("brief") << false << 0 << 0
+            << QStringList{"", "Регистрационный номер", "Фамилия", "Имя", "Отчество", "Аттестат об образовании", "Паспорт", "Справка", "Фотография 3х4", "Зачислен"}
+            << QList<QStringList>{
+                {"6", " ", "Ким", "Ли На", " ", " ", "11   22, копия", " ", " ", "Нет"},
+                {"1", "1", "Иванов", "Иван", "Иванович", "+копия", "45 01 123456", " ", " ", "Да"},
+                {"7", "10", "Белов", "Борис", "Борисович", " ", " ", "5", " ", "Да"},
+                {"2", "2", "Петрова", "Анна", "Сергеевна", " ", "777, копия", " ", "+", "Нет"},
+                {"3", "3", "Сидоров", "Пётр", " ", "A 1", " ", " ", " ", "Нет"},
+                {"8", "3", "Акулов", "Антон", " ", " ", "X Y, копия", " ", " ", "Нет"},
+                {"4", "4", "Орлов", "Олег", "Олегович", " ", "12 34", " ", " ", "Нет"},
+            };
+        QTest::newRow("detailed") << true << 0 << 0
+            << QStringList{"", "Регистрационный номер", "Фамилия", "Имя", "Отчество", "Аттестат об образовании", "Паспорт", "Справка", "Фотография 3х4", "Зачислен", "Дата приёма", "Дата рождения", "Пол", "Гражданство", "Национальность", "Регистрация по месту жительства. Телефон", "Фактический адрес проживания. Телефон", "Дополнительные документы на льготы", "Средний балл по аттестату", "№ экз. листа", "Дата возврата документов", "Примечание", "Математика", "Русский язык", "Физика", "Химия"}
+            << QList<QStringList>{
+                {"6", " ", "Ким", "Ли На", " ", " ", "11   22, копия", " ", " ", "Нет", "22.06.2012", "31.12.1995", " ", " ", " ", " ", " ", " ", "3,25", " ", "", "без копий", "90", "", "", ""},
+                {"1", "1", "Иванов", "Иван", "Иванович", "+копия", "45 01 123456", " ", " ", "Да", "20.06.2012", "05.03.1994", "Мужской", " ", " ", "г. Орёл, т. 123", " ", " ", "4,5", " ", "", " ", "74", "72", "", ""},
+                {"7", "10", "Белов", "Борис", "Борисович", " ", " ", "5", " ", "Да", "22.06.2012", " ", "Мужской", " ", " ", " ", " ", " ", "4", " ", "", " ", "", "", "", ""},
+                {"2", "2", "Петрова", "Анна", "Сергеевна", " ", "777, копия", " ", "+", "Нет", "20.06.2012", " ", "Женский", " ", " ", " ", "ул. Мира, т. 5", " ", " ", " ", "", " ", "", "", "", ""},
+                {"3", "3", "Сидоров", "Пётр", " ", "A 1", " ", " ", " ", "Нет", "21.06.2012", " ", "Мужской", " ", " ", " ", " ", " ", " ", " ", "", " ", "", "", "", ""},
+                {"8", "3", "Акулов", "Антон", " ", " ", "X Y, копия", " ", " ", "Нет", "22.06.2011", " ", "Мужской", " ", " ", " ", " ", " ", " ", " ", "", " ", "", "", "", ""},
+                {"4", "4", "Орлов", "Олег", "Олегович", " ", "12 34", " ", " ", "Нет", "01.07.2011", " ", "Мужской", " ", " ", " ", " ", " ", " ", " ", "", " ", "", "", "", ""},
+            };
+        QTest::newRow("not enrolled, 2012, detailed") << true << 2 << 2012
+            << QStringList{"", "Регистрационный номер", "Фамилия", "Имя", "Отчество", "Аттестат об образовании", "Паспорт", "Фотография 3х4", "Зачислен", "Дата приёма", "Дата рождения", "Пол", "Гражданство", "Национальность", "Регистрация по месту жительства. Телефон", "Фактический адрес проживания. Телефон", "Дополнительные документы на льготы", "Средний балл по аттестату", "№ экз. листа", "Дата возврата документов", "Примечание", "Математика", "Русский язык", "Физика", "Химия"}
+            << QList<QStringList>{
+                {"6", " ", "Ким", "Ли На", " ", " ", "11   22, копия", " ", "Нет", "22.06.2012", "31.12.1995", " ", " ", " ", " ", " ", " ", "3,25", " ", "", "без копий", "90", "", "", ""},
+                {"2", "2", "Петрова", "Анна", "Сергеевна", " ", "777, копия", "+", "Нет", "20.06.2012", " ", "Женский", " ", " ", " ", "ул. Мира, т. 5", " ", " ", " ", "", " ", "", "", "", ""},
+                {"3", "3", "Сидоров", "Пётр", " ", "A 1", " ", " ", "Нет", "21.06.2012", " ", "Мужской", " ", " ", " ", " ", " ", " ", " ", "", " ", "", "", "", ""},
+            };
+        QTest::newRow("enrolled, brief") << false << 1 << 0
+            << QStringList{"", "Регистрационный номер", "Фамилия", "Имя", "Отчество", "Аттестат об образовании", "Паспорт", "Справка", "Зачислен"}
+            << QList<QStringList>{
+                {"1", "1", "Иванов", "Иван", "Иванович", "+копия", "45 01 123456", " ", "Да"},
+                {"7", "10", "Белов", "Борис", "Борисович", " ", " ", "5", "Да"},
+            };
+    }
+    void documentJournalRowsAndOrder()
+    {
+        QFETCH(bool, detailed);
+        QFETCH(int, enrolled);
+        QFETCH(int, year);
+        QFETCH(QStringList, columns);
+        QFETCH(QList<QStringList>, rows);
+        const QStringList more{
+            "INSERT INTO Doc (ID, Naim) VALUES (901, 'Военный билет Х'), (902, 'Справка')",
+            "INSERT INTO Abit (ID, RegN, dReg, Fam, Name, Otch, Zach, pol, AdrReg, Adr, Tel, SrBall, dBirth, Prim) VALUES "
+            "(6, NULL, '2012-06-22', 'Ким', 'Ли' || char(13) || char(10) || 'На', NULL, 0, NULL, 'ул. Лесная', NULL, NULL, 3.25, '1995-12-31', 'без' || char(10) || 'копий'),"
+            "(7, '10', '2012-06-22', 'Белов', 'Борис', 'Борисович', 1, 0, NULL, NULL, '7', 4, NULL, NULL),"
+            "(8, '3', '2011-06-22', 'Акулов', 'Антон', '  ', 0, 0, NULL, NULL, NULL, NULL, NULL, NULL),"
+            "(9, '0', '2012-06-22', 'Безкнижный', 'Вадим', 'Вадимович', 0, 0, NULL, NULL, NULL, NULL, NULL, NULL)",
+            "INSERT INTO SdDoc (ID, idAb, idDoc, sDoc, nDoc, Copy) VALUES "
+            "(40, 6, " + JournalFixture::doc("Паспорт") + ", ' 11 ', ' 22 ', 1), (41, 7, 999, '1', '2', 0), (42, 7, 902, NULL, '5', 0),"
+            "(43, 8, " + JournalFixture::doc("Паспорт") + ", '', '', 0), (44, 9, 999, '3', '4', 0), (45, 99, 901, '5', '6', 0),"
+            "(39, 8, " + JournalFixture::doc("Паспорт") + ", 'X', 'Y', 1)",
+            "INSERT INTO Predm (ID, Naim) VALUES (900, 'Математика')",
+            "INSERT INTO Svid (idAb, idPredm, idTip, point) VALUES (6, 900, 1, 90), (6, " + JournalFixture::predm("Математика")
+                + ", 1, 80.5), (6, " + JournalFixture::predm("Физика") + ", 1, NULL), (7, 999, 1, 50), (9, "
+                + JournalFixture::predm("Химия") + ", 1, 55), (7, " + JournalFixture::predm("Биология") + ", 2, 70)",
+        };
+        for (const QString &sql : more)
+            QVERIFY2(TestSql::run(sql), qPrintable(sql));
+        JournalFilter f;
+        f.kind = DocumentJournal;
+        f.detailed = detailed;
+        f.enrolled = enrolled;
+        f.year = year;
+        for (const bool compact : {false, true}) {
+            f.compact = compact;
+            const JournalData d = BuildJournal(f);
+            QVERIFY(d.ok);
+            QList<QStringList> got;
+            for (size_t r = 0; r < d.ids.size(); ++r) {
+                QStringList row{QString::number(d.ids[r])};
+                if (compact) {
+                    for (int c = 0; c < d.cellsPerRow; ++c) {
+                        const size_t i = r * size_t(d.cellsPerRow) + size_t(c);
+                        row << d.text.mid(d.start[i], d.length[i]);
+                    }
+                } else {
+                    row << d.rows[r];
+                }
+                got << row;
+            }
+            QCOMPARE(captions(d.set), columns);
+            QCOMPARE(got, rows);
+        }
     }
 
     // The detailed journal's printout: dates are dates (day first), the average and the points
@@ -388,6 +488,33 @@ private slots:
         QVERIFY(progress.told > 0);
         QCOMPARE(progress.messages.over, QStringList());
         QCOMPARE(progress.open, 0);
+    }
+
+    // A journal that takes over a second to fill (a large campaign's) is filled once when the
+    // window opens, not again by the activation that follows its showing.
+    void slowFillOnceAtOpening()
+    {
+        class SlowProgress final : public ProgressSink
+        {
+        public:
+            SlowProgress() { SetProgressSink(this); }
+            ~SlowProgress() override { SetProgressSink(nullptr); }
+            void begin(const QString &, int) override
+            {
+                ++begun;
+                QThread::msleep(1100);
+            }
+            void relabel(const QString &) override {}
+            void advance(int) override {}
+            void end() override {}
+            int begun = 0;
+        } progress;
+        Modes().JurnKind = 2;
+        frmPFM docs;
+        docs.show();
+        QVERIFY(QTest::qWaitForWindowActive(&docs));
+        QCoreApplication::processEvents();
+        QCOMPARE(progress.begun, 1);
     }
 
     void emptyJournalWarns()

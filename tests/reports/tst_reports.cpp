@@ -480,6 +480,93 @@ private slots:
                             }));
     }
 
+    // The applications counted per direction and kind on cases a campaign's file may hold: a
+    // form of study, a direction or a kind of financing not given or not in the books.
+    void applicationsCountedOnGapsInTheBooks()
+    {
+        const QStringList more{
+            "INSERT INTO Abit (ID, RegN, dReg, Fam) VALUES (30, '30', '2012-07-01', 'А'), (31, '31', '2012-07-01', 'Б'),"
+            "(32, '32', '2011-07-01', 'В')",
+            "INSERT INTO PriorSpec (idAb, idSpec, idBudget, idFO) VALUES "
+            "(30, 1, NULL, " + JournalFixture::fo("Очная") + "), (30, 1, 999, " + JournalFixture::fo("Очная") + "),"
+            "(30, 77, 1, " + JournalFixture::fo("Очная") + "), (31, 1, 1, NULL), (31, 1, 10, 555), (31, NULL, 2, NULL),"
+            "(32, 1, 1, " + JournalFixture::fo("Очная") + ")",
+        };
+        for (const QString &sql : more)
+            QVERIFY2(TestSql::run(sql), qPrintable(sql));
+        const ReportTable t = ColZayvReport(QDate(2012, 8, 1), 2012);
+        QCOMPARE(captionsOf(t).mid(2, 9),
+                 (QStringList{"Бюджет субъектов РФ/Мест по плану", "Бюджет субъектов РФ/Подано заявлений",
+                              "Бюджет субъектов РФ/Конкурс, заявл. на место", "Оплата стоимости обучения/Мест по плану",
+                              "Оплата стоимости обучения/Подано заявлений", "Оплата стоимости обучения/Конкурс, заявл. на место",
+                              "Финансирование не указано/Мест по плану", "Финансирование не указано/Подано заявлений",
+                              "Финансирование не указано/Конкурс, заявл. на место"}));
+        QCOMPARE(rowsOf(t), (QStringList{
+                                "H: Форма обучения: Заочная",
+                                "D: 080100|Экономика|0|1|-|0|0|-|0|0|-|0|1|-",
+                                "S: |Итого: Заочная|0|1|-|0|0|-|0|0|-|0|1|-",
+                                "H: Форма обучения: Очная",
+                                "D: 030501|Юриспруденция|7|0|0|0|1|-|0|0|-|7|1|0.14",
+                                "D: 080100|Экономика|15|2|0.13|27|0|0|0|2|-|42|4|0.1",
+                                "D: |Направление не указано|0|1|-|0|0|-|0|0|-|0|1|-",
+                                "S: |Итого: Очная|22|3|0.14|27|1|0.04|0|2|-|49|6|0.12",
+                                "H: Форма обучения: Форма обучения не указана",
+                                "D: 080100|Экономика|0|1|-|0|0|-|0|0|-|0|1|-",
+                                "S: |Итого: Форма обучения не указана|0|1|-|0|0|-|0|0|-|0|1|-",
+                                "H: Форма обучения: Форма обучения не указана",
+                                "D: 080100|Экономика|0|1|-|0|0|-|0|0|-|0|1|-",
+                                "D: |Направление не указано|0|0|-|0|1|-|0|0|-|0|1|-",
+                                "S: |Итого: Форма обучения не указана|0|1|-|0|1|-|0|0|-|0|2|-",
+                                "T: |Всего|22|6|0.27|27|2|0.07|0|2|-|49|10|0.2",
+                            }));
+    }
+
+    // The rating's rows and their order on cases a campaign's file may hold: no average, equal
+    // averages and names, a name missing, a form of study, a direction or a kind of financing
+    // not given or not in the books, one applicant's two applications to one direction.
+    void ratingRowsAndOrder()
+    {
+        const QStringList more{
+            "INSERT INTO Abit (ID, RegN, dReg, Fam, Name, Otch, SrBall) VALUES "
+            "(20, '20', '2012-07-01', 'Яковлев', 'Ян', NULL, NULL), (21, '21', '2012-07-01', 'ёлкина', 'Ева', NULL, 4),"
+            "(22, '22', '2012-07-01', 'Елкина', 'Ева', NULL, 4), (23, '23', '2012-07-01', 'Ёлкина', 'Ева', NULL, 4),"
+            "(24, '24', '2012-07-01', NULL, 'Безымянный', NULL, 3), (25, '25', '2012-07-01', 'Ёлкина', 'Ева', NULL, 4),"
+            "(26, '26', '2011-07-01', 'Прошлогодний', 'Пётр', NULL, 5)",
+            "INSERT INTO PriorSpec (ID, idAb, idSpec, idBudget, idFO) VALUES "
+            "(120, 20, 1, 1, " + JournalFixture::fo("Очная") + "), (121, 21, 1, 1, " + JournalFixture::fo("Очная") + "),"
+            "(122, 22, 1, NULL, " + JournalFixture::fo("Очная") + "), (123, 23, 1, 999, " + JournalFixture::fo("Очная") + "),"
+            "(124, 24, 77, 1, " + JournalFixture::fo("Очная") + "), (125, 25, 1, 1, NULL), (126, 25, 1, 10, NULL),"
+            "(127, 23, 1, 1, " + JournalFixture::fo("Очная") + "), (128, 26, 1, 1, " + JournalFixture::fo("Очная") + ")",
+        };
+        for (const QString &sql : more)
+            QVERIFY2(TestSql::run(sql), qPrintable(sql));
+        QCOMPARE(rowsOf(ReitingReport(QDate(2012, 8, 1), 2012)), (QStringList{
+                                "H: 080100 Экономика (заочная форма обучения)",
+                                "D: 1|3|Сидоров Пётр|5|Бюджет субъектов РФ|",
+                                "S: -|-|Итого абитуриентов: 1|5|-|-",
+                                "H: 030501 Юриспруденция (очная форма обучения)",
+                                "D: 1|1|Иванов Иван Иванович|4.5|Оплата стоимости обучения|",
+                                "S: -|-|Итого абитуриентов: 1|4.5|-|-",
+                                "H: 080100 Экономика (очная форма обучения)",
+                                "D: 1|1|Иванов Иван Иванович|4.5|Бюджет субъектов РФ|да",
+                                "D: 2|2|Петрова Анна Сергеевна|4.13|Бюджет субъектов РФ|да",
+                                "D: 3|22|Елкина Ева|4||",
+                                "D: 4|21|ёлкина Ева|4|Бюджет субъектов РФ|",
+                                "D: 5|23|Ёлкина Ева|4||",
+                                "D: 6|23|Ёлкина Ева|4|Бюджет субъектов РФ|",
+                                "D: 7|20|Яковлев Ян|-|Бюджет субъектов РФ|",
+                                "S: -|-|Итого абитуриентов: 7|4.1|-|-",
+                                "H: Направление не указано (очная форма обучения)",
+                                "D: 1|24|Безымянный|3|Бюджет субъектов РФ|",
+                                "S: -|-|Итого абитуриентов: 1|3|-|-",
+                                "H: 080100 Экономика (форма обучения не указана форма обучения)",
+                                "D: 1|25|Ёлкина Ева|4|Бюджет субъектов РФ|",
+                                "D: 2|25|Ёлкина Ева|4|Бюджет субъектов РФ|",
+                                "S: -|-|Итого абитуриентов: 2|4|-|-",
+                                "T: -|-|Всего заявлений в рейтинге: 12",
+                            }));
+    }
+
     // A report's group running onto a new page starts it with its heading (the direction, the
     // form of study) under the repeated column headings; a group's heading never stands alone
     // at a page's foot, and every row is printed once.

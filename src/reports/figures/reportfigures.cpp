@@ -4,10 +4,12 @@
 
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "db/sqlrows.h"
 #include "enrolment/entrancetests.h"
 #include "platform/progress.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -65,16 +67,18 @@ struct DirKey
 
 // Reads the first five columns of a query as form of study ID and name, direction ID, code
 // and name.
-DirKey dirKeyOf(const QSqlQuery &q)
+DirKey dirKeyOf(const QVariant &foId, const QVariant &fo, const QVariant &specId, const QVariant &code, const QVariant &spec)
 {
     DirKey k;
-    k.foId = q.value(0).toLongLong();
-    k.fo = k.foId ? orNone(q.value(1), QStringLiteral("Форма обучения не указана")) : QStringLiteral("Форма обучения не указана");
-    k.specId = q.value(2).toLongLong();
-    k.spec = k.specId ? orNone(q.value(4), QStringLiteral("Направление не указано")) : QStringLiteral("Направление не указано");
-    k.code = k.specId ? q.value(3).toString().trimmed() : QString();
+    k.foId = foId.toLongLong();
+    k.fo = k.foId ? orNone(fo, QStringLiteral("Форма обучения не указана")) : QStringLiteral("Форма обучения не указана");
+    k.specId = specId.toLongLong();
+    k.spec = k.specId ? orNone(spec, QStringLiteral("Направление не указано")) : QStringLiteral("Направление не указано");
+    k.code = k.specId ? code.toString().trimmed() : QString();
     return k;
 }
+
+DirKey dirKeyOf(const QSqlQuery &q) { return dirKeyOf(q.value(0), q.value(1), q.value(2), q.value(3), q.value(4)); }
 
 const QString NoKind = QStringLiteral("Финансирование не указано");
 
@@ -93,18 +97,24 @@ struct KindCross
             return;
         while (q.next()) {
             ProgressStep();
-            const QString kind = orNone(q.value(5), NoKind);
-            const qint64 sort = q.value(6).isNull() ? 1 << 30 : q.value(6).toLongLong();
-            auto it = kindSort.find(kind);
-            if (it == kindSort.end())
-                kindSort.insert(kind, sort);
-            else
-                *it = std::min(*it, sort);
-            QList<double> &m = cells[dirKeyOf(q)][kind];
-            if (m.size() < measures)
-                m.resize(measures);
-            m[measure] += q.value(7).toDouble();
+            add(dirKeyOf(q), q.value(5), q.value(6), measure, q.value(7).toDouble());
         }
+    }
+
+    // One figure of a direction and kind (by its name and sort, as the books give them).
+    void add(const DirKey &key, const QVariant &kindName, const QVariant &kindOrder, int measure, double value)
+    {
+        const QString kind = orNone(kindName, NoKind);
+        const qint64 sort = kindOrder.isNull() ? 1 << 30 : kindOrder.toLongLong();
+        auto it = kindSort.find(kind);
+        if (it == kindSort.end())
+            kindSort.insert(kind, sort);
+        else
+            *it = std::min(*it, sort);
+        QList<double> &m = cells[key][kind];
+        if (m.size() < measures)
+            m.resize(measures);
+        m[measure] += value;
     }
 
     QStringList kinds() const
@@ -322,10 +332,49 @@ ReportTable ColZayvReport(const QDate &asOf, int year)
     KindCross cross;
     cross.measures = 2;
     cross.read(planSql(QStringLiteral("?")), 0, {year});
-    cross.read(QStringLiteral("SELECT ") + DirFields.arg(QStringLiteral("ps")) + QStringLiteral(", COUNT(*) FROM PriorSpec AS ps")
-                   + DirJoins.arg(QStringLiteral("ps"))
-                   + QStringLiteral("INNER JOIN Abit AS a ON a.ID = ps.idAb WHERE year(a.dReg) = ? GROUP BY ps.idFO, ps.idSpec, b.Naim"),
-               1, {year});
+    // The year's applications counted here by the IDs they name, the names read from the books
+    // once: grouped by the database, a campaign's rows would be sorted by their names.
+    std::map<std::tuple<qint64, qint64, bool, qint64>, qint64> counted; // form, direction, kind given, kind
+    {
+        SqlRows q(Db(), QStringLiteral("SELECT ps.idFO, ps.idSpec, ps.idBudget FROM PriorSpec AS ps "
+                                       "INNER JOIN Abit AS a ON a.ID = ps.idAb WHERE year(a.dReg) = ?"),
+                  {year});
+        std::tuple<qint64, qint64, bool, qint64> last{0, 0, false, 0};
+        qint64 *count = nullptr;
+        while (q.next()) {
+            ProgressStep();
+            const std::tuple<qint64, qint64, bool, qint64> key{q.integer(0), q.integer(1), !q.isNull(2), q.integer(2)};
+            if (!count || key != last) {
+                count = &counted[key];
+                last = key;
+            }
+            ++*count;
+        }
+    }
+    if (!counted.empty()) {
+        QHash<qint64, QVariant> foNames;
+        QHash<qint64, std::pair<QVariant, QVariant>> specs;
+        QHash<qint64, std::pair<QVariant, QVariant>> kinds; // name, sort
+        QSqlQuery b(Db());
+        if (RunQuery(b, QStringLiteral("SELECT ID, Naim FROM FO"), {}))
+            while (b.next())
+                if (!b.value(0).isNull())
+                    foNames.insert(b.value(0).toLongLong(), b.value(1));
+        if (RunQuery(b, QStringLiteral("SELECT ID, Code, Naim FROM Spec"), {}))
+            while (b.next())
+                if (!b.value(0).isNull())
+                    specs.insert(b.value(0).toLongLong(), {b.value(1), b.value(2)});
+        if (RunQuery(b, QStringLiteral("SELECT ID, Naim, sort FROM Budget"), {}))
+            while (b.next())
+                if (!b.value(0).isNull())
+                    kinds.insert(b.value(0).toLongLong(), {b.value(1), b.value(2)});
+        for (const auto &[key, n] : counted) {
+            const auto &[foId, specId, kindGiven, kindId] = key;
+            const auto spec = specs.value(specId);
+            const auto kind = kindGiven ? kinds.value(kindId) : std::pair<QVariant, QVariant>();
+            cross.add(dirKeyOf(foId, foNames.value(foId), specId, spec.first, spec.second), kind.first, kind.second, 1, double(n));
+        }
+    }
     return kindTable(QStringLiteral("Количество заявлений и конкурс"), yearText(year, asOf), cross,
                      {QStringLiteral("Мест по плану"), QStringLiteral("Подано заявлений")}, QStringLiteral("Конкурс, заявл. на место"), QStringLiteral("0.00"),
                      [](const QList<double> &m) { return ratio(m.value(1), m.value(0), 1, 2); });
@@ -468,19 +517,44 @@ ReportTable ReitingReport(const QDate &asOf, int year)
               << ReportColumn{QStringLiteral("Фамилия, имя, отчество"), {}, 36, true}
               << ReportColumn{QStringLiteral("Средний балл аттестата"), {}, 11, false, QStringLiteral("0.00")}
               << ReportColumn{QStringLiteral("Финансирование"), {}, 24, true} << ReportColumn{QStringLiteral("Зачислен"), {}, 10, true};
-    QSqlQuery q(Db());
-    // Within a direction by the average, then by name in the program's Russian order; the
-    // directions themselves as the other reports file them (DirKey).
-    const QString sql = QStringLiteral(
-        "SELECT ps.idFO, fo.Naim, ps.idSpec, s.Code, s.Naim, a.RegN, a.Fam, a.Name, a.Otch, a.SrBall, b.Naim, "
-        // Enrolled on this direction and form by some order, whatever the applicant's other lists.
-        "EXISTS (SELECT 1 FROM SpZach AS z INNER JOIN PrZach AS o ON o.ID = z.idPrz WHERE z.idAb = a.ID AND z.Abzach <> 0 "
-        "AND o.idSpec = ps.idSpec AND o.idFO = ps.idFO) "
-        "FROM PriorSpec AS ps INNER JOIN Abit AS a ON ps.idAb = a.ID LEFT JOIN FO AS fo ON ps.idFO = fo.ID "
-        "LEFT JOIN Spec AS s ON ps.idSpec = s.ID LEFT JOIN Budget AS b ON ps.idBudget = b.ID "
-        "WHERE year(a.dReg) = ? "
-        "ORDER BY a.SrBall IS NULL, a.SrBall DESC, a.Fam COLLATE RU_NOCASE, a.Name COLLATE RU_NOCASE, "
-        "a.Otch COLLATE RU_NOCASE, a.ID");
+    // The applications of the year read as stored, the books they name and the enrolments
+    // apart; the order (within a direction by the average, then by name in the program's
+    // Russian order) is made here: the database would call its collation for every comparison
+    // of a campaign's names.
+    QHash<qint64, QVariant> foNames, budgetNames;
+    QHash<qint64, std::pair<QVariant, QVariant>> specs; // code, name
+    {
+        QSqlQuery b(Db());
+        if (RunQuery(b, QStringLiteral("SELECT ID, Naim FROM FO"), {}))
+            while (b.next())
+                if (!b.value(0).isNull())
+                    foNames.insert(b.value(0).toLongLong(), b.value(1));
+        if (RunQuery(b, QStringLiteral("SELECT ID, Naim FROM Budget"), {}))
+            while (b.next())
+                if (!b.value(0).isNull())
+                    budgetNames.insert(b.value(0).toLongLong(), b.value(1));
+        if (RunQuery(b, QStringLiteral("SELECT ID, Code, Naim FROM Spec"), {}))
+            while (b.next())
+                if (!b.value(0).isNull())
+                    specs.insert(b.value(0).toLongLong(), {b.value(1), b.value(2)});
+    }
+    // Enrolled on a direction and form by some order, whatever the applicant's other lists.
+    QSet<QPair<qint64, QPair<qint64, qint64>>> enrolledOn; // applicant, direction, form
+    {
+        SqlRows z(Db(), QStringLiteral("SELECT DISTINCT z.idAb, o.idSpec, o.idFO FROM SpZach AS z INNER JOIN PrZach AS o ON o.ID = z.idPrz "
+                                       "WHERE z.Abzach <> 0 AND z.idAb IS NOT NULL AND o.idSpec IS NOT NULL AND o.idFO IS NOT NULL"));
+        while (z.next())
+            enrolledOn.insert({z.integer(0), {z.integer(1), z.integer(2)}});
+    }
+    // Each applicant's place in the order of names (ties by ID).
+    QHash<qint64, int> nameRank;
+    {
+        SqlRows byName(Db(), QStringLiteral("SELECT a.ID FROM Abit AS a WHERE year(a.dReg) = ? "
+                                            "ORDER BY rukey(a.Fam), rukey(a.Name), rukey(a.Otch), a.ID"),
+                       {year});
+        while (byName.next())
+            nameRank.insert(byName.integer(0), int(nameRank.size()));
+    }
     struct Listed
     {
         QString regN, fio, kind;
@@ -488,29 +562,97 @@ ReportTable ReitingReport(const QDate &asOf, int year)
         double exact = 0;
         bool enrolled = false;
     };
-    // Each direction's key is made once, at its first row; the rows go to it by its IDs.
-    std::vector<std::pair<DirKey, std::vector<Listed>>> directions;
+    // What orders a row; its texts stand in `listed` at the same place.
+    struct Read
+    {
+        qint64 application = 0;
+        int rank = 0;
+        int ballClass = 0; // 0 none, 1 a number, 2 a text (a text stands above numbers)
+        double ball = 0;
+        QString ballText;
+        quint32 direction = 0;
+        quint32 row = 0; // in `listed`
+    };
+    std::vector<Read> read;
+    std::vector<Listed> listed;
+    read.reserve(size_t(nameRank.size()) * 2);
+    listed.reserve(size_t(nameRank.size()) * 2);
+    // Each direction's key is made once, at its first row; its rows, by their places in
+    // `listed`, go to it by its IDs.
+    std::vector<std::pair<DirKey, std::vector<quint32>>> directions;
     QHash<QPair<qint64, qint64>, size_t> directionOf;
-    if (RunQuery(q, sql, {year})) {
-        while (q.next()) {
-            ProgressStep();
-            const QPair<qint64, qint64> ids(q.value(0).toLongLong(), q.value(2).toLongLong());
-            auto at = directionOf.constFind(ids);
-            if (at == directionOf.cend()) {
-                at = directionOf.insert(ids, directions.size());
-                directions.push_back({dirKeyOf(q), {}});
-            }
-            Listed l;
-            l.regN = q.value(5).toString();
-            l.fio = QStringList{q.value(6).toString(), q.value(7).toString(), q.value(8).toString()}.join(QLatin1Char(' ')).simplified();
-            l.ball = q.value(9).isNull() ? QVariant() : QVariant(RoundHalfUp(q.value(9).toDouble(), 2));
-            l.exact = q.value(9).toDouble();
-            l.kind = orNone(q.value(10), QString());
-            l.enrolled = q.value(11).toLongLong() != 0;
-            directions[*at].second.push_back(std::move(l));
+    SqlRows q(Db(), QStringLiteral("SELECT ps.ID, ps.idFO, ps.idSpec, ps.idBudget, a.ID, a.RegN, a.Fam, a.Name, a.Otch, a.SrBall "
+                                   "FROM PriorSpec AS ps INNER JOIN Abit AS a ON ps.idAb = a.ID WHERE year(a.dReg) = ?"),
+              {year});
+    QHash<qint64, QString> kindTexts;
+    QString fio, spare;
+    const auto valueOf = [&q](int col) -> QVariant {
+        if (q.isNull(col))
+            return {};
+        return q.cell(col).tag == ListRowText ? QVariant(q.text(col)) : QVariant(q.integer(col));
+    };
+    while (q.next()) {
+        ProgressStep();
+        const QPair<qint64, qint64> ids(q.integer(1), q.integer(2));
+        auto at = directionOf.constFind(ids);
+        if (at == directionOf.cend()) {
+            at = directionOf.insert(ids, directions.size());
+            const QVariant foId = valueOf(1), specId = valueOf(2);
+            const auto spec = q.isNull(2) ? std::pair<QVariant, QVariant>() : specs.value(ids.second);
+            directions.push_back({dirKeyOf(foId, q.isNull(1) ? QVariant() : foNames.value(ids.first), specId, spec.first, spec.second), {}});
         }
+        Read r;
+        r.application = q.integer(0);
+        const qint64 idAb = q.integer(4);
+        r.rank = nameRank.value(idAb);
+        r.direction = quint32(*at);
+        r.row = quint32(listed.size());
+        const ListRowCell &ball = q.cell(9);
+        r.ballClass = ball.tag == ListRowNull ? 0 : ball.tag == ListRowText ? 2 : 1;
+        r.ball = q.real(9);
+        if (r.ballClass == 2)
+            r.ballText = q.text(9);
+        Listed l;
+        l.regN = q.text(5);
+        fio.resize(0); // keeps its buffer
+        fio.append(q.text(6, spare)).append(QLatin1Char(' ')).append(q.text(7, spare)).append(QLatin1Char(' ')).append(q.text(8, spare));
+        l.fio = fio.simplified();
+        l.ball = r.ballClass == 0 ? QVariant() : QVariant(RoundHalfUp(r.ball, 2));
+        l.exact = r.ball;
+        if (q.isNull(3)) {
+            l.kind = orNone(QVariant(), QString());
+        } else {
+            // A kind's text made once per kind.
+            const qint64 kindId = q.integer(3);
+            auto kind = kindTexts.constFind(kindId);
+            if (kind == kindTexts.constEnd())
+                kind = kindTexts.insert(kindId, orNone(budgetNames.value(kindId), QString()));
+            l.kind = *kind;
+        }
+        l.enrolled = !q.isNull(2) && !q.isNull(1) && enrolledOn.contains({idAb, {ids.second, ids.first}});
+        read.push_back(std::move(r));
+        listed.push_back(std::move(l));
     }
+    // The averages from the highest, none last; then the names; one applicant's applications
+    // to one direction in the order they were made.
+    // The rows' keys are sorted in place, each carrying its row's place in `listed`.
+    std::sort(read.begin(), read.end(), [](const Read &a, const Read &b) {
+        if ((a.ballClass == 0) != (b.ballClass == 0))
+            return b.ballClass == 0;
+        if (a.ballClass != b.ballClass)
+            return a.ballClass > b.ballClass;
+        if (a.ballClass == 1 && a.ball != b.ball)
+            return a.ball > b.ball;
+        if (a.ballClass == 2 && a.ballText != b.ballText)
+            return a.ballText > b.ballText;
+        if (a.rank != b.rank)
+            return a.rank < b.rank;
+        return a.application < b.application;
+    });
+    for (const Read &r : read)
+        directions[r.direction].second.push_back(r.row);
     std::sort(directions.begin(), directions.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    t.rows.reserve(qsizetype(listed.size() + 2 * directions.size() + 1));
     qint64 n = 0, count = 0, withBall = 0, all = 0;
     double sum = 0;
     bool open = false;
@@ -521,7 +663,7 @@ ReportTable ReitingReport(const QDate &asOf, int year)
                                                               ratio(sum, double(withBall), 1, 2), QVariant(), QVariant()}};
         all += count;
     };
-    for (const auto &[key, listed] : directions) {
+    for (const auto &[key, rowsOfKey] : directions) {
         close();
         open = true;
         n = count = withBall = 0;
@@ -529,7 +671,8 @@ ReportTable ReitingReport(const QDate &asOf, int year)
         t.rows << ReportRow{ReportRow::Heading,
                             {(key.code.isEmpty() ? QString() : key.code + QLatin1Char(' ')) + key.spec + QStringLiteral(" (")
                              + key.fo.toLower() + QStringLiteral(" форма обучения)")}};
-        for (const Listed &l : listed) {
+        for (const quint32 i : rowsOfKey) {
+            const Listed &l = listed[i];
             if (!l.ball.isNull()) {
                 sum += l.exact;
                 ++withBall;

@@ -148,11 +148,15 @@ void frmPFM::Form_Activate()
     m_kind = windowTitle() == JournalCaption(DocumentJournal) ? DocumentJournal : RegistrationJournal;
     Modes().PfmKind = m_kind;
     m_check1->setVisible(m_kind == DocumentJournal);
-    // Opening a window activates it more than once in a row: one refresh serves them all.
+    // Opening a window activates it more than once in a row: one refresh serves them all,
+    // however long it took (the second second is counted from its end).
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (m_lastActivation < 0 || now - m_lastActivation >= 1000 || now < m_lastActivation)
+    if (m_lastActivation < 0 || now - m_lastActivation >= 1000 || now < m_lastActivation) {
         Ref();
-    m_lastActivation = now;
+        m_lastActivation = QDateTime::currentMSecsSinceEpoch();
+    } else {
+        m_lastActivation = now;
+    }
     m_list->setFocus();
 }
 

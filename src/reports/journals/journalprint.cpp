@@ -47,6 +47,26 @@ QString lineText(const SqlRows &q, int col)
     return c.tag == ListRowText ? PrintTextOf(c.text) : PrintText(valueOf(q, col));
 }
 
+// A day as the journal shows it, "dd.MM.yyyy"; the plain form is read without the format's
+// parser, a journal's hundreds of thousands of them.
+QDate dayOf(const QString &text)
+{
+    if (text.size() == 10 && text.at(2) == QLatin1Char('.') && text.at(5) == QLatin1Char('.')) {
+        int part[3] = {0, 0, 0};
+        const int from[3] = {0, 3, 6}, count[3] = {2, 2, 4};
+        bool digits = true;
+        for (int p = 0; p < 3 && digits; ++p)
+            for (int i = from[p]; i < from[p] + count[p] && digits; ++i) {
+                const char16_t c = text.at(i).unicode();
+                digits = c >= u'0' && c <= u'9';
+                part[p] = part[p] * 10 + (c - u'0');
+            }
+        if (digits)
+            return QDate(part[2], part[1], part[0]);
+    }
+    return QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+}
+
 // One journal row: registration date, direction name, surname, name, patronymic.
 struct RegRow
 {
@@ -258,7 +278,7 @@ void printDocuments(const JournalPrintInput &in)
             bool number = false;
             switch (kinds[size_t(c)]) {
             case Cell::Date:
-                if (const QDate d = QDate::fromString(v, QStringLiteral("dd.MM.yyyy")); d.isValid()) {
+                if (const QDate d = dayOf(v); d.isValid()) {
                     sheet.SetDate(r, c, d);
                     continue;
                 }

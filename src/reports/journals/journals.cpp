@@ -46,18 +46,30 @@ QString cellText(const QVariant &v, bool asDate = false)
 }
 
 // Where the document journal's rows go: a list of texts per row, or straight into the
-// compact buffer, so that a large journal fills without a string per cell.
+// compact buffer, so that a large journal fills without a string per cell. Each row is
+// written at its place in the journal's order, whatever order the rows come in.
 class RowWriter
 {
 public:
-    explicit RowWriter(JournalData &out)
+    RowWriter(JournalData &out, size_t rows, int cellsPerRow)
         : m_out(out)
-    {}
-
-    void begin(qint64 id)
+        , m_cellsPerRow(size_t(cellsPerRow))
     {
-        m_out.ids.push_back(id);
-        m_cells = 0;
+        m_out.ids.assign(rows, 0);
+        if (m_out.compact) {
+            m_out.cellsPerRow = rows > 0 ? cellsPerRow : 0;
+            m_out.start.assign(rows * m_cellsPerRow, 0);
+            m_out.length.assign(rows * m_cellsPerRow, 0);
+        } else {
+            m_out.rows.assign(rows, QStringList());
+        }
+    }
+
+    void begin(size_t row, qint64 id)
+    {
+        m_out.ids[row] = id;
+        m_at = row * m_cellsPerRow;
+        m_rowAt = row;
     }
     void add(const QString &text)
     {
@@ -88,35 +100,35 @@ public:
     }
     void end()
     {
-        if (m_out.compact) {
-            m_out.cellsPerRow = m_cells;
-        } else {
-            m_out.rows.push_back(std::move(m_row));
+        if (!m_out.compact) {
+            m_out.rows[m_rowAt] = std::move(m_row);
             m_row = QStringList();
-            m_row.reserve(m_cells);
+            m_row.reserve(qsizetype(m_cellsPerRow));
         }
     }
 
 private:
     void push(qsizetype at)
     {
-        m_out.start.push_back(quint32(at));
-        m_out.length.push_back(quint32(m_out.text.size() - at));
-        ++m_cells;
+        m_out.start[m_at] = quint32(at);
+        m_out.length[m_at] = quint32(m_out.text.size() - at);
+        ++m_at;
     }
 
     JournalData &m_out;
+    size_t m_cellsPerRow;
+    size_t m_at = 0;
+    size_t m_rowAt = 0;
     QStringList m_row;
-    int m_cells = 0;
 };
 
-// A stored value's text as the journal shows it (see cellText); a plain one-line text is
-// passed on as it is, without a copy.
-void addValue(RowWriter &w, const QVariant &v, bool asDate = false)
+// A stored text as the journal shows it (see cellText); a plain one-line text is passed on
+// as it is, without a copy.
+void addText(RowWriter &w, QStringView stored, bool asDate)
 {
+    const QStringView *s = &stored;
     // A stored day "yyyy-MM-dd" is written "dd.MM.yyyy" without a round through QDateTime.
-    if (asDate && v.typeId() == QMetaType::QString) {
-        const QString *s = static_cast<const QString *>(v.constData());
+    if (asDate) {
         if (s->size() == 10 && s->at(4) == QLatin1Char('-') && s->at(7) == QLatin1Char('-')) {
             const auto number = [s](int from, int count) {
                 int n = 0;
@@ -139,8 +151,7 @@ void addValue(RowWriter &w, const QVariant &v, bool asDate = false)
             }
         }
     }
-    if (!asDate && v.typeId() == QMetaType::QString) {
-        const QString *s = static_cast<const QString *>(v.constData());
+    if (!asDate) {
         bool blank = true;
         bool breaks = false;
         for (const QChar c : *s) {
@@ -159,24 +170,17 @@ void addValue(RowWriter &w, const QVariant &v, bool asDate = false)
             return;
         }
     }
-    w.add(cellText(v, asDate));
+    w.add(cellText(stored.toString(), asDate));
 }
 
-// DocumentCellText written straight into the row, through a reused scratch string.
-void addDocumentCell(RowWriter &w, const QString &series, const QString &number, bool copy, QString &scratch)
+// A stored value's text as the journal shows it (see cellText).
+void addValue(RowWriter &w, const QVariant &v, bool asDate = false)
 {
-    if (QStringView(series).trimmed().isEmpty() && QStringView(number).trimmed().isEmpty()) {
-        w.add(copy ? QStringLiteral("+копия") : QStringLiteral("+"));
+    if (v.typeId() == QMetaType::QString) {
+        addText(w, *static_cast<const QString *>(v.constData()), asDate);
         return;
     }
-    scratch.resize(0); // keeps the buffer
-    scratch.append(series).append(QLatin1Char(' ')).append(number);
-    const QStringView trimmed = QStringView(scratch).trimmed();
-    const qsizetype from = trimmed.data() - scratch.constData();
-    scratch.truncate(from + trimmed.size());
-    if (copy)
-        scratch.append(QStringLiteral(", копия"));
-    w.add(QStringView(scratch).mid(from));
+    w.add(cellText(v, asDate));
 }
 
 JournalData registrationJournal(const JournalFilter &f)
@@ -227,6 +231,63 @@ JournalData registrationJournal(const JournalFilter &f)
     return out;
 }
 
+// A stored value's text as the journal shows it, for a packed cell: a text is looked at in
+// place (see addValue), any other value as the driver would have given it.
+void addCell(RowWriter &w, const ListRowCell &c, bool asDate = false)
+{
+    switch (c.tag) {
+    case ListRowNull: addValue(w, QVariant(), asDate); return;
+    case ListRowInteger: addValue(w, QVariant(c.integer), asDate); return;
+    case ListRowReal: addValue(w, QVariant(c.real), asDate); return;
+    default: break;
+    }
+    addText(w, c.text, asDate);
+}
+
+// Applicants' places by ID, a place given to each ID at its first sight: a table by ID when
+// the IDs lie close enough together (as a campaign's do), a hash otherwise.
+class ApplicantPlaces
+{
+public:
+    explicit ApplicantPlaces(QSqlDatabase db)
+    {
+        SqlRows q(db, QStringLiteral("SELECT MIN(ID), MAX(ID) FROM Abit"));
+        if (q.next() && !q.isNull(0) && q.integer(0) >= 0 && q.integer(1) - q.integer(0) < DenseRange) {
+            m_first = q.integer(0);
+            m_dense.assign(size_t(q.integer(1) - m_first + 1), -1);
+        }
+    }
+    // -1 for an ID without a place.
+    int find(qint64 id) const
+    {
+        if (!m_dense.empty())
+            return id >= m_first && id - m_first < qint64(m_dense.size()) ? m_dense[size_t(id - m_first)] : -1;
+        return m_hash.value(id, -1);
+    }
+    int findOrAdd(qint64 id, bool *added)
+    {
+        int *place = nullptr;
+        if (!m_dense.empty() && id >= m_first && id - m_first < qint64(m_dense.size()))
+            place = &m_dense[size_t(id - m_first)];
+        else
+            place = &*m_hash.emplace(id, m_hash.value(id, -1));
+        *added = *place < 0;
+        if (*added)
+            *place = m_count++;
+        return *place;
+    }
+    int size() const { return m_count; }
+    // The IDs the table holds room for (0 without a table).
+    size_t room() const { return m_dense.size(); }
+
+private:
+    static constexpr qint64 DenseRange = 1 << 23;
+    qint64 m_first = 0;
+    std::vector<int> m_dense;
+    QHash<qint64, int> m_hash; // IDs outside the table
+    int m_count = 0;
+};
+
 JournalData documentJournal(const JournalFilter &f)
 {
     JournalData out;
@@ -252,111 +313,160 @@ JournalData documentJournal(const JournalFilter &f)
 
     QVariantList params;
     const QString where = applicantConditions(f, &params);
-    QSqlQuery q(Db());
 
-    // The documents, pivoted by kind; of several of one kind the lowest ID stands. Their
-    // texts are made only for the documents that stand, when the rows are written.
-    struct Document
-    {
-        qint64 id;
-        int applicant;
-        int kind; // as first seen
-        QString series;
-        QString number;
-        bool copy;
-    };
-    std::vector<Document> documents;
-    QHash<qint64, int> applicantOf;
-    QHash<QString, int> kindOf;
-    QStringList kindNames; // as first seen
-    // A campaign's documents are read packed, a row a value; their kinds are known by the
-    // kind's ID once its name has been seen.
-    SqlRows docs(Db(), QStringLiteral("SELECT sd.idAb, sd.ID, d.Naim, sd.sDoc, sd.nDoc, sd.Copy, sd.idDoc FROM SdDoc AS sd "
-                                      "INNER JOIN Abit AS a ON sd.idAb = a.ID INNER JOIN Doc AS d ON sd.idDoc = d.ID WHERE 1 = 1")
-                         + where,
-                 params);
+    // Each table is read once, whole and in its stored order; the pivots, the choice of the
+    // standing document and of the highest point, and the order of the rows are made here,
+    // so that no statement sorts or groups a campaign's rows.
+    // The kinds of documents: a kind is its name.
     QHash<qint64, int> kindOfDoc;
-    while (docs.next()) {
-        const qint64 idAb = docs.integer(0);
-        auto known = applicantOf.constFind(idAb);
-        if (known == applicantOf.constEnd())
-            known = applicantOf.insert(idAb, int(applicantOf.size()));
-        const int applicant = *known;
-        const qint64 idDoc = docs.integer(6);
-        auto byId = kindOfDoc.constFind(idDoc);
-        if (byId == kindOfDoc.constEnd()) {
-            const QString name = docs.text(2);
+    QStringList kindNames;
+    {
+        QHash<QString, int> kindOf;
+        SqlRows kinds(Db(), QStringLiteral("SELECT ID, Naim FROM Doc"));
+        while (kinds.next()) {
+            if (kinds.isNull(0))
+                continue;
+            const QString name = kinds.text(1);
             auto kind = kindOf.constFind(name);
             if (kind == kindOf.constEnd()) {
                 kind = kindOf.insert(name, int(kindNames.size()));
                 kindNames << name;
             }
-            byId = kindOfDoc.insert(idDoc, *kind);
+            kindOfDoc.insert(kinds.integer(0), *kind);
         }
-        documents.push_back(Document{docs.integer(1), applicant, *byId, docs.text(3), docs.text(4), docs.integer(5) != 0});
+        if (!kinds.ok()) {
+            out.ok = false;
+            return out;
+        }
     }
-    if (!docs.ok()) {
-        out.ok = false;
-        return out;
-    }
-    // Kinds as the database orders names: without regard to case, exact text breaking ties.
-    std::vector<int> sortedKinds(size_t(kindNames.size()));
-    std::iota(sortedKinds.begin(), sortedKinds.end(), 0);
-    std::stable_sort(sortedKinds.begin(), sortedKinds.end(), [&kindNames](int a, int b) {
-        const int ci = RuCompare(kindNames.at(a), kindNames.at(b));
-        return ci != 0 ? ci < 0 : kindNames.at(a) < kindNames.at(b);
-    });
-    std::vector<int> columnOfKind(sortedKinds.size());
-    for (size_t c = 0; c < sortedKinds.size(); ++c) {
-        columnOfKind[size_t(sortedKinds[c])] = int(c);
-        const QString &kind = kindNames.at(sortedKinds[c]);
-        out.set.pivot << LvEntry{kind, kind, 8, 300, 2, SortKind::Text};
-    }
-    const int kinds = int(sortedKinds.size());
-    // The standing document of each applicant and kind, -1 for none.
-    std::vector<int> standing(size_t(applicantOf.size()) * size_t(kinds), -1);
-    for (size_t i = 0; i < documents.size(); ++i) {
-        const Document &d = documents[i];
-        int &slot = standing[size_t(d.applicant) * size_t(kinds) + size_t(columnOfKind[size_t(d.kind)])];
-        if (slot < 0 || d.id < documents[size_t(slot)].id)
-            slot = int(i);
-    }
+    const int allKinds = int(kindNames.size());
 
-    // State-exam subjects (certificates of kind 1) and each applicant's highest point.
-    QStringList subjects;
-    QHash<QString, int> subjectIndex;
-    // Points by applicant: a run of one value per subject (NaN for none) in one array.
-    QHash<qint64, qsizetype> pointRun;
-    std::vector<double> points;
+    // The documents of the applicants the journal lists; of several of one kind the lowest ID
+    // stands, its cell's text made once, in one buffer.
+    struct Standing
+    {
+        qint64 id;
+        quint32 start, length;
+    };
+    std::vector<Standing> standingDocs;
+    QString docText;
+    ApplicantPlaces applicantOf(Db()); // an applicant with a document of a known kind
+    std::vector<int> standing;        // per applicant and kind: its standing document, -1 for none
+    standing.reserve(applicantOf.room() * size_t(allKinds));
+    {
+        // Without a condition on the applicants, documents of no applicant are left out with
+        // the rows below rather than by a join.
+        SqlRows docs(Db(), QStringLiteral("SELECT sd.idAb, sd.ID, sd.idDoc, sd.sDoc, sd.nDoc, sd.Copy FROM SdDoc AS sd")
+                               + (where.isEmpty() ? QString() : QStringLiteral(" INNER JOIN Abit AS a ON sd.idAb = a.ID WHERE 1 = 1") + where),
+                           params);
+        QString spareSeries, spareNumber, scratch;
+        while (docs.next()) {
+            ProgressStep();
+            if (docs.isNull(2))
+                continue;
+            const auto kindAt = kindOfDoc.constFind(docs.integer(2));
+            if (kindAt == kindOfDoc.constEnd())
+                continue;
+            const int kind = *kindAt;
+            bool added = false;
+            const int applicant = applicantOf.findOrAdd(docs.integer(0), &added);
+            if (added)
+                standing.resize(standing.size() + size_t(allKinds), -1);
+            int &slot = standing[size_t(applicant) * size_t(allKinds) + size_t(kind)];
+            const qint64 id = docs.integer(1);
+            if (slot >= 0 && standingDocs[size_t(slot)].id <= id)
+                continue;
+            const QStringView series = docs.text(3, spareSeries);
+            const QStringView number = docs.text(4, spareNumber);
+            const bool copy = docs.integer(5) != 0;
+            Standing d{id, quint32(docText.size()), 0};
+            if (series.trimmed().isEmpty() && number.trimmed().isEmpty()) {
+                docText.append(copy ? QStringLiteral("+копия") : QStringLiteral("+"));
+            } else {
+                scratch.resize(0);
+                scratch.append(series).append(QLatin1Char(' ')).append(number);
+                docText.append(QStringView(scratch).trimmed());
+                if (copy)
+                    docText.append(QStringLiteral(", копия"));
+            }
+            d.length = quint32(docText.size() - qsizetype(d.start));
+            if (slot >= 0) {
+                standingDocs[size_t(slot)] = d;
+            } else {
+                slot = int(standingDocs.size());
+                standingDocs.push_back(d);
+            }
+        }
+        if (!docs.ok()) {
+            out.ok = false;
+            return out;
+        }
+    }
+    // State-exam subjects (certificates of kind 1) and each listed applicant's highest point;
+    // a subject is its name.
+    QStringList subjectNames;
+    std::vector<int> sortedSubjects;
+    std::vector<double> points; // per applicant and subject, NaN for none
+    QHash<size_t, QString> textPoints;
     if (f.detailed) {
-        if (RunQuery(q, QStringLiteral("SELECT DISTINCT p.Naim FROM Predm AS p INNER JOIN Svid AS s ON p.ID = s.idPredm "
-                                  "WHERE s.idTip = 1 ORDER BY p.Naim COLLATE RU_NOCASE, p.Naim"),
-                {})) {
-            while (q.next()) {
-                ProgressStep();
-                subjectIndex.insert(q.value(0).toString(), int(subjects.size()));
-                subjects << q.value(0).toString();
-                out.set.entries << LvEntry{q.value(0).toString(), QString(), 12, 300, 0, SortKind::Text};
-            }
-        }
-        if (RunQuery(q, QStringLiteral("SELECT s.idAb, p.Naim, MAX(s.point) FROM Svid AS s INNER JOIN Predm AS p ON p.ID = s.idPredm "
-                                  "WHERE s.idTip = 1 AND s.point IS NOT NULL GROUP BY s.idAb, p.Naim"),
-                {})) {
-            const qsizetype width = subjects.size();
-            while (q.next()) {
-                ProgressStep();
-                const int subject = subjectIndex.value(q.value(1).toString(), -1);
-                if (subject < 0)
+        QHash<qint64, int> subjectOfPredm;
+        {
+            QHash<QString, int> subjectOf;
+            SqlRows predm(Db(), QStringLiteral("SELECT ID, Naim FROM Predm"));
+            while (predm.next()) {
+                if (predm.isNull(0))
                     continue;
-                const qint64 id = q.value(0).toLongLong();
-                auto run = pointRun.constFind(id);
-                if (run == pointRun.constEnd()) {
-                    run = pointRun.insert(id, qsizetype(points.size()));
-                    points.resize(points.size() + size_t(width), std::nan(""));
+                const QString name = predm.text(1);
+                auto subject = subjectOf.constFind(name);
+                if (subject == subjectOf.constEnd()) {
+                    subject = subjectOf.insert(name, int(subjectNames.size()));
+                    subjectNames << name;
                 }
-                points[size_t(*run + subject)] = q.value(2).toDouble();
+                subjectOfPredm.insert(predm.integer(0), *subject);
             }
         }
+        const size_t width = size_t(subjectNames.size());
+        std::vector<char> subjectUsed(width, 0);
+        points.assign(size_t(applicantOf.size()) * width, std::nan(""));
+        SqlRows svid(Db(), QStringLiteral("SELECT idAb, idPredm, point FROM Svid WHERE idTip = 1"));
+        while (svid.next()) {
+            ProgressStep();
+            if (svid.isNull(1))
+                continue;
+            const auto subject = subjectOfPredm.constFind(svid.integer(1));
+            if (subject == subjectOfPredm.constEnd())
+                continue;
+            subjectUsed[size_t(*subject)] = 1;
+            const ListRowCell &point = svid.cell(2);
+            if (point.tag == ListRowNull)
+                continue;
+            const int applicant = applicantOf.find(svid.integer(0));
+            if (applicant < 0)
+                continue;
+            const size_t at = size_t(applicant) * width + size_t(*subject);
+            if (point.tag == ListRowText) {
+                // A text the engine kept as text is greater than any number.
+                auto t = textPoints.find(at);
+                if (t == textPoints.end())
+                    textPoints.insert(at, point.text.toString());
+                else if (QStringView(*t).compare(point.text) < 0)
+                    *t = point.text.toString();
+                continue;
+            }
+            double &best = points[at];
+            const double p = svid.real(2);
+            if (std::isnan(best) || p > best)
+                best = p;
+        }
+        for (int s = 0; s < int(width); ++s)
+            if (subjectUsed[size_t(s)])
+                sortedSubjects.push_back(s);
+        std::stable_sort(sortedSubjects.begin(), sortedSubjects.end(), [&subjectNames](int a, int b) {
+            const int ci = RuCompare(subjectNames.at(a), subjectNames.at(b));
+            return ci != 0 ? ci < 0 : subjectNames.at(a) < subjectNames.at(b);
+        });
+        for (const int s : sortedSubjects)
+            out.set.entries << LvEntry{subjectNames.at(s), QString(), 12, 300, 0, SortKind::Text};
     }
 
     const QString fields = f.detailed
@@ -364,59 +474,85 @@ JournalData documentJournal(const JournalFilter &f)
                          "a.dReg, a.dBirth, CASE WHEN a.pol IS NULL THEN NULL WHEN a.pol <> 0 THEN 'Женский' ELSE 'Мужской' END, a.Gr, a.national, "
                          "a.AdrReg || ', т. ' || a.Tel, a.Adr || ', т. ' || a.Tel, pv.Naim, a.SrBall, a.nExlist, NULL, a.Prim")
         : QStringLiteral("a.ID, a.RegN, a.Fam, a.Name, a.Otch, CASE WHEN COALESCE(a.Zach, 0) <> 0 THEN 'Да' ELSE 'Нет' END");
-    const QString sql = QStringLiteral("SELECT ") + fields
-        + QStringLiteral(" FROM Abit AS a LEFT JOIN Priv AS pv ON a.idPriv = pv.ID "
-                         "WHERE EXISTS (SELECT 1 FROM SdDoc AS sd INNER JOIN Doc AS d ON sd.idDoc = d.ID WHERE sd.idAb = a.ID)")
-        + where + QStringLiteral(" ORDER BY a.RegN, a.ID");
-    if (!RunQuery(q, sql, params)) {
-        out.ok = false;
-        return out;
+    // The journal's order: by registration number, then by ID; the rows of applicants without
+    // documents are left out.
+    const int subjects = int(sortedSubjects.size());
+    std::vector<int> rowOf(size_t(applicantOf.size()), -1);
+    size_t rows = 0;
+    {
+        SqlRows order(Db(), QStringLiteral("SELECT a.ID FROM Abit AS a WHERE 1 = 1") + where + QStringLiteral(" ORDER BY a.RegN, a.ID"),
+                      params);
+        while (order.next()) {
+            if (const int applicant = applicantOf.find(order.integer(0)); applicant >= 0 && rowOf[size_t(applicant)] < 0)
+                rowOf[size_t(applicant)] = int(rows++);
+        }
+        if (!order.ok()) {
+            out.ok = false;
+            return out;
+        }
     }
+    // The kinds the listed applicants hold, as the database orders names: without regard to
+    // case, exact text breaking ties.
+    std::vector<char> kindUsed(size_t(allKinds), 0);
+    for (size_t applicant = 0; applicant < rowOf.size(); ++applicant) {
+        if (rowOf[applicant] < 0)
+            continue;
+        for (size_t k = 0; k < size_t(allKinds); ++k)
+            if (standing[applicant * size_t(allKinds) + k] >= 0)
+                kindUsed[k] = 1;
+    }
+    std::vector<int> sortedKinds;
+    for (int k = 0; k < allKinds; ++k)
+        if (kindUsed[size_t(k)])
+            sortedKinds.push_back(k);
+    std::stable_sort(sortedKinds.begin(), sortedKinds.end(), [&kindNames](int a, int b) {
+        const int ci = RuCompare(kindNames.at(a), kindNames.at(b));
+        return ci != 0 ? ci < 0 : kindNames.at(a) < kindNames.at(b);
+    });
+    for (const int k : sortedKinds)
+        out.set.pivot << LvEntry{kindNames.at(k), kindNames.at(k), 8, 300, 2, SortKind::Text};
+
+    SqlRows q(Db(), QStringLiteral("SELECT ") + fields
+                        + QStringLiteral(" FROM Abit AS a LEFT JOIN Priv AS pv ON a.idPriv = pv.ID WHERE 1 = 1") + where,
+              params);
+    const int kinds = int(sortedKinds.size());
     const int fieldCount = f.detailed ? 18 : 6;
     out.compact = f.compact;
-    out.ids.reserve(size_t(applicantOf.size()));
-    if (out.compact) {
-        const size_t cells = size_t(applicantOf.size()) * size_t(fieldCount - 1 + kinds + subjects.size());
-        out.start.reserve(cells);
-        out.length.reserve(cells);
-        out.text.reserve(qsizetype(cells) * 8);
-    } else {
-        out.rows.reserve(size_t(applicantOf.size()));
-    }
-    RowWriter w(out);
+    if (out.compact)
+        out.text.reserve(qsizetype(rows) * qsizetype(fieldCount - 1 + kinds + subjects) * 8);
+    RowWriter w(out, rows, fieldCount - 1 + kinds + subjects);
     const QLatin1StringView blank(" ");
     char digits[24];
-    QString scratch;
-    scratch.reserve(64);
     while (q.next()) {
         ProgressStep();
-        const qint64 id = q.value(0).toLongLong();
-        const auto applicant = applicantOf.constFind(id);
-        const int *docs = applicant == applicantOf.constEnd() ? nullptr : &standing[size_t(*applicant) * size_t(kinds)];
-        w.begin(id);
+        const qint64 id = q.integer(0);
+        const int applicant = applicantOf.find(id);
+        if (applicant < 0 || rowOf[size_t(applicant)] < 0)
+            continue; // no document
+        const int *docs = &standing[size_t(applicant) * size_t(allKinds)];
+        w.begin(size_t(rowOf[size_t(applicant)]), id);
         for (int i = 1; i <= 4; ++i)
-            addValue(w, q.value(i));
-        for (int k = 0; k < kinds; ++k) {
-            if (!docs || docs[k] < 0) {
+            addCell(w, q.cell(i));
+        for (const int k : sortedKinds) {
+            const int d = docs[k];
+            if (d < 0)
                 w.add(blank);
-                continue;
-            }
-            const Document &d = documents[size_t(docs[k])];
-            if (out.compact)
-                addDocumentCell(w, d.series, d.number, d.copy, scratch);
             else
-                w.add(DocumentCellText(d.series, d.number, d.copy));
+                w.add(QStringView(docText).mid(standingDocs[size_t(d)].start, standingDocs[size_t(d)].length));
         }
         for (int i = 5; i < fieldCount; ++i) {
             if (i == 16)
                 w.add(QLatin1StringView()); // the date of return is written by hand
             else
-                addValue(w, q.value(i), i == 6 || i == 7);
+                addCell(w, q.cell(i), i == 6 || i == 7);
         }
         if (f.detailed) {
-            const auto run = pointRun.constFind(id);
-            for (int s = 0; s < subjects.size(); ++s) {
-                const double p = run == pointRun.constEnd() ? std::nan("") : points[size_t(*run + s)];
+            const size_t run = size_t(applicant) * size_t(subjectNames.size());
+            for (const int s : sortedSubjects) {
+                double p = points[run + size_t(s)];
+                if (!textPoints.isEmpty())
+                    if (const auto t = textPoints.constFind(run + size_t(s)); t != textPoints.constEnd())
+                        p = QVariant(*t).toDouble();
                 if (std::isnan(p)) {
                     w.add(QLatin1StringView());
                 } else {
@@ -427,6 +563,8 @@ JournalData documentJournal(const JournalFilter &f)
         }
         w.end();
     }
+    if (!q.ok())
+        out.ok = false;
     return out;
 }
 
