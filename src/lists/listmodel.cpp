@@ -349,6 +349,7 @@ void ListModel::setColumns(const QList<ListColumn> &columns)
     if (m_columns.isEmpty())
         m_columns.append(ListColumn{});
     m_columnCount = int(m_columns.size());
+    m_knownOrders.clear();
     reset();
     endResetModel();
 }
@@ -736,6 +737,53 @@ bool ListModel::sortPaged(int cellColumn, bool descending, SortKind kind, bool i
     std::vector<int> cellOfRow; // each row's cell among those read; none: row by row
     bool renew = false;         // the file has changed since the list was counted
     const bool sameColumn = m_paged->sorted && cellColumn == m_paged->sortedColumn && kind == m_paged->sortedKind;
+    // A list just read whose order is known, from the file as it is, takes it; the rows a
+    // view holds on to must then be rows read, whose IDs say where they go.
+    const SortedOrder *known = m_paged->sorted || !byColumn ? nullptr : knownOrder(cellColumn, kind, descending);
+    if (known && size_t(m_paged->total) == known->ids.size()) {
+        bool held = true;
+        for (const QModelIndex &i : persistentIndexList())
+            held = held && i.row() < m_paged->total && m_paged->stored[size_t(i.row())] >= 0;
+        if (held) {
+            const IdPlaces places(known->ids);
+            std::vector<int> rowOf(m_paged->rowOf.size());
+            bool found = true;
+            for (size_t at = 0; at < rowOf.size() && found; ++at) {
+                rowOf[at] = places.find(m_ids[at]);
+                found = rowOf[at] >= 0;
+            }
+            if (found) {
+                // The order used is the latest kept: the one to go last is another.
+                const auto at = m_knownOrders.begin() + (known - m_knownOrders.data());
+                std::rotate(at, at + 1, m_knownOrders.end());
+                known = &m_knownOrders.back();
+                if (!inReset)
+                    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+                Paged &p = *m_paged;
+                const QModelIndexList before = inReset ? QModelIndexList() : persistentIndexList();
+                QModelIndexList after;
+                after.reserve(before.size());
+                for (const QModelIndex &i : before)
+                    after << index(rowOf[size_t(p.stored[size_t(i.row())])], i.column());
+                p.ids = known->ids;
+                p.keys = known->keys;
+                p.stored.assign(p.ids.size(), -1);
+                for (size_t at = 0; at < rowOf.size(); ++at)
+                    p.stored[size_t(rowOf[at])] = int(at);
+                p.rowOf = rowOf;
+                p.sorted = true;
+                p.sortedColumn = cellColumn;
+                p.sortedKind = kind;
+                if (!inReset) {
+                    changePersistentIndexList(before, after);
+                    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+                }
+                return true;
+            }
+        }
+    }
+    const DbChangeStamp stamp = DbChanges();
+    const bool fresh = !m_paged->sorted;
     if (!m_paged->sorted) {
         // The rows stand in the source's order: their IDs alone are read in it, which its
         // index gives without the rows themselves.
@@ -803,6 +851,15 @@ bool ListModel::sortPaged(int cellColumn, bool descending, SortKind kind, bool i
     p.sorted = true;
     p.sortedColumn = byColumn ? cellColumn : 0;
     p.sortedKind = kind;
+    if (fresh && byColumn) {
+        // A few orders are kept: the whole list's and the filters' a clerk goes between.
+        std::erase_if(m_knownOrders, [&p](const SortedOrder &o) {
+            return o.sql == p.source.sql && o.params == p.source.params && o.idField == p.idField;
+        });
+        if (m_knownOrders.size() >= 3)
+            m_knownOrders.erase(m_knownOrders.begin());
+        m_knownOrders.push_back({p.source.sql, p.source.params, p.idField, cellColumn, kind, descending, stamp, p.ids, p.keys});
+    }
     if (renew && !inReset)
         endResetModel();
     if (!tell)
@@ -815,6 +872,16 @@ bool ListModel::sortPaged(int cellColumn, bool descending, SortKind kind, bool i
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     return true;
+}
+
+const ListModel::SortedOrder *ListModel::knownOrder(int cellColumn, SortKind kind, bool descending) const
+{
+    const DbChangeStamp now = DbChanges();
+    for (auto o = m_knownOrders.rbegin(); o != m_knownOrders.rend(); ++o)
+        if (o->sql == m_paged->source.sql && o->params == m_paged->source.params && o->idField == m_paged->idField
+            && o->column == cellColumn && o->kind == kind && o->descending == descending && o->stamp.matches(now))
+            return &*o;
+    return nullptr;
 }
 
 std::optional<int> ListModel::putSortedPagedRow(const RowSource &source, const QString &idField, qint64 id, int sortColumn,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/database.h"
+#include "db/dbchanges.h"
 #include "lists/listdefs.h"
 
 #include <QAbstractTableModel>
@@ -156,6 +157,24 @@ private:
     std::vector<int> sortedRows(int cellColumn, bool descending, SortKind kind);
     std::vector<int> applyOrder(const std::vector<int> &order); // gives each old row's new place
     QString cellText(size_t row, int column) const; // column >= 1
+
+    // The last orders a sort made of lists just read, each with the file as it was: the same
+    // source read and sorted alike again (its filter chosen back, a refresh) while the file
+    // is as it was takes its order rather than reading it anew.
+    struct SortedOrder
+    {
+        QString sql;
+        QVariantList params;
+        QString idField;
+        int column = 0;
+        SortKind kind = SortKind::Text;
+        bool descending = false;
+        DbChangeStamp stamp;
+        std::vector<qint64> ids;
+        std::vector<QString> keys;
+    };
+    const SortedOrder *knownOrder(int cellColumn, SortKind kind, bool descending) const;
+    std::vector<SortedOrder> m_knownOrders; // the latest last
 
     QList<ListColumn> m_columns;
     DbError m_error;

@@ -68,7 +68,11 @@ SortKeyMaker::SortKeyMaker(SortKind kind, bool descending, const QLocale &locale
     : m_kind(kind)
     , m_descending(descending)
     , m_locale(locale)
-{}
+{
+    if (kind == SortKind::Number)
+        m_numberMarks = locale.decimalPoint() + locale.groupSeparator() + locale.negativeSign() + locale.positiveSign()
+                        + locale.exponential() + locale.zeroDigit();
+}
 
 std::optional<QString> SortKeyMaker::key(const QString &cell, bool totals) const
 {
@@ -82,11 +86,26 @@ std::optional<QString> SortKeyMaker::key(const QString &cell, bool totals) const
         const QString t = cell.trimmed();
         if (t.isEmpty())
             return Ordinary + NumberSortKey(0.0);
+        // A cell with a character no reading of a number takes (a telephone's brackets) is
+        // none: a column of them is not read twice a cell in vain.
+        // A blank is taken where the locale groups digits by a blank of its own.
+        const bool blankGroups = m_numberMarks.contains(QLatin1Char(' ')) || m_numberMarks.contains(QChar(0x00A0))
+                                 || m_numberMarks.contains(QChar(0x202F));
+        const bool impossible = std::any_of(t.begin(), t.end(), [this, blankGroups](QChar c) {
+            const char16_t u = c.unicode();
+            return u >= 0x20 && u < 0x7F && !(u >= u'0' && u <= u'9') && !(u == u' ' && blankGroups)
+                   && !QLatin1StringView("+-.,eEiInNfFaA").contains(QLatin1Char(char(u))) && !m_numberMarks.contains(c);
+        });
+        if (impossible)
+            return std::nullopt;
         // Lists show decimals with a comma; a point is read too, and neither is ever
         // taken for a thousands separator.
         bool ok = false;
-        QLocale plain = QLocale::c();
-        plain.setNumberOptions(QLocale::RejectGroupSeparator);
+        static const QLocale plain = [] {
+            QLocale c = QLocale::c();
+            c.setNumberOptions(QLocale::RejectGroupSeparator);
+            return c;
+        }();
         double v = plain.toDouble(QString(t).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
         if (!ok)
             v = m_locale.toDouble(t, &ok);
@@ -116,9 +135,22 @@ std::optional<QString> SortKeyMaker::key(const QString &cell, bool totals) const
         qsizetype zeros = 0;
         while (zeros < cell.size() && cell.at(zeros) == QLatin1Char('0'))
             ++zeros;
-        const QString value = cell.mid(zeros);
-        return Ordinary + QLatin1Char('0') + QStringLiteral("%1").arg(value.size(), 4, 10, QLatin1Char('0')) + value
-               + QLatin1Char(' ') + RuSortKey(cell);
+        const QStringView value = QStringView(cell).mid(zeros);
+        if (value.size() > 9999)
+            return Ordinary + QLatin1Char('0') + QStringLiteral("%1").arg(value.size(), 4, 10, QLatin1Char('0'))
+                   + value.toString() + QLatin1Char(' ') + RuSortKey(cell);
+        // Made in one string: a list of a campaign makes one for every row.
+        const QString text = RuSortKey(cell);
+        QString out;
+        out.reserve(7 + value.size() + text.size());
+        out += Ordinary;
+        out += QLatin1Char('0');
+        for (qsizetype unit = 1000, n = value.size(); unit > 0; unit /= 10)
+            out += QLatin1Char(char('0' + (n / unit) % 10));
+        out += value;
+        out += QLatin1Char(' ');
+        out += text;
+        return out;
     }
     case SortKind::Weekday: {
         static const QStringList days{QStringLiteral("Пн"), QStringLiteral("Вт"), QStringLiteral("Ср"),

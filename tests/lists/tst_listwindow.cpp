@@ -1454,8 +1454,9 @@ private slots:
     }
 
     // A long campaign's applicants window reads its first page alone; the status line counts
-    // every row, typing finds a surname further down (the status line follows), a header sorts
-    // the whole list.
+    // every row, typing finds a surname further down (the status line follows); a header click
+    // sorts the whole list and the rows are still read by pages, typing and the keys going by
+    // the new order.
     void longListShowsItsFirstPageAtOnce()
     {
         QVERIFY(run("WITH RECURSIVE n(i) AS (SELECT 13 UNION ALL SELECT i + 1 FROM n WHERE i < 312)"
@@ -1477,14 +1478,42 @@ private slots:
         QTest::keyClick(list, Qt::Key_End);
         QCOMPARE(m->cell(list->currentIndex().row(), 1), QStringLiteral("312"));
         QVERIFY(!m->whole()); // pages alone were read
-        emit list->header()->sectionClicked(2);
-        QVERIFY(m->whole());
+        // The clerk clicks "Фамилия": the list stands by surname, read by pages still, the
+        // current applicant current in his new place, the status line saying where.
+        const int readBefore = m->rowsRead();
+        QHeaderView *header = list->header();
+        const int x = header->sectionViewportPosition(2) + header->sectionSize(2) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+        QCOMPARE(w->sortColumn(), 3);
+        QVERIFY(!m->whole());
+        QVERIFY(m->rowsRead() - readBefore <= 2 * m->pageRows());
+        QCOMPARE(m->rows(), 304);
+        QCOMPARE(m->cell(list->currentIndex().row(), 1), QStringLiteral("312"));
+        QCOMPARE(list->currentIndex().row(), 4);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 5. Всего строк: 304. "));
         QCOMPARE(m->cell(0, 2), QStringLiteral("Иванов"));
         QCOMPARE(m->cell(4, 2), QStringLiteral("Фам688"));
-        QCOMPARE(m->rows(), 304);
+        // Typing finds a surname further down in the new order (a search of its own, begun
+        // after the pause that ends the one before); the last row is the last surname.
+        QTest::qWait(QApplication::keyboardInputInterval() + 100);
+        TypeLikeAKeyboard(QStringLiteral("Фам750"));
+        QCOMPARE(list->currentIndex().row(), 66);
+        QCOMPARE(m->cell(66, 1), QStringLiteral("250"));
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 67. Всего строк: 304. "));
+        QTest::keyClick(list, Qt::Key_End);
+        QCOMPARE(list->currentIndex().row(), 303);
+        QCOMPARE(m->cell(303, 2), QStringLiteral("Фам987"));
+        // The same header again reverses the order.
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+        QCOMPARE(m->cell(0, 2), QStringLiteral("Фам987"));
+        QCOMPARE(list->currentIndex().row(), 0);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+        QVERIFY(!m->whole());
         w->Ref();
         QCOMPARE(m->rows(), 304);
+        QVERIFY(!m->whole());
         QCOMPARE(m->cell(303, 2), QStringLiteral("Фам987"));
+        QCOMPARE(list->currentIndex().row(), 303);
     }
 
     // An applicant deleted with everything of his, as a clerk does it (his list row by the

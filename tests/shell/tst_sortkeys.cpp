@@ -123,6 +123,30 @@ private slots:
         QVERIFY(!day.key(QStringLiteral("Понедельник"), false));
     }
 
+    // A number cell is read whenever the C form or the locale reads it, and is none otherwise
+    // (a telephone with its brackets), whatever characters it holds.
+    void numberCellsReadAsTheLocaleReadsThem()
+    {
+        const QStringList cells{"1 234", "1\u00A0234", "12 3", "+7 9770950131", "+7 (900) 123-45-67", "(5)", "1e3",
+                                "-2", "+5", "1.234,5", "1 234,5", "inf", "−3", "٣", "12%", "1'000"};
+        for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::Russian, QLocale::Russia), QLocale(QLocale::English),
+                                      QLocale(QLocale::French, QLocale::France), QLocale(QLocale::German, QLocale::Switzerland)}) {
+            const SortKeyMaker number(SortKind::Number, false, locale);
+            for (const QString &cell : cells) {
+                QLocale plain = QLocale::c();
+                plain.setNumberOptions(QLocale::RejectGroupSeparator);
+                bool ok = false;
+                double v = plain.toDouble(QString(cell).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+                if (!ok)
+                    v = locale.toDouble(cell, &ok);
+                const std::optional<QString> key = number.key(cell, false);
+                QVERIFY2(key.has_value() == ok, qPrintable(locale.name() + u' ' + cell));
+                if (ok)
+                    QCOMPARE(key->mid(1), NumberSortKey(v));
+            }
+        }
+    }
+
     // The text keys order as the database's RU_NOCASE does.
     void textKeysFollowTheCollation()
     {
