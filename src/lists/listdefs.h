@@ -95,8 +95,9 @@ struct RowSource
     // them (0 or 1). Empty: read whole.
     QString countSql;
     QString positionSql;
-    // Every row's ID alone, in the same order (empty: orderedSql's): what a sort of such a
-    // list reads for the order of its ties, from the index without the rows.
+    // Every row's ID, in the same order (empty: orderedSql's), with the fields the order's
+    // index holds: what a sort of such a list reads for the order of its ties, from the
+    // index without the rows.
     QString idOrderSql;
 
     bool isNone() const { return sql.isEmpty(); }

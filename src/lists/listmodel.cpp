@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <numeric>
 
 
 namespace {
@@ -286,6 +287,7 @@ public:
         }
     }
     // The cell of the field asked for; null when the statement lacks it.
+    bool hasCell() const { return m_present > 1; }
     const ListRowCell *cell() const { return m_present > 1 ? &m_cells[1] : nullptr; }
 
 private:
@@ -695,7 +697,8 @@ void ListModel::readSortedPageOf(int row)
 }
 
 bool ListModel::readColumn(const QString &sql, const QVariantList &params, const QString &idField, int cellColumn,
-                           std::vector<qint64> &ids, QString &text, std::vector<quint32> &start, std::vector<quint32> &length)
+                           std::vector<qint64> &ids, QString &text, std::vector<quint32> &start, std::vector<quint32> &length,
+                           bool *fieldRead)
 {
     const bool withCell = cellColumn >= 1 && cellColumn < m_columnCount;
     const ListColumn *column = withCell ? &m_columns.at(cellColumn) : nullptr;
@@ -703,6 +706,8 @@ bool ListModel::readColumn(const QString &sql, const QVariantList &params, const
     if (column && !column->field.isEmpty())
         fields << column->field;
     ColumnRows q(sql, params, fields);
+    if (fieldRead)
+        *fieldRead = q.hasCell();
     Texts to{text, start, length};
     while (q.next()) {
         ids.push_back(q.id());
@@ -788,9 +793,20 @@ bool ListModel::sortPaged(int cellColumn, bool descending, SortKind kind, bool i
         // The rows stand in the source's order: their IDs alone are read in it, which its
         // index gives without the rows themselves.
         const RowSource &source = m_paged->source;
+        // A field of the order's index comes with the IDs, in their order.
+        bool inOrder = false;
+        const bool fromIndex = byColumn && !source.idOrderSql.isEmpty();
         if (!readColumn(source.idOrderSql.isEmpty() ? source.orderedSql() : source.idOrderSql, source.params,
-                        m_paged->idField, 0, ids, text, start, length))
+                        m_paged->idField, fromIndex ? cellColumn : 0, ids, text, start, length, fromIndex ? &inOrder : nullptr))
             return false;
+        if (inOrder) {
+            cellOfRow.resize(ids.size());
+            std::iota(cellOfRow.begin(), cellOfRow.end(), 0);
+        } else {
+            text.clear();
+            start.clear();
+            length.clear();
+        }
         renew = ids.size() != size_t(m_paged->total);
         for (size_t r = 0; !renew && r < m_paged->stored.size(); ++r)
             renew = m_paged->stored[r] >= 0 && m_ids[size_t(m_paged->stored[r])] != ids[r];
@@ -801,7 +817,7 @@ bool ListModel::sortPaged(int cellColumn, bool descending, SortKind kind, bool i
     }
     // The column is read in the table's order, each text found by its row's ID; the same
     // column again has its keys made already.
-    if (byColumn && !sameColumn) {
+    if (byColumn && !sameColumn && cellOfRow.empty()) {
         std::vector<qint64> read;
         if (!readColumn(m_paged->source.sql, m_paged->source.params, m_paged->idField, cellColumn, read, text, start, length))
             return false;

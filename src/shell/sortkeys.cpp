@@ -139,17 +139,18 @@ std::optional<QString> SortKeyMaker::key(const QString &cell, bool totals) const
         if (value.size() > 9999)
             return Ordinary + QLatin1Char('0') + QStringLiteral("%1").arg(value.size(), 4, 10, QLatin1Char('0'))
                    + value.toString() + QLatin1Char(' ') + RuSortKey(cell);
-        // Made in one string: a list of a campaign makes one for every row.
-        const QString text = RuSortKey(cell);
-        QString out;
-        out.reserve(7 + value.size() + text.size());
-        out += Ordinary;
-        out += QLatin1Char('0');
+        // Written in one string made once, a list of a campaign making one for every row:
+        // the text's own key is its digits and the end mark, digits being their own letters.
+        QString out(2 + 4 + value.size() + 1 + cell.size() + 1, Qt::Uninitialized);
+        QChar *o = out.data();
+        *o++ = Ordinary;
+        *o++ = QLatin1Char('0');
         for (qsizetype unit = 1000, n = value.size(); unit > 0; unit /= 10)
-            out += QLatin1Char(char('0' + (n / unit) % 10));
-        out += value;
-        out += QLatin1Char(' ');
-        out += text;
+            *o++ = QLatin1Char(char('0' + (n / unit) % 10));
+        o = std::copy(value.begin(), value.end(), o);
+        *o++ = QLatin1Char(' ');
+        o = std::copy(cell.begin(), cell.end(), o);
+        *o = QChar(0x0001);
         return out;
     }
     case SortKind::Weekday: {
@@ -175,6 +176,18 @@ std::vector<int> SortOrder(const std::vector<QString> &keys, bool descending)
         quint64 head[2];
         int row;
     };
+    // The units every key begins with (a class mark, a number's length) decide nothing: the
+    // eight after them are packed.
+    qsizetype common = keys.empty() ? 0 : keys.front().size();
+    for (size_t i = 1; i < keys.size() && common > 0; ++i) {
+        const QChar *a = keys.front().constData();
+        const QChar *b = keys[i].constData();
+        const qsizetype n = std::min(common, keys[i].size());
+        qsizetype j = 0;
+        while (j < n && a[j] == b[j])
+            ++j;
+        common = j;
+    }
     std::vector<Entry> entries(keys.size());
     for (size_t i = 0; i < keys.size(); ++i) {
         const QString &k = keys[i];
@@ -182,7 +195,7 @@ std::vector<int> SortOrder(const std::vector<QString> &keys, bool descending)
         Entry &e = entries[i];
         for (int half = 0; half < 2; ++half) {
             quint64 h = 0;
-            for (int j = half * 4; j < half * 4 + 4; ++j)
+            for (qsizetype j = common + half * 4; j < common + half * 4 + 4; ++j)
                 h = (h << 16) | (j < n ? k.at(j).unicode() : 0u);
             e.head[half] = h;
         }

@@ -121,6 +121,17 @@ private slots:
 
         const SortKeyMaker day(SortKind::Weekday, false);
         QVERIFY(!day.key(QStringLiteral("Понедельник"), false));
+
+        // A number of registration: its value's length and digits, then its text's own key.
+        const SortKeyMaker regN(SortKind::RegNumber, false);
+        for (const char *cell : {"0", "007", "5", "100000", "0123456789"}) {
+            const QString text = QString::fromLatin1(cell);
+            QString value = text;
+            while (value.startsWith(QLatin1Char('0')))
+                value.remove(0, 1);
+            QCOMPARE(regN.key(text, false).value(), QStringLiteral("10%1%2 ").arg(value.size(), 4, 10, QLatin1Char('0')).arg(value)
+                                                        + RuSortKey(text));
+        }
     }
 
     // A number cell is read whenever the C form or the locale reads it, and is none otherwise
