@@ -1,15 +1,17 @@
 // Times the applicants window (all directions, both sexes) on generated campaigns of 10,000,
-// 50,000 and 200,000 applicants (or the sizes given). The first screen: the window's refresh
-// (F5) until its rows are on the screen, against the rows of one screen fetched in the window's
-// order (the statement with its ORDER BY, the index's order, and LIMIT as many rows as the
-// window shows) through SQLite's own interface, every column read as text, on a connection
-// of its own set up as the program sets up its own (cache sized to the file, exclusive
-// locking), and shown in a plain tree view of the same size and columns over a model of as
-// many rows as the list has, those fetched in its first ones, reset and painted: what any
-// view of the list costs, its layout of every row included. Also printed: the fetch alone, the window opened until painted, the whole list read (a refresh
-// while a column is sorted) against the whole statement fetched raw, and the header sorts.
-// The last line is the worst first-screen ratio; the line before it, how much longer the first
-// screen takes at the largest size than at the smallest.
+// 50,000 and 200,000 applicants (or the sizes given): each step until what it shows is on the
+// screen, against one screen of rows fetched in the order the step shows them through SQLite's
+// own interface, every column read as text, on a connection of its own set up as the program
+// sets up its own (cache sized to the file, exclusive locking), and shown in a plain tree view of
+// the same size and columns over a model of as many rows as the list has, those fetched in its
+// first ones, reset and painted: what any view of the list costs, its layout of every row
+// included. The steps: the refresh (F5), against the window's own order and LIMIT a screen; a
+// header click on a list in the reading order and on one sorted by another column, against
+// ORDER BY that column and LIMIT a screen; every direction, and both sexes, chosen again after a
+// narrower choice, on a list in the reading order and on one sorted by surname. Also printed:
+// the window opened until painted, and the refresh of a list sorted by surname.
+// The last line is the worst ratio of all steps and sizes; the line before it, how much longer
+// the first screen takes at the largest size than at the smallest.
 #include "common/campaign.h"
 #include "common/offscreen.h"
 #include "common/rawsql.h"
@@ -116,7 +118,6 @@ Figures measure(int n, int repeat)
     QTreeView *list = window.mainList();
     const int screenRows = list->viewport()->height() / std::max(1, list->sizeHintForRow(0)) + 1;
     const QByteArray screenSql = (rows.orderedSql() + QStringLiteral(" LIMIT %1").arg(screenRows)).toUtf8();
-    const QByteArray wholeSql = rows.orderedSql().toUtf8();
 
     PlainRows plain;
     plain.rows = window.mainModel()->rows();
@@ -254,16 +255,13 @@ Figures measure(int n, int repeat)
     // The refresh while the list is sorted by surname.
     window.ColumnClick(list, 3);
     double sortedMs = 1e18;
-    double wholeRawMs = 1e18;
-    for (int i = 0; i < std::max(1, repeat / 2); ++i) {
-        wholeRawMs = std::min(wholeRawMs, BestMs([&] { rawRows = RawFetch(raw, wholeSql, rows.params, &bytes); }, 1));
+    for (int i = 0; i < repeat; ++i)
         sortedMs = std::min(sortedMs, BestMs(
                                           [&] {
                                               window.Ref();
                                               list->viewport()->repaint();
                                           },
                                           1));
-    }
     sqlite3_close(raw);
 
     Figures out{refreshMs, refreshMs / rawMs};
@@ -284,7 +282,6 @@ Figures measure(int n, int repeat)
                 ratio(allSortedMs, surnameRaw), surnameRaw);
     std::printf("both sexes again, by surname     %8.1f ms  (%.2fx raw screen %.1f ms)\n", bothSortedMs,
                 ratio(bothSortedMs, surnameRaw), surnameRaw);
-    std::printf("whole list: %lld rows fetched raw  %8.1f ms\n", rawRows, wholeRawMs);
     std::printf("refresh sorted by surname        %8.1f ms  (%.2fx raw screen)\n", sortedMs, ratio(sortedMs, surnameRaw));
     std::fflush(stdout);
     owned.reset();

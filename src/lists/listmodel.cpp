@@ -217,7 +217,9 @@ public:
             || wanted.first().compare(QuoteIdent(fields.first()), Qt::CaseInsensitive) != 0)
             return;
         m_present = int(wanted.size());
-        m_stmt = prepare(db, QStringLiteral("SELECT listrow(%1) FROM (%2)").arg(wanted.join(QLatin1Char(',')), sql));
+        // The key is read as it is stored; the cell packed, so that it shows as elsewhere.
+        m_stmt = prepare(db, m_present > 1 ? QStringLiteral("SELECT %1, listrow(%2) FROM (%3)").arg(wanted.at(0), wanted.at(1), sql)
+                                           : QStringLiteral("SELECT %1 FROM (%2)").arg(wanted.at(0), sql));
         for (int i = 0; m_stmt && i < params.size(); ++i) {
             const QVariant &v = params.at(i);
             int rc = SQLITE_OK;
@@ -259,9 +261,27 @@ public:
             return false;
         const int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_ROW) {
-            const auto *blob = static_cast<const char *>(sqlite3_column_blob(m_stmt, 0));
-            const QByteArray packed = QByteArray::fromRawData(blob, sqlite3_column_bytes(m_stmt, 0));
-            if (ListRowCells(packed, &m_cells) && int(m_cells.size()) == m_present)
+            switch (sqlite3_column_type(m_stmt, 0)) {
+            case SQLITE_INTEGER:
+                m_id = sqlite3_column_int64(m_stmt, 0);
+                break;
+            case SQLITE_FLOAT:
+                m_id = qint64(sqlite3_column_double(m_stmt, 0));
+                break;
+            case SQLITE_NULL:
+                m_id = 0;
+                break;
+            default:
+                m_id = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, 0)),
+                                         sqlite3_column_bytes(m_stmt, 0))
+                           .trimmed()
+                           .toLongLong();
+            }
+            if (m_present < 2)
+                return true;
+            const auto *blob = static_cast<const char *>(sqlite3_column_blob(m_stmt, 1));
+            const QByteArray packed = QByteArray::fromRawData(blob, sqlite3_column_bytes(m_stmt, 1));
+            if (ListRowCells(packed, &m_cells) && m_cells.size() == 1)
                 return true;
             m_error = {-1, QStringLiteral("listrow")};
         } else if (rc == SQLITE_DONE) {
@@ -276,19 +296,10 @@ public:
     }
     bool done() const { return m_done || (m_present == 0 && !m_error.isSet()); }
     const DbError &error() const { return m_error; }
-    qint64 id() const // read as the lists' other reads read it
-    {
-        const ListRowCell &c = m_cells[0];
-        switch (c.tag) {
-        case ListRowInteger: return c.integer;
-        case ListRowReal: return qint64(c.real);
-        case ListRowText: return c.text.trimmed().toLongLong();
-        default: return 0;
-        }
-    }
+    qint64 id() const { return m_id; } // read as the lists' other reads read it
     // The cell of the field asked for; null when the statement lacks it.
     bool hasCell() const { return m_present > 1; }
-    const ListRowCell *cell() const { return m_present > 1 ? &m_cells[1] : nullptr; }
+    const ListRowCell *cell() const { return m_present > 1 ? &m_cells[0] : nullptr; }
 
 private:
     static sqlite3_stmt *prepare(sqlite3 *db, const QString &sql)
@@ -304,6 +315,7 @@ private:
 
     sqlite3_stmt *m_stmt = nullptr;
     std::vector<ListRowCell> m_cells;
+    qint64 m_id = 0;
     int m_present = 0;
     bool m_done = false;
     DbError m_error;

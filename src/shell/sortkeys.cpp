@@ -18,7 +18,10 @@ const QString TotalsLast = QStringLiteral("2");
 
 std::optional<QDate> readDate(const QString &cell)
 {
-    const QString t = cell.trimmed().section(QLatin1Char(' '), 0, 0);
+    // The date before a time of day, if any.
+    const QString trimmed = cell.trimmed();
+    const qsizetype blank = trimmed.indexOf(QLatin1Char(' '));
+    const QStringView t = blank < 0 ? QStringView(trimmed) : QStringView(trimmed).left(blank);
     // The lists' own form, dd.MM.yyyy, read directly: long date columns sort often.
     if (t.size() == 10 && t[2] == QLatin1Char('.') && t[5] == QLatin1Char('.')) {
         int v[8];
@@ -35,7 +38,7 @@ std::optional<QDate> readDate(const QString &cell)
         }
     }
     for (const char *format : {"dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd", "dd.MM.yy"}) {
-        const QDate d = QDate::fromString(t, QLatin1String(format));
+        const QDate d = QDate::fromString(t.toString(), QLatin1String(format));
         if (d.isValid())
             return d;
     }
@@ -58,6 +61,18 @@ QString NumberSortKey(double value)
 
 QString DateSortKey(int year, int month, int day)
 {
+    // Written digit by digit where each part has its width: a date column makes one a row.
+    if (year >= 0 && year <= 9999 && month >= 0 && month <= 99 && day >= 0 && day <= 99) {
+        QString out(8, Qt::Uninitialized);
+        QChar *o = out.data();
+        for (int unit = 1000; unit > 0; unit /= 10)
+            *o++ = QLatin1Char(char('0' + year / unit % 10));
+        *o++ = QLatin1Char(char('0' + month / 10));
+        *o++ = QLatin1Char(char('0' + month % 10));
+        *o++ = QLatin1Char(char('0' + day / 10));
+        *o = QLatin1Char(char('0' + day % 10));
+        return out;
+    }
     return QStringLiteral("%1%2%3")
         .arg(year, 4, 10, QLatin1Char('0'))
         .arg(month, 2, 10, QLatin1Char('0'))

@@ -116,6 +116,9 @@ private slots:
         const SortKeyMaker date(SortKind::Date, false);
         QCOMPARE(date.key(QStringLiteral("15.06.2012"), false).value().mid(1), QStringLiteral("20120615"));
         QCOMPARE(date.key(QStringLiteral("2012-06-15"), false), date.key(QStringLiteral("15.06.2012"), false));
+        QCOMPARE(date.key(QStringLiteral(" 15.06.2012 9:30:00"), false), date.key(QStringLiteral("15.06.2012"), false));
+        QCOMPARE(date.key(QStringLiteral("5.6.2012 0:00"), false), date.key(QStringLiteral("05.06.2012"), false));
+        QCOMPARE(DateSortKey(7, 1, 2), QStringLiteral("00070102"));
         QCOMPARE(date.key(QStringLiteral("Неделя 3"), false).value().mid(1), QStringLiteral("Неделя 3"));
         QVERIFY(!date.key(QStringLiteral("31.02.2012"), false));
 
