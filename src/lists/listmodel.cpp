@@ -2,6 +2,7 @@
 
 #include "base/textvalues.h"
 #include "db/database.h"
+#include "db/dbaccess.h"
 #include "db/sqlrows.h"
 #include "db/sqltypes.h"
 #include "shell/columnalign.h"
@@ -287,8 +288,12 @@ public:
         } else if (rc == SQLITE_DONE) {
             m_done = true;
         } else {
+            // Said as the other reads say it: a file moved away as that, a fault of the file
+            // or the disk counted.
             sqlite3 *db = sqlite3_db_handle(m_stmt);
-            m_error = {sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db))};
+            m_error = DbFileMoved(Db()) ? DbError{DbFileMovedError, QString::fromUtf8(sqlite3_db_filename(db, "main"))}
+                                        : DbError{sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db))};
+            NoteReadFailure(m_error);
         }
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
