@@ -3,6 +3,7 @@
 #include "base/textvalues.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "db/sqlfunctions.h"
 #include "db/sqlrows.h"
 #include "db/sqltypes.h"
 #include "shell/columnalign.h"
@@ -748,6 +749,76 @@ bool ListModel::readColumn(const QString &sql, const QVariantList &params, const
     return true;
 }
 
+bool ListModel::readIndexOrder(int cellColumn, std::vector<qint64> &ids, QString &text, std::vector<quint32> &start,
+                               std::vector<quint32> &length, std::vector<int> &cellOfRow)
+{
+    const RowSource &source = m_paged->source;
+    const int orderColumn = textOrderColumn(source.textOrder);
+    ColumnRows q(source.idOrderSql, source.params, {m_paged->idField, source.textOrder});
+    const bool withCells = orderColumn > 0 && cellColumn == orderColumn && q.hasCell();
+    Texts to{text, start, length};
+    // The order's own texts, as stored (a missing one empty), and whether each is a number.
+    QString own;
+    std::vector<quint32> ownStart;
+    std::vector<bool> number;
+    QString spare;
+    while (q.next()) {
+        ids.push_back(q.id());
+        const ListRowCell *cell = q.cell();
+        QStringView t;
+        if (cell && cell->tag == ListRowText) {
+            t = cell->text;
+        } else if (cell && cell->tag == ListRowInteger) {
+            spare = QString::number(cell->integer);
+            t = spare;
+        } else if (cell && cell->tag == ListRowReal) {
+            spare = QString::number(cell->real, 'g', 15);
+            t = spare;
+        }
+        number.push_back(!t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return isDigit(c); }));
+        ownStart.push_back(quint32(own.size()));
+        own.append(t);
+        if (withCells)
+            to.append(*cell, m_columns.at(cellColumn).format);
+    }
+    if (!q.done()) {
+        m_error = q.error();
+        return false;
+    }
+    ownStart.push_back(quint32(own.size()));
+    // The index puts the texts that are not numbers last, by their bytes: they are put as the
+    // collation puts them, then by ID, as the order's statement does.
+    size_t first = number.size();
+    while (first > 0 && !number[first - 1])
+        --first;
+    if (std::find(number.begin(), number.begin() + ptrdiff_t(first), false) != number.begin() + ptrdiff_t(first)) {
+        // Not the index's order after all: the order's own statement gives it.
+        ids.clear();
+        text.clear();
+        start.clear();
+        length.clear();
+        return readColumn(source.orderedSql(), source.params, m_paged->idField, 0, ids, text, start, length);
+    }
+    std::vector<int> order(ids.size());
+    std::iota(order.begin(), order.end(), 0);
+    if (first < ids.size()) {
+        auto ownText = [&](int i) {
+            return QString(own.constData() + ownStart[size_t(i)], qsizetype(ownStart[size_t(i) + 1] - ownStart[size_t(i)]));
+        };
+        std::sort(order.begin() + ptrdiff_t(first), order.end(), [&](int a, int b) {
+            const int c = RuCompare(ownText(a), ownText(b));
+            return c != 0 ? c < 0 : ids[size_t(a)] < ids[size_t(b)];
+        });
+        std::vector<qint64> sorted(ids.size());
+        for (size_t r = 0; r < order.size(); ++r)
+            sorted[r] = ids[size_t(order[r])];
+        ids.swap(sorted);
+    }
+    if (withCells)
+        cellOfRow = std::move(order);
+    return true;
+}
+
 bool ListModel::sortPaged(int cellColumn, bool descending, SortKind kind, bool inReset)
 {
     const bool byColumn = cellColumn >= 1 && cellColumn < m_columnCount;
@@ -810,16 +881,15 @@ bool ListModel::sortPaged(int cellColumn, bool descending, SortKind kind, bool i
         // The rows stand in the source's order: their IDs alone are read in it, which its
         // index gives without the rows themselves.
         const RowSource &source = m_paged->source;
-        // A field of the order's index comes with the IDs, in their order.
-        bool inOrder = false;
-        const bool fromIndex = byColumn && !source.idOrderSql.isEmpty();
-        if (!readColumn(source.idOrderSql.isEmpty() ? source.orderedSql() : source.idOrderSql, source.params,
-                        m_paged->idField, fromIndex ? cellColumn : 0, ids, text, start, length, fromIndex ? &inOrder : nullptr))
+        bool inOrder = false; // the column's texts came with the IDs, cellOfRow placing them
+        if (!source.idOrderSql.isEmpty()) {
+            if (!readIndexOrder(byColumn ? cellColumn : 0, ids, text, start, length, cellOfRow))
+                return false;
+            inOrder = !cellOfRow.empty();
+        } else if (!readColumn(source.orderedSql(), source.params, m_paged->idField, 0, ids, text, start, length)) {
             return false;
-        if (inOrder) {
-            cellOfRow.resize(ids.size());
-            std::iota(cellOfRow.begin(), cellOfRow.end(), 0);
-        } else {
+        }
+        if (!inOrder) {
             text.clear();
             start.clear();
             length.clear();

@@ -129,6 +129,11 @@ private:
     std::optional<int> putSortedPagedRow(const RowSource &source, const QString &idField, qint64 id, int sortColumn,
                                          bool descending, SortKind kind);
     void readSortedPageOf(int row);
+    // Every row's ID in the source's order, read from its index (RowSource::idOrderSql), and
+    // the column's texts with them when the column is the order's (cellOfRow then placing
+    // them); false when they could not be read.
+    bool readIndexOrder(int cellColumn, std::vector<qint64> &ids, QString &text, std::vector<quint32> &start,
+                        std::vector<quint32> &length, std::vector<int> &cellOfRow);
     // Sorts a list read by pages; inReset: inside a reset of the model, which tells the views.
     // False when the column could not be read (the list is then as it was).
     bool sortPaged(int cellColumn, bool descending, SortKind kind, bool inReset);

@@ -333,6 +333,8 @@ private slots:
         QTest::newRow("text after the numbers") << QStringList{"Б-2", "12", "а-10", "003", "в1"}
                                                 << QStringList{"003", "12", "а-10", "Б-2", "в1"};
         QTest::newRow("a blank is text") << QStringList{"7 ", "7", "", "6"} << QStringList{"6", "7", "", "7 "};
+        QTest::newRow("texts by the collation, equal ones as stored")
+            << QStringList{"б", "А", "а", "Б-1", "10", "ё", "Е", "е"} << QStringList{"10", "А", "а", "б", "Б-1", "Е", "е", "ё"};
     }
     void registrationNumbersByValue()
     {
@@ -366,6 +368,16 @@ private slots:
         sorted.sortByColumn(2, true, def.columns.at(1).sort);
         sorted.sortByColumn(2, false, def.columns.at(1).sort);
         QCOMPARE(regNsOf(sorted), shownExpected);
+        // Sorted by pages by a column of one surname, the rows stand in the order of the numbers.
+        for (int column : {3, 2}) {
+            ListModel byPages;
+            byPages.setPageRows(2);
+            byPages.setColumns(def.columns);
+            QVERIFY(byPages.fill(ApplicantRowSource({0, 0}, {0, 0})));
+            byPages.sortByColumn(column, false, def.columns.at(column - 1).sort);
+            QVERIFY(!byPages.whole());
+            QCOMPARE(regNsOf(byPages), shownExpected);
+        }
     }
 
     // A header sort of a list read by pages gives exactly the order of the list read whole
