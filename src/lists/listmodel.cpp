@@ -715,8 +715,7 @@ void ListModel::readSortedPageOf(int row)
 }
 
 bool ListModel::readColumn(const QString &sql, const QVariantList &params, const QString &idField, int cellColumn,
-                           std::vector<qint64> &ids, QString &text, std::vector<quint32> &start, std::vector<quint32> &length,
-                           bool *fieldRead)
+                           std::vector<qint64> &ids, QString &text, std::vector<quint32> &start, std::vector<quint32> &length)
 {
     const bool withCell = cellColumn >= 1 && cellColumn < m_columnCount;
     const ListColumn *column = withCell ? &m_columns.at(cellColumn) : nullptr;
@@ -724,8 +723,6 @@ bool ListModel::readColumn(const QString &sql, const QVariantList &params, const
     if (column && !column->field.isEmpty())
         fields << column->field;
     ColumnRows q(sql, params, fields);
-    if (fieldRead)
-        *fieldRead = q.hasCell();
     Texts to{text, start, length};
     while (q.next()) {
         ids.push_back(q.id());

@@ -137,12 +137,10 @@ private:
     // Sorts a list read by pages; inReset: inside a reset of the model, which tells the views.
     // False when the column could not be read (the list is then as it was).
     bool sortPaged(int cellColumn, bool descending, SortKind kind, bool inReset);
-    // Every row's ID and the texts of one column (counted from 1), in the statement's order;
-    // fieldRead, when given, tells whether the statement has the column's field (else its
-    // texts are blanks).
+    // Every row's ID and the texts of one column (counted from 1; 0 none), in the statement's
+    // order.
     bool readColumn(const QString &sql, const QVariantList &params, const QString &idField, int cellColumn,
-                    std::vector<qint64> &ids, QString &text, std::vector<quint32> &start, std::vector<quint32> &length,
-                    bool *fieldRead = nullptr);
+                    std::vector<qint64> &ids, QString &text, std::vector<quint32> &start, std::vector<quint32> &length);
     std::optional<int> pagedRowOfId(qint64 id) const; // -1: not listed
     void takeWhole(); // reads the rest; a list changed meanwhile is told to the views later
 

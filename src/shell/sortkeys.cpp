@@ -84,9 +84,13 @@ SortKeyMaker::SortKeyMaker(SortKind kind, bool descending, const QLocale &locale
     , m_descending(descending)
     , m_locale(locale)
 {
-    if (kind == SortKind::Number)
+    if (kind == SortKind::Number) {
         m_numberMarks = locale.decimalPoint() + locale.groupSeparator() + locale.negativeSign() + locale.positiveSign()
                         + locale.exponential() + locale.zeroDigit();
+        // A plain blank is taken where the locale groups digits by a blank of its own.
+        if (m_numberMarks.contains(QChar(0x00A0)) || m_numberMarks.contains(QChar(0x202F)))
+            m_numberMarks += QLatin1Char(' ');
+    }
 }
 
 std::optional<QString> SortKeyMaker::key(const QString &cell, bool totals) const
@@ -101,14 +105,11 @@ std::optional<QString> SortKeyMaker::key(const QString &cell, bool totals) const
         const QString t = cell.trimmed();
         if (t.isEmpty())
             return Ordinary + NumberSortKey(0.0);
-        // A cell with a character no reading of a number takes (a telephone's brackets) is
-        // none: a column of them is not read twice a cell in vain.
-        // A blank is taken where the locale groups digits by a blank of its own.
-        const bool blankGroups = m_numberMarks.contains(QLatin1Char(' ')) || m_numberMarks.contains(QChar(0x00A0))
-                                 || m_numberMarks.contains(QChar(0x202F));
-        const bool impossible = std::any_of(t.begin(), t.end(), [this, blankGroups](QChar c) {
+        // A cell with a character no reading of a number takes (a telephone's brackets or
+        // blanks) is none: a column of them is not read twice a cell in vain.
+        const bool impossible = std::any_of(t.begin(), t.end(), [this](QChar c) {
             const char16_t u = c.unicode();
-            return u >= 0x20 && u < 0x7F && !(u >= u'0' && u <= u'9') && !(u == u' ' && blankGroups)
+            return u >= 0x20 && u < 0x7F && !(u >= u'0' && u <= u'9')
                    && !QLatin1StringView("+-.,eEiInNfFaA").contains(QLatin1Char(char(u))) && !m_numberMarks.contains(c);
         });
         if (impossible)
