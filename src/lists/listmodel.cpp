@@ -899,16 +899,30 @@ bool ListModel::sortPaged(int cellColumn, bool descending, SortKind kind, bool i
         ids = m_paged->ids;
         keys = m_paged->keys;
     }
-    // The column is read in the table's order, each text found by its row's ID; the same
-    // column again has its keys made already.
+    // The column is read in the table's order, each text found by its row's ID, once while
+    // the list is as it was read (as a list held whole holds its texts); the same column
+    // again has its keys made already.
     if (byColumn && !sameColumn && cellOfRow.empty()) {
-        std::vector<qint64> read;
-        if (!readColumn(m_paged->source.sql, m_paged->source.params, m_paged->idField, cellColumn, read, text, start, length))
-            return false;
-        const IdPlaces places(read);
+        auto &held = m_paged->columns;
+        auto it = std::find_if(held.begin(), held.end(), [cellColumn](const ColumnTexts &c) { return c.column == cellColumn; });
+        if (it == held.end()) {
+            ColumnTexts read;
+            read.column = cellColumn;
+            if (!readColumn(m_paged->source.sql, m_paged->source.params, m_paged->idField, cellColumn, read.ids, read.text,
+                            read.start, read.length))
+                return false;
+            if (held.size() >= 3)
+                held.erase(held.begin());
+            held.push_back(std::move(read));
+            it = held.end() - 1;
+        }
+        const IdPlaces places(it->ids);
         cellOfRow.resize(ids.size());
         for (size_t r = 0; r < ids.size(); ++r)
             cellOfRow[r] = places.find(ids[r]);
+        text = it->text;
+        start = it->start;
+        length = it->length;
     }
     const std::vector<int> order =
         byColumn && !sameColumn ? SortedByCells(
@@ -1016,6 +1030,8 @@ std::optional<int> ListModel::putSortedPagedRow(const RowSource &source, const Q
         m_start.resize(fresh * cells);
         m_length.resize(fresh * cells);
         if (stays) {
+            // The texts a sort read before are not the row's any more.
+            p.columns.clear();
             emit dataChanged(index(row, 0), index(row, m_columnCount - 1));
             return row;
         }

@@ -95,6 +95,14 @@ public:
     static constexpr int KeyRole = Qt::UserRole;
 
 private:
+    struct ColumnTexts
+    {
+        int column = 0;
+        std::vector<qint64> ids;
+        QString text;
+        std::vector<quint32> start;
+        std::vector<quint32> length;
+    };
     struct Paged
     {
         RowSource source;
@@ -109,6 +117,8 @@ private:
         std::vector<QString> keys;
         int sortedColumn = 0; // the column the keys were made of, counted from 1; 0 none
         SortKind sortedKind = SortKind::Text;
+        // The texts of the last columns a sort read, every row's in the table's order.
+        std::vector<ColumnTexts> columns;
 
         // Counted, in the source's order, no page read yet.
         static Paged unread(const RowSource &source, const QString &idField, int total)

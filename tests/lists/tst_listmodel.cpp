@@ -319,6 +319,38 @@ private slots:
             QCOMPARE(shown.rows(), before - 1);
     }
 
+    // A row read again in its place leaves no text of it behind that a later sort of the list
+    // read by pages would go by: sorted by the column it changed, the list stands as a list
+    // read whole and sorted alike.
+    void sortAfterARowReadAgain()
+    {
+        DbTransaction undo;
+        QVERIFY(TestSql::run("INSERT INTO Abit (ID, RegN, Fam, Tel) VALUES (61, '20', 'Бойко', '5'), (62, '21', 'Петрова', '7'),"
+                             " (63, '22', 'Бойко', '6'), (64, '23', 'Иванов', '8')"));
+        const ListDef &def = ListDefOf(KindAbitList);
+        const SortKind tel = def.columns.at(12).sort;
+        ListModel shown;
+        shown.setPageRows(2);
+        shown.setColumns(def.columns);
+        QVERIFY(shown.fill(ApplicantRowSource({0, 0}, {0, 0})));
+        shown.sortByColumn(13, false, tel); // the telephones read
+        shown.sortByColumn(3, false, SortKind::Text);
+        const int row = shown.rowOfId(63);
+        QCOMPARE(shown.cell(row, 12), QStringLiteral("6")); // his page read
+        QVERIFY(TestSql::run("UPDATE Abit SET Tel = '1' WHERE ID = 63"));
+        QCOMPARE(shown.putRow(ApplicantRowSource({0, 0}, {0, 0}, 63), QStringLiteral("ID"), 63, 3, false, SortKind::Text), row);
+        shown.sortByColumn(13, false, tel);
+        QVERIFY(!shown.whole());
+        ListModel whole;
+        whole.setColumns(def.columns);
+        QVERIFY(whole.fill(ApplicantRowSource({0, 0}, {0, 0})));
+        whole.sortByColumn(13, false, tel);
+        whole.sortByColumn(3, false, SortKind::Text);
+        whole.sortByColumn(13, false, tel);
+        for (int r = 0; r < whole.rows(); ++r)
+            QCOMPARE(shown.rowId(r), whole.rowId(r));
+    }
+
     // Registration numbers of digits alone stand by value, the other texts after them in
     // alphabetical order: read whole and put in order here, read by pages in the index's
     // order, and sorted by the column's header alike.
