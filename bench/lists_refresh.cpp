@@ -1,15 +1,17 @@
 // Times the applicants window (all directions, both sexes) on generated campaigns of 10,000,
-// 50,000 and 200,000 applicants (or the sizes given). The first screen: the window's refresh
-// (F5) until its rows are on the screen, against the rows of one screen fetched in the window's
-// order (the statement with its ORDER BY, the index's order, and LIMIT as many rows as the
-// window shows) through SQLite's own interface, every column read as text, on a connection
-// of its own set up as the program sets up its own (cache sized to the file, exclusive
-// locking), and shown in a plain tree view of the same size and columns over a model of as
-// many rows as the list has, those fetched in its first ones, reset and painted: what any
-// view of the list costs, its layout of every row included. Also printed: the fetch alone, the window opened until painted, the whole list read (a refresh
-// while a column is sorted) against the whole statement fetched raw, and the header sorts.
-// The last line is the worst first-screen ratio; the line before it, how much longer the first
-// screen takes at the largest size than at the smallest.
+// 50,000 and 200,000 applicants (or the sizes given): each step until what it shows is on the
+// screen, against one screen of rows fetched in the order the step shows them through SQLite's
+// own interface, every column read as text, on a connection of its own set up as the program
+// sets up its own (cache sized to the file, exclusive locking), and shown in a plain tree view of
+// the same size and columns over a model of as many rows as the list has, those fetched in its
+// first ones, reset and painted: what any view of the list costs, its layout of every row
+// included. The steps: the refresh (F5), against the window's own order and LIMIT a screen; a
+// header click on a list in the reading order and on one sorted by another column, against
+// ORDER BY that column and LIMIT a screen; every direction, and both sexes, chosen again after a
+// narrower choice, on a list in the reading order and on one sorted by surname. Also printed:
+// the window opened until painted, and the refresh of a list sorted by surname.
+// The last line is the worst ratio of all steps and sizes; the line before it, how much longer
+// the first screen takes at the largest size than at the smallest.
 #include "common/campaign.h"
 #include "common/offscreen.h"
 #include "common/rawsql.h"
@@ -24,6 +26,7 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -115,7 +118,6 @@ Figures measure(int n, int repeat)
     QTreeView *list = window.mainList();
     const int screenRows = list->viewport()->height() / std::max(1, list->sizeHintForRow(0)) + 1;
     const QByteArray screenSql = (rows.orderedSql() + QStringLiteral(" LIMIT %1").arg(screenRows)).toUtf8();
-    const QByteArray wholeSql = rows.orderedSql().toUtf8();
 
     PlainRows plain;
     plain.rows = window.mainModel()->rows();
@@ -155,38 +157,136 @@ Figures measure(int n, int repeat)
     const int listed = window.mainModel()->rows();
     const long long screenFetched = rawRows;
 
-    // A header click on a text column and on a date column read and sort the whole list.
-    const double sortText = BestMs([&] { window.ColumnClick(list, 3); }, repeat);
-    const double sortDate = BestMs([&] { window.ColumnClick(list, 10); }, repeat);
+    // A window as the clerk finds it: opened, its filters at "<ВСЕ>", its rows in the reading
+    // order, an applicant of the first screen chosen.
+    auto openWindow = [&] {
+        Hand().TipSpr = KindAbitList;
+        auto w = std::make_unique<frmSprav>();
+        w->resize(window.size());
+        w->show();
+        w->Form_Activate();
+        w->repaint();
+        QCoreApplication::processEvents();
+        w->selectOnly(w->mainList(), 5);
+        return w;
+    };
+    auto painted = [](frmSprav &w) { w.mainList()->viewport()->repaint(); };
+    // One screen in a column's order fetched raw and shown in the plain view.
+    auto rawScreen = [&](const QString &order) {
+        const QByteArray sql = (rows.sql + QStringLiteral(" ORDER BY ") + order + QStringLiteral(" LIMIT %1").arg(screenRows)).toUtf8();
+        return BestMs(
+            [&] {
+                plain.refetch(raw, sql, rows.params);
+                plainView.viewport()->repaint();
+            },
+            1);
+    };
 
-    // The refresh while the list is sorted by surname: every row read and sorted again.
+    // A header click: on a list in the reading order, and on one sorted by another column.
+    struct SortCase
+    {
+        const char *name;
+        int column;
+        QString order;
+        int other;
+        double first = 1e18, again = 1e18, raw = 1e18;
+    };
+    std::vector<SortCase> sorts{{"surname", 3, QStringLiteral("Fam COLLATE RU_NOCASE"), 10},
+                                {"date of birth", 10, QStringLiteral("dBirth"), 3},
+                                {"registration number", 2, QStringLiteral("RegN COLLATE RU_NOCASE"), 3},
+                                {"telephone", 13, QStringLiteral("Tel"), 3}};
+    for (SortCase &c : sorts) {
+        for (int i = 0; i < repeat; ++i) {
+            c.raw = std::min(c.raw, rawScreen(c.order));
+            auto w = openWindow();
+            QTreeView *l = w->mainList();
+            c.first = std::min(c.first, BestMs(
+                                            [&] {
+                                                w->ColumnClick(l, c.column);
+                                                painted(*w);
+                                            },
+                                            1));
+            w->ColumnClick(l, c.other);
+            painted(*w);
+            c.again = std::min(c.again, BestMs(
+                                            [&] {
+                                                w->ColumnClick(l, c.column);
+                                                painted(*w);
+                                            },
+                                            1));
+        }
+    }
+
+    // A filter chosen back to "<ВСЕ>" after a narrower one, on a list in the reading order and
+    // on one sorted by surname; the same for the sex filter.
+    double allMs = 1e18, allSortedMs = 1e18, bothSortedMs = 1e18, surnameRaw = 1e18, orderRaw = 1e18;
+    {
+        auto w = openWindow();
+        QTreeView *l = w->mainList();
+        QComboBox *direction = w->filterCombo();
+        QComboBox *sex = w->sexCombo();
+        const auto back = [&](QComboBox *combo) {
+            combo->setCurrentIndex(1);
+            painted(*w);
+            return BestMs(
+                [&] {
+                    combo->setCurrentIndex(0);
+                    painted(*w);
+                },
+                1);
+        };
+        for (int i = 0; i < repeat; ++i) {
+            orderRaw = std::min(orderRaw, BestMs(
+                                              [&] {
+                                                  plain.refetch(raw, screenSql, rows.params);
+                                                  plainView.viewport()->repaint();
+                                              },
+                                              1));
+            allMs = std::min(allMs, back(direction));
+        }
+        w->ColumnClick(l, 3);
+        for (int i = 0; i < repeat; ++i) {
+            surnameRaw = std::min(surnameRaw, rawScreen(QStringLiteral("Fam COLLATE RU_NOCASE")));
+            allSortedMs = std::min(allSortedMs, back(direction));
+            bothSortedMs = std::min(bothSortedMs, back(sex));
+        }
+    }
+
+    // The refresh while the list is sorted by surname.
     window.ColumnClick(list, 3);
     double sortedMs = 1e18;
-    double wholeRawMs = 1e18;
-    for (int i = 0; i < std::max(1, repeat / 2); ++i) {
-        wholeRawMs = std::min(wholeRawMs, BestMs([&] { rawRows = RawFetch(raw, wholeSql, rows.params, &bytes); }, 1));
+    for (int i = 0; i < repeat; ++i)
         sortedMs = std::min(sortedMs, BestMs(
                                           [&] {
                                               window.Ref();
                                               list->viewport()->repaint();
                                           },
                                           1));
-    }
     sqlite3_close(raw);
 
+    Figures out{refreshMs, refreshMs / rawMs};
+    auto ratio = [&out](double ms, double reference) {
+        out.ratio = std::max(out.ratio, ms / reference);
+        return ms / reference;
+    };
     std::printf("first screen: %lld rows fetched raw, %d read by the window of %d listed\n", screenFetched, firstRead, listed);
     std::printf("raw sqlite3 fetch of one screen  %8.2f ms\n", fetchMs);
     std::printf("the same shown in a plain view   %8.2f ms\n", rawMs);
     std::printf("applicants window refresh (F5)   %8.2f ms  (%.2fx raw)\n", refreshMs, refreshMs / rawMs);
     std::printf("applicants window opened         %8.2f ms\n", openMs);
-    std::printf("whole list: %lld rows fetched raw  %8.1f ms\n", rawRows, wholeRawMs);
-    std::printf("refresh sorted by surname        %8.1f ms  (%.2fx raw whole)\n", sortedMs, sortedMs / wholeRawMs);
-    std::printf("sort by surname (header)         %8.1f ms\n", sortText);
-    std::printf("sort by date of birth            %8.1f ms\n", sortDate);
+    for (const SortCase &c : sorts)
+        std::printf("sort by %-20s raw screen %6.1f ms, first %6.1f ms (%.2fx), after another column %6.1f ms (%.2fx)\n",
+                    c.name, c.raw, c.first, ratio(c.first, c.raw), c.again, ratio(c.again, c.raw));
+    std::printf("all directions again, unsorted   %8.1f ms  (%.2fx raw screen %.1f ms)\n", allMs, ratio(allMs, orderRaw), orderRaw);
+    std::printf("all directions again, by surname %8.1f ms  (%.2fx raw screen %.1f ms)\n", allSortedMs,
+                ratio(allSortedMs, surnameRaw), surnameRaw);
+    std::printf("both sexes again, by surname     %8.1f ms  (%.2fx raw screen %.1f ms)\n", bothSortedMs,
+                ratio(bothSortedMs, surnameRaw), surnameRaw);
+    std::printf("refresh sorted by surname        %8.1f ms  (%.2fx raw screen)\n", sortedMs, ratio(sortedMs, surnameRaw));
     std::fflush(stdout);
     owned.reset();
     DbClose();
-    return {refreshMs, refreshMs / rawMs};
+    return out;
 }
 
 } // namespace

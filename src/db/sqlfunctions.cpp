@@ -1,5 +1,7 @@
 #include "db/sqlfunctions.h"
 
+#include <algorithm>
+
 #include <QChar>
 #include <QList>
 
@@ -354,6 +356,30 @@ namespace {
 // beginning is its folded letters alone.
 QString sortKeyOf(QStringView text, bool whole)
 {
+    // Text without surrogates, nearly all the office keeps, is folded unit by unit into one
+    // string made once: a list makes a key for each of its rows.
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); })) {
+        QString out;
+        out.reserve(text.size() * (whole ? 3 : 2) + 1);
+        bool anyYo = false;
+        for (const QChar ch : text) {
+            const char32_t p = primary(ch.unicode());
+            if (QChar::requiresSurrogates(p)) {
+                out += QChar(QChar::highSurrogate(p));
+                out += QChar(QChar::lowSurrogate(p));
+            } else {
+                out += QChar(char16_t(p));
+            }
+            anyYo |= isYo(ch.unicode());
+        }
+        if (!whole)
+            return out;
+        out += QChar(0x0001);
+        if (anyYo)
+            for (const QChar ch : text)
+                out += isYo(ch.unicode()) ? QLatin1Char('1') : QLatin1Char('0');
+        return out;
+    }
     QString folded;
     QString yo;
     folded.reserve(text.size() * 2 + 1);

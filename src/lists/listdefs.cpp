@@ -531,6 +531,9 @@ RowSource ApplicantRowSource(const FilterChoice &filter, const FilterChoice &sex
     if (onlyId > 0)
         return source;
     source.countSql = QStringLiteral("SELECT count(*) FROM Abit AS a") + conditions;
+    // The index's own order, with no sorting of its texts by the collation.
+    source.idOrderSql = QStringLiteral("SELECT a.ID AS ID, a.RegN AS RegN FROM Abit AS a") + conditions
+                        + QStringLiteral(" ORDER BY ") + keys + QStringLiteral(", a.RegN, a.ID");
     const QStringList own = RegNumberOrderKeys(QStringLiteral("RegN"));
     source.positionSql =
         QStringLiteral("SELECT coalesce(sum((%2) < (me.k1, me.k2, me.k3) OR ((%2) = (me.k1, me.k2, me.k3)"

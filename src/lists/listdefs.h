@@ -95,6 +95,11 @@ struct RowSource
     // them (0 or 1). Empty: read whole.
     QString countSql;
     QString positionSql;
+    // Every row's ID and textOrder's field in the order of the index that gives the order:
+    // what a sort of such a list reads for the order of its ties, from the index without the
+    // rows. The index has the texts of a registration number that are not digits alone last
+    // by their bytes; they are put in the order's own after the read. Empty: orderedSql's.
+    QString idOrderSql;
 
     bool isNone() const { return sql.isEmpty(); }
     bool pageable() const { return !countSql.isEmpty() && !positionSql.isEmpty() && !textOrder.isEmpty(); }

@@ -2,14 +2,20 @@
 
 #include "base/textvalues.h"
 #include "db/database.h"
+#include "db/dbaccess.h"
+#include "db/sqlfunctions.h"
 #include "db/sqlrows.h"
+#include "db/sqltypes.h"
 #include "shell/columnalign.h"
 
 #include <QHash>
 #include <QSet>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <charconv>
+#include <numeric>
 
 
 namespace {
@@ -21,6 +27,12 @@ const QString Blank = QStringLiteral(" ");
 constexpr int PagesBeforeWhole = 32;
 
 bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// The order that sorts rows by the keys of their cells (cellOf gives row r's), equal keys
+// keeping their order; keys holds each row's key before (kept where a cell cannot be read
+// as the kind) and its new one after.
+std::vector<int> SortedByCells(size_t rows, const std::function<QStringView(size_t)> &cellOf, std::vector<QString> &keys,
+                               bool descending, SortKind kind);
 
 // "yyyy-MM-dd" at the start of a stored value.
 bool isIsoDate(const QString &s)
@@ -81,6 +93,43 @@ QString displayText(const QVariant &value)
     return ValueText(value);
 }
 
+// Where each ID stands among those given (the first place of an ID given twice): a table
+// by ID where the IDs are dense, as a campaign's are, else a search among them in order.
+class IdPlaces
+{
+public:
+    explicit IdPlaces(const std::vector<qint64> &ids)
+    {
+        qint64 top = 0;
+        bool dense = true;
+        for (qint64 id : ids) {
+            dense = dense && id >= 0;
+            top = std::max(top, id);
+        }
+        if (dense && top <= qint64(ids.size()) * 4 + 1024) {
+            m_table.assign(size_t(top) + 1, -1);
+            for (size_t i = ids.size(); i-- > 0;)
+                m_table[size_t(ids[i])] = int(i);
+            return;
+        }
+        m_sorted.reserve(ids.size());
+        for (size_t i = 0; i < ids.size(); ++i)
+            m_sorted.push_back({ids[i], int(i)});
+        std::sort(m_sorted.begin(), m_sorted.end());
+    }
+    int find(qint64 id) const // -1 when not given
+    {
+        if (m_sorted.empty())
+            return id >= 0 && size_t(id) < m_table.size() ? m_table[size_t(id)] : -1;
+        const auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), std::pair<qint64, int>{id, -1});
+        return it != m_sorted.end() && it->first == id ? it->second : -1;
+    }
+
+private:
+    std::vector<int> m_table;
+    std::vector<std::pair<qint64, int>> m_sorted;
+};
+
 } // namespace
 
 // One statement on the working connection, its rows packed by the driver's side, its
@@ -131,6 +180,155 @@ private:
     int m_id = -1;
 };
 
+namespace {
+
+// The IDs and one column of every row of a list, read through SQLite's own interface on the
+// working connection: a sort reads them for a whole campaign, where a value object per row
+// would cost more than the read. The cells are packed by listrow() as the lists' other reads
+// pack them, so that each shows the same text.
+class ColumnRows
+{
+public:
+    // fields: the key first, then at most one cell's field (a field the statement lacks is
+    // not asked for, and reads null).
+    ColumnRows(const QString &sql, const QVariantList &params, const QStringList &fields)
+    {
+        sqlite3 *db = SqliteHandle(Db());
+        if (!db) {
+            m_error = {-1, QStringLiteral("no working connection")};
+            return;
+        }
+        // The columns by name regardless of case, the first of a name winning.
+        QStringList wanted;
+        if (sqlite3_stmt *probe = prepare(db, QStringLiteral("SELECT * FROM (%1) LIMIT 0").arg(sql))) {
+            for (const QString &f : fields)
+                for (int c = 0; c < sqlite3_column_count(probe); ++c) {
+                    const QString name = QString::fromUtf8(sqlite3_column_name(probe, c));
+                    if (name.compare(f, Qt::CaseInsensitive) == 0) {
+                        wanted << QuoteIdent(name);
+                        break;
+                    }
+                }
+            sqlite3_finalize(probe);
+        } else {
+            m_error = {sqlite3_errcode(db), QString::fromUtf8(sqlite3_errmsg(db))};
+            return;
+        }
+        // No rows without the key.
+        if (wanted.isEmpty() || fields.isEmpty()
+            || wanted.first().compare(QuoteIdent(fields.first()), Qt::CaseInsensitive) != 0)
+            return;
+        m_present = int(wanted.size());
+        // The key is read as it is stored; the cell packed, so that it shows as elsewhere.
+        m_stmt = prepare(db, m_present > 1 ? QStringLiteral("SELECT %1, listrow(%2) FROM (%3)").arg(wanted.at(0), wanted.at(1), sql)
+                                           : QStringLiteral("SELECT %1 FROM (%2)").arg(wanted.at(0), sql));
+        for (int i = 0; m_stmt && i < params.size(); ++i) {
+            const QVariant &v = params.at(i);
+            int rc = SQLITE_OK;
+            switch (v.typeId()) {
+            case QMetaType::UnknownType:
+            case QMetaType::Nullptr:
+                rc = sqlite3_bind_null(m_stmt, i + 1);
+                break;
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+                rc = v.isNull() ? sqlite3_bind_null(m_stmt, i + 1) : sqlite3_bind_int64(m_stmt, i + 1, v.toLongLong());
+                break;
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(m_stmt, i + 1, v.toDouble());
+                break;
+            default: {
+                const QByteArray text = v.toString().toUtf8();
+                rc = sqlite3_bind_text(m_stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            }
+            }
+            if (rc != SQLITE_OK) {
+                sqlite3_finalize(m_stmt);
+                m_stmt = nullptr;
+            }
+        }
+        if (!m_stmt)
+            m_error = {sqlite3_errcode(db), QString::fromUtf8(sqlite3_errmsg(db))};
+    }
+    ~ColumnRows() { sqlite3_finalize(m_stmt); }
+    ColumnRows(const ColumnRows &) = delete;
+    ColumnRows &operator=(const ColumnRows &) = delete;
+
+    bool next()
+    {
+        if (!m_stmt || m_done)
+            return false;
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) {
+            switch (sqlite3_column_type(m_stmt, 0)) {
+            case SQLITE_INTEGER:
+                m_id = sqlite3_column_int64(m_stmt, 0);
+                break;
+            case SQLITE_FLOAT:
+                m_id = qint64(sqlite3_column_double(m_stmt, 0));
+                break;
+            case SQLITE_NULL:
+                m_id = 0;
+                break;
+            default:
+                m_id = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, 0)),
+                                         sqlite3_column_bytes(m_stmt, 0))
+                           .trimmed()
+                           .toLongLong();
+            }
+            if (m_present < 2)
+                return true;
+            const auto *blob = static_cast<const char *>(sqlite3_column_blob(m_stmt, 1));
+            const QByteArray packed = QByteArray::fromRawData(blob, sqlite3_column_bytes(m_stmt, 1));
+            if (ListRowCells(packed, &m_cells) && m_cells.size() == 1)
+                return true;
+            m_error = {-1, QStringLiteral("listrow")};
+        } else if (rc == SQLITE_DONE) {
+            m_done = true;
+        } else {
+            // Said as the other reads say it: a file moved away as that, a fault of the file
+            // or the disk counted.
+            sqlite3 *db = sqlite3_db_handle(m_stmt);
+            m_error = DbFileMoved(Db()) ? DbError{DbFileMovedError, QString::fromUtf8(sqlite3_db_filename(db, "main"))}
+                                        : DbError{sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db))};
+            NoteReadFailure(m_error);
+        }
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        return false;
+    }
+    bool done() const { return m_done || (m_present == 0 && !m_error.isSet()); }
+    const DbError &error() const { return m_error; }
+    qint64 id() const { return m_id; } // read as the lists' other reads read it
+    // The cell of the field asked for; null when the statement lacks it.
+    bool hasCell() const { return m_present > 1; }
+    const ListRowCell *cell() const { return m_present > 1 ? &m_cells[0] : nullptr; }
+
+private:
+    static sqlite3_stmt *prepare(sqlite3 *db, const QString &sql)
+    {
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return nullptr;
+        }
+        return stmt;
+    }
+
+    sqlite3_stmt *m_stmt = nullptr;
+    std::vector<ListRowCell> m_cells;
+    qint64 m_id = 0;
+    int m_present = 0;
+    bool m_done = false;
+    DbError m_error;
+};
+
+} // namespace
+
 QString ListCellText(const QVariant &value, ListCellFormat format)
 {
     if (value.isNull())
@@ -171,6 +369,7 @@ void ListModel::setColumns(const QList<ListColumn> &columns)
     if (m_columns.isEmpty())
         m_columns.append(ListColumn{});
     m_columnCount = int(m_columns.size());
+    m_knownOrders.clear();
     reset();
     endResetModel();
 }
@@ -184,27 +383,27 @@ void ListModel::clear()
     endResetModel();
 }
 
-void ListModel::appendCell(const QVariant &value, ListCellFormat format)
+void ListModel::Texts::append(const QVariant &value, ListCellFormat format)
 {
-    const qsizetype start = m_text.size();
+    const qsizetype from = text.size();
     if (value.isNull()) {
-        m_text.append(QLatin1Char(' '));
+        text.append(QLatin1Char(' '));
     } else {
         const QString s = displayText(value);
         if (s.isEmpty())
-            m_text.append(QLatin1Char(' '));
+            text.append(QLatin1Char(' '));
         else if (format == ListCellFormat::Date && value.typeId() == QMetaType::QString)
-            m_text.append(dateText(s));
+            text.append(dateText(s));
         else if (s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r')))
-            m_text.append(oneLine(s));
+            text.append(oneLine(s));
         else
-            m_text.append(s);
+            text.append(s);
     }
-    m_start.push_back(quint32(start));
-    m_length.push_back(quint32(m_text.size() - start));
+    start.push_back(quint32(from));
+    length.push_back(quint32(text.size() - from));
 }
 
-void ListModel::appendCell(const ListRowCell &cell, ListCellFormat format)
+void ListModel::Texts::append(const ListRowCell &cell, ListCellFormat format)
 {
     switch (cell.tag) {
     case ListRowInteger: {
@@ -212,16 +411,16 @@ void ListModel::appendCell(const ListRowCell &cell, ListCellFormat format)
         // a list of a campaign has a number in every row.
         char digits[24];
         const char *end = std::to_chars(digits, digits + sizeof digits, cell.integer).ptr;
-        m_start.push_back(quint32(m_text.size()));
-        m_text.append(QLatin1String(digits, qsizetype(end - digits)));
-        m_length.push_back(quint32(end - digits));
+        start.push_back(quint32(text.size()));
+        text.append(QLatin1String(digits, qsizetype(end - digits)));
+        length.push_back(quint32(end - digits));
         return;
     }
     case ListRowReal:
-        appendCell(QVariant(cell.real), format);
+        append(QVariant(cell.real), format);
         return;
     case ListRowNull:
-        appendCell(QVariant(), format);
+        append(QVariant(), format);
         return;
     default:
         break;
@@ -231,12 +430,12 @@ void ListModel::appendCell(const ListRowCell &cell, ListCellFormat format)
     const bool plain = !t.isEmpty() && format != ListCellFormat::Date
                        && std::none_of(t.begin(), t.end(), [](QChar c) { return c == u'\n' || c == u'\r'; });
     if (!plain) {
-        appendCell(QVariant(t.toString()), format);
+        append(QVariant(t.toString()), format);
         return;
     }
-    m_start.push_back(quint32(m_text.size()));
-    m_text.append(t);
-    m_length.push_back(quint32(t.size()));
+    start.push_back(quint32(text.size()));
+    text.append(t);
+    length.push_back(quint32(t.size()));
 }
 
 QString ListModel::cellText(size_t row, int column) const
@@ -268,17 +467,19 @@ ListModel::RowFields ListModel::rowFields() const
 }
 
 // The cells of the statement's current row, after the rows stored already.
-void ListModel::appendRow(const ListStatement &q, const RowFields &f)
+void ListModel::appendRow(const ListStatement &q, const RowFields &f) { appendRowTo(Texts{m_text, m_start, m_length}, q, f); }
+
+void ListModel::appendRowTo(Texts to, const ListStatement &q, const RowFields &f)
 {
     for (size_t i = 0; i < f.fields.size(); ++i) {
         if (const ListRowCell *cell = q.cell(i)) {
-            appendCell(*cell, f.format[i]);
+            to.append(*cell, f.format[i]);
         } else {
             // A field the source lacks shows a blank; a column without a field stays empty.
-            m_start.push_back(quint32(m_text.size()));
-            m_length.push_back(f.hasField[i] ? 1 : 0);
+            to.start.push_back(quint32(to.text.size()));
+            to.length.push_back(f.hasField[i] ? 1 : 0);
             if (f.hasField[i])
-                m_text.append(QLatin1Char(' '));
+                to.text.append(QLatin1Char(' '));
         }
     }
 }
@@ -303,7 +504,7 @@ bool ListModel::fill(const RowSource &source, const QString &idField)
         if (total && *total > m_pageRows) {
             beginResetModel();
             reset();
-            m_paged = Paged{source, idField, *total, 0, std::vector<int>(size_t(*total), -1), {}};
+            m_paged = Paged::unread(source, idField, *total);
             readPageOf(0);
             endResetModel();
             return !m_error.isSet();
@@ -394,6 +595,10 @@ void ListModel::readPageOf(int row)
         takeWhole();
         return;
     }
+    if (m_paged->sorted) {
+        readSortedPageOf(row);
+        return;
+    }
     ++m_paged->pagesRead;
     const int first = row / m_pageRows * m_pageRows;
     QVariantList params = m_paged->source.params;
@@ -421,6 +626,25 @@ void ListModel::takeWhole()
     const Paged paged = std::move(*m_paged);
     reset();
     readAll(paged.source, paged.idField, size_t(paged.total) + 16);
+    if (paged.sorted) {
+        // The rows stand as the sort left them, with their keys; rows added since follow.
+        const IdPlaces places(m_ids);
+        std::vector<int> order;
+        order.reserve(m_ids.size());
+        std::vector<bool> placed(m_ids.size(), false);
+        for (size_t r = 0; r < paged.ids.size(); ++r) {
+            const int at = places.find(paged.ids[r]);
+            if (at < 0 || placed[size_t(at)])
+                continue;
+            placed[size_t(at)] = true;
+            m_keys[size_t(at)] = paged.keys[r];
+            order.push_back(at);
+        }
+        for (size_t at = 0; at < placed.size(); ++at)
+            if (!placed[at])
+                order.push_back(int(at));
+        applyOrder(order);
+    }
     if (m_rowCount == paged.total)
         return;
     // The file changed since the count: the views hear of the rows as they are now once
@@ -436,6 +660,397 @@ void ListModel::takeWhole()
             endResetModel();
         },
         Qt::QueuedConnection);
+}
+
+void ListModel::readSortedPageOf(int row)
+{
+    Paged &p = *m_paged;
+    ++p.pagesRead;
+    const int first = row / m_pageRows * m_pageRows;
+    const int last = std::min(p.total, first + m_pageRows);
+    // As many places as a page has, whatever is left to read: one statement's text for all.
+    QVariantList params = p.source.params;
+    QStringList marks;
+    for (int r = first; r < first + m_pageRows; ++r) {
+        marks << QStringLiteral("?");
+        params << (r < last && p.stored[size_t(r)] < 0 ? QVariant(p.ids[size_t(r)]) : QVariant());
+    }
+    const RowFields f = rowFields();
+    ListStatement q(QStringLiteral("SELECT * FROM (%1) WHERE %2 IN (%3)")
+                        .arg(p.source.sql, QuoteIdent(p.idField), marks.join(QLatin1Char(','))),
+                    params, p.idField, f.fields);
+    auto store = [&](int r) {
+        p.stored[size_t(r)] = m_rowCount++;
+        p.rowOf.push_back(r);
+        m_ids.push_back(p.ids[size_t(r)]);
+        m_keys.push_back(Blank);
+    };
+    while (q.next()) {
+        const qint64 id = q.id();
+        int r = first;
+        while (r < last && (p.ids[size_t(r)] != id || p.stored[size_t(r)] >= 0))
+            ++r;
+        if (r == last)
+            continue;
+        ++m_rowsRead;
+        store(r);
+        appendRow(q, f);
+    }
+    if (!q.done()) {
+        m_error = q.error();
+        return;
+    }
+    // A row gone from the file since the sort shows blank until the list is read again.
+    for (int r = first; r < last; ++r) {
+        if (p.stored[size_t(r)] >= 0)
+            continue;
+        store(r);
+        for (size_t i = 0; i < f.fields.size(); ++i) {
+            m_start.push_back(quint32(m_text.size()));
+            m_length.push_back(f.hasField[i] ? 1 : 0);
+            if (f.hasField[i])
+                m_text.append(QLatin1Char(' '));
+        }
+    }
+}
+
+bool ListModel::readColumn(const QString &sql, const QVariantList &params, const QString &idField, int cellColumn,
+                           std::vector<qint64> &ids, QString &text, std::vector<quint32> &start, std::vector<quint32> &length)
+{
+    const bool withCell = cellColumn >= 1 && cellColumn < m_columnCount;
+    const ListColumn *column = withCell ? &m_columns.at(cellColumn) : nullptr;
+    QStringList fields{idField};
+    if (column && !column->field.isEmpty())
+        fields << column->field;
+    ColumnRows q(sql, params, fields);
+    Texts to{text, start, length};
+    while (q.next()) {
+        ids.push_back(q.id());
+        if (!column)
+            continue;
+        if (const ListRowCell *cell = q.cell()) {
+            to.append(*cell, column->format);
+        } else {
+            // A field the source lacks shows a blank; a column without a field stays empty.
+            const bool hasField = !column->field.isEmpty();
+            to.start.push_back(quint32(to.text.size()));
+            to.length.push_back(hasField ? 1 : 0);
+            if (hasField)
+                to.text.append(QLatin1Char(' '));
+        }
+    }
+    if (!q.done()) {
+        m_error = q.error();
+        return false;
+    }
+    return true;
+}
+
+bool ListModel::readIndexOrder(int cellColumn, std::vector<qint64> &ids, QString &text, std::vector<quint32> &start,
+                               std::vector<quint32> &length, std::vector<int> &cellOfRow)
+{
+    const RowSource &source = m_paged->source;
+    const int orderColumn = textOrderColumn(source.textOrder);
+    ColumnRows q(source.idOrderSql, source.params, {m_paged->idField, source.textOrder});
+    const bool withCells = orderColumn > 0 && cellColumn == orderColumn && q.hasCell();
+    Texts to{text, start, length};
+    // The order's own texts, as stored (a missing one empty), and whether each is a number.
+    QString own;
+    std::vector<quint32> ownStart;
+    std::vector<bool> number;
+    QString spare;
+    while (q.next()) {
+        ids.push_back(q.id());
+        const ListRowCell *cell = q.cell();
+        QStringView t;
+        if (cell && cell->tag == ListRowText) {
+            t = cell->text;
+        } else if (cell && cell->tag == ListRowInteger) {
+            spare = QString::number(cell->integer);
+            t = spare;
+        } else if (cell && cell->tag == ListRowReal) {
+            spare = QString::number(cell->real, 'g', 15);
+            t = spare;
+        }
+        number.push_back(!t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return isDigit(c); }));
+        ownStart.push_back(quint32(own.size()));
+        own.append(t);
+        if (withCells)
+            to.append(*cell, m_columns.at(cellColumn).format);
+    }
+    if (!q.done()) {
+        m_error = q.error();
+        return false;
+    }
+    ownStart.push_back(quint32(own.size()));
+    // The index puts the texts that are not numbers last, by their bytes: they are put as the
+    // collation puts them, then by ID, as the order's statement does.
+    size_t first = number.size();
+    while (first > 0 && !number[first - 1])
+        --first;
+    if (std::find(number.begin(), number.begin() + ptrdiff_t(first), false) != number.begin() + ptrdiff_t(first)) {
+        // Not the index's order after all: the order's own statement gives it.
+        ids.clear();
+        text.clear();
+        start.clear();
+        length.clear();
+        return readColumn(source.orderedSql(), source.params, m_paged->idField, 0, ids, text, start, length);
+    }
+    std::vector<int> order(ids.size());
+    std::iota(order.begin(), order.end(), 0);
+    if (first < ids.size()) {
+        auto ownText = [&](int i) {
+            return QString(own.constData() + ownStart[size_t(i)], qsizetype(ownStart[size_t(i) + 1] - ownStart[size_t(i)]));
+        };
+        std::sort(order.begin() + ptrdiff_t(first), order.end(), [&](int a, int b) {
+            const int c = RuCompare(ownText(a), ownText(b));
+            return c != 0 ? c < 0 : ids[size_t(a)] < ids[size_t(b)];
+        });
+        std::vector<qint64> sorted(ids.size());
+        for (size_t r = 0; r < order.size(); ++r)
+            sorted[r] = ids[size_t(order[r])];
+        ids.swap(sorted);
+    }
+    if (withCells)
+        cellOfRow = std::move(order);
+    return true;
+}
+
+bool ListModel::sortPaged(int cellColumn, bool descending, SortKind kind, bool inReset)
+{
+    const bool byColumn = cellColumn >= 1 && cellColumn < m_columnCount;
+    std::vector<qint64> ids;
+    std::vector<QString> keys;
+    QString text;
+    std::vector<quint32> start;
+    std::vector<quint32> length;
+    std::vector<int> cellOfRow; // each row's cell among those read; none: row by row
+    bool renew = false;         // the file has changed since the list was counted
+    const bool sameColumn = m_paged->sorted && cellColumn == m_paged->sortedColumn && kind == m_paged->sortedKind;
+    // A list just read whose order is known, from the file as it is, takes it; the rows a
+    // view holds on to must then be rows read, whose IDs say where they go.
+    const SortedOrder *known = m_paged->sorted || !byColumn ? nullptr : knownOrder(cellColumn, kind, descending);
+    if (known && size_t(m_paged->total) == known->ids.size()) {
+        bool held = true;
+        for (const QModelIndex &i : persistentIndexList())
+            held = held && i.row() < m_paged->total && m_paged->stored[size_t(i.row())] >= 0;
+        if (held) {
+            const IdPlaces places(known->ids);
+            std::vector<int> rowOf(m_paged->rowOf.size());
+            bool found = true;
+            for (size_t at = 0; at < rowOf.size() && found; ++at) {
+                rowOf[at] = places.find(m_ids[at]);
+                found = rowOf[at] >= 0;
+            }
+            if (found) {
+                // The order used is the latest kept: the one to go last is another.
+                const auto at = m_knownOrders.begin() + (known - m_knownOrders.data());
+                std::rotate(at, at + 1, m_knownOrders.end());
+                known = &m_knownOrders.back();
+                if (!inReset)
+                    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+                Paged &p = *m_paged;
+                const QModelIndexList before = inReset ? QModelIndexList() : persistentIndexList();
+                QModelIndexList after;
+                after.reserve(before.size());
+                for (const QModelIndex &i : before)
+                    after << index(rowOf[size_t(p.stored[size_t(i.row())])], i.column());
+                p.ids = known->ids;
+                p.keys = known->keys;
+                p.stored.assign(p.ids.size(), -1);
+                for (size_t at = 0; at < rowOf.size(); ++at)
+                    p.stored[size_t(rowOf[at])] = int(at);
+                p.rowOf = rowOf;
+                p.sorted = true;
+                p.sortedColumn = cellColumn;
+                p.sortedKind = kind;
+                if (!inReset) {
+                    changePersistentIndexList(before, after);
+                    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+                }
+                return true;
+            }
+        }
+    }
+    const DbChangeStamp stamp = DbChanges();
+    const bool fresh = !m_paged->sorted;
+    if (!m_paged->sorted) {
+        // The rows stand in the source's order: their IDs alone are read in it, which its
+        // index gives without the rows themselves.
+        const RowSource &source = m_paged->source;
+        bool inOrder = false; // the column's texts came with the IDs, cellOfRow placing them
+        if (!source.idOrderSql.isEmpty()) {
+            if (!readIndexOrder(byColumn ? cellColumn : 0, ids, text, start, length, cellOfRow))
+                return false;
+            inOrder = !cellOfRow.empty();
+        } else if (!readColumn(source.orderedSql(), source.params, m_paged->idField, 0, ids, text, start, length)) {
+            return false;
+        }
+        if (!inOrder) {
+            text.clear();
+            start.clear();
+            length.clear();
+        }
+        renew = ids.size() != size_t(m_paged->total);
+        for (size_t r = 0; !renew && r < m_paged->stored.size(); ++r)
+            renew = m_paged->stored[r] >= 0 && m_ids[size_t(m_paged->stored[r])] != ids[r];
+        keys.assign(ids.size(), Blank);
+    } else {
+        ids = m_paged->ids;
+        keys = m_paged->keys;
+    }
+    // The column is read in the table's order, each text found by its row's ID, once while
+    // the list is as it was read (as a list held whole holds its texts); the same column
+    // again has its keys made already.
+    if (byColumn && !sameColumn && cellOfRow.empty()) {
+        auto &held = m_paged->columns;
+        auto it = std::find_if(held.begin(), held.end(), [cellColumn](const ColumnTexts &c) { return c.column == cellColumn; });
+        if (it == held.end()) {
+            ColumnTexts read;
+            read.column = cellColumn;
+            if (!readColumn(m_paged->source.sql, m_paged->source.params, m_paged->idField, cellColumn, read.ids, read.text,
+                            read.start, read.length))
+                return false;
+            if (held.size() >= 3)
+                held.erase(held.begin());
+            held.push_back(std::move(read));
+            it = held.end() - 1;
+        }
+        const IdPlaces places(it->ids);
+        cellOfRow.resize(ids.size());
+        for (size_t r = 0; r < ids.size(); ++r)
+            cellOfRow[r] = places.find(ids[r]);
+        text = it->text;
+        start = it->start;
+        length = it->length;
+    }
+    const std::vector<int> order =
+        byColumn && !sameColumn ? SortedByCells(
+                                    ids.size(),
+                                    [&](size_t r) {
+                                        const int at = cellOfRow[r];
+                                        // A row gone from the file since sorts as a blank.
+                                        return at < 0 ? QStringView(Blank)
+                                                      : QStringView(text.constData() + start[size_t(at)],
+                                                                    qsizetype(length[size_t(at)]));
+                                    },
+                                    keys, descending, kind)
+                              : SortOrder(keys, descending);
+
+    if (renew && !inReset)
+        beginResetModel();
+    if (renew) {
+        Paged fresh = Paged::unread(m_paged->source, m_paged->idField, int(ids.size()));
+        reset();
+        m_paged = std::move(fresh);
+    }
+    const bool tell = !renew && !inReset;
+    if (tell)
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    Paged &p = *m_paged;
+    std::vector<int> newRowOf(ids.size());
+    std::vector<int> stored(ids.size());
+    p.ids.resize(ids.size());
+    p.keys.resize(ids.size());
+    for (size_t to = 0; to < order.size(); ++to) {
+        const size_t from = size_t(order[to]);
+        newRowOf[from] = int(to);
+        p.ids[to] = ids[from];
+        p.keys[to] = std::move(keys[from]);
+        stored[to] = p.stored[from];
+        if (stored[to] >= 0)
+            p.rowOf[size_t(stored[to])] = int(to);
+    }
+    p.stored.swap(stored);
+    p.sorted = true;
+    p.sortedColumn = byColumn ? cellColumn : 0;
+    p.sortedKind = kind;
+    if (fresh && byColumn) {
+        // A few orders are kept: the whole list's and the filters' a clerk goes between.
+        std::erase_if(m_knownOrders, [&p](const SortedOrder &o) {
+            return o.sql == p.source.sql && o.params == p.source.params && o.idField == p.idField;
+        });
+        if (m_knownOrders.size() >= 3)
+            m_knownOrders.erase(m_knownOrders.begin());
+        m_knownOrders.push_back({p.source.sql, p.source.params, p.idField, cellColumn, kind, descending, stamp, p.ids, p.keys});
+    }
+    if (renew && !inReset)
+        endResetModel();
+    if (!tell)
+        return true;
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &i : before)
+        after << (i.row() < int(newRowOf.size()) ? index(newRowOf[size_t(i.row())], i.column()) : QModelIndex());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    return true;
+}
+
+const ListModel::SortedOrder *ListModel::knownOrder(int cellColumn, SortKind kind, bool descending) const
+{
+    const DbChangeStamp now = DbChanges();
+    for (auto o = m_knownOrders.rbegin(); o != m_knownOrders.rend(); ++o)
+        if (o->sql == m_paged->source.sql && o->params == m_paged->source.params && o->idField == m_paged->idField
+            && o->column == cellColumn && o->kind == kind && o->descending == descending && o->stamp.matches(now))
+            return &*o;
+    return nullptr;
+}
+
+std::optional<int> ListModel::putSortedPagedRow(const RowSource &source, const QString &idField, qint64 id, int sortColumn,
+                                                bool descending, SortKind kind)
+{
+    const RowFields f = rowFields();
+    ListStatement q(source.sql, source.params, idField, f.fields);
+    if (!q.ok())
+        return std::nullopt;
+    const bool found = q.seek(id);
+    if (!found && !q.done())
+        return std::nullopt;
+    Paged &p = *m_paged;
+    const auto listed = std::find(p.ids.begin(), p.ids.end(), id);
+    const int row = listed == p.ids.end() ? -1 : int(listed - p.ids.begin());
+    const bool bySortColumn = sortColumn >= 2 && sortColumn - 1 < m_columnCount;
+    if (found && row >= 0 && bySortColumn && p.stored[size_t(row)] >= 0) {
+        // A row whose sort key and order's cell are as they were keeps its place: its new
+        // cells are put where it stands.
+        const size_t at = size_t(p.stored[size_t(row)]);
+        const size_t cells = size_t(m_columnCount - 1);
+        const size_t fresh = m_ids.size();
+        appendRow(q, f);
+        const int orderColumn = textOrderColumn(p.source.textOrder);
+        const QString key = SortKeyMaker(kind, descending).key(cellText(fresh, sortColumn - 1), false).value_or(Blank);
+        const bool stays =
+            key == p.keys[size_t(row)] && (orderColumn == 0 || cellText(fresh, orderColumn) == cellText(at, orderColumn));
+        if (stays) {
+            std::copy(m_start.begin() + ptrdiff_t(fresh * cells), m_start.end(), m_start.begin() + ptrdiff_t(at * cells));
+            std::copy(m_length.begin() + ptrdiff_t(fresh * cells), m_length.end(), m_length.begin() + ptrdiff_t(at * cells));
+        }
+        m_start.resize(fresh * cells);
+        m_length.resize(fresh * cells);
+        if (stays) {
+            // The texts a sort read before are not the row's any more.
+            p.columns.clear();
+            emit dataChanged(index(row, 0), index(row, m_columnCount - 1));
+            return row;
+        }
+    }
+    // Elsewhere in the order, added or gone: the list is counted, and sorted anew as a
+    // refresh sorts it.
+    const std::optional<int> total = count(p.source.countSql, p.source.params);
+    if (!total)
+        return std::nullopt;
+    Paged paged = Paged::unread(p.source, p.idField, *total);
+    beginResetModel();
+    reset();
+    m_paged = std::move(paged);
+    if (bySortColumn)
+        sortPaged(sortColumn - 1, descending, kind, true);
+    endResetModel();
+    if (!found)
+        return -1;
+    return rowOfId(id);
 }
 
 void ListModel::readWhole()
@@ -498,7 +1113,7 @@ std::optional<int> ListModel::putPagedRow(const RowSource &source, const QString
     const std::optional<int> total = count(m_paged->source.countSql, m_paged->source.params);
     if (!total)
         return std::nullopt;
-    Paged paged{m_paged->source, m_paged->idField, *total, 0, std::vector<int>(size_t(*total), -1), {}};
+    Paged paged = Paged::unread(m_paged->source, m_paged->idField, *total);
     beginResetModel();
     reset();
     m_paged = std::move(paged);
@@ -511,6 +1126,8 @@ std::optional<int> ListModel::putPagedRow(const RowSource &source, const QString
 std::optional<int> ListModel::putRow(const RowSource &source, const QString &idField, qint64 id, int sortColumn,
                                      bool descending, SortKind kind)
 {
+    if (m_paged && m_paged->sorted)
+        return putSortedPagedRow(source, idField, id, sortColumn, descending, kind);
     if (m_paged && sortColumn < 2)
         return putPagedRow(source, idField, id);
     readWhole();
@@ -684,15 +1301,28 @@ void ListModel::fillTexts(std::vector<qint64> &ids, QString &text, std::vector<q
 
 std::vector<int> ListModel::sortedRows(int cellColumn, bool descending, SortKind kind)
 {
-    const size_t rows = size_t(m_rowCount);
     if (cellColumn >= m_columnCount)
         return SortOrder(m_keys, descending);
+    const size_t stride = size_t(m_columnCount - 1);
+    return SortedByCells(
+        size_t(m_rowCount),
+        [this, stride, cellColumn](size_t r) {
+            const size_t i = r * stride + size_t(cellColumn - 1);
+            return QStringView(m_text.constData() + m_start[i], qsizetype(m_length[i]));
+        },
+        m_keys, descending, kind);
+}
 
+namespace {
+
+std::vector<int> SortedByCells(size_t rows, const std::function<QStringView(size_t)> &cellOf, std::vector<QString> &keys,
+                               bool descending, SortKind kind)
+{
     // Equal cells share one key, made once: a campaign repeats its names, dates and marks.
     // Each row gets the rank of its key, and the rows are then counted out by rank, which
     // keeps equal rows in their order.
     const SortKeyMaker maker(kind, descending);
-    std::vector<QString> keys;
+    std::vector<QString> distinctKeys;
     std::vector<int> keyOf(rows);
     QHash<QStringView, int> distinct;
     distinct.reserve(qsizetype(std::min<size_t>(rows, 65536)));
@@ -701,10 +1331,8 @@ std::vector<int> ListModel::sortedRows(int cellColumn, bool descending, SortKind
     constexpr size_t Trial = 2048;
     bool sharing = true;
     size_t shared = 0;
-    const size_t stride = size_t(m_columnCount - 1);
     for (size_t r = 0; r < rows; ++r) {
-        const size_t i = r * stride + size_t(cellColumn - 1);
-        const QStringView cell(m_text.constData() + m_start[i], qsizetype(m_length[i]));
+        const QStringView cell = cellOf(r);
         if (sharing && r == Trial && shared < Trial / 8) {
             sharing = false;
             distinct = {};
@@ -718,23 +1346,23 @@ std::vector<int> ListModel::sortedRows(int cellColumn, bool descending, SortKind
             }
         }
         const std::optional<QString> key = maker.key(cell.toString(), false);
-        keyOf[r] = int(keys.size());
+        keyOf[r] = int(distinctKeys.size());
         // A cell that cannot be read as the kind keeps the row's key, its own.
-        keys.push_back(key ? *key : m_keys[r]);
+        distinctKeys.push_back(key ? *key : keys[r]);
         if (key && sharing)
             distinct.insert(cell, keyOf[r]);
     }
-    const std::vector<int> keyOrder = SortOrder(keys, descending);
-    std::vector<int> rank(keys.size());
+    const std::vector<int> keyOrder = SortOrder(distinctKeys, descending);
+    std::vector<int> rank(distinctKeys.size());
     int next = -1;
     for (size_t k = 0; k < keyOrder.size(); ++k) {
-        if (k == 0 || keys[size_t(keyOrder[k])] != keys[size_t(keyOrder[k - 1])])
+        if (k == 0 || distinctKeys[size_t(keyOrder[k])] != distinctKeys[size_t(keyOrder[k - 1])])
             ++next;
         rank[size_t(keyOrder[k])] = next;
     }
     std::vector<int> firstOfRank(size_t(next + 2), 0);
     for (size_t r = 0; r < rows; ++r) {
-        m_keys[r] = keys[size_t(keyOf[r])];
+        keys[r] = distinctKeys[size_t(keyOf[r])];
         ++firstOfRank[size_t(rank[size_t(keyOf[r])]) + 1];
     }
     for (size_t k = 1; k < firstOfRank.size(); ++k)
@@ -744,6 +1372,8 @@ std::vector<int> ListModel::sortedRows(int cellColumn, bool descending, SortKind
         order[size_t(firstOfRank[size_t(rank[size_t(keyOf[r])])]++)] = int(r);
     return order;
 }
+
+} // namespace
 
 std::vector<int> ListModel::applyOrder(const std::vector<int> &order)
 {
@@ -777,8 +1407,12 @@ void ListModel::sortByColumn(int listColumn, bool descending, SortKind kind)
 {
     if (listColumn < 2)
         return;
-    readWhole();
     const int cellColumn = listColumn - 1;
+    // A list read by pages stays so: its rows are put in order by one column's texts.
+    if (m_paged) {
+        sortPaged(cellColumn, descending, kind, false);
+        return;
+    }
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
 
     const std::vector<int> newRowOf = applyOrder(sortedRows(cellColumn, descending, kind));
@@ -794,18 +1428,24 @@ void ListModel::sortByColumn(int listColumn, bool descending, SortKind kind)
 
 qint64 ListModel::rowId(int row) const
 {
+    if (m_paged && m_paged->sorted)
+        return row >= 0 && row < m_paged->total ? m_paged->ids[size_t(row)] : 0;
     const int at = storedRow(row);
     return at >= 0 ? m_ids[size_t(at)] : 0;
 }
 
 QString ListModel::rowKey(int row) const
 {
-    const int at = storedRow(row);
-    return at >= 0 ? QStringLiteral("R") + QString::number(m_ids[size_t(at)]) : QString();
+    const qint64 id = rowId(row);
+    return id != 0 ? QStringLiteral("R") + QString::number(id) : QString();
 }
 
 int ListModel::rowOfId(qint64 id) const
 {
+    if (m_paged && m_paged->sorted) {
+        const auto it = std::find(m_paged->ids.begin(), m_paged->ids.end(), id);
+        return it == m_paged->ids.end() ? -1 : int(it - m_paged->ids.begin());
+    }
     for (size_t r = 0; r < size_t(m_rowCount); ++r)
         if (m_ids[r] == id)
             return m_paged ? m_paged->rowOf[r] : int(r);
@@ -818,6 +1458,8 @@ QString ListModel::cell(int row, int column) const
 {
     if (row < 0 || row >= rows() || column < 0 || column >= m_columnCount)
         return {};
+    if (column == 0 && m_paged && m_paged->sorted)
+        return m_paged->keys[size_t(row)];
     const int at = storedRow(row);
     if (at < 0)
         return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/database.h"
+#include "db/dbchanges.h"
 #include "lists/listdefs.h"
 
 #include <QAbstractTableModel>
@@ -20,7 +21,9 @@
 // A source whose order an index gives (RowSource::pageable) and that has more rows than a
 // page is read by pages: the count of its rows and the first page at a fill, each further
 // page when a view or a caller asks for one of its rows, and the whole list (as any other
-// source) once a caller needs every row (a sort, the IDs) or has asked for many pages.
+// source) once a caller needs every row (the IDs) or has asked for many pages. A sort of
+// such a list reads every row's ID and the sorted column's text alone and orders them as a
+// list held whole is ordered; its pages are then read by the IDs of their rows.
 class ListStatement;
 struct ListRowCell;
 
@@ -69,7 +72,8 @@ public:
     int rows() const { return rowCount(); }
     // Every row of the list is held (not read by pages, or read whole since).
     bool whole() const { return !m_paged; }
-    // Rows read from statements since the last fill (a page's, or the whole list's).
+    // Rows whose cells were read from statements since the last fill (a page's, or the whole
+    // list's); a sort's read of one column of every row is not counted.
     int rowsRead() const { return m_rowsRead; }
     // The rows of a page; a source of no more rows than that is read whole at once.
     void setPageRows(int rows) { m_pageRows = qMax(1, rows); }
@@ -91,6 +95,14 @@ public:
     static constexpr int KeyRole = Qt::UserRole;
 
 private:
+    struct ColumnTexts
+    {
+        int column = 0;
+        std::vector<qint64> ids;
+        QString text;
+        std::vector<quint32> start;
+        std::vector<quint32> length;
+    };
     struct Paged
     {
         RowSource source;
@@ -99,26 +111,86 @@ private:
         int pagesRead = 0;
         std::vector<int> stored;  // each row's place in the store, -1 before its page is read
         std::vector<int> rowOf;   // each stored row's row in the list
+        // Once sorted: each row's ID and sort key, in the list's order (else the source's).
+        bool sorted = false;
+        std::vector<qint64> ids;
+        std::vector<QString> keys;
+        int sortedColumn = 0; // the column the keys were made of, counted from 1; 0 none
+        SortKind sortedKind = SortKind::Text;
+        // The texts of the last columns a sort read, every row's in the table's order.
+        std::vector<ColumnTexts> columns;
+
+        // Counted, in the source's order, no page read yet.
+        static Paged unread(const RowSource &source, const QString &idField, int total)
+        {
+            Paged p;
+            p.source = source;
+            p.idField = idField;
+            p.total = total;
+            p.stored.assign(size_t(total), -1);
+            return p;
+        }
     };
     bool readAll(const RowSource &source, const QString &idField, size_t expectedRows);
     std::optional<int> count(const QString &sql, const QVariantList &params) const;
     int storedRow(int row) const; // -1 when it could not be read
     void readPageOf(int row);
     std::optional<int> putPagedRow(const RowSource &source, const QString &idField, qint64 id);
+    std::optional<int> putSortedPagedRow(const RowSource &source, const QString &idField, qint64 id, int sortColumn,
+                                         bool descending, SortKind kind);
+    void readSortedPageOf(int row);
+    // Every row's ID in the source's order, read from its index (RowSource::idOrderSql), and
+    // the column's texts with them when the column is the order's (cellOfRow then placing
+    // them); false when they could not be read.
+    bool readIndexOrder(int cellColumn, std::vector<qint64> &ids, QString &text, std::vector<quint32> &start,
+                        std::vector<quint32> &length, std::vector<int> &cellOfRow);
+    // Sorts a list read by pages; inReset: inside a reset of the model, which tells the views.
+    // False when the column could not be read (the list is then as it was).
+    bool sortPaged(int cellColumn, bool descending, SortKind kind, bool inReset);
+    // Every row's ID and the texts of one column (counted from 1; 0 none), in the statement's
+    // order.
+    bool readColumn(const QString &sql, const QVariantList &params, const QString &idField, int cellColumn,
+                    std::vector<qint64> &ids, QString &text, std::vector<quint32> &start, std::vector<quint32> &length);
     std::optional<int> pagedRowOfId(qint64 id) const; // -1: not listed
     void takeWhole(); // reads the rest; a list changed meanwhile is told to the views later
 
     struct RowFields; // what each cell of a row reads from a statement
     RowFields rowFields() const;
+    // Where cells' texts are written: one buffer, each cell a start and a length.
+    struct Texts
+    {
+        QString &text;
+        std::vector<quint32> &start;
+        std::vector<quint32> &length;
+        void append(const QVariant &value, ListCellFormat format);
+        void append(const ListRowCell &cell, ListCellFormat format);
+    };
+    static void appendRowTo(Texts to, const ListStatement &q, const RowFields &f);
     void appendRow(const ListStatement &q, const RowFields &f);
     int textOrderColumn(const QString &field) const; // 0 for none
     void moveStoredRow(size_t from, size_t to);       // within the store, the others closing up
     void reset();
     std::vector<int> sortedRows(int cellColumn, bool descending, SortKind kind);
     std::vector<int> applyOrder(const std::vector<int> &order); // gives each old row's new place
-    void appendCell(const QVariant &value, ListCellFormat format);
-    void appendCell(const ListRowCell &cell, ListCellFormat format);
     QString cellText(size_t row, int column) const; // column >= 1
+
+    // The last orders a sort made of lists just read, each with the file as it was: the same
+    // source read and sorted alike again (its filter chosen back, a refresh) while the file
+    // is as it was takes its order rather than reading it anew.
+    struct SortedOrder
+    {
+        QString sql;
+        QVariantList params;
+        QString idField;
+        int column = 0;
+        SortKind kind = SortKind::Text;
+        bool descending = false;
+        DbChangeStamp stamp;
+        std::vector<qint64> ids;
+        std::vector<QString> keys;
+    };
+    const SortedOrder *knownOrder(int cellColumn, SortKind kind, bool descending) const;
+    std::vector<SortedOrder> m_knownOrders; // the latest last
 
     QList<ListColumn> m_columns;
     DbError m_error;

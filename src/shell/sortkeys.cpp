@@ -18,7 +18,10 @@ const QString TotalsLast = QStringLiteral("2");
 
 std::optional<QDate> readDate(const QString &cell)
 {
-    const QString t = cell.trimmed().section(QLatin1Char(' '), 0, 0);
+    // The date before a time of day, if any.
+    const QString trimmed = cell.trimmed();
+    const qsizetype blank = trimmed.indexOf(QLatin1Char(' '));
+    const QStringView t = blank < 0 ? QStringView(trimmed) : QStringView(trimmed).left(blank);
     // The lists' own form, dd.MM.yyyy, read directly: long date columns sort often.
     if (t.size() == 10 && t[2] == QLatin1Char('.') && t[5] == QLatin1Char('.')) {
         int v[8];
@@ -35,7 +38,7 @@ std::optional<QDate> readDate(const QString &cell)
         }
     }
     for (const char *format : {"dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd", "dd.MM.yy"}) {
-        const QDate d = QDate::fromString(t, QLatin1String(format));
+        const QDate d = QDate::fromString(t.toString(), QLatin1String(format));
         if (d.isValid())
             return d;
     }
@@ -58,6 +61,18 @@ QString NumberSortKey(double value)
 
 QString DateSortKey(int year, int month, int day)
 {
+    // Written digit by digit where each part has its width: a date column makes one a row.
+    if (year >= 0 && year <= 9999 && month >= 0 && month <= 99 && day >= 0 && day <= 99) {
+        QString out(8, Qt::Uninitialized);
+        QChar *o = out.data();
+        for (int unit = 1000; unit > 0; unit /= 10)
+            *o++ = QLatin1Char(char('0' + year / unit % 10));
+        *o++ = QLatin1Char(char('0' + month / 10));
+        *o++ = QLatin1Char(char('0' + month % 10));
+        *o++ = QLatin1Char(char('0' + day / 10));
+        *o = QLatin1Char(char('0' + day % 10));
+        return out;
+    }
     return QStringLiteral("%1%2%3")
         .arg(year, 4, 10, QLatin1Char('0'))
         .arg(month, 2, 10, QLatin1Char('0'))
@@ -68,7 +83,15 @@ SortKeyMaker::SortKeyMaker(SortKind kind, bool descending, const QLocale &locale
     : m_kind(kind)
     , m_descending(descending)
     , m_locale(locale)
-{}
+{
+    if (kind == SortKind::Number) {
+        m_numberMarks = locale.decimalPoint() + locale.groupSeparator() + locale.negativeSign() + locale.positiveSign()
+                        + locale.exponential() + locale.zeroDigit();
+        // A plain blank is taken where the locale groups digits by a blank of its own.
+        if (m_numberMarks.contains(QChar(0x00A0)) || m_numberMarks.contains(QChar(0x202F)))
+            m_numberMarks += QLatin1Char(' ');
+    }
+}
 
 std::optional<QString> SortKeyMaker::key(const QString &cell, bool totals) const
 {
@@ -82,11 +105,23 @@ std::optional<QString> SortKeyMaker::key(const QString &cell, bool totals) const
         const QString t = cell.trimmed();
         if (t.isEmpty())
             return Ordinary + NumberSortKey(0.0);
+        // A cell with a character no reading of a number takes (a telephone's brackets or
+        // blanks) is none: a column of them is not read twice a cell in vain.
+        const bool impossible = std::any_of(t.begin(), t.end(), [this](QChar c) {
+            const char16_t u = c.unicode();
+            return u >= 0x20 && u < 0x7F && !(u >= u'0' && u <= u'9')
+                   && !QLatin1StringView("+-.,eEiInNfFaA").contains(QLatin1Char(char(u))) && !m_numberMarks.contains(c);
+        });
+        if (impossible)
+            return std::nullopt;
         // Lists show decimals with a comma; a point is read too, and neither is ever
         // taken for a thousands separator.
         bool ok = false;
-        QLocale plain = QLocale::c();
-        plain.setNumberOptions(QLocale::RejectGroupSeparator);
+        static const QLocale plain = [] {
+            QLocale c = QLocale::c();
+            c.setNumberOptions(QLocale::RejectGroupSeparator);
+            return c;
+        }();
         double v = plain.toDouble(QString(t).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
         if (!ok)
             v = m_locale.toDouble(t, &ok);
@@ -116,9 +151,23 @@ std::optional<QString> SortKeyMaker::key(const QString &cell, bool totals) const
         qsizetype zeros = 0;
         while (zeros < cell.size() && cell.at(zeros) == QLatin1Char('0'))
             ++zeros;
-        const QString value = cell.mid(zeros);
-        return Ordinary + QLatin1Char('0') + QStringLiteral("%1").arg(value.size(), 4, 10, QLatin1Char('0')) + value
-               + QLatin1Char(' ') + RuSortKey(cell);
+        const QStringView value = QStringView(cell).mid(zeros);
+        if (value.size() > 9999)
+            return Ordinary + QLatin1Char('0') + QStringLiteral("%1").arg(value.size(), 4, 10, QLatin1Char('0'))
+                   + value.toString() + QLatin1Char(' ') + RuSortKey(cell);
+        // Written in one string made once, a list of a campaign making one for every row:
+        // the text's own key is its digits and the end mark, digits being their own letters.
+        QString out(2 + 4 + value.size() + 1 + cell.size() + 1, Qt::Uninitialized);
+        QChar *o = out.data();
+        *o++ = Ordinary;
+        *o++ = QLatin1Char('0');
+        for (qsizetype unit = 1000, n = value.size(); unit > 0; unit /= 10)
+            *o++ = QLatin1Char(char('0' + (n / unit) % 10));
+        o = std::copy(value.begin(), value.end(), o);
+        *o++ = QLatin1Char(' ');
+        o = std::copy(cell.begin(), cell.end(), o);
+        *o = QChar(0x0001);
+        return out;
     }
     case SortKind::Weekday: {
         static const QStringList days{QStringLiteral("Пн"), QStringLiteral("Вт"), QStringLiteral("Ср"),
@@ -143,6 +192,18 @@ std::vector<int> SortOrder(const std::vector<QString> &keys, bool descending)
         quint64 head[2];
         int row;
     };
+    // The units every key begins with (a class mark, a number's length) decide nothing: the
+    // eight after them are packed.
+    qsizetype common = keys.empty() ? 0 : keys.front().size();
+    for (size_t i = 1; i < keys.size() && common > 0; ++i) {
+        const QChar *a = keys.front().constData();
+        const QChar *b = keys[i].constData();
+        const qsizetype n = std::min(common, keys[i].size());
+        qsizetype j = 0;
+        while (j < n && a[j] == b[j])
+            ++j;
+        common = j;
+    }
     std::vector<Entry> entries(keys.size());
     for (size_t i = 0; i < keys.size(); ++i) {
         const QString &k = keys[i];
@@ -150,7 +211,7 @@ std::vector<int> SortOrder(const std::vector<QString> &keys, bool descending)
         Entry &e = entries[i];
         for (int half = 0; half < 2; ++half) {
             quint64 h = 0;
-            for (int j = half * 4; j < half * 4 + 4; ++j)
+            for (qsizetype j = common + half * 4; j < common + half * 4 + 4; ++j)
                 h = (h << 16) | (j < n ? k.at(j).unicode() : 0u);
             e.head[half] = h;
         }

@@ -44,6 +44,7 @@ private:
     SortKind m_kind;
     bool m_descending;
     QLocale m_locale;
+    QString m_numberMarks; // the locale's own characters of a number (a number column's)
 };
 
 // Number and date keys on their own.

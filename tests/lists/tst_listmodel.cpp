@@ -265,6 +265,13 @@ private slots:
         QTest::newRow("female now") << 3 << false << 2 << "UPDATE Abit SET pol = 1 WHERE ID = 1" << qint64(1) << 0 << 1000;
         for (int c = 0; c < changes.size(); ++c)
             QTest::addRow("by pages, change %d", c) << 1 << false << 0 << changes.at(c) << ids[c] << 0 << 2;
+        for (int sortCol : {3, 10})
+            for (bool desc : {false, true})
+                for (int c = 0; c < changes.size(); ++c)
+                    QTest::addRow("by pages, column %d%s, change %d", sortCol, desc ? " descending" : "", c)
+                        << sortCol << desc << 0 << changes.at(c) << ids[c] << 0 << 2;
+        QTest::newRow("by pages, sorted, deleted") << 3 << false << 0 << "DELETE FROM Abit WHERE ID = 2" << qint64(2) << -1 << 2;
+        QTest::newRow("by pages, sorted, female now") << 3 << true << 2 << "UPDATE Abit SET pol = 1 WHERE ID = 1" << qint64(1) << 0 << 2;
         QTest::newRow("by pages, deleted") << 1 << false << 0 << "DELETE FROM Abit WHERE ID = 2" << qint64(2) << -1 << 2;
         QTest::newRow("by pages, no longer female") << 1 << false << 2 << "UPDATE Abit SET pol = 0 WHERE ID = 2" << qint64(2) << -1 << 2;
         QTest::newRow("by pages, female now") << 1 << false << 2 << "UPDATE Abit SET pol = 1 WHERE ID = 1" << qint64(1) << 0 << 2;
@@ -294,7 +301,7 @@ private slots:
         shown.setPageRows(pageRows);
         shown.setColumns(def.columns);
         refreshed(shown);
-        QCOMPARE(shown.whole(), pageRows >= 1000 || sortCol >= 2);
+        QCOMPARE(shown.whole(), pageRows >= 1000);
         const int before = shown.rows();
         // The views are told of each row added, moved, changed or taken out as it happens.
         QAbstractItemModelTester tester(&shown, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -312,6 +319,38 @@ private slots:
             QCOMPARE(shown.rows(), before - 1);
     }
 
+    // A row read again in its place leaves no text of it behind that a later sort of the list
+    // read by pages would go by: sorted by the column it changed, the list stands as a list
+    // read whole and sorted alike.
+    void sortAfterARowReadAgain()
+    {
+        DbTransaction undo;
+        QVERIFY(TestSql::run("INSERT INTO Abit (ID, RegN, Fam, Tel) VALUES (61, '20', 'Бойко', '5'), (62, '21', 'Петрова', '7'),"
+                             " (63, '22', 'Бойко', '6'), (64, '23', 'Иванов', '8')"));
+        const ListDef &def = ListDefOf(KindAbitList);
+        const SortKind tel = def.columns.at(12).sort;
+        ListModel shown;
+        shown.setPageRows(2);
+        shown.setColumns(def.columns);
+        QVERIFY(shown.fill(ApplicantRowSource({0, 0}, {0, 0})));
+        shown.sortByColumn(13, false, tel); // the telephones read
+        shown.sortByColumn(3, false, SortKind::Text);
+        const int row = shown.rowOfId(63);
+        QCOMPARE(shown.cell(row, 12), QStringLiteral("6")); // his page read
+        QVERIFY(TestSql::run("UPDATE Abit SET Tel = '1' WHERE ID = 63"));
+        QCOMPARE(shown.putRow(ApplicantRowSource({0, 0}, {0, 0}, 63), QStringLiteral("ID"), 63, 3, false, SortKind::Text), row);
+        shown.sortByColumn(13, false, tel);
+        QVERIFY(!shown.whole());
+        ListModel whole;
+        whole.setColumns(def.columns);
+        QVERIFY(whole.fill(ApplicantRowSource({0, 0}, {0, 0})));
+        whole.sortByColumn(13, false, tel);
+        whole.sortByColumn(3, false, SortKind::Text);
+        whole.sortByColumn(13, false, tel);
+        for (int r = 0; r < whole.rows(); ++r)
+            QCOMPARE(shown.rowId(r), whole.rowId(r));
+    }
+
     // Registration numbers of digits alone stand by value, the other texts after them in
     // alphabetical order: read whole and put in order here, read by pages in the index's
     // order, and sorted by the column's header alike.
@@ -326,6 +365,8 @@ private slots:
         QTest::newRow("text after the numbers") << QStringList{"Б-2", "12", "а-10", "003", "в1"}
                                                 << QStringList{"003", "12", "а-10", "Б-2", "в1"};
         QTest::newRow("a blank is text") << QStringList{"7 ", "7", "", "6"} << QStringList{"6", "7", "", "7 "};
+        QTest::newRow("texts by the collation, equal ones as stored")
+            << QStringList{"б", "А", "а", "Б-1", "10", "ё", "Е", "е"} << QStringList{"10", "А", "а", "б", "Б-1", "Е", "е", "ё"};
     }
     void registrationNumbersByValue()
     {
@@ -359,10 +400,91 @@ private slots:
         sorted.sortByColumn(2, true, def.columns.at(1).sort);
         sorted.sortByColumn(2, false, def.columns.at(1).sort);
         QCOMPARE(regNsOf(sorted), shownExpected);
+        // Sorted by pages by a column of one surname, the rows stand in the order of the numbers.
+        for (int column : {3, 2}) {
+            ListModel byPages;
+            byPages.setPageRows(2);
+            byPages.setColumns(def.columns);
+            QVERIFY(byPages.fill(ApplicantRowSource({0, 0}, {0, 0})));
+            byPages.sortByColumn(column, false, def.columns.at(column - 1).sort);
+            QVERIFY(!byPages.whole());
+            QCOMPARE(regNsOf(byPages), shownExpected);
+        }
+    }
+
+    // A header sort of a list read by pages gives exactly the order of the list read whole
+    // and sorted alike, sort after sort (ties in the order before, Cyrillic case, empty
+    // cells, numbers of registration above 99,999, cells a number column cannot read keeping
+    // their keys); its rows beyond the first page are read as they are asked for, in that order.
+    void sortedByPagesAsWhole_data()
+    {
+        QTest::addColumn<QList<int>>("sorts"); // columns as the headers count; below 0: descending
+        QTest::addColumn<int>("sex");          // the sex filter's item: 0 all, 2 female
+        QTest::newRow("surname") << QList<int>{3} << 0;
+        QTest::newRow("surname descending") << QList<int>{3, -3} << 0;
+        QTest::newRow("registration number") << QList<int>{2} << 0;
+        QTest::newRow("registration number descending") << QList<int>{-2} << 0;
+        QTest::newRow("date of birth, then surname") << QList<int>{10, 3} << 0;
+        QTest::newRow("name, then telephone") << QList<int>{4, 13} << 0;
+        QTest::newRow("sex after surname, descending") << QList<int>{3, -11, 11} << 0;
+        QTest::newRow("surname, telephone, registration number") << QList<int>{-3, 13, -2, 3} << 0;
+        QTest::newRow("women by surname") << QList<int>{3, 10} << 2;
+    }
+    void sortedByPagesAsWhole()
+    {
+        QFETCH(QList<int>, sorts);
+        QFETCH(int, sex);
+        DbTransaction undo;
+        QVERIFY(TestSql::run("DELETE FROM Abit"));
+        // 300 applicants whose IDs do not follow their numbers; surnames of a few letters in
+        // every case, some empty or missing; telephones that read as numbers and that do not.
+        QVERIFY(TestSql::run(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
+            " INSERT INTO Abit (ID, RegN, Fam, Name, dBirth, Tel, pol) SELECT 1000 + (i * 7) % 300,"
+            " CASE i % 10 WHEN 0 THEN 'А-' || i WHEN 1 THEN CAST(99990 + i AS TEXT) WHEN 2 THEN '0' || (100000 + i)"
+            " WHEN 3 THEN NULL ELSE CAST(i * 397 % 1000 AS TEXT) END,"
+            " CASE i % 7 WHEN 0 THEN 'Иванов' WHEN 1 THEN 'иванов' WHEN 2 THEN 'ЁЛКИН' WHEN 3 THEN 'елкин'"
+            " WHEN 4 THEN '' WHEN 5 THEN NULL ELSE 'Ёлкин' END,"
+            " CASE i % 3 WHEN 0 THEN 'Анна' WHEN 1 THEN 'анна' ELSE 'Яна' END,"
+            " CASE i % 4 WHEN 0 THEN NULL WHEN 1 THEN '2006-02-0' || (i % 9 + 1) WHEN 2 THEN 'давно' ELSE '2005-12-31' END,"
+            " CASE i % 5 WHEN 0 THEN '+7 (900) ' || i WHEN 1 THEN NULL ELSE CAST(i % 13 AS TEXT) END,"
+            " CASE i % 3 WHEN 0 THEN NULL ELSE i % 2 END FROM n"));
+        const ListDef &def = ListDefOf(KindAbitList);
+        const RowSource source = ApplicantRowSource({0, 0}, {sex, sex == 2 ? 1 : 0});
+        const auto sorted = [&](ListModel &m, int pageRows) {
+            m.setPageRows(pageRows);
+            m.setColumns(def.columns);
+            QVERIFY(m.fill(source));
+            for (int c : sorts)
+                m.sortByColumn(std::abs(c), c < 0, def.columns.at(std::abs(c) - 1).sort);
+        };
+        ListModel whole;
+        sorted(whole, 1000);
+        QVERIFY(whole.whole());
+        ListModel paged;
+        QAbstractItemModelTester tester(&paged, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        sorted(paged, 16);
+        QVERIFY(!paged.whole());
+        QCOMPARE(paged.rowsRead(), 16); // the fill's first page alone
+        QCOMPARE(paged.rows(), whole.rows());
+        QVERIFY(paged.rows() > 3 * 16);
+        for (int r = 0; r < whole.rows(); ++r) {
+            QCOMPARE(paged.rowId(r), whole.rowId(r));
+            QCOMPARE(paged.cell(r, 0), whole.cell(r, 0)); // the keys a further sort goes by
+        }
+        QCOMPARE(paged.rowOfId(whole.rowId(97)), 97);
+        QCOMPARE(paged.rowsRead(), 16);
+        // A row further down comes with its page, in the sorted order.
+        for (int c = 1; c < whole.columnCount(); ++c)
+            QCOMPARE(paged.cell(97, c), whole.cell(97, c));
+        QVERIFY(paged.rowsRead() <= 32);
+        for (int c = 1; c < whole.columnCount(); ++c)
+            QCOMPARE(cells(paged, c), cells(whole, c));
+        QCOMPARE(paged.ids(), whole.ids());
     }
 
     // A long list shows its first page without reading the others; a row further down is
-    // read with its page, one asked for by ID is found by counting; a sort reads it whole.
+    // read with its page, one asked for by ID is found by counting; a sort keeps it so.
     void firstPageAlone()
     {
         DbTransaction undo;
@@ -396,12 +518,14 @@ private slots:
         QCOMPARE(women.cell(1, 1), QStringLiteral("3"));
         QCOMPARE(women.rowOfId(1000 + (299 * 7) % 300), 149);
         QCOMPARE(women.rowOfId(1000 + (298 * 7) % 300), -1);
-        // A sort by surname puts every row in order.
+        // A sort by surname puts every row in order, its pages read as they are asked for.
         m.sortByColumn(3, false, SortKind::Text);
-        QVERIFY(m.whole());
+        QVERIFY(!m.whole());
         QCOMPARE(m.rows(), 300);
+        QCOMPARE(m.rowsRead(), 40);
         QCOMPARE(m.cell(0, 1), QStringLiteral("300"));
         QCOMPARE(m.cell(299, 1), QStringLiteral("1"));
+        QVERIFY(m.rowsRead() > 40 && m.rowsRead() <= 80); // two pages, of rows not read before
     }
 };
 

@@ -1454,8 +1454,9 @@ private slots:
     }
 
     // A long campaign's applicants window reads its first page alone; the status line counts
-    // every row, typing finds a surname further down (the status line follows), a header sorts
-    // the whole list.
+    // every row, typing finds a surname further down (the status line follows); a header click
+    // sorts the whole list and the rows are still read by pages, typing and the keys going by
+    // the new order.
     void longListShowsItsFirstPageAtOnce()
     {
         QVERIFY(run("WITH RECURSIVE n(i) AS (SELECT 13 UNION ALL SELECT i + 1 FROM n WHERE i < 312)"
@@ -1477,14 +1478,109 @@ private slots:
         QTest::keyClick(list, Qt::Key_End);
         QCOMPARE(m->cell(list->currentIndex().row(), 1), QStringLiteral("312"));
         QVERIFY(!m->whole()); // pages alone were read
-        emit list->header()->sectionClicked(2);
-        QVERIFY(m->whole());
+        // The clerk clicks "Фамилия": the list stands by surname, read by pages still, the
+        // current applicant current in his new place, the status line saying where.
+        const int readBefore = m->rowsRead();
+        QHeaderView *header = list->header();
+        const int x = header->sectionViewportPosition(2) + header->sectionSize(2) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+        QCOMPARE(w->sortColumn(), 3);
+        QVERIFY(!m->whole());
+        QVERIFY(m->rowsRead() - readBefore <= 2 * m->pageRows());
+        QCOMPARE(m->rows(), 304);
+        QCOMPARE(m->cell(list->currentIndex().row(), 1), QStringLiteral("312"));
+        QCOMPARE(list->currentIndex().row(), 4);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 5. Всего строк: 304. "));
         QCOMPARE(m->cell(0, 2), QStringLiteral("Иванов"));
         QCOMPARE(m->cell(4, 2), QStringLiteral("Фам688"));
-        QCOMPARE(m->rows(), 304);
+        // Typing finds a surname further down in the new order (a search of its own, begun
+        // after the pause that ends the one before); the last row is the last surname.
+        QTest::qWait(QApplication::keyboardInputInterval() + 100);
+        TypeLikeAKeyboard(QStringLiteral("Фам750"));
+        QCOMPARE(list->currentIndex().row(), 66);
+        QCOMPARE(m->cell(66, 1), QStringLiteral("250"));
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 67. Всего строк: 304. "));
+        QTest::keyClick(list, Qt::Key_End);
+        QCOMPARE(list->currentIndex().row(), 303);
+        QCOMPARE(m->cell(303, 2), QStringLiteral("Фам987"));
+        // The same header again reverses the order.
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+        QCOMPARE(m->cell(0, 2), QStringLiteral("Фам987"));
+        QCOMPARE(list->currentIndex().row(), 0);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+        QVERIFY(!m->whole());
         w->Ref();
         QCOMPARE(m->rows(), 304);
+        QVERIFY(!m->whole());
         QCOMPARE(m->cell(303, 2), QStringLiteral("Фам987"));
+        QCOMPARE(list->currentIndex().row(), 303);
+    }
+
+    // A long list sorted by a header and a direction chosen, then every direction again: the
+    // order it had comes back with no table read whole, the chosen applicant current again;
+    // once the file has changed the list is read anew.
+    void filterBackToAllKeepsTheSortedOrder()
+    {
+        QVERIFY(run("WITH RECURSIVE n(i) AS (SELECT 13 UNION ALL SELECT i + 1 FROM n WHERE i < 312)"
+                    " INSERT INTO Abit (ID, RegN, Fam, pol) SELECT 100 + i, CAST(i AS TEXT), 'Фам' || CAST(1000 - i AS TEXT),"
+                    " i % 2 FROM n"));
+        QVERIFY(run("INSERT INTO PriorSpec (idSpec, idAb, Sort) SELECT 1, ID, 1 FROM Abit WHERE ID > 100 AND ID % 3 = 0"));
+        frmSprav *w = open(0);
+        ListModel *m = w->mainModel();
+        QTreeView *list = w->mainList();
+        QHeaderView *header = list->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(2) + header->sectionSize(2) / 2, header->height() / 2));
+        QCOMPARE(w->sortColumn(), 3);
+        clickRow(list, 400); // "300", Фам700
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 17. Всего строк: 304. "));
+        QList<qint64> sorted;
+        for (int r = 0; r < m->rows(); ++r)
+            sorted << m->rowId(r);
+        struct Worst
+        {
+            int steps = 0;
+            QByteArray sql;
+        } worst;
+        sqlite3_trace_v2(
+            SqliteHandle(Db()), SQLITE_TRACE_PROFILE,
+            [](unsigned, void *ctx, void *p, void *) {
+                auto *w = static_cast<Worst *>(ctx);
+                auto *stmt = static_cast<sqlite3_stmt *>(p);
+                const int steps = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
+                if (steps > w->steps) {
+                    w->steps = steps;
+                    w->sql = sqlite3_sql(stmt);
+                }
+                return 0;
+            },
+            &worst);
+        QComboBox *direction = w->filterCombo();
+        const int economics = direction->findData(QVariant(qint64(1)));
+        QVERIFY(economics > 0);
+        direction->setCurrentIndex(economics);
+        QCOMPARE(m->rows(), 102); // Иванов, иванова and a hundred of them
+        QCOMPARE(m->cell(0, 2), QStringLiteral("Иванов"));
+        worst = {};
+        direction->setCurrentIndex(0);
+        sqlite3_trace_v2(SqliteHandle(Db()), 0, nullptr, nullptr);
+        QVERIFY2(worst.steps <= m->pageRows(), worst.sql.constData());
+        QVERIFY(!m->whole());
+        QCOMPARE(m->rows(), 304);
+        QList<qint64> again;
+        for (int r = 0; r < m->rows(); ++r)
+            again << m->rowId(r);
+        QCOMPARE(again, sorted);
+        QCOMPARE(w->selectedId(list), 400);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 17. Всего строк: 304. "));
+        QCOMPARE(m->cell(16, 2), QStringLiteral("Фам700"));
+        // A surname changed meanwhile: the order is read again and shows it.
+        direction->setCurrentIndex(economics);
+        QVERIFY(run("UPDATE Abit SET Fam = 'Аалто' WHERE ID = 400"));
+        direction->setCurrentIndex(0);
+        QCOMPARE(m->cell(0, 2), QStringLiteral("Аалто"));
+        QCOMPARE(w->selectedId(list), 400);
+        QCOMPARE(list->currentIndex().row(), 0);
     }
 
     // An applicant deleted with everything of his, as a clerk does it (his list row by the

@@ -116,11 +116,49 @@ private slots:
         const SortKeyMaker date(SortKind::Date, false);
         QCOMPARE(date.key(QStringLiteral("15.06.2012"), false).value().mid(1), QStringLiteral("20120615"));
         QCOMPARE(date.key(QStringLiteral("2012-06-15"), false), date.key(QStringLiteral("15.06.2012"), false));
+        QCOMPARE(date.key(QStringLiteral(" 15.06.2012 9:30:00"), false), date.key(QStringLiteral("15.06.2012"), false));
+        QCOMPARE(date.key(QStringLiteral("5.6.2012 0:00"), false), date.key(QStringLiteral("05.06.2012"), false));
+        QCOMPARE(DateSortKey(7, 1, 2), QStringLiteral("00070102"));
         QCOMPARE(date.key(QStringLiteral("Неделя 3"), false).value().mid(1), QStringLiteral("Неделя 3"));
         QVERIFY(!date.key(QStringLiteral("31.02.2012"), false));
 
         const SortKeyMaker day(SortKind::Weekday, false);
         QVERIFY(!day.key(QStringLiteral("Понедельник"), false));
+
+        // A number of registration: its value's length and digits, then its text's own key.
+        const SortKeyMaker regN(SortKind::RegNumber, false);
+        for (const char *cell : {"0", "007", "5", "100000", "0123456789"}) {
+            const QString text = QString::fromLatin1(cell);
+            QString value = text;
+            while (value.startsWith(QLatin1Char('0')))
+                value.remove(0, 1);
+            QCOMPARE(regN.key(text, false).value(), QStringLiteral("10%1%2 ").arg(value.size(), 4, 10, QLatin1Char('0')).arg(value)
+                                                        + RuSortKey(text));
+        }
+    }
+
+    // A number cell is read whenever the C form or the locale reads it, and is none otherwise
+    // (a telephone with its brackets), whatever characters it holds.
+    void numberCellsReadAsTheLocaleReadsThem()
+    {
+        const QStringList cells{"1 234", "1\u00A0234", "12 3", "+7 9770950131", "+7 (900) 123-45-67", "(5)", "1e3",
+                                "-2", "+5", "1.234,5", "1 234,5", "inf", "−3", "٣", "12%", "1'000"};
+        for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::Russian, QLocale::Russia), QLocale(QLocale::English),
+                                      QLocale(QLocale::French, QLocale::France), QLocale(QLocale::German, QLocale::Switzerland)}) {
+            const SortKeyMaker number(SortKind::Number, false, locale);
+            for (const QString &cell : cells) {
+                QLocale plain = QLocale::c();
+                plain.setNumberOptions(QLocale::RejectGroupSeparator);
+                bool ok = false;
+                double v = plain.toDouble(QString(cell).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+                if (!ok)
+                    v = locale.toDouble(cell, &ok);
+                const std::optional<QString> key = number.key(cell, false);
+                QVERIFY2(key.has_value() == ok, qPrintable(locale.name() + u' ' + cell));
+                if (ok)
+                    QCOMPARE(key->mid(1), NumberSortKey(v));
+            }
+        }
     }
 
     // The text keys order as the database's RU_NOCASE does.
