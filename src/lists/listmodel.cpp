@@ -11,11 +11,13 @@
 #include <QHash>
 #include <QSet>
 
-#include <sqlite3.h>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <algorithm>
 #include <charconv>
 #include <numeric>
+#include <optional>
 
 
 namespace {
@@ -182,10 +184,9 @@ private:
 
 namespace {
 
-// The IDs and one column of every row of a list, read through SQLite's own interface on the
-// working connection: a sort reads them for a whole campaign, where a value object per row
-// would cost more than the read. The cells are packed by listrow() as the lists' other reads
-// pack them, so that each shows the same text.
+// The IDs and one column of every row of a list: a sort reads them for a whole campaign, two
+// cells a row packed by listrow() as the lists' other reads pack them, so that each shows the
+// same text.
 class ColumnRows
 {
 public:
@@ -193,137 +194,50 @@ public:
     // not asked for, and reads null).
     ColumnRows(const QString &sql, const QVariantList &params, const QStringList &fields)
     {
-        sqlite3 *db = SqliteHandle(Db());
-        if (!db) {
-            m_error = {-1, QStringLiteral("no working connection")};
-            return;
-        }
         // The columns by name regardless of case, the first of a name winning.
-        QStringList wanted;
-        if (sqlite3_stmt *probe = prepare(db, QStringLiteral("SELECT * FROM (%1) LIMIT 0").arg(sql))) {
-            for (const QString &f : fields)
-                for (int c = 0; c < sqlite3_column_count(probe); ++c) {
-                    const QString name = QString::fromUtf8(sqlite3_column_name(probe, c));
-                    if (name.compare(f, Qt::CaseInsensitive) == 0) {
-                        wanted << QuoteIdent(name);
-                        break;
-                    }
-                }
-            sqlite3_finalize(probe);
-        } else {
-            m_error = {sqlite3_errcode(db), QString::fromUtf8(sqlite3_errmsg(db))};
+        QSqlQuery probe(Db());
+        if (!RunQuery(probe, QStringLiteral("SELECT * FROM (%1) LIMIT 0").arg(sql), params)) {
+            m_error = ErrorOf(probe);
             return;
         }
+        const QSqlRecord record = probe.record();
+        QStringList wanted;
+        for (const QString &f : fields)
+            for (int c = 0; c < record.count(); ++c)
+                if (record.fieldName(c).compare(f, Qt::CaseInsensitive) == 0) {
+                    wanted << QuoteIdent(record.fieldName(c));
+                    break;
+                }
+        probe.finish();
         // No rows without the key.
         if (wanted.isEmpty() || fields.isEmpty()
             || wanted.first().compare(QuoteIdent(fields.first()), Qt::CaseInsensitive) != 0)
             return;
         m_present = int(wanted.size());
-        // The key is read as it is stored; the cell packed, so that it shows as elsewhere.
-        m_stmt = prepare(db, m_present > 1 ? QStringLiteral("SELECT %1, listrow(%2) FROM (%3)").arg(wanted.at(0), wanted.at(1), sql)
-                                           : QStringLiteral("SELECT %1 FROM (%2)").arg(wanted.at(0), sql));
-        for (int i = 0; m_stmt && i < params.size(); ++i) {
-            const QVariant &v = params.at(i);
-            int rc = SQLITE_OK;
-            switch (v.typeId()) {
-            case QMetaType::UnknownType:
-            case QMetaType::Nullptr:
-                rc = sqlite3_bind_null(m_stmt, i + 1);
-                break;
-            case QMetaType::Bool:
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-                rc = v.isNull() ? sqlite3_bind_null(m_stmt, i + 1) : sqlite3_bind_int64(m_stmt, i + 1, v.toLongLong());
-                break;
-            case QMetaType::Double:
-                rc = sqlite3_bind_double(m_stmt, i + 1, v.toDouble());
-                break;
-            default: {
-                const QByteArray text = v.toString().toUtf8();
-                rc = sqlite3_bind_text(m_stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-            }
-            }
-            if (rc != SQLITE_OK) {
-                sqlite3_finalize(m_stmt);
-                m_stmt = nullptr;
-            }
-        }
-        if (!m_stmt)
-            m_error = {sqlite3_errcode(db), QString::fromUtf8(sqlite3_errmsg(db))};
+        m_rows.emplace(Db(), QStringLiteral("SELECT %1 FROM (%2)").arg(wanted.join(QLatin1Char(',')), sql), params);
+        if (!m_rows->ok())
+            m_error = m_rows->error();
     }
-    ~ColumnRows() { sqlite3_finalize(m_stmt); }
-    ColumnRows(const ColumnRows &) = delete;
-    ColumnRows &operator=(const ColumnRows &) = delete;
 
     bool next()
     {
-        if (!m_stmt || m_done)
+        if (!m_rows || !m_rows->next()) {
+            if (m_rows && !m_rows->ok())
+                m_error = m_rows->error();
             return false;
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW) {
-            switch (sqlite3_column_type(m_stmt, 0)) {
-            case SQLITE_INTEGER:
-                m_id = sqlite3_column_int64(m_stmt, 0);
-                break;
-            case SQLITE_FLOAT:
-                m_id = qint64(sqlite3_column_double(m_stmt, 0));
-                break;
-            case SQLITE_NULL:
-                m_id = 0;
-                break;
-            default:
-                m_id = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, 0)),
-                                         sqlite3_column_bytes(m_stmt, 0))
-                           .trimmed()
-                           .toLongLong();
-            }
-            if (m_present < 2)
-                return true;
-            const auto *blob = static_cast<const char *>(sqlite3_column_blob(m_stmt, 1));
-            const QByteArray packed = QByteArray::fromRawData(blob, sqlite3_column_bytes(m_stmt, 1));
-            if (ListRowCells(packed, &m_cells) && m_cells.size() == 1)
-                return true;
-            m_error = {-1, QStringLiteral("listrow")};
-        } else if (rc == SQLITE_DONE) {
-            m_done = true;
-        } else {
-            // Said as the other reads say it: a file moved away as that, a fault of the file
-            // or the disk counted.
-            sqlite3 *db = sqlite3_db_handle(m_stmt);
-            m_error = DbFileMoved(Db()) ? DbError{DbFileMovedError, QString::fromUtf8(sqlite3_db_filename(db, "main"))}
-                                        : DbError{sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db))};
-            NoteReadFailure(m_error);
         }
-        sqlite3_finalize(m_stmt);
-        m_stmt = nullptr;
-        return false;
+        return true;
     }
-    bool done() const { return m_done || (m_present == 0 && !m_error.isSet()); }
+    bool done() const { return m_rows ? m_rows->done() : m_present == 0 && !m_error.isSet(); }
     const DbError &error() const { return m_error; }
-    qint64 id() const { return m_id; } // read as the lists' other reads read it
+    qint64 id() const { return m_rows->integer(0); } // read as the lists' other reads read it
     // The cell of the field asked for; null when the statement lacks it.
     bool hasCell() const { return m_present > 1; }
-    const ListRowCell *cell() const { return m_present > 1 ? &m_cells[0] : nullptr; }
+    const ListRowCell *cell() const { return m_present > 1 ? &m_rows->cell(1) : nullptr; }
 
 private:
-    static sqlite3_stmt *prepare(sqlite3 *db, const QString &sql)
-    {
-        const QByteArray text = sql.toUtf8();
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(stmt);
-            return nullptr;
-        }
-        return stmt;
-    }
-
-    sqlite3_stmt *m_stmt = nullptr;
-    std::vector<ListRowCell> m_cells;
-    qint64 m_id = 0;
+    std::optional<SqlRows> m_rows;
     int m_present = 0;
-    bool m_done = false;
     DbError m_error;
 };
 
