@@ -406,6 +406,14 @@ bool JudgeApplicants(Work &w, YearJudged *result, const QString &only)
     if (!w.ok())
         return false;
 
+    if (everyone) { // the year's rows and applicants, counted once rather than grown into
+        size_t rows = 0;
+        for (const auto &[order, list] : stored)
+            rows += list.size();
+        result->held.reserve(rows);
+        result->heldOf.reserve(listed.size());
+        result->plannedOf.reserve(listed.size());
+    }
     for (size_t i = 0; i < result->orders.size(); ++i)
         if (const auto s = stored.find(result->orders[i].order); s != stored.end())
             for (const Stored &r : s->second)
