@@ -100,8 +100,10 @@ void ReadRows(Work &w, Year *y, const QString &named = {})
         }
     // Kept by ID whichever way they were read, so that a year brought up to date ranks as one read anew.
     const auto byId = [](const ListRow &a, const ListRow &b) { return a.id < b.id; };
-    std::sort(y->rows.begin() + std::ptrdiff_t(before), y->rows.end(), byId);
-    std::inplace_merge(y->rows.begin(), y->rows.begin() + std::ptrdiff_t(before), y->rows.end(), byId);
+    if (!std::is_sorted(y->rows.begin() + std::ptrdiff_t(before), y->rows.end(), byId))
+        std::sort(y->rows.begin() + std::ptrdiff_t(before), y->rows.end(), byId);
+    if (before > 0)
+        std::inplace_merge(y->rows.begin(), y->rows.begin() + std::ptrdiff_t(before), y->rows.end(), byId);
 }
 
 // The fields, original and applications of the applicants the year's lists hold, or of those
