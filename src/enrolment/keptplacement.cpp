@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "db/dbchanges.h"
 #include "db/sqltypes.h"
 
 #include <QSet>
@@ -283,10 +284,10 @@ std::optional<Stamp> stampOf(QSqlDatabase db)
         return std::nullopt;
     Stamp s;
     s.changes = g_changes;
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA data_version")) || !q.next())
+    const std::optional<qint64> others = OtherCommits(db);
+    if (!others)
         return std::nullopt;
-    s.others = q.value(0).toLongLong();
+    s.others = *others;
     return s;
 }
 
@@ -376,6 +377,12 @@ quint64 PlacementInputChanges() { return g_changes; }
 std::shared_ptr<PlacementWrites> WatchPlacementWrites(QSqlDatabase db) { return watch(db, placementSet()); }
 
 bool PlacementWritesWatched(QSqlDatabase db) { return triggersPresent(db, placementSet()); }
+
+std::optional<qint64> OtherCommits(QSqlDatabase db)
+{
+    const qint64 others = DbChanges(db).others;
+    return others >= 0 ? std::optional<qint64>(others) : std::nullopt;
+}
 
 std::shared_ptr<PlacementWrites> WatchJudgementWrites(QSqlDatabase db) { return watch(db, judgementSet()); }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -45,6 +46,8 @@ struct PlacementWrites
 std::shared_ptr<PlacementWrites> WatchPlacementWrites(QSqlDatabase db);
 // Whether the connection's writes are still watched: its triggers are all there.
 bool PlacementWritesWatched(QSqlDatabase db);
+// Commits by other connections, which no trigger of the session sees; nullopt when unread.
+std::optional<qint64> OtherCommits(QSqlDatabase db);
 
 // The same for what the judgement of the year's lists reads (any applicant's, not only of
 // those listed: a build would take others).

@@ -169,14 +169,6 @@ void Settle(YearJudged *judged);
 
 namespace {
 
-std::optional<qint64> OthersCommits(QSqlDatabase db)
-{
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA data_version")) || !q.next())
-        return std::nullopt;
-    return q.value(0).toLongLong();
-}
-
 // The kept judgement judged again for the applicants whose inputs were written since; false
 // when it must be judged whole (nothing watched, another program's commit, a write to what
 // every applicant's judgement reads, or most applicants written).
@@ -185,7 +177,7 @@ bool BringUpToDate(QSqlDatabase db, YearJudged *kept, int year, ZachMode mode)
     if (!kept->written || kept->file != db.databaseName() || kept->connection != db.connectionName() || kept->year != year
         || kept->mode != mode || DbInTransaction(db) || !JudgementWritesWatched(db))
         return false;
-    const std::optional<qint64> others = OthersCommits(db);
+    const std::optional<qint64> others = OtherCommits(db);
     if (!others || *others != kept->others || kept->written->all)
         return false;
     std::set<qint64> whose(kept->written->applicants.begin(), kept->written->applicants.end());
@@ -204,6 +196,7 @@ bool BringUpToDate(QSqlDatabase db, YearJudged *kept, int year, ZachMode mode)
         empty.push_back(o.rows == 0);
     for (qint64 idAb : whose)
         kept->forget(idAb);
+    const WorkProgress progress(StaleListsText);
     Work w(db);
     if (!JudgeApplicants(w, kept, IdArray(whose)) || !w.ok())
         return false;
@@ -223,12 +216,12 @@ StaleLists ReadStaleLists(QSqlDatabase db, qint64 orderId, ZachMode mode)
     if (!mine)
         return out;
     YearJudged &kept = Kept();
-    const WorkProgress progress(StaleListsText);
     if (!BringUpToDate(db, &kept, mine->year, mode)) {
+        const WorkProgress progress(StaleListsText);
         ForgetStaleLists();
         YearJudged fresh;
         // Watched from before the judgement: nothing written after it goes unseen.
-        const std::optional<qint64> others = OthersCommits(db);
+        const std::optional<qint64> others = OtherCommits(db);
         fresh.written = DbInTransaction(db) || !others ? nullptr : WatchJudgementWrites(db);
         if (!JudgeYear(db, mine->year, mode, &fresh))
             return out;

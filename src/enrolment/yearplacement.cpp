@@ -334,12 +334,12 @@ std::list<KeptYear> &keptYears()
 }
 constexpr size_t YearsKeptAtMost = 2;
 
-std::optional<qint64> OthersCommits(QSqlDatabase db)
+void keepYear(KeptYear k)
 {
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA data_version")) || !q.next())
-        return std::nullopt;
-    return q.value(0).toLongLong();
+    auto &years = keptYears();
+    years.push_front(std::move(k));
+    while (years.size() > YearsKeptAtMost)
+        years.pop_back();
 }
 
 KeptYear *keptYear(QSqlDatabase db, int year, ZachMode mode)
@@ -364,7 +364,7 @@ std::shared_ptr<const Year> YearOf(Work &w, int year, ZachMode mode)
 {
     QSqlDatabase db = w.db();
     const bool inTransaction = DbInTransaction(db);
-    const std::optional<qint64> others = OthersCommits(db);
+    const std::optional<qint64> others = OtherCommits(db);
     if (KeptYear *k = keptYear(db, year, mode)) {
         PlacementWrites todo = std::move(*k->written);
         *k->written = {};
@@ -405,12 +405,8 @@ std::shared_ptr<const Year> YearOf(Work &w, int year, ZachMode mode)
     auto data = std::make_shared<Year>();
     if (!ReadYear(w, year, mode, data.get()))
         return nullptr;
-    if (written) {
-        auto &years = keptYears();
-        years.push_front({db.databaseName(), db.connectionName(), year, mode, *others, written, {}, data});
-        while (years.size() > YearsKeptAtMost)
-            years.pop_back();
-    }
+    if (written)
+        keepYear({db.databaseName(), db.connectionName(), year, mode, *others, written, {}, data});
     return data;
 }
 
@@ -420,15 +416,11 @@ void WatchYearPlacement(QSqlDatabase db, int year, ZachMode mode)
 {
     if (DbInTransaction(db) || keptYear(db, year, mode))
         return;
-    const std::optional<qint64> others = OthersCommits(db);
+    const std::optional<qint64> others = OtherCommits(db);
     if (!others)
         return;
-    if (std::shared_ptr<PlacementWrites> written = WatchPlacementWrites(db)) {
-        auto &years = keptYears();
-        years.push_front({db.databaseName(), db.connectionName(), year, mode, *others, written, {}, nullptr});
-        while (years.size() > YearsKeptAtMost)
-            years.pop_back();
-    }
+    if (std::shared_ptr<PlacementWrites> written = WatchPlacementWrites(db))
+        keepYear({db.databaseName(), db.connectionName(), year, mode, *others, written, {}, nullptr});
 }
 
 namespace {

@@ -892,13 +892,7 @@ bool ListModel::sortPaged(int cellColumn, bool descending, SortKind kind, bool i
         endResetModel();
     if (!tell)
         return true;
-    const QModelIndexList before = persistentIndexList();
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (const QModelIndex &i : before)
-        after << (i.row() < int(newRowOf.size()) ? index(newRowOf[size_t(i.row())], i.column()) : QModelIndex());
-    changePersistentIndexList(before, after);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    rowsMoved(newRowOf);
     return true;
 }
 
@@ -1289,6 +1283,17 @@ std::vector<int> SortedByCells(size_t rows, const std::function<QStringView(size
 
 } // namespace
 
+void ListModel::rowsMoved(const std::vector<int> &newRowOf)
+{
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &i : before)
+        after << (i.row() < int(newRowOf.size()) ? index(newRowOf[size_t(i.row())], i.column()) : QModelIndex());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
 std::vector<int> ListModel::applyOrder(const std::vector<int> &order)
 {
     const size_t rows = size_t(m_rowCount);
@@ -1331,13 +1336,7 @@ void ListModel::sortByColumn(int listColumn, bool descending, SortKind kind)
 
     const std::vector<int> newRowOf = applyOrder(sortedRows(cellColumn, descending, kind));
 
-    const QModelIndexList before = persistentIndexList();
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (const QModelIndex &i : before)
-        after << (i.row() < int(newRowOf.size()) ? index(newRowOf[size_t(i.row())], i.column()) : QModelIndex());
-    changePersistentIndexList(before, after);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    rowsMoved(newRowOf);
 }
 
 qint64 ListModel::rowId(int row) const

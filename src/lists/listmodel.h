@@ -172,6 +172,8 @@ private:
     void reset();
     std::vector<int> sortedRows(int cellColumn, bool descending, SortKind kind);
     std::vector<int> applyOrder(const std::vector<int> &order); // gives each old row's new place
+    // The rows a view holds on to follow them to their new places, and the layout change is told.
+    void rowsMoved(const std::vector<int> &newRowOf);
     QString cellText(size_t row, int column) const; // column >= 1
 
     // The last orders a sort made of lists just read, each with the file as it was: the same
