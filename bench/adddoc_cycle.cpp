@@ -31,6 +31,7 @@
 #include "lists/frmsprav.h"
 #include "lists/listdefs.h"
 #include "lists/listmodel.h"
+#include "platform/memory.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -370,6 +371,7 @@ void report(const char *what, const std::vector<Figures> &all, Cycle Figures::*c
 
 int main(int argc, char *argv[])
 {
+    KeepFreedMemory(); // as the program does from its start
     const OffscreenRun offscreen;
     QApplication app(argc, argv);
     WireListWindow(); // the real record editor behind the list window

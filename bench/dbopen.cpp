@@ -14,6 +14,7 @@
 #include "db/dbcheck.h"
 #include "db/dbcreate.h"
 #include "declension/padegsave.h"
+#include "platform/memory.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -125,6 +126,7 @@ double measure(int n)
 
 int main(int argc, char *argv[])
 {
+    KeepFreedMemory(); // as the program does from its start
     QCoreApplication app(argc, argv);
     double worst = 0;
     for (int n : BenchSizes(argc, argv))

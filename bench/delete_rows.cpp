@@ -27,6 +27,7 @@
 #include "lists/rowdelete.h"
 #include "platform/messages.h"
 #include "base/sprkinds.h"
+#include "platform/memory.h"
 
 #include <QApplication>
 #include <QTreeView>
@@ -321,6 +322,7 @@ double measureOne(int applicants, double &ratio)
 
 int main(int argc, char *argv[])
 {
+    KeepFreedMemory(); // as the program does from its start
     const OffscreenRun offscreen;
     QApplication app(argc, argv);
     AnswerYes yes;

@@ -17,6 +17,7 @@
 #include "base/globals.h"
 #include "base/sprkinds.h"
 #include "platform/status.h"
+#include "platform/memory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -180,5 +181,6 @@ double measure(int n, int repeat)
 
 int main(int argc, char *argv[])
 {
+    KeepFreedMemory(); // as the program does from its start
     return RunWindowBench(argc, argv, 3, [](int n) { return measure(n, n >= 200000 ? 3 : 7); });
 }

@@ -16,6 +16,7 @@
 #include "base/globals.h"
 #include "shell/listsource.h"
 #include "base/sprkinds.h"
+#include "platform/memory.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -194,6 +195,7 @@ std::vector<KindFigures> measure(int n, int repeat)
 
 int main(int argc, char *argv[])
 {
+    KeepFreedMemory(); // as the program does from its start
     const OffscreenRun offscreen;
     QApplication app(argc, argv);
     double worst = 0;

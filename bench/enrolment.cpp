@@ -22,6 +22,7 @@
 #include "enrolment/yearplacement.h"
 #include "enrolment/zachlist.h"
 #include "platform/messages.h"
+#include "platform/memory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -337,6 +338,7 @@ double measure(int n, int repeat)
 
 int main(int argc, char *argv[])
 {
+    KeepFreedMemory(); // as the program does from its start
     QCoreApplication app(argc, argv);
     double worst = 0;
     for (int n : BenchSizes(argc, argv))

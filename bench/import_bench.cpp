@@ -9,6 +9,7 @@
 #include "exchange/importrows.h"
 #include "platform/workbook.h"
 #include "base/sprkinds.h"
+#include "platform/memory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -56,6 +57,7 @@ bool WriteApplicants(const QString &path, const ImportKindDef &def, int n)
 
 int main(int argc, char **argv)
 {
+    KeepFreedMemory(); // as the program does from its start
     QCoreApplication app(argc, argv);
     const int n = argc > 1 ? std::max(1, atoi(argv[1])) : 20000;
     QTemporaryDir dir;

@@ -14,6 +14,7 @@
 #include "platform/messages.h"
 #include "common/peakmemory.h"
 #include "platform/workbook.h"
+#include "platform/memory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -135,6 +136,7 @@ bool RunChild(const QString &mode, const QString &file, Run *out)
 
 int main(int argc, char **argv)
 {
+    KeepFreedMemory(); // as the program does from its start
     if (argc > 2 && QByteArray(argv[1]) == "--reader")
         return ReaderChild(argc, argv);
     if (argc > 2 && QByteArray(argv[1]) == "--window")

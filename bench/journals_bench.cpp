@@ -27,6 +27,7 @@
 #include "reports/figures/reportfigures.h"
 #include "reports/journals/frmpfm.h"
 #include "reports/journals/journalprint.h"
+#include "platform/memory.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -60,6 +61,7 @@ constexpr int QuickReportRuns = 15;
 
 int main(int argc, char *argv[])
 {
+    KeepFreedMemory(); // as the program does from its start
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const OffscreenRun offscreen;
     QApplication app(argc, argv);

@@ -23,6 +23,7 @@
 #include "lists/listmodel.h"
 #include "base/globals.h"
 #include "base/sprkinds.h"
+#include "platform/memory.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -293,6 +294,7 @@ Figures measure(int n, int repeat)
 
 int main(int argc, char *argv[])
 {
+    KeepFreedMemory(); // as the program does from its start
     const OffscreenRun offscreen;
     QApplication app(argc, argv);
     double worst = 0;

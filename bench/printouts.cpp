@@ -18,6 +18,7 @@
 #include "reports/common/xlhelpers.h"
 #include "reports/journals/frmpfm.h"
 #include "reports/sheets/listprints.h"
+#include "platform/memory.h"
 
 #include <QApplication>
 #include <QDir>
@@ -55,6 +56,7 @@ void print(const char *what, int n, const Measured &f)
 
 int main(int argc, char *argv[])
 {
+    KeepFreedMemory(); // as the program does from its start
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const OffscreenRun offscreen;
     QApplication app(argc, argv);

@@ -14,6 +14,7 @@
 #include "lists/listmodel.h"
 #include "base/globals.h"
 #include "base/sprkinds.h"
+#include "platform/memory.h"
 
 #include <QApplication>
 #include <QFile>
@@ -105,5 +106,6 @@ double measure(int n, int repeat)
 
 int main(int argc, char *argv[])
 {
+    KeepFreedMemory(); // as the program does from its start
     return RunWindowBench(argc, argv, 3, [](int n) { return measure(n, n >= 200000 ? 5 : 11); });
 }

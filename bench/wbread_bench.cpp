@@ -4,6 +4,7 @@
 
 #include "common/peakmemory.h"
 #include "platform/workbook.h"
+#include "platform/memory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -92,6 +93,7 @@ bool RunReader(const QString &program, const QStringList &args, Run *out)
 
 int main(int argc, char **argv)
 {
+    KeepFreedMemory(); // as the program does from its start
     QCoreApplication app(argc, argv);
     if (argc > 2 && QByteArray(argv[1]) == "--read")
         return ReadChild(QString::fromLocal8Bit(argv[2]));

@@ -4,6 +4,7 @@
 // back; prints the times and, last, the ratio of the best runs.
 
 #include "platform/workbook.h"
+#include "platform/memory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -89,6 +90,7 @@ QString CheckCells(const QString &path, int rows)
 
 int main(int argc, char **argv)
 {
+    KeepFreedMemory(); // as the program does from its start
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(1, atoi(argv[1])) : 50000;
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;

@@ -10,6 +10,7 @@
 #include "base/appinfo.h"
 #include "db/database.h"
 #include "db/dbcreate.h"
+#include "platform/memory.h"
 #include "platform/messagebox.h"
 #include "platform/progressdialog.h"
 #include "platform/messages.h"
@@ -134,6 +135,7 @@ void WindowStartup::waitForSplash()
 
 int RunApplication(int argc, char *argv[])
 {
+    KeepFreedMemory();
     // Setting the password is terminal work: no windows, no display needed.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], SetPasswordOption) == 0) {

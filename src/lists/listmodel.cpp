@@ -184,14 +184,14 @@ private:
 
 namespace {
 
-// The IDs and one column of every row of a list: a sort reads them for a whole campaign, two
-// cells a row packed by listrow() as the lists' other reads pack them, so that each shows the
+// The IDs and a column or two of every row of a list: a sort reads them for a whole campaign,
+// the cells packed by listrow() as the lists' other reads pack them, so that each shows the
 // same text.
 class ColumnRows
 {
 public:
-    // fields: the key first, then at most one cell's field (a field the statement lacks is
-    // not asked for, and reads null).
+    // fields: the key first, then the cells' fields (a field the statement lacks is not asked
+    // for, and reads null).
     ColumnRows(const QString &sql, const QVariantList &params, const QStringList &fields)
     {
         // The columns by name regardless of case, the first of a name winning.
@@ -202,18 +202,24 @@ public:
         }
         const QSqlRecord record = probe.record();
         QStringList wanted;
-        for (const QString &f : fields)
-            for (int c = 0; c < record.count(); ++c)
+        for (const QString &f : fields) {
+            int at = -1;
+            for (int c = 0; c < record.count() && at < 0; ++c)
                 if (record.fieldName(c).compare(f, Qt::CaseInsensitive) == 0) {
-                    wanted << QuoteIdent(record.fieldName(c));
-                    break;
+                    const QString name = QuoteIdent(record.fieldName(c));
+                    at = int(wanted.indexOf(name));
+                    if (at < 0) {
+                        at = int(wanted.size());
+                        wanted << name;
+                    }
                 }
+            m_at.push_back(at);
+        }
         probe.finish();
         // No rows without the key.
-        if (wanted.isEmpty() || fields.isEmpty()
-            || wanted.first().compare(QuoteIdent(fields.first()), Qt::CaseInsensitive) != 0)
+        if (m_at.empty() || m_at.front() != 0)
             return;
-        m_present = int(wanted.size());
+        m_keyed = true;
         m_rows.emplace(Db(), QStringLiteral("SELECT %1 FROM (%2)").arg(wanted.join(QLatin1Char(',')), sql), params);
         if (!m_rows->ok())
             m_error = m_rows->error();
@@ -228,16 +234,18 @@ public:
         }
         return true;
     }
-    bool done() const { return m_rows ? m_rows->done() : m_present == 0 && !m_error.isSet(); }
+    bool done() const { return m_rows ? m_rows->done() : !m_keyed && !m_error.isSet(); }
     const DbError &error() const { return m_error; }
     qint64 id() const { return m_rows->integer(0); } // read as the lists' other reads read it
-    // The cell of the field asked for; null when the statement lacks it.
-    bool hasCell() const { return m_present > 1; }
-    const ListRowCell *cell() const { return m_present > 1 ? &m_rows->cell(1) : nullptr; }
+    // The cell of the field asked for (counted from 1, after the key); null when the statement
+    // lacks it.
+    bool hasCell(int field = 1) const { return size_t(field) < m_at.size() && m_at[size_t(field)] >= 0; }
+    const ListRowCell *cell(int field = 1) const { return hasCell(field) ? &m_rows->cell(m_at[size_t(field)]) : nullptr; }
 
 private:
     std::optional<SqlRows> m_rows;
-    int m_present = 0;
+    std::vector<int> m_at; // each field's column read, -1 when the statement lacks it
+    bool m_keyed = false;
     DbError m_error;
 };
 
@@ -730,6 +738,126 @@ bool ListModel::readIndexOrder(int cellColumn, std::vector<qint64> &ids, QString
     return true;
 }
 
+bool ListModel::readSourceOrder(int cellColumn, std::vector<qint64> &ids, ColumnTexts &read, ColumnTexts &orderTexts,
+                                std::vector<int> &cellOfRow)
+{
+    const RowSource &source = m_paged->source;
+    const ListColumn &column = m_columns.at(cellColumn);
+    const ListCellFormat orderFormat = m_columns.at(orderTexts.column).format;
+    ColumnRows q(source.sql, source.params, {m_paged->idField, source.textOrder, column.field});
+    Texts to{read.text, read.start, read.length};
+    Texts toOrder{orderTexts.text, orderTexts.start, orderTexts.length};
+    // Each row's order text as the index reads it (a missing one empty), whether it was stored
+    // as text, and whether it is digits alone.
+    QString own;
+    std::vector<quint32> ownStart;
+    std::vector<char> storedAsText;
+    std::vector<char> number;
+    QString spare;
+    while (q.next()) {
+        read.ids.push_back(q.id());
+        const ListRowCell *order = q.cell(1);
+        QStringView t;
+        if (order && order->tag == ListRowText) {
+            t = order->text;
+        } else if (order && order->tag == ListRowInteger) {
+            spare = QString::number(order->integer);
+            t = spare;
+        } else if (order && order->tag == ListRowReal) {
+            spare = QString::number(order->real, 'g', 15);
+            t = spare;
+        }
+        if (order)
+            toOrder.append(*order, orderFormat);
+        else
+            toOrder.append(QVariant(), orderFormat);
+        storedAsText.push_back(order && order->tag == ListRowText);
+        number.push_back(!t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return isDigit(c); }));
+        ownStart.push_back(quint32(own.size()));
+        own.append(t);
+        if (const ListRowCell *cell = q.cell(2)) {
+            to.append(*cell, column.format);
+        } else {
+            to.start.push_back(quint32(to.text.size()));
+            to.length.push_back(1);
+            to.text.append(QLatin1Char(' '));
+        }
+    }
+    if (!q.done()) {
+        m_error = q.error();
+        return false;
+    }
+    ownStart.push_back(quint32(own.size()));
+    const size_t rows = read.ids.size();
+    auto ownView = [&](size_t i) { return QStringView(own.constData() + ownStart[i], qsizetype(ownStart[i + 1] - ownStart[i])); };
+
+    // Numbers first, by value (their length without leading zeros, then their digits: a value
+    // of up to 19 digits packed in one integer), then as stored (an integer before a text, the
+    // texts by their characters), then by ID; the other texts after them as the collation puts
+    // them, then by ID.
+    struct Entry
+    {
+        quint32 digits;
+        quint64 value;
+        int row;
+    };
+    std::vector<Entry> numbers;
+    std::vector<int> others;
+    for (size_t i = 0; i < rows; ++i) {
+        if (!number[i]) {
+            others.push_back(int(i));
+            continue;
+        }
+        QStringView v = ownView(i);
+        while (!v.isEmpty() && v.front() == u'0')
+            v = v.mid(1);
+        quint64 value = 0;
+        if (v.size() <= 19)
+            for (QChar c : v)
+                value = value * 10 + quint64(c.unicode() - u'0');
+        numbers.push_back({quint32(v.size()), value, int(i)});
+    }
+    auto less = [&](const Entry &a, const Entry &b) {
+        if (a.digits != b.digits)
+            return a.digits < b.digits;
+        if (a.digits > 19) {
+            const QStringView va = ownView(size_t(a.row)), vb = ownView(size_t(b.row));
+            const int c = va.right(a.digits).compare(vb.right(b.digits));
+            if (c != 0)
+                return c < 0;
+        } else if (a.value != b.value) {
+            return a.value < b.value;
+        }
+        const size_t ra = size_t(a.row), rb = size_t(b.row);
+        if (storedAsText[ra] != storedAsText[rb])
+            return storedAsText[ra] < storedAsText[rb];
+        if (storedAsText[ra]) {
+            const int c = ownView(ra).compare(ownView(rb));
+            if (c != 0)
+                return c < 0;
+        }
+        return read.ids[ra] < read.ids[rb];
+    };
+    // Numbers given out in turn are mostly stored in their order already.
+    if (!std::is_sorted(numbers.begin(), numbers.end(), less))
+        std::sort(numbers.begin(), numbers.end(), less);
+    std::sort(others.begin(), others.end(), [&](int a, int b) {
+        const int c = RuCompare(ownView(size_t(a)).toString(), ownView(size_t(b)).toString());
+        return c != 0 ? c < 0 : read.ids[size_t(a)] < read.ids[size_t(b)];
+    });
+    cellOfRow.resize(rows);
+    ids.resize(rows);
+    size_t r = 0;
+    for (const Entry &e : numbers)
+        cellOfRow[r++] = e.row;
+    for (int row : others)
+        cellOfRow[r++] = row;
+    for (r = 0; r < rows; ++r)
+        ids[r] = read.ids[size_t(cellOfRow[r])];
+    orderTexts.ids = read.ids;
+    return true;
+}
+
 bool ListModel::sortPaged(int cellColumn, bool descending, SortKind kind, bool inReset)
 {
     const bool byColumn = cellColumn >= 1 && cellColumn < m_columnCount;
@@ -793,10 +921,42 @@ bool ListModel::sortPaged(int cellColumn, bool descending, SortKind kind, bool i
         // index gives without the rows themselves.
         const RowSource &source = m_paged->source;
         bool inOrder = false; // the column's texts came with the IDs, cellOfRow placing them
-        if (!source.idOrderSql.isEmpty()) {
+        const int orderColumn = textOrderColumn(source.textOrder);
+        if (!source.idOrderSql.isEmpty() && byColumn && cellColumn != orderColumn && orderColumn > 0
+            && !m_columns.at(cellColumn).field.isEmpty()) {
+            // Another column: the order and the column in one read of the table, the texts
+            // held for the sorts that follow as a column read alone is held.
+            ColumnTexts read;
+            read.column = cellColumn;
+            ColumnTexts orderTexts;
+            orderTexts.column = orderColumn;
+            if (!readSourceOrder(cellColumn, ids, read, orderTexts, cellOfRow))
+                return false;
+            text = read.text;
+            start = read.start;
+            length = read.length;
+            auto &held = m_paged->columns;
+            held.clear();
+            held.push_back(std::move(orderTexts));
+            held.push_back(std::move(read));
+            inOrder = true;
+        } else if (!source.idOrderSql.isEmpty()) {
             if (!readIndexOrder(byColumn ? cellColumn : 0, ids, text, start, length, cellOfRow))
                 return false;
             inOrder = !cellOfRow.empty();
+            if (inOrder) {
+                // The order's own texts, read with it, are held as a column read alone is.
+                ColumnTexts read;
+                read.column = cellColumn;
+                read.ids.resize(ids.size());
+                for (size_t r = 0; r < ids.size(); ++r)
+                    read.ids[size_t(cellOfRow[r])] = ids[r];
+                read.text = text;
+                read.start = start;
+                read.length = length;
+                m_paged->columns.clear();
+                m_paged->columns.push_back(std::move(read));
+            }
         } else if (!readColumn(source.orderedSql(), source.params, m_paged->idField, 0, ids, text, start, length)) {
             return false;
         }

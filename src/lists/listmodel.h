@@ -142,6 +142,12 @@ private:
     // Every row's ID in the source's order, read from its index (RowSource::idOrderSql), and
     // the column's texts with them when the column is the order's (cellOfRow then placing
     // them); false when they could not be read.
+    // The same order and the texts of another column in one read of the table, the order put
+    // together here as the index has it: the column's texts stay in the table's order, `read`,
+    // cellOfRow placing them, and the order's own column is read with them into `orderTexts`;
+    // false when they could not be read.
+    bool readSourceOrder(int cellColumn, std::vector<qint64> &ids, ColumnTexts &read, ColumnTexts &orderTexts,
+                         std::vector<int> &cellOfRow);
     bool readIndexOrder(int cellColumn, std::vector<qint64> &ids, QString &text, std::vector<quint32> &start,
                         std::vector<quint32> &length, std::vector<int> &cellOfRow);
     // Sorts a list read by pages; inReset: inside a reset of the model, which tells the views.

@@ -364,6 +364,12 @@ private slots:
                                              << QStringList{"0", "00009", "9", "010", "0011"};
         QTest::newRow("text after the numbers") << QStringList{"Б-2", "12", "а-10", "003", "в1"}
                                                 << QStringList{"003", "12", "а-10", "Б-2", "в1"};
+        QTest::newRow("equal values as stored") << QStringList{"7", "007", "07"} << QStringList{"007", "07", "7"};
+        QTest::newRow("more digits than a machine number holds")
+            << QStringList{"123456789012345678901", "99999999999999999999", "9999999999999999999", "5",
+                           "0123456789012345678901"}
+            << QStringList{"5", "9999999999999999999", "99999999999999999999", "0123456789012345678901",
+                           "123456789012345678901"};
         QTest::newRow("a blank is text") << QStringList{"7 ", "7", "", "6"} << QStringList{"6", "7", "", "7 "};
         QTest::newRow("texts by the collation, equal ones as stored")
             << QStringList{"б", "А", "а", "Б-1", "10", "ё", "Е", "е"} << QStringList{"10", "А", "а", "б", "Б-1", "Е", "е", "ё"};
