@@ -495,11 +495,27 @@ void Settle(YearJudged *y)
     const size_t n = y->orders.size();
     std::vector<int> parent(n);
     std::iota(parent.begin(), parent.end(), 0);
+    // Each applicant's first order met, by his ID where the IDs are dense (as a campaign's
+    // are): a check after each correction settles the whole year again.
+    qint64 top = -1;
+    bool dense = true;
+    for (const auto &[idAb, rows] : y->heldOf) {
+        top = std::max(top, idAb);
+        dense = dense && idAb >= 0;
+    }
+    for (const auto &[idAb, planned] : y->plannedOf) {
+        top = std::max(top, idAb);
+        dense = dense && idAb >= 0;
+    }
+    dense = dense && size_t(top) < (y->heldOf.size() + y->plannedOf.size()) * 4 + 1024;
+    std::vector<int> firstOf(dense ? size_t(top + 1) : 0, -1);
     std::unordered_map<qint64, int> firstOrderOf;
     auto join = [&](qint64 idAb, int o) {
-        const auto [it, added] = firstOrderOf.emplace(idAb, o);
-        if (!added)
-            parent[size_t(Find(parent, it->second))] = Find(parent, o);
+        int &first = dense ? firstOf[size_t(idAb)] : firstOrderOf.try_emplace(idAb, -1).first->second;
+        if (first < 0)
+            first = o;
+        else if (first != o)
+            parent[size_t(Find(parent, first))] = Find(parent, o);
     };
     for (const auto &[id, h] : y->held)
         join(h.idAb, h.order);
