@@ -118,10 +118,14 @@ void ReadApplicants(Work &w, Year *y, const QString &named = {})
                                : column + InIdArray();
     };
     const QVariantList params = named.isEmpty() ? QVariantList{y->orderIds} : QVariantList{named};
+    std::unordered_set<qint64> readNow; // of those named
     if (w.select(q, QStringLiteral("SELECT ID, Zach, SrBall, dReg, idPriv FROM Abit WHERE ") + which(QStringLiteral("ID")), params))
         while (q.next()) {
             ProgressStep();
-            Applicant &a = y->applicants[q.value(0).toLongLong()];
+            const qint64 id = q.value(0).toLongLong();
+            if (!named.isEmpty())
+                readNow.insert(id);
+            Applicant &a = y->applicants[id];
             a.zach = DbBool(q.value(1));
             a.srBall = q.value(2).toDouble();
             if (const QDate d = DateFromDb(q.value(3)); d.isValid())
@@ -131,11 +135,15 @@ void ReadApplicants(Work &w, Year *y, const QString &named = {})
             a.exempt = a.benefit && e->second;
         }
     if (!named.isEmpty()) {
+        // Those named that no list row holds are not the year's; the rest are looked for
+        // among their few, not the year's many.
         std::unordered_set<qint64> listed;
         for (const ListRow &r : y->rows)
-            if (y->applicants.count(r.applicant))
+            if (readNow.count(r.applicant))
                 listed.insert(r.applicant);
-        std::erase_if(y->applicants, [&](const auto &a) { return !listed.count(a.first); });
+        for (qint64 id : readNow)
+            if (!listed.count(id))
+                y->applicants.erase(id);
     }
     if (w.select(q, QStringLiteral("SELECT DISTINCT idAb FROM SdDoc WHERE IFNULL(Copy,0)=0 AND idDoc") + InIdArray()
                         + QStringLiteral(" AND ") + which(QStringLiteral("idAb")),
