@@ -114,6 +114,17 @@ QString SqlRows::text(int col) const
     }
 }
 
+QVariant SqlRows::value(int col) const
+{
+    const ListRowCell &c = cell(col);
+    switch (c.tag) {
+    case ListRowInteger: return QVariant(c.integer);
+    case ListRowReal: return QVariant(c.real);
+    case ListRowText: return QVariant(c.text.toString());
+    default: return QVariant();
+    }
+}
+
 QStringView SqlRows::text(int col, QString &spare) const
 {
     const ListRowCell &c = cell(col);

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringView>
+#include <QVariant>
 #include <QVariantList>
 
 #include <vector>
@@ -35,6 +36,8 @@ public:
     qint64 integer(int col) const; // Null reads 0
     double real(int col) const;    // Null reads 0
     QString text(int col) const;   // Null reads ""
+    // The cell as the driver would give it (a number read from a real rounds, as QVariant's).
+    QVariant value(int col) const;
     // The same text, seen in place when the cell holds text, else made in `spare`: a long read
     // that only looks at its texts need not copy each.
     QStringView text(int col, QString &spare) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/database.h"
+#include "db/sqlrows.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -22,6 +23,19 @@ public:
     // Runs a forward-only select with bound parameters.
     bool select(QSqlQuery &q, const QString &sql, const QVariantList &params = {});
     bool exec(const QString &sql, const QVariantList &params = {});
+    // A long read, each row packed (SqlRows): a year's tables are read faster so than value by
+    // value. Skipped after a failure; a read broken off is the work's failure.
+    template <class Row>
+    void read(const QString &sql, const QVariantList &params, Row &&row)
+    {
+        if (!ok())
+            return;
+        SqlRows r(m_db, sql, params);
+        while (r.next())
+            row(r);
+        if (!r.done())
+            fail(r.error().isSet() ? r.error() : DbError{-1, QStringLiteral("строки не прочитаны")});
+    }
     void fail(DbError e);
     // The unexpected-error message of the system.
     void report() const;

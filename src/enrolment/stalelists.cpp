@@ -353,35 +353,35 @@ bool JudgeApplicants(Work &w, YearJudged *result, const QString &only)
     std::set<qint64> listed;
     // The year's lists hold most rows of the file: they are read in the tables' own order, not
     // looked up one by one through the indexes.
-    if (w.select(q, QStringLiteral("SELECT idPrz, ID, idAb, IFNULL(idBudget,0), IFNULL(sort,0), IFNULL(Itogo,0), Abzach "
-                                   "FROM SpZach WHERE +idPrz") + InIdArray()
-                        + (everyone ? QString() : QStringLiteral(" AND idAb") + InIdArray()),
-                 everyone ? QVariantList{orderIds} : QVariantList{orderIds, only}))
-        while (q.next()) {
-            ProgressStep();
-            const Stored &r = stored[q.value(0).toLongLong()].emplace_back(
-                Stored{q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(), q.value(4).toLongLong(),
-                       q.value(5).toDouble(), DbBool(q.value(6))});
-            listed.insert(r.idAb);
-        }
+    w.read(QStringLiteral("SELECT idPrz, ID, idAb, IFNULL(idBudget,0), IFNULL(sort,0), IFNULL(Itogo,0), Abzach "
+                          "FROM SpZach WHERE +idPrz") + InIdArray()
+               + (everyone ? QString() : QStringLiteral(" AND idAb") + InIdArray()),
+           everyone ? QVariantList{orderIds} : QVariantList{orderIds, only}, [&](const SqlRows &row) {
+               ProgressStep();
+               const Stored &r = stored[row.integer(0)].emplace_back(Stored{row.integer(1), row.integer(2), row.integer(3),
+                                                                            row.value(4).toLongLong(), row.real(5),
+                                                                            DbBool(row.value(6))});
+               listed.insert(r.idAb);
+           });
     // row -> (discipline, zp) as read, the last of a discipline counting; a map per row would
     // cost an allocation per points row of the year.
     std::unordered_map<qint64, std::vector<std::pair<qint64, QVariant>>> points;
     points.reserve(listed.size() * 2);
     // Some applicants' through their rows, each row's points in their table's order as well.
-    if (mode == ZachMode::Exams
-        && (everyone ? w.select(q, QStringLiteral("SELECT b.IdSpZach, b.IDPredm, b.zp FROM SPZACHBALLS b CROSS JOIN SpZach z "
-                                                  "ON z.ID = b.IdSpZach WHERE IFNULL(z.Abzach,0)=0 AND +z.idPrz") + InIdArray(),
-                                {orderIds})
-                     : w.select(q, QStringLiteral("SELECT b.IdSpZach, b.IDPredm, b.zp FROM SpZach z CROSS JOIN SPZACHBALLS b "
-                                                  "ON b.IdSpZach = z.ID WHERE z.idAb") + InIdArray()
-                                       + QStringLiteral(" AND IFNULL(z.Abzach,0)=0 AND +z.idPrz") + InIdArray()
-                                       + QStringLiteral(" ORDER BY b.IdSpZach, b.ID"),
-                                {only, orderIds})))
-        while (q.next()) {
-            ProgressStep();
-            points[q.value(0).toLongLong()].emplace_back(q.value(1).toLongLong(), q.value(2));
-        }
+    const auto takePoints = [&](const SqlRows &r) {
+        ProgressStep();
+        points[r.integer(0)].emplace_back(r.integer(1), r.value(2));
+    };
+    if (mode == ZachMode::Exams && everyone)
+        w.read(QStringLiteral("SELECT b.IdSpZach, b.IDPredm, b.zp FROM SPZACHBALLS b CROSS JOIN SpZach z "
+                              "ON z.ID = b.IdSpZach WHERE IFNULL(z.Abzach,0)=0 AND +z.idPrz") + InIdArray(),
+               {orderIds}, takePoints);
+    else if (mode == ZachMode::Exams)
+        w.read(QStringLiteral("SELECT b.IdSpZach, b.IDPredm, b.zp FROM SpZach z CROSS JOIN SPZACHBALLS b "
+                              "ON b.IdSpZach = z.ID WHERE z.idAb") + InIdArray()
+                   + QStringLiteral(" AND IFNULL(z.Abzach,0)=0 AND +z.idPrz") + InIdArray()
+                   + QStringLiteral(" ORDER BY b.IdSpZach, b.ID"),
+               {only, orderIds}, takePoints);
     // Applicants without an original take no place and hold none unless enrolled: their rows,
     // there or not, change nobody's place (and the check takes them off).
     std::unordered_set<qint64> &withOriginal = result->withOriginal;

@@ -84,7 +84,6 @@ struct Year
 // The year's list rows, or those of them named (an id array).
 void ReadRows(Work &w, Year *y, const QString &named = {})
 {
-    QSqlQuery q(w.db());
     // The year's lists hold most rows of the file: read in the table's own order, not looked up
     // one by one through the index.
     const QString sql = named.isEmpty()
@@ -92,12 +91,11 @@ void ReadRows(Work &w, Year *y, const QString &named = {})
         : QStringLiteral("SELECT ID, idAb, idPrz, IFNULL(idBudget,0), Itogo, sort, Abzach FROM SpZach WHERE ID") + InIdArray()
             + QStringLiteral(" AND idPrz") + InIdArray();
     const size_t before = y->rows.size();
-    if (w.select(q, sql, named.isEmpty() ? QVariantList{y->orderIds} : QVariantList{named, y->orderIds}))
-        while (q.next()) {
-            ProgressStep();
-            y->rows.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(),
-                               q.value(3).toLongLong(), q.value(5).toLongLong(), q.value(4).toDouble(), DbBool(q.value(6))});
-        }
+    w.read(sql, named.isEmpty() ? QVariantList{y->orderIds} : QVariantList{named, y->orderIds}, [&](const SqlRows &r) {
+        ProgressStep();
+        y->rows.push_back({r.integer(0), r.integer(1), r.integer(2), r.integer(3), r.value(5).toLongLong(), r.real(4),
+                           DbBool(r.value(6))});
+    });
     // Kept by ID whichever way they were read, so that a year brought up to date ranks as one read anew.
     const auto byId = [](const ListRow &a, const ListRow &b) { return a.id < b.id; };
     if (!std::is_sorted(y->rows.begin() + std::ptrdiff_t(before), y->rows.end(), byId))
@@ -119,21 +117,21 @@ void ReadApplicants(Work &w, Year *y, const QString &named = {})
     };
     const QVariantList params = named.isEmpty() ? QVariantList{y->orderIds} : QVariantList{named};
     std::unordered_set<qint64> readNow; // of those named
-    if (w.select(q, QStringLiteral("SELECT ID, Zach, SrBall, dReg, idPriv FROM Abit WHERE ") + which(QStringLiteral("ID")), params))
-        while (q.next()) {
-            ProgressStep();
-            const qint64 id = q.value(0).toLongLong();
-            if (!named.isEmpty())
-                readNow.insert(id);
-            Applicant &a = y->applicants[id];
-            a.zach = DbBool(q.value(1));
-            a.srBall = q.value(2).toDouble();
-            if (const QDate d = DateFromDb(q.value(3)); d.isValid())
-                a.regDay = d.toJulianDay();
-            const auto e = y->exemptByPriv.find(q.value(4).toLongLong());
-            a.benefit = e != y->exemptByPriv.end();
-            a.exempt = a.benefit && e->second;
-        }
+    w.read(QStringLiteral("SELECT ID, Zach, SrBall, dReg, idPriv FROM Abit WHERE ") + which(QStringLiteral("ID")), params,
+           [&](const SqlRows &r) {
+               ProgressStep();
+               const qint64 id = r.integer(0);
+               if (!named.isEmpty())
+                   readNow.insert(id);
+               Applicant &a = y->applicants[id];
+               a.zach = DbBool(r.value(1));
+               a.srBall = r.real(2);
+               if (const QDate d = DateFromDb(r.value(3)); d.isValid())
+                   a.regDay = d.toJulianDay();
+               const auto e = y->exemptByPriv.find(r.integer(4));
+               a.benefit = e != y->exemptByPriv.end();
+               a.exempt = a.benefit && e->second;
+           });
     if (!named.isEmpty()) {
         // Those named that no list row holds are not the year's; the rest are looked for
         // among their few, not the year's many.
@@ -161,20 +159,19 @@ void ReadApplicants(Work &w, Year *y, const QString &named = {})
         bool noSort = false;
     };
     std::unordered_map<qint64, std::vector<Applied>> applied;
-    if (w.select(q, QStringLiteral("SELECT idAb, idSpec, idStep, idFO, IFNULL(idProf,0), IFNULL(idBudget,0), Sort, ID "
-                                   "FROM PriorSpec WHERE ") + which(QStringLiteral("idAb")),
-                 params))
-        while (q.next()) {
-            ProgressStep();
-            Applied a;
-            a.a.direction = {q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(), q.value(4).toLongLong()};
-            a.a.budget = q.value(5).toLongLong();
-            a.noSort = q.value(6).isNull();
-            a.sort = q.value(6).toLongLong();
-            a.place = y->kinds.of(a.a.budget);
-            a.id = q.value(7).toLongLong();
-            applied[q.value(0).toLongLong()].push_back(a);
-        }
+    w.read(QStringLiteral("SELECT idAb, idSpec, idStep, idFO, IFNULL(idProf,0), IFNULL(idBudget,0), Sort, ID "
+                          "FROM PriorSpec WHERE ") + which(QStringLiteral("idAb")),
+           params, [&](const SqlRows &r) {
+               ProgressStep();
+               Applied a;
+               a.a.direction = {r.integer(1), r.integer(2), r.integer(3), r.integer(4)};
+               a.a.budget = r.integer(5);
+               a.noSort = r.isNull(6);
+               a.sort = r.value(6).toLongLong();
+               a.place = y->kinds.of(a.a.budget);
+               a.id = r.integer(7);
+               applied[r.integer(0)].push_back(a);
+           });
     for (auto &[idAb, list] : applied) {
         std::sort(list.begin(), list.end(), [](const Applied &x, const Applied &z) {
             return std::tie(x.noSort, x.sort, x.place, x.a.budget, x.id) < std::tie(z.noSort, z.sort, z.place, z.a.budget, z.id);
@@ -195,24 +192,24 @@ void ReadApplicants(Work &w, Year *y, const QString &named = {})
 // The points of the year's list rows, or of those of them named (an id array).
 void ReadPoints(Work &w, Year *y, const QString &named = {})
 {
-    QSqlQuery q(w.db());
     std::unordered_set<qint64> read;
     // The points in their table's order, each row's list row found by its key.
-    if (named.isEmpty() ? w.select(q, QStringLiteral("SELECT b.IdSpZach, b.ID, b.IDPredm, b.sort, b.zp FROM SPZACHBALLS b "
-                                                     "CROSS JOIN SpZach z ON z.ID = b.IdSpZach WHERE +z.idPrz")
-                                          + InIdArray(),
-                                      {y->orderIds})
-                        : w.select(q, QStringLiteral("SELECT b.IdSpZach, b.ID, b.IDPredm, b.sort, b.zp FROM SPZACHBALLS b "
-                                                     "JOIN SpZach z ON z.ID = b.IdSpZach WHERE b.IdSpZach")
-                                          + InIdArray() + QStringLiteral(" AND z.idPrz") + InIdArray(),
-                                      {named, y->orderIds}))
-        while (q.next()) {
-            ProgressStep();
-            const qint64 row = q.value(0).toLongLong();
-            y->points[row].push_back({q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(),
-                                      q.value(4).toLongLong(), !q.value(4).isNull()});
-            read.insert(row);
-        }
+    const auto take = [&](const SqlRows &r) {
+        ProgressStep();
+        const qint64 row = r.integer(0);
+        y->points[row].push_back({r.integer(1), r.integer(2), r.value(3).toLongLong(), r.value(4).toLongLong(), !r.isNull(4)});
+        read.insert(row);
+    };
+    if (named.isEmpty())
+        w.read(QStringLiteral("SELECT b.IdSpZach, b.ID, b.IDPredm, b.sort, b.zp FROM SPZACHBALLS b "
+                              "CROSS JOIN SpZach z ON z.ID = b.IdSpZach WHERE +z.idPrz")
+                   + InIdArray(),
+               {y->orderIds}, take);
+    else
+        w.read(QStringLiteral("SELECT b.IdSpZach, b.ID, b.IDPredm, b.sort, b.zp FROM SPZACHBALLS b "
+                              "JOIN SpZach z ON z.ID = b.IdSpZach WHERE b.IdSpZach")
+                   + InIdArray() + QStringLiteral(" AND z.idPrz") + InIdArray(),
+               {named, y->orderIds}, take);
     for (qint64 row : read) {
         auto &list = y->points[row];
         std::sort(list.begin(), list.end(), [](const PointsRow &a, const PointsRow &b) { return a.id < b.id; });

@@ -410,14 +410,11 @@ Results ReadResults(Work &w, const std::vector<EntranceTest> &tests, const QStri
     for (const EntranceTest &t : tests)
         predms << t.idPredm;
     const QString predmJson = IdArray(predms);
-    QSqlQuery q(w.db());
-    auto read = [&](std::unordered_map<qint64, std::vector<TestResult>> &into) {
-        while (q.next()) {
+    auto into = [](std::unordered_map<qint64, std::vector<TestResult>> &to) {
+        return [&to](const SqlRows &q) {
             ProgressStep();
-            const qint64 idAb = q.value(0).toLongLong(), predm = q.value(1).toLongLong();
-            const QVariant score = q.value(2);
-            into[idAb].push_back({predm, score.toDouble(), !score.isNull()});
-        }
+            to[q.integer(0)].push_back({q.integer(1), q.real(2), !q.isNull(2)});
+        };
     };
     const bool everyone = applicants.isEmpty();
     QVariantList params{predmJson};
@@ -425,14 +422,12 @@ Results ReadResults(Work &w, const std::vector<EntranceTest> &tests, const QStri
         params << applicants;
     // Everyone's are read in the table's own order: through the disciplines' index each row
     // would be a look-up of its own.
-    if (w.select(q, CountingExams + (everyone ? QStringLiteral(" AND +v.idPredm") : QStringLiteral(" AND v.idPredm")) + InIdArray()
-                        + (everyone ? QString() : QStringLiteral(" AND e.idAb") + InIdArray()),
-                 params))
-        read(r.exams);
-    if (w.select(q, QStringLiteral("SELECT idAb, idPredm, zpoint FROM Svid WHERE ") + (everyone ? QStringLiteral("+idPredm") : QStringLiteral("idPredm"))
-                        + InIdArray() + (everyone ? QString() : QStringLiteral(" AND idAb") + InIdArray()),
-                 params))
-        read(r.certs);
+    w.read(CountingExams + (everyone ? QStringLiteral(" AND +v.idPredm") : QStringLiteral(" AND v.idPredm")) + InIdArray()
+               + (everyone ? QString() : QStringLiteral(" AND e.idAb") + InIdArray()),
+           params, into(r.exams));
+    w.read(QStringLiteral("SELECT idAb, idPredm, zpoint FROM Svid WHERE ") + (everyone ? QStringLiteral("+idPredm") : QStringLiteral("idPredm"))
+               + InIdArray() + (everyone ? QString() : QStringLiteral(" AND idAb") + InIdArray()),
+           params, into(r.certs));
     return r;
 }
 
@@ -1214,28 +1209,25 @@ bool PlanBuilds(Work &w, const std::vector<OrderKey> &keys, ZachMode mode, const
             int year = 0;
         };
         std::unordered_map<qint64, Registered> registered;
-        if (w.select(q, QStringLiteral("SELECT ID, idPriv, year(dReg) FROM Abit")
-                            + (only.isEmpty() ? QString() : QStringLiteral(" WHERE ID") + InIdArray()),
-                     onlyParams))
-            while (q.next()) {
-                ProgressStep();
-                registered[q.value(0).toLongLong()] = {q.value(1).toLongLong(), q.value(2).toInt()};
-            }
-        if (w.select(q, QStringLiteral("SELECT ID, idAb, idBudget, idSpec, idStep, idFO, IFNULL(idProf,0), Sort FROM PriorSpec")
-                            + (only.isEmpty() ? QString() : QStringLiteral(" WHERE idAb") + InIdArray())
-                            + QStringLiteral(" ORDER BY ID"),
-                     onlyParams))
-            while (q.next()) {
-                ProgressStep();
-                const qint64 idAb = q.value(1).toLongLong();
-                const PriorRow &p = priors.emplace_back(PriorRow{idAb, q.value(3).toLongLong(), q.value(4).toLongLong(),
-                                                                 q.value(5).toLongLong(), q.value(6).toLongLong(),
-                                                                 q.value(2).toLongLong(), q.value(7).isNull(),
-                                                                 q.value(7).toLongLong(), q.value(0).toLongLong()});
-                const auto r = registered.find(idAb);
-                const Registered a = r == registered.end() ? Registered() : r->second;
-                take({p.spec, p.step, p.fo, p.prof, a.year}, idAb, q.value(2), a.idPriv);
-            }
+        w.read(QStringLiteral("SELECT ID, idPriv, year(dReg) FROM Abit")
+                   + (only.isEmpty() ? QString() : QStringLiteral(" WHERE ID") + InIdArray()),
+               onlyParams, [&](const SqlRows &r) {
+                   ProgressStep();
+                   registered[r.integer(0)] = {r.integer(1), r.value(2).toInt()};
+               });
+        w.read(QStringLiteral("SELECT ID, idAb, idBudget, idSpec, idStep, idFO, IFNULL(idProf,0), Sort FROM PriorSpec")
+                   + (only.isEmpty() ? QString() : QStringLiteral(" WHERE idAb") + InIdArray())
+                   + QStringLiteral(" ORDER BY ID"),
+               onlyParams, [&](const SqlRows &q) {
+                   ProgressStep();
+                   const qint64 idAb = q.integer(1);
+                   const PriorRow &p = priors.emplace_back(PriorRow{idAb, q.integer(3), q.integer(4), q.integer(5), q.integer(6),
+                                                                    q.integer(2), q.isNull(7), q.value(7).toLongLong(),
+                                                                    q.integer(0)});
+                   const auto r = registered.find(idAb);
+                   const Registered a = r == registered.end() ? Registered() : r->second;
+                   take({p.spec, p.step, p.fo, p.prof, a.year}, idAb, q.value(2), a.idPriv);
+               });
     }
     bool kindsOk = true;
     const KindOrder kinds = ReadKindOrder(w.db(), &kindsOk);
