@@ -48,21 +48,18 @@ bool ReadStandingOf(Work &w, const QString &applicants, std::unordered_map<qint6
 bool ReadStanding(Work &w, const QString &applicants, const KindOrder &kinds, Standing *s)
 {
     std::unordered_map<qint64, std::vector<Row>> rows;
-    QSqlQuery q(w.db());
-    if (w.select(q, QStringLiteral("SELECT idAb, idSpec, idStep, idFO, IFNULL(idProf,0), IFNULL(idBudget,0), Sort, ID "
-                                   "FROM PriorSpec WHERE idAb") + InIdArray(),
-                 {applicants}))
-        while (q.next()) {
-            ProgressStep();
-            Row r;
-            r.a = {q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(), q.value(4).toLongLong(),
-                   q.value(5).toLongLong(), 0};
-            r.noSort = q.value(6).isNull();
-            r.sort = q.value(6).toLongLong();
-            r.place = kinds.of(r.a.budget);
-            r.id = q.value(7).toLongLong();
-            rows[q.value(0).toLongLong()].push_back(r);
-        }
+    w.read(QStringLiteral("SELECT idAb, idSpec, idStep, idFO, IFNULL(idProf,0), IFNULL(idBudget,0), Sort, ID "
+                          "FROM PriorSpec WHERE idAb") + InIdArray(),
+           {applicants}, [&](const SqlRows &q) {
+               ProgressStep();
+               Row r;
+               r.a = {q.integer(1), q.integer(2), q.integer(3), q.integer(4), q.integer(5), 0};
+               r.noSort = q.isNull(6);
+               r.sort = q.value(6).toLongLong();
+               r.place = kinds.of(r.a.budget);
+               r.id = q.integer(7);
+               rows[q.integer(0)].push_back(r);
+           });
     return ReadStandingOf(w, applicants, rows, s);
 }
 

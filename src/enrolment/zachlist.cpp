@@ -154,19 +154,18 @@ bool LoadList(Work &w, const OrderKey &key, int parts, ListState *s)
 {
     s->key = key;
     QSqlQuery q(w.db());
-    if (w.select(q, QStringLiteral("SELECT ID, idAb, idBudget, Itogo, sort, Abzach FROM SpZach WHERE idPrz=? ORDER BY ID"),
-                 {key.orderId}))
-        while (q.next()) {
-            ProgressStep();
-            ListRow r;
-            r.id = q.value(0).toLongLong();
-            r.idAb = q.value(1).toLongLong();
-            r.budget = q.value(2).toLongLong();
-            r.itogo = q.value(3).toDouble();
-            r.sort = q.value(4).toLongLong();
-            r.abzach = DbBool(q.value(5));
-            s->rows.push_back(r);
-        }
+    w.read(QStringLiteral("SELECT ID, idAb, idBudget, Itogo, sort, Abzach FROM SpZach WHERE idPrz=? ORDER BY ID"), {key.orderId},
+           [&](const SqlRows &row) {
+               ProgressStep();
+               ListRow r;
+               r.id = row.integer(0);
+               r.idAb = row.integer(1);
+               r.budget = row.integer(2);
+               r.itogo = row.real(3);
+               r.sort = row.value(4).toLongLong();
+               r.abzach = DbBool(row.value(5));
+               s->rows.push_back(r);
+           });
     // The list's applicants and rows bound the other reads.
     std::set<qint64> applicantIds;
     std::vector<qint64> rowIds;
@@ -175,14 +174,12 @@ bool LoadList(Work &w, const OrderKey &key, int parts, ListState *s)
         rowIds.push_back(r.id);
     }
     const QString applicants = IdArray(applicantIds);
-    if (w.select(q, QStringLiteral("SELECT ID, Zach, SrBall, dReg, idPriv, Fam, Name, Otch FROM Abit WHERE ID") + InIdArray(),
-                 {applicants}))
-        while (q.next()) {
-            ProgressStep();
-            s->applicants[q.value(0).toLongLong()] = {DbBool(q.value(1)), q.value(2).toDouble(), DateFromDb(q.value(3)),
-                                                      q.value(4).toLongLong(), q.value(5).toString().trimmed(),
-                                                      q.value(6).toString().trimmed(), q.value(7).toString().trimmed()};
-        }
+    w.read(QStringLiteral("SELECT ID, Zach, SrBall, dReg, idPriv, Fam, Name, Otch FROM Abit WHERE ID") + InIdArray(), {applicants},
+           [&](const SqlRows &r) {
+               ProgressStep();
+               s->applicants[r.integer(0)] = {DbBool(r.value(1)), r.real(2), DateFromDb(r.value(3)), r.integer(4),
+                                              r.text(5).trimmed(), r.text(6).trimmed(), r.text(7).trimmed()};
+           });
     bool kindsOk = true;
     s->kinds = ReadKindOrder(w.db(), &kindsOk);
     if (!kindsOk)
@@ -194,16 +191,14 @@ bool LoadList(Work &w, const OrderKey &key, int parts, ListState *s)
             s->enrolledElsewhere.insert(q.value(0).toLongLong());
         }
     s->pointsRead = (parts & Points) != 0;
-    if (s->pointsRead
-        && w.select(q, QStringLiteral("SELECT b.IdSpZach, b.ID, b.IDPredm, b.sort, b.zp FROM SPZACHBALLS b "
-                                   "WHERE b.IdSpZach") + InIdArray() + QStringLiteral(" ORDER BY b.ID"),
-                 {IdArray(rowIds)}))
-        while (q.next()) {
-            ProgressStep();
-            s->points[q.value(0).toLongLong()].push_back({q.value(1).toLongLong(), q.value(2).toLongLong(),
-                                                           q.value(3).toLongLong(), !q.value(4).isNull(),
-                                                           q.value(4).toLongLong()});
-        }
+    if (s->pointsRead)
+        w.read(QStringLiteral("SELECT b.IdSpZach, b.ID, b.IDPredm, b.sort, b.zp FROM SPZACHBALLS b "
+                              "WHERE b.IdSpZach") + InIdArray() + QStringLiteral(" ORDER BY b.ID"),
+               {IdArray(rowIds)}, [&](const SqlRows &r) {
+                   ProgressStep();
+                   s->points[r.integer(0)].push_back({r.integer(1), r.integer(2), r.value(3).toLongLong(), !r.isNull(4),
+                                                      r.value(4).toLongLong()});
+               });
     if (!(parts & Checks))
         return w.ok();
 
@@ -219,20 +214,19 @@ bool LoadList(Work &w, const OrderKey &key, int parts, ListState *s)
             s->withOriginal.insert(q.value(0).toLongLong());
         }
     // The applications of the list's applicants of the order's kind judge the rows.
-    if (w.select(q, QStringLiteral("SELECT idAb, idSpec, idStep, idFO, IFNULL(idProf,0), IFNULL(idBudget,0), Sort "
-                                   "FROM PriorSpec WHERE idAb") + InIdArray(),
-                 {applicants}))
-        while (q.next()) {
-            ProgressStep();
-            AppliedFor a{q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(), q.value(4).toLongLong(),
-                          q.value(5).toLongLong(), q.value(6).isNull() ? NoPriority : q.value(6).toLongLong()};
-            const qint64 idAb = q.value(0).toLongLong();
-            if (a.spec == key.spec && a.step == key.step && a.fo == key.fo && a.prof == key.prof && a.budget != 0) {
-                const auto [at, added] = s->applications.emplace(std::pair{idAb, a.budget}, a.priority);
-                if (!added)
-                    at->second = std::min(at->second, a.priority);
-            }
-        }
+    w.read(QStringLiteral("SELECT idAb, idSpec, idStep, idFO, IFNULL(idProf,0), IFNULL(idBudget,0), Sort "
+                          "FROM PriorSpec WHERE idAb") + InIdArray(),
+           {applicants}, [&](const SqlRows &r) {
+               ProgressStep();
+               AppliedFor a{r.integer(1), r.integer(2), r.integer(3), r.integer(4),
+                            r.integer(5), r.isNull(6) ? NoPriority : r.value(6).toLongLong()};
+               const qint64 idAb = r.integer(0);
+               if (a.spec == key.spec && a.step == key.step && a.fo == key.fo && a.prof == key.prof && a.budget != 0) {
+                   const auto [at, added] = s->applications.emplace(std::pair{idAb, a.budget}, a.priority);
+                   if (!added)
+                       at->second = std::min(at->second, a.priority);
+               }
+           });
     std::unordered_map<qint64, bool> groundWithoutExam;
     if (w.select(q, QStringLiteral("SELECT ID, withoutExam FROM ZachGr")))
         while (q.next()) {
