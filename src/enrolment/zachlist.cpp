@@ -213,16 +213,19 @@ bool LoadList(Work &w, const OrderKey &key, int parts, ListState *s)
             ProgressStep();
             s->withOriginal.insert(q.value(0).toLongLong());
         }
-    // The applications of the list's applicants of the order's kind judge the rows.
-    w.read(QStringLiteral("SELECT idAb, idSpec, idStep, idFO, IFNULL(idProf,0), IFNULL(idBudget,0), Sort "
+    // The applications of the list's applicants of the order's kind judge the rows; all of
+    // them give where the applicants stand.
+    std::vector<PriorRow> priors;
+    w.read(QStringLiteral("SELECT idAb, idSpec, idStep, idFO, IFNULL(idProf,0), IFNULL(idBudget,0), Sort, ID "
                           "FROM PriorSpec WHERE idAb") + InIdArray(),
            {applicants}, [&](const SqlRows &r) {
                ProgressStep();
-               AppliedFor a{r.integer(1), r.integer(2), r.integer(3), r.integer(4),
-                            r.integer(5), r.isNull(6) ? NoPriority : r.value(6).toLongLong()};
-               const qint64 idAb = r.integer(0);
+               const PriorRow &p = priors.emplace_back(PriorRow{r.integer(0), r.integer(1), r.integer(2), r.integer(3),
+                                                                r.integer(4), r.integer(5), r.isNull(6),
+                                                                r.value(6).toLongLong(), r.integer(7)});
+               const AppliedFor a{p.spec, p.step, p.fo, p.prof, p.budget, p.noSort ? NoPriority : p.sort};
                if (a.spec == key.spec && a.step == key.step && a.fo == key.fo && a.prof == key.prof && a.budget != 0) {
-                   const auto [at, added] = s->applications.emplace(std::pair{idAb, a.budget}, a.priority);
+                   const auto [at, added] = s->applications.emplace(std::pair{p.idAb, a.budget}, a.priority);
                    if (!added)
                        at->second = std::min(at->second, a.priority);
                }
@@ -244,7 +247,8 @@ bool LoadList(Work &w, const OrderKey &key, int parts, ListState *s)
             ProgressStep();
             s->budgetNames[q.value(0).toLongLong()] = q.value(1).toString().trimmed();
         }
-    ReadStanding(w, applicants, s->kinds, &s->standing);
+    if (w.ok())
+        ReadStanding(w, applicants, s->kinds, priors, &s->standing);
     bool planOk = true;
     s->plan = ReadPlan(w.db(), key, &planOk);
     if (!planOk)
