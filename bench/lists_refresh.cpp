@@ -8,7 +8,8 @@
 // included. The steps: the refresh (F5), against the window's own order and LIMIT a screen; a
 // header click on a list in the reading order and on one sorted by another column, against
 // ORDER BY that column and LIMIT a screen; every direction, and both sexes, chosen again after a
-// narrower choice, on a list in the reading order and on one sorted by surname. Also printed:
+// narrower choice, on a list in the reading order and on one sorted by surname; a letter typed
+// on a list sorted by surname, its first match far down. Also printed:
 // the window opened until painted, and the refresh of a list sorted by surname.
 // The last line is the worst ratio of all steps and sizes; the line before it, how much longer
 // the first screen takes at the largest size than at the smallest.
@@ -218,6 +219,25 @@ Figures measure(int n, int repeat)
         }
     }
 
+    // Typing a surname's first letter on a list sorted by surname, the match far down (the
+    // list's last letter), against one screen in that order fetched raw.
+    double typedMs = 1e18, typedRaw = 1e18;
+    for (int i = 0; i < repeat; ++i) {
+        typedRaw = std::min(typedRaw, rawScreen(QStringLiteral("Fam COLLATE RU_NOCASE")));
+        auto w = openWindow();
+        QTreeView *l = w->mainList();
+        w->ColumnClick(l, 3);
+        painted(*w);
+        l->setCurrentIndex(w->mainModel()->index(0, 2));
+        painted(*w);
+        typedMs = std::min(typedMs, BestMs(
+                                        [&] {
+                                            l->keyboardSearch(QStringLiteral("Я"));
+                                            painted(*w);
+                                        },
+                                        1));
+    }
+
     // A filter chosen back to "<ВСЕ>" after a narrower one, on a list in the reading order and
     // on one sorted by surname; the same for the sex filter.
     double allMs = 1e18, allSortedMs = 1e18, bothSortedMs = 1e18, surnameRaw = 1e18, orderRaw = 1e18;
@@ -278,6 +298,8 @@ Figures measure(int n, int repeat)
     for (const SortCase &c : sorts)
         std::printf("sort by %-20s raw screen %6.1f ms, first %6.1f ms (%.2fx), after another column %6.1f ms (%.2fx)\n",
                     c.name, c.raw, c.first, ratio(c.first, c.raw), c.again, ratio(c.again, c.raw));
+    std::printf("typed «Я», sorted by surname     %8.1f ms  (%.2fx raw screen %.1f ms)\n", typedMs, ratio(typedMs, typedRaw),
+                typedRaw);
     std::printf("all directions again, unsorted   %8.1f ms  (%.2fx raw screen %.1f ms)\n", allMs, ratio(allMs, orderRaw), orderRaw);
     std::printf("all directions again, by surname %8.1f ms  (%.2fx raw screen %.1f ms)\n", allSortedMs,
                 ratio(allSortedMs, surnameRaw), surnameRaw);

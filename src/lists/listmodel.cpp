@@ -977,19 +977,9 @@ bool ListModel::sortPaged(int cellColumn, bool descending, SortKind kind, bool i
     // the list is as it was read (as a list held whole holds its texts); the same column
     // again has its keys made already.
     if (byColumn && !sameColumn && cellOfRow.empty()) {
-        auto &held = m_paged->columns;
-        auto it = std::find_if(held.begin(), held.end(), [cellColumn](const ColumnTexts &c) { return c.column == cellColumn; });
-        if (it == held.end()) {
-            ColumnTexts read;
-            read.column = cellColumn;
-            if (!readColumn(m_paged->source.sql, m_paged->source.params, m_paged->idField, cellColumn, read.ids, read.text,
-                            read.start, read.length))
-                return false;
-            if (held.size() >= 3)
-                held.erase(held.begin());
-            held.push_back(std::move(read));
-            it = held.end() - 1;
-        }
+        const ColumnTexts *it = heldColumn(cellColumn);
+        if (!it)
+            return false;
         const IdPlaces places(it->ids);
         cellOfRow.resize(ids.size());
         for (size_t r = 0; r < ids.size(); ++r)
@@ -1054,6 +1044,53 @@ bool ListModel::sortPaged(int cellColumn, bool descending, SortKind kind, bool i
         return true;
     rowsMoved(newRowOf);
     return true;
+}
+
+const ListModel::ColumnTexts *ListModel::heldColumn(int column)
+{
+    auto &held = m_paged->columns;
+    const auto it = std::find_if(held.begin(), held.end(), [column](const ColumnTexts &c) { return c.column == column; });
+    if (it != held.end())
+        return &*it;
+    ColumnTexts read;
+    read.column = column;
+    if (!readColumn(m_paged->source.sql, m_paged->source.params, m_paged->idField, column, read.ids, read.text, read.start,
+                    read.length))
+        return nullptr;
+    if (held.size() >= 3)
+        held.erase(held.begin());
+    held.push_back(std::move(read));
+    return &held.back();
+}
+
+QModelIndexList ListModel::match(const QModelIndex &start, int role, const QVariant &value, int hits, Qt::MatchFlags flags) const
+{
+    const int column = start.column();
+    const Qt::MatchFlags how = flags & ~Qt::MatchFlags(Qt::MatchWrap | Qt::MatchCaseSensitive);
+    if (!m_paged || !m_paged->sorted || role != Qt::DisplayRole || hits != 1 || how != Qt::MatchStartsWith
+        || !start.isValid() || start.model() != this || column < 1 || column >= m_columnCount
+        || m_paged->ids.size() != size_t(m_paged->total))
+        return QAbstractTableModel::match(start, role, value, hits, flags);
+    const ColumnTexts *texts = const_cast<ListModel *>(this)->heldColumn(column);
+    if (!texts)
+        return {};
+    const IdPlaces places(texts->ids);
+    const QString wanted = value.toString();
+    const Qt::CaseSensitivity cs = flags.testFlag(Qt::MatchCaseSensitive) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const int total = m_paged->total;
+    const int from = start.row();
+    // From the row given on, then from the top when asked to wrap, as the plain search goes.
+    const int span = flags.testFlag(Qt::MatchWrap) ? total : total - from;
+    for (int k = 0; k < span; ++k) {
+        const int row = (from + k) % total;
+        const int at = places.find(m_paged->ids[size_t(row)]);
+        if (at < 0)
+            continue; // a row come since: not among the texts read
+        const QStringView text(texts->text.constData() + texts->start[size_t(at)], qsizetype(texts->length[size_t(at)]));
+        if (text.startsWith(wanted, cs))
+            return {index(row, column)};
+    }
+    return {};
 }
 
 const ListModel::SortedOrder *ListModel::knownOrder(int cellColumn, SortKind kind, bool descending) const

@@ -90,6 +90,10 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // A typed search (the beginning of a cell's text) on a sorted list read by pages looks
+    // through the column's texts of every row, read once, not through the rows themselves.
+    QModelIndexList match(const QModelIndex &start, int role, const QVariant &value, int hits = 1,
+                          Qt::MatchFlags flags = Qt::MatchFlags(Qt::MatchStartsWith | Qt::MatchWrap)) const override;
 
     // The key of a row as the item key role gives it.
     static constexpr int KeyRole = Qt::UserRole;
@@ -142,6 +146,9 @@ private:
     // Every row's ID in the source's order, read from its index (RowSource::idOrderSql), and
     // the column's texts with them when the column is the order's (cellOfRow then placing
     // them); false when they could not be read.
+    // A column's texts of every row of a list read by pages, held for the sorts and searches
+    // that follow; null when they could not be read.
+    const ColumnTexts *heldColumn(int column);
     // The same order and the texts of another column in one read of the table, the order put
     // together here as the index has it: the column's texts stay in the table's order, `read`,
     // cellOfRow placing them, and the order's own column is read with them into `orderTexts`;

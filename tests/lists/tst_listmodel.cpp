@@ -489,6 +489,71 @@ private slots:
         QCOMPARE(paged.ids(), whole.ids());
     }
 
+    // A typed search on a sorted list read by pages finds the row the list read whole finds
+    // (the beginning of the cell's text, from the row given on, wrapping or not, in either
+    // case), without reading the list whole.
+    void typedSearchAsWhole_data()
+    {
+        QTest::addColumn<int>("sortColumn"); // as the headers count
+        QTest::addColumn<int>("column");     // the model's
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<bool>("found");
+        const int wrap = int(Qt::MatchStartsWith | Qt::MatchWrap);
+        QTest::newRow("the sorted column, far down") << 3 << 2 << QStringLiteral("фам29") << 0 << wrap << true;
+        QTest::newRow("another case") << 3 << 2 << QStringLiteral("ФАМ029") << 0 << wrap << true;
+        QTest::newRow("case sensitive, none") << 3 << 2 << QStringLiteral("ФАМ029") << 0
+                                              << int(Qt::MatchStartsWith | Qt::MatchWrap | Qt::MatchCaseSensitive) << false;
+        QTest::newRow("wraps to the top") << 3 << 2 << QStringLiteral("Фам01") << 250 << wrap << true;
+        QTest::newRow("does not wrap") << 3 << 2 << QStringLiteral("Фам01") << 250 << int(Qt::MatchStartsWith) << false;
+        QTest::newRow("another column than the sorted one") << 10 << 3 << QStringLiteral("Яна") << 7 << wrap << true;
+        QTest::newRow("registration numbers") << 3 << 1 << QStringLiteral("29") << 0 << wrap << true;
+        QTest::newRow("nothing") << 3 << 2 << QStringLiteral("Ъ") << 0 << wrap << false;
+    }
+    void typedSearchAsWhole()
+    {
+        QFETCH(int, sortColumn);
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(int, from);
+        QFETCH(int, flags);
+        QFETCH(bool, found);
+        DbTransaction undo;
+        QVERIFY(TestSql::run("DELETE FROM Abit"));
+        QVERIFY(TestSql::run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
+                             " INSERT INTO Abit (ID, RegN, Fam, Name, dBirth, pol) SELECT 1000 + (i * 7) % 300, CAST(i AS TEXT),"
+                             " 'Фам' || substr('000' || CAST(i * 37 % 300 AS TEXT), -3),"
+                             " CASE i % 3 WHEN 0 THEN 'Анна' WHEN 1 THEN 'анна' ELSE 'Яна' END,"
+                             " '2006-01-' || substr('0' || CAST(i % 28 + 1 AS TEXT), -2), i % 2 FROM n"));
+        const ListDef &def = ListDefOf(KindAbitList);
+        const auto sorted = [&](ListModel &m, int pageRows) {
+            m.setPageRows(pageRows);
+            m.setColumns(def.columns);
+            QVERIFY(m.fill(ApplicantRowSource({0, 0}, {0, 0})));
+            m.sortByColumn(sortColumn, false, def.columns.at(sortColumn - 1).sort);
+        };
+        ListModel whole;
+        sorted(whole, 1000);
+        QVERIFY(whole.whole());
+        ListModel paged;
+        sorted(paged, 16);
+        QVERIFY(!paged.whole());
+        const QModelIndexList expected = whole.match(whole.index(from, column), Qt::DisplayRole, typed, 1, Qt::MatchFlags(flags));
+        QCOMPARE(!expected.isEmpty(), found);
+        const QModelIndexList hit = paged.match(paged.index(from, column), Qt::DisplayRole, typed, 1, Qt::MatchFlags(flags));
+        QCOMPARE(hit.size(), expected.size());
+        if (found) {
+            QCOMPARE(hit.first().row(), expected.first().row());
+            QCOMPARE(hit.first().column(), column);
+            QCOMPARE(paged.rowId(hit.first().row()), whole.rowId(expected.first().row()));
+            QCOMPARE(paged.data(hit.first()).toString(), whole.data(expected.first()).toString());
+            QVERIFY(whole.data(expected.first()).toString().startsWith(typed, Qt::CaseInsensitive));
+        }
+        QVERIFY(!paged.whole());
+        QVERIFY(paged.rowsRead() <= 32);
+    }
+
     // A long list shows its first page without reading the others; a row further down is
     // read with its page, one asked for by ID is found by counting; a sort keeps it so.
     void firstPageAlone()
