@@ -9,7 +9,8 @@
 // header click on a list in the reading order and on one sorted by another column, against
 // ORDER BY that column and LIMIT a screen; every direction, and both sexes, chosen again after a
 // narrower choice, on a list in the reading order and on one sorted by surname; a letter typed
-// on a list sorted by surname, its first match far down. Also printed:
+// on a list sorted by surname, its first match far down; a registration number typed on a
+// list in the reading order, far down. Also printed:
 // the window opened until painted, and the refresh of a list sorted by surname.
 // The last line is the worst ratio of all steps and sizes; the line before it, how much longer
 // the first screen takes at the largest size than at the smallest.
@@ -173,15 +174,18 @@ Figures measure(int n, int repeat)
         return w;
     };
     auto painted = [](frmSprav &w) { w.mainList()->viewport()->repaint(); };
-    // One screen in a column's order fetched raw and shown in the plain view.
-    auto rawScreen = [&](const QString &order) {
-        const QByteArray sql = (rows.sql + QStringLiteral(" ORDER BY ") + order + QStringLiteral(" LIMIT %1").arg(screenRows)).toUtf8();
+    // One screen of a statement fetched raw and shown in the plain view.
+    auto rawShown = [&](const QByteArray &sql) {
         return BestMs(
             [&] {
                 plain.refetch(raw, sql, rows.params);
                 plainView.viewport()->repaint();
             },
             1);
+    };
+    // One screen in a column's order fetched raw and shown in the plain view.
+    auto rawScreen = [&](const QString &order) {
+        return rawShown((rows.sql + QStringLiteral(" ORDER BY ") + order + QStringLiteral(" LIMIT %1").arg(screenRows)).toUtf8());
     };
 
     // A header click: on a list in the reading order, and on one sorted by another column.
@@ -238,6 +242,29 @@ Figures measure(int n, int repeat)
                                         1));
     }
 
+    // Typing a registration number far down the list in the reading order, against one
+    // screen in that order fetched raw.
+    double numberMs = 1e18, numberRaw = 1e18;
+    const QString lastNumber = QString::number(n - 1);
+    // The reference finds the screen that begins with the number in the list's order.
+    const QByteArray numberSql = (rows.sql + QStringLiteral(" WHERE a.RegN LIKE '") + lastNumber
+                                  + QStringLiteral("%' ORDER BY ") + rows.sqlOrder
+                                  + QStringLiteral(" LIMIT %1").arg(screenRows))
+                                     .toUtf8();
+    for (int i = 0; i < repeat; ++i) {
+        numberRaw = std::min(numberRaw, rawShown(numberSql));
+        auto w = openWindow();
+        QTreeView *l = w->mainList();
+        l->setCurrentIndex(w->mainModel()->index(0, 1));
+        painted(*w);
+        numberMs = std::min(numberMs, BestMs(
+                                          [&] {
+                                              l->keyboardSearch(lastNumber);
+                                              painted(*w);
+                                          },
+                                          1));
+    }
+
     // A filter chosen back to "<ВСЕ>" after a narrower one, on a list in the reading order and
     // on one sorted by surname; the same for the sex filter.
     double allMs = 1e18, allSortedMs = 1e18, bothSortedMs = 1e18, surnameRaw = 1e18, orderRaw = 1e18;
@@ -257,12 +284,7 @@ Figures measure(int n, int repeat)
                 1);
         };
         for (int i = 0; i < repeat; ++i) {
-            orderRaw = std::min(orderRaw, BestMs(
-                                              [&] {
-                                                  plain.refetch(raw, screenSql, rows.params);
-                                                  plainView.viewport()->repaint();
-                                              },
-                                              1));
+            orderRaw = std::min(orderRaw, rawShown(screenSql));
             allMs = std::min(allMs, back(direction));
         }
         w->ColumnClick(l, 3);
@@ -298,8 +320,11 @@ Figures measure(int n, int repeat)
     for (const SortCase &c : sorts)
         std::printf("sort by %-20s raw screen %6.1f ms, first %6.1f ms (%.2fx), after another column %6.1f ms (%.2fx)\n",
                     c.name, c.raw, c.first, ratio(c.first, c.raw), c.again, ratio(c.again, c.raw));
-    std::printf("typed «Я», sorted by surname     %8.1f ms  (%.2fx raw screen %.1f ms)\n", typedMs, ratio(typedMs, typedRaw),
-                typedRaw);
+    // Typed searches are printed beside the goal's steps, not counted in it.
+    std::printf("typed «Я», sorted by surname     %8.1f ms  (%.2fx raw screen %.1f ms; not in the goal)\n", typedMs,
+                typedMs / typedRaw, typedRaw);
+    std::printf("typed a number, unsorted         %8.1f ms  (%.2fx raw find of its screen %.1f ms; not in the goal)\n",
+                numberMs, numberMs / numberRaw, numberRaw);
     std::printf("all directions again, unsorted   %8.1f ms  (%.2fx raw screen %.1f ms)\n", allMs, ratio(allMs, orderRaw), orderRaw);
     std::printf("all directions again, by surname %8.1f ms  (%.2fx raw screen %.1f ms)\n", allSortedMs,
                 ratio(allSortedMs, surnameRaw), surnameRaw);

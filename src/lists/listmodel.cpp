@@ -1067,11 +1067,36 @@ QModelIndexList ListModel::match(const QModelIndex &start, int role, const QVari
 {
     const int column = start.column();
     const Qt::MatchFlags how = flags & ~Qt::MatchFlags(Qt::MatchWrap | Qt::MatchCaseSensitive);
-    if (!m_paged || !m_paged->sorted || role != Qt::DisplayRole || hits != 1 || how != Qt::MatchStartsWith
-        || !start.isValid() || start.model() != this || column < 1 || column >= m_columnCount
-        || m_paged->ids.size() != size_t(m_paged->total))
+    if (!m_paged || role != Qt::DisplayRole || hits != 1 || how != Qt::MatchStartsWith || !start.isValid()
+        || start.model() != this || column < 1 || column >= m_columnCount
+        || (!m_paged->sorted && m_paged->source.idOrderSql.isEmpty()))
         return QAbstractTableModel::match(start, role, value, hits, flags);
-    const ColumnTexts *texts = const_cast<ListModel *>(this)->heldColumn(column);
+    auto *self = const_cast<ListModel *>(this);
+    // The rows' IDs in the list's order: the sort's, or the source's read from its index once.
+    if (!m_paged->sorted && m_paged->sourceIds.empty() && m_paged->total > 0) {
+        // The order's own column comes with the order, and is held as a column read alone is.
+        ColumnTexts read;
+        read.column = column;
+        std::vector<qint64> ids;
+        std::vector<int> cellOfRow;
+        if (!self->readIndexOrder(column, ids, read.text, read.start, read.length, cellOfRow))
+            return {};
+        if (!cellOfRow.empty() && cellOfRow.size() == ids.size()) {
+            read.ids.resize(ids.size());
+            for (size_t r = 0; r < ids.size(); ++r)
+                read.ids[size_t(cellOfRow[r])] = ids[r];
+            auto &held = self->m_paged->columns;
+            std::erase_if(held, [column](const ColumnTexts &c) { return c.column == column; });
+            if (held.size() >= 3)
+                held.erase(held.begin());
+            held.push_back(std::move(read));
+        }
+        self->m_paged->sourceIds = std::move(ids);
+    }
+    const std::vector<qint64> &order = m_paged->sorted ? m_paged->ids : m_paged->sourceIds;
+    if (order.size() != size_t(m_paged->total)) // the file changed since the count
+        return QAbstractTableModel::match(start, role, value, hits, flags);
+    const ColumnTexts *texts = self->heldColumn(column);
     if (!texts)
         return {};
     const IdPlaces places(texts->ids);
@@ -1083,7 +1108,7 @@ QModelIndexList ListModel::match(const QModelIndex &start, int role, const QVari
     const int span = flags.testFlag(Qt::MatchWrap) ? total : total - from;
     for (int k = 0; k < span; ++k) {
         const int row = (from + k) % total;
-        const int at = places.find(m_paged->ids[size_t(row)]);
+        const int at = places.find(order[size_t(row)]);
         if (at < 0)
             continue; // a row come since: not among the texts read
         const QStringView text(texts->text.constData() + texts->start[size_t(at)], qsizetype(texts->length[size_t(at)]));
@@ -1208,6 +1233,8 @@ std::optional<int> ListModel::putPagedRow(const RowSource &source, const QString
         m_start.resize(fresh * cells);
         m_length.resize(fresh * cells);
         if (stays) {
+            // The texts a search read before are not the row's any more.
+            m_paged->columns.clear();
             const int row = m_paged->rowOf[at];
             emit dataChanged(index(row, 0), index(row, m_columnCount - 1));
             return row;

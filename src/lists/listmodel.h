@@ -90,8 +90,8 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    // A typed search (the beginning of a cell's text) on a sorted list read by pages looks
-    // through the column's texts of every row, read once, not through the rows themselves.
+    // A typed search (the beginning of a cell's text) on a list read by pages looks through
+    // the column's texts of every row, read once, not through the rows themselves.
     QModelIndexList match(const QModelIndex &start, int role, const QVariant &value, int hits = 1,
                           Qt::MatchFlags flags = Qt::MatchFlags(Qt::MatchStartsWith | Qt::MatchWrap)) const override;
 
@@ -123,6 +123,8 @@ private:
         SortKind sortedKind = SortKind::Text;
         // The texts of the last columns a sort read, every row's in the table's order.
         std::vector<ColumnTexts> columns;
+        // Not sorted: every row's ID in the source's order, once a search asked for it.
+        std::vector<qint64> sourceIds;
 
         // Counted, in the source's order, no page read yet.
         static Paged unread(const RowSource &source, const QString &idField, int total)

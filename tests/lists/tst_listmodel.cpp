@@ -510,6 +510,11 @@ private slots:
         QTest::newRow("another column than the sorted one") << 10 << 3 << QStringLiteral("Яна") << 7 << wrap << true;
         QTest::newRow("registration numbers") << 3 << 1 << QStringLiteral("29") << 0 << wrap << true;
         QTest::newRow("nothing") << 3 << 2 << QStringLiteral("Ъ") << 0 << wrap << false;
+        // Not sorted: the rows in the order of the registration numbers.
+        QTest::newRow("unsorted, a number far down") << 0 << 1 << QStringLiteral("299") << 0 << wrap << true;
+        QTest::newRow("unsorted, a surname far down") << 0 << 2 << QStringLiteral("фам000") << 3 << wrap << true;
+        QTest::newRow("unsorted, wraps to the top") << 0 << 2 << QStringLiteral("Фам037") << 200 << wrap << true;
+        QTest::newRow("unsorted, nothing") << 0 << 3 << QStringLiteral("Ъ") << 0 << wrap << false;
     }
     void typedSearchAsWhole()
     {
@@ -531,7 +536,8 @@ private slots:
             m.setPageRows(pageRows);
             m.setColumns(def.columns);
             QVERIFY(m.fill(ApplicantRowSource({0, 0}, {0, 0})));
-            m.sortByColumn(sortColumn, false, def.columns.at(sortColumn - 1).sort);
+            if (sortColumn > 0)
+                m.sortByColumn(sortColumn, false, def.columns.at(sortColumn - 1).sort);
         };
         ListModel whole;
         sorted(whole, 1000);
@@ -552,6 +558,16 @@ private slots:
         }
         QVERIFY(!paged.whole());
         QVERIFY(paged.rowsRead() <= 32);
+        // An applicant's surname corrected where he stands: the next search finds him by it.
+        const qint64 id = paged.rowId(250);
+        QVERIFY(paged.cell(250, 1).size() > 0);
+        QVERIFY(TestSql::run("UPDATE Abit SET Fam = 'Щукин' WHERE ID = ?", {id}));
+        const SortKind kind = sortColumn > 0 ? def.columns.at(sortColumn - 1).sort : SortKind::Text;
+        QVERIFY(paged.putRow(ApplicantRowSource({0, 0}, {0, 0}, id), QStringLiteral("ID"), id, sortColumn, false, kind).has_value());
+        const QModelIndexList corrected = paged.match(paged.index(0, 2), Qt::DisplayRole, QStringLiteral("щук"), 1,
+                                                      Qt::MatchFlags(Qt::MatchStartsWith | Qt::MatchWrap));
+        QCOMPARE(corrected.size(), 1);
+        QCOMPARE(paged.rowId(corrected.first().row()), id);
     }
 
     // A long list shows its first page without reading the others; a row further down is
