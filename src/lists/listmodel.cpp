@@ -30,6 +30,49 @@ constexpr int PagesBeforeWhole = 32;
 
 bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
+// The registration numbers' own texts as their index reads them (the text stored, a number
+// written out, a missing one empty), each told whether it is digits alone.
+class OrderTexts
+{
+public:
+    void add(const ListRowCell *cell)
+    {
+        QStringView t;
+        if (cell && cell->tag == ListRowText) {
+            t = cell->text;
+        } else if (cell && cell->tag == ListRowInteger) {
+            m_spare = QString::number(cell->integer);
+            t = m_spare;
+        } else if (cell && cell->tag == ListRowReal) {
+            m_spare = QString::number(cell->real, 'g', 15);
+            t = m_spare;
+        }
+        number.push_back(!t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return isDigit(c); }));
+        m_start.push_back(quint32(m_text.size()));
+        m_text.append(t);
+    }
+    QStringView at(size_t i) const
+    {
+        const quint32 end = i + 1 < m_start.size() ? m_start[i + 1] : quint32(m_text.size());
+        return QStringView(m_text.constData() + m_start[i], qsizetype(end - m_start[i]));
+    }
+    // Rows of texts that are not numbers put as the collation puts them, then by ID.
+    void sortByCollation(std::vector<int>::iterator from, std::vector<int>::iterator to, const std::vector<qint64> &ids) const
+    {
+        std::sort(from, to, [&](int a, int b) {
+            const int c = RuCompare(at(size_t(a)).toString(), at(size_t(b)).toString());
+            return c != 0 ? c < 0 : ids[size_t(a)] < ids[size_t(b)];
+        });
+    }
+
+    std::vector<bool> number;
+
+private:
+    QString m_text;
+    std::vector<quint32> m_start;
+    QString m_spare;
+};
+
 // The order that sorts rows by the keys of their cells (cellOf gives row r's), equal keys
 // keeping their order; keys holds each row's key before (kept where a cell cannot be read
 // as the kind) and its new one after.
@@ -676,27 +719,11 @@ bool ListModel::readIndexOrder(int cellColumn, std::vector<qint64> &ids, QString
     ColumnRows q(source.idOrderSql, source.params, {m_paged->idField, source.textOrder});
     const bool withCells = orderColumn > 0 && cellColumn == orderColumn && q.hasCell();
     Texts to{text, start, length};
-    // The order's own texts, as stored (a missing one empty), and whether each is a number.
-    QString own;
-    std::vector<quint32> ownStart;
-    std::vector<bool> number;
-    QString spare;
+    OrderTexts own;
     while (q.next()) {
         ids.push_back(q.id());
         const ListRowCell *cell = q.cell();
-        QStringView t;
-        if (cell && cell->tag == ListRowText) {
-            t = cell->text;
-        } else if (cell && cell->tag == ListRowInteger) {
-            spare = QString::number(cell->integer);
-            t = spare;
-        } else if (cell && cell->tag == ListRowReal) {
-            spare = QString::number(cell->real, 'g', 15);
-            t = spare;
-        }
-        number.push_back(!t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return isDigit(c); }));
-        ownStart.push_back(quint32(own.size()));
-        own.append(t);
+        own.add(cell);
         if (withCells)
             to.append(*cell, m_columns.at(cellColumn).format);
     }
@@ -704,7 +731,7 @@ bool ListModel::readIndexOrder(int cellColumn, std::vector<qint64> &ids, QString
         m_error = q.error();
         return false;
     }
-    ownStart.push_back(quint32(own.size()));
+    const std::vector<bool> &number = own.number;
     // The index puts the texts that are not numbers last, by their bytes: they are put as the
     // collation puts them, then by ID, as the order's statement does.
     size_t first = number.size();
@@ -721,13 +748,7 @@ bool ListModel::readIndexOrder(int cellColumn, std::vector<qint64> &ids, QString
     std::vector<int> order(ids.size());
     std::iota(order.begin(), order.end(), 0);
     if (first < ids.size()) {
-        auto ownText = [&](int i) {
-            return QString(own.constData() + ownStart[size_t(i)], qsizetype(ownStart[size_t(i) + 1] - ownStart[size_t(i)]));
-        };
-        std::sort(order.begin() + ptrdiff_t(first), order.end(), [&](int a, int b) {
-            const int c = RuCompare(ownText(a), ownText(b));
-            return c != 0 ? c < 0 : ids[size_t(a)] < ids[size_t(b)];
-        });
+        own.sortByCollation(order.begin() + ptrdiff_t(first), order.end(), ids);
         std::vector<qint64> sorted(ids.size());
         for (size_t r = 0; r < order.size(); ++r)
             sorted[r] = ids[size_t(order[r])];
@@ -747,34 +768,18 @@ bool ListModel::readSourceOrder(int cellColumn, std::vector<qint64> &ids, Column
     ColumnRows q(source.sql, source.params, {m_paged->idField, source.textOrder, column.field});
     Texts to{read.text, read.start, read.length};
     Texts toOrder{orderTexts.text, orderTexts.start, orderTexts.length};
-    // Each row's order text as the index reads it (a missing one empty), whether it was stored
-    // as text, and whether it is digits alone.
-    QString own;
-    std::vector<quint32> ownStart;
+    // Each row's order text, and whether it was stored as text.
+    OrderTexts own;
     std::vector<char> storedAsText;
-    std::vector<char> number;
-    QString spare;
     while (q.next()) {
         read.ids.push_back(q.id());
         const ListRowCell *order = q.cell(1);
-        QStringView t;
-        if (order && order->tag == ListRowText) {
-            t = order->text;
-        } else if (order && order->tag == ListRowInteger) {
-            spare = QString::number(order->integer);
-            t = spare;
-        } else if (order && order->tag == ListRowReal) {
-            spare = QString::number(order->real, 'g', 15);
-            t = spare;
-        }
+        own.add(order);
         if (order)
             toOrder.append(*order, orderFormat);
         else
             toOrder.append(QVariant(), orderFormat);
         storedAsText.push_back(order && order->tag == ListRowText);
-        number.push_back(!t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return isDigit(c); }));
-        ownStart.push_back(quint32(own.size()));
-        own.append(t);
         if (const ListRowCell *cell = q.cell(2)) {
             to.append(*cell, column.format);
         } else {
@@ -787,9 +792,9 @@ bool ListModel::readSourceOrder(int cellColumn, std::vector<qint64> &ids, Column
         m_error = q.error();
         return false;
     }
-    ownStart.push_back(quint32(own.size()));
     const size_t rows = read.ids.size();
-    auto ownView = [&](size_t i) { return QStringView(own.constData() + ownStart[i], qsizetype(ownStart[i + 1] - ownStart[i])); };
+    const std::vector<bool> &number = own.number;
+    auto ownView = [&own](size_t i) { return own.at(i); };
 
     // Numbers first, by value (their length without leading zeros, then their digits: a value
     // of up to 19 digits packed in one integer), then as stored (an integer before a text, the
@@ -841,10 +846,7 @@ bool ListModel::readSourceOrder(int cellColumn, std::vector<qint64> &ids, Column
     // Numbers given out in turn are mostly stored in their order already.
     if (!std::is_sorted(numbers.begin(), numbers.end(), less))
         std::sort(numbers.begin(), numbers.end(), less);
-    std::sort(others.begin(), others.end(), [&](int a, int b) {
-        const int c = RuCompare(ownView(size_t(a)).toString(), ownView(size_t(b)).toString());
-        return c != 0 ? c < 0 : read.ids[size_t(a)] < read.ids[size_t(b)];
-    });
+    own.sortByCollation(others.begin(), others.end(), read.ids);
     cellOfRow.resize(rows);
     ids.resize(rows);
     size_t r = 0;

@@ -69,6 +69,40 @@ QStringList captions(const ListModel *m)
 
 QString setting(const QString &key) { return GetSetting(QStringLiteral("User"), key); }
 
+// The statement of the working connection that stepped through a table or index the most,
+// from its making until stop().
+struct FullScans
+{
+    int steps = 0;
+    QByteArray sql;
+
+    FullScans()
+    {
+        sqlite3_trace_v2(
+            SqliteHandle(Db()), SQLITE_TRACE_PROFILE,
+            [](unsigned, void *ctx, void *p, void *) {
+                auto *w = static_cast<FullScans *>(ctx);
+                auto *stmt = static_cast<sqlite3_stmt *>(p);
+                const int n = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
+                if (n > w->steps) {
+                    w->steps = n;
+                    w->sql = sqlite3_sql(stmt);
+                }
+                return 0;
+            },
+            this);
+    }
+    FullScans(const FullScans &) = delete;
+    FullScans &operator=(const FullScans &) = delete;
+    ~FullScans() { stop(); }
+    void reset()
+    {
+        steps = 0;
+        sql.clear();
+    }
+    void stop() { sqlite3_trace_v2(SqliteHandle(Db()), 0, nullptr, nullptr); }
+};
+
 // What each widget was asked to paint while it watched.
 struct Painted : QObject
 {
@@ -1537,33 +1571,16 @@ private slots:
         QList<qint64> sorted;
         for (int r = 0; r < m->rows(); ++r)
             sorted << m->rowId(r);
-        struct Worst
-        {
-            int steps = 0;
-            QByteArray sql;
-        } worst;
-        sqlite3_trace_v2(
-            SqliteHandle(Db()), SQLITE_TRACE_PROFILE,
-            [](unsigned, void *ctx, void *p, void *) {
-                auto *w = static_cast<Worst *>(ctx);
-                auto *stmt = static_cast<sqlite3_stmt *>(p);
-                const int steps = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
-                if (steps > w->steps) {
-                    w->steps = steps;
-                    w->sql = sqlite3_sql(stmt);
-                }
-                return 0;
-            },
-            &worst);
+        FullScans worst;
         QComboBox *direction = w->filterCombo();
         const int economics = direction->findData(QVariant(qint64(1)));
         QVERIFY(economics > 0);
         direction->setCurrentIndex(economics);
         QCOMPARE(m->rows(), 102); // Иванов, иванова and a hundred of them
         QCOMPARE(m->cell(0, 2), QStringLiteral("Иванов"));
-        worst = {};
+        worst.reset();
         direction->setCurrentIndex(0);
-        sqlite3_trace_v2(SqliteHandle(Db()), 0, nullptr, nullptr);
+        worst.stop();
         QVERIFY2(worst.steps <= m->pageRows(), worst.sql.constData());
         QVERIFY(!m->whole());
         QCOMPARE(m->rows(), 304);
@@ -1594,24 +1611,7 @@ private slots:
         QVERIFY(run("INSERT INTO SpZach (ID, idAb, idPrz, Abzach) VALUES (900, 1, 1, 1)"));
         QVERIFY(run("UPDATE Abit SET Zach = 1 WHERE ID = 1"));
         frmSprav *w = open(0);
-        struct Worst
-        {
-            int steps = 0;
-            QByteArray sql;
-        } worst;
-        sqlite3_trace_v2(
-            SqliteHandle(Db()), SQLITE_TRACE_PROFILE,
-            [](unsigned, void *ctx, void *p, void *) {
-                auto *w = static_cast<Worst *>(ctx);
-                auto *stmt = static_cast<sqlite3_stmt *>(p);
-                const int steps = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
-                if (steps > w->steps) {
-                    w->steps = steps;
-                    w->sql = sqlite3_sql(stmt);
-                }
-                return 0;
-            },
-            &worst);
+        FullScans worst;
         QList<qint64> listRows;
         QSqlQuery rows(Db());
         QVERIFY(rows.exec("SELECT ID FROM SpZach WHERE idAb = 1"));
@@ -1632,7 +1632,7 @@ private slots:
         w->mainList()->setFocus();
         m_msgs->answer(MsgAnswer::Yes);
         w->SprDel(w->mainList());
-        sqlite3_trace_v2(SqliteHandle(Db()), 0, nullptr, nullptr);
+        worst.stop();
         QCOMPARE(TestSql::count("SELECT ID FROM Abit WHERE ID = 1"), qint64(0));
         QCOMPARE(w->mainModel()->rows(), 403);
         QVERIFY2(worst.steps < 100, worst.sql.constData());

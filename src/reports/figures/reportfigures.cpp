@@ -20,6 +20,17 @@
 
 namespace {
 
+// Each row of a small reference book with an ID, the ID given apart.
+template <class Take>
+void ReadBook(const QString &sql, Take take)
+{
+    QSqlQuery b(Db());
+    if (RunQuery(b, sql, {}))
+        while (b.next())
+            if (!b.value(0).isNull())
+                take(b.value(0).toLongLong(), b);
+}
+
 QString asOfText(const QDate &d) { return QStringLiteral("по состоянию на ") + d.toString(QStringLiteral("dd.MM.yyyy")); }
 
 // The subtitle of a report of one intake: its year under the title, then the day.
@@ -355,19 +366,11 @@ ReportTable ColZayvReport(const QDate &asOf, int year)
         QHash<qint64, QVariant> foNames;
         QHash<qint64, std::pair<QVariant, QVariant>> specs;
         QHash<qint64, std::pair<QVariant, QVariant>> kinds; // name, sort
-        QSqlQuery b(Db());
-        if (RunQuery(b, QStringLiteral("SELECT ID, Naim FROM FO"), {}))
-            while (b.next())
-                if (!b.value(0).isNull())
-                    foNames.insert(b.value(0).toLongLong(), b.value(1));
-        if (RunQuery(b, QStringLiteral("SELECT ID, Code, Naim FROM Spec"), {}))
-            while (b.next())
-                if (!b.value(0).isNull())
-                    specs.insert(b.value(0).toLongLong(), {b.value(1), b.value(2)});
-        if (RunQuery(b, QStringLiteral("SELECT ID, Naim, sort FROM Budget"), {}))
-            while (b.next())
-                if (!b.value(0).isNull())
-                    kinds.insert(b.value(0).toLongLong(), {b.value(1), b.value(2)});
+        ReadBook(QStringLiteral("SELECT ID, Naim FROM FO"), [&](qint64 id, const QSqlQuery &b) { foNames.insert(id, b.value(1)); });
+        ReadBook(QStringLiteral("SELECT ID, Code, Naim FROM Spec"),
+                 [&](qint64 id, const QSqlQuery &b) { specs.insert(id, {b.value(1), b.value(2)}); });
+        ReadBook(QStringLiteral("SELECT ID, Naim, sort FROM Budget"),
+                 [&](qint64 id, const QSqlQuery &b) { kinds.insert(id, {b.value(1), b.value(2)}); });
         for (const auto &[key, n] : counted) {
             const auto &[foId, specId, kindGiven, kindId] = key;
             const auto spec = specs.value(specId);
@@ -523,21 +526,11 @@ ReportTable ReitingReport(const QDate &asOf, int year)
     // of a campaign's names.
     QHash<qint64, QVariant> foNames, budgetNames;
     QHash<qint64, std::pair<QVariant, QVariant>> specs; // code, name
-    {
-        QSqlQuery b(Db());
-        if (RunQuery(b, QStringLiteral("SELECT ID, Naim FROM FO"), {}))
-            while (b.next())
-                if (!b.value(0).isNull())
-                    foNames.insert(b.value(0).toLongLong(), b.value(1));
-        if (RunQuery(b, QStringLiteral("SELECT ID, Naim FROM Budget"), {}))
-            while (b.next())
-                if (!b.value(0).isNull())
-                    budgetNames.insert(b.value(0).toLongLong(), b.value(1));
-        if (RunQuery(b, QStringLiteral("SELECT ID, Code, Naim FROM Spec"), {}))
-            while (b.next())
-                if (!b.value(0).isNull())
-                    specs.insert(b.value(0).toLongLong(), {b.value(1), b.value(2)});
-    }
+    ReadBook(QStringLiteral("SELECT ID, Naim FROM FO"), [&](qint64 id, const QSqlQuery &b) { foNames.insert(id, b.value(1)); });
+    ReadBook(QStringLiteral("SELECT ID, Naim FROM Budget"),
+             [&](qint64 id, const QSqlQuery &b) { budgetNames.insert(id, b.value(1)); });
+    ReadBook(QStringLiteral("SELECT ID, Code, Naim FROM Spec"),
+             [&](qint64 id, const QSqlQuery &b) { specs.insert(id, {b.value(1), b.value(2)}); });
     // Enrolled on a direction and form by some order, whatever the applicant's other lists.
     QSet<QPair<qint64, QPair<qint64, qint64>>> enrolledOn; // applicant, direction, form
     {

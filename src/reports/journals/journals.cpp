@@ -17,6 +17,16 @@
 
 namespace {
 
+// Indices of names put as the database orders names: without regard to case, exact text
+// breaking ties.
+void SortByName(std::vector<int> &which, const QStringList &names)
+{
+    std::stable_sort(which.begin(), which.end(), [&names](int a, int b) {
+        const int ci = RuCompare(names.at(a), names.at(b));
+        return ci != 0 ? ci < 0 : names.at(a) < names.at(b);
+    });
+}
+
 LvEntry entry(const char *caption, const char *field, double divisor, int minWidth, int align, SortKind sort)
 {
     return LvEntry{QString::fromUtf8(caption), QString::fromUtf8(field), divisor, minWidth, align, sort};
@@ -461,10 +471,7 @@ JournalData documentJournal(const JournalFilter &f)
         for (int s = 0; s < int(width); ++s)
             if (subjectUsed[size_t(s)])
                 sortedSubjects.push_back(s);
-        std::stable_sort(sortedSubjects.begin(), sortedSubjects.end(), [&subjectNames](int a, int b) {
-            const int ci = RuCompare(subjectNames.at(a), subjectNames.at(b));
-            return ci != 0 ? ci < 0 : subjectNames.at(a) < subjectNames.at(b);
-        });
+        SortByName(sortedSubjects, subjectNames);
         for (const int s : sortedSubjects)
             out.set.entries << LvEntry{subjectNames.at(s), QString(), 12, 300, 0, SortKind::Text};
     }
@@ -505,10 +512,7 @@ JournalData documentJournal(const JournalFilter &f)
     for (int k = 0; k < allKinds; ++k)
         if (kindUsed[size_t(k)])
             sortedKinds.push_back(k);
-    std::stable_sort(sortedKinds.begin(), sortedKinds.end(), [&kindNames](int a, int b) {
-        const int ci = RuCompare(kindNames.at(a), kindNames.at(b));
-        return ci != 0 ? ci < 0 : kindNames.at(a) < kindNames.at(b);
-    });
+    SortByName(sortedKinds, kindNames);
     for (const int k : sortedKinds)
         out.set.pivot << LvEntry{kindNames.at(k), kindNames.at(k), 8, 300, 2, SortKind::Text};
 
