@@ -397,17 +397,58 @@ bool Exec(QSqlDatabase db, const QString &sql, const QVariantList &params, DbErr
     return !(handle && sqlite3_total_changes64(handle) != changes && movedAfterCommit(db, error));
 }
 
+namespace {
+
+// The outermost transactions of each connection: which is open, whether anything inside it was
+// rolled back, and the last one committed whole.
+struct OuterTransactions
+{
+    quint64 open = 0, committed = 0;
+    bool partlyUndone = false;
+};
+QHash<QString, OuterTransactions> &outerTransactions()
+{
+    static QHash<QString, OuterTransactions> of;
+    return of;
+}
+quint64 nextTransaction()
+{
+    static quint64 counter = 0;
+    return ++counter;
+}
+
+} // namespace
+
+quint64 DbOuterTransaction(const QSqlDatabase &db)
+{
+    const auto t = outerTransactions().constFind(db.connectionName());
+    return t == outerTransactions().constEnd() || !DbInTransaction(db) ? 0 : t->open;
+}
+
+bool DbCommittedWhole(const QSqlDatabase &db, quint64 number)
+{
+    const auto t = outerTransactions().constFind(db.connectionName());
+    return number != 0 && t != outerTransactions().constEnd() && t->committed == number;
+}
+
 DbTransaction::DbTransaction(QSqlDatabase db)
     : m_db(db)
 {
     static std::atomic<int> counter{0};
     m_name = QStringLiteral("tx%1").arg(++counter);
+    const bool outer = !DbInTransaction(m_db);
     if (!m_db.isOpen())
         m_error = {-1, QStringLiteral("файл данных не открыт")};
     else if (DbFileMoved(m_db))
         m_error = movedError(SqliteHandle(m_db));
     else
         m_active = Exec(m_db, QStringLiteral("SAVEPOINT ") + m_name, {}, &m_error);
+    if (m_active && outer) {
+        m_outer = nextTransaction();
+        OuterTransactions &t = outerTransactions()[m_db.connectionName()];
+        t.open = m_outer;
+        t.partlyUndone = false;
+    }
 }
 
 DbTransaction::~DbTransaction()
@@ -425,6 +466,14 @@ bool DbTransaction::commit()
         return false;
     }
     m_active = false;
+    if (m_outer) {
+        OuterTransactions &t = outerTransactions()[m_db.connectionName()];
+        // A commit SQLite did not make (the transaction undone under it by a failure) leaves
+        // one open or none at all; neither is a commit of what was read.
+        if (t.open == m_outer && !t.partlyUndone && !DbInTransaction(m_db))
+            t.committed = m_outer;
+        t.open = 0;
+    }
     return !movedAfterCommit(m_db, &m_error);
 }
 
@@ -435,6 +484,10 @@ void DbTransaction::rollback()
     Exec(m_db, QStringLiteral("ROLLBACK TO ") + m_name);
     Exec(m_db, QStringLiteral("RELEASE ") + m_name);
     m_active = false;
+    OuterTransactions &t = outerTransactions()[m_db.connectionName()];
+    t.partlyUndone = true;
+    if (m_outer)
+        t.open = 0;
 }
 
 namespace {

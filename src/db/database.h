@@ -85,6 +85,13 @@ sqlite3 *SqliteHandle(const QSqlDatabase &db);
 // Runs one statement with bound parameters.
 bool Exec(QSqlDatabase db, const QString &sql, const QVariantList &params = {}, DbError *error = nullptr);
 
+// The outermost DbTransaction open on the connection, by its number in the run (never 0);
+// 0 when none is open, or the transaction open was begun otherwise. What is read inside it
+// holds past it once it is committed whole.
+quint64 DbOuterTransaction(const QSqlDatabase &db);
+// That outermost transaction was committed with nothing inside it rolled back.
+bool DbCommittedWhole(const QSqlDatabase &db, quint64 number);
+
 // A transaction that nests: a savepoint, rolled back unless committed before it ends.
 class DbTransaction
 {
@@ -104,6 +111,7 @@ private:
     QSqlDatabase m_db;
     QString m_name;
     bool m_active = false;
+    quint64 m_outer = 0; // this one's number when it is the outermost
     DbError m_error;
 };
 

@@ -330,6 +330,7 @@ struct KeptYear
     std::shared_ptr<PlacementWrites> written;
     PlacementWrites uncertain; // read inside a transaction that may yet be undone
     std::shared_ptr<Year> data;
+    quint64 uncertainIn = 0; // that transaction, when known
 };
 
 std::list<KeptYear> &keptYears()
@@ -371,6 +372,10 @@ std::shared_ptr<const Year> YearOf(Work &w, int year, ZachMode mode)
     const bool inTransaction = DbInTransaction(db);
     const std::optional<qint64> others = OtherCommits(db);
     if (KeptYear *k = keptYear(db, year, mode)) {
+        // Read inside a transaction since committed whole: it stands as read, and what was
+        // written after the reading is among the writes watched.
+        if (DbCommittedWhole(db, k->uncertainIn))
+            k->uncertain = {};
         PlacementWrites todo = std::move(*k->written);
         *k->written = {};
         todo.applicants.insert(k->uncertain.applicants.begin(), k->uncertain.applicants.end());
@@ -388,6 +393,7 @@ std::shared_ptr<const Year> YearOf(Work &w, int year, ZachMode mode)
             k->data = data;
             k->others = *others;
             k->uncertain = inTransaction ? std::move(todo) : PlacementWrites();
+            k->uncertainIn = inTransaction ? DbOuterTransaction(db) : 0;
             return data;
         }
         // A quarter of the year written is read faster whole than row by row.
@@ -401,6 +407,7 @@ std::shared_ptr<const Year> YearOf(Work &w, int year, ZachMode mode)
                 }
             }
             k->uncertain = inTransaction ? std::move(todo) : PlacementWrites();
+            k->uncertainIn = inTransaction ? DbOuterTransaction(db) : 0;
             return k->data;
         }
         dropYear(k);

@@ -18,28 +18,35 @@ using namespace Campaign;
 
 namespace {
 
-// Answers «Отмена» to the question about lists out of date while on; passes the rest on.
-class DeclineStale final : public MessageSink
+// Answers «Отмена» (or «Нет») to the question that begins or ends with a text while on;
+// passes the rest on.
+class Decline final : public MessageSink
 {
 public:
-    explicit DeclineStale(bool on)
+    Decline(bool on, const QString &begins, const QString &ends = {})
         : m_on(on)
+        , m_begins(begins)
+        , m_ends(ends)
         , m_next(CurrentMessageSink())
     {
         SetMessageSink(this);
     }
-    ~DeclineStale() override { SetMessageSink(m_next); }
+    ~Decline() override { SetMessageSink(m_next); }
     MsgAnswer show(MsgIcon icon, const QString &text, MsgButtons buttons, MsgAnswer defaultButton) override
     {
-        if (m_on && text.startsWith(QStringLiteral("Списки рекомендуемых к зачислению устарели")))
-            return MsgAnswer::Cancel;
+        if (m_on && text.startsWith(m_begins) && text.endsWith(m_ends))
+            return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel;
         return m_next->show(icon, text, buttons, defaultButton);
     }
 
 private:
     bool m_on;
+    QString m_begins, m_ends;
     MessageSink *m_next;
 };
+
+const QString StaleAsked = QStringLiteral("Списки рекомендуемых к зачислению устарели");
+const QString EnrolAsked = QStringLiteral("Выполнить зачисление списка абитуриентов, рекомендованных к зачислению?");
 
 } // namespace
 
@@ -47,12 +54,13 @@ private:
 // applicants with up to three applications, some without an original; lists built, results
 // raised and lowered, a test, applications and originals added, applications withdrawn, lists
 // checked, enrolled rows deleted, lists rebuilt and orders enrolled in random order, every
-// question answered by its default. Held to what the
-// enrolment promises over time: nobody loses an enrolment without a question that names
+// question answered by its default but some enrolments cancelled at their last question.
+// Held to what the enrolment promises over time: nobody loses an enrolment without a question that names
 // him; changes made before the first enrolment do not change its result; and a last pass
 // over the orders leaves the enrolment stable over the final data, save where the check
 // names the enrolled that stand in the way. The judgement of lists out of date carried over a
-// build and over a check's removals is the one made anew.
+// build and over a check's removals, and the placement kept over commands committed and
+// undone, are the ones made anew.
 class TestEnrolHistory : public QObject
 {
     Q_OBJECT
@@ -123,7 +131,7 @@ class TestEnrolHistory : public QObject
     }
     std::vector<int> m_unused; // scores nobody has: every ranking is strict
 
-    enum Step { Build, Score, Test, Apply, Withdraw, Original, OriginalBack, Points, Check, DeleteEnrolled, Enrol };
+    enum Step { Build, Score, Test, Apply, Withdraw, Original, OriginalBack, Points, Check, DeleteEnrolled, Enrol, EnrolCancelled };
 
     // Each order's lists out of date as "order:applicants:why".
     static QString judged()
@@ -203,7 +211,7 @@ class TestEnrolHistory : public QObject
             break;
         case Check: {
             // Half the time the clerk keeps the lists out of date, and the check takes rows off them.
-            const DeclineStale decline(rnd.bounded(2) == 0);
+            const Decline decline(rnd.bounded(2) == 0, StaleAsked);
             ZachListCheck(Db(), order, ZachMode::Exams, false);
             const QString carried = judged();
             ForgetStaleLists();
@@ -222,6 +230,11 @@ class TestEnrolHistory : public QObject
         case Enrol:
             ZachListEnrol(Db(), order, ZachMode::Exams);
             break;
+        case EnrolCancelled: { // at its last question: the check's removals, read by the placement, undone
+            const Decline decline(true, QString(), EnrolAsked);
+            ZachListEnrol(Db(), order, ZachMode::Exams);
+            break;
+        }
         }
     }
 
@@ -338,7 +351,7 @@ private slots:
         const QString history = QStringLiteral("seed %1").arg(seed);
         const int steps = 40;
         for (int i = 0; i < steps; ++i) {
-            const Step s = changesFirst ? Step(rnd.bounded(int(DeleteEnrolled))) : Step(rnd.bounded(int(Enrol) + 1));
+            const Step s = changesFirst ? Step(rnd.bounded(int(DeleteEnrolled))) : Step(rnd.bounded(int(EnrolCancelled) + 1));
             const std::set<qint64> before = enrolledPeople();
             m_msgs->clear();
             step(rnd, s);
