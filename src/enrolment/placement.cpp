@@ -61,10 +61,14 @@ PlacementResult Place(const PlacementInput &in)
             sitting[size_t(r.competition)].push_back(i);
         }
     }
+    // The marked are few beside the rows: each is found among the IDs, not each row among them.
+    for (qint64 id : in.enrolled)
+        if (const auto at = std::lower_bound(ids.begin(), ids.end(), id); at != ids.end() && *at == id)
+            applicants[size_t(at - ids.begin())].enrolled = true;
     for (size_t i = 0; i < n; ++i) {
         const PlacementRow &r = in.rows[i];
         Applicant &a = applicants[whose[i]];
-        if (a.seat != SIZE_MAX || in.enrolled.count(r.applicant))
+        if (a.seat != SIZE_MAX)
             a.enrolled = true;
         if (r.candidate && !r.held && valid(r))
             a.list.push_back(i);

@@ -257,10 +257,20 @@ void StaleListsRowsRemoved(QSqlDatabase db, const DbChangeStamp &before, const s
     YearJudged &kept = Kept();
     if (!before.matches(kept.stamp) || kept.connection != db.connectionName())
         return;
+    bool released = false;
     for (qint64 id : rows)
-        if (const auto h = kept.held.find(id); h != kept.held.end())
+        if (const auto h = kept.held.find(id); h != kept.held.end()) {
             kept.release(h);
-    Carried(db, &kept);
+            released = true;
+        }
+    if (released) {
+        Carried(db, &kept);
+        return;
+    }
+    // Nothing taken off: the groups and the lists out of date stand as settled.
+    kept.stamp = DbChanges(db);
+    if (kept.written)
+        *kept.written = {};
 }
 
 void StaleListsListBuilt(QSqlDatabase db, const DbChangeStamp &before, qint64 orderId, ZachMode mode,

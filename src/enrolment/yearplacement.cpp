@@ -453,9 +453,43 @@ std::vector<std::pair<qint64, bool>> TestColumns(const Year &y, const Order &o)
     return cols;
 }
 
+// The year's applicants found by ID for every row of a placement: in a table indexed by ID
+// where the IDs are dense (as a campaign's are), else through the hash; a year's rows look
+// their applicants up twice each.
+class ApplicantsById
+{
+public:
+    explicit ApplicantsById(const Year &y)
+        : m_y(y)
+    {
+        qint64 top = -1;
+        for (const auto &[id, a] : y.applicants)
+            top = std::max(top, id);
+        if (top < 0 || top > qint64(y.applicants.size()) * 4 + 1024)
+            return;
+        m_byId.assign(size_t(top) + 1, nullptr);
+        for (const auto &[id, a] : y.applicants)
+            if (id >= 0)
+                m_byId[size_t(id)] = &a;
+        m_dense = true;
+    }
+    const Applicant *find(qint64 id) const
+    {
+        if (m_dense)
+            return id >= 0 && id < qint64(m_byId.size()) ? m_byId[size_t(id)] : nullptr;
+        const auto a = m_y.applicants.find(id);
+        return a == m_y.applicants.end() ? nullptr : &a->second;
+    }
+
+private:
+    const Year &m_y;
+    std::vector<const Applicant *> m_byId;
+    bool m_dense = false;
+};
+
 // The rank of each row of the order, by its position in o.rows (the enrolment's ranking, the
 // enrolled mark left out: an enrolled row keeps its place by itself).
-std::vector<qint64> Ranks(const Year &y, const Order &o, ZachMode mode)
+std::vector<qint64> Ranks(const Year &y, const ApplicantsById &applicants, const Order &o, ZachMode mode)
 {
     const auto cols = mode == ZachMode::Exams ? TestColumns(y, o) : std::vector<std::pair<qint64, bool>>{};
     RankInput in;
@@ -463,11 +497,11 @@ std::vector<qint64> Ranks(const Year &y, const Order &o, ZachMode mode)
     std::vector<size_t> rows; // positions in o.rows
     for (size_t k = 0; k < o.rows.size(); ++k) {
         const ListRow &r = y.rows[o.rows[k]];
-        const auto a = y.applicants.find(r.applicant);
-        if (a == y.applicants.end())
+        const Applicant *a = applicants.find(r.applicant);
+        if (!a)
             continue;
         rows.push_back(k);
-        in.rows.push_back({r.id, r.budget, false, r.sort, r.itogo, a->second.srBall, a->second.regDay, y.kinds.of(r.budget)});
+        in.rows.push_back({r.id, r.budget, false, r.sort, r.itogo, a->srBall, a->regDay, y.kinds.of(r.budget)});
         const auto p = y.points.find(r.id);
         for (const auto &[predm, passFail] : cols) {
             const PointsRow *b = nullptr;
@@ -607,6 +641,7 @@ bool Run(Work &w, int year, ZachMode mode, const OrderAsShown &shown, Placement 
     EntranceTestBook book(w.db());
     if (mode == ZachMode::Exams && !book.ok())
         return false;
+    const ApplicantsById applicants(y);
     std::map<std::pair<qint64, qint64>, int> competitionOf; // (order, kind)
     out->rows.reserve(y.rows.size());
     p->in.rows.reserve(y.rows.size());
@@ -627,7 +662,7 @@ bool Run(Work &w, int year, ZachMode mode, const OrderAsShown &shown, Placement 
             const auto it = y.plan.find({o.direction, kind});
             return it == y.plan.end() ? 0 : it->second;
         };
-        const std::vector<qint64> rank = Ranks(y, o, mode);
+        const std::vector<qint64> rank = Ranks(y, applicants, o, mode);
         // The points of each applicant over all of his rows in the order, side by side: the
         // rows by applicant, each row's span of them.
         std::vector<HeldPoints> held;
@@ -654,20 +689,20 @@ bool Run(Work &w, int year, ZachMode mode, const OrderAsShown &shown, Placement 
         }
         for (size_t k = 0; k < o.rows.size(); ++k) {
             const ListRow &r = y.rows[o.rows[k]];
-            const auto a = y.applicants.find(r.applicant);
-            if (a == y.applicants.end())
+            const Applicant *a = applicants.find(r.applicant);
+            if (!a)
                 continue; // a row whose applicant is gone is in no list
             const qint64 places = placesOf(r.budget);
             RowFacts f;
             f.noKind = r.budget == 0 || places < 0;
-            f.enrolled = a->second.zach;
+            f.enrolled = a->zach;
             qint64 preference = PlacementRow::NoPreference;
-            const Application *app = ApplicationFor(a->second, o.direction, r.budget, &preference);
+            const Application *app = ApplicationFor(*a, o.direction, r.budget, &preference);
             f.application = app != nullptr;
-            f.original = a->second.original;
+            f.original = a->original;
             if (mode == ZachMode::Exams) {
                 const auto [from, to] = spanOf[k];
-                f.tests = JudgeTests(tests, a->second.exempt, std::span<const HeldPoints>(held.data() + from, to - from),
+                f.tests = JudgeTests(tests, a->exempt, std::span<const HeldPoints>(held.data() + from, to - from),
                                      &f.missing);
             }
             int competition = -1;
@@ -683,7 +718,7 @@ bool Run(Work &w, int year, ZachMode mode, const OrderAsShown &shown, Placement 
             p->applicationOf.push_back(app);
             YearPlacement::Row &shownRow = out->rows[r.id];
             shownRow = {o.id, r.applicant, r.budget, Placed::Skipped, RefusalOf(f), places};
-            if (a->second.zach)
+            if (a->zach)
                 p->in.enrolled.insert(r.applicant);
         }
     }

@@ -102,6 +102,9 @@ private slots:
         // A better applicant come later does not take an enrolled place.
         QTest::newRow("the enrolled keep their places")
             << "1" << "2 1" << "1:0 2:0" << "1:0" << "" << "1:0";
+        // Marked enrolled with no row here (a competition the input has not, 9): he goes nowhere.
+        QTest::newRow("enrolled without a row here")
+            << "1" << "1 2" << "1:0 2:0" << "1:9" << "" << "2:0";
         QTest::newRow("no places") << "0 2" << "1 2|2 1" << "1:0,1 2:0,1" << "" << "" << "1:1 2:1";
         QTest::newRow("nobody") << "1" << "" << "" << "" << "" << "";
     }
