@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <unordered_set>
 
 qint64 Standing::preference(qint64 idAb, qint64 spec, qint64 step, qint64 fo, qint64 prof, qint64 budget) const
 {
@@ -33,6 +34,9 @@ bool Standing::enrolledAtOrAbove(qint64 idAb, qint64 pref, qint64 except) const
 }
 
 namespace {
+
+// From how many applicants given their enrolments are read with everyone's.
+constexpr qsizetype ManyApplicants = 2000;
 
 struct Row
 {
@@ -98,8 +102,15 @@ bool ReadStandingOf(Work &w, const QString &applicants, std::unordered_map<qint6
             out.push_back(list[i].a);
         }
     }
-    // Everyone's (no applicants given) through the enrolled rows' and marks' own indexes.
-    const bool everyone = applicants.isEmpty();
+    // Everyone's (no applicants given) through the enrolled rows' and marks' own indexes; so
+    // too for many applicants given (a large list's), the others left out here: the enrolled
+    // are read faster than the many looked up one by one.
+    std::unordered_set<qint64> only;
+    if (!applicants.isEmpty() && applicants.count(QLatin1Char(',')) >= ManyApplicants)
+        for (const QStringView id : QStringView(applicants).mid(1, applicants.size() - 2).split(QLatin1Char(',')))
+            only.insert(id.toLongLong());
+    const bool everyone = applicants.isEmpty() || !only.empty();
+    const auto wanted = [&](qint64 idAb) { return only.empty() || only.count(idAb) > 0; };
     const QVariantList params = everyone ? QVariantList() : QVariantList{applicants};
     if (w.select(q, QStringLiteral("SELECT z.idAb, z.idPrz, z.ID, IFNULL(z.idBudget,0), p.idSpec, p.idStep, p.idFO, "
                                    "IFNULL(p.idProf,0) FROM SpZach z JOIN PrZach p ON p.ID = z.idPrz "
@@ -109,6 +120,8 @@ bool ReadStandingOf(Work &w, const QString &applicants, std::unordered_map<qint6
         while (q.next()) {
             ProgressStep();
             const qint64 idAb = q.value(0).toLongLong(), budget = q.value(3).toLongLong();
+            if (!wanted(idAb))
+                continue;
             s->enrolments[idAb].push_back({q.value(1).toLongLong(), q.value(2).toLongLong(), budget,
                                            s->preference(idAb, q.value(4).toLongLong(), q.value(5).toLongLong(),
                                                          q.value(6).toLongLong(), q.value(7).toLongLong(), budget)});
@@ -118,7 +131,8 @@ bool ReadStandingOf(Work &w, const QString &applicants, std::unordered_map<qint6
                  params))
         while (q.next()) {
             ProgressStep();
-            s->marked.insert(q.value(0).toLongLong());
+            if (wanted(q.value(0).toLongLong()))
+                s->marked.insert(q.value(0).toLongLong());
         }
     return w.ok();
 }

@@ -1,7 +1,10 @@
 #include "campaignfixture.h"
 #include "common/scriptedmessages.h"
 #include "documents/orderlist.h"
+#include "enrolment/sqlwork.h"
+#include "enrolment/standing.h"
 #include "enrolment/zachlist.h"
+#include "db/dbaccess.h"
 #include "platform/status.h"
 #include "base/globals.h"
 
@@ -114,6 +117,42 @@ private slots:
         m_typed.reset();
         m_msgs.reset();
         m_db.reset();
+    }
+
+    // ---- where applicants stand --------------------------------------------------------
+
+    // Enrolments and marks of the applicants asked for alone, however many are asked for
+    // (many are read with everyone's, the others left out).
+    void standingOfThoseAsked_data()
+    {
+        QTest::addColumn<int>("absent"); // IDs asked for that no applicant has
+        QTest::newRow("a few asked for") << 0;
+        QTest::newRow("many asked for") << 2500;
+    }
+    void standingOfThoseAsked()
+    {
+        QFETCH(int, absent);
+        ready(1);
+        ready(2);
+        ready(3);
+        ready(4);
+        QVERIFY(order(2, 5));
+        row(1, 1, 2, {}, {}, true); // 1 enrolled by order 2 and marked; 2 likewise, not asked for
+        row(2, 1, 2, {}, {}, true);
+        QVERIFY(run("UPDATE Abit SET Zach=1 WHERE ID IN (1, 2, 3, 4)")); // 3 and 4 marked, no row
+        std::vector<qint64> asked{1, 3};
+        for (int i = 0; i < absent; ++i)
+            asked.push_back(100000 + i);
+        Work w(Db());
+        Standing s;
+        QVERIFY(ReadStanding(w, IdArray(asked), ReadKindOrder(Db()), &s));
+        QVERIFY(w.ok());
+        QCOMPARE(s.enrolments.size(), size_t(1));
+        QCOMPARE(s.enrolments.at(1).size(), size_t(1));
+        QCOMPARE(s.enrolments.at(1).front().order, qint64(2));
+        QCOMPARE(s.marked, (std::unordered_set<qint64>{1, 3}));
+        QVERIFY(s.enrolledAtOrAbove(3, 0));
+        QVERIFY(!s.enrolledAtOrAbove(2, 0));
     }
 
     // ---- building ---------------------------------------------------------------------
