@@ -435,6 +435,55 @@ void WatchYearPlacement(QSqlDatabase db, int year, ZachMode mode)
         keepYear({db.databaseName(), db.connectionName(), year, mode, *others, written, {}, nullptr});
 }
 
+void YearPlacementMarked(QSqlDatabase db, int year, ZachMode mode, const std::vector<qint64> &marked,
+                         const std::vector<qint64> &unmarked, const std::vector<qint64> &applicants)
+{
+    KeptYear *k = keptYear(db, year, mode);
+    if (!k || !k->data || DbInTransaction(db) || !PlacementWritesWatched(db))
+        return;
+    const std::optional<qint64> others = OtherCommits(db);
+    const PlacementWrites &written = *k->written;
+    if (!others || *others != k->others || written.all || !written.points.empty()
+        || (k->uncertain.size() > 0 && !DbCommittedWhole(db, k->uncertainIn)))
+        return;
+    // Where each row stands in the year (kept by ID), and whose it is: every row and every
+    // applicant written must be among the marks, else the year is read again as written.
+    const std::vector<ListRow> &rows = k->data->rows;
+    const auto rowAt = [&](qint64 id) -> std::optional<size_t> {
+        const auto at = std::lower_bound(rows.begin(), rows.end(), id, [](const ListRow &r, qint64 v) { return r.id < v; });
+        return at != rows.end() && at->id == id ? std::optional<size_t>(size_t(at - rows.begin())) : std::nullopt;
+    };
+    std::unordered_map<qint64, bool> rowMarks;
+    std::unordered_set<qint64> whose(applicants.begin(), applicants.end());
+    for (const auto &[ids, mark] : {std::pair{&unmarked, false}, std::pair{&marked, true}})
+        for (qint64 id : *ids) {
+            const auto at = rowAt(id);
+            if (!at)
+                return;
+            rowMarks[id] = mark;
+            whose.insert(rows[*at].applicant);
+        }
+    for (qint64 id : written.rows)
+        if (!rowMarks.count(id))
+            return;
+    for (qint64 id : written.applicants)
+        if (!whose.count(id))
+            return;
+    for (qint64 id : applicants)
+        if (!k->data->applicants.count(id))
+            return;
+    if (k->data.use_count() > 1)
+        k->data = std::make_shared<Year>(*k->data); // a placement still works from the old one
+    Year &y = *k->data;
+    for (const auto &[id, mark] : rowMarks)
+        y.rows[*rowAt(id)].abzach = mark;
+    for (qint64 id : applicants)
+        y.applicants.at(id).zach = true;
+    *k->written = {};
+    k->uncertain = {};
+    k->uncertainIn = 0;
+}
+
 namespace {
 
 // The test columns of an order's ranking: the disciplines with points on its list, in the

@@ -52,6 +52,12 @@ void ForgetKeptYears();
 // year it reads inside the transaction is kept past it (read again where it was undone).
 void WatchYearPlacement(QSqlDatabase db, int year, ZachMode mode);
 
+// An enrolment's marks, committed: the list rows it marked and unmarked and the applicants it
+// marked enrolled. The year kept follows them without reading them again, when they are all
+// that was written since it was read (and what it read inside the enrolment stands).
+void YearPlacementMarked(QSqlDatabase db, int year, ZachMode mode, const std::vector<qint64> &marked,
+                         const std::vector<qint64> &unmarked, const std::vector<qint64> &applicants);
+
 // The placement of the order's year; not ok when the order is not stored.
 YearPlacement ReadOrderPlacement(QSqlDatabase db, qint64 orderId, ZachMode mode, const OrderAsShown &shown = {});
 

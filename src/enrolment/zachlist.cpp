@@ -1743,6 +1743,7 @@ EnrolResult ZachListEnrol(QSqlDatabase db, qint64 orderId, ZachMode mode, const 
         enrolFailed(w.error(), removed);
         return result;
     }
+    YearPlacementMarked(db, key.year, mode, rows, cancelled, applicants);
     result.outcome = EnrolResult::Enrolled;
     result.enrolled = int(rows.size());
     result.total = int(std::count_if(s.rows.begin(), s.rows.end(), [](const ListRow &r) { return !r.removed && r.abzach; }));

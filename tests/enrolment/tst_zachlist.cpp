@@ -3,6 +3,7 @@
 #include "documents/orderlist.h"
 #include "enrolment/sqlwork.h"
 #include "enrolment/standing.h"
+#include "enrolment/yearplacement.h"
 #include "enrolment/zachlist.h"
 #include "db/dbaccess.h"
 #include "platform/status.h"
@@ -726,6 +727,29 @@ private slots:
     }
 
     // ---- enrolling --------------------------------------------------------------------
+
+    // The placement kept over an enrolment follows its marks as the file holds them: a row
+    // elsewhere of an applicant it enrolled says so, as when the year is read anew.
+    void placementFollowsTheMarks()
+    {
+        ready(1);
+        ready(2);
+        QVERIFY(plan(1, 5));
+        QVERIFY(order(2, 5) && plan(1, 5, 5));
+        row(1);
+        row(2);
+        const qint64 elsewhere = row(1, 1, 2); // no application there
+        const auto why = [&] {
+            const YearPlacement p = ReadOrderPlacement(Db(), 2, ZachMode::AverageScore);
+            return p.ok && p.rows.count(elsewhere) ? p.rows.at(elsewhere).why : QStringLiteral("not read");
+        };
+        QCOMPARE(why(), QStringLiteral("нет заявления на этот вид финансирования"));
+        QCOMPARE(ZachListEnrol(Db(), 1, ZachMode::AverageScore).outcome, EnrolResult::Enrolled);
+        QCOMPARE(marked(), QStringLiteral("1 2"));
+        QCOMPARE(why(), QStringLiteral("зачислен(а) в другом конкурсе"));
+        ForgetKeptYears();
+        QCOMPARE(why(), QStringLiteral("зачислен(а) в другом конкурсе"));
+    }
 
     // Plan 2: a1 enrolled, a2 has only a copy, a3 enrolled, a4 beyond the plan. A second run
     // enrols nobody.
