@@ -2,6 +2,7 @@
 
 #include "db/dbaccess.h"
 #include "db/dbchanges.h"
+#include "enrolment/byid.h"
 #include "enrolment/entrancetests.h"
 #include "enrolment/keptplacement.h"
 #include "enrolment/listbuild.h"
@@ -243,10 +244,12 @@ StaleLists ReadStaleLists(QSqlDatabase db, qint64 orderId, ZachMode mode)
     return out;
 }
 
-// A carry over a command's own writes: what the watch told of them is accounted for.
-void Carried(QSqlDatabase db, YearJudged *kept)
+// A carry over a command's own writes: what the watch told of them is accounted for; the
+// groups and the lists out of date settled again where it changed what is kept.
+void Carried(QSqlDatabase db, YearJudged *kept, bool changed = true)
 {
-    Settle(kept);
+    if (changed)
+        Settle(kept);
     kept->stamp = DbChanges(db);
     if (kept->written)
         *kept->written = {};
@@ -263,14 +266,7 @@ void StaleListsRowsRemoved(QSqlDatabase db, const DbChangeStamp &before, const s
             kept.release(h);
             released = true;
         }
-    if (released) {
-        Carried(db, &kept);
-        return;
-    }
-    // Nothing taken off: the groups and the lists out of date stand as settled.
-    kept.stamp = DbChanges(db);
-    if (kept.written)
-        *kept.written = {};
+    Carried(db, &kept, released);
 }
 
 void StaleListsListBuilt(QSqlDatabase db, const DbChangeStamp &before, qint64 orderId, ZachMode mode,
@@ -505,23 +501,17 @@ void Settle(YearJudged *y)
     const size_t n = y->orders.size();
     std::vector<int> parent(n);
     std::iota(parent.begin(), parent.end(), 0);
-    // Each applicant's first order met, by his ID where the IDs are dense (as a campaign's
-    // are): a check after each correction settles the whole year again.
-    qint64 top = -1;
-    bool dense = true;
-    for (const auto &[idAb, rows] : y->heldOf) {
-        top = std::max(top, idAb);
-        dense = dense && idAb >= 0;
-    }
-    for (const auto &[idAb, planned] : y->plannedOf) {
-        top = std::max(top, idAb);
-        dense = dense && idAb >= 0;
-    }
-    dense = dense && size_t(top) < (y->heldOf.size() + y->plannedOf.size()) * 4 + 1024;
-    std::vector<int> firstOf(dense ? size_t(top + 1) : 0, -1);
-    std::unordered_map<qint64, int> firstOrderOf;
+    // Each applicant's first order met: a check after each correction settles the whole year
+    // again.
+    std::vector<qint64> ids;
+    ids.reserve(y->heldOf.size() + y->plannedOf.size());
+    for (const auto &[idAb, rows] : y->heldOf)
+        ids.push_back(idAb);
+    for (const auto &[idAb, planned] : y->plannedOf)
+        ids.push_back(idAb);
+    ById<int> firstOf(ids, -1);
     auto join = [&](qint64 idAb, int o) {
-        int &first = dense ? firstOf[size_t(idAb)] : firstOrderOf.try_emplace(idAb, -1).first->second;
+        int &first = firstOf[idAb];
         if (first < 0)
             first = o;
         else if (first != o)

@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "enrolment/byid.h"
 #include "enrolment/keptplacement.h"
 #include "enrolment/sqlwork.h"
 #include "enrolment/zachlist.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <list>
 #include <optional>
+#include <ranges>
 #include <unordered_set>
 #include <set>
 #include <tuple>
@@ -502,38 +504,21 @@ std::vector<std::pair<qint64, bool>> TestColumns(const Year &y, const Order &o)
     return cols;
 }
 
-// The year's applicants found by ID for every row of a placement: in a table indexed by ID
-// where the IDs are dense (as a campaign's are), else through the hash; a year's rows look
-// their applicants up twice each.
+// The year's applicants found by ID for every row of a placement: a year's rows look their
+// applicants up twice each.
 class ApplicantsById
 {
 public:
     explicit ApplicantsById(const Year &y)
-        : m_y(y)
+        : m_byId(std::views::keys(y.applicants), nullptr)
     {
-        qint64 top = -1;
         for (const auto &[id, a] : y.applicants)
-            top = std::max(top, id);
-        if (top < 0 || top > qint64(y.applicants.size()) * 4 + 1024)
-            return;
-        m_byId.assign(size_t(top) + 1, nullptr);
-        for (const auto &[id, a] : y.applicants)
-            if (id >= 0)
-                m_byId[size_t(id)] = &a;
-        m_dense = true;
+            m_byId[id] = &a;
     }
-    const Applicant *find(qint64 id) const
-    {
-        if (m_dense)
-            return id >= 0 && id < qint64(m_byId.size()) ? m_byId[size_t(id)] : nullptr;
-        const auto a = m_y.applicants.find(id);
-        return a == m_y.applicants.end() ? nullptr : &a->second;
-    }
+    const Applicant *find(qint64 id) const { return m_byId.value(id); }
 
 private:
-    const Year &m_y;
-    std::vector<const Applicant *> m_byId;
-    bool m_dense = false;
+    ById<const Applicant *> m_byId;
 };
 
 // The rank of each row of the order, by its position in o.rows (the enrolment's ranking, the
