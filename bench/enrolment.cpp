@@ -19,6 +19,8 @@
 #include "common/rawsql.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "enrolment/entrancetests.h"
+#include "enrolment/stalelists.h"
 #include "enrolment/yearplacement.h"
 #include "enrolment/zachlist.h"
 #include "platform/messages.h"
@@ -73,7 +75,8 @@ const char *const Applicants = "(SELECT idAb FROM PriorSpec WHERE idSpec = ?1 AN
 struct Run
 {
     double fill = 1e18, check = 1e18, enrol = 1e18, total = 1e18, checkAsks = 1e18, enrolAsks = 1e18, againAsks = 1e18;
-    int rows = 0, enrolled = 0;
+    double aheadSlice = 1e18, ahead = 1e18, coldAsks = 1e18;
+    int rows = 0, enrolled = 0, aheadSlices = 0;
 };
 
 double elapsedMs(QElapsedTimer &t)
@@ -274,13 +277,30 @@ double measure(int n, int repeat)
                 QSqlDatabase db = Db();
                 Run &r = modes[m];
                 QElapsedTimer t;
+                if (i % 2 == 1) {
+                    // The year's lists judged ahead while the clerk has not yet asked, a slice
+                    // at a time, as the program does when it waits for him.
+                    double longest = 0, all = 0;
+                    int slices = 0;
+                    const int year = ReadOrderKey(db, orderId)->year;
+                    for (bool done = false; !done; ++slices) {
+                        t.start();
+                        done = StaleListsAhead(db, year, mode);
+                        const double ms = elapsedMs(t);
+                        longest = std::max(longest, ms);
+                        all += ms;
+                    }
+                    r.aheadSlice = std::min(r.aheadSlice, longest);
+                    r.ahead = std::min(r.ahead, all);
+                    r.aheadSlices = slices;
+                }
                 t.start();
                 const FillResult fill = ZachListFill(db, orderId, mode);
                 const double fillMs = elapsedMs(t);
                 answers.start();
                 ZachListCheck(db, orderId, mode, false);
                 const double checkMs = elapsedMs(t);
-                r.checkAsks = std::min(r.checkAsks, answers.firstMs);
+                (i % 2 == 1 ? r.checkAsks : r.coldAsks) = std::min(i % 2 == 1 ? r.checkAsks : r.coldAsks, answers.firstMs);
                 answers.start();
                 const EnrolResult enrol = ZachListEnrol(db, orderId, mode);
                 const double enrolMs = elapsedMs(t);
@@ -327,6 +347,9 @@ double measure(int n, int repeat)
         std::printf("  first question: of the check %8.1f ms, of the enrolment %8.1f ms, of the next check after a result "
                     "corrected %8.1f ms (goal <= 1000)\n",
                     r.checkAsks, r.enrolAsks, r.againAsks);
+        std::printf("  the year's lists judged ahead in %d slices: longest %8.1f ms, in all %8.1f ms; the first check "
+                    "without them %8.1f ms\n",
+                    r.aheadSlices, r.aheadSlice, r.ahead, r.coldAsks);
         worst = std::max(worst, r.total);
     }
     std::printf("slower mode, build + check + enrol      %8.1f ms (%.2fx)\n", worst, worst / rawMs);

@@ -1,4 +1,5 @@
 #include "app/appstart.h"
+#include "app/aheadwork.h"
 
 #include "app/applogo.h"
 #include "app/frmlogin.h"
@@ -174,9 +175,11 @@ int RunApplication(int argc, char *argv[])
     WindowStartup steps;
     int code = 0;
     switch (RunStartup(steps)) {
-    case StartupResult::MainWindowShown:
+    case StartupResult::MainWindowShown: {
+        const AheadWork ahead;
         code = app.exec();
         break;
+    }
     case StartupResult::DatabaseFailed:
     case StartupResult::MainWindowFailed:
         // Nothing is left to show: the run ends once the splash has gone.

@@ -162,9 +162,28 @@ YearJudged &Kept()
     return kept;
 }
 
+bool ReadOrders(Work &w, int year, YearJudged *judged);
 bool JudgeYear(QSqlDatabase db, int year, ZachMode mode, YearJudged *judged);
+bool DecideJudged(Work &w, YearJudged *y, const std::vector<bool> &holding);
 bool JudgeApplicants(Work &w, YearJudged *y, const QString &only);
 void Settle(YearJudged *judged);
+
+// The year's judgement worked out ahead, some applicants at a time: what is counted so far,
+// watched from its start, with the applicants still to judge.
+struct Ahead
+{
+    YearJudged judged;
+    std::vector<bool> holding; // which orders held rows when their judging was decided
+    std::vector<qint64> ids; // every applicant some list or build may take, by ID
+    size_t next = 0;
+    bool active = false;
+};
+
+Ahead &Partial()
+{
+    static Ahead ahead;
+    return ahead;
+}
 
 } // namespace
 
@@ -173,7 +192,7 @@ namespace {
 // The kept judgement judged again for the applicants whose inputs were written since; false
 // when it must be judged whole (nothing watched, another program's commit, a write to what
 // every applicant's judgement reads, or most applicants written).
-bool BringUpToDate(QSqlDatabase db, YearJudged *kept, int year, ZachMode mode)
+bool BringUpToDate(QSqlDatabase db, YearJudged *kept, int year, ZachMode mode, bool shown = true)
 {
     if (!kept->written || kept->file != db.databaseName() || kept->connection != db.connectionName() || kept->year != year
         || kept->mode != mode || DbInTransaction(db) || !JudgementWritesWatched(db))
@@ -197,7 +216,9 @@ bool BringUpToDate(QSqlDatabase db, YearJudged *kept, int year, ZachMode mode)
         empty.push_back(o.rows == 0);
     for (qint64 idAb : whose)
         kept->forget(idAb);
-    const WorkProgress progress(StaleListsText);
+    std::optional<WorkProgress> progress;
+    if (shown)
+        progress.emplace(StaleListsText);
     Work w(db);
     if (!JudgeApplicants(w, kept, IdArray(whose)) || !w.ok())
         return false;
@@ -208,7 +229,127 @@ bool BringUpToDate(QSqlDatabase db, YearJudged *kept, int year, ZachMode mode)
     return true;
 }
 
+bool Matches(const YearJudged &y, QSqlDatabase db, int year, ZachMode mode)
+{
+    return y.file == db.databaseName() && y.connection == db.connectionName() && y.year == year && y.mode == mode;
+}
+
+// Every applicant ID some list holds, some application names or the file has, in order: a
+// slice of them is a set a judgement can be made for.
+bool ApplicantIds(Work &w, std::vector<qint64> *ids)
+{
+    for (const char *sql : {"SELECT ID FROM Abit", "SELECT DISTINCT idAb FROM SpZach WHERE idAb IS NOT NULL",
+                            "SELECT DISTINCT idAb FROM PriorSpec WHERE idAb IS NOT NULL"})
+        w.read(QString::fromLatin1(sql), {}, [&](const SqlRows &r) { ids->push_back(r.integer(0)); });
+    std::sort(ids->begin(), ids->end());
+    ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
+    return w.ok();
+}
+
+// The judgement ahead begun: watched from here, the year's orders read and which of them are
+// judged decided, as a judgement of the whole year decides it.
+bool BeginAhead(QSqlDatabase db, int year, ZachMode mode, Ahead *a)
+{
+    *a = Ahead();
+    const std::optional<qint64> others = OtherCommits(db);
+    if (!others)
+        return false;
+    YearJudged &y = a->judged;
+    y.written = WatchJudgementWrites(db);
+    if (!y.written)
+        return false;
+    y.file = db.databaseName();
+    y.connection = db.connectionName();
+    y.year = year;
+    y.mode = mode;
+    y.others = *others;
+    Work w(db);
+    if (!ReadOrders(w, year, &y))
+        return false;
+    std::vector<qint64> orders;
+    for (const JudgedOrder &o : y.orders)
+        orders.push_back(o.order);
+    std::unordered_set<qint64> holding;
+    w.read(QStringLiteral("SELECT value FROM json_each(?) WHERE EXISTS (SELECT 1 FROM SpZach WHERE idPrz = value)"),
+           {IdArray(orders)}, [&](const SqlRows &r) { holding.insert(r.integer(0)); });
+    for (const JudgedOrder &o : y.orders)
+        a->holding.push_back(holding.count(o.order) > 0);
+    if (!w.ok() || !DecideJudged(w, &y, a->holding) || !ApplicantIds(w, &a->ids))
+        return false;
+    a->active = true;
+    return true;
+}
+
+// The judgement ahead judged whole: kept as the year's judgement, brought up to date over
+// what was written meanwhile; false when it must be made anew (a list that came to hold rows
+// or lost them all, which decides whether it is judged).
+bool CompleteAhead(QSqlDatabase db, Ahead *a)
+{
+    YearJudged &kept = Kept();
+    kept = std::move(a->judged);
+    const std::vector<bool> holding = std::move(a->holding);
+    *a = Ahead();
+    Settle(&kept);
+    if (!BringUpToDate(db, &kept, kept.year, kept.mode, false))
+        return false;
+    for (size_t i = 0; i < kept.orders.size(); ++i)
+        if (!kept.orders[i].built && holding[i] != (kept.orders[i].rows > 0))
+            return false;
+    kept.stamp = DbChanges(db);
+    return true;
+}
+
+// A judgement ahead of this year and mode left unfinished is finished now, unless most of
+// it is still to do (the year judged whole reads faster than in slices).
+void FinishAhead(QSqlDatabase db, int year, ZachMode mode)
+{
+    Ahead &a = Partial();
+    if (!a.active || !Matches(a.judged, db, year, mode) || DbInTransaction(db) || a.next * 2 < a.ids.size()) {
+        a = Ahead();
+        return;
+    }
+    const WorkProgress progress(StaleListsText);
+    while (a.active)
+        StaleListsAhead(db, year, mode, AheadFinishSlice);
+}
+
 } // namespace
+
+bool StaleListsAhead(QSqlDatabase db, int year, ZachMode mode, int applicants)
+{
+    if (DbInTransaction(db))
+        return false;
+    Ahead &a = Partial();
+    if (a.active && !Matches(a.judged, db, year, mode))
+        a = Ahead();
+    if (!a.active) {
+        // Kept and watched since: the next check brings it up to date for what was written.
+        YearJudged &kept = Kept();
+        if (kept.written && Matches(kept, db, year, mode) && !kept.written->all && JudgementWritesWatched(db)
+            && OtherCommits(db) == kept.others
+            && kept.written->applicants.size() + kept.written->points.size() <= kept.plannedOf.size() / 4 + 64)
+            return true;
+        ForgetStaleLists();
+        if (!BeginAhead(db, year, mode, &a)) {
+            a = Ahead();
+            return true;
+        }
+        return false;
+    }
+    const size_t end = std::min(a.ids.size(), a.next + size_t(std::max(applicants, 1)));
+    Work w(db);
+    if (!JudgeApplicants(w, &a.judged, IdArray(std::vector<qint64>(a.ids.begin() + qsizetype(a.next), a.ids.begin() + qsizetype(end))))
+        || !w.ok()) {
+        a = Ahead();
+        return true;
+    }
+    a.next = end;
+    if (a.next < a.ids.size())
+        return false;
+    if (!CompleteAhead(db, &a))
+        ForgetStaleLists();
+    return true;
+}
 
 StaleLists ReadStaleLists(QSqlDatabase db, qint64 orderId, ZachMode mode)
 {
@@ -217,6 +358,7 @@ StaleLists ReadStaleLists(QSqlDatabase db, qint64 orderId, ZachMode mode)
     if (!mine)
         return out;
     YearJudged &kept = Kept();
+    FinishAhead(db, mine->year, mode);
     if (!BringUpToDate(db, &kept, mine->year, mode)) {
         const WorkProgress progress(StaleListsText);
         ForgetStaleLists();
@@ -276,11 +418,20 @@ void StaleListsListBuilt(QSqlDatabase db, const DbChangeStamp &before, qint64 or
     if (!before.matches(kept.stamp) || kept.connection != db.connectionName())
         return;
     const auto o = std::find_if(kept.orders.begin(), kept.orders.end(), [&](const JudgedOrder &j) { return j.order == orderId; });
+    // A list's first build: not judged while it held nothing, what its build writes is now
+    // the rows just written (in exam mode, by the order's tests).
+    const bool first = o != kept.orders.end() && !o->judged && !o->built && o->rows == 0 && mode == kept.mode;
+    if (first && mode == ZachMode::Exams) {
+        EntranceTestBook book(db);
+        o->tests = book.ok() ? book.tests(o->key.spec, o->key.prof, o->key.step, o->key.year) : std::vector<EntranceTest>();
+    }
     // What its build would write was not known, or it was built in the other mode: judged anew.
-    if (o == kept.orders.end() || !o->judged || mode != kept.mode) {
+    if (o == kept.orders.end() || (!o->judged && !(first && (mode != ZachMode::Exams || !o->tests.empty())))
+        || mode != kept.mode) {
         ForgetStaleLists();
         return;
     }
+    o->judged = true;
     const int index = int(o - kept.orders.begin());
     // The difference is what a build writes less what the list holds: the rows the build
     // took away count up again, those it wrote count down.
@@ -296,6 +447,11 @@ void StaleListsListBuilt(QSqlDatabase db, const DbChangeStamp &before, qint64 or
             h.key = KeyOf(kept.mode, r.idAb, r.budget, r.sort, r.total, r.zp);
             o->count(h.key, -1);
         }
+        if (first) {
+            kept.plannedOf[r.idAb].push_back({index, h.counted, h.key});
+            if (h.counted)
+                o->count(h.key, +1);
+        }
         kept.hold(r.id, h);
     }
     // The build wrote the order's date of listing: the year's orders are as they were.
@@ -303,7 +459,11 @@ void StaleListsListBuilt(QSqlDatabase db, const DbChangeStamp &before, qint64 or
     Carried(db, &kept);
 }
 
-void ForgetStaleLists() { Kept() = YearJudged(); }
+void ForgetStaleLists()
+{
+    Kept() = YearJudged();
+    Partial() = Ahead();
+}
 
 namespace {
 
@@ -312,7 +472,18 @@ bool JudgeYear(QSqlDatabase db, int year, ZachMode mode, YearJudged *result)
     result->year = year;
     result->mode = mode;
     Work w(db);
-    QSqlQuery q(db);
+    if (!ReadOrders(w, year, result))
+        return false;
+    // Whether a list is judged hangs on whether it holds rows: known once they are read.
+    if (!JudgeApplicants(w, result, QString()))
+        return false;
+    return w.ok();
+}
+
+// Every order of the year, none judged yet.
+bool ReadOrders(Work &w, int year, YearJudged *result)
+{
+    QSqlQuery q(w.db());
     std::map<qint64, QString> specNames;
     if (w.select(q, QStringLiteral("SELECT ID, Naim FROM Spec")))
         while (q.next())
@@ -329,12 +500,29 @@ bool JudgeYear(QSqlDatabase db, int year, ZachMode mode, YearJudged *result)
                 o.direction = specNames.count(o.key.spec) ? specNames.at(o.key.spec) : QString();
                 result->orderAt[o.order] = int(result->orders.size() - 1);
             }
-    if (!w.ok())
-        return false;
-    // Whether a list is judged hangs on whether it holds rows: known once they are read.
-    if (!JudgeApplicants(w, result, QString()))
-        return false;
     return w.ok();
+}
+
+// Which lists are judged: one built or holding rows, in exam mode with its tests (a list not
+// built and holding none: the enrolment asks about it itself).
+bool DecideJudged(Work &w, YearJudged *result, const std::vector<bool> &holding)
+{
+    EntranceTestBook book(w.db());
+    if (result->mode == ZachMode::Exams && !book.ok())
+        return false;
+    for (size_t i = 0; i < result->orders.size(); ++i) {
+        JudgedOrder &o = result->orders[i];
+        o.judged = false;
+        if (!o.built && !holding[i])
+            continue;
+        if (result->mode == ZachMode::Exams) {
+            o.tests = book.tests(o.key.spec, o.key.prof, o.key.step, o.key.year);
+            if (o.tests.empty())
+                continue;
+        }
+        o.judged = true;
+    }
+    return true;
 }
 
 // What the lists hold of the applicants (an id array; "" for everyone) and what builds of
@@ -418,25 +606,18 @@ bool JudgeApplicants(Work &w, YearJudged *result, const QString &only)
             for (const Stored &r : s->second)
                 result->hold(r.id, {int(i), r.idAb, r.enrolled, false, {}});
     // What a build of each list would write, read for them all at once.
-    EntranceTestBook book(w.db());
-    if (mode == ZachMode::Exams && !book.ok())
-        return false;
+    if (everyone) {
+        std::vector<bool> holding;
+        for (const JudgedOrder &o : result->orders)
+            holding.push_back(o.rows > 0);
+        if (!DecideJudged(w, result, holding))
+            return false;
+    }
     std::vector<size_t> judged;
     std::vector<OrderKey> keys;
     std::vector<std::vector<EntranceTest>> tests;
     for (size_t i = 0; i < result->orders.size(); ++i) {
-        JudgedOrder &o = result->orders[i];
-        if (everyone) {
-            o.judged = false;
-            if (!o.built && o.rows == 0)
-                continue; // no list yet: the enrolment asks about it itself
-            if (mode == ZachMode::Exams) {
-                o.tests = book.tests(o.key.spec, o.key.prof, o.key.step, o.key.year);
-                if (o.tests.empty())
-                    continue;
-            }
-            o.judged = true;
-        }
+        const JudgedOrder &o = result->orders[i];
         if (!o.judged)
             continue;
         judged.push_back(i);

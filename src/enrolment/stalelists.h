@@ -52,6 +52,16 @@ struct BuiltRow
 void StaleListsListBuilt(QSqlDatabase db, const DbChangeStamp &before, qint64 orderId, ZachMode mode,
                          const std::vector<BuiltRow> &rows);
 
+// The year's judgement worked out ahead while the program waits for the clerk, so that the
+// first check of a session only brings it up to date: one call judges at most `applicants`
+// applicants (the first call only begins). True when nothing is left to do for the year and
+// mode: kept and watched, or it cannot be worked out ahead (inside a transaction: false, to
+// be tried later). Never shows progress. A slice stays below the count from which where its
+// applicants stand is read with everyone's: tens of milliseconds at 200,000 applicants.
+inline constexpr int AheadSlice = 1500;
+inline constexpr int AheadFinishSlice = 50000;
+bool StaleListsAhead(QSqlDatabase db, int year, ZachMode mode, int applicants = AheadSlice);
+
 // The next reading judges the lists anew (tests compare it with the judgement carried over).
 void ForgetStaleLists();
 

@@ -81,4 +81,6 @@ void ProgressStep()
     }
 }
 
+bool WorkInProgress() { return open().depth > 0; }
+
 void SetProgressSink(ProgressSink *sink) { g_sink = sink; }

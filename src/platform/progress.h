@@ -26,6 +26,10 @@ private:
 // row read: the window hears of it at most every few tens of milliseconds.
 void ProgressStep();
 
+// Whether some work is under way with its progress open: the windows it keeps alive must
+// not start work of their own meanwhile.
+bool WorkInProgress();
+
 class ProgressSink
 {
 public:

@@ -1,5 +1,6 @@
 #include "campaignfixture.h"
 #include "common/scriptedmessages.h"
+#include "enrolment/entrancetests.h"
 #include "enrolment/stalelists.h"
 #include "enrolment/yearplacement.h"
 #include "enrolment/zachlist.h"
@@ -131,7 +132,7 @@ class TestEnrolHistory : public QObject
     }
     std::vector<int> m_unused; // scores nobody has: every ranking is strict
 
-    enum Step { Build, Score, Test, Apply, Withdraw, Original, OriginalBack, Points, Check, DeleteEnrolled, Enrol, EnrolCancelled };
+    enum Step { Build, Score, Test, Apply, Withdraw, Original, OriginalBack, Points, Check, DeleteEnrolled, Enrol, EnrolCancelled, Ahead };
 
     // Each order's lists out of date as "order:applicants:why".
     static QString judged()
@@ -233,6 +234,32 @@ class TestEnrolHistory : public QObject
         case EnrolCancelled: { // at its last question: the check's removals, read by the placement, undone
             const Decline decline(true, QString(), EnrolAsked);
             ZachListEnrol(Db(), order, ZachMode::Exams);
+            break;
+        }
+        case Ahead: {
+            // The year judged ahead a few applicants at a time, with writes and builds between
+            // the slices; finished here half the time, else by the next reading.
+            if (rnd.bounded(2) == 0)
+                ForgetStaleLists();
+            const int year = ReadOrderKey(Db(), 1)->year;
+            const int slice = rnd.bounded(5, 60);
+            const bool finish = rnd.bounded(2) == 0;
+            for (int n = 0; n < 12; ++n) {
+                if (StaleListsAhead(Db(), year, ZachMode::Exams, slice) && finish)
+                    break;
+                const Step between = Step(rnd.bounded(int(Check) + 1));
+                if (between == Check || between == Build)
+                    ZachListFill(Db(), rnd.bounded(1, Orders + 1), ZachMode::Exams, false);
+                else
+                    step(rnd, between);
+            }
+            if (finish) {
+                while (!StaleListsAhead(Db(), year, ZachMode::Exams, slice)) {
+                }
+                const QString ahead = judged();
+                ForgetStaleLists();
+                QCOMPARE(ahead, judged());
+            }
             break;
         }
         }
@@ -346,12 +373,16 @@ private slots:
         QFETCH(bool, changesFirst);
         QRandomGenerator rnd(seed);
         setUp(rnd);
+        // Interleaved, one list is first built in the history: its build is carried into the
+        // judgement kept.
+        const qint64 unbuilt = changesFirst ? 0 : rnd.bounded(1, Orders + 1);
         for (qint64 o = 1; o <= Orders; ++o)
-            QCOMPARE(ZachListFill(Db(), o, ZachMode::Exams, false).outcome, FillResult::Built);
+            if (o != unbuilt)
+                QCOMPARE(ZachListFill(Db(), o, ZachMode::Exams, false).outcome, FillResult::Built);
         const QString history = QStringLiteral("seed %1").arg(seed);
         const int steps = 40;
         for (int i = 0; i < steps; ++i) {
-            const Step s = changesFirst ? Step(rnd.bounded(int(DeleteEnrolled))) : Step(rnd.bounded(int(EnrolCancelled) + 1));
+            const Step s = changesFirst ? Step(rnd.bounded(int(DeleteEnrolled))) : Step(rnd.bounded(int(Ahead) + 1));
             const std::set<qint64> before = enrolledPeople();
             m_msgs->clear();
             step(rnd, s);
@@ -368,6 +399,8 @@ private slots:
                 QCOMPARE(keptJudgement, judged());
             }
         }
+        if (unbuilt != 0 && rows(QStringLiteral("SELECT COUNT(*) FROM PrZach WHERE ID=? AND dSpis IS NULL"), {unbuilt}) == u"1")
+            ZachListFill(Db(), unbuilt, ZachMode::Exams, false); // the enrolments that end the history meet every list
         enrolAll(rnd);
         if (changesFirst) {
             // The same final data with every list built after the last change, enrolled afresh.

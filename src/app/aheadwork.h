@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+// Work done ahead while the clerk does nothing: the year's lists are judged, a slice of
+// applicants at a time between his keys, so that the first check of a session asks at once.
+// A slice waits while he types or clicks, while a dialog, a menu or another work's progress
+// is open, and inside a transaction.
+class AheadWork final : public QObject
+{
+    Q_OBJECT
+public:
+    // quietMs: how long the clerk has done nothing before a slice runs.
+    explicit AheadWork(int quietMs = 700, QObject *parent = nullptr);
+    ~AheadWork() override;
+
+    // Whether the year's judgement is kept, as far as this work knows (for tests).
+    bool done() const { return m_done; }
+    // How many slices it has run (for tests).
+    int slices() const { return m_slices; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void tick();
+    bool mayRun() const;
+
+    int m_quietMs;
+    QElapsedTimer m_sinceInput;
+    QTimer m_timer;
+    bool m_done = false;
+    int m_slices = 0;
+};

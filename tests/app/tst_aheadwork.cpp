@@ -1,0 +1,128 @@
+#include "app/aheadwork.h"
+#include "common/progressseen.h"
+#include "common/scriptedmessages.h"
+#include "db/database.h"
+#include "enrolment/campaignfixture.h"
+#include "enrolment/stalelists.h"
+#include "enrolment/zachlist.h"
+#include "platform/progress.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTest>
+
+#include <functional>
+#include <optional>
+
+using namespace Campaign;
+
+// The year's lists judged while the clerk does nothing: the first check then asks from what
+// was judged ahead, the same as judged at once; nothing is judged while he types, while a
+// dialog or another work's progress stands open, or inside a transaction.
+class TestAheadWork : public QObject
+{
+    Q_OBJECT
+
+    std::optional<TestDb> m_db;
+    std::optional<ScriptedMessages> m_msgs;
+
+    static QString judged()
+    {
+        const StaleLists s = ReadStaleLists(Db(), 1, ZachMode::Exams);
+        QStringList out{s.ok ? QStringLiteral("ok") : QStringLiteral("not read")};
+        for (const StaleList &l : s.lists)
+            out << QStringLiteral("%1:%2:%3").arg(l.order).arg(l.applicants).arg(l.why.join(','));
+        return out.join(' ');
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_db.emplace().ok());
+        m_msgs.emplace();
+        QVERIFY(order(1, 1));
+        QVERIFY(order(2, 5));
+        for (qint64 spec : {1, 5}) {
+            QVERIFY(test(1, 1, {}, 2026, spec));
+            QVERIFY(plan(1, 5, spec));
+        }
+        for (qint64 id = 1; id <= 30; ++id) {
+            QVERIFY(abit(id));
+            QVERIFY(doc(id));
+            QVERIFY(cert(id, 1, 50 + id));
+            QVERIFY(app(id, 1, id % 2 ? 1 : 5, 0, 1));
+            QVERIFY(app(id, 1, id % 2 ? 5 : 1, 0, 2));
+        }
+        for (qint64 o : {1, 2})
+            QCOMPARE(ZachListFill(Db(), o, ZachMode::Exams, false).outcome, FillResult::Built);
+        // A result corrected since the builds: the lists are out of date.
+        QVERIFY(run("UPDATE Svid SET zpoint = 99 WHERE idAb = 3"));
+        ForgetStaleLists();
+    }
+    void cleanup()
+    {
+        ForgetStaleLists();
+        m_msgs.reset();
+        m_db.reset();
+    }
+
+    void judgedWhileIdle()
+    {
+        const AheadWork ahead(50);
+        QTRY_VERIFY(ahead.done());
+        const QString fresh = [] {
+            const ProgressSeen seen;
+            const QString kept = judged();
+            // Kept: nothing judged again, so no progress shown.
+            if (!seen.begun.isEmpty())
+                return QStringLiteral("judged again: ") + seen.begun.join(',');
+            return kept;
+        }();
+        ForgetStaleLists();
+        const QString anew = judged();
+        QVERIFY(anew.contains(QStringLiteral("1:")));
+        QCOMPARE(fresh, anew);
+    }
+
+    void waitsForTheClerk_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("typing") << QStringLiteral("typing");
+        QTest::newRow("a dialog") << QStringLiteral("dialog");
+        QTest::newRow("a work's progress") << QStringLiteral("progress");
+        QTest::newRow("a transaction") << QStringLiteral("transaction");
+    }
+    void waitsForTheClerk()
+    {
+        QFETCH(QString, what);
+        QLineEdit edit;
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        QDialog dialog;
+        std::optional<WorkProgress> progress;
+        std::optional<DbTransaction> tx;
+        if (what == u"dialog")
+            dialog.open();
+        else if (what == u"progress")
+            progress.emplace(QStringLiteral("Идет работа..."));
+        else if (what == u"transaction")
+            tx.emplace(Db());
+        const AheadWork ahead(300);
+        for (int i = 0; i < 12; ++i) {
+            if (what == u"typing")
+                QTest::keyClick(&edit, Qt::Key_A);
+            QTest::qWait(100);
+        }
+        QCOMPARE(ahead.slices(), 0);
+        dialog.close();
+        progress.reset();
+        if (tx)
+            QVERIFY(tx->commit());
+        QTRY_VERIFY(ahead.done());
+        QVERIFY(ahead.slices() > 0);
+    }
+};
+
+QTEST_MAIN(TestAheadWork)
+#include "tst_aheadwork.moc"
