@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -72,11 +73,19 @@ const char *const Applications =
     "WHERE p.idSpec = ?1 AND p.idStep = 1 AND p.idFO = 2 AND IFNULL(p.idProf,0) = 0";
 const char *const Applicants = "(SELECT idAb FROM PriorSpec WHERE idSpec = ?1 AND idStep = 1 AND idFO = 2 AND IFNULL(idProf,0) = 0)";
 
+// Work done ahead in slices: how many, the longest, all of them.
+struct Slices
+{
+    double longest = 1e18, all = 1e18;
+    int count = 0;
+};
+
 struct Run
 {
     double fill = 1e18, check = 1e18, enrol = 1e18, total = 1e18, checkAsks = 1e18, enrolAsks = 1e18, againAsks = 1e18;
-    double aheadSlice = 1e18, ahead = 1e18, coldAsks = 1e18;
-    int rows = 0, enrolled = 0, aheadSlices = 0;
+    double aheadAsks = 1e18, aheadCheck = 1e18;
+    Slices judgedAhead, readAhead;
+    int rows = 0, enrolled = 0;
 };
 
 double elapsedMs(QElapsedTimer &t)
@@ -278,21 +287,25 @@ double measure(int n, int repeat)
                 Run &r = modes[m];
                 QElapsedTimer t;
                 if (i % 2 == 1) {
-                    // The year's lists judged ahead while the clerk has not yet asked, a slice
-                    // at a time, as the program does when it waits for him.
-                    double longest = 0, all = 0;
-                    int slices = 0;
+                    // The year's lists judged and its placement read ahead while the clerk has
+                    // not yet asked, a slice at a time, as the program does when it waits for him.
                     const int year = ReadOrderKey(db, orderId)->year;
-                    for (bool done = false; !done; ++slices) {
-                        t.start();
-                        done = StaleListsAhead(db, year, mode);
-                        const double ms = elapsedMs(t);
-                        longest = std::max(longest, ms);
-                        all += ms;
-                    }
-                    r.aheadSlice = std::min(r.aheadSlice, longest);
-                    r.ahead = std::min(r.ahead, all);
-                    r.aheadSlices = slices;
+                    const auto ahead = [&](const std::function<bool()> &slice, Slices *out) {
+                        double longest = 0, all = 0;
+                        int slices = 0;
+                        for (bool done = false; !done; ++slices) {
+                            t.start();
+                            done = slice();
+                            const double ms = elapsedMs(t);
+                            longest = std::max(longest, ms);
+                            all += ms;
+                        }
+                        out->longest = std::min(out->longest, longest);
+                        out->all = std::min(out->all, all);
+                        out->count = slices;
+                    };
+                    ahead([&] { return StaleListsAhead(db, year, mode); }, &r.judgedAhead);
+                    ahead([&] { return YearPlacementAhead(db, year, mode); }, &r.readAhead);
                 }
                 t.start();
                 const FillResult fill = ZachListFill(db, orderId, mode);
@@ -300,15 +313,22 @@ double measure(int n, int repeat)
                 answers.start();
                 ZachListCheck(db, orderId, mode, false);
                 const double checkMs = elapsedMs(t);
-                (i % 2 == 1 ? r.checkAsks : r.coldAsks) = std::min(i % 2 == 1 ? r.checkAsks : r.coldAsks, answers.firstMs);
+                // The ratio is of a session's first check, with nothing done ahead.
+                if (i % 2 == 1) {
+                    r.aheadAsks = std::min(r.aheadAsks, answers.firstMs);
+                    r.aheadCheck = std::min(r.aheadCheck, checkMs);
+                } else {
+                    r.checkAsks = std::min(r.checkAsks, answers.firstMs);
+                    r.check = std::min(r.check, checkMs);
+                }
                 answers.start();
                 const EnrolResult enrol = ZachListEnrol(db, orderId, mode);
                 const double enrolMs = elapsedMs(t);
                 r.enrolAsks = std::min(r.enrolAsks, answers.firstMs);
                 r.fill = std::min(r.fill, fillMs);
-                r.check = std::min(r.check, checkMs);
                 r.enrol = std::min(r.enrol, enrolMs);
-                r.total = std::min(r.total, fillMs + checkMs + enrolMs);
+                if (i % 2 == 0)
+                    r.total = std::min(r.total, fillMs + checkMs + enrolMs);
                 r.rows = fill.rows;
                 r.enrolled = enrol.enrolled;
                 // The clerk's next check, after one listed applicant's result was corrected: the
@@ -347,9 +367,11 @@ double measure(int n, int repeat)
         std::printf("  first question: of the check %8.1f ms, of the enrolment %8.1f ms, of the next check after a result "
                     "corrected %8.1f ms (goal <= 1000)\n",
                     r.checkAsks, r.enrolAsks, r.againAsks);
-        std::printf("  the year's lists judged ahead in %d slices: longest %8.1f ms, in all %8.1f ms; the first check "
-                    "without them %8.1f ms\n",
-                    r.aheadSlices, r.aheadSlice, r.ahead, r.coldAsks);
+        std::printf("  ahead while the clerk is idle: the lists judged in %d slices (longest %.1f ms, in all %.1f ms), "
+                    "the placement read in %d slices (longest %.1f ms, in all %.1f ms)\n",
+                    r.judgedAhead.count, r.judgedAhead.longest, r.judgedAhead.all, r.readAhead.count, r.readAhead.longest,
+                    r.readAhead.all);
+        std::printf("  after them: the check %8.1f ms, its first question %8.1f ms (goal <= 1000)\n", r.aheadCheck, r.aheadAsks);
         worst = std::max(worst, r.total);
     }
     std::printf("slower mode, build + check + enrol      %8.1f ms (%.2fx)\n", worst, worst / rawMs);

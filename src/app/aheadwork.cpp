@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "enrolment/stalelists.h"
+#include "enrolment/yearplacement.h"
 #include "enrolment/zachlist.h"
 #include "platform/progress.h"
 
@@ -79,6 +80,9 @@ void AheadWork::tick()
     }
     const int year = LatestOrderYear(Db());
     ++m_slices;
-    m_done = year == 0 || StaleListsAhead(Db(), year, CurrentZachMode());
+    // The judgement first: the check's first question waits for it; then the placement's
+    // reading, which the order window and the check's report wait for.
+    const ZachMode mode = CurrentZachMode();
+    m_done = year == 0 || (StaleListsAhead(Db(), year, mode) && YearPlacementAhead(Db(), year, mode));
     m_timer.start(m_done ? PollMs : BetweenSlicesMs);
 }

@@ -4,8 +4,9 @@
 #include <QObject>
 #include <QTimer>
 
-// Work done ahead while the clerk does nothing: the year's lists are judged, a slice of
-// applicants at a time between his keys, so that the first check of a session asks at once.
+// Work done ahead while the clerk does nothing: the year's lists are judged and what its
+// placement reads is read, a slice at a time between his keys, so that the first check of a
+// session asks at once and the first order window has only the places to work out.
 // A slice waits while he types or clicks, while a dialog, a menu or another work's progress
 // is open, and inside a transaction.
 class AheadWork final : public QObject
@@ -16,7 +17,7 @@ public:
     explicit AheadWork(int quietMs = 700, QObject *parent = nullptr);
     ~AheadWork() override;
 
-    // Whether the year's judgement is kept, as far as this work knows (for tests).
+    // Whether the year's judgement and placement are kept, as far as this work knows (for tests).
     bool done() const { return m_done; }
     // How many slices it has run (for tests).
     int slices() const { return m_slices; }

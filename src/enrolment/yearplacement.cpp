@@ -108,7 +108,7 @@ void ReadRows(Work &w, Year *y, const QString &named = {})
 
 // The fields, original and applications of the applicants the year's lists hold, or of those
 // of them named (an id array).
-void ReadApplicants(Work &w, Year *y, const QString &named = {})
+void ReadApplicants(Work &w, Year *y, const QString &named = {}, bool allListed = false)
 {
     QSqlQuery q(w.db());
     // The applicant column's condition: those named are told apart from the rows kept, not by
@@ -134,7 +134,7 @@ void ReadApplicants(Work &w, Year *y, const QString &named = {})
                a.benefit = e != y->exemptByPriv.end();
                a.exempt = a.benefit && e->second;
            });
-    if (!named.isEmpty()) {
+    if (!named.isEmpty() && !allListed) {
         // Those named that no list row holds are not the year's; the rest are looked for
         // among their few, not the year's many.
         std::unordered_set<qint64> listed;
@@ -231,7 +231,23 @@ void LinkRows(Year *y)
             y->orders[o->second].rows.push_back(i);
 }
 
+bool ReadYearFrame(Work &w, int year, ZachMode mode, Year *y);
+
 bool ReadYear(Work &w, int year, ZachMode mode, Year *y)
+{
+    if (!ReadYearFrame(w, year, mode, y))
+        return false;
+    ReadRows(w, y);
+    ReadApplicants(w, y);
+    if (mode == ZachMode::Exams)
+        ReadPoints(w, y);
+    LinkRows(y);
+    return w.ok();
+}
+
+// What the year's placement reads besides its list rows, their applicants and points: the
+// orders, the plan, the kinds, the benefits, the names.
+bool ReadYearFrame(Work &w, int year, ZachMode mode, Year *y)
 {
     y->year = year;
     y->mode = mode;
@@ -247,7 +263,6 @@ bool ReadYear(Work &w, int year, ZachMode mode, Year *y)
                 orderIds.push_back(q.value(0).toLongLong());
             }
     y->orderIds = IdArray(orderIds);
-    ReadRows(w, y);
     if (w.select(q, QStringLiteral("SELECT v.ID, g.withoutExam FROM Priv v JOIN ZachGr g ON g.ID = v.idZachGr")))
         while (q.next())
             y->exemptByPriv[q.value(0).toLongLong()] = DbBool(q.value(1));
@@ -259,13 +274,9 @@ bool ReadYear(Work &w, int year, ZachMode mode, Year *y)
     y->kinds = ReadKindOrder(w.db(), &kindsOk);
     if (!kindsOk)
         w.fail({-1, QStringLiteral("виды финансирования не прочитаны")});
-    ReadApplicants(w, y);
-    if (mode == ZachMode::Exams) {
-        if (w.select(q, QStringLiteral("SELECT ID, zachet FROM Predm")))
-            while (q.next())
-                y->passFail[q.value(0).toLongLong()] = DbBool(q.value(1));
-        ReadPoints(w, y);
-    }
+    if (mode == ZachMode::Exams && w.select(q, QStringLiteral("SELECT ID, zachet FROM Predm")))
+        while (q.next())
+            y->passFail[q.value(0).toLongLong()] = DbBool(q.value(1));
     if (w.select(q, QStringLiteral("SELECT idSpec, idStep, idFO, IFNULL(idProf,0), idBudget, SUM(cmest) FROM Colm "
                                    "WHERE idBudget IS NOT NULL AND %1 GROUP BY 1, 2, 3, 4, 5")
                         .arg(PlanDateInYear()),
@@ -285,7 +296,6 @@ bool ReadYear(Work &w, int year, ZachMode mode, Year *y)
     if (w.select(q, QStringLiteral("SELECT ID, Naim FROM FO")))
         while (q.next())
             y->foNames[q.value(0).toLongLong()] = q.value(1).toString().trimmed();
-    LinkRows(y);
     return w.ok();
 }
 
@@ -367,6 +377,33 @@ void dropYear(const KeptYear *k)
     keptYears().remove_if([&](const KeptYear &x) { return &x == k; });
 }
 
+// The year read ahead, some list rows at a time: what is read so far, watched from its start,
+// with the rows still to read.
+struct YearAhead
+{
+    QString file, connection;
+    int year = 0;
+    ZachMode mode = ZachMode::Exams;
+    qint64 others = -1;
+    std::shared_ptr<PlacementWrites> written;
+    std::shared_ptr<Year> data;
+    std::vector<qint64> rows; // the year's list rows when begun, by ID
+    std::unordered_set<qint64> applicants; // read so far
+    size_t next = 0;
+    bool active = false;
+
+    bool matches(QSqlDatabase db, int y, ZachMode m) const
+    {
+        return file == db.databaseName() && connection == db.connectionName() && year == y && mode == m;
+    }
+};
+
+YearAhead &yearAhead()
+{
+    static YearAhead ahead;
+    return ahead;
+}
+
 // The year as the file holds it now: the one kept brought up to date, or read anew.
 std::shared_ptr<const Year> YearOf(Work &w, int year, ZachMode mode)
 {
@@ -435,6 +472,83 @@ void WatchYearPlacement(QSqlDatabase db, int year, ZachMode mode)
         return;
     if (std::shared_ptr<PlacementWrites> written = WatchPlacementWrites(db))
         keepYear({db.databaseName(), db.connectionName(), year, mode, *others, written, {}, nullptr});
+}
+
+bool YearPlacementAhead(QSqlDatabase db, int year, ZachMode mode, int rows)
+{
+    if (DbInTransaction(db))
+        return false;
+    YearAhead &a = yearAhead();
+    if (a.active && !a.matches(db, year, mode))
+        a = YearAhead();
+    const std::optional<qint64> others = OtherCommits(db);
+    if (!others) {
+        a = YearAhead();
+        return true;
+    }
+    Work w(db);
+    if (!a.active) {
+        // Kept and watched since: the next reading brings it up to date for what was written.
+        if (KeptYear *k = keptYear(db, year, mode)) {
+            if (k->data && !k->written->all && *others == k->others && PlacementWritesWatched(db)
+                && k->written->size() + k->uncertain.size() <= k->data->rows.size() / 4 + 64)
+                return true;
+            dropYear(k);
+        }
+        a.written = WatchPlacementWrites(db);
+        if (!a.written)
+            return true;
+        a.file = db.databaseName();
+        a.connection = db.connectionName();
+        a.year = year;
+        a.mode = mode;
+        a.others = *others;
+        a.data = std::make_shared<Year>();
+        if (!ReadYearFrame(w, year, mode, a.data.get())) {
+            a = YearAhead();
+            return true;
+        }
+        w.read(QStringLiteral("SELECT ID FROM SpZach WHERE idPrz") + InIdArray(), {a.data->orderIds},
+               [&](const SqlRows &r) { a.rows.push_back(r.integer(0)); });
+        std::sort(a.rows.begin(), a.rows.end());
+        a.active = w.ok();
+        if (!a.active)
+            a = YearAhead();
+        return !a.active;
+    }
+    // Another program's commit, or the year read meanwhile by a command: begun again, or kept.
+    if (const KeptYear *k = keptYear(db, year, mode); *others != a.others || (k && k->data)) {
+        a = YearAhead();
+        return false;
+    }
+    Year *y = a.data.get();
+    const size_t end = std::min(a.rows.size(), a.next + size_t(std::max(rows, 1)));
+    const std::vector<qint64> chunk(a.rows.begin() + qsizetype(a.next), a.rows.begin() + qsizetype(end));
+    const size_t before = y->rows.size();
+    if (!chunk.empty())
+        ReadRows(w, y, IdArray(chunk));
+    // The rows just read lie together among those read before: their IDs follow one another.
+    const auto from = std::lower_bound(y->rows.begin(), y->rows.end(), chunk.empty() ? 0 : chunk.front(),
+                                       [](const ListRow &r, qint64 id) { return r.id < id; });
+    std::vector<qint64> fresh;
+    for (auto r = from; r != from + std::ptrdiff_t(y->rows.size() - before); ++r)
+        if (a.applicants.insert(r->applicant).second)
+            fresh.push_back(r->applicant);
+    if (!fresh.empty())
+        ReadApplicants(w, y, IdArray(fresh), true);
+    if (a.mode == ZachMode::Exams && !chunk.empty())
+        ReadPoints(w, y, IdArray(chunk));
+    if (!w.ok()) {
+        a = YearAhead();
+        return true;
+    }
+    a.next = end;
+    if (a.next < a.rows.size())
+        return false;
+    LinkRows(y);
+    keepYear({a.file, a.connection, a.year, a.mode, a.others, a.written, {}, a.data});
+    a = YearAhead();
+    return true;
 }
 
 void YearPlacementMarked(QSqlDatabase db, int year, ZachMode mode, const std::vector<qint64> &marked,
@@ -790,7 +904,11 @@ YearPlacement ReadYearPlacement(QSqlDatabase db, int year, ZachMode mode, const 
     return out;
 }
 
-void ForgetKeptYears() { keptYears().clear(); }
+void ForgetKeptYears()
+{
+    keptYears().clear();
+    yearAhead() = YearAhead();
+}
 
 YearPlacement ReadOrderPlacement(QSqlDatabase db, qint64 orderId, ZachMode mode, const OrderAsShown &shown)
 {

@@ -52,6 +52,14 @@ void ForgetKeptYears();
 // year it reads inside the transaction is kept past it (read again where it was undone).
 void WatchYearPlacement(QSqlDatabase db, int year, ZachMode mode);
 
+// The year's placement read ahead while the program waits for the clerk, so that the first
+// order window and check of a session only work it out: one call reads at most `rows` list
+// rows with their applicants and points (the first call only begins). True when nothing is
+// left to read for the year and mode (kept and watched, or it cannot be read ahead); inside a
+// transaction false, to be tried later. Never shows progress.
+inline constexpr int YearAheadRows = 3000;
+bool YearPlacementAhead(QSqlDatabase db, int year, ZachMode mode, int rows = YearAheadRows);
+
 // An enrolment's marks, committed: the list rows it marked and unmarked and the applicants it
 // marked enrolled. The year kept follows them without reading them again, when they are all
 // that was written since it was read (and what it read inside the enrolment stands).

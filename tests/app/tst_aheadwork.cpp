@@ -4,6 +4,7 @@
 #include "db/database.h"
 #include "enrolment/campaignfixture.h"
 #include "enrolment/stalelists.h"
+#include "enrolment/yearplacement.h"
 #include "enrolment/zachlist.h"
 #include "platform/progress.h"
 
@@ -11,6 +12,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QTest>
+
+#include <sqlite3.h>
 
 #include <functional>
 #include <optional>
@@ -71,18 +74,30 @@ private slots:
     {
         const AheadWork ahead(50);
         QTRY_VERIFY(ahead.done());
-        const QString fresh = [] {
+        // What was done ahead is used: nothing of the year is read whole (its lists are read
+        // in their table's order, "+idPrz"), and no progress is shown for the judgement.
+        QStringList statements;
+        sqlite3_trace_v2(
+            SqliteHandle(Db()), SQLITE_TRACE_STMT,
+            [](unsigned, void *ctx, void *stmt, void *) {
+                static_cast<QStringList *>(ctx)->append(QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(stmt))));
+                return 0;
+            },
+            &statements);
+        QString kept;
+        {
             const ProgressSeen seen;
-            const QString kept = judged();
-            // Kept: nothing judged again, so no progress shown.
-            if (!seen.begun.isEmpty())
-                return QStringLiteral("judged again: ") + seen.begun.join(',');
-            return kept;
-        }();
+            kept = judged();
+            QCOMPARE(seen.begun, QStringList());
+        }
+        const YearPlacement placed = ReadOrderPlacement(Db(), 1, ZachMode::Exams);
+        sqlite3_trace_v2(SqliteHandle(Db()), 0, nullptr, nullptr);
+        QVERIFY(placed.ok);
+        QCOMPARE(statements.filter(QStringLiteral("+idPrz")), QStringList());
         ForgetStaleLists();
         const QString anew = judged();
         QVERIFY(anew.contains(QStringLiteral("1:")));
-        QCOMPARE(fresh, anew);
+        QCOMPARE(kept, anew);
     }
 
     void waitsForTheClerk_data()

@@ -237,15 +237,22 @@ class TestEnrolHistory : public QObject
             break;
         }
         case Ahead: {
-            // The year judged ahead a few applicants at a time, with writes and builds between
-            // the slices; finished here half the time, else by the next reading.
+            // The year judged and its placement read ahead a few applicants and rows at a
+            // time, with writes and builds between the slices; finished here half the time,
+            // else by the next reading.
             if (rnd.bounded(2) == 0)
                 ForgetStaleLists();
+            if (rnd.bounded(2) == 0)
+                ForgetKeptYears();
             const int year = ReadOrderKey(Db(), 1)->year;
-            const int slice = rnd.bounded(5, 60);
+            const int slice = rnd.bounded(5, 60), rows = rnd.bounded(5, 90);
             const bool finish = rnd.bounded(2) == 0;
+            const auto ahead = [&] {
+                const bool judgedAhead = StaleListsAhead(Db(), year, ZachMode::Exams, slice);
+                return YearPlacementAhead(Db(), year, ZachMode::Exams, rows) && judgedAhead;
+            };
             for (int n = 0; n < 12; ++n) {
-                if (StaleListsAhead(Db(), year, ZachMode::Exams, slice) && finish)
+                if (ahead() && finish)
                     break;
                 const Step between = Step(rnd.bounded(int(Check) + 1));
                 if (between == Check || between == Build)
@@ -254,11 +261,13 @@ class TestEnrolHistory : public QObject
                     step(rnd, between);
             }
             if (finish) {
-                while (!StaleListsAhead(Db(), year, ZachMode::Exams, slice)) {
+                while (!ahead()) {
                 }
-                const QString ahead = judged();
+                const QString aheadJudged = judged(), aheadPlaced = placements();
                 ForgetStaleLists();
-                QCOMPARE(ahead, judged());
+                ForgetKeptYears();
+                QCOMPARE(aheadJudged, judged());
+                QCOMPARE(aheadPlaced, placements());
             }
             break;
         }
