@@ -84,7 +84,7 @@ struct Run
 {
     double fill = 1e18, check = 1e18, enrol = 1e18, total = 1e18, checkAsks = 1e18, enrolAsks = 1e18, againAsks = 1e18;
     double aheadAsks = 1e18, aheadCheck = 1e18;
-    Slices judgedAhead, readAhead;
+    Slices judgedAhead, readAhead, afterBuild;
     int rows = 0, enrolled = 0;
 };
 
@@ -286,30 +286,33 @@ double measure(int n, int repeat)
                 QSqlDatabase db = Db();
                 Run &r = modes[m];
                 QElapsedTimer t;
+                // The year's lists judged and its placement read ahead while the clerk has not
+                // yet asked, a slice at a time, as the program does when it waits for him.
+                const int year = ReadOrderKey(db, orderId)->year;
+                const auto ahead = [&](const std::function<bool()> &slice, Slices *out) {
+                    double longest = 0, all = 0;
+                    int slices = 0;
+                    for (bool done = false; !done; ++slices) {
+                        t.start();
+                        done = slice();
+                        const double ms = elapsedMs(t);
+                        longest = std::max(longest, ms);
+                        all += ms;
+                    }
+                    out->longest = std::min(out->longest, longest);
+                    out->all = std::min(out->all, all);
+                    out->count = slices;
+                };
                 if (i % 2 == 1) {
-                    // The year's lists judged and its placement read ahead while the clerk has
-                    // not yet asked, a slice at a time, as the program does when it waits for him.
-                    const int year = ReadOrderKey(db, orderId)->year;
-                    const auto ahead = [&](const std::function<bool()> &slice, Slices *out) {
-                        double longest = 0, all = 0;
-                        int slices = 0;
-                        for (bool done = false; !done; ++slices) {
-                            t.start();
-                            done = slice();
-                            const double ms = elapsedMs(t);
-                            longest = std::max(longest, ms);
-                            all += ms;
-                        }
-                        out->longest = std::min(out->longest, longest);
-                        out->all = std::min(out->all, all);
-                        out->count = slices;
-                    };
                     ahead([&] { return StaleListsAhead(db, year, mode); }, &r.judgedAhead);
                     ahead([&] { return YearPlacementAhead(db, year, mode); }, &r.readAhead);
                 }
                 t.start();
                 const FillResult fill = ZachListFill(db, orderId, mode);
                 const double fillMs = elapsedMs(t);
+                // The clerk looks at the list built: what it wrote is read into the placement's year.
+                if (i % 2 == 1)
+                    ahead([&] { return StaleListsAhead(db, year, mode) && YearPlacementAhead(db, year, mode); }, &r.afterBuild);
                 answers.start();
                 ZachListCheck(db, orderId, mode, false);
                 const double checkMs = elapsedMs(t);
@@ -371,6 +374,8 @@ double measure(int n, int repeat)
                     "the placement read in %d slices (longest %.1f ms, in all %.1f ms)\n",
                     r.judgedAhead.count, r.judgedAhead.longest, r.judgedAhead.all, r.readAhead.count, r.readAhead.longest,
                     r.readAhead.all);
+        std::printf("  ahead after the build: %d slices (longest %.1f ms, in all %.1f ms)\n", r.afterBuild.count,
+                    r.afterBuild.longest, r.afterBuild.all);
         std::printf("  after them: the check %8.1f ms, its first question %8.1f ms (goal <= 1000)\n", r.aheadCheck, r.aheadAsks);
         worst = std::max(worst, r.total);
     }

@@ -398,6 +398,18 @@ struct YearAhead
     }
 };
 
+// Up to n of the writes, taken out of them: list rows first, then applicants, then points.
+PlacementWrites TakeWrites(PlacementWrites *from, size_t n)
+{
+    PlacementWrites some;
+    for (auto [in, out] : {std::pair{&from->rows, &some.rows}, {&from->applicants, &some.applicants}, {&from->points, &some.points}})
+        while (!in->empty() && some.size() < n) {
+            out->insert(*in->begin());
+            in->erase(in->begin());
+        }
+    return some;
+}
+
 YearAhead &yearAhead()
 {
     static YearAhead ahead;
@@ -488,11 +500,25 @@ bool YearPlacementAhead(QSqlDatabase db, int year, ZachMode mode, int rows)
     }
     Work w(db);
     if (!a.active) {
-        // Kept and watched since: the next reading brings it up to date for what was written.
+        // Kept and watched since: brought up to date for what was written, some of it at a
+        // time (a list built writes tens of thousands of rows); what a transaction undone
+        // left uncertain is the next reading's.
         if (KeptYear *k = keptYear(db, year, mode)) {
             if (k->data && !k->written->all && *others == k->others && PlacementWritesWatched(db)
-                && k->written->size() + k->uncertain.size() <= k->data->rows.size() / 4 + 64)
-                return true;
+                && k->written->size() + k->uncertain.size() <= k->data->rows.size() / 4 + 64) {
+                if (DbCommittedWhole(db, k->uncertainIn))
+                    k->uncertain = {};
+                if (k->written->size() == 0 || k->uncertain.size() > 0)
+                    return true;
+                const PlacementWrites some = TakeWrites(k->written.get(), size_t(std::max(rows, 1)));
+                if (k->data.use_count() > 1)
+                    k->data = std::make_shared<Year>(*k->data); // a placement still works from the old one
+                if (!UpdateYear(w, k->data.get(), some)) {
+                    dropYear(k);
+                    return true;
+                }
+                return k->written->size() == 0;
+            }
             dropYear(k);
         }
         a.written = WatchPlacementWrites(db);
