@@ -392,7 +392,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     double worst = 0;
     for (int n : BenchSizes(argc, argv))
-        worst = std::max(worst, measure(n, n >= 200000 ? 2 : 4));
+        worst = std::max(worst, measure(n, 4)); // each size twice cold, twice with the work done ahead
     std::printf("ratio %.2f (goal <= 3)\n", worst);
     return 0;
 }

@@ -75,7 +75,7 @@ bool AheadWork::mayRun() const
 void AheadWork::tick()
 {
     if (!mayRun()) {
-        m_timer.start(std::max<qint64>(50, m_quietMs - m_sinceInput.elapsed()));
+        m_timer.start(int(std::max<qint64>(50, m_quietMs - m_sinceInput.elapsed())));
         return;
     }
     const int year = LatestOrderYear(Db());
