@@ -83,8 +83,8 @@ struct Slices
 struct Run
 {
     double fill = 1e18, check = 1e18, enrol = 1e18, total = 1e18, checkAsks = 1e18, enrolAsks = 1e18, againAsks = 1e18;
-    double aheadAsks = 1e18, aheadCheck = 1e18;
-    Slices judgedAhead, readAhead, afterBuild;
+    double aheadAsks = 1e18, aheadCheck = 1e18, aheadAgainAsks = 1e18;
+    Slices judgedAhead, readAhead, afterBuild, afterEnrol;
     int rows = 0, enrolled = 0;
 };
 
@@ -341,9 +341,12 @@ double measure(int n, int repeat)
                                                  "JOIN SpZach z ON z.idAb = s.idAb WHERE z.idPrz = ? AND IFNULL(z.Abzach,0) = 0)"));
                 corrected.addBindValue(orderId);
                 corrected.exec();
+                // While he typed it, what the enrolment marked is judged and read again.
+                if (i % 2 == 1)
+                    ahead([&] { return StaleListsAhead(db, year, mode) && YearPlacementAhead(db, year, mode); }, &r.afterEnrol);
                 answers.start();
                 ZachListCheck(db, orderId, mode, false);
-                r.againAsks = std::min(r.againAsks, answers.firstMs);
+                (i % 2 == 1 ? r.aheadAgainAsks : r.againAsks) = std::min(i % 2 == 1 ? r.aheadAgainAsks : r.againAsks, answers.firstMs);
             }
             DbClose();
         }
@@ -377,6 +380,9 @@ double measure(int n, int repeat)
         std::printf("  ahead after the build: %d slices (longest %.1f ms, in all %.1f ms)\n", r.afterBuild.count,
                     r.afterBuild.longest, r.afterBuild.all);
         std::printf("  after them: the check %8.1f ms, its first question %8.1f ms (goal <= 1000)\n", r.aheadCheck, r.aheadAsks);
+        std::printf("  ahead after the enrolment and the result corrected: %d slices (longest %.1f ms, in all %.1f ms); the next "
+                    "check's first question %8.1f ms (goal <= 1000)\n",
+                    r.afterEnrol.count, r.afterEnrol.longest, r.afterEnrol.all, r.aheadAgainAsks);
         worst = std::max(worst, r.total);
     }
     std::printf("slower mode, build + check + enrol      %8.1f ms (%.2fx)\n", worst, worst / rawMs);

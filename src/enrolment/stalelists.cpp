@@ -191,8 +191,9 @@ namespace {
 
 // The kept judgement judged again for the applicants whose inputs were written since; false
 // when it must be judged whole (nothing watched, another program's commit, a write to what
-// every applicant's judgement reads, or most applicants written).
-bool BringUpToDate(QSqlDatabase db, YearJudged *kept, int year, ZachMode mode, bool shown = true)
+// every applicant's judgement reads, or most applicants written). limit: at most so many
+// judged again now, the rest left among the writes (0: all of them).
+bool BringUpToDate(QSqlDatabase db, YearJudged *kept, int year, ZachMode mode, bool shown = true, size_t limit = 0)
 {
     if (!kept->written || kept->file != db.databaseName() || kept->connection != db.connectionName() || kept->year != year
         || kept->mode != mode || DbInTransaction(db) || !JudgementWritesWatched(db))
@@ -209,6 +210,12 @@ bool BringUpToDate(QSqlDatabase db, YearJudged *kept, int year, ZachMode mode, b
         return true;
     if (whose.size() > kept->plannedOf.size() / 4 + 64)
         return false;
+    if (limit > 0 && whose.size() > limit) {
+        auto rest = whose.begin();
+        std::advance(rest, limit);
+        kept->written->applicants.insert(rest, whose.end());
+        whose.erase(rest, whose.end());
+    }
     // An order without a build judged by whether it holds rows: one that comes to hold some,
     // or none, is judged whole.
     std::vector<bool> empty;
@@ -323,12 +330,23 @@ bool StaleListsAhead(QSqlDatabase db, int year, ZachMode mode, int applicants)
     if (a.active && !Matches(a.judged, db, year, mode))
         a = Ahead();
     if (!a.active) {
-        // Kept and watched since: the next check brings it up to date for what was written.
+        // Kept and watched since: brought up to date for what was written, some applicants at
+        // a time.
         YearJudged &kept = Kept();
         if (kept.written && Matches(kept, db, year, mode) && !kept.written->all && JudgementWritesWatched(db)
             && OtherCommits(db) == kept.others
-            && kept.written->applicants.size() + kept.written->points.size() <= kept.plannedOf.size() / 4 + 64)
-            return true;
+            && kept.written->applicants.size() + kept.written->points.size() <= kept.plannedOf.size() / 4 + 64) {
+            if (kept.written->size() == 0)
+                return true;
+            if (BringUpToDate(db, &kept, year, mode, false, size_t(std::max(applicants, 1)))) {
+                // Stamped only once nothing is left to judge: a command's carry over its own
+                // writes must not pass over those still waiting.
+                if (kept.written->size() > 0)
+                    return false;
+                kept.stamp = DbChanges(db);
+                return true;
+            }
+        }
         ForgetStaleLists();
         if (!BeginAhead(db, year, mode, &a)) {
             a = Ahead();

@@ -246,6 +246,10 @@ class TestEnrolHistory : public QObject
                 ForgetKeptYears();
             const int year = ReadOrderKey(Db(), 1)->year;
             const int slice = rnd.bounded(5, 60), rows = rnd.bounded(5, 90);
+            // Half the time many applicants' results raised at once, more than a slice judges
+            // again: their judgement waits over a few slices, with builds between.
+            if (rnd.bounded(2) == 0)
+                QVERIFY(run("UPDATE Svid SET zpoint = zpoint + 1000 WHERE idPredm = 1 AND idAb % 4 = ?", {rnd.bounded(4)}));
             const bool finish = rnd.bounded(2) == 0;
             const auto ahead = [&] {
                 const bool judgedAhead = StaleListsAhead(Db(), year, ZachMode::Exams, slice);
@@ -365,6 +369,26 @@ private slots:
     {
         m_msgs.reset();
         m_db.reset();
+    }
+
+    // Many applicants' results raised, judged again a few at a time while the clerk is idle,
+    // and a list built before all were: the build's carry passes over none of those waiting.
+    void aheadLeavesNoWriteBehind()
+    {
+        QRandomGenerator rnd(3);
+        setUp(rnd);
+        for (qint64 o = 1; o <= Orders; ++o)
+            QCOMPARE(ZachListFill(Db(), o, ZachMode::Exams, false).outcome, FillResult::Built);
+        const int year = ReadOrderKey(Db(), 1)->year;
+        judged();
+        QVERIFY(run("UPDATE Svid SET zpoint = zpoint + 1000 WHERE idPredm = 1 AND idAb % 2 = 0"));
+        QVERIFY(!StaleListsAhead(Db(), year, ZachMode::Exams, 10));
+        ZachListFill(Db(), 1, ZachMode::Exams, false);
+        while (!StaleListsAhead(Db(), year, ZachMode::Exams, 10)) {
+        }
+        const QString kept = judged();
+        ForgetStaleLists();
+        QCOMPARE(kept, judged());
     }
 
     void histories_data()
