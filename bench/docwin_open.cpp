@@ -4,8 +4,8 @@
 // against fetching the same rows, points and documents through SQLite's own interface, every
 // column read as text, on a connection of its own: the first open after a write the year's
 // placement does not read (a phone), whose ratio counts, and the first after a mark of the
-// list changed, whose grey rows wait for the placement worked out anew. Prints both per size
-// and the worst ratio of the first.
+// list changed, whose grey rows wait for the placement worked out anew. Prints both per size,
+// the open after the work done ahead while the clerk is idle, and the worst ratio of the first.
 #include "common/campaign.h"
 #include "common/offscreen.h"
 #include "common/rawsql.h"
@@ -14,6 +14,10 @@
 #include "db/dbaccess.h"
 #include "documents/docgridmodel.h"
 #include "documents/frmpfsch.h"
+#include "enrolment/entrancetests.h"
+#include "enrolment/stalelists.h"
+#include "enrolment/yearplacement.h"
+#include "enrolment/zachlist.h"
 #include "base/globals.h"
 #include "base/sprkinds.h"
 #include "platform/status.h"
@@ -149,6 +153,21 @@ double measure(int n, int repeat)
     }
     sqlite3_close(raw);
 
+    // As the program opens it after the clerk was idle a while: the lists judged and what the
+    // placement reads read ahead, a slice at a time, only the places left to work out.
+    ForgetStaleLists();
+    ForgetKeptYears();
+    Exec(Db(), QStringLiteral("UPDATE SPZACHBALLS SET zp = zp % 100 + 1 WHERE ID=?"), {mark});
+    const int year = ReadOrderKey(Db(), order)->year;
+    int slices = 0;
+    QElapsedTimer aheadTimer;
+    aheadTimer.start();
+    while (!(StaleListsAhead(Db(), year, CurrentZachMode()) && YearPlacementAhead(Db(), year, CurrentZachMode())))
+        ++slices;
+    const double aheadMs = aheadTimer.nsecsElapsed() / 1e6;
+    double aheadGreyMs = 0;
+    const double aheadRowsMs = open(true, &aheadGreyMs, nullptr);
+
     // Scrolling through the whole list a page at a time.
     ResetHandOver();
     Hand().TipSpr = KindPrZach;
@@ -172,6 +191,8 @@ double measure(int n, int repeat)
                 phoneMs, phoneMs / rawMs, phoneComputed, repeat);
     std::printf("first open after a mark of the list changed  %8.1f ms (%.2fx), its grey rows after %8.1f ms\n", markMs,
                 markMs / rawMs, markGreyMs);
+    std::printf("first open after the work done ahead (%d slices, %.0f ms while idle): rows %8.1f ms, grey rows %8.1f ms\n",
+                slices + 1, aheadMs, aheadRowsMs, aheadGreyMs);
     std::printf("scroll the whole list by pages               %8.1f ms (%d pages)\n", scrollMs, shown / 40 + 1);
     std::fflush(stdout);
     return phoneMs / rawMs;
