@@ -31,9 +31,18 @@ private slots:
         SetTemplatesDir(QStringLiteral(TEMPLATES_DIR));
         m_shown.clear();
         SetWorkbookOpener([this](const QString &path) { m_shown << path; return true; });
+        // A form not saved is shown from the temporary folder: this test's own, not /tmp.
+        m_temp = QDir(m_dir->path()).filePath(QStringLiteral("temp"));
+        QVERIFY(QDir().mkpath(m_temp));
+        m_oldTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(m_temp));
     }
     void cleanup()
     {
+        if (m_oldTemp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_oldTemp);
         SetPrintoutProgramDir({});
         SetTemplatesDir({});
         SetWorkbookOpener({});
@@ -171,6 +180,8 @@ private slots:
                  qPrintable(msgs.last()));
         QVERIFY2(msgs.last().endsWith(QStringLiteral(": на диске не хватает места.")), qPrintable(msgs.last()));
         QCOMPARE(msgs.shown().last().icon, MsgIcon::Warning);
+        QVERIFY(!m_shown.isEmpty());
+        QCOMPARE(m_shown.last(), QDir(m_temp).filePath(QStringLiteral("Экзаменационный лист №1.docx")));
     }
 
     // Every template the build makes opens as a template and reads back with its headings
@@ -330,6 +341,8 @@ private slots:
 
 private:
     std::optional<QTemporaryDir> m_dir;
+    QString m_temp;
+    QByteArray m_oldTemp;
     QStringList m_shown;
 };
 
