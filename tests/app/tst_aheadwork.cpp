@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -19,6 +20,24 @@
 #include <optional>
 
 using namespace Campaign;
+
+// The statements the program's connection runs while it lives (or until stop()).
+struct StatementsSeen
+{
+    QStringList seen;
+    StatementsSeen()
+    {
+        sqlite3_trace_v2(
+            SqliteHandle(Db()), SQLITE_TRACE_STMT,
+            [](unsigned, void *ctx, void *stmt, void *) {
+                static_cast<QStringList *>(ctx)->append(QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(stmt))));
+                return 0;
+            },
+            &seen);
+    }
+    ~StatementsSeen() { stop(); }
+    void stop() { sqlite3_trace_v2(SqliteHandle(Db()), 0, nullptr, nullptr); }
+};
 
 // The year's lists judged while the clerk does nothing: the first check then asks from what
 // was judged ahead, the same as judged at once; nothing is judged while he types, while a
@@ -76,14 +95,7 @@ private slots:
         QTRY_VERIFY(ahead.done());
         // What was done ahead is used: nothing of the year is read whole (its lists are read
         // in their table's order, "+idPrz"), and no progress is shown for the judgement.
-        QStringList statements;
-        sqlite3_trace_v2(
-            SqliteHandle(Db()), SQLITE_TRACE_STMT,
-            [](unsigned, void *ctx, void *stmt, void *) {
-                static_cast<QStringList *>(ctx)->append(QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(stmt))));
-                return 0;
-            },
-            &statements);
+        StatementsSeen statements;
         QString kept;
         {
             const ProgressSeen seen;
@@ -91,13 +103,29 @@ private slots:
             QCOMPARE(seen.begun, QStringList());
         }
         const YearPlacement placed = ReadOrderPlacement(Db(), 1, ZachMode::Exams);
-        sqlite3_trace_v2(SqliteHandle(Db()), 0, nullptr, nullptr);
+        statements.stop();
         QVERIFY(placed.ok);
-        QCOMPARE(statements.filter(QStringLiteral("+idPrz")), QStringList());
+        QCOMPARE(statements.seen.filter(QStringLiteral("+idPrz")), QStringList());
         ForgetStaleLists();
         const QString anew = judged();
         QVERIFY(anew.contains(QStringLiteral("1:")));
         QCOMPARE(kept, anew);
+    }
+
+    // Once all is kept, the looks now and then read nothing of the year while nothing is
+    // written: an idle program stays idle.
+    void restsOnceDone()
+    {
+        const AheadWork ahead(50);
+        QTRY_VERIFY(ahead.done());
+        const int before = ahead.slices();
+        StatementsSeen statements;
+        QTest::qWait(4500);
+        statements.stop();
+        QVERIFY(ahead.slices() > before); // it did look
+        QVERIFY(ahead.done());
+        for (const char *table : {"Abit", "SpZach", "Svid", "PriorSpec"})
+            QCOMPARE(statements.seen.filter(QRegularExpression(QStringLiteral("\\b%1\\b").arg(QLatin1String(table)))), QStringList());
     }
 
     void waitsForTheClerk_data()
