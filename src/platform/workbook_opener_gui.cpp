@@ -3,6 +3,7 @@
 #include "platform/workbook.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMimeDatabase>
 #include <QProcess>
 
@@ -58,10 +59,13 @@ bool OpenWithDesktop(const QString &path)
         return false;
     }
     // Nobody waits for the opener: on some desktops it ends only with the program it started.
-    // When it ends reporting a failure (no program for such files), the clerk is told then.
-    QObject::connect(p, &QProcess::finished, p, [p, path](int code, QProcess::ExitStatus status) {
+    // When it ends reporting a failure (no program for such files), the clerk is told then;
+    // not when it ran a while first: the program had the file, and was closed or killed.
+    QElapsedTimer running;
+    running.start();
+    QObject::connect(p, &QProcess::finished, p, [p, path, running](int code, QProcess::ExitStatus status) {
         p->deleteLater();
-        if (status != QProcess::NormalExit || code != 0)
+        if ((status != QProcess::NormalExit || code != 0) && running.elapsed() < OpenerFailsWithinMs)
             WorkbookNotOpened(path);
     });
     return true;

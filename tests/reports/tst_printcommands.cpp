@@ -204,17 +204,21 @@ private slots:
 
     // The desktop's opener runs as a process of its own with the printout's path as its one
     // argument; when it ends reporting that no program takes the file, the clerk is told and
-    // offered the folder, which is opened the same way.
+    // offered the folder, which is opened the same way. A failure after the program had the
+    // file a while (LibreOffice killed, the opener ending with it) is no news to the clerk.
     void desktopOpener_data()
     {
         QTest::addColumn<int>("status");     // the stand-in opener's exit status
+        QTest::addColumn<int>("runsMs");     // how long it runs before it ends
         QTest::addColumn<bool>("askFolder"); // the clerk is offered the folder
-        QTest::newRow("opened") << 0 << false;
-        QTest::newRow("no program for such files") << 3 << true;
+        QTest::newRow("opened") << 0 << 0 << false;
+        QTest::newRow("no program for such files") << 3 << 0 << true;
+        QTest::newRow("the program killed after a while") << 4 << OpenerFailsWithinMs + 500 << false;
     }
     void desktopOpener()
     {
         QFETCH(int, status);
+        QFETCH(int, runsMs);
         QFETCH(bool, askFolder);
         QTemporaryDir bin;
         QVERIFY(bin.isValid());
@@ -223,7 +227,11 @@ private slots:
         {
             QFile f(opener);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QStringLiteral("#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '%1'\nexit %2\n").arg(calls).arg(status).toUtf8());
+            f.write(QStringLiteral("#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '%1'\nsleep %3\nexit %2\n")
+                        .arg(calls)
+                        .arg(status)
+                        .arg(runsMs / 1000.0)
+                        .toUtf8());
         }
         QVERIFY(QFile::setPermissions(opener, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         SetDesktopOpenerProgram(opener);
@@ -245,7 +253,7 @@ private slots:
             return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         };
         QTRY_COMPARE(called(), expected);
-        QTRY_VERIFY(QCoreApplication::instance()->findChildren<QProcess *>().isEmpty()); // every opener has ended
+        QTRY_VERIFY_WITH_TIMEOUT(QCoreApplication::instance()->findChildren<QProcess *>().isEmpty(), 20000); // every opener has ended
         QCOMPARE(msgs.count(), askFolder ? 3 : 1);
         SetDesktopOpenerProgram({});
         QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("x"))));
