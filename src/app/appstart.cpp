@@ -1,6 +1,6 @@
 #include "app/appstart.h"
-#include "app/aheadwork.h"
 
+#include "app/aheadwork.h"
 #include "app/applogo.h"
 #include "app/frmlogin.h"
 #include "app/frmmain.h"

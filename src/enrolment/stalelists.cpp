@@ -333,19 +333,15 @@ bool StaleListsAhead(QSqlDatabase db, int year, ZachMode mode, int applicants)
         // Kept and watched since: brought up to date for what was written, some applicants at
         // a time.
         YearJudged &kept = Kept();
-        if (kept.written && Matches(kept, db, year, mode) && !kept.written->all && JudgementWritesWatched(db)
-            && OtherCommits(db) == kept.others
-            && kept.written->applicants.size() + kept.written->points.size() <= kept.plannedOf.size() / 4 + 64) {
-            if (kept.written->size() == 0)
-                return true;
-            if (BringUpToDate(db, &kept, year, mode, false, size_t(std::max(applicants, 1)))) {
-                // Stamped only once nothing is left to judge: a command's carry over its own
-                // writes must not pass over those still waiting.
-                if (kept.written->size() > 0)
-                    return false;
+        const bool nothingWritten = kept.written && kept.written->size() == 0;
+        if (BringUpToDate(db, &kept, year, mode, false, size_t(std::max(applicants, 1)))) {
+            // Stamped only once nothing is left to judge: a command's carry over its own
+            // writes must not pass over those still waiting.
+            if (kept.written->size() > 0)
+                return false;
+            if (!nothingWritten)
                 kept.stamp = DbChanges(db);
-                return true;
-            }
+            return true;
         }
         ForgetStaleLists();
         if (!BeginAhead(db, year, mode, &a)) {

@@ -377,6 +377,24 @@ void dropYear(const KeptYear *k)
     keptYears().remove_if([&](const KeptYear &x) { return &x == k; });
 }
 
+// The kept year's data to change: copied first while a placement still works from it.
+Year &OwnData(KeptYear *k)
+{
+    if (k->data.use_count() > 1)
+        k->data = std::make_shared<Year>(*k->data);
+    return *k->data;
+}
+
+// The kept year brought up to date over the writes; false when it could not be, and is
+// dropped.
+bool UpdateKept(Work &w, KeptYear *k, const PlacementWrites &writes)
+{
+    if (UpdateYear(w, &OwnData(k), writes))
+        return true;
+    dropYear(k);
+    return false;
+}
+
 // The year read ahead, some list rows at a time: what is read so far, watched from its start,
 // with the rows still to read.
 struct YearAhead
@@ -449,14 +467,8 @@ std::shared_ptr<const Year> YearOf(Work &w, int year, ZachMode mode)
         }
         // A quarter of the year written is read faster whole than row by row.
         if (k->data && watched && !todo.all && *others == k->others && todo.size() <= k->data->rows.size() / 4 + 64) {
-            if (todo.size() > 0) {
-                if (k->data.use_count() > 1)
-                    k->data = std::make_shared<Year>(*k->data); // a placement still works from the old one
-                if (!UpdateYear(w, k->data.get(), todo)) {
-                    dropYear(k);
-                    return nullptr;
-                }
-            }
+            if (todo.size() > 0 && !UpdateKept(w, k, todo))
+                return nullptr;
             k->uncertain = inTransaction ? std::move(todo) : PlacementWrites();
             k->uncertainIn = inTransaction ? DbOuterTransaction(db) : 0;
             return k->data;
@@ -510,13 +522,8 @@ bool YearPlacementAhead(QSqlDatabase db, int year, ZachMode mode, int rows)
                     k->uncertain = {};
                 if (k->written->size() == 0 || k->uncertain.size() > 0)
                     return true;
-                const PlacementWrites some = TakeWrites(k->written.get(), size_t(std::max(rows, 1)));
-                if (k->data.use_count() > 1)
-                    k->data = std::make_shared<Year>(*k->data); // a placement still works from the old one
-                if (!UpdateYear(w, k->data.get(), some)) {
-                    dropYear(k);
+                if (!UpdateKept(w, k, TakeWrites(k->written.get(), size_t(std::max(rows, 1)))))
                     return true;
-                }
                 return k->written->size() == 0;
             }
             dropYear(k);
@@ -614,9 +621,7 @@ void YearPlacementMarked(QSqlDatabase db, int year, ZachMode mode, const std::ve
     for (qint64 id : applicants)
         if (!k->data->applicants.count(id))
             return;
-    if (k->data.use_count() > 1)
-        k->data = std::make_shared<Year>(*k->data); // a placement still works from the old one
-    Year &y = *k->data;
+    Year &y = OwnData(k);
     for (const auto &[id, mark] : rowMarks)
         y.rows[*rowAt(id)].abzach = mark;
     for (qint64 id : applicants)
