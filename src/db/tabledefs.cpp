@@ -88,7 +88,9 @@ const std::vector<AppendedFieldSet> &AppendedFields()
         {QStringLiteral("Predm"), {app_lng("min"), app_boolean("zachet")}},
         {QStringLiteral("Abit"), {app_boolean("pol"), app_text("Momtel", 255), app_text("Dadtel", 255), app_text("email", 255), app_text("national", 255)}},
         {QStringLiteral("SdDoc"), {app_text("kodpodr", 20), app_text("gosvo", 40), app_text("specD", 255), app_lng("kolvo5"), app_lng("kolvo4"), app_lng("kolvo3"), app_boolean("lgota"), app_date("dataprizuv"), app_date("datayvoln"), app_boolean("arm")}},
-        {QStringLiteral("SpZach"), {app_boolean("Abzach")}},
+        // Perevod: 1 the clerk declined to move the row's applicant here from his enrolment;
+        // 2 the row's enrolment was cancelled by his move to a priority he prefers.
+        {QStringLiteral("SpZach"), {app_boolean("Abzach"), app_lng("Perevod")}},
         {QStringLiteral("Spec"), {app_lng("idCource")}},
         {QStringLiteral("OC"), {app_boolean("isZ")}},
         {QStringLiteral("Colm"), {app_date("dateColm")}},

@@ -23,7 +23,7 @@ const std::vector<PlacementRead> &PlacementReads()
     // Every column the year's placement and the entrance tests it judges by read, ID included.
     static const std::vector<PlacementRead> inputs{
         {QStringLiteral("PrZach"), {"ID", "idSpec", "idStep", "idFO", "idProf", "dZach"}, {}, all},
-        {QStringLiteral("SpZach"), {"ID", "idAb", "idPrz", "idBudget", "Itogo", "sort", "Abzach"}, {},
+        {QStringLiteral("SpZach"), {"ID", "idAb", "idPrz", "idBudget", "Itogo", "sort", "Abzach", "Perevod"}, {},
          {{K::Row, QStringLiteral("ID")}, {K::Applicant, QStringLiteral("idAb")}}},
         {QStringLiteral("SPZACHBALLS"), {"ID", "IdSpZach", "IDPredm", "sort", "zp"}, {}, {{K::RowPoints, QStringLiteral("IdSpZach")}}},
         {QStringLiteral("Abit"), {"ID", "Zach", "SrBall", "dReg", "idPriv"}, QStringLiteral("ID"), {{K::Applicant, QStringLiteral("ID")}}},
@@ -53,7 +53,7 @@ const std::vector<PlacementRead> &JudgementReads()
     // write (applications, benefits, results, standing) and the originals; any applicant's.
     static const std::vector<PlacementRead> inputs{
         {QStringLiteral("PrZach"), {"ID", "prikaz", "idSpec", "idStep", "idFO", "idProf", "dZach", "dSpis"}, {}, all},
-        {QStringLiteral("SpZach"), {"ID", "idAb", "idPrz", "idBudget", "Itogo", "sort", "Abzach"}, {}, applicant("idAb")},
+        {QStringLiteral("SpZach"), {"ID", "idAb", "idPrz", "idBudget", "Itogo", "sort", "Abzach", "Perevod"}, {}, applicant("idAb")},
         {QStringLiteral("SPZACHBALLS"), {"ID", "IdSpZach", "IDPredm", "zp"}, {}, {{K::RowPoints, QStringLiteral("IdSpZach")}}},
         {QStringLiteral("Abit"), {"ID", "Zach", "dReg", "idPriv"}, {}, applicant("ID")},
         {QStringLiteral("SdDoc"), {"idAb", "idDoc", "Copy"}, {}, applicant("idAb")},

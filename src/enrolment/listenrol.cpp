@@ -33,6 +33,14 @@ void enrolFailed(const DbError &e, int removed = 0)
     SetStatusText(EnrolNotDone);
 }
 
+QString EnrolledText(int enrolled, int total)
+{
+    return QStringLiteral("Процесс зачисления данного списка абитуриентов закончен.\nЗачислено абитуриентов: %1.\n"
+                          "Всего зачислено абитуриентов: %2.")
+        .arg(enrolled)
+        .arg(total);
+}
+
 // The applicants the check took off the list.
 int removedApplicants(const ListState &s)
 {
@@ -55,6 +63,7 @@ public:
         , m_reload(reload)
         , m_c(db, key, mode, true, askRebuild)
         , m_removed(removedApplicants(m_c.s))
+        , m_placement(m_c.check.placement())
     {}
 
     EnrolResult run()
@@ -137,19 +146,22 @@ private:
     }
 
     // Nobody to enrol: nothing is asked; the removals the clerk confirmed stay, as in the check.
+    // After a check that reported, the enrolment's own words say that it enrolled nobody.
     EnrolResult nobodyToEnrol(bool reported)
     {
         if (!m_c.tx.commit())
             return failed();
         if (m_removed > 0 && m_reload)
             m_reload();
-        SetStatusText(EnrolNotDone);
         m_result.outcome = EnrolResult::Refused;
-        if (!reported)
+        if (!reported) {
+            SetStatusText(EnrolNotDone);
             return m_result;
+        }
+        m_result.outcome = EnrolResult::Enrolled;
         m_result.total = totalEnrolled();
-        MsgInfo(m_c.report + QStringLiteral("\nЗачислять некого. Всего зачислено абитуриентов: ") + QString::number(m_result.total)
-                + QLatin1Char('.'));
+        MsgInfo(m_c.report + waitsLine() + QLatin1Char('\n') + EnrolledText(0, m_result.total));
+        SetStatusText(Done);
         return m_result;
     }
 
@@ -171,9 +183,10 @@ private:
     // The rows the placement of the year puts in this order take their places: an applicant
     // placed on a priority of his in another order is left for it, whichever is enrolled first.
     // One enrolled elsewhere on a priority he likes less moves up here: that enrolment goes.
+    // A place still held by an enrolled applicant whose move is not made waits for it.
     void choose()
     {
-        const YearPlacement &placement = m_c.check.placement();
+        const YearPlacement &placement = m_placement;
         m_leaves.clear();
         for (const auto &[id, r] : placement.rows)
             if (r.placed == Placed::Leaves)
@@ -181,48 +194,69 @@ private:
         m_ranked = Ranked(m_db, m_c.s, m_mode, ListOrder::Enrolment);
         m_taken.clear();
         m_moving.clear();
+        m_waits.clear();
         m_ofKind.clear();
         for (ListRow *r : m_ranked) {
             const auto p = placement.rows.find(r->id);
             if (p == placement.rows.end() || p->second.placed != Placed::Placed)
                 continue;
+            if (p->second.waits) {
+                m_waits.push_back(r->idAb);
+                continue;
+            }
             (m_leaves.count(r->idAb) ? m_moving : m_taken).push_back(r);
             ++m_ofKind[r->budget];
         }
     }
 
-    // Each move by name, from where: "Фамилия И. О.: из приказа № 2, Оплата стоимости обучения".
+    // Each move by name, from where: "Фамилия И. О.: из приказа № 2, Оплата стоимости обучения"
+    // ("в этом приказе" for a move within it). Declined, the moves are kept on the rows: the
+    // applicants stay where they are enrolled, and the places here go on to the next.
     bool movesAsked()
     {
-        if (m_moving.empty())
-            return true;
-        std::vector<qint64> left;
-        for (const ListRow *r : m_moving)
-            left.insert(left.end(), m_leaves[r->idAb].begin(), m_leaves[r->idAb].end());
-        std::unordered_map<qint64, QString> from;
-        QSqlQuery q(m_db);
-        if (m_c.w.select(q, QStringLiteral("SELECT z.ID, p.prikaz, b.Naim FROM SpZach z JOIN PrZach p ON p.ID = z.idPrz "
-                                           "LEFT JOIN Budget b ON b.ID = z.idBudget WHERE z.ID") + InIdArray(),
-                         {IdArray(left)}))
-            while (q.next())
-                from[q.value(0).toLongLong()] = QStringLiteral("из приказа № ") + q.value(1).toString().trimmed()
-                    + QStringLiteral(", ") + q.value(2).toString().trimmed();
-        QStringList moves;
-        for (const ListRow *r : m_moving)
-            for (qint64 row : m_leaves[r->idAb])
-                moves << Named(m_c.s.applicants, {r->idAb}) + QStringLiteral(": ") + from[row];
-        if (!m_c.w.ok())
-            return false;
-        if (MsgQuestion(QStringLiteral("Переходят в этот приказ по более высокому приоритету, их прежнее зачисление будет "
-                                       "отменено:\n")
-                            + moves.join(QLatin1Char('\n')) + QStringLiteral("\nПеревести их?"),
-                        MsgButtons::YesNo, MsgAnswer::Yes)
-            != MsgAnswer::Yes) {
-            // Declined: their places here stay free, and the check says for whom.
+        while (!m_moving.empty()) {
+            std::vector<qint64> left;
             for (const ListRow *r : m_moving)
-                if (--m_ofKind[r->budget] == 0)
-                    m_ofKind.erase(r->budget);
-            m_moving.clear();
+                left.insert(left.end(), m_leaves[r->idAb].begin(), m_leaves[r->idAb].end());
+            std::unordered_map<qint64, QString> from;
+            QSqlQuery q(m_db);
+            if (m_c.w.select(q, QStringLiteral("SELECT z.ID, p.prikaz, b.Naim, z.idPrz FROM SpZach z JOIN PrZach p ON p.ID = z.idPrz "
+                                               "LEFT JOIN Budget b ON b.ID = z.idBudget WHERE z.ID") + InIdArray(),
+                             {IdArray(left)}))
+                while (q.next())
+                    from[q.value(0).toLongLong()] = (q.value(3).toLongLong() == m_key.orderId
+                                                         ? QStringLiteral("в этом приказе с вида финансирования ")
+                                                         : QStringLiteral("из приказа № ") + q.value(1).toString().trimmed()
+                                                             + QStringLiteral(", "))
+                        + q.value(2).toString().trimmed();
+            QStringList moves;
+            for (const ListRow *r : m_moving)
+                for (qint64 row : m_leaves[r->idAb])
+                    moves << Named(m_c.s.applicants, {r->idAb}) + QStringLiteral(": ") + from[row];
+            if (!m_c.w.ok())
+                return false;
+            if (MsgQuestion(QStringLiteral("Переходят в этот приказ по более высокому приоритету, их прежнее зачисление будет "
+                                           "отменено:\n")
+                                + moves.join(QLatin1Char('\n'))
+                                + QStringLiteral("\nПеревести их? «Нет»: они останутся зачислены там, где зачислены сейчас, "
+                                                 "а места здесь займут следующие по рейтингу."),
+                            MsgButtons::YesNo, MsgAnswer::Yes)
+                == MsgAnswer::Yes)
+                return true;
+            std::vector<qint64> declined;
+            for (ListRow *r : m_moving) {
+                declined.push_back(r->id);
+                r->perevod = MoveDeclined;
+            }
+            m_c.w.exec(QStringLiteral("UPDATE SpZach SET Perevod=? WHERE ID") + InIdArray(), {MoveDeclined, IdArray(declined)});
+            if (!m_c.w.ok())
+                return false;
+            m_placement = ReadYearPlacement(m_db, m_key.year, m_mode);
+            if (!m_placement.ok) {
+                m_c.w.fail({-1, QStringLiteral("распределение мест не прочитано")});
+                return false;
+            }
+            choose();
         }
         return true;
     }
@@ -232,10 +266,19 @@ private:
         QStringList kinds;
         for (const auto &[kind, n] : m_ofKind)
             kinds << QLatin1Char('"') + m_c.s.budgetNames[kind] + QStringLiteral("\" — ") + QString::number(n);
-        return MsgQuestion(m_c.report + QStringLiteral("\nБудут зачислены: ") + kinds.join(QStringLiteral(", "))
+        return MsgQuestion(m_c.report + waitsLine() + QStringLiteral("\nБудут зачислены: ") + kinds.join(QStringLiteral(", "))
                                + QStringLiteral(".\nВыполнить зачисление списка абитуриентов, рекомендованных к зачислению?"),
                            MsgButtons::YesNo, MsgAnswer::Yes)
             == MsgAnswer::Yes;
+    }
+
+    // Those whose place is still held by an enrolled applicant moving to another order.
+    QString waitsLine() const
+    {
+        if (m_waits.empty())
+            return {};
+        return QStringLiteral("\nНе будут зачислены, пока места заняты зачисленными, которые переходят в другие приказы: ")
+            + Counted(m_c.s, m_waits) + QLatin1Char('.');
     }
 
     // The marks, and the enrolments the moves cancel, committed together.
@@ -258,7 +301,7 @@ private:
             if (std::find(cancelled.begin(), cancelled.end(), r.id) != cancelled.end())
                 r.abzach = false;
         Work &w = m_c.w;
-        w.exec(QStringLiteral("UPDATE SpZach SET Abzach=0 WHERE ID") + InIdArray(), {IdArray(cancelled)});
+        w.exec(QStringLiteral("UPDATE SpZach SET Abzach=0, Perevod=? WHERE ID") + InIdArray(), {MovedAway, IdArray(cancelled)});
         w.exec(QStringLiteral("UPDATE SpZach SET Abzach=1 WHERE ID") + InIdArray(), {IdArray(m_rows)});
         w.exec(QStringLiteral("UPDATE Abit SET Zach=1 WHERE IFNULL(Zach,0)=0 AND ID") + InIdArray(), {IdArray(m_applicants)});
         if (!w.ok() || !m_c.tx.commit())
@@ -275,10 +318,7 @@ private:
 
     void report()
     {
-        QString text = QStringLiteral("Процесс зачисления данного списка абитуриентов закончен.\nЗачислено абитуриентов: %1.\n"
-                                      "Всего зачислено абитуриентов: %2.")
-                           .arg(m_result.enrolled)
-                           .arg(m_result.total);
+        QString text = EnrolledText(m_result.enrolled, m_result.total);
         if (!m_moving.empty())
             text += QStringLiteral("\nИз них переведены из других приказов по более высокому приоритету: ")
                 + QString::number(m_moving.size()) + QLatin1Char('.');
@@ -313,7 +353,9 @@ private:
     bool m_shownWithoutRemoved = false;
     EnrolResult m_result;
     std::unordered_map<qint64, std::vector<qint64>> m_leaves; // applicant -> the enrolled rows he leaves
+    YearPlacement m_placement; // as the check left the list, and after moves declined
     std::vector<ListRow *> m_ranked, m_taken, m_moving;
+    std::vector<qint64> m_waits; // applicants whose place waits for a move
     std::map<qint64, int> m_ofKind; // kind -> rows to enrol
     std::vector<qint64> m_rows, m_applicants; // marked enrolled
 };

@@ -32,7 +32,8 @@ bool LoadList(Work &w, const OrderKey &key, int parts, ListState *s)
 {
     s->key = key;
     QSqlQuery q(w.db());
-    w.read(QStringLiteral("SELECT ID, idAb, idBudget, Itogo, sort, Abzach FROM SpZach WHERE idPrz=? ORDER BY ID"), {key.orderId},
+    w.read(QStringLiteral("SELECT ID, idAb, idBudget, Itogo, sort, Abzach, Perevod FROM SpZach WHERE idPrz=? ORDER BY ID"),
+           {key.orderId},
            [&](const SqlRows &row) {
                ProgressStep();
                ListRow r;
@@ -42,6 +43,7 @@ bool LoadList(Work &w, const OrderKey &key, int parts, ListState *s)
                r.itogo = row.real(3);
                r.sort = row.value(4).toLongLong();
                r.abzach = DbBool(row.value(5));
+               r.perevod = row.integer(6);
                s->rows.push_back(r);
            });
     // The list's applicants and rows bound the other reads.

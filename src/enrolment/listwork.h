@@ -50,6 +50,7 @@ struct ListRow
     double itogo = 0;  // empty as 0
     qint64 sort = 0;   // empty as 0
     bool abzach = false;
+    qint64 perevod = 0; // MoveDeclined, MovedAway or 0
     bool removed = false;
 };
 

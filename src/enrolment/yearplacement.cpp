@@ -49,6 +49,7 @@ struct ListRow
     qint64 id = 0, applicant = 0, order = 0, budget = 0, sort = 0;
     double itogo = 0;
     bool abzach = false;
+    bool moveDeclined = false; // the clerk kept him where he was enrolled instead of this row
 };
 
 struct Applicant
@@ -89,14 +90,16 @@ void ReadRows(Work &w, Year *y, const QString &named = {})
     // The year's lists hold most rows of the file: read in the table's own order, not looked up
     // one by one through the index.
     const QString sql = named.isEmpty()
-        ? QStringLiteral("SELECT ID, idAb, idPrz, IFNULL(idBudget,0), Itogo, sort, Abzach FROM SpZach WHERE +idPrz") + InIdArray()
-        : QStringLiteral("SELECT ID, idAb, idPrz, IFNULL(idBudget,0), Itogo, sort, Abzach FROM SpZach WHERE ID") + InIdArray()
+        ? QStringLiteral("SELECT ID, idAb, idPrz, IFNULL(idBudget,0), Itogo, sort, Abzach, Perevod FROM SpZach WHERE +idPrz")
+            + InIdArray()
+        : QStringLiteral("SELECT ID, idAb, idPrz, IFNULL(idBudget,0), Itogo, sort, Abzach, Perevod FROM SpZach WHERE ID")
+            + InIdArray()
             + QStringLiteral(" AND idPrz") + InIdArray();
     const size_t before = y->rows.size();
     w.read(sql, named.isEmpty() ? QVariantList{y->orderIds} : QVariantList{named, y->orderIds}, [&](const SqlRows &r) {
         ProgressStep();
         y->rows.push_back({r.integer(0), r.integer(1), r.integer(2), r.integer(3), r.value(5).toLongLong(), r.real(4),
-                           DbBool(r.value(6))});
+                           DbBool(r.value(6)), r.integer(7) == MoveDeclined});
     });
     // Kept by ID whichever way they were read, so that a year brought up to date ranks as one read anew.
     const auto byId = [](const ListRow &a, const ListRow &b) { return a.id < b.id; };
@@ -712,6 +715,8 @@ QString RefusalOf(const RowFacts &f)
 {
     if (f.noKind)
         return QStringLiteral("не указан вид финансирования");
+    if (f.moveDeclined)
+        return MoveDeclinedReason();
     if (f.enrolled)
         return QStringLiteral("зачислен(а) в другом конкурсе");
     if (!f.application)
@@ -729,6 +734,10 @@ QString RefusalOf(const RowFacts &f)
     return NoResultReason(*f.missing);
 }
 
+QString MoveDeclinedReason() { return QStringLiteral("перевод отклонен: остается зачислен(а) в прежнем конкурсе"); }
+
+QString WaitsForMoveReason() { return QStringLiteral("место освободится, когда зачисленные перейдут в другие приказы"); }
+
 QString PassesOnPriority(int priority, const QString &direction, const QString &kind)
 {
     return QStringLiteral("проходит по приоритету ") + QString::number(priority) + QStringLiteral(": ") + direction
@@ -740,7 +749,7 @@ QString ListMark(Placed placed, const QString &why, qint64 places)
     switch (placed) {
     case Placed::Held: return QStringLiteral("зачислен(а)");
     case Placed::HeldBeyondPlan: return QStringLiteral("зачислен(а) сверх плана");
-    case Placed::Placed: return QStringLiteral("рекомендован(а)");
+    case Placed::Placed: return why.isEmpty() ? QStringLiteral("рекомендован(а)") : why;
     case Placed::BeyondPlan:
         return places > 0 ? QStringLiteral("не прошел(ла) по конкурсу") : QStringLiteral("нет мест по виду финансирования");
     case Placed::Elsewhere:
@@ -811,6 +820,43 @@ const Application *ApplicationFor(const Applicant &a, const Direction &d, qint64
     return nullptr;
 }
 
+// A competition takes no more than its places while its enrolled rows are enrolled: a place
+// the placement frees by a move to another order waits for that move to be made (a move
+// within the order is made by its own enrolment).
+void MarkWaitingForMoves(const Placement &p, YearPlacement *out)
+{
+    const size_t competitions = p.in.places.size();
+    std::vector<qint64> held(competitions, 0);
+    std::vector<std::vector<size_t>> placed(competitions);
+    for (size_t i = 0; i < p.in.rows.size(); ++i) {
+        const PlacementRow &r = p.in.rows[i];
+        if (r.competition < 0 || size_t(r.competition) >= competitions)
+            continue;
+        const size_t c = size_t(r.competition);
+        if (r.held) {
+            bool movesWithin = false;
+            if (p.result.of[i] == Placed::Leaves)
+                if (const auto to = p.result.placedRow.find(r.applicant); to != p.result.placedRow.end())
+                    movesWithin = out->rows.at(p.in.rows[to->second].row).order == out->rows.at(r.row).order;
+            held[c] += movesWithin ? 0 : 1;
+        } else if (p.result.of[i] == Placed::Placed) {
+            placed[c].push_back(i);
+        }
+    }
+    for (size_t c = 0; c < competitions; ++c) {
+        std::vector<size_t> &rows = placed[c];
+        const qint64 room = std::max<qint64>(0, p.in.places[c] - held[c]);
+        if (qint64(rows.size()) <= room)
+            continue;
+        std::sort(rows.begin(), rows.end(), [&](size_t a, size_t b) {
+            const PlacementRow &x = p.in.rows[a], &y = p.in.rows[b];
+            return x.rank != y.rank ? x.rank < y.rank : x.row < y.row;
+        });
+        for (size_t k = size_t(room); k < rows.size(); ++k)
+            out->rows.at(p.in.rows[rows[k]].row).waits = true;
+    }
+}
+
 bool Run(Work &w, int year, ZachMode mode, const OrderAsShown &shown, Placement *p, YearPlacement *out)
 {
     p->year = YearOf(w, year, mode);
@@ -875,6 +921,8 @@ bool Run(Work &w, int year, ZachMode mode, const OrderAsShown &shown, Placement 
             RowFacts f;
             f.noKind = r.budget == 0 || places < 0;
             f.enrolled = a->zach;
+            // A move declined holds while he is enrolled where he was.
+            f.moveDeclined = r.moveDeclined && a->zach && !r.abzach;
             qint64 preference = PlacementRow::NoPreference;
             const Application *app = ApplicationFor(*a, o.direction, r.budget, &preference);
             f.application = app != nullptr;
@@ -892,7 +940,8 @@ bool Run(Work &w, int year, ZachMode mode, const OrderAsShown &shown, Placement 
                 competition = at->second;
             }
             // A candidate whatever his enrolment: nothing else refuses him.
-            const bool candidate = !f.noKind && f.application && f.original && f.tests == TestsVerdict::Passed;
+            const bool candidate
+                = !f.noKind && !f.moveDeclined && f.application && f.original && f.tests == TestsVerdict::Passed;
             p->in.rows.push_back({r.id, r.applicant, competition, rank[k], preference, r.abzach, candidate});
             p->applicationOf.push_back(app);
             YearPlacement::Row &shownRow = out->rows[r.id];
@@ -902,6 +951,7 @@ bool Run(Work &w, int year, ZachMode mode, const OrderAsShown &shown, Placement 
         }
     }
     p->result = Place(p->in);
+    MarkWaitingForMoves(*p, out);
     for (size_t i = 0; i < p->in.rows.size(); ++i) {
         const PlacementRow &r = p->in.rows[i];
         YearPlacement::Row &o = out->rows[r.row];
@@ -909,6 +959,8 @@ bool Run(Work &w, int year, ZachMode mode, const OrderAsShown &shown, Placement 
         o.outranked = p->result.outranked[i];
         if (o.placed != Placed::Skipped)
             o.why.clear();
+        if (o.waits)
+            o.why = WaitsForMoveReason();
         if (o.placed != Placed::Elsewhere && o.placed != Placed::Leaves)
             continue;
         const auto at = p->result.placedRow.find(r.applicant);

@@ -36,6 +36,7 @@ struct YearPlacement
         QString why; // a row that takes no place and is not beyond the plan: why, in the list's words
         qint64 places = 0; // the plan of its kind (-1: not a kind of financing)
         bool outranked = false; // enrolled, held while one its competition ranks above is turned away
+        bool waits = false; // placed, but its place is held by an enrolled row whose move is not made yet
     };
     std::unordered_map<qint64, Row> rows; // by list row (SpZach ID)
 
@@ -86,6 +87,7 @@ WaitingLists ReadWaitingLists(QSqlDatabase db, qint64 orderId, ZachMode mode, Ye
 struct RowFacts
 {
     bool noKind = false;
+    bool moveDeclined = false; // the clerk declined his move to this row; he stays where he is enrolled
     bool enrolled = false; // the applicant is enrolled (not by this row)
     bool application = false;
     bool original = false;
@@ -94,6 +96,12 @@ struct RowFacts
 };
 QString RefusalOf(const RowFacts &f);
 QString NoResultReason(const EntranceTest &t);
+// A row the clerk declined to move its enrolled applicant to (SpZach.Perevod), and a row whose
+// place waits for an enrolled applicant's move to another order.
+inline constexpr qint64 MoveDeclined = 1;
+inline constexpr qint64 MovedAway = 2; // the row's enrolment was cancelled by his move
+QString MoveDeclinedReason();
+QString WaitsForMoveReason();
 
 // The reason of a row whose applicant the placement puts on an application he prefers:
 // "проходит по приоритету 1: Химия, Бюджет"; a direction of several orders named with the
@@ -102,7 +110,7 @@ QString PassesOnPriority(int priority, const QString &direction, const QString &
 
 // A row's mark on the recommended lists, by what the placement of the year does with it: the
 // order's window shows the same as the reason of a grey row: «зачислен(а)» or «рекомендован(а)»
-// within the plan; beyond it «не прошел(ла) по конкурсу», or «нет мест по виду
+// within the plan (a place that waits for a move says why); beyond it «не прошел(ла) по конкурсу», or «нет мест по виду
 // финансирования» where the kind has no places (places: the plan of its kind, below 0 for
 // none); a row passed over or placed on another priority says why (why: the placement's words).
 QString ListMark(Placed placed, const QString &why, qint64 places);

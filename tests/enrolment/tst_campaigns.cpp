@@ -106,10 +106,30 @@ class TestCampaigns : public QObject
             << QStringList{"1:90:5.1,1.1", "2:80:1.1", "3:70:5.1"} << "1.1:1 2.1:1"
             << QStringList{"fill 1", "enrol 1 ok yes", "fill 2", "enrol 2"} << "2:1:1"
             << "Фамилия1 А. П.: из приказа № 1, Бюджет субъектов РФ";
-        QTest::newRow("a declined move leaves the place free")
+        // A declined move is kept: he stays where he is enrolled, the place he declined goes
+        // to the next at once, and he is not asked again.
+        QTest::newRow("a declined move: the place goes to the next")
             << QStringList{"1:90:5.1,1.1", "2:80:1.1", "3:70:5.1"} << "1.1:1 2.1:1"
-            << QStringList{"fill 1", "enrol 1 ok yes", "fill 2", "enrol 2 no", "enrol 2 no"} << "1:1:1"
-            << "оставлены за переходящими сюда по более высокому приоритету из других приказов: 1 человек(a) (Фамилия1 А. П.)";
+            << QStringList{"fill 1", "enrol 1 ok yes", "fill 2", "enrol 2 no yes", "enrol 2"} << "1:1:1 2:3:1"
+            << "Зачислено абитуриентов: 0.\nВсего зачислено абитуриентов: 1.";
+        QTest::newRow("a declined move is said to give the place to the next")
+            << QStringList{"1:90:5.1,1.1", "2:80:1.1", "3:70:5.1"} << "1.1:1 2.1:1"
+            << QStringList{"fill 1", "enrol 1 ok yes", "fill 2", "enrol 2 no yes"} << "1:1:1 2:3:1"
+            << "«Нет»: они останутся зачислены там, где зачислены сейчас, а места здесь займут следующие по рейтингу.";
+        // His seat in the order he would leave is not free: the order he left stays within
+        // its plan whatever the clerk answers, and a list built anew keeps the decline.
+        QTest::newRow("a declined move keeps the order he left within its plan")
+            << QStringList{"1:90:5.1,1.1", "2:80:1.1", "4:70:1.1", "3:60:5.1"} << "1.1:2 2.1:1"
+            << QStringList{"fill 1", "enrol 1 ok yes", "fill 2", "enrol 2 no yes", "enrol 1", "fill 2", "enrol 2", "enrol 1"}
+            << "1:1:1 1:2:1 2:3:1" << "";
+        // The order he leaves enrolled before his move is made: the place waits for the move.
+        QTest::newRow("a place waits for the move to be made")
+            << QStringList{"1:90:5.1,1.1", "2:80:1.1", "4:70:1.1", "3:60:5.1"} << "1.1:2 2.1:1"
+            << QStringList{"fill 1", "enrol 1 ok yes", "fill 2", "enrol 1"} << "1:1:1 1:2:1"
+            << "Не будут зачислены, пока места заняты зачисленными, которые переходят в другие приказы: 1 человек(a) (Фамилия4 А. П.)";
+        QTest::newRow("the place is taken once the move is made")
+            << QStringList{"1:90:5.1,1.1", "2:80:1.1", "4:70:1.1", "3:60:5.1"} << "1.1:2 2.1:1"
+            << QStringList{"fill 1", "enrol 1 ok yes", "fill 2", "enrol 1", "enrol 2", "enrol 1"} << "1:2:1 1:4:1 2:1:1" << "";
         // A freed budget place goes to the one enrolled on paid who prefers it.
         QTest::newRow("a freed place goes to the enrolled who prefers it")
             << QStringList{"1:95:1.1", "2:90:1.1,1.2", "3:85:1.1"} << "1.1:1 1.2:1"
@@ -298,7 +318,15 @@ private slots:
                 // greyed exactly the rows the run left beyond the plan: no enrolled row, and
                 // every row left out for no reason of its own.
                 // Nor when lists were built anew first: the window showed the old ones.
-                if (w.contains(QStringLiteral("ok")) || w.last() == u"cancel"
+                // No competition holds more enrolled than its places.
+                for (const QString &p : plans.split(' ')) {
+                    const QVariantList key{p.section('.', 0, 0).toLongLong(), p.section('.', 1).section(':', 0, 0).toLongLong()};
+                    QVERIFY2(rows("SELECT COUNT(*) FROM SpZach WHERE idPrz=? AND idBudget=? AND Abzach<>0", key).toInt()
+                                 <= p.section(':', 1).toInt(),
+                             qPrintable(step + ": over the plan of " + p));
+                }
+                // Nor when a move was declined: the place went on to the next.
+                if (w.contains(QStringLiteral("ok")) || w.last() == u"cancel" || w.contains(QStringLiteral("no"))
                     || m_msgs->texts().join('\n').contains(QStringLiteral("устарели")))
                     continue;
                 QSqlQuery q(Db());

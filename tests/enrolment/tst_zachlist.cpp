@@ -776,16 +776,17 @@ private slots:
         QCOMPARE(msgs().last(), QStringLiteral("Процесс зачисления данного списка абитуриентов закончен.\n"
                                                "Зачислено абитуриентов: 2.\nВсего зачислено абитуриентов: 2."));
         QCOMPARE(CurrentStatusText(), QStringLiteral("Готово."));
-        // Nobody left to enrol: said, not asked.
+        // Nobody left to enrol: not asked, and said in the enrolment's own words.
         msgs().clear();
         msgs().answer(MsgAnswer::Cancel);
         r = ZachListEnrol(Db(), 1, ZachMode::AverageScore);
-        QCOMPARE(r.outcome, EnrolResult::Refused);
+        QCOMPARE(r.outcome, EnrolResult::Enrolled);
         QCOMPARE(r.enrolled, 0);
         QCOMPARE(r.total, 2);
         QCOMPARE(msgs().pendingAnswers(), 0);
         QCOMPARE(msgs().shown().last().icon, MsgIcon::Information);
-        QVERIFY(msgs().last().endsWith(QStringLiteral("\nЗачислять некого. Всего зачислено абитуриентов: 2.")));
+        QVERIFY(msgs().last().endsWith(QStringLiteral("\nПроцесс зачисления данного списка абитуриентов закончен.\n"
+                                                      "Зачислено абитуриентов: 0.\nВсего зачислено абитуриентов: 2.")));
         QVERIFY(!msgs().texts().join('\n').contains(EnrolQuestion));
         QCOMPARE(listOf(), QStringLiteral("1:1 2:1 3:1 4:1"));
     }
