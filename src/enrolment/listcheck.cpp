@@ -88,7 +88,11 @@ CheckEnd ListCheck::run(QString *report)
             if (std::find(people.begin(), people.end(), r.idAb) == people.end())
                 people.push_back(r.idAb);
         }
-    m_movedAway = people;
+    // Of them, those whose enrolment here a move to a priority they prefer cancelled.
+    m_movedAway.clear();
+    for (const ListRow *r : above)
+        if (r->perevod == MovedAway && std::find(m_movedAway.begin(), m_movedAway.end(), r->idAb) == m_movedAway.end())
+            m_movedAway.push_back(r->idAb);
     if (people.empty())
         passed[0] = true;
     else if (ask(Counted(m_s, people)
@@ -201,8 +205,14 @@ CheckEnd ListCheck::run(QString *report)
     auto line = [&](int check, const QString &pass, const QString &fail) {
         lines << (!removedLine[check].isEmpty() ? removedLine[check] : passed[check] ? pass : fail);
     };
-    line(0, QStringLiteral("Все абитуриенты из списка рекомендуемых еще не были зачислены в других списках на зачисление."),
-         QStringLiteral("Один или несколько абитуриентов уже зачислены в других списках на зачисление."));
+    // The rows of those enrolled elsewhere on a priority they like less stay: they may move here.
+    if (const std::vector<qint64> lower = peopleOf([&](const ListRow &r) { return !r.abzach && m_s.enrolledElsewhere.count(r.idAb); });
+        passed[0] && removedLine[0].isEmpty() && !lower.empty())
+        lines << QStringLiteral("Зачислены в других списках по более низкому приоритету и остаются в списке: ") + Counted(m_s, lower)
+                + QLatin1Char('.');
+    else
+        line(0, QStringLiteral("Все абитуриенты из списка рекомендуемых еще не были зачислены в других списках на зачисление."),
+             QStringLiteral("Один или несколько абитуриентов уже зачислены в других списках на зачисление."));
     line(1, QStringLiteral("Все абитуриенты из списка рекомендуемых добавлены согласно списку приоритетных специальностей."),
          QStringLiteral("У одного или нескольких абитуриентов выбранное направление подготовки не соответствует списку приоритетных специальностей."));
     if (!priorityLine.isEmpty())
@@ -227,6 +237,8 @@ CheckEnd ListCheck::run(QString *report)
     }
     if (const QString held = heldLine(); !held.isEmpty())
         lines << held;
+    if (const QString claims = claimsLine(); !claims.isEmpty())
+        lines << claims;
     if (const QString free = freeLine(); !free.isEmpty())
         lines << free;
     if (over == 0)
@@ -276,8 +288,9 @@ QString ListCheck::heldLine()
                 note(r.idAb, QStringLiteral("сумма баллов снизилась после зачисления"));
         }
         if (const auto p = m_placement.rows.find(r.id); p != m_placement.rows.end()) {
-            if (p->second.outranked)
-                note(r.idAb, QStringLiteral("по рейтингу ниже абитуриента, не получившего места"));
+            if (p->second.losesTo != 0)
+                note(r.idAb, QStringLiteral("по рейтингу ниже абитуриента, не получившего места: ")
+                                 + Named(m_s.applicants, {m_placement.rows.at(p->second.losesTo).applicant}));
             if (p->second.placed == Placed::HeldBeyondPlan)
                 note(r.idAb, QStringLiteral("сверх контрольных цифр"));
             if (p->second.placed == Placed::Leaves)
@@ -293,11 +306,13 @@ QString ListCheck::heldLine()
 QString ListCheck::freeLine()
 {
     std::map<qint64, int> free;
-    std::vector<qint64> waitingMoves;
-    std::unordered_set<qint64> leaving;
+    std::vector<qint64> fromOthers, within;
+    std::unordered_map<qint64, bool> leavesHere; // applicant -> whether the enrolment he leaves is in this order
     for (const auto &[id, r] : m_placement.rows)
-        if (r.placed == Placed::Leaves)
-            leaving.insert(r.applicant);
+        if (r.placed == Placed::Leaves) {
+            bool &here = leavesHere[r.applicant];
+            here = here || r.order == m_s.key.orderId;
+        }
     for (const ListRow &r : m_s.rows) {
         if (r.removed || r.abzach)
             continue;
@@ -305,11 +320,11 @@ QString ListCheck::freeLine()
         if (p == m_placement.rows.end() || p->second.placed != Placed::Placed)
             continue;
         ++free[r.budget];
-        if (leaving.count(r.idAb))
-            waitingMoves.push_back(r.idAb);
+        if (const auto l = leavesHere.find(r.idAb); l != leavesHere.end())
+            (l->second ? within : fromOthers).push_back(r.idAb);
     }
     const bool enrolledBefore = std::any_of(m_s.rows.begin(), m_s.rows.end(), [](const ListRow &r) { return !r.removed && r.abzach; });
-    if (free.empty() || (!enrolledBefore && waitingMoves.empty() && m_movedAway.empty()))
+    if (free.empty() || (!enrolledBefore && fromOthers.empty() && within.empty() && m_movedAway.empty()))
         return {};
     QStringList kinds;
     for (const auto &[kind, n] : free)
@@ -319,10 +334,36 @@ QString ListCheck::freeLine()
     if (!m_movedAway.empty())
         text += QStringLiteral(" Места освободили зачисленные по более высокому приоритету в других приказах: ")
             + Counted(m_s, m_movedAway) + QLatin1Char('.');
-    if (!waitingMoves.empty())
+    if (!fromOthers.empty())
         text += QStringLiteral(" Из них оставлены за переходящими сюда по более высокому приоритету из других приказов: ")
-            + Counted(m_s, waitingMoves) + QLatin1Char('.');
+            + Counted(m_s, fromOthers) + QLatin1Char('.');
+    if (!within.empty())
+        text += QStringLiteral(" Из них оставлены за переходящими на другой вид финансирования этого приказа: ")
+            + Counted(m_s, within) + QLatin1Char('.');
     return text;
+}
+
+// The applicants turned away from a competition of this order they prefer whose places are
+// held by earlier enrolments, though they rank above an enrolled one: the office decides.
+QString ListCheck::claimsLine()
+{
+    std::vector<qint64> people;
+    std::map<qint64, QString> notes;
+    for (const ListRow &r : m_s.rows) {
+        if (r.removed || r.abzach)
+            continue;
+        const auto p = m_placement.rows.find(r.id);
+        if (p == m_placement.rows.end() || p->second.wouldTake == 0 || notes.count(r.idAb))
+            continue;
+        people.push_back(r.idAb);
+        notes[r.idAb] = QStringLiteral("место занимает ")
+            + Named(m_s.applicants, {m_placement.rows.at(p->second.wouldTake).applicant});
+    }
+    if (people.empty())
+        return {};
+    return QStringLiteral("Выше зачисленных по рейтингу, но без места в конкурсе, который они предпочитают: ")
+        + Counted(m_s, people, notes)
+        + QStringLiteral(". Зачисление остается в силе, пока приемная комиссия не отменит его (удалив строку зачисленного).");
 }
 
 CheckEnd ListCheck::stopEmpty()
@@ -580,7 +621,8 @@ std::unordered_map<qint64, QString> ZachListRefusals(QSqlDatabase db, qint64 ord
     if (ok)
         *ok = placement.ok;
     for (const auto &[id, r] : placement.rowsOf(orderId))
-        if (!r->why.isEmpty() && r->placed != Placed::Held && r->placed != Placed::HeldBeyondPlan)
+        if (!r->why.isEmpty() && r->placed != Placed::Held && r->placed != Placed::HeldBeyondPlan
+            && r->placed != Placed::BeyondPlan)
             reasons.emplace(id, r->why);
     return reasons;
 }

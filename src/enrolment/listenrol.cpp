@@ -198,12 +198,10 @@ private:
         m_ofKind.clear();
         for (ListRow *r : m_ranked) {
             const auto p = placement.rows.find(r->id);
+            if (p != placement.rows.end() && p->second.waits)
+                m_waits.push_back(r->idAb);
             if (p == placement.rows.end() || p->second.placed != Placed::Placed)
                 continue;
-            if (p->second.waits) {
-                m_waits.push_back(r->idAb);
-                continue;
-            }
             (m_leaves.count(r->idAb) ? m_moving : m_taken).push_back(r);
             ++m_ofKind[r->budget];
         }
@@ -319,9 +317,22 @@ private:
     void report()
     {
         QString text = EnrolledText(m_result.enrolled, m_result.total);
-        if (!m_moving.empty())
+        // A move within this order (paid to budget) is said as such.
+        std::vector<qint64> fromOthers, within;
+        for (const ListRow *r : m_moving) {
+            const std::vector<qint64> &left = m_leaves[r->idAb];
+            const bool here = std::any_of(left.begin(), left.end(), [&](qint64 row) {
+                const auto p = m_placement.rows.find(row);
+                return p != m_placement.rows.end() && p->second.order == m_key.orderId;
+            });
+            (here ? within : fromOthers).push_back(r->idAb);
+        }
+        if (!fromOthers.empty())
             text += QStringLiteral("\nИз них переведены из других приказов по более высокому приоритету: ")
-                + QString::number(m_moving.size()) + QLatin1Char('.');
+                + Counted(m_c.s, fromOthers) + QLatin1Char('.');
+        if (!within.empty())
+            text += QStringLiteral("\nИз них переведены на другой вид финансирования этого приказа по более высокому приоритету: ")
+                + Counted(m_c.s, within) + QLatin1Char('.');
         // Nobody is left out without being told why when the list lacks a result.
         if (m_mode == ZachMode::Exams) {
             const ListState &s = m_c.s;

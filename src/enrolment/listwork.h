@@ -217,6 +217,9 @@ private:
     // applicants whose move up was not made.
     QString freeLine();
 
+    // Those turned away whose places are held by earlier enrolments, with whose.
+    QString claimsLine();
+
     CheckEnd stopEmpty();
 
     // The applicants of the list without a points row for a test (one added after the

@@ -14,6 +14,41 @@ struct Applicant
     bool seated = false;
 };
 
+// Those the competition turned away who rank within its places among all who want them
+// (the enrolled sitting there, the placed and the turned away): each would take the place of
+// an enrolled row within the plan that ranks below them all, the best with the best.
+template <class Better>
+void Displace(const PlacementInput &in, size_t c, const std::vector<size_t> &sitting, const std::vector<size_t> &kept,
+              const std::vector<size_t> &turned, Better better, PlacementResult *out)
+{
+    if (turned.empty())
+        return;
+    enum Role { Sits, Kept, Turned };
+    std::vector<std::pair<size_t, Role>> all;
+    all.reserve(sitting.size() + kept.size() + turned.size());
+    for (size_t i : sitting)
+        all.push_back({i, Sits});
+    for (size_t i : kept)
+        all.push_back({i, Kept});
+    for (size_t i : turned)
+        all.push_back({i, Turned});
+    std::sort(all.begin(), all.end(), [&](const auto &a, const auto &b) { return better(a.first, b.first); });
+    const size_t places = size_t(std::max<qint64>(0, in.places[c]));
+    std::vector<size_t> claiming, losing;
+    for (size_t k = 0; k < all.size(); ++k) {
+        const auto [i, role] = all[k];
+        if (k < places && role == Turned)
+            claiming.push_back(i);
+        else if (k >= places && role == Sits && out->of[i] == Placed::Held)
+            losing.push_back(i);
+    }
+    for (size_t k = 0; k < claiming.size() && k < losing.size(); ++k) {
+        out->wouldTake[claiming[k]] = losing[k];
+        out->losesTo[losing[k]] = claiming[k];
+        out->outranked[losing[k]] = true;
+    }
+}
+
 } // namespace
 
 PlacementResult Place(const PlacementInput &in)
@@ -115,11 +150,8 @@ PlacementResult Place(const PlacementInput &in)
     // Applicant-proposing deferred acceptance in which a seat never turns its applicant away:
     // a seated applicant takes a place first, the others share what is left.
     std::vector<std::vector<size_t>> kept(competitions); // heaps, the worst ranked on top
-    std::vector<size_t> bestTurnedAway(competitions, SIZE_MAX);
-    auto turnAway = [&](size_t c, size_t i) {
-        if (bestTurnedAway[c] == SIZE_MAX || better(i, bestTurnedAway[c]))
-            bestTurnedAway[c] = i;
-    };
+    std::vector<std::vector<size_t>> turned(competitions); // the rows each competition turned away
+    auto turnAway = [&](size_t c, size_t i) { turned[c].push_back(i); };
     std::deque<size_t> waiting;
     for (size_t at = 0; at < applicants.size(); ++at)
         if (!applicants[at].list.empty() || applicants[at].seat != SIZE_MAX)
@@ -170,7 +202,7 @@ PlacementResult Place(const PlacementInput &in)
     }
 
     // The enrolled rows sitting in a competition: within its places in its ranking, beyond
-    // them the rest; one that an applicant turned away outranks is marked.
+    // them the rest.
     for (size_t c = 0; c < competitions; ++c) {
         std::vector<size_t> &s = sitting[c];
         std::sort(s.begin(), s.end(), better);
@@ -179,10 +211,12 @@ PlacementResult Place(const PlacementInput &in)
             out.of[i] = places > 0 ? Placed::Held : Placed::HeldBeyondPlan;
             if (places > 0)
                 --places;
-            if (bestTurnedAway[c] != SIZE_MAX && better(bestTurnedAway[c], i))
-                out.outranked[i] = true;
         }
     }
+    out.losesTo.assign(n, SIZE_MAX);
+    out.wouldTake.assign(n, SIZE_MAX);
+    for (size_t c = 0; c < competitions; ++c)
+        Displace(in, c, sitting[c], kept[c], turned[c], better, &out);
     out.placedRow.reserve(applicants.size());
     for (size_t at = 0; at < applicants.size(); ++at)
         if (const Applicant &a = applicants[at]; a.seat != SIZE_MAX) {

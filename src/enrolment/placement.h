@@ -45,8 +45,11 @@ enum class Placed : quint8 { Held, HeldBeyondPlan, Placed, BeyondPlan, Elsewhere
 struct PlacementResult
 {
     std::vector<Placed> of;                       // per row of the input
-    std::vector<bool> outranked;                  // an enrolled row held while an applicant its competition
-                                                  // ranks above it is turned away from there
+    std::vector<bool> outranked;                  // an enrolled row held within the places that an applicant
+                                                  // the competition turned away would take, ranked above it
+    std::vector<size_t> losesTo;                  // that applicant's row, SIZE_MAX for none
+    std::vector<size_t> wouldTake;                // per row turned away: the enrolled row whose place it would
+                                                  // take, SIZE_MAX for none (its places are held by earlier enrolments)
     std::unordered_map<qint64, size_t> placedRow; // applicant -> the row he holds or is placed on
 };
 

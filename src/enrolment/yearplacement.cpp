@@ -738,6 +738,8 @@ QString MoveDeclinedReason() { return QStringLiteral("перевод откло�
 
 QString WaitsForMoveReason() { return QStringLiteral("место освободится, когда зачисленные перейдут в другие приказы"); }
 
+QString HeldEarlierReason() { return QStringLiteral("места заняты зачисленными ранее"); }
+
 QString PassesOnPriority(int priority, const QString &direction, const QString &kind)
 {
     return QStringLiteral("проходит по приоритету ") + QString::number(priority) + QStringLiteral(": ") + direction
@@ -751,6 +753,8 @@ QString ListMark(Placed placed, const QString &why, qint64 places)
     case Placed::HeldBeyondPlan: return QStringLiteral("зачислен(а) сверх плана");
     case Placed::Placed: return why.isEmpty() ? QStringLiteral("рекомендован(а)") : why;
     case Placed::BeyondPlan:
+        if (!why.isEmpty())
+            return why;
         return places > 0 ? QStringLiteral("не прошел(ла) по конкурсу") : QStringLiteral("нет мест по виду финансирования");
     case Placed::Elsewhere:
     case Placed::Leaves:
@@ -957,10 +961,18 @@ bool Run(Work &w, int year, ZachMode mode, const OrderAsShown &shown, Placement 
         YearPlacement::Row &o = out->rows[r.row];
         o.placed = p->result.of[i];
         o.outranked = p->result.outranked[i];
+        if (const size_t to = p->result.losesTo[i]; to != SIZE_MAX)
+            o.losesTo = p->in.rows[to].row;
+        if (const size_t of = p->result.wouldTake[i]; of != SIZE_MAX)
+            o.wouldTake = p->in.rows[of].row;
         if (o.placed != Placed::Skipped)
             o.why.clear();
-        if (o.waits)
+        if (o.waits) { // the enrolment does not take it yet: beyond the plan for now
+            o.placed = Placed::BeyondPlan;
             o.why = WaitsForMoveReason();
+        } else if (o.placed == Placed::BeyondPlan && o.wouldTake != 0) {
+            o.why = HeldEarlierReason();
+        }
         if (o.placed != Placed::Elsewhere && o.placed != Placed::Leaves)
             continue;
         const auto at = p->result.placedRow.find(r.applicant);

@@ -35,8 +35,10 @@ struct YearPlacement
         Placed placed = Placed::Skipped;
         QString why; // a row that takes no place and is not beyond the plan: why, in the list's words
         qint64 places = 0; // the plan of its kind (-1: not a kind of financing)
-        bool outranked = false; // enrolled, held while one its competition ranks above is turned away
+        bool outranked = false; // enrolled, held within the plan while one ranked above is turned away
         bool waits = false; // placed, but its place is held by an enrolled row whose move is not made yet
+        qint64 losesTo = 0;   // enrolled: the row of the applicant turned away who would take its place
+        qint64 wouldTake = 0; // turned away: the enrolled row whose place it would take
     };
     std::unordered_map<qint64, Row> rows; // by list row (SpZach ID)
 
@@ -102,6 +104,9 @@ inline constexpr qint64 MoveDeclined = 1;
 inline constexpr qint64 MovedAway = 2; // the row's enrolment was cancelled by his move
 QString MoveDeclinedReason();
 QString WaitsForMoveReason();
+// A row turned away from a competition whose places are held by earlier enrolments, though it
+// ranks above one of them: «места заняты зачисленными ранее».
+QString HeldEarlierReason();
 
 // The reason of a row whose applicant the placement puts on an application he prefers:
 // "проходит по приоритету 1: Химия, Бюджет"; a direction of several orders named with the
@@ -110,7 +115,8 @@ QString PassesOnPriority(int priority, const QString &direction, const QString &
 
 // A row's mark on the recommended lists, by what the placement of the year does with it: the
 // order's window shows the same as the reason of a grey row: «зачислен(а)» or «рекомендован(а)»
-// within the plan (a place that waits for a move says why); beyond it «не прошел(ла) по конкурсу», or «нет мест по виду
+// within the plan; beyond it «не прошел(ла) по конкурсу», «места заняты зачисленными ранее» when
+// it ranks above an enrolled row that holds the place, or why the place waits for a move, or «нет мест по виду
 // финансирования» where the kind has no places (places: the plan of its kind, below 0 for
 // none); a row passed over or placed on another priority says why (why: the placement's words).
 QString ListMark(Placed placed, const QString &why, qint64 places);

@@ -7,6 +7,7 @@
 #include "base/globals.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -303,7 +304,7 @@ class TestEnrolHistory : public QObject
     // Stable over the final data: nobody eligible (an original, the tests passed) prefers a
     // competition with a free place or one holding an applicant of fewer points, unless the
     // check named that applicant.
-    void checkStable(const QString &named, const QString &history)
+    void checkStable(const QString &named, const QString &claims, const QString &history)
     {
         std::map<qint64, int> score;
         std::set<qint64> passFail;
@@ -337,6 +338,7 @@ class TestEnrolHistory : public QObject
             QVERIFY2(!at.count(a), qPrintable(history + QStringLiteral(": applicant %1 enrolled twice").arg(a)));
             at[a] = {Specs[o - 1], k};
         }
+        std::map<std::pair<qint64, qint64>, std::set<qint64>> claimants; // eligible, prefer it to where they are
         for (const auto &[a, list] : prefs) {
             const bool enrolledHere = at.count(a);
             const auto mine = enrolledHere ? std::find(list.begin(), list.end(), at[a]) : list.end();
@@ -349,11 +351,57 @@ class TestEnrolHistory : public QObject
                 const QString where = history + QStringLiteral(": applicant %1 (%2 points) kept out of %3.%4")
                                                     .arg(a).arg(score[a]).arg(c->first).arg(c->second);
                 QVERIFY2(qint64(h.size()) >= places[*c], qPrintable(where + QStringLiteral(" with a free place")));
-                for (qint64 b : h)
-                    if (score[b] < score[a])
-                        QVERIFY2(named.contains(nameOf(b)) || named.contains(QStringLiteral(" и еще ")),
-                                 qPrintable(where + QStringLiteral(", held by %1 (%2 points), not named").arg(b).arg(score[b])));
+                claimants[*c].insert(a);
             }
+        }
+        // Of those who want a competition, the enrolled there and the eligible who prefer it,
+        // the best by points up to its places: an enrolled one below them is named, and so is
+        // one of them without a place; nobody else is named as either.
+        for (const auto &[c, want] : claimants) {
+            std::vector<qint64> all(want.begin(), want.end()), holders = holds[c];
+            all.insert(all.end(), holders.begin(), holders.end());
+            const auto byPoints = [&](qint64 x, qint64 y) { return score[x] > score[y]; };
+            std::sort(all.begin(), all.end(), byPoints);
+            std::sort(holders.begin(), holders.end(), byPoints);
+            for (size_t k = 0; k < all.size(); ++k) {
+                const auto held = std::find(holders.begin(), holders.end(), all[k]);
+                const QString who = history + QStringLiteral(": applicant %1 (%2 points) in %3.%4")
+                                                  .arg(all[k]).arg(score[all[k]]).arg(c.first).arg(c.second);
+                if (qint64(k) < places[c] && held == holders.end())
+                    QVERIFY2(claims.contains(nameOf(all[k])) || claims.contains(QStringLiteral(" и еще ")),
+                             qPrintable(who + QStringLiteral(" outranks an enrolled one, not named")));
+                if (qint64(k) >= places[c] && held != holders.end() && held - holders.begin() < places[c])
+                    QVERIFY2(named.contains(nameOf(all[k])) || named.contains(QStringLiteral(" и еще ")),
+                             qPrintable(who + QStringLiteral(" would lose the place, not named")));
+            }
+        }
+        // Each pair named is true apart: the one without a place prefers the competition the
+        // enrolled one holds, and has more points there, as the list holds them (an enrolled
+        // row keeps the points it was enrolled with).
+        std::map<std::tuple<qint64, qint64, qint64>, double> listPoints; // (direction, kind, applicant)
+        q.exec(QStringLiteral("SELECT idPrz, IFNULL(idBudget,0), idAb, Itogo FROM SpZach"));
+        while (q.next())
+            listPoints[{Specs[q.value(0).toLongLong() - 1], q.value(1).toLongLong(), q.value(2).toLongLong()}]
+                = q.value(3).toDouble();
+        const auto pairTrue = [&](qint64 without, qint64 enrolledOne, const QString &line) {
+            const auto e = at.find(enrolledOne);
+            const auto points = [&](qint64 a) {
+                const auto p = listPoints.find({e->second.first, e->second.second, a});
+                return p == listPoints.end() ? -1.0 : p->second;
+            };
+            QVERIFY2(e != at.end() && claimants[e->second].count(without) && points(without) > points(enrolledOne),
+                     qPrintable(history + QStringLiteral(": said of %1 and %2 untrue: ").arg(without).arg(enrolledOne) + line));
+        };
+        static const QRegularExpression claimed(QStringLiteral("Фамилия(\\d+) И\\. — место занимает Фамилия(\\d+) И\\."));
+        for (auto m = claimed.globalMatch(claims); m.hasNext();) {
+            const auto x = m.next();
+            pairTrue(x.captured(1).toLongLong(), x.captured(2).toLongLong(), claims);
+        }
+        static const QRegularExpression below(
+            QStringLiteral("Фамилия(\\d+) И\\. — [^,]*по рейтингу ниже абитуриента, не получившего места: Фамилия(\\d+) И\\."));
+        for (auto m = below.globalMatch(named); m.hasNext();) {
+            const auto x = m.next();
+            pairTrue(x.captured(2).toLongLong(), x.captured(1).toLongLong(), named);
         }
     }
 
@@ -450,11 +498,12 @@ private slots:
             return;
         }
         // A last pass: each order enrolled again, until nothing changes.
-        QString named;
+        QString named, claims;
         for (int pass = 0; pass < 4; ++pass) {
             const auto was = enrolled();
             bool rebuilt = false; // an enrolment cancelled for a list built anew changes no mark
             named.clear();
+            claims.clear();
             for (qint64 o = 1; o <= Orders; ++o) {
                 const std::set<qint64> before = enrolledPeople();
                 m_msgs->clear();
@@ -466,11 +515,13 @@ private slots:
                     for (const QString &line : t.split('\n'))
                         if (line.startsWith(QStringLiteral("Зачисление остается в силе")))
                             named += line + '\n';
+                        else if (line.startsWith(QStringLiteral("Выше зачисленных по рейтингу")))
+                            claims += line + '\n';
             }
             if (enrolled() == was && !rebuilt)
                 break;
         }
-        checkStable(named, history);
+        checkStable(named, claims, history);
     }
 };
 
