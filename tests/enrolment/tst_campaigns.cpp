@@ -2,6 +2,7 @@
 #include "common/scriptedmessages.h"
 #include "documents/docplan.h"
 #include "documents/orderlist.h"
+#include "enrolment/yearplacement.h"
 #include "enrolment/zachlist.h"
 #include "base/globals.h"
 
@@ -141,6 +142,41 @@ class TestCampaigns : public QObject
             << QStringList{"fill 1", "fill 2", "enrol 1 yes", "enrol 2 yes", "drop 3 5.1", "delrow 2 3", "enrol 2", "enrol 1"}
             << "1:2:1 2:1:1" << "";
         // A result lowered below the minimum after the enrolment: named, and the enrolment stays.
+        // An appeal after the enrolment: of two enrolled on two places only the one below her
+        // gives way, named with her; she is named as without a place, with whose place it is;
+        // nothing changes unless the office acts, and her row says the places are held.
+        QTest::newRow("an appeal after the enrolment names both of a pair")
+            << QStringList{"1:160:1.1", "2:150:1.1", "3:100:1.1"} << "1.1:2"
+            << QStringList{"fill 1", "enrol 1 yes", "score 3 168", "enrol 1"} << "1:1:1 1:2:1"
+            << "Фамилия2 А. П. — по рейтингу ниже абитуриента, не получившего места: Фамилия3 А. П."
+               " | !Фамилия1 А. П. — по рейтингу ниже"
+               " | Выше зачисленных по рейтингу, но без места в конкурсе, который они предпочитают: 1 человек(a) "
+               "(Фамилия3 А. П. — место занимает Фамилия2 А. П.)"
+               " | Зачислено абитуриентов: 0.\nВсего зачислено абитуриентов: 2.";
+        QTest::newRow("an appeal after the enrolment: her row's mark")
+            << QStringList{"1:160:1.1", "2:150:1.1", "3:100:1.1"} << "1.1:2"
+            << QStringList{"fill 1", "enrol 1 yes", "score 3 168", "enrol 1", "mark 1 3 места заняты зачисленными ранее"}
+            << "1:1:1 1:2:1" << "";
+        // Places freed by moves name only those who left this order.
+        QTest::newRow("enrolled elsewhere first: no place of this order freed by him")
+            << QStringList{"1:90:5.1,1.1", "2:80:1.1", "3:70:1.1"} << "1.1:1 2.1:1"
+            << QStringList{"fill 1", "fill 2", "enrol 2 yes", "enrol 1 ok yes"} << "1:2:1 2:1:1" << "!Места освободили";
+        QTest::newRow("a place freed by a move names who left")
+            << QStringList{"1:90:5.1,1.1", "2:80:1.1", "3:70:5.1"} << "1.1:1 2.1:1"
+            << QStringList{"fill 1", "enrol 1 ok yes", "fill 2", "enrol 2", "enrol 1"} << "1:2:1 2:1:1"
+            << "Места освободили зачисленные по более высокому приоритету в других приказах: 1 человек(a) (Фамилия1 А. П.)";
+        // A move from paid to budget within one order is said as such.
+        QTest::newRow("a move within one order")
+            << QStringList{"1:90:1.1,1.2", "2:95:1.1", "3:85:1.2"} << "1.1:1 1.2:1"
+            << QStringList{"fill 1", "enrol 1 yes", "drop 2 1.1", "delrow 1 2", "enrol 1"} << "1:1:1 1:3:2"
+            << "Фамилия1 А. П.: в этом приказе с вида финансирования Оплата стоимости обучения"
+               " | переведены на другой вид финансирования этого приказа | !из других приказов | !из приказа №";
+        // The list holds one enrolled elsewhere on a priority he likes less: not said to be nobody.
+        QTest::newRow("enrolled elsewhere on a lower priority stays in the list")
+            << QStringList{"1:90:1.1,5.1", "2:80:1.1", "3:70:5.1"} << "1.1:1 2.1:1"
+            << QStringList{"fill 2", "enrol 2 ok yes", "fill 1", "enrol 1 no no"} << "2:1:1"
+            << "Зачислены в других списках по более низкому приоритету и остаются в списке: 1 человек(a) (Фамилия1 А. П.)"
+               " | !Все абитуриенты из списка рекомендуемых еще не были зачислены";
         QTest::newRow("a result lowered after the enrolment")
             << QStringList{"1:90:1.1", "2:80:1.1"} << "1.1:1"
             << QStringList{"fill 1", "enrol 1 yes", "score 1 40", "enrol 1"} << "1:1:1"
@@ -298,6 +334,14 @@ private slots:
                 QVERIFY(run("UPDATE Abit SET Zach=0 WHERE ID=?", {w[2].toLongLong()}));
                 QVERIFY(run("DELETE FROM SPZACHBALLS WHERE IdSpZach IN (SELECT ID FROM SpZach WHERE idPrz=? AND idAb=?)", key));
                 QVERIFY(run("DELETE FROM SpZach WHERE idPrz=? AND idAb=?", key));
+            } else if (w[0] == u"mark") { // "mark <order> <applicant> <words>": the row's mark on the lists
+                const qint64 order = w[1].toLongLong();
+                const YearPlacement p = ReadOrderPlacement(Db(), order, ZachMode::Exams);
+                QString mark;
+                for (const auto &[id, r] : p.rowsOf(order))
+                    if (r->applicant == w[2].toLongLong())
+                        mark = ListMark(r->placed, r->why, r->places);
+                QCOMPARE(mark, w.mid(3).join(' '));
             } else if (w[0] == u"kinds") {
                 int place = 0;
                 for (const QString &k : w[1].split(','))
@@ -343,8 +387,12 @@ private slots:
             }
         }
         QCOMPARE(enrolledRows(), enrolled);
-        if (!said.isEmpty())
-            QVERIFY2(m_msgs->texts().join('\n').contains(said), qPrintable(m_msgs->texts().join("\n---\n")));
+        // said: texts of the last enrolment's messages joined by " | "; one begun by "!" is not said.
+        for (const QString &part : said.split(QStringLiteral(" | "), Qt::SkipEmptyParts)) {
+            const bool no = part.startsWith('!');
+            QVERIFY2(m_msgs->texts().join('\n').contains(no ? part.mid(1) : part) != no,
+                     qPrintable(part + "\n---\n" + m_msgs->texts().join("\n---\n")));
+        }
         // Nobody is said to wait for a list unless the row says so.
         const QString waits = QStringLiteral("с более высоким приоритетом");
         if (!said.contains(waits))
