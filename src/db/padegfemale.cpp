@@ -1,6 +1,7 @@
 #include "db/padegfemale.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <utility>
@@ -47,13 +48,13 @@ const QHash<QString, bool> &oneSexNames()
             {"адам азат айдар айрат алан александр алексей али алишер альберт анатолий андрей антон аркадий арсен "
             "арсений артем артур асхат ахмед бахтияр богдан борис булат вадим валентин валерий василий вениамин "
             "виктор виталий владимир владислав всеволод вячеслав гавриил геннадий георгий герман глеб григорий "
-            "давид даниил данил данила даниэль денис джон дмитрий евгений егор ефим захар иван игорь ильдар "
+            "давид даниил данил данила денис джон дмитрий евгений егор ефим захар иван игорь ильдар "
             "ильнур ильшат илья ибрагим иосиф ислам исмаил камиль карим кирилл константин лев леонид лука магомед "
             "майкл максим марат марк матвей мирон михаил мухаммад назар никита николай нурлан олег павел петр "
             "платон прохор радик рамиль ранис рафаэль рашид ренат ринат роберт родион роман ростислав руслан "
             "рустам савелий святослав семен сергей станислав степан тагир тимофей тимур тихон федор филипп фарид "
-            "шамиль эдуард эльдар эмиль эрик юрий яков ян ярослав "
-            "лазарь израиль мигель габриэль михаэль фома кузьма савва фока гаврила михайла ерема емеля добрыня "
+            "шамиль эдуард эльдар эмиль эрик юрий яков ярослав "
+            "лазарь израиль мигель михаэль фома кузьма савва фока гаврила михайла ерема емеля добрыня "
             "муса иса абдулла габдулла хамза исаия иеремия захария миша гоша ваня петя коля федя дима леша "
             "алеша сережа юра витя володя",
              false},
@@ -65,6 +66,28 @@ const QHash<QString, bool> &oneSexNames()
         return h;
     }();
     return names;
+}
+
+// Given names borne by women and men alike, short forms and foreign names: they tell
+// nothing of the sex, however they end.
+const QSet<QString> &eitherSexNames()
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> h;
+        for (const QString &n : QString::fromUtf8("саша женя валя шура слава тоша паша сима стася мика ника адель "
+                                                  "габриэль даниэль ариэль мишель ян")
+                                    .split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            h.insert(n);
+        return h;
+    }();
+    return names;
+}
+
+// The first given name, folded; of a double one ("Анна-Мария") its first part.
+QString firstName(const QString &name)
+{
+    const QStringList words = folded(name).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return words.isEmpty() ? QString() : words.front().section(QLatin1Char('-'), 0, 0);
 }
 
 std::optional<bool> bySuffix(const QString &patronymic)
@@ -88,13 +111,16 @@ std::optional<bool> SexOfName(const QString &, const QString &name, const QStrin
 {
     if (const auto bySecond = bySuffix(patronymic))
         return bySecond;
-    // The first given name; of a double one ("Анна-Мария") its first part.
-    const QStringList words = folded(name).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (words.isEmpty())
+    const QString first = firstName(name);
+    if (first.isEmpty() || eitherSexNames().contains(first))
         return std::nullopt;
-    const QString first = words.front().section(QLatin1Char('-'), 0, 0);
     const auto known = oneSexNames().constFind(first);
     if (known == oneSexNames().constEnd())
         return std::nullopt;
     return *known;
+}
+
+bool NameOfEitherSex(const QString &name)
+{
+    return eitherSexNames().contains(firstName(name));
 }

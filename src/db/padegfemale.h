@@ -15,3 +15,7 @@ int PadegFemale(const QString &surname, const QString &name, const QString &patr
 // it a given name that only women or only men bear; a surname never tells (Мюллер Анна,
 // Ким Ю), nor a name of either sex (Саша, Женя).
 std::optional<bool> SexOfName(const QString &surname, const QString &name, const QString &patronymic);
+
+// A given name borne by women and men alike (Саша, Ника, Габриэль, Ян): it states no sex, so
+// the sex stored with the person decides, and nobody is asked to change it.
+bool NameOfEitherSex(const QString &name);

@@ -211,15 +211,15 @@ int patronymicSex(const QString &patronymic)
     return -1;
 }
 
-// The sex a given name states. Names in а/я are a woman's and names in a consonant or й a
-// man's, save the names listed; names in ь, short forms shared by both and foreign names in
-// other vowels state nothing.
+// The sex a given name suggests. Names in а/я are a woman's and names in a consonant or й a
+// man's, save the names listed; names in ь, names of either sex and foreign names in other
+// vowels suggest nothing.
 int givenNameSex(const QString &name)
 {
     const QString w = lastWord(name);
     if (w.size() < 2)
         return -1;
-    if (oneOf(w, {"саша", "женя", "валя", "шура", "слава", "тоша", "паша", "сима", "стася", "мика"}))
+    if (NameOfEitherSex(w))
         return -1;
     if (oneOf(w, {"никита", "илья", "фома", "кузьма", "савва", "лука", "фока", "гаврила", "данила",
                   "михайла", "ерёма", "емеля", "добрыня", "муса", "иса", "абдулла", "габдулла", "мирза",
@@ -227,11 +227,10 @@ int givenNameSex(const QString &name)
                   "коля", "вася", "федя", "дима", "лёша", "алёша", "серёжа", "юра", "витя", "володя"}))
         return 0;
     if (oneOf(w, {"кармен", "гульназ", "гульнар", "наргиз", "эстер", "ирен", "элизабет", "мерседес",
-                  "любовь", "нинель", "рахиль", "адель", "айгуль", "гузель", "юдифь", "эсфирь", "руфь",
+                  "любовь", "нинель", "рахиль", "айгуль", "гузель", "юдифь", "эсфирь", "руфь",
                   "асель", "жизель", "ассоль", "гюзель", "мадлен", "николь", "лилиан", "суламифь"}))
         return 1;
-    if (oneOf(w, {"игорь", "лазарь", "шамиль", "эмиль", "рафаэль", "израиль", "мигель", "ярославь",
-                  "даниэль", "габриэль", "михаэль", "ариэль"}))
+    if (oneOf(w, {"игорь", "лазарь", "шамиль", "эмиль", "рафаэль", "израиль", "мигель", "ярославь", "михаэль"}))
         return 0;
     const QChar last = w.back();
     if (last == u'а' || last == u'я')

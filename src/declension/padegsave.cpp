@@ -220,6 +220,68 @@ int PadegSaveMissing()
     return tx.commit() ? made : -1;
 }
 
+int PadegRedeclineByStoredSex()
+{
+    QSqlDatabase db = Db();
+    if (!db.isOpen())
+        return -1;
+
+    struct Mend
+    {
+        QVariant rowId;
+        PadegRow row;
+    };
+    std::vector<Mend> mends;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        QStringList forms;
+        for (const char *f : FormFields)
+            forms << QLatin1String("p.") + QLatin1String(f);
+        if (!q.exec(QStringLiteral("SELECT p.ID, a.Fam, a.Name, a.Otch, a.pol, p.FamAIm, p.ImAIm, p.OtchAIm, %1"
+                                   " FROM Abit a JOIN PADEG p ON p.idab = a.ID WHERE a.pol IS NOT NULL ORDER BY p.ID")
+                        .arg(forms.join(QLatin1String(", ")))))
+            return -1;
+        while (q.next()) {
+            const QString fam = q.value(1).toString(), name = q.value(2).toString(), otch = q.value(3).toString();
+            const bool female = q.value(4).toInt() != 0;
+            // A name that states the sex declines by it whatever is stored: nothing to mend.
+            if (PadegIsFemale(fam, name, otch, true) == PadegIsFemale(fam, name, otch, false))
+                continue;
+            const PadegRow own = proposedRow(fam, name, otch, female);
+            const PadegRow other = proposedRow(fam, name, otch, !female);
+            bool byOther = own.forms != other.forms;
+            for (int i = 0; byOther && i < 3; ++i)
+                byOther = q.value(5 + i).toString() == own.nominative[size_t(i)].toString();
+            for (int i = 0; byOther && i < FormCount; ++i)
+                byOther = q.value(8 + i).toString() == other.forms[size_t(i)].toString();
+            if (byOther)
+                mends.push_back({q.value(0), own});
+        }
+    }
+    if (mends.empty())
+        return 0;
+
+    DbTransaction tx(db);
+    if (!tx.isActive())
+        return -1;
+    QSqlQuery w(db);
+    QStringList sets;
+    for (const char *f : FormFields)
+        sets << QLatin1String(f) + QLatin1String(" = ?");
+    if (!w.prepare(QStringLiteral("UPDATE PADEG SET %1 WHERE ID = ?").arg(sets.join(QLatin1String(", ")))))
+        return -1;
+    for (const Mend &m : mends) {
+        for (const QVariant &v : m.row.forms)
+            w.addBindValue(v);
+        w.addBindValue(m.rowId);
+        if (!w.exec())
+            return -1; // the transaction rolls back: every row stays as it was
+    }
+    w.finish();
+    return tx.commit() ? int(mends.size()) : -1;
+}
+
 QString PadegMarker()
 {
     QSqlDatabase db = Db();
@@ -234,7 +296,8 @@ QString PadegMarker()
                                "(SELECT count(*) FROM Abit), (SELECT count(*) FROM PADEG)"))
         || !q.next())
         return {};
-    QStringList parts{db.databaseName()};
+    // The rules' edition: rows written by earlier rules are looked at once more.
+    QStringList parts{db.databaseName(), QStringLiteral("2")};
     for (int i = 0; i < 4; ++i)
         parts << q.value(i).toString();
     return parts.join(QLatin1Char('|'));
@@ -246,7 +309,7 @@ int PadegSaveMissing(QString &marker)
     if (!now.isEmpty() && now == marker)
         return 0;
     const int made = PadegSaveMissing();
-    if (made >= 0)
+    if (made >= 0 && PadegRedeclineByStoredSex() >= 0)
         marker = PadegMarker();
     return made;
 }
@@ -268,4 +331,22 @@ bool PadegSaveNew(QSqlQuery &prepared, qint64 idAb, const QString &fam, const QS
     const bool ok = prepared.exec();
     prepared.finish();
     return ok;
+}
+
+QString PadegSurnameRod(qint64 idAb)
+{
+    QSqlQuery q(Db());
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT a.Fam, a.Name, a.Otch, a.pol, p.FamAIm, p.FamARod FROM Abit a"
+                                  " LEFT JOIN PADEG p ON p.ID = (SELECT min(ID) FROM PADEG WHERE idab = a.ID) WHERE a.ID = ?")))
+        return {};
+    q.addBindValue(idAb);
+    if (!q.exec() || !q.next())
+        return {};
+    const QString fam = q.value(0).toString().trimmed(), stored = q.value(5).toString().trimmed();
+    // The stored form may be a correction by hand; it is the surname's while it was made of it.
+    if (!stored.isEmpty() && q.value(4).toString().trimmed() == fam)
+        return stored;
+    const QString name = q.value(1).toString().trimmed(), otch = q.value(2).toString().trimmed();
+    return PadegDecline(fam, name, otch, PadegCase::Genitive, PadegIsFemale(fam, name, otch, storedSex(q.value(3)))).surname;
 }

@@ -29,9 +29,17 @@ int PadegSaveMissing();
 // (the file, and the highest ID and the number of rows of each table). The program writes an
 // applicant's row with him and deletes it with him, so a file whose marker is unchanged has
 // no applicant without one; a file from elsewhere (an earlier release, another copy) or rows
-// deleted outside the program show another marker. The marker is updated after a run.
+// deleted outside the program show another marker, and so does a marker taken under earlier
+// rules: the run then mends their rows too (PadegRedeclineByStoredSex). The marker is
+// updated after a run.
 int PadegSaveMissing(QString &marker);
 QString PadegMarker(); // empty when the tables cannot be read
+
+// Declines anew, by the sex stored, the rows of applicants whose name states no sex (Леруа
+// Габриэль, a woman) and whose forms are exactly what the rules give the other sex: forms an
+// earlier rule wrote by a sex it read into the name. A form corrected by hand keeps its row
+// as it is. One transaction; the number of rows mended, or -1 when none could be.
+int PadegRedeclineByStoredSex();
 
 // The row of an applicant just added with these names, who has none yet (nothing to ask).
 // female: the sex stored with him, when one was; it decides where the name does not.
@@ -41,3 +49,9 @@ bool PadegSaveNew(QSqlDatabase db, qint64 idAb, const QString &fam, const QStrin
 QString PadegNewSql();
 bool PadegSaveNew(QSqlQuery &prepared, qint64 idAb, const QString &fam, const QString &name,
                   const QString &otch, std::optional<bool> female = std::nullopt);
+
+// The applicant's surname in the genitive, for a question that names him ("Печатать заявление
+// абитуриента Беловой К. И. (8)?"): the form stored for him, perhaps corrected by hand, while
+// it was made of his present surname; else the rules' by the sex his name states or he has
+// stored. Empty when he cannot be read.
+QString PadegSurnameRod(qint64 idAb);

@@ -1,6 +1,7 @@
 #include "lists/frmsprav.h"
 
 #include "db/dbaccess.h"
+#include "declension/padegsave.h"
 #include "lists/abitcopy.h"
 #include "lists/listcommands.h"
 #include "lists/listhandover.h"
@@ -1415,9 +1416,9 @@ void frmSprav::Toolbar1_ButtonClick(const QString &key)
 
 void frmSprav::Toolbar1_ButtonMenuClick(const QString &key)
 {
-    // The question names the applicant whose paper it is.
+    // The question names the applicant whose paper it is, after "абитуриента": in the genitive.
     const int row = selectedRow(m_list);
-    if (!PrintMenuConfirm(key, row >= 0 ? applicantName(row) : QString()))
+    if (!PrintMenuConfirm(key, row >= 0 ? applicantName(row, true) : QString()))
         return;
     const PrintCall call = PrintMenuCall(key, Modes().ZayavForm, Modes().RaspForm);
     if (call.member != PrintMember::None)
@@ -1685,7 +1686,7 @@ void frmSprav::SprDel(QTreeView *list)
     SetStatusText(deletedText);
 }
 
-QString frmSprav::applicantName(int row) const
+QString frmSprav::applicantName(int row, bool genitive) const
 {
     // An applicant is named by his name, not by his number alone.
     const auto cellOf = [this, row](const char *field) {
@@ -1694,7 +1695,8 @@ QString frmSprav::applicantName(int row) const
                 return m_model->cell(row, i);
         return QString();
     };
-    return ApplicantRowName(cellOf("Fam"), cellOf("Name"), cellOf("Otch"), cellOf("RegN"));
+    const QString rod = genitive ? PadegSurnameRod(m_model->rowId(row)) : QString();
+    return ApplicantRowName(rod.isEmpty() ? cellOf("Fam") : rod, cellOf("Name"), cellOf("Otch"), cellOf("RegN"));
 }
 
 void frmSprav::MoveRow(int direction)

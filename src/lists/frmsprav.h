@@ -148,7 +148,7 @@ private:
     void returnFocusLater(QWidget *taken);
     void showReading(bool on);
     QString statusLineOf(QTreeView *list) const;
-    QString applicantName(int row) const; // a main-list row of the applicants window
+    QString applicantName(int row, bool genitive = false) const; // a main-list row of the applicants window
     FilterChoice choiceOf(QComboBox *combo) const;
     int rowKindOf(QTreeView *list) const;
     ListModel *modelOf(QTreeView *list) const;

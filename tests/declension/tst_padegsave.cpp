@@ -2,8 +2,12 @@
 #include "common/testdb.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "declension/padeg.h"
 #include "declension/padegsave.h"
 #include "base/globals.h"
+#include "platform/workbook.h"
+#include "reports/forms/applicantdocs.h"
+#include "reports/printoutsandbox.h"
 
 #include <QRandomGenerator>
 #include <QSqlQuery>
@@ -61,6 +65,29 @@ QStringList padegRow(qint64 idAb) { return rowOf(QStringLiteral("idab"), idAb); 
 bool setField(qint64 idAb, const QString &field, const QVariant &value)
 {
     return Exec(Db(), QStringLiteral("UPDATE PADEG SET %1 = ? WHERE idab = ?").arg(field), {value, idAb});
+}
+
+// The receipt's line naming whom the documents came from, as printed.
+QString receiptFrom(qint64 idAb)
+{
+    const QString path = PrintReceipt(idAb);
+    Workbook book;
+    if (path.isEmpty() || !book.Open(path))
+        return QStringLiteral("<no receipt>");
+    const Worksheet &ws = book.ActiveSheet();
+    for (int r = ws.NextValueRow(0); r > 0; r = ws.NextValueRow(r)) {
+        QStringList cells;
+        for (int c : ws.ValueColumns(r))
+            cells << ws.Text(r, c);
+        if (cells.value(0) == QStringLiteral("Получены от:"))
+            return cells.mid(1).join(QLatin1Char(' '));
+    }
+    return QStringLiteral("<no line>");
+}
+
+QVariant polValue(const QString &pol)
+{
+    return pol == QStringLiteral("-") ? QVariant(QMetaType::fromType<int>()) : QVariant(pol.toInt());
 }
 
 const QStringList Smirnova{"Смирнова", "Анна", "Олеговна", "Смирновой", "Анны", "Олеговны", "Смирновой", "Анне", "Олеговне"};
@@ -410,6 +437,230 @@ private slots:
         QVERIFY(PadegSaveNew(Db(), id, fio[0], fio[1], fio[2], female)); // the import
         QCOMPARE(forms(), expected);
         QCOMPARE(msgs.count(), 0);
+    }
+
+    // A name borne by women and men alike states no sex: the sex stored decides its forms
+    // and the receipt's, the guess from the whole name only where none is stored. A
+    // patronymic or a one-sex given name decides whatever is stored.
+    void storedSexDecidesWhereTheNameDoesNot_data()
+    {
+        QTest::addColumn<QStringList>("fio");
+        QTest::addColumn<QString>("pol"); // "1" a woman, "0" a man, "-" none stored
+        QTest::addColumn<QString>("rod");
+        QTest::addColumn<QString>("dat");
+        const struct
+        {
+            const char *fam, *name, *otch;
+            const char *rod[3], *dat[3]; // stored a woman, a man, none
+        } rows[] = {
+            // Of either sex.
+            {"Леруа", "Габриэль", "", {"Леруа Габриэли", "Леруа Габриэля", "Леруа Габриэли"},
+             {"Леруа Габриэли", "Леруа Габриэлю", "Леруа Габриэли"}},
+            {"Коэн", "Даниэль", "", {"Коэн Даниэли", "Коэна Даниэля", "Коэна Даниэля"},
+             {"Коэн Даниэли", "Коэну Даниэлю", "Коэну Даниэлю"}},
+            {"Ли", "Ян", "", {"Ли Ян", "Ли Яна", "Ли Яна"}, {"Ли Ян", "Ли Яну", "Ли Яну"}},
+            {"Хасанов", "Адель", "", {"Хасанов Адели", "Хасанова Аделя", "Хасанова Аделя"},
+             {"Хасанов Адели", "Хасанову Аделю", "Хасанову Аделю"}},
+            // Of one sex.
+            {"Мюллер", "Анна", "", {"Мюллер Анны", "Мюллер Анны", "Мюллер Анны"}, {"Мюллер Анне", "Мюллер Анне", "Мюллер Анне"}},
+            {"Смит", "Джон", "", {"Смита Джона", "Смита Джона", "Смита Джона"}, {"Смиту Джону", "Смиту Джону", "Смиту Джону"}},
+            {"Леруа", "Мигель", "", {"Леруа Мигеля", "Леруа Мигеля", "Леруа Мигеля"},
+             {"Леруа Мигелю", "Леруа Мигелю", "Леруа Мигелю"}},
+            // With a patronymic.
+            {"Никитин", "Артём", "Андреевич", {"Никитина Артёма Андреевича", "Никитина Артёма Андреевича", "Никитина Артёма Андреевича"},
+             {"Никитину Артёму Андреевичу", "Никитину Артёму Андреевичу", "Никитину Артёму Андреевичу"}},
+            {"Леруа", "Габриэль", "Андреевна", {"Леруа Габриэли Андреевны", "Леруа Габриэли Андреевны", "Леруа Габриэли Андреевны"},
+             {"Леруа Габриэли Андреевне", "Леруа Габриэли Андреевне", "Леруа Габриэли Андреевне"}},
+            {"Ли", "Ян", "Вэйевич", {"Ли Яна Вэйевича", "Ли Яна Вэйевича", "Ли Яна Вэйевича"},
+             {"Ли Яну Вэйевичу", "Ли Яну Вэйевичу", "Ли Яну Вэйевичу"}},
+        };
+        const char *pols[3] = {"1", "0", "-"};
+        for (const auto &r : rows)
+            for (int k = 0; k < 3; ++k)
+                QTest::addRow("%s %s %s, pol %s", r.fam, r.name, r.otch, pols[k])
+                    << QStringList{QString::fromUtf8(r.fam), QString::fromUtf8(r.name), QString::fromUtf8(r.otch)}
+                    << QString::fromLatin1(pols[k]) << QString::fromUtf8(r.rod[k]) << QString::fromUtf8(r.dat[k]);
+    }
+    void storedSexDecidesWhereTheNameDoesNot()
+    {
+        QFETCH(QStringList, fio);
+        QFETCH(QString, pol);
+        QFETCH(QString, rod);
+        QFETCH(QString, dat);
+        ScriptedMessages msgs;
+        PrintoutSandbox printouts;
+        QVERIFY(printouts.ok());
+        const qint64 id = addAbit(fio[0], fio[1], fio[2]);
+        QVERIFY(Exec(Db(), QStringLiteral("UPDATE Abit SET pol = ?, RegN = '17' WHERE ID = ?"), {polValue(pol), id}));
+        auto forms = [&](int from) {
+            const QStringList row = padegRow(id);
+            return row.mid(from, 3).join(QLatin1Char(' ')).remove(QStringLiteral(" <null>")).trimmed();
+        };
+        auto check = [&](const char *path) {
+            QVERIFY2(forms(3) == rod && forms(6) == dat,
+                     qPrintable(QStringLiteral("%1: %2 / %3").arg(QString::fromUtf8(path), forms(3), forms(6))));
+        };
+
+        QVERIFY(PadegSave(id)); // the card's save
+        check("card");
+        QCOMPARE(receiptFrom(id), rod);
+
+        QVERIFY(Exec(Db(), QStringLiteral("DELETE FROM PADEG")));
+        QCOMPARE(PadegSaveMissing(), 1); // the start-up
+        check("start-up");
+
+        QVERIFY(Exec(Db(), QStringLiteral("DELETE FROM PADEG")));
+        const std::optional<bool> female = pol == QStringLiteral("-") ? std::nullopt : std::optional<bool>(pol == QStringLiteral("1"));
+        QVERIFY(PadegSaveNew(Db(), id, fio[0], fio[1], fio[2], female)); // the import
+        check("import");
+        // The receipt's note that it was saved, and no question.
+        QCOMPARE(msgs.count(), 1);
+        QVERIFY2(msgs.last().startsWith(QStringLiteral("Печатная форма расписки выполнена")), qPrintable(msgs.last()));
+    }
+
+    // A few hundred names of either sex, of one sex and with patronymics, each stored as a
+    // woman's, a man's and with no sex: where the name decides, the three decline alike and
+    // as the name says; where it does not, each declines by the sex stored.
+    void nameDecidesElseTheStoredSex()
+    {
+        ScriptedMessages msgs;
+        const QStringList surnames{"Леруа", "Коэн", "Ли", "Смирнов", "Смирнова", "Ким", "Гоголь", "Шевченко", "Толстая", "Белых"};
+        // The given names and what each states: "1" a woman, "0" a man, "-" nothing.
+        const QList<std::pair<const char *, const char *>> names{
+            {"Анна", "1"}, {"Ирина", "1"}, {"Мария", "1"}, {"Любовь", "1"}, {"Нинель", "1"}, {"Айгуль", "1"}, {"Кармен", "1"},
+            {"Зоя", "1"}, {"Наталья", "1"}, {"Иван", "0"}, {"Сергей", "0"}, {"Игорь", "0"}, {"Лев", "0"}, {"Павел", "0"},
+            {"Никита", "0"}, {"Илья", "0"}, {"Лазарь", "0"}, {"Артём", "0"}, {"Габриэль", "-"}, {"Даниэль", "-"}, {"Ян", "-"},
+            {"Саша", "-"}, {"Женя", "-"}, {"Ника", "-"}, {"Адель", "-"}, {"Мишель", "-"}, {"Ариэль", "-"}, {"Валя", "-"},
+        };
+        const QList<std::pair<const char *, const char *>> patronymics{
+            {"", "-"}, {"Андреевич", "0"}, {"Андреевна", "1"}, {"Рашид оглы", "0"}, {"Рашид кызы", "1"}};
+        struct Person
+        {
+            QString fam, name, otch, states;
+            qint64 ids[3]; // stored a woman, a man, none
+        };
+        std::vector<Person> people;
+        QVERIFY(Db().transaction());
+        QSqlQuery ins(Db());
+        QVERIFY(ins.prepare(QStringLiteral("INSERT INTO Abit (Fam, Name, Otch, pol) VALUES (?, ?, ?, ?)")));
+        for (const QString &fam : surnames)
+            for (const auto &[name, byName] : names)
+                for (const auto &[otch, byOtch] : patronymics) {
+                    Person p{fam, QString::fromUtf8(name), QString::fromUtf8(otch),
+                             QString::fromLatin1(*otch ? byOtch : byName), {0, 0, 0}};
+                    for (int k = 0; k < 3; ++k) {
+                        ins.addBindValue(p.fam);
+                        ins.addBindValue(p.name);
+                        ins.addBindValue(p.otch);
+                        ins.addBindValue(polValue(QString::fromLatin1(k == 0 ? "1" : k == 1 ? "0" : "-")));
+                        QVERIFY(ins.exec());
+                        p.ids[k] = ins.lastInsertId().toLongLong();
+                    }
+                    people.push_back(p);
+                }
+        ins.finish();
+        QVERIFY(Db().commit());
+        QVERIFY(people.size() > 300);
+        QCOMPARE(PadegSaveMissing(), int(people.size()) * 3);
+
+        auto forms = [](qint64 id) { return padegRow(id).mid(3).join(QLatin1Char('|')); };
+        auto rules = [](const Person &p, bool female) {
+            QStringList out;
+            for (PadegCase c : {PadegCase::Genitive, PadegCase::Dative}) {
+                const PadegParts d = PadegDecline(p.fam, p.name, p.otch, c, female);
+                for (const QString &f : {d.surname, d.name, d.patronymic})
+                    out << (f.isEmpty() ? QStringLiteral("<null>") : f);
+            }
+            return out.join(QLatin1Char('|'));
+        };
+        int followed = 0;
+        for (const Person &p : people) {
+            const QString who = p.fam + QLatin1Char(' ') + p.name + QLatin1Char(' ') + p.otch;
+            if (p.states != QStringLiteral("-")) {
+                const QString byName = rules(p, p.states == QStringLiteral("1"));
+                for (qint64 id : p.ids)
+                    QVERIFY2(forms(id) == byName, qPrintable(who + QStringLiteral(": ") + forms(id) + QStringLiteral(" / ") + byName));
+            } else {
+                QVERIFY2(forms(p.ids[0]) == rules(p, true), qPrintable(who + QStringLiteral(", a woman: ") + forms(p.ids[0])));
+                QVERIFY2(forms(p.ids[1]) == rules(p, false), qPrintable(who + QStringLiteral(", a man: ") + forms(p.ids[1])));
+                followed += forms(p.ids[0]) != forms(p.ids[1]);
+            }
+        }
+        QVERIFY(followed > 40); // the sex stored shows on paper
+        QCOMPARE(msgs.count(), 0);
+    }
+
+    // Rows an earlier rule declined by a sex it read into a name of either sex are declined
+    // anew by the sex stored, once, as the start-up looks for missing rows; rows corrected by
+    // hand and rows of names that state the sex stay as they are.
+    void rowsDeclinedAgainstTheStoredSexAreMended()
+    {
+        ScriptedMessages msgs;
+        auto add = [](const char *fam, const char *name, const char *otch, int pol, QStringList forms) {
+            const qint64 id = addAbit(QString::fromUtf8(fam), QString::fromUtf8(name), QString::fromUtf8(otch));
+            Exec(Db(), QStringLiteral("UPDATE Abit SET pol = ? WHERE ID = ?"), {pol, id});
+            QVariantList values{id, QString::fromUtf8(fam), QString::fromUtf8(name), *otch ? QVariant(QString::fromUtf8(otch)) : QVariant()};
+            for (const QString &f : forms)
+                values << (f == QStringLiteral("<null>") ? QVariant() : QVariant(f));
+            Exec(Db(), QStringLiteral("INSERT INTO PADEG (idab, FamAIm, ImAIm, OtchAIm, FamARod, ImARod, OtchARod, FamADat, ImADat, OtchADat)"
+                                      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 values);
+            return id;
+        };
+        const QStringList asMan{"Леруа", "Габриэля", "<null>", "Леруа", "Габриэлю", "<null>"};
+        const qint64 wrong = add("Леруа", "Габриэль", "", 1, asMan);
+        const qint64 ian = add("Ли", "Ян", "", 1, {"Ли", "Яна", "<null>", "Ли", "Яну", "<null>"});
+        const qint64 byHand = add("Леруа", "Габриэль", "", 1, {"Леруа", "Габриэль", "<null>", "Леруа", "Габриэлю", "<null>"});
+        const qint64 man = add("Леруа", "Габриэль", "", 0, asMan);
+        const qint64 kept = add("Никитин", "Артём", "Андреевич", 1,
+                                {"Никитина", "Артёма", "Андреевича", "Никитину", "Артёму", "Андреевичу"});
+        const QStringList keptRow = padegRow(kept), byHandRow = padegRow(byHand), manRow = padegRow(man);
+
+        // The marker an earlier release left: the file and its tables as they are now.
+        QString marker = PadegMarker();
+        QStringList parts = marker.split(QLatin1Char('|'));
+        parts.removeAt(1);
+        marker = parts.join(QLatin1Char('|'));
+        QCOMPARE(PadegSaveMissing(marker), 0);
+        QCOMPARE(marker, PadegMarker());
+        QCOMPARE(padegRow(wrong).mid(3), (QStringList{"Леруа", "Габриэли", "<null>", "Леруа", "Габриэли", "<null>"}));
+        QCOMPARE(padegRow(ian).mid(3), (QStringList{"Ли", "Ян", "<null>", "Ли", "Ян", "<null>"}));
+        QCOMPARE(padegRow(byHand), byHandRow);
+        QCOMPARE(padegRow(man), manRow);
+        QCOMPARE(padegRow(kept), keptRow);
+        QCOMPARE(PadegRedeclineByStoredSex(), 0); // once mended, nothing left
+        QCOMPARE(msgs.count(), 0);
+    }
+
+    // A print question names the applicant after "абитуриента": his surname in the genitive,
+    // as stored for him (a correction by hand kept), by the rules while none is stored.
+    void surnameInTheGenitive_data()
+    {
+        QTest::addColumn<QStringList>("fio");
+        QTest::addColumn<QString>("pol");
+        QTest::addColumn<QString>("stored"); // FamARod stored; "" none
+        QTest::addColumn<QString>("rod");
+        QTest::newRow("Белова") << QStringList{"Белова", "Ксения", "Игоревна"} << "1" << "" << "Беловой";
+        QTest::newRow("Белов") << QStringList{"Белов", "Кирилл", "Игоревич"} << "0" << "" << "Белова";
+        QTest::newRow("Гоголь, a woman") << QStringList{"Гоголь", "Ника", ""} << "1" << "" << "Гоголь";
+        QTest::newRow("Гоголь, a man") << QStringList{"Гоголь", "Ника", ""} << "0" << "" << "Гоголя";
+        QTest::newRow("stored by hand") << QStringList{"Белова", "Ксения", "Игоревна"} << "1" << "Беловóй" << "Беловóй";
+    }
+    void surnameInTheGenitive()
+    {
+        QFETCH(QStringList, fio);
+        QFETCH(QString, pol);
+        QFETCH(QString, stored);
+        QFETCH(QString, rod);
+        const qint64 id = addAbit(fio[0], fio[1], fio[2]);
+        QVERIFY(Exec(Db(), QStringLiteral("UPDATE Abit SET pol = ? WHERE ID = ?"), {polValue(pol), id}));
+        if (!stored.isEmpty())
+            QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO PADEG (idab, FamAIm, FamARod) VALUES (?, ?, ?)"), {id, fio[0], stored}));
+        QCOMPARE(PadegSurnameRod(id), rod);
+        // A stored form of an earlier surname is not his any more.
+        QVERIFY(Exec(Db(), QStringLiteral("UPDATE Abit SET Fam = ? WHERE ID = ?"),
+                     {pol == QStringLiteral("1") ? QStringLiteral("Орлова") : QStringLiteral("Орлов"), id}));
+        QCOMPARE(PadegSurnameRod(id), pol == QStringLiteral("1") ? QStringLiteral("Орловой") : QStringLiteral("Орлова"));
     }
 
     // Applicants written into the file without a sex (the column's default 0, which reads as

@@ -53,6 +53,43 @@ void closeBox(QWidget *w)
     XCloseDisplay(d);
 }
 
+// The card saved the clerk's way: Esc and «Да», the close box and «Да», Ctrl+Enter, Tab on
+// to OK and Enter, or a click on OK.
+void saveBy(frmSD1 &card, const QString &how, RealInput::BoxAnswers &answers)
+{
+    if (how == QStringLiteral("Esc, Да")) {
+        answers.key(Qt::Key_Return);
+        RealInput::key(Qt::Key_Escape);
+    } else if (how == QStringLiteral("close box, Да")) {
+        answers.key(Qt::Key_Return);
+        closeBox(&card);
+    } else if (how == QStringLiteral("Ctrl+Enter")) {
+        RealInput::key(Qt::Key_Return, Qt::ControlModifier);
+    } else if (how == QStringLiteral("Enter on OK")) {
+        for (int n = 0; n < 80 && !card.okButton()->hasFocus(); ++n) {
+            RealInput::key(Qt::Key_Tab);
+            RealInput::waitFor([&card] { return card.okButton()->hasFocus(); }, 300);
+        }
+        RealInput::key(Qt::Key_Return);
+    } else {
+        RealInput::click(card.okButton());
+    }
+}
+
+// The test's last word: a card still open after its steps (a refusal's warning or a question
+// over it) is closed unsaved, its boxes answered, and the test fails on what it stored.
+void closeUnsavedLater(frmSD1 &card, QMessageBox::StandardButton boxAnswer)
+{
+    QTimer::singleShot(20000, &card, [&card, boxAnswer] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+                box->done(boxAnswer);
+        QTimer::singleShot(0, &card, [&card] { card.done(QDialog::Rejected); });
+    });
+}
+
+const char *const SaveWays[] = {"Esc, Да", "close box, Да", "Ctrl+Enter", "Enter on OK", "click on OK"};
+
 } // namespace
 
 class TstCardSaves : public QObject
@@ -115,7 +152,7 @@ private slots:
              " (1, 'Институт', 'Петров', 'Иван', 'Сергеевич', 'Петрову', 'Ивану', 'Сергеевичу')",
              "Фамилия", "Смирнов", "SELECT FamDat || ' ' || ImDat AS v FROM Setting WHERE ID = 1", "Смирнову Ивану"},
         };
-        for (const char *how : {"Esc, Да", "close box, Да", "Ctrl+Enter", "click on OK"})
+        for (const char *how : SaveWays)
             for (const Row &r : rows)
                 QTest::addRow("%s, %s", r.name, how)
                     << r.tip << r.id << r.fromSheet << r.typedAtOnce << QString::fromUtf8(r.setup) << QString::fromUtf8(r.field)
@@ -175,27 +212,10 @@ private slots:
             RealInput::type(typed);
             if (!RealInput::waitFor([box, typed] { return box->text() == typed; }))
                 return;
-            if (how == QStringLiteral("Esc, Да")) {
-                answers.key(Qt::Key_Return);
-                RealInput::key(Qt::Key_Escape);
-            } else if (how == QStringLiteral("close box, Да")) {
-                answers.key(Qt::Key_Return);
-                closeBox(&card);
-            } else if (how == QStringLiteral("Ctrl+Enter")) {
-                RealInput::key(Qt::Key_Return, Qt::ControlModifier);
-            } else {
-                RealInput::click(card.okButton());
-            }
+            saveBy(card, how, answers);
             RealInput::waitFor([&card] { return !card.isVisible(); });
         });
-        // The test's last word: a card still open after its steps (a refusal's warning over it)
-        // is closed unsaved, and the test fails on what it stored.
-        QTimer::singleShot(20000, &card, [&card] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
-                    box->done(QMessageBox::Ok);
-            QTimer::singleShot(0, &card, [&card] { card.done(QDialog::Rejected); });
-        });
+        closeUnsavedLater(card, QMessageBox::Ok);
         card.exec();
         QVERIFY(acted);
         QCOMPARE(box->text(), typed);
@@ -204,9 +224,104 @@ private slots:
         QCOMPARE(FieldVal(sql, QStringLiteral("v")).toString(), stored);
     }
 
-    // A sex chosen against the patronymic is asked about over the card, the question answered
-    // by keys: «Отмена» gives the card back with the focus on «Пол», «Да» (Enter) stores the
-    // sex the patronymic states.
+    // Edits typed field by field and saved every way, each storing what the fields' leave
+    // steps make of them, with no question but the close question: an appeal cleared gives
+    // the score back to the mark; a sex the office kept against the patronymic is not asked
+    // about again when the edit changes neither.
+    void editsSavedEveryWay_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("tip");
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QStringList>("steps"); // "field=typed"; nothing typed clears the field
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("stored");
+        const char *exam = "SELECT printf('%s|%s|%g', coalesce(Ocenka,'-'), coalesce(OcenkaAp,'-'), coalesce(zpoint,-1)) AS v FROM Exam WHERE ID = 1";
+        const char *appealed = "UPDATE Exam SET Ocenka = '70', OcenkaAp = '85', zpoint = 85 WHERE ID = 1";
+        struct Row
+        {
+            const char *name;
+            int tip;
+            const char *setup;
+            QStringList steps;
+            const char *sql, *stored;
+        };
+        const Row rows[] = {
+            {"appeal cleared", 18, appealed, {"Балл апелляции="}, exam, "70|-|70"},
+            {"mark retyped, appeal cleared", 18, appealed, {"Оценка=70", "Балл апелляции="}, exam, "70|-|70"},
+            {"mark corrected, appeal cleared", 18, appealed, {"Оценка=72", "Балл апелляции="}, exam, "72|-|72"},
+            {"appeal cleared, mark corrected", 18, appealed, {"Балл апелляции=", "Оценка=74"}, exam, "74|-|74"},
+            {"appeal cleared, score set apart", 18, "UPDATE Exam SET Ocenka = '70', OcenkaAp = '85', zpoint = 90 WHERE ID = 1",
+             {"Балл апелляции="}, exam, "70|-|90"},
+            {"sex kept against the patronymic, phone changed", 21,
+             "UPDATE Abit SET Fam = 'Никитин', Name = 'Артём', Otch = 'Андреевич', pol = 1, obr = 1, Tel = NULL WHERE ID = 1",
+             {"Телефон=+7 900 100-20-30"}, "SELECT Tel || ' ' || pol AS v FROM Abit WHERE ID = 1", "+7 900 100-20-30 1"},
+        };
+        for (const char *how : SaveWays)
+            for (const Row &r : rows)
+                QTest::addRow("%s, %s", r.name, how) << QString::fromUtf8(how) << r.tip << QString::fromUtf8(r.setup) << r.steps << QString::fromUtf8(r.sql)
+                                                     << QString::fromUtf8(r.stored);
+    }
+    void editsSavedEveryWay()
+    {
+        QFETCH(int, tip);
+        QFETCH(QString, setup);
+        QFETCH(QString, how);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, sql);
+        QFETCH(QString, stored);
+        QVERIFY(TestSql::run(setup));
+        ResetHandOver();
+        HandOver &h = Hand();
+        h.TipSpr = tip;
+        h.CurId = 1;
+        h.EditExisting = true;
+        h.SelMode = true;
+        frmSD1 card;
+        QVERIFY(card.loaded());
+        auto *scroll = card.findChild<QScrollArea *>(QStringLiteral("EditorScroll"));
+        RealInput::BoxAnswers answers;
+        int done = 0;
+        QTimer::singleShot(0, &card, [&] {
+            if (!RealInput::waitActive(&card))
+                return;
+            for (const QString &step : steps) {
+                QLineEdit *box = card.text1(card.fieldIdx(step.section(QLatin1Char('='), 0, 0)));
+                const QString typed = step.section(QLatin1Char('='), 1);
+                if (!box)
+                    return;
+                if (scroll) {
+                    scroll->ensureWidgetVisible(box);
+                    RealInput::settle();
+                }
+                RealInput::click(box);
+                if (!RealInput::waitFor([box] { return box->hasFocus(); }))
+                    return;
+                RealInput::key(Qt::Key_End);
+                RealInput::key(Qt::Key_Home, Qt::ShiftModifier);
+                if (typed.isEmpty())
+                    RealInput::key(Qt::Key_Delete);
+                else
+                    RealInput::type(typed);
+                if (!RealInput::waitFor([box, typed] { return box->text() == typed; }))
+                    return;
+                ++done;
+            }
+            saveBy(card, how, answers);
+            RealInput::waitFor([&card] { return !card.isVisible(); });
+        });
+        closeUnsavedLater(card, QMessageBox::Ok);
+        card.exec();
+        QCOMPARE(done, int(steps.size()));
+        QCOMPARE(answers.pending(), 0);
+        QCOMPARE(answers.texts().size(), how.endsWith(QStringLiteral("Да")) ? 1 : 0); // the close question only
+        QVERIFY(Hand().DlgOk);
+        QCOMPARE(FieldVal(sql, QStringLiteral("v")).toString(), stored);
+    }
+
+    // A sex kept against the patronymic is asked about over the card when the edit changes the
+    // name, the question answered by keys: «Отмена» gives the card back with the focus on
+    // «Пол», «Да» (Enter) stores the sex the patronymic states.
     void sexAgainstThePatronymicIsAsked()
     {
         QVERIFY(TestSql::run(QStringLiteral("UPDATE Abit SET pol = 1, obr = 1 WHERE ID = 1"))); // Иванов Иван Иванович
@@ -218,7 +333,8 @@ private slots:
         frmSD1 card;
         QComboBox *sex = card.cm1(card.fieldIdx(QStringLiteral("Пол")));
         QLineEdit *regN = card.text1(card.fieldIdx(QStringLiteral("Регистрационный номер")));
-        const QString question = QStringLiteral("Пол \"Женский\" не соответствует отчеству \"Иванович\". Записать пол \"Мужской\"?");
+        QLineEdit *otch = card.text1(card.fieldIdx(QStringLiteral("Отчество")));
+        const QString question = QStringLiteral("Пол \"Женский\" не соответствует отчеству \"Петрович\". Записать пол \"Мужской\"?");
         RealInput::BoxAnswers answers;
         bool acted = false, backOnSex = false;
         QTimer::singleShot(0, &card, [&] {
@@ -230,6 +346,14 @@ private slots:
                 return;
             RealInput::key(Qt::Key_End);
             RealInput::type(QStringLiteral("0"));
+            RealInput::click(otch);
+            if (!RealInput::waitFor([otch] { return otch->hasFocus(); }))
+                return;
+            RealInput::key(Qt::Key_End);
+            RealInput::key(Qt::Key_Home, Qt::ShiftModifier);
+            RealInput::type(QStringLiteral("Петрович"));
+            if (!RealInput::waitFor([otch] { return otch->text() == QStringLiteral("Петрович"); }))
+                return;
             answers.key(Qt::Key_Escape);
             RealInput::key(Qt::Key_Return, Qt::ControlModifier);
             backOnSex = RealInput::waitFor([&] { return answers.texts().size() == 1 && card.isActiveWindow() && sex->hasFocus(); });
@@ -239,19 +363,14 @@ private slots:
             RealInput::key(Qt::Key_Return, Qt::ControlModifier);
             RealInput::waitFor([&card] { return !card.isVisible(); });
         });
-        QTimer::singleShot(20000, &card, [&card] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
-                    box->done(QMessageBox::Cancel);
-            QTimer::singleShot(0, &card, [&card] { card.done(QDialog::Rejected); });
-        });
+        closeUnsavedLater(card, QMessageBox::Cancel);
         card.exec();
         QVERIFY(acted);
         QVERIFY(backOnSex);
         QCOMPARE(answers.texts(), (QStringList{question, question}));
         QVERIFY(Hand().DlgOk);
-        QCOMPARE(FieldVal(QStringLiteral("SELECT RegN || ' ' || pol AS v FROM Abit WHERE ID = 1"), QStringLiteral("v")).toString(),
-                 QStringLiteral("90 0"));
+        QCOMPARE(FieldVal(QStringLiteral("SELECT RegN || ' ' || Otch || ' ' || pol AS v FROM Abit WHERE ID = 1"), QStringLiteral("v")).toString(),
+                 QStringLiteral("90 Петрович 0"));
     }
 
     // Real notches over the applicant's card on a laptop's screen: the card scrolls, the level

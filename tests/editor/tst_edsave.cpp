@@ -631,6 +631,122 @@ private slots:
                  stored);
     }
 
+    // A name borne by women and men alike is not questioned: the sex chosen is stored and
+    // the name declines by it.
+    void nameOfEitherSexIsNotQuestioned_data()
+    {
+        QTest::addColumn<QString>("fam");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("pol");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("Леруа Габриэль, a woman") << "Леруа" << "Габриэль" << 1 << "1 Леруа Габриэли";
+        QTest::newRow("Леруа Габриэль, a man") << "Леруа" << "Габриэль" << 0 << "0 Леруа Габриэля";
+        QTest::newRow("Коэн Даниэль, a woman") << "Коэн" << "Даниэль" << 1 << "1 Коэн Даниэли";
+        QTest::newRow("Ли Ян, a woman") << "Ли" << "Ян" << 1 << "1 Ли Ян";
+        QTest::newRow("Ли Ян, a man") << "Ли" << "Ян" << 0 << "0 Ли Яна";
+    }
+    void nameOfEitherSexIsNotQuestioned()
+    {
+        QFETCH(QString, fam);
+        QFETCH(QString, name);
+        QFETCH(int, pol);
+        QFETCH(QString, stored);
+        FakeForm f(KindAbit);
+        f.set("Регистрационный номер", QStringLiteral("503")).set("Фамилия", fam).set("Имя", name)
+            .choose("Льгота", 12).choose("Пол", pol, pol ? QStringLiteral("Женский") : QStringLiteral("Мужской"))
+            .tick("Согласие на обработку персональных данных");
+        m_msg->clear();
+        const EdSaveOutcome out = EdSave(contextOf(f, KindAbit), f);
+        QCOMPARE(m_msg->texts(), QStringList());
+        QCOMPARE(out.result, EdSaveResult::Saved);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT a.pol || ' ' || trim(p.FamARod || ' ' || p.ImARod) AS f"
+                                         " FROM Abit a JOIN PADEG p ON p.idab = a.ID WHERE a.ID = ?"),
+                          QStringLiteral("f"), {out.savedId})
+                     .toString(),
+                 stored);
+    }
+
+    // A sex the office kept against the patronymic is asked about again only when this edit
+    // changes the sex or the name: a phone changed alone saves without a word and keeps it.
+    void keptSexIsAskedOnlyWhenChanged_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("pol"); // the sex chosen in this edit
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("phone") << "Телефон" << "+7 900 000-00-00" << 1 << false;
+        QTest::newRow("surname") << "Фамилия" << "Никитина" << 1 << false;
+        QTest::newRow("given name") << "Имя" << "Артемий" << 1 << true;
+        QTest::newRow("patronymic") << "Отчество" << "Андреевич " << 1 << false; // the same, blanks aside
+        QTest::newRow("patronymic retyped") << "Отчество" << "Алексеевич" << 1 << true;
+        QTest::newRow("sex") << "Телефон" << "" << 0 << false; // chosen as the patronymic says
+    }
+    void keptSexIsAskedOnlyWhenChanged()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(int, pol);
+        QFETCH(bool, asked);
+        QVERIFY(run(QStringLiteral("UPDATE Abit SET Fam = 'Никитин', Name = 'Артём', Otch = 'Андреевич', pol = 1 WHERE ID = 1")));
+        FakeForm f(KindAbit);
+        f.set("Регистрационный номер", FieldVal(QStringLiteral("SELECT RegN FROM Abit WHERE ID = 1"), QStringLiteral("RegN")).toString())
+            .set("Фамилия", QStringLiteral("Никитин")).set("Имя", QStringLiteral("Артём")).set("Отчество", QStringLiteral("Андреевич"))
+            .choose("Льгота", 12).choose("Пол", 1, QStringLiteral("Женский")).tick("Согласие на обработку персональных данных");
+        f.set(qPrintable(field), typed).choose("Пол", pol, pol ? QStringLiteral("Женский") : QStringLiteral("Мужской"));
+        m_msg->clear();
+        m_msg->answer(MsgAnswer::No);
+        QCOMPARE(EdSave(contextOf(f, KindAbit, 1), f).result, EdSaveResult::Saved);
+        QCOMPARE(m_msg->texts().filter(QStringLiteral("Пол")).size(), asked ? 1 : 0);
+        QCOMPARE(FieldVal(QStringLiteral("SELECT pol FROM Abit WHERE ID = 1"), QStringLiteral("pol")).toInt(), pol);
+
+        // The sex changed in an edit is asked about, even back to the one kept before.
+        QVERIFY(run(QStringLiteral("UPDATE Abit SET pol = 0, Name = 'Артём', Otch = 'Андреевич' WHERE ID = 1")));
+        f.set("Имя", QStringLiteral("Артём")).set("Отчество", QStringLiteral("Андреевич")).choose("Пол", 1, QStringLiteral("Женский"));
+        m_msg->clear();
+        m_msg->answer(MsgAnswer::No);
+        QCOMPARE(EdSave(contextOf(f, KindAbit, 1), f).result, EdSaveResult::Saved);
+        QCOMPARE(m_msg->texts().filter(QStringLiteral("Пол")),
+                 QStringList{QStringLiteral("Пол \"Женский\" не соответствует отчеству \"Андреевич\". Записать пол \"Мужской\"?")});
+    }
+
+    // The score of a graded exam result as a mark field is left: it follows the mark until
+    // set apart, an appeal replaces it, and an appeal cleared gives it back to the mark.
+    void scoreOnLeave_data()
+    {
+        QTest::addColumn<bool>("appeal");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<QString>("appealScore");
+        QTest::addColumn<QString>("score");
+        QTest::addColumn<QString>("result"); // "=" the score stays
+        QTest::newRow("mark into an empty score") << false << "70" << "" << "70" << "" << "" << "70";
+        QTest::newRow("mark corrected, score following") << false << "72" << "70" << "72" << "" << "70" << "72";
+        QTest::newRow("mark corrected, score set apart") << false << "72" << "70" << "72" << "" << "75" << "=";
+        QTest::newRow("mark corrected under an appeal") << false << "72" << "70" << "72" << "85" << "85" << "=";
+        QTest::newRow("mark not a number") << false << "неявка" << "70" << "неявка" << "" << "70" << "=";
+        QTest::newRow("appeal given") << true << "85" << "" << "70" << "85" << "70" << "85";
+        QTest::newRow("appeal replaces a score set apart") << true << "85" << "" << "70" << "85" << "75" << "85";
+        QTest::newRow("appeal cleared") << true << "" << "85" << "70" << "" << "85" << "70";
+        QTest::newRow("appeal cleared, blanks") << true << "  " << "85" << "72" << "  " << "85 " << "72";
+        QTest::newRow("appeal cleared, score set apart") << true << "" << "85" << "70" << "" << "90" << "=";
+        QTest::newRow("appeal cleared, no mark") << true << "" << "85" << "" << "" << "85" << "=";
+        QTest::newRow("no appeal left empty") << true << "" << "" << "70" << "" << "70" << "=";
+        QTest::newRow("appeal not a number") << true << "x" << "85" << "70" << "x" << "85" << "=";
+    }
+    void scoreOnLeave()
+    {
+        QFETCH(bool, appeal);
+        QFETCH(QString, text);
+        QFETCH(QString, given);
+        QFETCH(QString, mark);
+        QFETCH(QString, appealScore);
+        QFETCH(QString, score);
+        QFETCH(QString, result);
+        const std::optional<QString> now = EdScoreOnLeave({appeal, text, given, mark, appealScore, score});
+        QCOMPARE(now.value_or(QStringLiteral("=")), result);
+    }
+
     // A failed write leaves nothing behind: the applicant's row goes with its declined names.
     void failedWriteLeavesNothing()
     {

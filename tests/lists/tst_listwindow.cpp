@@ -2526,7 +2526,7 @@ private slots:
         QTest::keyClick(popup, Qt::Key_Down);
         m_msgs->answer(MsgAnswer::No);
         QTest::keyClick(popup, Qt::Key_Return);
-        QTRY_COMPARE(m_msgs->texts(), QStringList{QStringLiteral("Печатать карточку абитуриента Иванов И. И. (9)?")});
+        QTRY_COMPARE(m_msgs->texts(), QStringList{QStringLiteral("Печатать карточку абитуриента Иванова И. И. (9)?")});
         QVERIFY(printed.isEmpty());
         frmSprav *orders = open(26);
         clickRow(orders->mainList(), 1);

@@ -90,28 +90,42 @@ private slots:
         ScriptedMessages msgs;
         msgs.answer(MsgAnswer::Yes);
         w->printItem(QStringLiteral("keyCard"))->trigger();
-        QCOMPARE(msgs.texts().first(), QStringLiteral("Печатать карточку абитуриента Иванов И. И. (0125)?"));
+        QCOMPARE(msgs.texts().first(), QStringLiteral("Печатать карточку абитуриента Иванова И. И. (0125)?"));
         QCOMPARE(m_fx.shown.size(), 1);
         QCOMPARE(QFileInfo(m_fx.shown.first()).fileName(), QStringLiteral("Карточка абитуриента №0125.xlsx"));
         QCOMPARE(Hand().ParentId, 1);
     }
 
-    // Each print question names the applicant selected, as the delete question does.
+    // Each print question names the applicant selected, as the delete question does, after
+    // "абитуриента": in the genitive.
     void questionNamesTheApplicant_data()
     {
         QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("question");
-        QTest::newRow("application form") << "keyZ" << "Печатать заявление абитуриента Иванов И. И. (0125)?";
-        QTest::newRow("card") << "keyCard" << "Печатать карточку абитуриента Иванов И. И. (0125)?";
-        QTest::newRow("receipt") << "keyRasp" << "Печатать расписку абитуриента Иванов И. И. (0125)?";
-        QTest::newRow("exam list") << "keyExList" << "Печатать экзаменационный лист абитуриента Иванов И. И. (0125) в Word?";
-        QTest::newRow("individual sheet") << "keyIndVed"
-                                          << "Печатать индивидуальную экзаменационную ведомость абитуриента Иванов И. И. (0125) в Excel?";
+        QTest::newRow("application form") << "keyZ" << "" << "Печатать заявление абитуриента Иванова И. И. (0125)?";
+        QTest::newRow("card") << "keyCard" << "" << "Печатать карточку абитуриента Иванова И. И. (0125)?";
+        QTest::newRow("receipt") << "keyRasp" << "" << "Печатать расписку абитуриента Иванова И. И. (0125)?";
+        QTest::newRow("exam list") << "keyExList" << "" << "Печатать экзаменационный лист абитуриента Иванова И. И. (0125) в Word?";
+        QTest::newRow("individual sheet") << "keyIndVed" << ""
+                                          << "Печатать индивидуальную экзаменационную ведомость абитуриента Иванова И. И. (0125) в Excel?";
+        const char *belova = "UPDATE Abit SET Fam = 'Белова', Name = 'Ксения', Otch = 'Игоревна', pol = 1, RegN = '8' WHERE ID = 1";
+        QTest::newRow("a woman") << "keyZ" << belova << "Печатать заявление абитуриента Беловой К. И. (8)?";
+        QTest::newRow("a woman of a name of either sex")
+            << "keyRasp" << "UPDATE Abit SET Fam = 'Гоголь', Name = 'Ника', Otch = NULL, pol = 1, RegN = '8' WHERE ID = 1"
+            << "Печатать расписку абитуриента Гоголь Н. (8)?";
+        // A genitive corrected by hand is the one named.
+        QTest::newRow("corrected by hand") << "keyCard"
+                                           << "UPDATE PADEG SET FamAIm = 'Иванов', FamARod = 'Иванова-правка' WHERE idab = 1"
+                                           << "Печатать карточку абитуриента Иванова-правка И. И. (0125)?";
     }
     void questionNamesTheApplicant()
     {
         QFETCH(QString, key);
+        QFETCH(QString, setup);
         QFETCH(QString, question);
+        if (!setup.isEmpty())
+            QVERIFY(TestSql::run(setup));
         frmSprav *w = open(KindAbitList);
         w->selectId(w->mainList(), 1);
         ScriptedMessages msgs;

@@ -932,20 +932,21 @@ void frmSD1::text1LostFocus(int i)
         return;
     if ((EdKind == KindExam || EdKind == KindSvid) && ListGlobals().ZachetFlag == 0) {
         QLineEdit *score = text1(idx("Балл для зачисления"));
-        const QString t = text1(i)->text();
-        if (!score || !IsNum(t.trimmed(), 2))
-            return;
-        // The score follows the mark until the clerk sets it apart: a corrected mark
-        // replaces the score that still is the mark's.
-        const QString given = m_scoreGiven.value(i, m_tagText1[size_t(i)]).trimmed();
-        const bool follows = score->text().trimmed().isEmpty() || score->text().trimmed() == given;
-        const bool appeal = EdKind == KindExam && i == idx("Балл апелляции");
-        // An appeal decides the score: a mark corrected after it leaves the score alone.
-        const QLineEdit *appealBox = EdKind == KindExam ? text1(idx("Балл апелляции")) : nullptr;
-        const bool appealed = appealBox && !appealBox->text().trimmed().isEmpty();
-        if (appeal || (follows && !appealed && ((EdKind == KindExam && i == 3) || (EdKind == KindSvid && i == idx("Балл"))))) {
-            score->setText(t);
-            m_scoreGiven.insert(i, t.trimmed());
+        const int mark = idx(EdKind == KindExam ? "Оценка" : "Балл");
+        QLineEdit *appealBox = EdKind == KindExam ? text1(idx("Балл апелляции")) : nullptr;
+        const bool appeal = appealBox && appealBox == text1(i);
+        if (score && text1(mark) && (appeal || i == mark)) {
+            const QString given = m_scoreGiven.value(i, m_tagText1[size_t(i)]);
+            const EdScoreLeave leave{appeal, text1(i)->text(), given, text1(mark)->text(),
+                                     appealBox ? appealBox->text() : QString(), score->text()};
+            if (const std::optional<QString> now = EdScoreOnLeave(leave)) {
+                score->setText(*now);
+                // An appeal cleared hands the score back to the mark, which it follows again.
+                const bool toMark = appeal && leave.text.trimmed().isEmpty();
+                m_scoreGiven.insert(toMark ? mark : i, now->trimmed());
+                if (toMark)
+                    m_scoreGiven.insert(i, QString());
+            }
         }
     }
     if (EdKind == KindSetting && i >= 4 && i <= 6) {

@@ -99,7 +99,8 @@ private:
 };
 
 // A sex chosen against the applicant's patronymic or one-sex given name is asked about
-// before it is stored: the name declines by what it says, whatever is chosen.
+// before it is stored, when this edit chose it or changed the name: the name declines by
+// what it says, whatever is chosen.
 bool Checker::sexAgreesWithName()
 {
     const int sex = idx("Пол");
@@ -110,6 +111,17 @@ bool Checker::sexAgreesWithName()
     const bool chosen = form.choiceId(sex) != 0;
     if (!stated || *stated == chosen)
         return true;
+    // A sex kept against the name was answered for once: an edit that changes neither
+    // leaves it alone.
+    if (editedId > 0) {
+        QSqlQuery q(Db());
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT Name, Otch, pol FROM Abit WHERE ID = ?"));
+        q.addBindValue(editedId);
+        if (q.exec() && q.next() && q.value(0).toString().trimmed() == name && q.value(1).toString().trimmed() == otch
+            && !q.value(2).isNull() && (q.value(2).toInt() != 0) == chosen)
+            return true;
+    }
     const bool byPatronymic = SexOfName(QString(), QString(), otch).has_value();
     const QString named = *stated ? QStringLiteral("Женский") : QStringLiteral("Мужской");
     const QString question = (byPatronymic ? QStringLiteral("Пол \"%1\" не соответствует отчеству \"%2\". Записать пол \"%3\"?")
@@ -884,4 +896,22 @@ EdSaveOutcome EdSave(const EdSaveContext &ctx, EdForm &form)
     out.result = EdSaveResult::Saved;
     selAb();
     return out;
+}
+
+std::optional<QString> EdScoreOnLeave(const EdScoreLeave &s)
+{
+    const QString t = s.text.trimmed(), score = s.score.trimmed();
+    const bool follows = score.isEmpty() || score == s.given.trimmed();
+    if (s.appeal && t.isEmpty()) {
+        // The appeal withdrawn: the score it gave goes back to the mark.
+        if (follows && IsNum(s.mark.trimmed(), 2))
+            return s.mark;
+        return std::nullopt;
+    }
+    if (!IsNum(t, 2))
+        return std::nullopt;
+    // An appeal decides the score: a mark corrected after it leaves the score alone.
+    if (s.appeal || (follows && s.appealScore.trimmed().isEmpty()))
+        return s.text;
+    return std::nullopt;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "editor/layout/edfields.h"
 #include "editor/save/edform.h"
 
@@ -53,3 +55,19 @@ bool EdValidate(const EdSaveContext &ctx, EdForm &form);
 // The exam-list number of a new or copied applicant: the one after the highest an applicant
 // holds, passed over while another holds it.
 QString EdNextExamListNum();
+
+// What a graded exam result's or certificate's score («Балл для зачисления») becomes as a
+// mark field is left. The score follows the mark until the clerk sets it apart; a number
+// left in «Балл апелляции» replaces it, and an appeal cleared gives it back to the mark
+// unless the clerk set it apart meanwhile.
+struct EdScoreLeave
+{
+    bool appeal = false; // the field left is «Балл апелляции»; else the mark («Оценка», «Балл»)
+    QString text;        // what the field left holds
+    QString given;       // what that field last put into the score; at first what it held
+    QString mark;        // «Оценка» or «Балл»
+    QString appealScore; // «Балл апелляции»; empty when none was given (a certificate has none)
+    QString score;       // «Балл для зачисления»
+};
+// The score's new text; nothing when it stays as it is.
+std::optional<QString> EdScoreOnLeave(const EdScoreLeave &s);
