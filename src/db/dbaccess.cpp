@@ -183,11 +183,6 @@ QString NumInc(const QString &text)
 
 QString PlanDateAnyYear(const QString &column) { return QStringLiteral("(%1 IS NULL OR TRIM(%1)='')").arg(column); }
 
-QString PlanDateInYear(const QString &column)
-{
-    return QStringLiteral("(%1 OR year(%2)=?)").arg(PlanDateAnyYear(column), column);
-}
-
 QVariant DbDateValue(const QDate &d)
 {
     return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd"))) : QVariant(QMetaType(QMetaType::QString));

@@ -112,9 +112,6 @@ QString InIdArray();
 // A plan row (Colm) whose date (column, as the statement names Colm.dateColm) is empty,
 // Null and blank text alike, holds for every year.
 QString PlanDateAnyYear(const QString &column = QStringLiteral("dateColm"));
-// A plan row that holds in the year bound in place of its ?: one of every year or one dated
-// in that year.
-QString PlanDateInYear(const QString &column = QStringLiteral("dateColm"));
 
 // Booleans are stored 0/1; Null reads as false.
 inline bool DbBool(const QVariant &v) { return !v.isNull() && v.toLongLong() != 0; }

@@ -62,16 +62,25 @@ QString ExamListIndexKeys()
     return indexParts(QStringLiteral("nExlist")).join(QStringLiteral(", "));
 }
 
-qint64 ExamListHolder(QSqlDatabase db, const QString &number, qint64 exceptId, QString *holder)
+QString RegNumberIndexKeys()
+{
+    return indexParts(QStringLiteral("RegN")).join(QStringLiteral(", "));
+}
+
+namespace {
+
+// The applicant other than exceptId whose number in column is the same as number, found
+// through the index on the column's key parts: 1 with his ID, 0 nobody, -1 unread.
+int numberHolder(QSqlDatabase db, const QString &column, const QString &number, qint64 exceptId, QString *holder, qint64 *id)
 {
     if (holder)
         holder->clear();
     const QString key = ExamListKey(number);
     if (key.isEmpty())
         return 0;
-    const QStringList column = indexParts(QStringLiteral("nExlist")), value = indexParts(QStringLiteral("?"));
-    QString sql = QStringLiteral("SELECT ID, nExlist, Fam, Name, Otch FROM Abit WHERE %1 = %2 AND %3 = %4 AND %5 = %6")
-                      .arg(column[0], value[0], column[1], value[1], column[2], value[2]);
+    const QStringList columnParts = indexParts(column), value = indexParts(QStringLiteral("?"));
+    QString sql = QStringLiteral("SELECT ID, %7, Fam, Name, Otch FROM Abit WHERE %1 = %2 AND %3 = %4 AND %5 = %6")
+                      .arg(columnParts[0], value[0], columnParts[1], value[1], columnParts[2], value[2], column);
     QVariantList params;
     for (const QString &v : value)
         for (qsizetype at = v.indexOf(QLatin1Char('?')); at >= 0; at = v.indexOf(QLatin1Char('?'), at + 1))
@@ -93,9 +102,30 @@ qint64 ExamListHolder(QSqlDatabase db, const QString &number, qint64 exceptId, Q
                     name << q.value(c).toString().trimmed();
             *holder = name.join(QLatin1Char(' '));
         }
-        return q.value(0).toLongLong();
+        if (id)
+            *id = q.value(0).toLongLong();
+        return 1;
     }
     return 0;
+}
+
+} // namespace
+
+qint64 ExamListHolder(QSqlDatabase db, const QString &number, qint64 exceptId, QString *holder)
+{
+    qint64 id = 0;
+    const int found = numberHolder(db, QStringLiteral("nExlist"), number, exceptId, holder, &id);
+    return found < 0 ? -1 : found > 0 ? id : 0;
+}
+
+int ExamListTaken(QSqlDatabase db, const QString &number, qint64 exceptId, QString *holder)
+{
+    return numberHolder(db, QStringLiteral("nExlist"), number, exceptId, holder, nullptr);
+}
+
+int RegNumberTaken(QSqlDatabase db, const QString &number, qint64 exceptId, QString *holder)
+{
+    return numberHolder(db, QStringLiteral("RegN"), number, exceptId, holder, nullptr);
 }
 
 QString ExamListNext(QSqlDatabase db)

@@ -3,8 +3,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
-// Exam-list numbers: when two are the same number, who holds one, and the next to offer.
-// The card and the import decide by these alone.
+// Exam-list and registration numbers: when two are the same number, who holds one, and the
+// next exam-list number to offer. The card and the import decide by these alone.
 
 // Two numbers are the same when their keys are equal: the blanks around them and the zeros
 // they begin with dropped («00217» is «217», «000» is «0»), letters of either case alike
@@ -22,6 +22,14 @@ QString ExamListIndexKeys();
 // ID, 0 when nobody holds it or it is blank, -1 when it could not be read. holder receives
 // his surname, name and patronymic. Found through the index on the key.
 qint64 ExamListHolder(QSqlDatabase db, const QString &number, qint64 exceptId = 0, QString *holder = nullptr);
+// Whether an applicant other than exceptId holds the number: 1 (a row numbered 0 too), 0 when
+// nobody does, -1 when it could not be read; holder receives his name.
+int ExamListTaken(QSqlDatabase db, const QString &number, qint64 exceptId = 0, QString *holder = nullptr);
+
+// Registration numbers are the same by the same rule: «01500» is «1500», « 217 » is «217».
+inline QString RegNumberKey(const QString &number) { return ExamListKey(number); }
+QString RegNumberIndexKeys();
+int RegNumberTaken(QSqlDatabase db, const QString &number, qint64 exceptId = 0, QString *holder = nullptr);
 
 // The number offered next: the one after the highest number written in digits alone, as
 // many digits as it has (zeros in front kept); "1" when there is none.

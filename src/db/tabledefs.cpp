@@ -127,6 +127,7 @@ std::vector<LinkIndex> LinkIndexes()
                    ExamListNumberKey() + QStringLiteral(", length(trim(nExlist)), trim(nExlist)")});
     // The numbers the same as an exam-list number are among the few this index finds.
     out.push_back({QStringLiteral("ix_Abit_nExlistKey"), QStringLiteral("Abit"), QStringLiteral("nExlist"), ExamListIndexKeys()});
+    out.push_back({QStringLiteral("ix_Abit_RegNKey"), QStringLiteral("Abit"), QStringLiteral("RegN"), RegNumberIndexKeys()});
     out.push_back({QStringLiteral("ix_Abit_RegNOrder"), QStringLiteral("Abit"), QStringLiteral("RegN"),
                    RegNumberOrderKeys(QStringLiteral("RegN")).join(QStringLiteral(", ")) + QStringLiteral(", RegN")});
     // Whether an applicant is still enrolled by another order, asked when a list row goes:

@@ -16,7 +16,7 @@ struct PlanKey
 };
 
 // The places of the plan for the key, read as enrolment reads them (a plan row whose date
-// is empty or blank holds for every year),
+// is empty or blank holds for every year the kind has no row dated in),
 // over every kind of financing or for one kind (budget >= 0); 0 when nothing matches.
 qint64 ColmSum(const PlanKey &key, qint64 budget = -1);
 

@@ -1,6 +1,7 @@
 #include "enrolment/entrancetests.h"
 
 #include "db/dbaccess.h"
+#include "db/planrows.h"
 #include "enrolment/sqlwork.h"
 
 #include <QSqlQuery>
@@ -138,7 +139,7 @@ PlanFigures ReadPlan(QSqlDatabase db, const OrderKey &key, bool *ok)
         q,
         QStringLiteral("SELECT idBudget, SUM(cmest) FROM Colm WHERE idSpec=? AND idStep=? AND idFO=? "
                        "AND IFNULL(idProf,0)=? AND %1 GROUP BY idBudget")
-            .arg(PlanDateInYear()),
+            .arg(PlanRowInYear()),
         {key.spec, key.step, key.fo, key.prof, key.year});
     while (good && q.next()) {
         const qint64 places = q.value(1).toLongLong();

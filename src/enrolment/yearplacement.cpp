@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "db/planrows.h"
 #include "enrolment/byid.h"
 #include "enrolment/keptplacement.h"
 #include "enrolment/sqlwork.h"
@@ -282,7 +283,7 @@ bool ReadYearFrame(Work &w, int year, ZachMode mode, Year *y)
             y->passFail[q.value(0).toLongLong()] = DbBool(q.value(1));
     if (w.select(q, QStringLiteral("SELECT idSpec, idStep, idFO, IFNULL(idProf,0), idBudget, SUM(cmest) FROM Colm "
                                    "WHERE idBudget IS NOT NULL AND %1 GROUP BY 1, 2, 3, 4, 5")
-                        .arg(PlanDateInYear()),
+                        .arg(PlanRowInYear()),
                  {year}))
         while (q.next())
             y->plan[{{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong()},

@@ -150,7 +150,8 @@ std::optional<bool> sexOfCell(const QString &text)
 }
 
 // A blank sex is taken from the name when the name tells it and is otherwise stored blank:
-// left out of the row it would take the column's default, a man's.
+// left out of the row it would take the column's default, a man's. A sex the cell names
+// against what the name says is kept, as the card keeps it, and remarked.
 void guessBlankSex(const ImportKindDef &def, ImportVerdict &v)
 {
     int sex = -1;
@@ -163,10 +164,14 @@ void guessBlankSex(const ImportKindDef &def, ImportVerdict &v)
             if (isField(col, k == 0 ? "Fam" : k == 1 ? "Name" : "Otch"))
                 parts[k] = v.values[i].toString();
     }
-    if (sex < 0 || v.values[std::size_t(sex)].isValid())
+    if (sex < 0)
         return;
     const std::optional<bool> female = SexOfName(parts[0], parts[1], parts[2]);
-    v.values[std::size_t(sex)] = female ? DbBoolValue(*female) : QVariant(QMetaType::fromType<int>());
+    QVariant &value = v.values[std::size_t(sex)];
+    if (value.isValid())
+        v.sexAgainstName = female && DbBool(value) != *female;
+    else
+        value = female ? DbBoolValue(*female) : QVariant(QMetaType::fromType<int>());
 }
 
 } // namespace
@@ -276,12 +281,16 @@ qint64 ImportDbLookups::findId(const QString &table, const QString &field, const
 
 namespace {
 
-// What a unique column compares: an exam-list number by its key, any other text as it is.
+// What a unique column compares: an applicant's exam-list or registration number by its key
+// («0125» is «125»), any other text as it is.
 QString uniqueKey(const QString &table, const QString &field, const QString &text)
 {
-    if (table.compare(QLatin1String("Abit"), Qt::CaseInsensitive) == 0
-        && field.compare(QLatin1String("nExlist"), Qt::CaseInsensitive) == 0)
-        return ExamListKey(text);
+    if (table.compare(QLatin1String("Abit"), Qt::CaseInsensitive) == 0) {
+        if (field.compare(QLatin1String("nExlist"), Qt::CaseInsensitive) == 0)
+            return ExamListKey(text);
+        if (field.compare(QLatin1String("RegN"), Qt::CaseInsensitive) == 0)
+            return RegNumberKey(text);
+    }
     return text;
 }
 
@@ -387,10 +396,10 @@ void noteKept(ImportResult &r, const ImportKindDef &def, const ImportRow &row, c
         noteRow(r, def, row, ImportWhy::Renumbered, c);
     if (regDayCol >= 0 && !v.values[std::size_t(regDayCol)].isValid())
         noteRow(r, def, row, ImportWhy::NoRegDate, regDayCol);
-    if (v.sexFromName)
+    if (v.sexFromName || v.sexAgainstName)
         for (int c = 0; c < int(def.columns.size()); ++c)
             if (isField(def.columns[std::size_t(c)], "pol"))
-                noteRow(r, def, row, ImportWhy::SexFromName, c);
+                noteRow(r, def, row, v.sexFromName ? ImportWhy::SexFromName : ImportWhy::SexAgainstName, c);
 }
 
 } // namespace
@@ -420,6 +429,17 @@ void ImportRowSet::get(std::size_t i, ImportRow &row) const
         m_table->rowInto(m_pick ? m_picked[i] : i, row);
     else
         row = (*m_rows)[i];
+}
+
+void ImportRowSet::forEachWorkbookCell(int column, const std::function<void(const QString &text)> &visit) const
+{
+    if (m_table) {
+        for (std::size_t i = 0; i < m_table->size(); ++i)
+            visit(m_table->cell(i, column).toString());
+    } else if (m_rows) {
+        for (const ImportRow &row : *m_rows)
+            visit(row.cells.value(column));
+    }
 }
 
 ImportResult ImportCheck(QSqlDatabase db, const ImportKindDef &def,
@@ -537,8 +557,19 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
                         .arg(DbReason(db, ErrorOf(q))));
     };
     // The next numbers are worked out once per run and counted on from there, each passed
-    // over while the file or this run already has it.
+    // over while the file or this run already has it, or a row of the workbook carries it:
+    // a number on an applicant's papers is never given to another.
     std::vector<QString> nextNumber(def.columns.size());
+    std::vector<QSet<QString>> carried(def.columns.size());
+    for (int c = 0; applicants && c < int(def.columns.size()); ++c) {
+        const ImportColumn &col = def.columns[std::size_t(c)];
+        if (col.flag == ImportUnique && (isField(col, "RegN") || isField(col, "nExlist")))
+            rows.forEachWorkbookCell(c, [&](const QString &text) {
+                const QString key = uniqueKey(def.table, col.field, TrimBlanks(text));
+                if (!key.isEmpty())
+                    carried[std::size_t(c)].insert(key);
+            });
+    }
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (progress && !progress(int(i)))
             return stop(QStringLiteral("Импорт прерван."));
@@ -553,9 +584,12 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
             QString &number = nextNumber[std::size_t(c)];
             if (number.isEmpty())
                 number = isField(col, "nExlist") ? ExamListNext(db) : NextNum(db, KindAbit, 0);
-            for (int guard = 0; guard < 1000000 && lookups.holds(col.field, number); ++guard)
+            const auto taken = [&] {
+                return lookups.holds(col.field, number) || carried[std::size_t(c)].contains(uniqueKey(def.table, col.field, number));
+            };
+            for (int guard = 0; guard < 1000000 && taken(); ++guard)
                 number = NumInc(number);
-            if (lookups.holds(col.field, number) && v.accepted) {
+            if (taken() && v.accepted) {
                 v.accepted = false; // no free number found: the row is left out, never doubled
                 noteRow(r, def, row, ImportWhy::NoFreeNumber, c);
             }
@@ -663,7 +697,7 @@ QString ImportBadCellsText(const ImportKindDef &def, const ImportResult &result)
 bool ImportWhyDrops(ImportWhy why)
 {
     return why != ImportWhy::None && why != ImportWhy::Renumbered && why != ImportWhy::NoRegDate
-           && why != ImportWhy::SexFromName;
+           && why != ImportWhy::SexFromName && why != ImportWhy::SexAgainstName;
 }
 
 QString ImportRowName(const ImportKindDef &def, const QStringList &cells)
@@ -733,6 +767,9 @@ QString reasonWords(const ImportKindDef &def, const ImportReason &reason, bool a
                         : QStringLiteral("не заполнена «%1», при импорте будет предложена дата импорта").arg(col);
     case ImportWhy::SexFromName:
         return QStringLiteral("«%1» не распознан, определён по имени").arg(col);
+    case ImportWhy::SexAgainstName:
+        return appended ? QStringLiteral("«%1» не соответствует отчеству или имени, записан как в файле").arg(col)
+                        : QStringLiteral("«%1» не соответствует отчеству или имени, будет записан как в файле").arg(col);
     case ImportWhy::None:
         break;
     }

@@ -45,6 +45,7 @@ enum class ImportWhy {
     Renumbered,      // a number taken: the next free one is given
     NoRegDate,       // no registration day: the applicant is in no intake year
     SexFromName,     // a "Пол" that names no sex, taken from the name
+    SexAgainstName,  // a "Пол" the patronymic or the given name contradicts, stored as written
 };
 bool ImportWhyDrops(ImportWhy why);
 
@@ -58,6 +59,7 @@ struct ImportVerdict
     ImportWhy why = ImportWhy::None; // the first reason the row is left out
     int whyColumn = -1;              //   and its column (-1: the row as a whole)
     bool sexFromName = false;        // "Пол" named no sex and the name told it
+    bool sexAgainstName = false;     // "Пол" names the sex the name says it is not
 };
 
 // The rules of a row: required and unique columns, lookups, conversions, renumbering.
@@ -141,6 +143,9 @@ public:
 
     std::size_t size() const;
     void get(std::size_t i, ImportRow &row) const;
+    // The text of a column in each row of the workbook the rows come from: picked rows are
+    // among the table's, whose every row is visited.
+    void forEachWorkbookCell(int column, const std::function<void(const QString &text)> &visit) const;
 
 private:
     const std::vector<ImportRow> *m_rows = nullptr;

@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "db/planrows.h"
 #include "db/textkeys.h"
 #include "base/globals.h"
 
@@ -135,7 +136,7 @@ ListSourceDef ListSource(int kind, qint64 filterValue)
                                " FROM Colm AS c LEFT JOIN Budget AS b ON b.ID = c.idBudget"
                                " WHERE c.idSpec = ? AND c.idStep = ? AND c.idFO = ? AND coalesce(c.idProf,0) = ?"
                                " AND %1 ORDER BY c.idBudget")
-                    .arg(PlanDateInYear(QStringLiteral("c.dateColm"))),
+                    .arg(PlanRowInYear(QStringLiteral("c"))),
                 {g.OrderSpecId, g.OrderStepId, g.OrderFOId, g.OrderProfId, g.AdmYear}, QStringLiteral("idBudget"),
                 naim};
     case ListCource:

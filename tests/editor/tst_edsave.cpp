@@ -457,12 +457,103 @@ private slots:
         m_msg->answer(MsgAnswer(answer));
         const EdSaveOutcome out = EdSave(contextOf(f, KindAbit), f);
         QCOMPARE(out.result == EdSaveResult::Saved, saved);
-        QVERIFY(m_msg->texts().first().startsWith(QStringLiteral("Такой регистрационный номер абитуриента уже имеется \"Иванов Иван Иванович\". "
-                                                                 "Рекомендуем Вам исправить номер, следующий регистрационный номер по порядку: 14.")));
+        QVERIFY2(m_msg->texts().first().startsWith(QStringLiteral("Такой регистрационный номер абитуриента уже имеется \"Иванов Иван Иванович\". "
+                                                                  "Рекомендуем Вам исправить номер, следующий регистрационный номер по порядку: 14.")),
+                 qPrintable(m_msg->texts().first()));
         QCOMPARE(f.text(0), number);
         QCOMPARE(count(QStringLiteral("SELECT * FROM Abit WHERE RegN = '9'")), 1);
         if (answer == int(MsgAnswer::No))
             QCOMPARE(f.focused, 0);
+    }
+
+    // A registration number is a number: written with zeros in front, blanks around, letters
+    // of another case or Latin letters drawn as Cyrillic ones it is the number another
+    // applicant holds, and the question names him.
+    void registrationNumberAsNumber_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("1500 beside 01500") << "01500" << "1500" << true;
+        QTest::newRow("0125 beside 125") << "125" << "0125" << true;
+        QTest::newRow("blanks around") << "217" << " 217 " << true;
+        QTest::newRow("held with blanks and zeros") << " 00217 " << "217" << true;
+        QTest::newRow("letter case") << "12а" << "12А" << true;
+        QTest::newRow("Latin for Cyrillic") << "А12" << "A12" << true;
+        QTest::newRow("Latin small for Cyrillic capital") << "Э-0301К" << "э-0301k" << true;
+        QTest::newRow("zeros at the end count") << "1500" << "15000" << false;
+        QTest::newRow("zeros inside count") << "А-012" << "А-12" << false;
+        QTest::newRow("another letter") << "12Б" << "12В" << false;
+    }
+    void registrationNumberAsNumber()
+    {
+        QFETCH(QString, held);
+        QFETCH(QString, typed);
+        QFETCH(bool, taken);
+        QVERIFY(run(QStringLiteral("INSERT INTO Abit (ID, RegN, Fam, Name, Otch) VALUES (20, ?, 'Смирнова', 'Ольга', 'Петровна')"), {held}));
+        FakeForm f(KindAbit);
+        f.set("Регистрационный номер", typed).set("Фамилия", QStringLiteral("Новиков")).choose("Льгота", 12)
+            .tick("Согласие на обработку персональных данных");
+        m_msg->answer(MsgAnswer::No);
+        const EdSaveResult result = EdSave(contextOf(f, KindAbit), f).result;
+        QCOMPARE(result == EdSaveResult::Saved, !taken);
+        QCOMPARE(m_msg->count(), taken ? 1 : 0);
+        if (taken) {
+            QVERIFY2(m_msg->last().startsWith(QStringLiteral("Такой регистрационный номер абитуриента уже имеется \"Смирнова Ольга Петровна\".")),
+                     qPrintable(m_msg->last()));
+            QCOMPARE(f.focused, 0);
+        }
+        // His own number, however written, is no other's.
+        QVERIFY(run(QStringLiteral("DELETE FROM Abit WHERE Fam = 'Новиков'")));
+        m_msg->clear();
+        FakeForm own(KindAbit);
+        own.set("Регистрационный номер", typed).set("Фамилия", QStringLiteral("Смирнова")).choose("Льгота", 12)
+            .tick("Согласие на обработку персональных данных");
+        QCOMPARE(EdSave(contextOf(own, KindAbit, 20), own).result, EdSaveResult::Saved);
+        QCOMPARE(m_msg->count(), 0);
+    }
+
+    // A row without a date holds for every year: the card takes no second row of a
+    // competition for a year a row already covers, whichever of the two has the date.
+    void planRowCoveringAYear_data()
+    {
+        QTest::addColumn<QVariant>("stored"); // the date of the competition's row in the file
+        QTest::addColumn<QDate>("typed");     // the date of the new row; invalid: none
+        QTest::addColumn<QString>("year");    // the year the refusal names; empty: saved
+        QTest::newRow("dated beside every year") << QVariant() << QDate(2024, 7, 1) << "каждый";
+        QTest::newRow("every year beside dated") << QVariant(QStringLiteral("2024-07-01")) << QDate() << "2024";
+        QTest::newRow("every year beside last year's") << QVariant(QStringLiteral("2023-07-01")) << QDate() << "2023";
+        QTest::newRow("every year twice") << QVariant() << QDate() << "каждый";
+        QTest::newRow("blank text is every year") << QVariant(QStringLiteral("  ")) << QDate(2024, 8, 1) << "каждый";
+        QTest::newRow("dated twice") << QVariant(QStringLiteral("2024-06-01")) << QDate(2024, 8, 1) << "2024";
+        QTest::newRow("dated in another year") << QVariant(QStringLiteral("2023-07-01")) << QDate(2024, 7, 1) << "";
+    }
+    void planRowCoveringAYear()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QDate, typed);
+        QFETCH(QString, year);
+        // Row 3 of the fixture, Юриспруденция for everyone by budget, takes the date of the case.
+        QVERIFY(run(QStringLiteral("UPDATE Colm SET dateColm = ? WHERE ID = 3"), {stored}));
+        FakeForm f(KindColm);
+        f.choose("Квалификация (степень)", 1, QStringLiteral("Бакалавр")).choose("Форма обучения", 2, QStringLiteral("Очная"))
+            .choose("Направление подготовки (специальность)", 2, QStringLiteral("Юриспруденция"))
+            .choose("Вид финансирования", 1, QStringLiteral("Бюджет")).set("Количество мест", QStringLiteral("23"));
+        f.dates[f.at("Дата зачисления")] = typed;
+        const EdSaveResult result = EdSave(contextOf(f, KindColm), f).result;
+        QCOMPARE(result == EdSaveResult::Saved, year.isEmpty());
+        if (!year.isEmpty()) {
+            QCOMPARE(m_msg->last(), QStringLiteral("Контрольные цифры на направление подготовки (специальность) \"Юриспруденция\" по форме "
+                                                   "обучения \"Очная\", квалификации \"Бакалавр\" на %1 год по виду финансирования "
+                                                   "\"Бюджет\" уже добавлены.")
+                                        .arg(year));
+            QCOMPARE(count(QStringLiteral("SELECT * FROM Colm WHERE idSpec = 2")), 1);
+        }
+        // The row itself, its date changed, is no second row.
+        m_msg->clear();
+        if (!year.isEmpty())
+            QCOMPARE(EdSave(contextOf(f, KindColm, 3), f).result, EdSaveResult::Saved);
+        QCOMPARE(m_msg->count(), 0);
     }
 
     // The write by control kind.

@@ -428,6 +428,44 @@ private slots:
         QCOMPARE(v.sexFromName, fromName);
     }
 
+    // A "Пол" the patronymic contradicts is stored as the workbook says, as the card keeps
+    // the clerk's answer, and the report names the row; one the name agrees with, or a name
+    // that tells nothing, is not named.
+    void sexAgainstTheNameIsNamed_data()
+    {
+        QTest::addColumn<QString>("sex");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("otch");
+        QTest::addColumn<bool>("named");
+        QTest::newRow("man by patronymic, woman written") << "Ж" << "Артём" << "Андреевич" << true;
+        QTest::newRow("woman by patronymic, man written") << "мужской" << "Анна" << "Петровна" << true;
+        QTest::newRow("Latin M for a woman") << "M" << "Анна" << "Петровна" << true;
+        QTest::newRow("agrees") << "женский" << "Анна" << "Петровна" << false;
+        QTest::newRow("name tells nothing") << "Ж" << "Саша" << "" << false;
+    }
+    void sexAgainstTheNameIsNamed()
+    {
+        QFETCH(QString, sex);
+        QFETCH(QString, name);
+        QFETCH(QString, otch);
+        QFETCH(bool, named);
+        auto cells = applicant("1", "1", "Никитин");
+        cells["Имя"] = name;
+        cells["Отчество"] = otch;
+        cells["Пол"] = sex;
+        const std::vector<ImportRow> rows{row(*abit, cells, 4)};
+        const QString line = QStringLiteral("— «Пол» не соответствует отчеству или имени, %1: 1 (строка 4 — Никитин %2, «%3»).")
+                                 .arg("%1", (name + ' ' + otch).trimmed(), sex);
+        const QString checked = ImportReasonsText(*abit, ImportCheck(Db(), *abit, fields(abit), rows), false);
+        QCOMPARE(checked.contains(line.arg("будет записан как в файле")), named);
+        const ImportResult r = ImportAppend(Db(), *abit, fields(abit), rows);
+        QCOMPARE(r.count, 1);
+        const QString appended = ImportReasonsText(*abit, r, true);
+        QVERIFY2(appended.contains(line.arg("записан как в файле")) == named, qPrintable(appended));
+        QCOMPARE(column("SELECT pol FROM Abit WHERE Fam = 'Никитин'"),
+                 QStringList{sex.startsWith(QChar(0x0436), Qt::CaseInsensitive) || sex == "F" ? "1" : "0"});
+    }
+
     // A sex the name tells is not said to be left empty; one it does not tell is.
     void unknownSexIsNamedInTheNote()
     {
@@ -616,7 +654,8 @@ private slots:
         QCOMPARE(r.count, 3);
         const QStringList regs = column("SELECT RegN FROM Abit ORDER BY ID");
         const QStringList lists = column("SELECT nExlist FROM Abit ORDER BY ID");
-        QCOMPARE(regs, (QStringList{"6", "5", "7", "8", "9"}));
+        // "8" is the third row's own: the second is given "9", the third keeps its number.
+        QCOMPARE(regs, (QStringList{"6", "5", "7", "9", "8"}));
         QCOMPARE(QSet<QString>(regs.begin(), regs.end()).size(), regs.size());
         QCOMPARE(QSet<QString>(lists.begin(), lists.end()).size(), lists.size());
         QCOMPARE(lists.mid(2), (QStringList{"07", "08", "10"})); // "10" was free
@@ -650,6 +689,86 @@ private slots:
         QCOMPARE(ImportCheck(Db(), *abit, fields(abit), rows).count, 1);
         QCOMPARE(ImportAppend(Db(), *abit, fields(abit), rows).count, 1);
         QCOMPARE(column("SELECT nExlist FROM Abit WHERE Fam = 'Новый'"), QStringList{given});
+    }
+
+    // A registration number is a number: another applicant's written with zeros in front,
+    // blanks, letters of another case or Latin letters drawn as Cyrillic ones is his all the
+    // same, in the file and among the workbook's rows.
+    void regNumbersAsNumbers_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("1500 beside 01500") << "01500" << "1500" << true;
+        QTest::newRow("0125 beside 125") << "125" << "0125" << true;
+        QTest::newRow("blanks around") << "217" << " 217 " << true;
+        QTest::newRow("blanks and zeros held") << " 00217" << "217" << true;
+        QTest::newRow("letter case") << "12а" << "12А" << true;
+        QTest::newRow("Latin for Cyrillic") << "А12" << "A12" << true;
+        QTest::newRow("zeros at the end count") << "1500" << "15000" << false;
+        QTest::newRow("another letter") << "12Б" << "12В" << false;
+    }
+    void regNumbersAsNumbers()
+    {
+        QFETCH(QString, held);
+        QFETCH(QString, typed);
+        QFETCH(bool, same);
+        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Abit (RegN, nExlist, Fam) VALUES (?, '1', 'Смирнова')"), {held}));
+        const std::vector<ImportRow> rows{row(*abit, applicant(typed, "2", "Новый"), 2)};
+        const ImportResult checked = ImportCheck(Db(), *abit, fields(abit), rows);
+        QCOMPARE(checked.count, 1);
+        QCOMPARE(ImportReasonsText(*abit, checked, false).contains("номер в поле «Регистрационный номер» уже занят"), same);
+        QCOMPARE(ImportAppend(Db(), *abit, fields(abit), rows).count, 1);
+        const QString given = column("SELECT RegN FROM Abit WHERE Fam = 'Новый'").value(0);
+        QCOMPARE(given == typed.trimmed(), !same);
+        // The pair in one workbook: the check keeps the first, the import renumbers the second.
+        QVERIFY(TestSql::run("DELETE FROM Abit"));
+        const std::vector<ImportRow> pair{row(*abit, applicant(held, "3", "Первый"), 2), row(*abit, applicant(typed, "4", "Второй"), 3)};
+        QCOMPARE(ImportCheck(Db(), *abit, fields(abit), pair).keep, (std::vector<bool>{true, !same}));
+        QCOMPARE(ImportAppend(Db(), *abit, fields(abit), pair).count, 2);
+        QCOMPARE(column("SELECT RegN FROM Abit WHERE Fam = 'Второй'").value(0) == typed.trimmed(), !same);
+    }
+
+    // A number a row of the workbook carries is that applicant's: a row whose number is taken
+    // gets one that no row of the workbook carries, whichever rows are imported.
+    void renumberingLeavesTheWorkbooksNumbers_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("picked"); // only the first and the third row imported
+        QTest::newRow("registration number") << "Регистрационный номер" << false;
+        QTest::newRow("exam-list number") << "№ экз.листа" << false;
+        QTest::newRow("registration number, rows picked") << "Регистрационный номер" << true;
+        QTest::newRow("exam-list number, rows picked") << "№ экз.листа" << true;
+    }
+    void renumberingLeavesTheWorkbooksNumbers()
+    {
+        QFETCH(QString, caption);
+        QFETCH(bool, picked);
+        const QString field = caption == "№ экз.листа" ? "nExlist" : "RegN";
+        QVERIFY(TestSql::run("INSERT INTO Abit (RegN, nExlist, Fam) VALUES ('00217', '00217', 'Старый'), ('20003', '20003', 'Последний')"));
+        const QStringList numbers{"217", "20004", "А12"}, names{"Первый", "Второй", "Третий"};
+        std::vector<ImportRow> rows;
+        for (int i = 0; i < 3; ++i) {
+            Cells cells = applicant(QString::number(100 + i), QString::number(100 + i), names[i]);
+            cells[caption] = numbers[i];
+            rows.push_back(row(*abit, cells, i + 2));
+        }
+        const ImportResult checked = ImportCheck(Db(), *abit, fields(abit), rows);
+        QCOMPARE(checked.count, 3);
+        const QString said = ImportReasonsText(*abit, checked, false);
+        QVERIFY2(said.contains(QStringLiteral("(строка 2 — Первый Анна Петровна, «217»)")), qPrintable(said));
+        QVERIFY2(!said.contains(QStringLiteral("«20004»")), qPrintable(said));
+        ImportTable table(std::vector<int>(abit->columns.size(), 1));
+        for (const ImportRow &r : rows)
+            table.append(r.cells.constData(), r.sheetRow, 0);
+        const ImportRowSet chosen = picked ? ImportRowSet(table, {0, 2}) : ImportRowSet(table);
+        const ImportResult r = ImportAppend(Db(), *abit, fields(abit), chosen);
+        QVERIFY(!r.failed);
+        QCOMPARE(r.count, picked ? 2 : 3);
+        auto numberOf = [&](const QString &fam) { return column(QStringLiteral("SELECT %1 FROM Abit WHERE Fam = '%2'").arg(field, fam)); };
+        QCOMPARE(numberOf("Первый"), QStringList{"20005"});
+        QCOMPARE(numberOf("Второй"), picked ? QStringList{} : QStringList{"20004"});
+        QCOMPARE(numberOf("Третий"), QStringList{"А12"});
     }
 
     // A number without digits at its end ("12-А") cannot be counted on: a suffix is begun.

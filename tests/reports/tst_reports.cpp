@@ -251,18 +251,52 @@ private slots:
     }
 
     // A plan row without a date holds in every year: a Null date and a blank one add to the
-    // dated rows of their line, as the orders count them.
+    // dated rows of their line, of other kinds of financing, as the orders count them.
     void planRowsOfEveryYear()
     {
         QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Colm (idFO, idSpec, idStep, idBudget, idProf, cmest, dateColm) VALUES "
-                                            "(2, 1, 1, 2, NULL, 2, NULL), (2, 1, 1, 1, NULL, 1, '  ')")));
+                                            "(2, 1, 1, 1, 1, 2, NULL), (2, 1, 1, 10, 1, 1, '  ')")));
         ScriptedMessages msgs;
         ReportColm();
         QCOMPARE(m_out->shown().size(), 1);
         const ReadBack rb = ReadBack::of(m_out->shown().first());
         QVERIFY(rb.ok);
-        QCOMPARE(rb.rows.value(13).mid(7, 3), (QStringList{"38", "16", "22"}));
-        QCOMPARE(rb.rows.value(14).mid(7), (QStringList{"42", "16", "26"}));
+        QCOMPARE(rb.rows.value(12).mid(7, 3), (QStringList{"7", "3", "4"}));
+        QCOMPARE(rb.rows.value(13).mid(7, 3), (QStringList{"35", "15", "20"}));
+        QCOMPARE(rb.rows.value(14).mid(7), (QStringList{"42", "18", "24"}));
+    }
+
+    // A file holding a competition's plan twice, dated in the year and without a date (this
+    // year's rows copied for every year, or last year's plan left undated): every report
+    // counts the dated rows of the year alone, as if the others were not there.
+    void planCountedOnce_data()
+    {
+        QTest::addColumn<QString>("copies"); // the places of each copy without a date, from the dated row's
+        QTest::newRow("the same plan for every year") << "cmest";
+        QTest::newRow("last year's plan left undated") << "cmest * 2 + 1";
+    }
+    void planCountedOnce()
+    {
+        QFETCH(QString, copies);
+        ScriptedMessages msgs;
+        ReportColm();
+        QCOMPARE(m_out->shown().size(), 1);
+        const ReadBack once = ReadBack::of(m_out->shown().first());
+        QVERIFY(once.ok);
+        const QStringList colZayv = rowsOf(ColZayvReport(QDate(2012, 7, 1), 2012));
+        const QStringList itogi = rowsOf(ItogiReport(QDate(2012, 9, 1), 2012));
+        QVERIFY(TestSql::run(QStringLiteral("INSERT INTO Colm (idFO, idSpec, idStep, idBudget, idProf, cmest, dateColm) "
+                                            "SELECT idFO, idSpec, idStep, idBudget, idProf, %1, NULL FROM Colm "
+                                            "WHERE dateColm LIKE '2012%'")
+                                 .arg(copies)));
+        ReportColm();
+        QCOMPARE(m_out->shown().size(), 2);
+        const ReadBack both = ReadBack::of(m_out->shown().last());
+        QVERIFY(both.ok);
+        QCOMPARE(both.rows, once.rows);
+        QCOMPARE(both.rows.value(13).mid(7, 3), (QStringList{"35", "15", "20"}));
+        QCOMPARE(rowsOf(ColZayvReport(QDate(2012, 7, 1), 2012)), colZayv);
+        QCOMPARE(rowsOf(ItogiReport(QDate(2012, 9, 1), 2012)), itogi);
     }
 
     // A plan longer than a page: the pages are broken where they fill, and the names of the

@@ -4,6 +4,7 @@
 #include "db/dbaccess.h"
 #include "db/examlistnum.h"
 #include "db/padegfemale.h"
+#include "db/planrows.h"
 #include "db/tabledefs.h"
 #include "db/textkeys.h"
 #include "declension/padegsave.h"
@@ -25,12 +26,11 @@
 
 namespace {
 
-// Whether another applicant holds an exam-list number by the one rule of exam-list numbers:
-// 1 or 0, -1 when unread.
-qint64 examListHolders(const QString &value, qint64 exceptId)
+// Whether another applicant holds an exam-list number (or a registration number) by the one
+// rule of such numbers: 1 or 0, -1 when unread. holder receives his name.
+qint64 numberHolders(bool examList, const QString &value, qint64 exceptId, QString *holder = nullptr)
 {
-    const qint64 id = ExamListHolder(Db(), value, exceptId);
-    return id < 0 ? -1 : id > 0 ? 1 : 0;
+    return examList ? ExamListTaken(Db(), value, exceptId, holder) : RegNumberTaken(Db(), value, exceptId, holder);
 }
 
 double number(const QString &text)
@@ -193,7 +193,8 @@ bool Checker::textUnique(int i)
     const FieldDef &d = defs[size_t(i)];
     const QString value = form.text(i).trimmed();
     const QString column = EdColumnName(ctx.kind, d.column);
-    const qint64 n = CountSameText(table, column, value, editedId);
+    // An applicant's registration number is a number: «01500» is «1500».
+    const qint64 n = ctx.kind == KindAbit ? numberHolders(false, value, editedId) : CountSameText(table, column, value, editedId);
     if (n < 0)
         return countFailed(i);
     if (n == 0)
@@ -209,34 +210,16 @@ bool Checker::textUnique(int i)
 // next free one is offered, and checked again once it is put in.
 bool Checker::offerFreeNumber(int i, bool examList)
 {
-    const QString column = examList ? QStringLiteral("nExlist") : QStringLiteral("RegN");
     QString taken = form.text(i).trimmed();
     for (int round = 0; round < 1000; ++round) {
         QString next = examList ? EdNextExamListNum() : NextNum(KindAbit, 0);
         for (int step = 0; step < 1000; ++step) {
-            if ((examList ? examListHolders(next, editedId) : CountSameText(table, column, next, editedId)) == 0)
+            if (numberHolders(examList, next, editedId) == 0)
                 break;
             next = NumInc(next);
         }
-        QStringList holder;
-        if (examList) {
-            QString name;
-            ExamListHolder(Db(), taken, editedId, &name);
-            holder << name;
-        } else {
-            QSqlQuery hq(Db());
-            QString sql = QStringLiteral("SELECT Fam, Name, Otch FROM Abit WHERE upper(trim(%1)) = upper(?)").arg(column);
-            if (editedId > 0)
-                sql += QStringLiteral(" AND ID <> ?");
-            hq.prepare(sql);
-            hq.addBindValue(taken);
-            if (editedId > 0)
-                hq.addBindValue(editedId);
-            if (hq.exec() && hq.next())
-                for (int c = 0; c < 3; ++c)
-                    if (!hq.value(c).toString().isEmpty() || c == 0)
-                        holder << hq.value(c).toString();
-        }
+        QString holder;
+        numberHolders(examList, taken, editedId, &holder);
         const QString question
             = examList ? QStringLiteral("Такой номер экзаменационного листа уже имеется у абитуриента \"%1\". Рекомендуем Вам исправить "
                                         "номер, следующий свободный номер экзаменационного листа: %2. \"Да\" - вписать этот номер, "
@@ -244,7 +227,7 @@ bool Checker::offerFreeNumber(int i, bool examList)
                        : QStringLiteral("Такой регистрационный номер абитуриента уже имеется \"%1\". Рекомендуем Вам исправить номер, "
                                         "следующий регистрационный номер по порядку: %2. \"Да\" - вписать этот номер, \"Нет\" - "
                                         "исправить вручную, \"Отмена\" - вернуться к записи, не сохраняя её.");
-        const MsgAnswer a = MsgQuestion(question.arg(holder.join(QLatin1Char(' ')), next), MsgButtons::YesNoCancel, MsgAnswer::Yes);
+        const MsgAnswer a = MsgQuestion(question.arg(holder, next), MsgButtons::YesNoCancel, MsgAnswer::Yes);
         if (a != MsgAnswer::Yes) {
             if (a == MsgAnswer::No)
                 form.focusField(i);
@@ -252,12 +235,10 @@ bool Checker::offerFreeNumber(int i, bool examList)
         }
         form.setText(i, next);
         // Another row may have taken the offered number since it was worked out.
-        bool againOk = true;
-        const qint64 again = examList ? examListHolders(next, editedId)
-                                      : count(QStringLiteral("upper(trim(%1)) = upper(?)").arg(column), {next}, &againOk);
-        if (again == 0 && againOk)
+        const qint64 again = numberHolders(examList, next, editedId);
+        if (again == 0)
             return true;
-        if (!againOk || again < 0)
+        if (again < 0)
             return countFailed(i);
         taken = next;
     }
@@ -270,7 +251,7 @@ bool Checker::examListFree(int i)
     const QString value = form.text(i).trimmed();
     if (value.isEmpty())
         return true;
-    const qint64 n = examListHolders(value, editedId);
+    const qint64 n = numberHolders(true, value, editedId);
     if (n < 0)
         return countFailed(i);
     return n == 0 || offerFreeNumber(i, true);
@@ -503,19 +484,17 @@ bool Checker::kindRules()
         if (form.listCount(prof) > 0 && !form.hasChoice(prof))
             return refuse(QStringLiteral("Необходимо обязательно выбрать строку в списке \"Профиль подготовки\"."), prof);
         const QDate date = form.date(day);
-        // A row without a date holds for every year: it repeats another row without one.
-        QVariantList key{form.choiceId(spec), form.choiceId(prof), form.choiceId(step), form.choiceId(fo), form.choiceId(budget)};
-        if (date.isValid())
-            key << date.year();
-        if (count(QStringLiteral("idSpec = ? AND coalesce(idProf,0) = ? AND idStep = ? AND idFO = ? AND idBudget = ? AND ")
-                      + (date.isValid() ? QStringLiteral("year(dateColm) = ?") : PlanDateAnyYear()),
-                  key, &ok) > 0) {
+        // A row without a date holds for every year: no two rows of a competition cover one year.
+        const std::optional<int> covered
+            = PlanRowCovering(Db(),
+                              {form.choiceId(spec), form.choiceId(prof), form.choiceId(step), form.choiceId(fo), form.choiceId(budget)},
+                              date.isValid() ? date.year() : 0, editedId, &ok);
+        if (covered) {
             const QString profile = form.hasChoice(prof) ? QStringLiteral("профилю \"%1\", ").arg(form.choiceText(prof)) : QString();
             return refuse(QStringLiteral("Контрольные цифры на направление подготовки (специальность) \"%1\" по %2форме обучения \"%3\", "
                                          "квалификации \"%4\" на %5 год по виду финансирования \"%6\" уже добавлены.")
                               .arg(form.choiceText(spec), profile, form.choiceText(fo), form.choiceText(step),
-                                   date.isValid() ? QString::number(date.year()) : QStringLiteral("каждый"),
-                                   form.choiceText(budget)),
+                                   *covered > 0 ? QString::number(*covered) : QStringLiteral("каждый"), form.choiceText(budget)),
                           spec);
         }
         if (!ok)
@@ -813,7 +792,7 @@ bool writeRow(const EdSaveContext &ctx, EdForm &form, qint64 *savedId, DbError *
 QString EdNextExamListNum()
 {
     QString next = ExamListNext(Db());
-    for (int step = 0; step < 1000 && examListHolders(next, 0) > 0; ++step)
+    for (int step = 0; step < 1000 && numberHolders(true, next, 0) > 0; ++step)
         next = NumInc(next);
     return next;
 }

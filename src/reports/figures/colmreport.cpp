@@ -3,6 +3,7 @@
 #include "base/globals.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "db/planrows.h"
 #include "db/sqlrows.h"
 #include "platform/messages.h"
 #include "platform/status.h"
@@ -47,7 +48,7 @@ std::vector<PlanRecord> ReadPlanRecords(int year, qint64 foId)
                              "FROM Colm AS c LEFT JOIN Step AS st ON c.idStep = st.ID LEFT JOIN Spec AS sp ON c.idSpec = sp.ID "
                              "LEFT JOIN Fac AS f ON sp.idFac = f.ID LEFT JOIN Profile AS pr ON c.idProf = pr.ID "
                              "LEFT JOIN Budget AS b ON c.idBudget = b.ID WHERE c.idFO = ? AND %1")
-                  .arg(PlanDateInYear(QStringLiteral("c.dateColm"))),
+                  .arg(PlanRowInYear(QStringLiteral("c"))),
               {foId, year});
     PartText step, fac, spec, prof, kind;
     QString spare;

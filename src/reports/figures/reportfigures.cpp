@@ -4,6 +4,7 @@
 
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "db/planrows.h"
 #include "db/sqlrows.h"
 #include "enrolment/entrancetests.h"
 #include "platform/progress.h"
@@ -215,14 +216,12 @@ const QString DirJoins = QStringLiteral(" LEFT JOIN FO AS fo ON %1.idFO = fo.ID 
                                         "LEFT JOIN Budget AS b ON %1.idBudget = b.ID ");
 const QString DirFields = QStringLiteral("%1.idFO, MIN(fo.Naim), %1.idSpec, MIN(s.Code), MIN(s.Naim), b.Naim, MIN(b.sort)");
 
-// The plan of the campaigns the data belong to: the plan rows of the years given by the
-// query (or without a date).
-QString planSql(const QString &yearsSql)
+// The plan of the year bound in place of the statement's one ?.
+QString planSql()
 {
     return QStringLiteral("SELECT ") + DirFields.arg(QStringLiteral("c")) + QStringLiteral(", SUM(c.cmest) FROM Colm AS c")
-        + DirJoins.arg(QStringLiteral("c")) + QStringLiteral("WHERE ")
-        + PlanDateAnyYear(QStringLiteral("c.dateColm")) + QStringLiteral(" OR year(c.dateColm) IN (") + yearsSql
-        + QStringLiteral(") GROUP BY c.idFO, c.idSpec, b.Naim");
+        + DirJoins.arg(QStringLiteral("c")) + QStringLiteral("WHERE ") + PlanRowInYear(QStringLiteral("c"))
+        + QStringLiteral(" GROUP BY c.idFO, c.idSpec, b.Naim");
 }
 
 // Applicants counted per direction and a category (sex, age band): rows of (form of study
@@ -342,7 +341,7 @@ ReportTable ColZayvReport(const QDate &asOf, int year)
 {
     KindCross cross;
     cross.measures = 2;
-    cross.read(planSql(QStringLiteral("?")), 0, {year});
+    cross.read(planSql(), 0, {year});
     // The year's applications counted here by the IDs they name, the names read from the books
     // once: grouped by the database, a campaign's rows would be sorted by their names.
     std::map<std::tuple<qint64, qint64, bool, qint64>, qint64> counted; // form, direction, kind given, kind
@@ -387,7 +386,7 @@ ReportTable ItogiReport(const QDate &asOf, int year)
 {
     KindCross cross;
     cross.measures = 2;
-    cross.read(planSql(QStringLiteral("?")), 0, {year});
+    cross.read(planSql(), 0, {year});
     cross.read(QStringLiteral("SELECT ") + DirFields.arg(QStringLiteral("pz"))
                    + QStringLiteral(", COUNT(DISTINCT sz.idAb) FROM SpZach AS sz INNER JOIN PrZach AS pz ON sz.idPrz = pz.ID "
                                     "LEFT JOIN FO AS fo ON pz.idFO = fo.ID LEFT JOIN Spec AS s ON pz.idSpec = s.ID "
