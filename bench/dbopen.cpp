@@ -78,10 +78,11 @@ double measure(int n)
     });
     // The first start after the campaign changed searches; the later ones see the marker.
     QString marker;
-    double search = 1e18;
+    double search = 1e18, mend = 1e18;
     {
         DbCreate(path);
         search = BestMs([&] { PadegSaveMissing(); }, 3);
+        mend = BestMs([&] { PadegRedeclineByStoredSex(); }, 3);
         PadegSaveMissing(marker);
         DbClose();
     }
@@ -119,6 +120,7 @@ double measure(int n)
                 startup, startup / reference, startup / rawOpen, 100 * startup / SplashMs, SplashMs);
     std::printf("upgrade of an older file    %8.1f ms  (sex of %d applicants guessed)\n", upgrade, n);
     std::printf("declined names: full search %8.1f ms  (skipped while the campaign is unchanged)\n", search);
+    std::printf("declined names: mend look   %8.1f ms  (with the full search)\n", mend);
     return startup / reference;
 }
 

@@ -48,8 +48,8 @@ PadegParts PadegDecline(const QString &surname, const QString &name, const QStri
 // (Дюма Александр is a man), else the guess from the whole name (PadegFemale).
 bool PadegIsFemale(const QString &surname, const QString &name, const QString &patronymic);
 // The sex an applicant's name declines by: what the name states (a patronymic, a given name
-// borne by one sex only) outweighs the sex stored with him, which decides only where the
-// name does not (Нгуен Тхи Лан); without either, the guess above. So neither a sex chosen
+// borne by one sex only) outweighs the sex stored with him, which decides where the name
+// does not (Нгуен Тхи Лан, a woman Леруа Габриэль); without either, the guess above. So neither a sex chosen
 // by mistake nor the column's 0 that nobody chose declines «Андреевна» as a man's name.
 bool PadegIsFemale(const QString &surname, const QString &name, const QString &patronymic, std::optional<bool> stored);
 

@@ -309,7 +309,10 @@ int PadegSaveMissing(QString &marker)
     if (!now.isEmpty() && now == marker)
         return 0;
     const int made = PadegSaveMissing();
-    if (made >= 0 && PadegRedeclineByStoredSex() >= 0)
+    // Rows of earlier rules are looked at once for a file and an edition of the rules (the
+    // look reads every applicant); the day's new applicants were declined by these rules.
+    const bool sameRules = !marker.isEmpty() && marker.section(QLatin1Char('|'), 0, -5) == now.section(QLatin1Char('|'), 0, -5);
+    if (made >= 0 && (sameRules || PadegRedeclineByStoredSex() >= 0))
         marker = PadegMarker();
     return made;
 }

@@ -29,9 +29,9 @@ int PadegSaveMissing();
 // (the file, and the highest ID and the number of rows of each table). The program writes an
 // applicant's row with him and deletes it with him, so a file whose marker is unchanged has
 // no applicant without one; a file from elsewhere (an earlier release, another copy) or rows
-// deleted outside the program show another marker, and so does a marker taken under earlier
-// rules: the run then mends their rows too (PadegRedeclineByStoredSex). The marker is
-// updated after a run.
+// deleted outside the program show another marker. A marker of another file or taken under
+// earlier rules also has the run mend the rows those rules wrote (PadegRedeclineByStoredSex).
+// The marker is updated after a run.
 int PadegSaveMissing(QString &marker);
 QString PadegMarker(); // empty when the tables cannot be read
 

@@ -51,6 +51,19 @@ private slots:
         QTest::newRow("double name") << "" << "Анна-Мария" << "" << "1";
         QTest::newRow("Latin patronymic tells nothing") << "Иванова" << "" << "Sergeevna" << "-";
         QTest::newRow("all blank") << " " << "  " << "" << "-";
+        // Borne by women and men alike: the sex stored decides, nothing is read into them.
+        QTest::newRow("Габриэль") << "Леруа" << "Габриэль" << "" << "-";
+        QTest::newRow("Даниэль") << "Коэн" << "ДАНИЭЛЬ" << "" << "-";
+        QTest::newRow("Ян") << "Ли" << "Ян" << "" << "-";
+        QTest::newRow("Габриэль Андреевна") << "Леруа" << "Габриэль" << "Андреевна" << "1";
+        QTest::newRow("Мигель") << "Леруа" << "Мигель" << "" << "0";
+    }
+    void nameOfEitherSex()
+    {
+        for (const char *name : {"Габриэль", "даниэль", "Ян", "Саша", "Женя", "Ника", "Адель", "Мишель", "Ариэль", "Валя"})
+            QVERIFY2(NameOfEitherSex(QString::fromUtf8(name)), name);
+        for (const char *name : {"Анна", "Иван", "Мигель", "Нинель", "Яна", "Ярослав", ""})
+            QVERIFY2(!NameOfEitherSex(QString::fromUtf8(name)), name);
     }
     void sexOfName()
     {

@@ -629,6 +629,16 @@ private slots:
         QCOMPARE(padegRow(man), manRow);
         QCOMPARE(padegRow(kept), keptRow);
         QCOMPARE(PadegRedeclineByStoredSex(), 0); // once mended, nothing left
+
+        // The day's new applicants have the missing rows made, not the whole campaign looked at
+        // again: that is done once for a file and an edition of the rules.
+        QVERIFY(setField(wrong, QStringLiteral("ImARod"), QStringLiteral("Габриэля")));
+        QVERIFY(setField(wrong, QStringLiteral("ImADat"), QStringLiteral("Габриэлю")));
+        const qint64 next = addAbit("Орлова", "Анна", "Игоревна");
+        QCOMPARE(PadegSaveMissing(marker), 1);
+        QCOMPARE(padegRows(next), 1);
+        QCOMPARE(padegRow(wrong).mid(3), asMan);
+        QCOMPARE(PadegRedeclineByStoredSex(), 1);
         QCOMPARE(msgs.count(), 0);
     }
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <optional>
-
 #include "editor/layout/edfields.h"
 #include "editor/save/edform.h"
 
 #include <QString>
 #include <QtGlobal>
+
+#include <optional>
 
 // The OK of the record editor: the checks of the entered values (required, unique, numeric,
 // the rules of the kind, what the columns can hold), then the write of the row with its
