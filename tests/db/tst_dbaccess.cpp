@@ -246,6 +246,37 @@ private slots:
         QVERIFY2(steps >= 0 && steps < 100, qPrintable(QString::number(steps)));
     }
 
+    // Registration numbers are the same by the exam-list numbers' rule, found through an index
+    // of their own; a row numbered 0 holds its number like any other.
+    void regNumbersOneRule()
+    {
+        QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Abit (ID, RegN, nExlist, Fam, Name) VALUES (0, '01500', '7', 'Смирнова', 'Ольга'),"
+                                          " (1, ' 0125 ', '8', 'Орлов', NULL)")));
+        QString holder;
+        QCOMPARE(RegNumberTaken(Db(), QStringLiteral("1500"), 0, &holder), 1);
+        QCOMPARE(holder, QStringLiteral("Смирнова Ольга"));
+        QCOMPARE(RegNumberTaken(Db(), QStringLiteral("125"), 0, &holder), 1);
+        QCOMPARE(holder, QStringLiteral("Орлов"));
+        QCOMPARE(RegNumberTaken(Db(), QStringLiteral("125"), 1), 0);
+        QCOMPARE(RegNumberTaken(Db(), QStringLiteral("15000")), 0);
+        QCOMPARE(RegNumberTaken(Db(), QStringLiteral("7")), 0); // an exam-list number is no registration number
+        QCOMPARE(ExamListTaken(Db(), QStringLiteral("007")), 1);
+        QCOMPARE(RegNumberTaken(Db(), QStringLiteral("  ")), 0);
+        QVERIFY(Exec(Db(), QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                                          "INSERT INTO Abit (RegN, nExlist) SELECT 'Р-' || (1000 + i), i FROM n")));
+        int steps = -1;
+        sqlite3_trace_v2(
+            SqliteHandle(Db()), SQLITE_TRACE_PROFILE,
+            [](unsigned, void *ctx, void *stmt, void *) {
+                *static_cast<int *>(ctx) = sqlite3_stmt_status(static_cast<sqlite3_stmt *>(stmt), SQLITE_STMTSTATUS_VM_STEP, 0);
+                return 0;
+            },
+            &steps);
+        QCOMPARE(RegNumberTaken(Db(), QStringLiteral("р-1250")), 1);
+        sqlite3_trace_v2(SqliteHandle(Db()), 0, nullptr, nullptr);
+        QVERIFY2(steps >= 0 && steps < 100, qPrintable(QString::number(steps)));
+    }
+
     // The next number offered is the one after the highest written in digits alone, as wide.
     void examListNext_data()
     {
