@@ -10,7 +10,30 @@
 #include <sqlite3.h>
 #include <QTest>
 
+#include <functional>
+
 #include <unistd.h>
+
+namespace {
+
+// The steps of the virtual machine the last statement of a look-up took: a look-up through an
+// index reads a few rows, not the table.
+int stepsOf(const std::function<void()> &lookUp)
+{
+    int steps = -1;
+    sqlite3_trace_v2(
+        SqliteHandle(Db()), SQLITE_TRACE_PROFILE,
+        [](unsigned, void *ctx, void *stmt, void *) {
+            *static_cast<int *>(ctx) = sqlite3_stmt_status(static_cast<sqlite3_stmt *>(stmt), SQLITE_STMTSTATUS_VM_STEP, 0);
+            return 0;
+        },
+        &steps);
+    lookUp();
+    sqlite3_trace_v2(SqliteHandle(Db()), 0, nullptr, nullptr);
+    return steps;
+}
+
+} // namespace
 
 class TestDbAccess : public QObject
 {
@@ -233,16 +256,29 @@ private slots:
         // few rows, not all those of the same leading number.
         QVERIFY(Exec(Db(), QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
                                           "INSERT INTO Abit (RegN, nExlist) SELECT i, 'Э-' || (1000 + i) FROM n")));
-        int steps = -1;
-        sqlite3_trace_v2(
-            SqliteHandle(Db()), SQLITE_TRACE_PROFILE,
-            [](unsigned, void *ctx, void *stmt, void *) {
-                *static_cast<int *>(ctx) = sqlite3_stmt_status(static_cast<sqlite3_stmt *>(stmt), SQLITE_STMTSTATUS_VM_STEP, 0);
-                return 0;
-            },
-            &steps);
-        QVERIFY(ExamListHolder(Db(), QStringLiteral("э-1250")) > 0);
-        sqlite3_trace_v2(SqliteHandle(Db()), 0, nullptr, nullptr);
+        const int steps = stepsOf([] { QVERIFY(ExamListHolder(Db(), QStringLiteral("э-1250")) > 0); });
+        QVERIFY2(steps >= 0 && steps < 100, qPrintable(QString::number(steps)));
+    }
+
+    // Registration numbers are the same by the exam-list numbers' rule, found through an index
+    // of their own; a row numbered 0 holds its number like any other.
+    void regNumbersOneRule()
+    {
+        QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Abit (ID, RegN, nExlist, Fam, Name) VALUES (0, '01500', '7', 'Смирнова', 'Ольга'),"
+                                          " (1, ' 0125 ', '8', 'Орлов', NULL)")));
+        QString holder;
+        QCOMPARE(RegNumberTaken(Db(), QStringLiteral("1500"), 0, &holder), 1);
+        QCOMPARE(holder, QStringLiteral("Смирнова Ольга"));
+        QCOMPARE(RegNumberTaken(Db(), QStringLiteral("125"), 0, &holder), 1);
+        QCOMPARE(holder, QStringLiteral("Орлов"));
+        QCOMPARE(RegNumberTaken(Db(), QStringLiteral("125"), 1), 0);
+        QCOMPARE(RegNumberTaken(Db(), QStringLiteral("15000")), 0);
+        QCOMPARE(RegNumberTaken(Db(), QStringLiteral("7")), 0); // an exam-list number is no registration number
+        QCOMPARE(ExamListTaken(Db(), QStringLiteral("007")), 1);
+        QCOMPARE(RegNumberTaken(Db(), QStringLiteral("  ")), 0);
+        QVERIFY(Exec(Db(), QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                                          "INSERT INTO Abit (RegN, nExlist) SELECT 'Р-' || (1000 + i), i FROM n")));
+        const int steps = stepsOf([] { QCOMPARE(RegNumberTaken(Db(), QStringLiteral("р-1250")), 1); });
         QVERIFY2(steps >= 0 && steps < 100, qPrintable(QString::number(steps)));
     }
 

@@ -206,7 +206,7 @@ private slots:
     }
 
     // Plan rows of one key: dated ones count in their year, undated ones (empty or blank) in
-    // every year, as enrolment counts them.
+    // every year their kind has no dated row in, as enrolment counts them.
     void planSums()
     {
         addPlan(m_spec, m_prof, 1, 10, "2015-07-30");
@@ -215,15 +215,15 @@ private slots:
         addPlan(m_spec, m_prof, 2, 3, "2015-07-30");
         addPlan(m_spec, 0, 1, 100, QVariant()); // the direction without a profile
         const PlanKey k{m_spec, 1, 2, m_prof, 2015};
-        QCOMPARE(ColmSum(k), qint64(18));
-        QCOMPARE(ColmSum(k, 1), qint64(15));
+        QCOMPARE(ColmSum(k), qint64(13));
+        QCOMPARE(ColmSum(k, 1), qint64(10));
         QCOMPARE(ColmSum(k, 2), qint64(3));
         QCOMPARE(ColmSum(PlanKey{m_spec, 1, 2, m_prof, 2014}), qint64(5));
         QCOMPARE(ColmSum(PlanKey{m_spec, 1, 2, 0, 2015}), qint64(100));
         const QList<KindPlan> plans = KindPlans(k);
         QCOMPARE(plans.size(), 3); // every kind of financing, in its own order
         QCOMPARE(plans[0].budget, qint64(1));
-        QCOMPARE(plans[0].plan, qint64(15));
+        QCOMPARE(plans[0].plan, qint64(10));
         QCOMPARE(plans[1].budget, qint64(3));
         QCOMPARE(plans[1].plan, qint64(0));
         OrderKey order;

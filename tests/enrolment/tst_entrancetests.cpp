@@ -111,7 +111,8 @@ private slots:
         QCOMPARE(EnrolPriority(ground, benefit), expected);
     }
 
-    // Dated rows count in their year, undated ones in every year; profiles match exactly.
+    // Dated rows count in their year, undated ones in every year their kind has no dated row
+    // in; profiles match exactly.
     void plan()
     {
         QVERIFY(Campaign::plan(1, 10, 1, 0, "2015-06-01"));
@@ -120,8 +121,8 @@ private slots:
         QVERIFY(Campaign::plan(2, 100, 1, 7, "2015-06-01"));
         OrderKey key{1, 1, 2, 1, 0, 2015};
         PlanFigures p = ReadPlan(Db(), key);
-        QCOMPARE(p.total, qint64(18));
-        QCOMPARE(p.of(1), qint64(15));
+        QCOMPARE(p.total, qint64(13));
+        QCOMPARE(p.of(1), qint64(10));
         QCOMPARE(p.of(2), qint64(3));
         key.year = 2014;
         p = ReadPlan(Db(), key);
