@@ -18,6 +18,7 @@
 #include "exchange/frmprzayvab.h"
 #include "modalcatcher.h"
 #include "platform/messagebox.h"
+#include "platform/progressdialog.h"
 #include "platform/status.h"
 #include "shell/appfolders.h"
 #include "shell/childwindow.h"
@@ -669,6 +670,7 @@ private slots:
             startedIn = dialog->directory().absolutePath();
             title = dialog->windowTitle();
             titleWhole = TitleBarWidth(dialog) <= dialog->width();
+            QVERIFY(dialog->grab().save(TestPicture(QStringLiteral("restore-file-dialog.png"))));
             if (!disks.isEmpty())
                 return; // a real disk: nothing is taken from it
             // The clerk types the copy's name and presses Enter.
@@ -680,7 +682,27 @@ private slots:
         ScriptedMessages messages;
         messages.answer(MsgAnswer::Yes);
         ProgressSeen progress;
+        // The progress as the program shows it, taken as a picture once it moves.
+        struct Pictured final : ProgressSink
+        {
+            ProgressSeen *seen = nullptr;
+            QProgressDialogSink shown{0};
+            bool taken = false;
+            void begin(const QString &label, int steps) override { seen->begin(label, steps), shown.begin(label, steps); }
+            void relabel(const QString &label) override { seen->relabel(label), shown.relabel(label); }
+            void advance(int done) override
+            {
+                seen->advance(done);
+                shown.advance(done);
+                if (!taken && shown.dialog() && shown.dialog()->isVisible())
+                    taken = shown.dialog()->grab().save(TestPicture(QStringLiteral("restore-progress.png")));
+            }
+            void end() override { seen->end(), shown.end(); }
+        } pictured;
+        pictured.seen = &progress;
+        SetProgressSink(&pictured);
         w->menuItem(QStringLiteral("mnuFileOpenFrom"))->trigger();
+        SetProgressSink(&progress);
         QCOMPARE(startedIn, QDir(disks.isEmpty() ? ArchiveDir() : disks.constFirst()).absolutePath());
         // The menu keeps its caption of a removable disk; the dialog's title, short, stands whole
         // in its title bar.
