@@ -4,5 +4,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 ./scripts/build.sh
+# The tests run with a temporary folder and a home of their own, empty, as on a fresh machine:
+# nothing another run or program left behind can make them pass, and nothing they leave stays.
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/abitorium-tests.XXXXXX")"
+trap 'rm -rf --one-file-system "$scratch"' EXIT
+mkdir "$scratch/tmp" "$scratch/home"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME \
+  TMPDIR="$scratch/tmp" HOME="$scratch/home" \
+  ctest --test-dir build --output-on-failure -j"$(nproc)"

@@ -608,7 +608,7 @@ bool EnrolCampaignOrders(QSqlDatabase db, const std::vector<qint64> &orders, int
 
 QString CampaignFile(int applicants)
 {
-    const QString dir = QDir::temp().filePath(QStringLiteral("abitorium-bench"));
+    const QString dir = QStringLiteral(ABITORIUM_BENCH_CAMPAIGNS);
     QDir().mkpath(dir);
     // The name changes with what the generator writes, so that a cached file of an older
     // generator is never taken for the present one.

@@ -95,6 +95,7 @@ bool WindowStartup::askPassword()
 
 bool WindowStartup::prepareDatabase()
 {
+    const SplashProgress onSplash(m_splash.get());
     const bool opened = OpenWorkingAtStart([] {
         QFileDialog dialog(nullptr, QStringLiteral("Выбор файла базы данных"), QFileInfo(DbPath()).absolutePath(),
                            QStringLiteral("База данных (*.db);;Все файлы (*)"));

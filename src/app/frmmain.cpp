@@ -5,6 +5,7 @@
 #include "app/openers.h"
 #include "base/appinfo.h"
 #include "base/globals.h"
+#include "db/database.h"
 #include "db/dbaccess.h"
 #include "db/dbcreate.h"
 #include "declension/padegsave.h"
@@ -12,6 +13,7 @@
 #include "exchange/findshow.h"
 #include "exchange/frmprzayvab.h"
 #include "platform/messages.h"
+#include "platform/progress.h"
 #include "platform/status.h"
 #include "reports/figures/reportcommands.h"
 #include "shell/appfolders.h"
@@ -53,6 +55,10 @@
 namespace {
 
 const QString SectionSettings = QStringLiteral("Settings");
+
+// The title of the choice of a copy to restore: the archive's daily copies and a removable
+// disk's both count.
+const QString RestoreDialogTitle = QStringLiteral("Восстановление базы данных из копии");
 
 // Calls on a child are made blind: whatever the child raises stays with it.
 template <typename F>
@@ -434,12 +440,12 @@ void frmMain::showWorkingFile()
 }
 
 // Opening a file checks it and looks through its applicants, a while on a large one: the
-// status line says which file is being opened, painted before the work holds the thread.
+// status line says which file is being opened, painted before the work holds the thread. The
+// panel of the working file keeps the file in use until the new one is open: one refused
+// never stands there.
 void frmMain::showOpening(const QString &path)
 {
     const QString native = QDir::toNativeSeparators(path);
-    m_file->setText(QStringLiteral("База данных: ") + m_file->fontMetrics().elidedText(native, Qt::ElideMiddle, 480));
-    m_file->setToolTip(QStringLiteral("Рабочий файл базы данных: ") + native);
     SetStatusText(QStringLiteral("Открывается база данных «%1»...").arg(native));
     repaint();
 }
@@ -963,11 +969,9 @@ void frmMain::mnuFileSaveTo_Click()
 void frmMain::mnuFileOpenFrom_Click()
 {
     const QString notDone = QStringLiteral("Восстановление базы данных со съемного диска не было выполнено.");
-    // The copy may be on a removable disk or among the daily copies in "Архив": the menu's
-    // caption names the disk only, the dialog's title both.
-    const QString path = chooseFile(false, QStringLiteral("Выберите копию базы данных для восстановления: архивную "
-                                                          "копию из папки «Архив» или копию со съемного диска"),
-                                    RestoreStartFolder(RemovableMounts(), ArchiveDir()));
+    // The copy may be on a removable disk or among the daily copies in "Архив": the dialog
+    // starts where the copy most likely is; its title says what is chosen, short enough to stand whole.
+    const QString path = chooseFile(false, RestoreDialogTitle, RestoreStartFolder(RemovableMounts(), ArchiveDir()));
     if (path.isEmpty()) {
         SetStatusText(notDone);
         return;
@@ -980,8 +984,18 @@ void frmMain::mnuFileOpenFrom_Click()
         return;
     }
     closeDataWindows();
+    // The question's box is gone from the screen before the work holds the thread; the copy
+    // read, checked and put in place shows its progress moving.
+    repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QString error;
-    if (!DbRestoreFrom(path, ArchiveDir(), &error)) {
+    bool restored = false;
+    {
+        const WorkProgress progress(QStringLiteral("Идет восстановление базы данных из копии..."));
+        const DbStatementsTellProgress told;
+        restored = DbRestoreFrom(path, ArchiveDir(), &error);
+    }
+    if (!restored) {
         MsgWarning(QStringLiteral("Не удалось восстановить базу данных. ") + error);
         SetStatusText(notDone);
         showWorkingFile();

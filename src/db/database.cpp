@@ -1,8 +1,10 @@
 #include "db/database.h"
 
 #include "db/sqlfunctions.h"
+#include "platform/progress.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
@@ -100,6 +102,44 @@ DbError failureOn(sqlite3 *handle, const QSqlError &e)
 // Refuses every commit on the working connection once its file is gone from its path: the
 // one place every write passes, whether in a transaction of ours or alone.
 int refuseCommitWhenMoved(void *handle) { return handleMoved(static_cast<sqlite3 *>(handle)) ? 1 : 0; }
+
+int statementsTellProgress = 0;
+
+// A statement that runs long (a copy of the whole file, its check) tells the progress open, if
+// any, that the work goes on.
+int stepOfWork(void *)
+{
+    if (statementsTellProgress > 0)
+        ProgressStep();
+    return 0;
+}
+
+} // namespace
+
+void DbTellProgress(sqlite3 *handle)
+{
+    if (handle)
+        sqlite3_progress_handler(handle, 4000, stepOfWork, nullptr);
+}
+
+DbStatementsTellProgress::DbStatementsTellProgress() { ++statementsTellProgress; }
+DbStatementsTellProgress::~DbStatementsTellProgress() { --statementsTellProgress; }
+
+void DbKeepTemporaryFilesBeside(const QString &path)
+{
+    // SQLite cannot say which of its files a full disk refused, and it takes the temporary
+    // folder once, at its first use: its temporary files (what a statement undoes, what it
+    // sorts, the copy a compaction builds) go beside the file instead, so that a full disk is
+    // always the file's, as the message says, and a full temporary folder stops no command.
+    // (A folder it may not write is passed over for the temporary one.) No statement runs
+    // meanwhile: the program's work is on one thread.
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    char *previous = sqlite3_temp_directory;
+    sqlite3_temp_directory = sqlite3_mprintf("%s", folder.constData());
+    sqlite3_free(previous);
+}
+
+namespace {
 
 } // namespace
 
@@ -250,6 +290,7 @@ std::optional<QSqlDatabase> OpenConnection(const QString &name, const QString &p
         return std::nullopt;
     }
     RegisterSqlFunctions(SqliteHandle(db));
+    DbTellProgress(SqliteHandle(db));
     return db;
 }
 
@@ -317,6 +358,7 @@ void DbClose()
 bool DbOpenWorking(const QString &path, DbError *error)
 {
     DbClose();
+    DbKeepTemporaryFilesBeside(path);
     auto db = OpenConnection(WorkingConnection, path, false, error);
     if (!db)
         return false;
@@ -336,6 +378,10 @@ bool DbOpenWorking(const QString &path, DbError *error)
     }
     QSqlQuery q(*db);
     q.exec(QStringLiteral("PRAGMA cache_size=-%1").arg(WorkingCacheKiB(QFileInfo(path).size())));
+    // The exclusive mode keeps the journal between writes: emptied at each commit, so that
+    // a compaction or a large command leaves no journal as large as the file (nor the old
+    // pages of personal data in it) beside the file for the rest of the run.
+    q.exec(QStringLiteral("PRAGMA journal_size_limit=0"));
     if (sqlite3 *handle = SqliteHandle(*db))
         sqlite3_commit_hook(handle, refuseCommitWhenMoved, handle);
     return true;

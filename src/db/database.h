@@ -79,6 +79,23 @@ bool DbOpenWorking(const QString &path, DbError *error);
 int DbOpenings();
 // The page cache of the working connection, in KiB, for a file of that size.
 qint64 WorkingCacheKiB(qint64 fileBytes);
+// SQLite's temporary files go into the folder of the file at path (the file made, checked or
+// opened as the working one), so that a full disk is the one the file lies on.
+void DbKeepTemporaryFilesBeside(const QString &path);
+// Long statements on the connection tell the progress open (platform/progress.h) that the
+// work goes on, while a DbStatementsTellProgress lives.
+void DbTellProgress(sqlite3 *handle);
+// For work on the file as a whole (a copy, its check): the progress is told from inside each
+// statement. Only where no window reads the file meanwhile, since the progress shown paints
+// what waits to be drawn, and no statement may run on a connection from inside another.
+class DbStatementsTellProgress
+{
+public:
+    DbStatementsTellProgress();
+    ~DbStatementsTellProgress();
+    DbStatementsTellProgress(const DbStatementsTellProgress &) = delete;
+    DbStatementsTellProgress &operator=(const DbStatementsTellProgress &) = delete;
+};
 
 sqlite3 *SqliteHandle(const QSqlDatabase &db);
 

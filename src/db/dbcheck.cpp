@@ -6,6 +6,7 @@
 #include "db/sqltypes.h"
 #include "db/tabledefs.h"
 #include "platform/messages.h"
+#include "platform/progress.h"
 #include "base/appinfo.h"
 
 #include <QDir>
@@ -31,6 +32,10 @@
 #include <unistd.h>
 
 namespace {
+
+// What the start waits for while the file's own unfinished write is tried and undone: a while
+// on a large file (a compaction's journal is as large as the file).
+const QString FinishingText = QStringLiteral("Идет восстановление базы данных после прерванной записи...");
 
 const QString FormatError = QStringLiteral(
     "Возникли непредвиденные ошибки при проверке файла базы данных на соответствие формату. "
@@ -469,6 +474,22 @@ QString leftoverWriteRefusal(const QStringList &found)
     return {};
 }
 
+// A journal a finished write left (its header zeroed, as a run killed in its exclusive mode
+// leaves it, or empty): SQLite applies nothing from it, but writes its next journal into it and
+// removes it, and fails at that with a bare input-output error where the rights forbid it. What
+// the rights keep from it is said as for a live journal. False: the file must not be opened now.
+bool finishedJournalMayBeWritten(const QString &path)
+{
+    const QString journal = path + QStringLiteral("-journal");
+    if (!QFileInfo(journal).isFile() || lockedByAnother(path))
+        return true;
+    const QString journalRefusal = leftoverWriteRefusal({journal});
+    if (journalRefusal.isEmpty())
+        return true;
+    const QString refusal = DbAccessRefusal(path);
+    return refuseForRights(path, refusal.isEmpty() ? journalRefusal : refusal);
+}
+
 // The file and what lies beside it copied for the trial of a journal, and removed again.
 class TrialCopy
 {
@@ -550,7 +571,9 @@ private:
 bool settleLeftovers(const QString &path, DbOpening when)
 {
     const QStringList found = leftoversBeside(path);
-    if (found.isEmpty() || lockedByAnother(path) || lockedByAnother(path + QStringLiteral("-shm")))
+    if (found.isEmpty())
+        return finishedJournalMayBeWritten(path);
+    if (lockedByAnother(path) || lockedByAnother(path + QStringLiteral("-shm")))
         return true;
     const bool one = found.size() == 1;
     const QString what = (one ? QStringLiteral("Рядом с файлом базы данных «%1» найден журнал незавершённой записи %2")
@@ -574,10 +597,13 @@ bool settleLeftovers(const QString &path, DbOpening when)
         // of a large campaign leaves one as large as the file): tried beside the file when the
         // temporary folder has no room for the copy, never applied untried, since a journal of
         // another file can show the same counter.
+        std::optional<WorkProgress> trying(std::in_place, FinishingText);
+        const DbStatementsTellProgress told;
         // A trial of a start killed meanwhile would take the room: no run holds the file now.
         RemoveDbLeftovers(path, QString());
         TrialCopy trial(path, found);
         if (!trial.inTemporaryFolder() && !(ownJournal && trial.besideTheFile())) {
+            trying.reset();
             const QStorageInfo temp(QDir::tempPath());
             const bool room = !temp.isValid() || temp.bytesAvailable() < 0 || temp.bytesAvailable() > trial.bytes();
             const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
@@ -595,6 +621,7 @@ bool settleLeftovers(const QString &path, DbOpening when)
             return false;
         }
         verdict = DbInspect(trial.copy(), true);
+        trying.reset();
         if (verdict.sound()) {
             // The file's own: SQLite applies it at the open that follows, if it may write it.
             if (const QString refusal = leftoverWriteRefusal(found); !refusal.isEmpty())
@@ -659,11 +686,20 @@ bool runOpen(const QString &path, const QString &archiveDir, DbOpening when)
 
     CheckConnection conn;
     DbError err;
-    auto db = conn.open(path, false, &err);
-    // A log that was the file's own is written into it and goes, as the program keeps none.
-    if (db && QFileInfo(path + QStringLiteral("-wal")).isFile())
-        Exec(*db, QStringLiteral("PRAGMA journal_mode=DELETE"));
-    if (!db || !TakeExclusive(*db, &err)) {
+    std::optional<QSqlDatabase> db;
+    bool taken = false;
+    {
+        // The file's own unfinished write, found fit, is undone here by SQLite.
+        std::optional<WorkProgress> undoing;
+        if (!leftoversBeside(path).isEmpty() && !lockedByAnother(path))
+            undoing.emplace(FinishingText);
+        db = conn.open(path, false, &err);
+        // A log that was the file's own is written into it and goes, as the program keeps none.
+        if (db && QFileInfo(path + QStringLiteral("-wal")).isFile())
+            Exec(*db, QStringLiteral("PRAGMA journal_mode=DELETE"));
+        taken = db && TakeExclusive(*db, &err);
+    }
+    if (!taken) {
         // A file that is no database at all is not a matter of exclusive access.
         if (err.number == SQLITE_NOTADB && !wasDatabase(path)) {
             damagedFile(path, archiveDir, when, true);
@@ -762,6 +798,7 @@ QString DbAccessRefusal(const QString &path)
 
 bool DbCheck(const QString &path, bool create, const QString &archiveDir, DbOpening when)
 {
+    DbKeepTemporaryFilesBeside(path);
     return create ? runCreate(path) : runOpen(path, archiveDir, when);
 }
 
@@ -782,10 +819,12 @@ DbVerdict DbInspect(const QString &path, bool recover)
                                      : QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=0"));
         DbError err;
         Pages pages = Pages::Unreadable;
-        if (!db.open())
+        if (!db.open()) {
             err = ErrorOf(db);
-        else
+        } else {
+            DbTellProgress(SqliteHandle(db));
             pages = checkPages(db, &err);
+        }
         if (pages == Pages::Damaged || DbFailureIsDamage(err)) {
             verdict = {wasDatabase(path) ? DbVerdict::Damaged : DbVerdict::NotDatabase, {}};
         } else if (pages == Pages::Unreadable) {

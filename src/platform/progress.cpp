@@ -84,3 +84,5 @@ void ProgressStep()
 bool WorkInProgress() { return open().depth > 0; }
 
 void SetProgressSink(ProgressSink *sink) { g_sink = sink; }
+
+ProgressSink *CurrentProgressSink() { return g_sink; }

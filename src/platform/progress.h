@@ -42,3 +42,4 @@ public:
 
 // The sink is not owned; nullptr: progress is not shown.
 void SetProgressSink(ProgressSink *sink);
+ProgressSink *CurrentProgressSink();

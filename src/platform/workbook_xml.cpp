@@ -1,16 +1,88 @@
 #include "platform/workbook_xml.h"
 
+#include <QByteArray>
+
+#include <algorithm>
+#include <cctype>
 #include <new>
 
 #include <cstdio>
 
 namespace wbk {
 
+namespace {
+
+// The first reference to an entity XML does not define (&xxe;): the parser would keep it as
+// text, so a cell would read "&xxe;". Character references and the five predefined entities
+// pass; comments, processing instructions and CDATA sections hold '&' as text. Empty: none.
+std::string_view undefinedEntity(std::string_view s, std::size_t *at)
+{
+    static constexpr std::string_view predefined[] = {"amp;", "lt;", "gt;", "quot;", "apos;"};
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t next = s.find_first_of("&<", i);
+        if (next == std::string_view::npos)
+            break;
+        i = next + 1;
+        if (s[next] == '<') {
+            const std::string_view rest = s.substr(next);
+            std::string_view end;
+            if (rest.substr(0, 9) == "<![CDATA[")
+                end = "]]>";
+            else if (rest.substr(0, 4) == "<!--")
+                end = "-->";
+            else if (rest.substr(0, 2) == "<?")
+                end = "?>";
+            if (!end.empty()) {
+                const std::size_t close = s.find(end, next + 2);
+                i = close == std::string_view::npos ? s.size() : close + end.size();
+            }
+            continue;
+        }
+        const std::string_view rest = s.substr(i);
+        bool known = false;
+        for (std::string_view p : predefined)
+            known = known || rest.substr(0, p.size()) == p;
+        if (!known && !rest.empty() && rest[0] == '#') {
+            const bool hex = rest.size() > 1 && rest[1] == 'x';
+            std::size_t j = hex ? 2 : 1;
+            const std::size_t first = j;
+            while (j < rest.size() && (hex ? std::isxdigit(uchar(rest[j])) : std::isdigit(uchar(rest[j]))))
+                ++j;
+            known = j > first && j < rest.size() && rest[j] == ';';
+        }
+        if (!known) {
+            *at = next;
+            const std::size_t semicolon = rest.find_first_of(";<& \t\r\n");
+            const std::size_t length = semicolon != std::string_view::npos && rest[semicolon] == ';'
+                                           ? std::min<std::size_t>(semicolon + 1, 40)
+                                           : std::min<std::size_t>(rest.size(), 20);
+            return s.substr(next, length + 1);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
 bool ParseXml(pugi::xml_document &doc, char *data, std::size_t size, QString *error,
               bool inplace)
 {
     // Single whitespace text nodes stay: a cell holding one blank is a real value.
     const unsigned flags = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_doctype;
+    // Parts in UTF-16 (a BOM, or a zero byte beside the first '<') are looked at as UTF-8.
+    const bool utf16 = size >= 2 && ((uchar(data[0]) == 0xFF && uchar(data[1]) == 0xFE)
+                                     || (uchar(data[0]) == 0xFE && uchar(data[1]) == 0xFF) || data[0] == 0 || data[1] == 0);
+    const QByteArray converted =
+        utf16 ? QString::fromUtf16(reinterpret_cast<const char16_t *>(data), qsizetype(size / 2)).toUtf8() : QByteArray();
+    std::size_t at = 0;
+    const std::string_view entity = undefinedEntity(
+        utf16 ? std::string_view(converted.constData(), std::size_t(converted.size())) : std::string_view(data, size), &at);
+    if (!entity.empty()) {
+        *error = QStringLiteral("в тексте ссылка на неизвестную сущность «%1» (позиция %2)")
+                     .arg(QString::fromUtf8(entity.data(), qsizetype(entity.size())))
+                     .arg(qint64(at));
+        return false;
+    }
     const pugi::xml_parse_result r =
         inplace ? doc.load_buffer_inplace(data, size, flags, pugi::encoding_auto)
                 : doc.load_buffer(data, size, flags, pugi::encoding_auto);

@@ -7,15 +7,18 @@
 #include "base/appinfo.h"
 #include "base/globals.h"
 #include "base/sprkinds.h"
+#include "common/progressseen.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
 #include "common/testdb.h"
+#include "common/testpictures.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "db/dbcreate.h"
 #include "exchange/frmprzayvab.h"
 #include "modalcatcher.h"
 #include "platform/messagebox.h"
+#include "platform/progressdialog.h"
 #include "platform/status.h"
 #include "shell/appfolders.h"
 #include "shell/childwindow.h"
@@ -25,6 +28,7 @@
 #include "shell/mdihost.h"
 #include "shell/password.h"
 #include "shell/settings.h"
+#include "shell/titlefit.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -49,6 +53,7 @@
 #include <QTimer>
 
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <QToolBar>
 
@@ -66,6 +71,24 @@ public:
     void Toolbar1_ButtonClick(const QString &key) override { calls << key; }
     QString StatusLine() const override { return QStringLiteral("Окно-образец"); }
 };
+
+// A change killed in another process before its commit, as a compaction killed on a large
+// campaign leaves it: its journal beside the file, pages of the change already in the file.
+bool leaveUnfinishedChange(const QString &path, const QString &sql)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        sqlite3 *db = nullptr;
+        bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK;
+        for (const char *step : {"PRAGMA cache_size=5", "BEGIN"})
+            ok = ok && sqlite3_exec(db, step, nullptr, nullptr, nullptr) == SQLITE_OK;
+        ok = ok && sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        _exit(ok ? 0 : 1); // dies without closing or committing
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 QString setting(const char *key)
 {
@@ -639,12 +662,15 @@ private slots:
         QVERIFY(Exec(Db(), QStringLiteral("DELETE FROM Fac")));
         const QStringList disks = RemovableMounts();
         QString startedIn, title;
+        bool titleWhole = false;
         ModalCatcher catcher([&](QWidget *modal) {
             auto *dialog = qobject_cast<QFileDialog *>(modal);
             if (!dialog)
                 return;
             startedIn = dialog->directory().absolutePath();
             title = dialog->windowTitle();
+            titleWhole = TitleBarWidth(dialog) <= dialog->width();
+            QVERIFY(dialog->grab().save(TestPicture(QStringLiteral("restore-file-dialog.png"))));
             if (!disks.isEmpty())
                 return; // a real disk: nothing is taken from it
             // The clerk types the copy's name and presses Enter.
@@ -655,13 +681,40 @@ private slots:
         });
         ScriptedMessages messages;
         messages.answer(MsgAnswer::Yes);
+        ProgressSeen progress;
+        // The progress as the program shows it, taken as a picture once it moves.
+        struct Pictured final : ProgressSink
+        {
+            ProgressSeen *seen = nullptr;
+            QProgressDialogSink shown{0};
+            bool taken = false;
+            void begin(const QString &label, int steps) override { seen->begin(label, steps), shown.begin(label, steps); }
+            void relabel(const QString &label) override { seen->relabel(label), shown.relabel(label); }
+            void advance(int done) override
+            {
+                seen->advance(done);
+                shown.advance(done);
+                if (!taken && shown.dialog() && shown.dialog()->isVisible())
+                    taken = shown.dialog()->grab().save(TestPicture(QStringLiteral("restore-progress.png")));
+            }
+            void end() override { seen->end(), shown.end(); }
+        } pictured;
+        pictured.seen = &progress;
+        SetProgressSink(&pictured);
         w->menuItem(QStringLiteral("mnuFileOpenFrom"))->trigger();
+        SetProgressSink(&progress);
         QCOMPARE(startedIn, QDir(disks.isEmpty() ? ArchiveDir() : disks.constFirst()).absolutePath());
-        // The menu keeps its caption of a removable disk; the dialog says the archive too.
+        // The menu keeps its caption of a removable disk; the dialog's title, short, stands whole
+        // in its title bar.
         QCOMPARE(w->menuItem(QStringLiteral("mnuFileOpenFrom"))->text(), QStringLiteral("Восс&тановить cо съемного дискa"));
-        QCOMPARE(title, QStringLiteral("Выберите копию базы данных для восстановления: архивную копию из папки «Архив» или "
-                                       "копию со съемного диска"));
+        QCOMPARE(title, QStringLiteral("Восстановление базы данных из копии"));
+        QVERIFY(titleWhole);
         if (disks.isEmpty()) {
+            // The copy read, checked and put in place shows its progress moving, with no message
+            // behind it.
+            QCOMPARE(progress.begun, QStringList{QStringLiteral("Идет восстановление базы данных из копии...")});
+            QVERIFY(progress.told > 0);
+            QCOMPARE(progress.messages.over, QStringList());
             QCOMPARE(messages.last(), QStringLiteral("База данных восстановлена из файла «%1».").arg(QDir::toNativeSeparators(copy)));
             QCOMPARE(RowCount(QStringLiteral("Fac")), 2);
         }
@@ -755,6 +808,55 @@ private slots:
         steps.waitForSplash(); // already closed: returns at once
     }
 
+    // The file's own unfinished write undone at start takes a while on a large file: the
+    // splash, all the clerk sees then, says what the start does, and goes quiet after.
+    void splashSaysWhatTheStartDoes()
+    {
+        QVERIFY(Exec(Db(), QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
+                                          "INSERT INTO Abit (RegN, Fam, Name, Prim) SELECT i, 'Иванов', 'Иван', "
+                                          "hex(randomblob(60)) FROM n")));
+        DbClose();
+        QVERIFY(leaveUnfinishedChange(m_db->path(), QStringLiteral("UPDATE Abit SET Fam='Убитый', Prim=Prim||Prim")));
+        QVERIFY(QFileInfo(m_db->path() + QStringLiteral("-journal")).size() > 0);
+        SaveSetting(QStringLiteral("User"), QStringLiteral("dbRaspis"), m_db->path());
+        WindowStartup steps;
+        steps.showSplash(false);
+        frmSplash *splash = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *s = qobject_cast<frmSplash *>(w); s && s->isVisible())
+                splash = s;
+        QVERIFY(splash);
+        struct Painted : QObject
+        {
+            QLabel *work = nullptr;
+            QStringList seen;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (watched == work && event->type() == QEvent::Paint && (seen.isEmpty() || seen.last() != work->text()))
+                    seen << work->text();
+                return false;
+            }
+        } painted;
+        painted.work = splash->findChild<QLabel *>(QStringLiteral("lblWork"));
+        QVERIFY(painted.work);
+        painted.work->installEventFilter(&painted);
+        ScriptedMessages messages;
+        QVERIFY(steps.prepareDatabase());
+        painted.work->removeEventFilter(&painted);
+        const QString says = QStringLiteral("Идет восстановление базы данных после прерванной записи...");
+        QCOMPARE(painted.seen, QStringList{says});
+        QCOMPARE(splash->workText(), QString());
+        QCOMPARE(messages.texts(), QStringList());
+        QCOMPARE(TestSql::count(QStringLiteral("SELECT ID FROM Abit WHERE Fam='Иванов'")), 3000);
+        // As it stands on the splash, whole.
+        frmSplash look;
+        look.show();
+        look.showWork(says);
+        QVERIFY(look.grab().save(TestPicture(QStringLiteral("splash-undoing.png"))));
+        QVERIFY(painted.work->width() >= painted.work->fontMetrics().horizontalAdvance(says));
+        steps.waitForSplash();
+    }
+
     void aboutShowsTheCaption()
     {
         frmAbout about;
@@ -813,8 +915,9 @@ private slots:
         painted.status = w->statusBar()->findChild<QLabel *>(QStringLiteral("Status"));
         QVERIFY(painted.status);
         painted.status->installEventFilter(&painted);
-        const QString opening = QStringLiteral("Открывается база данных «%1»...|База данных: %1|%2")
-                                    .arg(QDir::toNativeSeparators(other), m_db->path());
+        // The panel keeps the file in use until the other is open.
+        const QString opening = QStringLiteral("Открывается база данных «%1»...|База данных: %2|%3")
+                                    .arg(QDir::toNativeSeparators(other), QDir::toNativeSeparators(m_db->path()), m_db->path());
         w->menuItem(QStringLiteral("mnuFileOpen"))->trigger();
         painted.status->removeEventFilter(&painted);
         QVERIFY2(painted.seen.contains(opening), qPrintable(painted.seen.join(QLatin1Char('\n'))));
@@ -849,7 +952,14 @@ private slots:
                 QTest::keyClick(name, Qt::Key_Return);
             });
             ScriptedMessages messages;
+            // While the refusal is up, the status line's panel names the file in use, never the
+            // refused one.
+            auto *shown = w->statusBar()->findChild<QLabel *>(QStringLiteral("WorkingFile"));
+            QVERIFY(shown);
+            QStringList panel;
+            messages.whenShown([&] { panel << shown->text(); });
             w->menuItem(QStringLiteral("mnuFileOpen"))->trigger();
+            QCOMPARE(panel, QStringList{QStringLiteral("База данных: ") + QDir::toNativeSeparators(m_db->path())});
             QCOMPARE(messages.texts(), QStringList{QStringLiteral("Для открытия базы данных: ") + other
                                                    + QStringLiteral(" требуется монопольный доступ. Закройте все программы, "
                                                                     "использующие эту базу данных, после чего откройте её "

@@ -83,7 +83,9 @@ QString checkAsUnprivileged(const QString &path)
 // Runs statements on path in another process and kills it before it commits, as an import
 // killed during its commit: "journal" leaves a hot rollback journal (a small cache has already
 // spilled pages of the change into the file), "wal" leaves the rows committed in WAL mode still
-// in the log; "commit" commits them. False when the process did not get that far.
+// in the log; "commit" commits them; "finished" commits them in the exclusive mode the program
+// works in, which keeps the journal with its header zeroed. False when the process did not get
+// that far.
 bool leaveUnfinished(const QString &path, const QString &how, const QStringList &statements)
 {
     const pid_t pid = fork();
@@ -97,6 +99,8 @@ bool leaveUnfinished(const QString &path, const QString &how, const QStringList 
             ok = ok && run(QStringLiteral("PRAGMA journal_mode=WAL")) && run(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
         else if (how == QLatin1String("journal"))
             ok = ok && run(QStringLiteral("PRAGMA cache_size=5")) && run(QStringLiteral("BEGIN"));
+        else if (how == QLatin1String("finished"))
+            ok = ok && run(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
         for (const QString &sql : statements)
             ok = ok && run(sql);
         _exit(ok ? 0 : 1); // dies without closing or committing
@@ -477,23 +481,36 @@ private slots:
     // file or the journal is touched: a read-only file (its journal would otherwise be judged
     // on a copy that could not be written and set aside), a folder the account cannot write,
     // a journal of another account that cannot be read, and one the account may read but not
-    // write (SQLite takes that for a file held by another program).
+    // write (SQLite takes that for a file held by another program). So too for a journal a run
+    // killed between its writes leaves (its header zeroed: nothing to apply), which SQLite would
+    // write its next journal into, failing with a bare input-output error (and removing it, so
+    // that the next start opens).
     void ownJournalInTheWayOfRights_data()
     {
+        QTest::addColumn<bool>("finished");
         QTest::addColumn<int>("fileMode");
         QTest::addColumn<int>("folderMode");
         QTest::addColumn<bool>("journalOurs");
         QTest::addColumn<int>("journalMode");
         QTest::addColumn<QString>("reason"); // %1 the file, %2 the folder, %3 the journal
-        QTest::newRow("read-only file") << 0400 << 0777 << true << 0600 << "файл «%1» доступен только для чтения";
-        QTest::newRow("folder that cannot be written") << 0600 << 0555 << true << 0600 << "нет прав на запись в папку «%2»";
-        QTest::newRow("another account's journal") << 0600 << 0777 << false << 0600 << "нет прав на чтение журнала «%3»";
-        QTest::newRow("read-only journal") << 0600 << 0777 << true << 0400 << "журнал «%3» доступен только для чтения";
-        QTest::newRow("another account's readable journal") << 0600 << 0777 << false << 0644
+        QTest::newRow("read-only file") << false << 0400 << 0777 << true << 0600 << "файл «%1» доступен только для чтения";
+        QTest::newRow("folder that cannot be written") << false << 0600 << 0555 << true << 0600
+                                                       << "нет прав на запись в папку «%2»";
+        QTest::newRow("another account's journal") << false << 0600 << 0777 << false << 0600
+                                                   << "нет прав на чтение журнала «%3»";
+        QTest::newRow("read-only journal") << false << 0600 << 0777 << true << 0400 << "журнал «%3» доступен только для чтения";
+        QTest::newRow("another account's readable journal") << false << 0600 << 0777 << false << 0644
                                                             << "нет прав на запись в журнал «%3»";
+        QTest::newRow("finished, read-only journal") << true << 0600 << 0777 << true << 0400
+                                                     << "журнал «%3» доступен только для чтения";
+        QTest::newRow("finished, another account's readable journal") << true << 0600 << 0777 << false << 0644
+                                                                      << "нет прав на запись в журнал «%3»";
+        QTest::newRow("finished, read-only journal, folder that cannot be written")
+            << true << 0600 << 0555 << true << 0400 << "нет прав на запись в папку «%2»";
     }
     void ownJournalInTheWayOfRights()
     {
+        QFETCH(bool, finished);
         QFETCH(int, fileMode);
         QFETCH(int, folderMode);
         QFETCH(bool, journalOurs);
@@ -503,9 +520,13 @@ private slots:
         const QString path = madeFile(dir);
         QVERIFY(!path.isEmpty());
         QVERIFY(fixture::execOn(path, {applicantsSql(1, 3000, QStringLiteral("Иванов"))}));
-        QVERIFY(leaveUnfinished(path, QStringLiteral("journal"),
+        QVERIFY(leaveUnfinished(path, finished ? QStringLiteral("finished") : QStringLiteral("journal"),
                                 {QStringLiteral("UPDATE Abit SET Fam='Убитый'"), applicantsSql(5001, 7000, QStringLiteral("Новый"))}));
         const QString journal = path + QStringLiteral("-journal");
+        QFile head(journal);
+        QVERIFY(head.open(QIODevice::ReadOnly));
+        QCOMPARE(head.read(28) == QByteArray(28, '\0'), finished);
+        head.close();
         const QByteArray before = fixture::fileHash(path);
         const QByteArray journalBefore = fixture::fileHash(journal);
         QVERIFY(chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
@@ -524,6 +545,27 @@ private slots:
         QCOMPARE(fixture::fileHash(path), before);
         QCOMPARE(fixture::fileHash(journal), journalBefore);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{QStringLiteral("vuz.db"), QStringLiteral("vuz.db-journal")}));
+    }
+
+    // No journal as large as the file stays beside it once a compaction (or any large write) is
+    // committed: the working connection keeps its journal for the run, emptied at each commit.
+    void noLargeJournalStaysAfterACommit()
+    {
+        QTemporaryDir dir;
+        const QString path = madeFile(dir);
+        QVERIFY(!path.isEmpty());
+        ScriptedMessages msgs;
+        QVERIFY(DbCreate(path));
+        QVERIFY(Exec(Db(), applicantsSql(1, 20000, QStringLiteral("Иванов"))));
+        QVERIFY(Exec(Db(), QStringLiteral("DELETE FROM Abit WHERE ID % 2 = 0")));
+        const QString journal = path + QStringLiteral("-journal");
+        QVERIFY(Exec(Db(), QStringLiteral("VACUUM")));
+        QVERIFY(DbIsOpen());
+        QVERIFY2(QFileInfo(journal).size() == 0 || !QFileInfo::exists(journal), qPrintable(QString::number(QFileInfo(journal).size())));
+        QVERIFY(Exec(Db(), QStringLiteral("UPDATE Abit SET Prim = Prim || 'x'")));
+        QVERIFY2(QFileInfo(journal).size() == 0 || !QFileInfo::exists(journal), qPrintable(QString::number(QFileInfo(journal).size())));
+        QCOMPARE(msgs.texts(), QStringList());
+        DbClose();
     }
 
     // The file's own unfinished write (a compaction killed on a large campaign leaves a journal

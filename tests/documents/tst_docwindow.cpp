@@ -6,6 +6,7 @@
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
 #include "common/testdb.h"
+#include "common/testpictures.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "docfixture.h"
@@ -187,9 +188,7 @@ class TestDocWindow : public QObject
 
     void render(frmPFSch &w, const QString &name)
     {
-        const QString dir = QDir::temp().filePath("abitorium-screens");
-        QDir().mkpath(dir);
-        QVERIFY(w.grab().save(QDir(dir).filePath(name)));
+        QVERIFY(w.grab().save(TestPicture(name)));
     }
 
     // An order whose list holds two applicants with originals for one place: its second row
@@ -346,7 +345,7 @@ private slots:
         QTRY_COMPARE(QToolTip::text(), why[1]);
         for (QWidget *tip : QApplication::topLevelWidgets())
             if (tip->inherits("QTipLabel") && tip->isVisible())
-                QVERIFY(tip->grab().save(QDir(QDir::temp().filePath("abitorium-screens")).filePath("frmPFSch-przach-tip.png")));
+                QVERIFY(tip->grab().save(TestPicture("frmPFSch-przach-tip.png")));
         QToolTip::hideText();
         render(w, "frmPFSch-przach-grey.png");
         w.resize(1366, 768);
@@ -1645,7 +1644,7 @@ private slots:
         QMenu *menu = o.actionsMenu();
         menu->popup(o.mapToGlobal(QPoint(4, 20)));
         QVERIFY(QTest::qWaitForWindowExposed(menu));
-        QVERIFY(menu->grab().save(QDir(QDir::temp().filePath("abitorium-screens")).filePath("frmPFSch-przach-menu.png")));
+        QVERIFY(menu->grab().save(TestPicture("frmPFSch-przach-menu.png")));
         menu->close();
     }
 };

@@ -11,6 +11,7 @@
 #include "db/sqlfunctions.h"
 #include "common/tempsettings.h"
 #include "common/testdb.h"
+#include "common/testpictures.h"
 #include "db/dbaccess.h"
 #include "declension/padegsave.h"
 #include "documents/frmpfsch.h"
@@ -2243,9 +2244,7 @@ private slots:
         QVERIFY(ed->rect().contains(ed->findChild<QFrame *>(QStringLiteral("Frame1"))->geometry()));
         for (QPushButton *b : {ed->okButton(), ed->cancelButton()})
             QVERIFY(ed->rect().contains(b->geometry()));
-        const QString dir = qEnvironmentVariable("ABITORIUM_PNG_DIR", QDir::temp().filePath(QStringLiteral("abitorium_png")));
-        QDir().mkpath(dir);
-        QVERIFY(ed->grab().save(QDir(dir).filePath(QStringLiteral("editor_sddoc_longname.png"))));
+        QVERIFY(ed->grab().save(TestPicture(QStringLiteral("editor_sddoc_longname.png"))));
     }
 
     void render_data()
@@ -2274,9 +2273,7 @@ private slots:
         QVERIFY(ed->loaded());
         ed->show();
         QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
-        const QString dir = qEnvironmentVariable("ABITORIUM_PNG_DIR", QDir::temp().filePath(QStringLiteral("abitorium_png")));
-        QDir().mkpath(dir);
-        QVERIFY(ed->grab().save(QDir(dir).filePath(file)));
+        QVERIFY(ed->grab().save(TestPicture(file)));
         // Nothing lies outside the form (the dialog, or the scrolling form on a small screen).
         QWidget *form = ed->findChild<QWidget *>(QStringLiteral("EditorContent"));
         if (!form)

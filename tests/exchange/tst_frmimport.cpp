@@ -6,6 +6,7 @@
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
 #include "common/testdb.h"
+#include "common/testpictures.h"
 #include "db/database.h"
 #include "exchange/frmimport.h"
 #include "lists/listseams.h"
@@ -397,7 +398,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTest::mouseClick(w.findChild<QPushButton *>("CheckIt"), Qt::LeftButton);
-        QVERIFY(w.grab().save(QDir::temp().filePath("frmImport-reasons.png")));
+        QVERIFY(w.grab().save(TestPicture(QStringLiteral("frmImport-reasons.png"))));
         QCOMPARE(w.countText(), QStringLiteral("Строк к добавлению: 0"));
         QCOMPARE(w.reasonsText(),
                  QStringLiteral("Не будет добавлено строк: 20000, из них:\n"

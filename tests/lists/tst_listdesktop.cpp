@@ -7,6 +7,7 @@
 #include "common/realinput.h"
 #include "common/tempsettings.h"
 #include "common/testdb.h"
+#include "common/testpictures.h"
 #include "db/dbaccess.h"
 #include "listfixture.h"
 #include "lists/frmsprav.h"
@@ -379,9 +380,7 @@ private slots:
         chooseInMenu("mnuWindow", [](QAction *x) { return x->objectName() == QStringLiteral("mnuWindowTileVertical"); });
         RealInput::settle(300);
         QVERIFY(a->width() < 600);
-        const QString pictures = QDir::temp().filePath(QStringLiteral("abitorium-screens"));
-        QDir().mkpath(pictures);
-        QVERIFY(m_main->grab().save(QDir(pictures).filePath(QStringLiteral("tiled-vertically.png"))));
+        QVERIFY(m_main->grab().save(TestPicture(QStringLiteral("tiled-vertically.png"))));
         const QRect window = a->rect();
         QList<QWidget *> shown{a->filterCombo(), a->sexCombo()};
         for (int i = 0; i < 5; ++i)

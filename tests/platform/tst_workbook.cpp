@@ -1320,7 +1320,31 @@ private slots:
                  qPrintable(wb.LastError().description));
     }
 
-    // A zip bomb, a sheet with too many cells, malformed XML and an external entity.
+    // A text holding an entity no part defines ("&xxe;") is no text of the book: the book is
+    // refused as damaged, wherever the text is kept, never read as "&xxe;".
+    void undefinedEntityIsDamage()
+    {
+        Workbook named;
+        named.AddBlank();
+        named.ActiveSheet().SetText(1, 1, QStringLiteral("Иванов"));
+        named.ActiveSheet().SetText(2, 1, QStringLiteral("Сидоров & сын; <Иванов>"));
+        QVERIFY(named.SaveAs(out("named.xlsx")));
+        QVERIFY(mutate(out("named.xlsx"), out("undeclared.xlsx"), QStringLiteral("undeclared")));
+        Workbook undeclared;
+        QVERIFY(!undeclared.Open(out("undeclared.xlsx")));
+        QCOMPARE(undeclared.LastError().number, 1004);
+        QVERIFY2(undeclared.LastError().description.startsWith(
+                     QStringLiteral("Файл «undeclared.xlsx» не является книгой Excel или повреждён: "))
+                     && undeclared.LastError().description.contains(QStringLiteral("«&xxe;»")),
+                 qPrintable(undeclared.LastError().description));
+        // What the text itself holds ("&", ";", "<") is read as it is.
+        Workbook same;
+        QVERIFY2(same.Open(out("named.xlsx")), qPrintable(same.LastError().description));
+        QCOMPARE(same.ActiveSheet().Text(2, 1), QStringLiteral("Сидоров & сын; <Иванов>"));
+    }
+
+    // A zip bomb, a sheet with too many cells, malformed XML, an external entity and a document
+    // type declaration.
     void hostilePackages()
     {
         Workbook wb;
@@ -1331,7 +1355,7 @@ private slots:
         QVERIFY(wb.SaveAs(out("base.xlsx")));
         struct Case { const char *kind; const char *contains; };
         for (const Case &c : {Case{"bomb", "слишком велик"}, Case{"malformed", "повреждён"},
-                              Case{"entity", "DOCTYPE"}}) {
+                              Case{"entity", "«&e;»"}, Case{"doctype", "DOCTYPE"}}) {
             const QString dst = out(QStringLiteral("%1.xlsx").arg(c.kind));
             QVERIFY(mutate(out("base.xlsx"), dst, QString::fromUtf8(c.kind)));
             Workbook bad;

@@ -44,6 +44,9 @@ def spoil(name, data, kind, rnd):
         data = re.sub(rb"<(/?)([A-Za-z][\w]*)", rb"<\1x:\2", data)
         return data.replace(b'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"',
                             b'xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"')
+    if kind == "undeclared":
+        # an entity the part never defines, in place of a text wherever it is kept
+        return data.replace("Иванов".encode(), b"&xxe;")
     if name != "xl/worksheets/sheet1.xml":
         return data
     if kind == "stray":
@@ -58,6 +61,8 @@ def spoil(name, data, kind, rnd):
         data = data.replace(b"<worksheet", b'<!DOCTYPE worksheet [<!ENTITY e SYSTEM '
                             b'"file:///etc/passwd">]><worksheet', 1)
         return data.replace(b"<v>1</v>", b"<v>&e;</v>")
+    if kind == "doctype":
+        return data.replace(b"<worksheet", b'<!DOCTYPE worksheet [<!ENTITY e "1">]><worksheet', 1)
     raise SystemExit("unknown kind " + kind)
 
 
