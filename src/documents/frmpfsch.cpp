@@ -6,6 +6,7 @@
 #include "documents/docheader.h"
 #include "documents/docnumber.h"
 #include "documents/docseams.h"
+#include "enrolment/enrolstands.h"
 #include "enrolment/keptplacement.h"
 #include "lists/listdefs.h"
 #include "lists/listseams.h"
@@ -1058,6 +1059,19 @@ bool frmPFSch::SaveDoc()
             MsgWarning(QStringLiteral("Невозможно выполнить сохранение, так как документ зачисления с такими данными по "
                                       "документу уже имеется! Измените введенные данные."));
             return false;
+        }
+        if (!m_copy && m_docId > 0) {
+            // An enrolment stands on its order's key: a new key would enrol them on what they
+            // were never placed on.
+            const PlanKey k = planKey();
+            bool read = false;
+            const std::vector<StandingEnrolment> moved
+                = EnrolmentsMovedByHeader(Db(), m_docId, OrderKey{m_docId, k.spec, k.fo, k.step, k.prof, k.year}, &read);
+            if (!read || !moved.empty()) {
+                MsgWarning(read ? HeaderMovesText(moved)
+                                : QStringLiteral("Невозможно сохранить документ зачисления: не удалось прочитать, кто по нему зачислен."));
+                return false;
+            }
         }
         if (!m_copy && m_docId > 0 && OrderHasList(m_docId)
             && MsgQuestion(QStringLiteral("Вы изменили данные по документу зачисления! В этом случае рекомендуется заново "

@@ -877,6 +877,54 @@ private slots:
         QCOMPARE(TestSql::count("SELECT * FROM SpZach WHERE idPrz=?", {full}), qint64(1));
     }
 
+    // An order with an enrolled row: its form of study, direction or year changed is not
+    // saved, and the refusal names the enrolled; the note alone still saves, with the question.
+    void enrolledOrderKeepsItsKey_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("form of study") << 0;
+        QTest::newRow("year") << 1;
+    }
+    void enrolledOrderKeepsItsKey()
+    {
+        QFETCH(int, change);
+        addPlan(m_spec, m_prof, 1, 5);
+        addPlan(m_spec, m_prof, 1, 5, "2026-07-30", 1, 3);
+        addPlan(m_spec, m_prof, 1, 5, "2027-07-30");
+        const qint64 order = addOrder("2", m_spec, m_prof);
+        const qint64 abit = addApplicant("Римский-Корсаков");
+        addApplication(abit, m_spec, m_prof);
+        addListRow(order, abit, 1, 100, 1, true);
+        handOver(KindPrZach, order);
+        frmPFSch w;
+        w.show();
+        if (change == 0)
+            choose(w.combo("Форма обучения"), "Очно-заочная");
+        else
+            w.datePicker("Дата")->setDate(QDate(2027, 8, 3));
+        m_msgs->clear();
+        QTest::mouseClick(w.okButton(), Qt::LeftButton);
+        QVERIFY(w.isVisible());
+        QCOMPARE(m_msgs->count(), 1);
+        QVERIFY2(m_msgs->last().startsWith("Невозможно сохранить документ зачисления: по нему зачислены абитуриенты"),
+                 qPrintable(m_msgs->last()));
+        QVERIFY2(m_msgs->last().contains("Римский-Корсаков И. П. (") && m_msgs->last().contains(" — приказ № 2 ("),
+                 qPrintable(m_msgs->last()));
+        QCOMPARE(FieldVal("SELECT idFO FROM PrZach WHERE ID=?", "idFO", {order}).toLongLong(), qint64(2));
+        QCOMPARE(FieldVal("SELECT dZach FROM PrZach WHERE ID=?", "dZach", {order}).toString().left(4), QString("2026"));
+        // Back as it was, the note changed: saved after the list's question.
+        if (change == 0)
+            choose(w.combo("Форма обучения"), "Очная");
+        else
+            w.datePicker("Дата")->setDate(QDate(2026, 8, 20));
+        QTest::keyClicks(w.noteBox(), "x");
+        m_msgs->clear();
+        m_msgs->answer(MsgAnswer::Yes);
+        QTest::mouseClick(w.okButton(), Qt::LeftButton);
+        QVERIFY2(!w.isVisible(), qPrintable(m_msgs->texts().join('\n')));
+        QCOMPARE(FieldVal("SELECT Prim FROM PrZach WHERE ID=?", "Prim", {order}).toString(), QString("x"));
+    }
+
     // A pass/fail discipline switches the sheet: grading systems of its kind, scores as
     // "Зачет"/"Незачет"; a graded one switches back.
     void passFailSheet()
