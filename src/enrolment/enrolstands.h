@@ -1,6 +1,7 @@
 #pragma once
 
 #include "enrolment/entrancetests.h"
+#include "enrolment/stalelists.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -58,3 +59,8 @@ QString CancelEnrolmentsQuestion(const QString &what, const std::vector<Standing
 // with their points, and an applicant stays marked enrolled only while another row enrols
 // him.
 bool CancelEnrolments(QSqlDatabase db, const std::vector<StandingEnrolment> &enrolments, DbError *error = nullptr);
+
+// What the order's window and the printed lists say of a list the check calls out of date:
+// its own list first, with why and how many, then the lists of its group whose build would
+// change its places; "" when all of them are current. stale: ReadStaleLists of the order.
+QString StaleListNote(const StaleLists &stale, qint64 orderId);

@@ -925,6 +925,52 @@ private slots:
         QCOMPARE(FieldVal("SELECT Prim FROM PrZach WHERE ID=?", "Prim", {order}).toString(), QString("x"));
     }
 
+    // A list out of date says so in the window, with why, until it is built anew; a current
+    // one says nothing. The current row's reason stands in the window itself, below the rows,
+    // where the keyboard brings it (Down to the grey row).
+    void staleListSaidInTheWindow()
+    {
+        addPlan(m_spec, m_prof, 1, 1);
+        const qint64 order = addOrder("1", m_spec, m_prof);
+        TestSql::run("INSERT INTO SpPr (idSpec, idPredm, idprof, idstep, year, sort) VALUES (?, 1, ?, 1, 2026, 1)", {m_spec, m_prof});
+        QList<qint64> abits;
+        int points = 80;
+        for (const char *fam : {"Андреев", "Борисов"}) { // 80 and 60
+            abits << addApplicant(fam);
+            addApplication(abits.last(), m_spec, m_prof);
+            TestSql::run("INSERT INTO SdDoc (idAb, idDoc, Copy) VALUES (?, 2, 0)", {abits.last()});
+            TestSql::run("INSERT INTO Svid (zpoint, idPredm, idAb, idTip) VALUES (?, 1, ?, 1)", {points, abits.last()});
+            points -= 20;
+        }
+        QCOMPARE(ZachListFill(Db(), order, ZachMode::Exams, false).outcome, FillResult::Built);
+        auto opened = [&](auto check) {
+            handOver(KindPrZach, order);
+            SetStatusText(QString());
+            frmPFSch w;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QTRY_VERIFY(CurrentStatusText() != QStringLiteral("Идет расчет мест по приоритетам..."));
+            QTest::qWait(100);
+            check(w);
+        };
+        opened([](frmPFSch &w) {
+            QVERIFY(w.staleNote()->isHidden());
+            QVERIFY(grey(w, 1));
+            QCOMPARE(w.rowWhy()->text(), QString());
+            key(w, Qt::Key_Down);
+            QCOMPARE(w.rowWhy()->text(), QString("Строка 2: не прошел(ла) по конкурсу"));
+        });
+        // Борисов's mark raised 60 -> 70 elsewhere: the list keeps the points of its build.
+        TestSql::run("UPDATE Svid SET zpoint=70 WHERE idAb=?", {abits[1]});
+        opened([](frmPFSch &w) {
+            QTRY_VERIFY(w.staleNote()->isVisible());
+            QVERIFY2(w.staleNote()->text().startsWith("Список устарел с его формирования: изменились баллы или льготы (1 человек(а))."),
+                     qPrintable(w.staleNote()->text().toUtf8()));
+        });
+        QCOMPARE(ZachListFill(Db(), order, ZachMode::Exams, false).outcome, FillResult::Built);
+        opened([](frmPFSch &w) { QVERIFY(w.staleNote()->isHidden()); });
+    }
+
     // A pass/fail discipline switches the sheet: grading systems of its kind, scores as
     // "Зачет"/"Незачет"; a graded one switches back.
     void passFailSheet()
