@@ -6,7 +6,9 @@
 #include "documents/docheader.h"
 #include "documents/docnumber.h"
 #include "documents/docseams.h"
+#include "enrolment/enrolstands.h"
 #include "enrolment/keptplacement.h"
+#include "enrolment/stalelists.h"
 #include "lists/listdefs.h"
 #include "lists/listseams.h"
 #include "lists/rowdelete.h"
@@ -241,13 +243,30 @@ void frmPFSch::buildWindow()
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { showRowReason(true); });
     inner->addWidget(m_grid, 1);
 
+    // A list out of date says so where the list is seen, with why.
+    m_staleNote = new QLabel(m_frame1);
+    m_staleNote->setObjectName(QStringLiteral("StaleNote"));
+    m_staleNote->setWordWrap(true);
+    m_staleNote->setStyleSheet(QStringLiteral("color: #a00000;"));
+    m_staleNote->hide();
+    inner->insertWidget(inner->indexOf(m_grid), m_staleNote);
+
+    // The current row's reason, read by the keyboard where the window is, not only on the main
+    // window's status line that the window may cover.
+    auto *under = new QHBoxLayout;
+    m_rowWhy = new QLabel(m_frame1);
+    m_rowWhy->setObjectName(QStringLiteral("RowWhy"));
+    m_rowWhy->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_rowWhy->setMinimumWidth(1);
+    under->addWidget(m_rowWhy, 1);
     m_summa = new QLabel(m_frame1);
     m_summa->setObjectName(QStringLiteral("Summa"));
     QFont bold = m_summa->font();
     bold.setBold(true);
     m_summa->setFont(bold);
     m_summa->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    inner->addWidget(m_summa);
+    under->addWidget(m_summa);
+    inner->addLayout(under);
 
     auto *frame4 = new QHBoxLayout;
     frame4->addWidget(new QLabel(QStringLiteral("Примечание:"), m_frame1));
@@ -811,6 +830,40 @@ void frmPFSch::placingDone()
     if (CurrentStatusText() == PlacingText)
         SetStatusText(m_statusBefore.isEmpty() ? QStringLiteral("Готово.") : m_statusBefore);
     showRowReason(false);
+    const quint64 ticket = m_placing;
+    QTimer::singleShot(0, this, [this, ticket] { judgeStale(ticket, 0); });
+}
+
+// Whether the list is out of date is the check's judgement of the year, kept and worked out
+// ahead while the program is idle: here it is mostly only brought up to date.
+void frmPFSch::judgeStale(quint64 ticket, int tries)
+{
+    if (ticket != m_placing || m_kind != KindPrZach)
+        return;
+    const qint64 order = (m_docId < 1 || m_copy) ? 0 : m_docId;
+    if (order == 0) {
+        m_staleNote->clear();
+        m_staleNote->hide();
+        return;
+    }
+    const ZachMode mode = m_noExams ? ZachMode::AverageScore : ZachMode::Exams;
+    const std::optional<OrderKey> key = ReadOrderKey(Db(), order);
+    const QWidget *modal = QApplication::activeModalWidget();
+    const bool busy = DbInTransaction(Db()) || WorkInProgress() || (modal && modal != window() && modal->isVisible());
+    // Worked out a slice at a time between the clerk's keys, never behind a progress box:
+    // the note comes when the judgement is whole.
+    if (busy || (key && !StaleListsAhead(Db(), key->year, mode))) {
+        if (tries < 100000)
+            QTimer::singleShot(busy ? 50 : 0, this, [this, ticket, tries] { judgeStale(ticket, tries + 1); });
+        return;
+    }
+    const StaleLists stale = ReadStaleLists(Db(), order, mode);
+    if (ticket != m_placing)
+        return;
+    const QString note = stale.ok ? StaleListNote(stale, order)
+                                  : QStringLiteral("Не удалось проверить, не устарел ли список.");
+    m_staleNote->setText(note.isEmpty() ? QString() : note + QStringLiteral(" Сформируйте его заново (F6)."));
+    m_staleNote->setVisible(!note.isEmpty());
 }
 
 // The status line says why the current row is grey, in the recommended lists' words, and
@@ -821,7 +874,10 @@ void frmPFSch::showRowReason(bool moved)
 {
     const int row = m_grid->currentIndex().row();
     const QString now = CurrentStatusText();
-    if (m_kind != KindPrZach || row < 0 || row >= m_model->rowCount() || now == PlacingText)
+    const bool rowHere = m_kind == KindPrZach && row >= 0 && row < m_model->rowCount();
+    const QString rowWhy = rowHere && m_model->grid().marked(row) ? m_model->grid().markReason(row) : QString();
+    m_rowWhy->setText(rowWhy.isEmpty() ? QString() : QStringLiteral("Строка %1: ").arg(row + 1) + rowWhy);
+    if (!rowHere || now == PlacingText)
         return;
     const qint64 id = m_model->grid().rowId(row);
     const bool plain = now.isEmpty() || now == QStringLiteral("Готово.") || now == m_rowReason;
@@ -1058,6 +1114,19 @@ bool frmPFSch::SaveDoc()
             MsgWarning(QStringLiteral("Невозможно выполнить сохранение, так как документ зачисления с такими данными по "
                                       "документу уже имеется! Измените введенные данные."));
             return false;
+        }
+        if (!m_copy && m_docId > 0) {
+            // An enrolment stands on its order's key: a new key would enrol them on what they
+            // were never placed on.
+            const PlanKey k = planKey();
+            bool read = false;
+            const std::vector<StandingEnrolment> moved
+                = EnrolmentsMovedByHeader(Db(), m_docId, OrderKey{m_docId, k.spec, k.fo, k.step, k.prof, k.year}, &read);
+            if (!read || !moved.empty()) {
+                MsgWarning(read ? HeaderMovesText(moved)
+                                : QStringLiteral("Невозможно сохранить документ зачисления: не удалось прочитать, кто по нему зачислен."));
+                return false;
+            }
         }
         if (!m_copy && m_docId > 0 && OrderHasList(m_docId)
             && MsgQuestion(QStringLiteral("Вы изменили данные по документу зачисления! В этом случае рекомендуется заново "

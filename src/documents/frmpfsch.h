@@ -69,6 +69,10 @@ public:
     QDateTimeEdit *datePicker(const QString &caption) const;
     QLineEdit *noteBox() const { return m_note; }
     QLabel *summa() const { return m_summa; }
+    // What the window says of its list out of date ("" and hidden when it is current), and
+    // the current row's reason.
+    QLabel *staleNote() const { return m_staleNote; }
+    QLabel *rowWhy() const { return m_rowWhy; }
     QTreeWidget *examiners() const { return m_lvEx; }
     QTreeWidget *directions() const { return m_listNapr; }
     QPushButton *okButton() const { return m_ok; }
@@ -130,6 +134,7 @@ private:
     void placingDone();
     void showRowReason(bool moved);
     QString statusUnderReason() const; // the status line as it would be without a row's reason
+    void judgeStale(quint64 ticket, int tries);
     void placeWhenShown(quint64 ticket, const QList<KindPlan> &plans, const std::vector<EntranceTest> &tests, int tries);
 
     int m_kind = 0;
@@ -159,6 +164,8 @@ private:
     DocGridModel *m_model = nullptr;
     DocGridHeader *m_header = nullptr;
     QLabel *m_summa = nullptr;
+    QLabel *m_staleNote = nullptr;
+    QLabel *m_rowWhy = nullptr;
     QLineEdit *m_note = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;

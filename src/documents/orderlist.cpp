@@ -128,14 +128,6 @@ OrderList ReadOrderList(qint64 orderId)
                     r.hasApplication = true;
         }
 
-    // Applicants enrolled by another order lend no test to this list.
-    QSet<qint64> enrolledElsewhere;
-    if (RunQuery(q, QStringLiteral("SELECT DISTINCT idAb FROM SpZach WHERE idPrz<>? AND Abzach<>0"
-                               " AND idAb IN (SELECT idAb FROM SpZach WHERE idPrz=?)"),
-             {orderId, orderId}))
-        while (q.next())
-            enrolledElsewhere.insert(q.value(0).toLongLong());
-
     struct Discipline
     {
         QString naim;
@@ -166,6 +158,8 @@ OrderList ReadOrderList(qint64 orderId)
             out.allPoints.push_back({size_t(*it), p.predm, p.scored ? p.zp : 0});
 
     // Each discipline is represented by its first points row; the tests follow their order.
+    // Every row of the list lends its tests: the rows of applicants enrolled elsewhere, when
+    // they are all that is left, show the points they were built with.
     struct Rep
     {
         qint64 predm, sort, id;
@@ -175,8 +169,7 @@ OrderList ReadOrderList(qint64 orderId)
     for (const Point &p : points) {
         if (seen.contains(p.predm) || !disciplines.contains(p.predm))
             continue;
-        const auto it = rowOf.constFind(p.row);
-        if (it == rowOf.cend() || enrolledElsewhere.contains(out.rows[size_t(*it)].abitId))
+        if (!rowOf.contains(p.row))
             continue;
         seen.insert(p.predm);
         reps.push_back({p.predm, p.sort, p.id});

@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "db/sqltypes.h"
+#include "enrolment/enrolstands.h"
 #include "platform/messages.h"
 #include "platform/status.h"
 #include "base/sprkinds.h"
@@ -87,8 +88,25 @@ bool deleteSlice(QSqlDatabase db, const DeletePlan &plan, const QList<qint64> &i
     return true;
 }
 
+// The enrolments that stand on the rows of the list: an applicant's applications, his
+// documents, the applicants themselves.
+std::vector<StandingEnrolment> enrolmentsOn(QSqlDatabase db, int winKind, int detailKind, const QList<qint64> &ids, bool *ok)
+{
+    *ok = true;
+    if (ids.isEmpty())
+        return {};
+    if (detailKind == KindPriorSpec)
+        return EnrolmentsOnApplications(db, ids, ok);
+    if (detailKind == KindSdDoc)
+        return EnrolmentsOnDocuments(db, ids, ok);
+    if (detailKind == 0 && winKind == KindAbitList)
+        return EnrolmentsOnApplicants(db, ids, ok);
+    return {};
+}
+
 // Deletes the rows with what belongs to them, all or nothing, in slices so that a long
-// deletion shows its progress; a kill or a failure at any point leaves every row.
+// deletion shows its progress; a kill or a failure at any point leaves every row. The
+// enrolments that stood on them are cancelled first, in the same transaction.
 int deleteRows(int winKind, int detailKind, const QList<qint64> &ids, DbError *error)
 {
     QSqlDatabase db = Db();
@@ -104,6 +122,14 @@ int deleteRows(int winKind, int detailKind, const QList<qint64> &ids, DbError *e
             *error = {-1, QStringLiteral("не удалось начать транзакцию")};
         return 0;
     }
+    bool read = false;
+    const std::vector<StandingEnrolment> standing = enrolmentsOn(db, winKind, detailKind, ids, &read);
+    if (!read) {
+        *error = {-1, QStringLiteral("не удалось прочитать, чье зачисление держится на удаляемых строках")};
+        return 0;
+    }
+    if (!CancelEnrolments(db, standing, error))
+        return 0;
     constexpr int Slice = 2000;
     for (int from = 0; from < ids.size(); from += Slice) {
         if (!deleteSlice(db, plan, ids.mid(from, Slice), error))
@@ -268,20 +294,38 @@ DeleteOutcome SprDelRows(int winKind, int detailKind, const QList<ShownRow> &row
                       : named ? QStringLiteral("Удалить выделенную строку \"") + one->text.trimmed()
                                     + (owner.isEmpty() ? QStringLiteral("\"?") : QStringLiteral("\" абитуриента ") + owner + QStringLiteral("?"))
                               : QStringLiteral("Удалить выделенную строку?");
-    if (MsgQuestion(q, MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning) != MsgAnswer::Yes)
+    // An applicant's application or document that an enrolment stands on takes the
+    // enrolment with it: the question names it. Enrolled applicants themselves are refused
+    // below, each named with his order.
+    QList<qint64> selectedIds;
+    for (const ShownRow &r : rows)
+        if (r.selected)
+            selectedIds.append(r.id);
+    bool standingRead = false;
+    const std::vector<StandingEnrolment> standing = enrolmentsOn(Db(), winKind, detailKind, selectedIds, &standingRead);
+    if (!standingRead) {
+        MsgError(QStringLiteral("Не удалось прочитать, чье зачисление держится на удаляемых строках. Строки не удалены."));
+        return out;
+    }
+    const bool enrolledApplicants = mainList && winKind == KindAbitList;
+    QHash<qint64, QString> enrolmentOf; // an enrolled applicant's enrolments, as a refusal names them
+    if (enrolledApplicants) {
+        QHash<qint64, std::vector<StandingEnrolment>> by;
+        for (const StandingEnrolment &e : standing)
+            by[e.idAb].push_back(e);
+        for (auto i = by.cbegin(); i != by.cend(); ++i)
+            enrolmentOf.insert(i.key(), EnrolmentLines(i.value()));
+    }
+    const QString asked = enrolledApplicants ? q : CancelEnrolmentsQuestion(q, standing);
+    if (MsgQuestion(asked, MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning) != MsgAnswer::Yes)
         return out;
     out.ran = true;
     SetStatusText(QStringLiteral("Идет удаление строк..."));
 
     const bool document = mainList && (winKind == KindVedom || winKind == KindPrZach);
     QHash<qint64, Verdict> verdicts;
-    if (mainList) {
-        QList<qint64> selectedIds;
-        for (const ShownRow &r : rows)
-            if (r.selected)
-                selectedIds.append(r.id);
+    if (mainList)
         verdicts = checkRefs(winKind, selectedIds);
-    }
 
     // Every question is asked first, in list order; the rows agreed to go are deleted
     // together afterwards, which leaves the same rows as deleting them one by one.
@@ -301,9 +345,13 @@ DeleteOutcome SprDelRows(int winKind, int detailKind, const QList<ShownRow> &row
                 if (MsgQuestion(q, MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning) != MsgAnswer::Yes)
                     break;
                 --n;
-            } else if (v.check != RefCheck::Free) {
+            } else if (v.check != RefCheck::Free || enrolmentOf.contains(row.id)) {
                 const QString caption = ReferencingCaption(v.decidedBy.table, winKind);
-                QString text = v.check == RefCheck::Referenced
+                QString text = enrolmentOf.contains(row.id)
+                                   ? QStringLiteral("Невозможно удалить строку \"") + row.text
+                                         + QStringLiteral("\": абитуриент зачислен:\n") + enrolmentOf.value(row.id)
+                                         + QStringLiteral("\nСначала удалите его строку из списка приказа.")
+                               : v.check == RefCheck::Referenced
                                    ? QStringLiteral("Невозможно удалить строку \"") + row.text
                                          + QStringLiteral("\", так как она используется в справочнике \"") + caption
                                          + QStringLiteral("\".")

@@ -876,6 +876,100 @@ private slots:
         QCOMPARE(TestSql::count("SELECT * FROM SpZach WHERE idPrz=?", {full}), qint64(1));
     }
 
+    // An order with an enrolled row: its form of study, direction or year changed is not
+    // saved, and the refusal names the enrolled; the note alone still saves, with the question.
+    void enrolledOrderKeepsItsKey_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("form of study") << 0;
+        QTest::newRow("year") << 1;
+    }
+    void enrolledOrderKeepsItsKey()
+    {
+        QFETCH(int, change);
+        addPlan(m_spec, m_prof, 1, 5);
+        addPlan(m_spec, m_prof, 1, 5, "2026-07-30", 1, 3);
+        addPlan(m_spec, m_prof, 1, 5, "2027-07-30");
+        const qint64 order = addOrder("2", m_spec, m_prof);
+        const qint64 abit = addApplicant("Римский-Корсаков");
+        addApplication(abit, m_spec, m_prof);
+        addListRow(order, abit, 1, 100, 1, true);
+        handOver(KindPrZach, order);
+        frmPFSch w;
+        w.show();
+        if (change == 0)
+            choose(w.combo("Форма обучения"), "Очно-заочная");
+        else
+            w.datePicker("Дата")->setDate(QDate(2027, 8, 3));
+        m_msgs->clear();
+        QTest::mouseClick(w.okButton(), Qt::LeftButton);
+        QVERIFY(w.isVisible());
+        QCOMPARE(m_msgs->count(), 1);
+        QVERIFY2(m_msgs->last().startsWith("Невозможно сохранить документ зачисления: по нему зачислены абитуриенты"),
+                 qPrintable(m_msgs->last()));
+        QVERIFY2(m_msgs->last().contains("Римский-Корсаков И. П. (") && m_msgs->last().contains(" — приказ № 2 ("),
+                 qPrintable(m_msgs->last()));
+        QCOMPARE(FieldVal("SELECT idFO FROM PrZach WHERE ID=?", "idFO", {order}).toLongLong(), qint64(2));
+        QCOMPARE(FieldVal("SELECT dZach FROM PrZach WHERE ID=?", "dZach", {order}).toString().left(4), QString("2026"));
+        // Back as it was, the note changed: saved after the list's question.
+        if (change == 0)
+            choose(w.combo("Форма обучения"), "Очная");
+        else
+            w.datePicker("Дата")->setDate(QDate(2026, 8, 20));
+        QTest::keyClicks(w.noteBox(), "x");
+        m_msgs->clear();
+        m_msgs->answer(MsgAnswer::Yes);
+        QTest::mouseClick(w.okButton(), Qt::LeftButton);
+        QVERIFY2(!w.isVisible(), qPrintable(m_msgs->texts().join('\n')));
+        QCOMPARE(FieldVal("SELECT Prim FROM PrZach WHERE ID=?", "Prim", {order}).toString(), QString("x"));
+    }
+
+    // A list out of date says so in the window, with why, until it is built anew; a current
+    // one says nothing. The current row's reason stands in the window itself, below the rows,
+    // where the keyboard brings it (Down to the grey row).
+    void staleListSaidInTheWindow()
+    {
+        addPlan(m_spec, m_prof, 1, 1);
+        const qint64 order = addOrder("1", m_spec, m_prof);
+        TestSql::run("INSERT INTO SpPr (idSpec, idPredm, idprof, idstep, year, sort) VALUES (?, 1, ?, 1, 2026, 1)", {m_spec, m_prof});
+        QList<qint64> abits;
+        int points = 80;
+        for (const char *fam : {"Андреев", "Борисов"}) { // 80 and 60
+            abits << addApplicant(fam);
+            addApplication(abits.last(), m_spec, m_prof);
+            TestSql::run("INSERT INTO SdDoc (idAb, idDoc, Copy) VALUES (?, 2, 0)", {abits.last()});
+            TestSql::run("INSERT INTO Svid (zpoint, idPredm, idAb, idTip) VALUES (?, 1, ?, 1)", {points, abits.last()});
+            points -= 20;
+        }
+        QCOMPARE(ZachListFill(Db(), order, ZachMode::Exams, false).outcome, FillResult::Built);
+        auto opened = [&](auto check) {
+            handOver(KindPrZach, order);
+            SetStatusText(QString());
+            frmPFSch w;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QTRY_VERIFY(CurrentStatusText() != QStringLiteral("Идет расчет мест по приоритетам..."));
+            QTest::qWait(100);
+            check(w);
+        };
+        opened([](frmPFSch &w) {
+            QVERIFY(w.staleNote()->isHidden());
+            QVERIFY(grey(w, 1));
+            QCOMPARE(w.rowWhy()->text(), QString());
+            key(w, Qt::Key_Down);
+            QCOMPARE(w.rowWhy()->text(), QString("Строка 2: не прошел(ла) по конкурсу"));
+        });
+        // Борисов's mark raised 60 -> 70 elsewhere: the list keeps the points of its build.
+        TestSql::run("UPDATE Svid SET zpoint=70 WHERE idAb=?", {abits[1]});
+        opened([](frmPFSch &w) {
+            QTRY_VERIFY(w.staleNote()->isVisible());
+            QVERIFY2(w.staleNote()->text().startsWith("Список устарел с его формирования: изменились баллы или льготы (1 человек(а))."),
+                     qPrintable(w.staleNote()->text().toUtf8()));
+        });
+        QCOMPARE(ZachListFill(Db(), order, ZachMode::Exams, false).outcome, FillResult::Built);
+        opened([](frmPFSch &w) { QVERIFY(w.staleNote()->isHidden()); });
+    }
+
     // A pass/fail discipline switches the sheet: grading systems of its kind, scores as
     // "Зачет"/"Незачет"; a graded one switches back.
     void passFailSheet()

@@ -77,11 +77,8 @@ private slots:
         addPoints(a, 1, 60, 3);
         addPoints(b, odd, QVariant(), 1);
         addPoints(b, 4, 0, 2);
-        // the points of an applicant enrolled by another order lend no test
-        const qint64 other = addOrder("2", m_spec, 0);
-        const qint64 elsewhere = addApplicant("Вадимов");
-        addListRow(other, elsewhere, 1, 100, 1, true);
-        addPoints(addListRow(order, elsewhere, 1, 100), 9, 50, 0);
+        const qint64 third = addApplicant("Вадимов");
+        addPoints(addListRow(order, third, 1, 100), 1, 50, 3);
 
         const OrderList l = ReadOrderList(order);
         QVERIFY(l.ok);
@@ -100,6 +97,22 @@ private slots:
         QCOMPARE(column(g, "Иностранный язык (зачетная система)"), QStringList({" Зачет", " Незачет", " "}));
         QCOMPARE(g.rowId(0), a);
         QCOMPARE(g.cell(0, g.columnCount() - 1), QString::number(a));
+    }
+
+    // The only rows left are of applicants enrolled by another order: their tests are the
+    // list's columns still, with the points they were built with.
+    void testsFromEveryRow()
+    {
+        const qint64 order = addOrder("1", m_spec, m_prof), other = addOrder("2", m_spec, 0);
+        const qint64 a = addApplicant("Антонов"), b = addApplicant("Борисов");
+        for (qint64 x : {a, b})
+            addListRow(other, x, 1, 100, 1, true);
+        TestSql::run("UPDATE Abit SET Zach=1");
+        addPoints(addListRow(order, a, 1, 150), 1, 80, 1);
+        addPoints(addListRow(order, b, 1, 140), 1, 70, 1);
+        const GridData g = OrderGrid(ReadOrderList(order), order, false, {}, false);
+        QCOMPARE(captions(g).at(7), QString("Математика"));
+        QCOMPARE(column(g, "Математика"), QStringList({" 80", " 70"}));
     }
 
     void noTests()

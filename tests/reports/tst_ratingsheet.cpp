@@ -1,6 +1,7 @@
 // The rating sheet and the order's print against enrolment: the same competitions, the same
 // order, the same sums, and whoever cannot be enrolled apart with the reason.
 
+#include "common/progressseen.h"
 #include "common/scriptedmessages.h"
 #include "documents/docplan.h"
 #include "documents/orderlist.h"
@@ -548,6 +549,33 @@ private slots:
         at = rowWith(lists, 1, QStringLiteral("Список сформирован:"));
         QVERIFY(at > 0);
         QCOMPARE(lists.rows.value(at).value(2), QStringLiteral("дата не записана"));
+    }
+
+    // A list the check calls out of date says so under its build day, with why; built anew it
+    // says nothing more. The lists are made under a progress box the clerk sees, which is gone
+    // before the printout is reported.
+    void recommendedListsSayWhenOutOfDate()
+    {
+        ScriptedMessages msgs;
+        QCOMPARE(ZachListFill(Db(), 1, ZachMode::Exams).outcome, FillResult::Built);
+        ReadBack lists = ReadBack::of(PrintZachList());
+        QVERIFY(lists.ok);
+        QCOMPARE(rowWith(lists, 1, QStringLiteral("Внимание:")), 0);
+        QVERIFY(run(QStringLiteral("UPDATE Exam SET zpoint=95 WHERE idAb=1 AND idVedom IN (SELECT ID FROM Vedom WHERE idPredm=1)")));
+        ProgressSeen seen;
+        MessagesOverProgress over(seen.open);
+        lists = ReadBack::of(PrintZachList());
+        QVERIFY(seen.begun.contains(QStringLiteral("Идет создание списков рекомендованных к зачислению...")));
+        QVERIFY2(over.over.isEmpty(), qPrintable(over.over.join('\n')));
+        const int built = rowWith(lists, 1, QStringLiteral("Список сформирован:"));
+        const int at = rowWith(lists, 1, QStringLiteral("Внимание:"));
+        QCOMPARE(at, built + 1);
+        QVERIFY2(lists.rows.value(at).value(2).startsWith(
+                     QStringLiteral("Список устарел с его формирования: изменились баллы или льготы (1 человек(а)).")),
+                 qPrintable(lists.rows.value(at).join('|')));
+        QCOMPARE(ZachListFill(Db(), 1, ZachMode::Exams).outcome, FillResult::Built);
+        lists = ReadBack::of(PrintZachList());
+        QCOMPARE(rowWith(lists, 1, QStringLiteral("Внимание:")), 0);
     }
 
     // Printed before any enrolment, the lists say what the placement of the year will do: the

@@ -5,9 +5,12 @@
 
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "enrolment/enrolstands.h"
+#include "enrolment/stalelists.h"
 #include "enrolment/yearplacement.h"
 #include "enrolment/zachlist.h"
 #include "platform/messages.h"
+#include "platform/progress.h"
 #include "platform/status.h"
 #include "platform/workbook.h"
 #include "reports/common/formsheet.h"
@@ -148,8 +151,10 @@ void kindTables(FormSheet &f, PagedBlock &block, const std::vector<KindOfList> &
         const int lead = f.row();
         QList<QStringList> rows;
         int n = 0;
-        for (const ListedRow &r : k.rows)
+        for (const ListedRow &r : k.rows) {
             rows << cells(++n, r);
+            ProgressStep();
+        }
         f.table(headers, rows, {}, numberColumns);
         block.tables.push_back({lead, lead + 1, f.row()});
     }
@@ -190,10 +195,13 @@ QString PrintSummarySheet()
 
 QString PrintZachLists()
 {
-    SetStatusText(QStringLiteral("Идет создание списков рекомендованных к зачислению..."));
+    const QString doing = QStringLiteral("Идет создание списков рекомендованных к зачислению...");
+    SetStatusText(doing);
     Workbook book;
     if (!StartForm(book, QStringLiteral("Списки рекомендованных к зачислению"), QStringLiteral("списков рекомендованных к зачислению")))
         return {};
+    // A box the clerk sees moving, gone before the printout is reported.
+    std::optional<WorkProgress> progress(std::in_place, doing);
     Worksheet &sheet = book.ActiveSheet();
     // The mark column holds a refusal's reason on two lines. Enrolment by the average takes no
     // ground into account, and the lists print none.
@@ -223,12 +231,20 @@ QString PrintZachLists()
         if (at == placements.end())
             at = placements.emplace(day.year(), ReadYearPlacement(Db(), day.year(), mode)).first;
         const std::vector<KindOfList> kinds = rankedByKind(id(o, "ID"), mode, false, &at->second);
-        // The points are those of the build, whatever day the marks are of.
-        if (!kinds.empty())
+        // The points are those of the build, whatever day the marks are of; a list the check
+        // calls out of date says so, so that it does not pass for a current one.
+        if (!kinds.empty()) {
             f.line(QStringLiteral("Список сформирован:"),
                    dateOf(o, "dSpis").isEmpty() ? QStringLiteral("дата не записана")
                                                 : dateOf(o, "dSpis") + QStringLiteral(", баллы — на этот день"),
                    2);
+            const StaleLists stale = ReadStaleLists(Db(), id(o, "ID"), mode);
+            const QString note = stale.ok ? StaleListNote(stale, id(o, "ID"))
+                                          : QStringLiteral("Не удалось проверить, не устарел ли список.");
+            if (!note.isEmpty())
+                f.line(QStringLiteral("Внимание:"), note + QStringLiteral(" Отметки могут измениться после его формирования заново."), 2);
+        }
+        ProgressStep();
         block.captionRows = f.row() + 1 - block.first;
         if (kinds.empty())
             f.centred(QStringLiteral("Список рекомендованных к зачислению не сформирован."));
@@ -242,6 +258,7 @@ QString PrintZachLists()
         f.skip();
     }
     breakLists(sheet, blocks);
+    progress.reset();
     return FinishForm(book, QStringLiteral("Списки рекомендованных к зачислению"),
                   QStringLiteral("Печатная форма списков рекомендованных к зачислению"));
 }

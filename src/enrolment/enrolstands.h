@@ -1,0 +1,66 @@
+#pragma once
+
+#include "enrolment/entrancetests.h"
+#include "enrolment/stalelists.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <vector>
+
+struct DbError;
+
+// What an enrolment stands on. An enrolled row of an order enrols its applicant on the
+// order's direction, qualification, form of study, profile and year, in the row's kind of
+// financing: it stands on his application of that key and kind, and on the original of an
+// education document (EducationDocumentKinds) that the check asked for. Whatever takes one of
+// these away takes the enrolment with it, with a question that names it, or not at all.
+
+struct StandingEnrolment
+{
+    qint64 row = 0, order = 0, idAb = 0, budget = 0;
+    QString orderName; // "приказ № 2 (Информатика, Очная)"
+    QString applicant; // "Иванов И. И. (00003)"
+};
+
+// Whether an order saved with the header `to` in place of `from` would enrol its enrolled
+// rows on something else: a change of its direction, qualification, form of study, profile
+// or year. The number, the day within the year and the note enrol nobody.
+bool HeaderMovesEnrolments(const OrderKey &from, const OrderKey &to);
+
+// The enrolled rows of the stored order that saving its header as `to` would move: all of
+// them when HeaderMovesEnrolments, else none. ok: false when they were not read.
+std::vector<StandingEnrolment> EnrolmentsMovedByHeader(QSqlDatabase db, qint64 orderId, const OrderKey &to, bool *ok = nullptr);
+
+// The enrolled rows of the order, named. ok: false when they were not read.
+std::vector<StandingEnrolment> OrderEnrolments(QSqlDatabase db, qint64 orderId, bool *ok = nullptr);
+
+// The enrolled rows that could not stand once the rows given were deleted: those whose
+// application of their order's key and kind is among the applications (PriorSpec IDs) and
+// has no twin left; those whose applicant hands in an original education document only
+// among the documents (SdDoc IDs); those of the applicants (Abit IDs).
+std::vector<StandingEnrolment> EnrolmentsOnApplications(QSqlDatabase db, const QList<qint64> &ids, bool *ok = nullptr);
+std::vector<StandingEnrolment> EnrolmentsOnDocuments(QSqlDatabase db, const QList<qint64> &ids, bool *ok = nullptr);
+std::vector<StandingEnrolment> EnrolmentsOnApplicants(QSqlDatabase db, const QList<qint64> &ids, bool *ok = nullptr);
+
+// The enrolments as lines of a message: "Иванов И. И. (00003) — приказ № 2 (…)", the first
+// few and "…" with their count.
+QString EnrolmentLines(const std::vector<StandingEnrolment> &enrolments);
+
+// The refusal of a header save that would move the order's enrolments.
+QString HeaderMovesText(const std::vector<StandingEnrolment> &enrolments);
+
+// The question before a deletion that takes enrolments with it (the default is «Нет»);
+// what: "Удалить выделенную строку …" as it was asked without them, ending in '?'.
+QString CancelEnrolmentsQuestion(const QString &what, const std::vector<StandingEnrolment> &enrolments);
+
+// Cancels the enrolments inside the caller's transaction: their rows leave the order's list
+// with their points, and an applicant stays marked enrolled only while another row enrols
+// him.
+bool CancelEnrolments(QSqlDatabase db, const std::vector<StandingEnrolment> &enrolments, DbError *error = nullptr);
+
+// What the order's window and the printed lists say of a list the check calls out of date:
+// its own list first, with why and how many, then the lists of its group whose build would
+// change its places; "" when all of them are current. stale: ReadStaleLists of the order.
+QString StaleListNote(const StaleLists &stale, qint64 orderId);
