@@ -22,8 +22,10 @@
 #include "base/sprkinds.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -126,7 +128,56 @@ protected:
         return activationLooksSame(this, event) ? QAbstractScrollArea::viewportEvent(event) : QTreeView::viewportEvent(event);
     }
 
+public:
+    // The columns a typed search looks in, in turn, when it starts in a given column.
+    std::function<QList<int>(int column)> searchColumns;
+
+protected:
+    // As the view's own search (letters typed within a moment make one text; the same letter
+    // again goes on to the next row it begins), but looking in the columns searchColumns
+    // gives, the first that has a row beginning so.
+    void keyboardSearch(const QString &search) override
+    {
+        QAbstractItemModel *m = model();
+        const int rows = m ? m->rowCount() : 0;
+        if (rows == 0)
+            return;
+        const bool fresh = search.isEmpty() || !m_typedAt.isValid()
+                           || m_typedAt.elapsed() > QApplication::keyboardInputInterval();
+        m_typedAt.start();
+        const QModelIndex current = currentIndex();
+        bool skip = false;
+        if (fresh) {
+            m_typed = search;
+            skip = current.isValid();
+        } else {
+            m_typed += search;
+        }
+        if (m_typed.isEmpty())
+            return;
+        const bool sameKey = m_typed.size() > 1 && m_typed.count(m_typed.back()) == m_typed.size();
+        if (sameKey)
+            skip = true;
+        const QString wanted = sameKey ? m_typed.left(1) : m_typed;
+        int from = current.isValid() ? current.row() : 0;
+        if (skip)
+            from = (from + 1) % rows;
+        const int column = current.isValid() ? current.column() : 0;
+        const QList<int> columns = searchColumns ? searchColumns(column) : QList<int>{column};
+        for (int c : columns) {
+            const QModelIndexList hit = m->match(m->index(from, c), Qt::DisplayRole, wanted, 1,
+                                                 Qt::MatchFlags(Qt::MatchStartsWith | Qt::MatchWrap));
+            if (!hit.isEmpty() && hit.first().isValid() && (hit.first().flags() & Qt::ItemIsEnabled)) {
+                setCurrentIndex(hit.first());
+                return;
+            }
+        }
+    }
+
 private:
+    QString m_typed;
+    QElapsedTimer m_typedAt;
+
     void focusMoved()
     {
         update(QRegion(rect()) - QRegion(contentsRect()));
@@ -253,6 +304,7 @@ frmSprav::frmSprav(QWidget *parent)
     chooseList(m_list);
 
     for (QTreeView *list : {m_list, m_list2}) {
+        static_cast<ListTree *>(list)->searchColumns = [this, list](int column) { return typedSearchColumns(list, column); };
         list->installEventFilter(this);
         list->viewport()->installEventFilter(this);
         connect(list->header(), &QHeaderView::sectionClicked, this,
@@ -448,6 +500,8 @@ void frmSprav::buildFilters(QWidget *holder)
         connect(combo, &QComboBox::currentIndexChanged, this, [this, combo](int index) {
             if (!m_quiet && index >= 0)
                 filterClick(combo);
+            else if (!m_quiet && index < 0 && combo == m_filter && m_loaded)
+                filterMatchesNothing();
         });
     }
 
@@ -896,10 +950,11 @@ void frmSprav::refill(qint64 handed)
     if (row >= 0) {
         selectOnly(m_list, row);
         m_chosenId = m_model->rowId(row);
-    } else if (m_kind != KindAbitList && !m_list->currentIndex().isValid() && m_model->rows() > 0) {
-        // A list opened has its first row current, as a journal has: the first Enter opens it
-        // and the first End goes to the last row. The applicants window waits for the clerk's
-        // choice: its lower list and commands act on the applicant chosen.
+    } else if (m_model->rows() > 0) {
+        // A list opened, or filtered so that the row chosen is not among its rows, stands at
+        // its top with the first row current, as a journal does: the first Enter opens it,
+        // the first End goes to the last row, and the keys start in the list, not in an empty
+        // lower list.
         selectOnly(m_list, 0);
         m_chosenId = m_model->rowId(0);
     }
@@ -1215,13 +1270,18 @@ bool frmSprav::eventFilter(QObject *watched, QEvent *event)
             const bool typed = !key->text().isEmpty() && key->text().at(0).isPrint()
                                && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
             m_rowAtPress = typed ? list->currentIndex().row() : NoTypedRow;
+            m_keyInList = key->key();
             if (SprKeyDown(key->key(), key->modifiers(), list == m_list2))
                 return true;
         } else if (type == QEvent::KeyRelease) {
             // A letter typed moves to the row it begins as an arrow does: the line says so too.
+            // A key whose press a command took (Ctrl+Down moving a row) leaves the line to the
+            // command's outcome.
+            const int released = static_cast<QKeyEvent *>(event)->key();
             const bool moved = StatusShowsRow(m_kind) && m_rowAtPress != NoTypedRow && list->currentIndex().row() != m_rowAtPress;
+            const bool pressedHere = std::exchange(m_keyInList, 0) == released;
             m_rowAtPress = NoTypedRow;
-            if (KeyUpWritesStatus(static_cast<QKeyEvent *>(event)->key(), m_kind) || moved)
+            if ((KeyUpWritesStatus(released, m_kind) && pressedHere) || moved)
                 StatusRef(list);
         }
     } else if (watched == m_list->viewport() || watched == m_list2->viewport()) {
@@ -1242,6 +1302,10 @@ bool frmSprav::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     } else if (watched == m_filter || watched == m_sex) {
+        // The text the filter is left with, before the match on leaving takes it for an item
+        // or for none.
+        if (type == QEvent::FocusOut && watched == m_filter)
+            m_filterLeftWith = m_filter->currentText();
         if (type == QEvent::FocusIn) {
             const Qt::FocusReason why = static_cast<QFocusEvent *>(event)->reason();
             // A filter has the keys when the clerk clicks it, tabs to it or presses Escape in
@@ -1271,6 +1335,37 @@ void frmSprav::filterClick(QComboBox *combo)
         SaveSetting(UserSection, QStringLiteral("DG") + QString::number(m_kind), index);
     else
         SaveSetting(UserSection, sexSettingKey(), index);
+    Ref();
+}
+
+QList<int> frmSprav::typedSearchColumns(QTreeView *list, int column) const
+{
+    // Letters typed look in the column the clerk stands in, and then in the column that
+    // names the rows: a surname typed finds the applicant wherever the current cell is (a
+    // registration number after a save, a date, a mark of «Да»).
+    const ListDef &def = list == m_list2 ? DetailDefOf(detailKind()) : m_def;
+    const QString field = !def.searchField.isEmpty() ? def.searchField : def.nameFields.value(0);
+    int named = 1;
+    for (int i = 1; i < def.columns.size() && !field.isEmpty(); ++i)
+        if (def.columns.at(i).field == field) {
+            named = i;
+            break;
+        }
+    QList<int> out;
+    if (column >= 1 && column < def.columns.size())
+        out << column;
+    if (!out.contains(named) && named < modelOf(list)->columnCount())
+        out << named;
+    return out;
+}
+
+void frmSprav::filterMatchesNothing()
+{
+    // A text typed over that is no item chooses nothing: the list shows so at once, not the
+    // rows of the item the typing passed through, and the line keeps saying why it is empty.
+    const QString typed = m_filterLeftWith;
+    m_filterLeftWith.clear();
+    m_statusNote = typed.trimmed().isEmpty() ? QString() : ComboNotFoundText(m_filter, typed);
     Ref();
 }
 
@@ -1743,6 +1838,9 @@ void frmSprav::CopyDocsTo(QTreeView *list)
 {
     m_statusNote.clear();
     const DbChangeStamp before = DbChanges();
+    // The rows stay where the clerk stood: a refusal, or the choice, leaves them so; what the
+    // hand-over still holds from an earlier window is no row of his.
+    const qint64 kept = selectedId(list);
     Hand().SelMode = true;
     if (choiceOf(m_filter).index < 0) {
         MsgWarning(QStringLiteral("Не выбрана группа. Пожалуйста, выберите группу в списке и повторите операцию."));
@@ -1767,5 +1865,6 @@ void frmSprav::CopyDocsTo(QTreeView *list)
     AbitDetailRef();
     if (detailsAloneChanged())
         keepReadStamp(before);
-    selectId(list, Hand().CurId);
+    if (kept != 0)
+        selectId(list, kept);
 }

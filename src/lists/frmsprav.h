@@ -123,6 +123,8 @@ private:
     void focusList(QTreeView *list);
     void showFocusedList(QTreeView *focused);
     void filterClick(QComboBox *combo);
+    void filterMatchesNothing();
+    QList<int> typedSearchColumns(QTreeView *list, int column) const;
     void listClick();
     void detailClick();
     void listDoubleClick(QTreeView *list);
@@ -186,7 +188,9 @@ private:
     bool m_tabKey = false;            // Tab (or Shift+Tab) pressed in the window, its focus move to come
     static constexpr int NoTypedRow = -2;
     int m_rowAtPress = NoTypedRow;    // the current row when a letter was typed in a list
+    int m_keyInList = 0;              // the key last pressed in a list, until it is let go
     QString m_statusNote;    // a command's outcome the status line keeps for a while
+    QString m_filterLeftWith; // the direction filter's text as the focus left it
     DbChangeStamp m_readStamp; // the file as the main list last showed it
     std::function<QTime()> m_clock;
 

@@ -121,6 +121,7 @@ ListDef abitList()
     // An applicant is listed once however many applications he made to the direction.
     d.rowSql = abitSelect() + QStringLiteral(" INNER JOIN PriorSpec AS pr ON pr.idAb=a.ID WHERE pr.idSpec=?");
     d.allSql = abitSelect();
+    d.searchField = QStringLiteral("Fam");
     d.sprPct = 70;
     d.sortCol = 1;
     d.multiSelect = false;

@@ -51,6 +51,9 @@ struct ListDef
     QStringList nameFields;
     QStringList nameLeads;
     bool ownerNamed = false;
+    // The column letters typed look in after the current one; none: the first of nameFields,
+    // or the first visible column.
+    QString searchField;
 
     bool isValid() const { return kind >= 0; }
 };

@@ -1065,14 +1065,39 @@ const ListModel::ColumnTexts *ListModel::heldColumn(int column)
     return &held.back();
 }
 
+bool BeginsAsTyped(QStringView text, QStringView typed)
+{
+    if (typed.size() > text.size())
+        return false;
+    for (qsizetype i = 0; i < typed.size(); ++i)
+        if (RuPrimaryWeight(text[i].unicode()) != RuPrimaryWeight(typed[i].unicode()))
+            return false;
+    return true;
+}
+
 QModelIndexList ListModel::match(const QModelIndex &start, int role, const QVariant &value, int hits, Qt::MatchFlags flags) const
 {
     const int column = start.column();
     const Qt::MatchFlags how = flags & ~Qt::MatchFlags(Qt::MatchWrap | Qt::MatchCaseSensitive);
-    if (!m_paged || role != Qt::DisplayRole || hits != 1 || how != Qt::MatchStartsWith || !start.isValid()
-        || start.model() != this || column < 1 || column >= m_columnCount
-        || (!m_paged->sorted && m_paged->source.idOrderSql.isEmpty()))
+    if (role != Qt::DisplayRole || hits != 1 || how != Qt::MatchStartsWith || !start.isValid() || start.model() != this
+        || column < 1 || column >= m_columnCount)
         return QAbstractTableModel::match(start, role, value, hits, flags);
+    const QString wanted = value.toString();
+    const bool exact = flags.testFlag(Qt::MatchCaseSensitive);
+    const auto begins = [&wanted, exact](QStringView text) {
+        return exact ? text.startsWith(wanted) : BeginsAsTyped(text, wanted);
+    };
+    if (!m_paged || (!m_paged->sorted && m_paged->source.idOrderSql.isEmpty())) {
+        const int total = rowCount();
+        const int from = start.row();
+        const int span = flags.testFlag(Qt::MatchWrap) ? total : total - from;
+        for (int k = 0; k < span; ++k) {
+            const int row = (from + k) % total;
+            if (begins(cell(row, column)))
+                return {index(row, column)};
+        }
+        return {};
+    }
     auto *self = const_cast<ListModel *>(this);
     // The rows' IDs in the list's order: the sort's, or the source's read from its index once.
     if (!m_paged->sorted && m_paged->sourceIds.empty() && m_paged->total > 0) {
@@ -1102,8 +1127,6 @@ QModelIndexList ListModel::match(const QModelIndex &start, int role, const QVari
     if (!texts)
         return {};
     const IdPlaces places(texts->ids);
-    const QString wanted = value.toString();
-    const Qt::CaseSensitivity cs = flags.testFlag(Qt::MatchCaseSensitive) ? Qt::CaseSensitive : Qt::CaseInsensitive;
     const int total = m_paged->total;
     const int from = start.row();
     // From the row given on, then from the top when asked to wrap, as the plain search goes.
@@ -1114,7 +1137,7 @@ QModelIndexList ListModel::match(const QModelIndex &start, int role, const QVari
         if (at < 0)
             continue; // a row come since: not among the texts read
         const QStringView text(texts->text.constData() + texts->start[size_t(at)], qsizetype(texts->length[size_t(at)]));
-        if (text.startsWith(wanted, cs))
+        if (begins(text))
             return {index(row, column)};
     }
     return {};

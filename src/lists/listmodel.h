@@ -90,8 +90,9 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    // A typed search (the beginning of a cell's text) on a list read by pages looks through
-    // the column's texts of every row, read once, not through the rows themselves.
+    // A typed search (the beginning of a cell's text, as BeginsAsTyped takes it) on a list read
+    // by pages looks through the column's texts of every row, read once, not through the rows
+    // themselves.
     QModelIndexList match(const QModelIndex &start, int role, const QVariant &value, int hits = 1,
                           Qt::MatchFlags flags = Qt::MatchFlags(Qt::MatchStartsWith | Qt::MatchWrap)) const override;
 
@@ -224,6 +225,10 @@ private:
     std::vector<quint32> m_start; // row-major, m_columnCount - 1 per row
     std::vector<quint32> m_length;
 };
+
+// A typed search's test: the text begins with what was typed, letter case aside and ё as е,
+// as the lists' own order and the combos take them.
+bool BeginsAsTyped(QStringView text, QStringView typed);
 
 // The text a list shows for a stored value: a blank for an empty value, line breaks as
 // blanks, dates in the short Russian form.

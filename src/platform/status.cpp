@@ -1,15 +1,37 @@
 #include "platform/status.h"
 
+#include <QList>
+
+#include <utility>
+
 namespace {
 std::function<void(const QString &)> g_handler;
 QString g_text;
+QList<std::pair<int, std::function<bool(const QString &)>>> g_takers; // the latest last
+int g_lastTaker = 0;
 } // namespace
 
 void SetStatusText(const QString &text)
 {
     g_text = text;
+    // A copy: a taker may add or remove takers while it shows the text.
+    const auto takers = g_takers;
+    for (auto t = takers.crbegin(); t != takers.crend(); ++t)
+        if (t->second && t->second(text))
+            return;
     if (g_handler)
         g_handler(text);
+}
+
+int AddStatusTaker(std::function<bool(const QString &)> taker)
+{
+    g_takers.append({++g_lastTaker, std::move(taker)});
+    return g_lastTaker;
+}
+
+void RemoveStatusTaker(int id)
+{
+    g_takers.removeIf([id](const auto &t) { return t.first == id; });
 }
 
 QString CurrentStatusText() { return g_text; }

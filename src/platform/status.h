@@ -14,6 +14,13 @@ QString RowsStatusText(int row, int total, int selected = -1);
 // The main window installs the handler; without one the text is only remembered.
 void SetStatusHandler(std::function<void(const QString &)> handler);
 
+// A window with a status line of its own (a card, a modal window) takes the texts meant for
+// the clerk while he works in it: its taker shows the text and returns true, or returns false
+// and the text goes on to the taker added before it, and at last to the main window's line.
+// The latest taker is asked first. AddStatusTaker gives the id RemoveStatusTaker takes.
+int AddStatusTaker(std::function<bool(const QString &)> taker);
+void RemoveStatusTaker(int id);
+
 // Marks a long piece of work, for its lifetime, with the busy cursor; nests.
 class BusyScope
 {

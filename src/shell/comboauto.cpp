@@ -173,9 +173,14 @@ void CmbMatch(QComboBox *combo, int mode)
     }
     if (edit->text() != text)
         edit->setText(text);
+    SetStatusText(ComboNotFoundText(combo, text));
+}
+
+QString ComboNotFoundText(const QComboBox *combo, const QString &text)
+{
     const QString list = ComboCaption(combo);
-    SetStatusText(QStringLiteral("Значение «") + text.trimmed() + QStringLiteral("» не найдено в списке")
-                  + (list.isEmpty() ? QString() : QStringLiteral(" «") + list + QStringLiteral("»")) + QLatin1Char('.'));
+    return QStringLiteral("Значение «") + text.trimmed() + QStringLiteral("» не найдено в списке")
+           + (list.isEmpty() ? QString() : QStringLiteral(" «") + list + QStringLiteral("»")) + QLatin1Char('.');
 }
 
 QString ComboCaption(const QComboBox *combo)

@@ -20,6 +20,8 @@ void CmbBackspace(QComboBox *combo);
 // is none nothing is chosen, and a text that is no item stays, the status line saying that
 // it is not in the list (mode 8: the text stays and nothing is said).
 void CmbMatch(QComboBox *combo, int mode = 0);
+// What the status line says of a text that is no item of the combo's list.
+QString ComboNotFoundText(const QComboBox *combo, const QString &text);
 // The list's name as its label (the label whose buddy it is) or its tool tip gives it.
 QString ComboCaption(const QComboBox *combo);
 

@@ -22,6 +22,7 @@
 #include "lists/listhandover.h"
 #include "lists/listmodel.h"
 #include "lists/listseams.h"
+#include "platform/status.h"
 #include "shell/listsource.h"
 #include "shell/passcipher.h"
 #include "shell/settings.h"
@@ -1589,6 +1590,75 @@ private slots:
         QVERIFY(seen);
         QCOMPARE(TestSql::count(QStringLiteral("SELECT * FROM Exam WHERE idVedom = 1 AND idAb = 3 AND zpoint = 60")), 1);
         w.bCancel_Click();
+    }
+
+    // A new entrance test starts in the intake year its direction's tests are entered for, or
+    // in this year when they name an earlier one or none: the clerk does not type it each row.
+    void newEntranceTestTakesTheIntakeYear_data()
+    {
+        const int now = QDate::currentDate().year();
+        QTest::addColumn<qint64>("direction"); // the list's filter, 0 for «<ВСЕ>»
+        QTest::addColumn<int>("year");
+        QTest::newRow("tests of the coming intake") << qint64(2) << now + 1;
+        QTest::newRow("last year's tests") << qint64(1) << now;
+        QTest::newRow("a direction without tests") << qint64(3) << now;
+        QTest::newRow("every direction") << qint64(0) << now + 1;
+    }
+    void newEntranceTestTakesTheIntakeYear()
+    {
+        QFETCH(qint64, direction);
+        QFETCH(int, year);
+        QVERIFY(run(QStringLiteral("UPDATE SpPr SET year = %1 WHERE idSpec = 2").arg(QDate::currentDate().year() + 1)));
+        QVERIFY(run(QStringLiteral("UPDATE SpPr SET year = %1 WHERE idSpec = 1 AND year IS NOT NULL").arg(QDate::currentDate().year() - 1)));
+        auto ed = open(KindSpPr, 0, false, 0, direction);
+        QLineEdit *field = ed->text1(4);
+        QVERIFY(field);
+        QCOMPARE(field->text(), QString::number(year));
+        // Saved as it stands, the row is of that year.
+        if (direction > 0) {
+            ed->cm1(1)->setCurrentIndex(ed->cm1(1)->findData(3));
+            ed->cm1(3)->setCurrentIndex(0);
+            QVERIFY(ed->Ok_Click());
+            QCOMPARE(TestSql::count(QStringLiteral("SELECT * FROM SpPr WHERE idSpec = %1 AND idPredm = 3 AND year = %2")
+                                        .arg(direction).arg(year)),
+                     1);
+        }
+    }
+
+    // What the card tells the clerk stands in the card, by its buttons, not on the main
+    // window's line behind it: a value typed that is not in its list.
+    void cardKeepsItsOwnStatusLine()
+    {
+        QStringList behind;
+        SetStatusHandler([&behind](const QString &text) { behind << text; });
+        auto ed = open(KindSpPr, 0, false, 0, 1);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        ed->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(ed.get()));
+        QComboBox *discipline = ed->cm1(1);
+        discipline->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        TypeLikeAKeyboard(QStringLiteral("Щщ\t"));
+        const QString note = QStringLiteral("Значение «Щщ» не найдено в списке «Дисциплина».");
+        auto *line = ed->findChild<QLabel *>(QStringLiteral("StatusLine"));
+        QVERIFY(line);
+        QCOMPARE(line->text(), note);
+        QVERIFY(line->isVisible());
+        QVERIFY2(!behind.contains(note), qPrintable(behind.join(QLatin1Char('|'))));
+        // In the card's own band, right of its buttons, within the card.
+        const QRect band(line->mapTo(ed.get(), QPoint(0, 0)), line->size());
+        QVERIFY(ed->rect().contains(band));
+        QVERIFY(!band.intersects(ed->okButton()->geometry()));
+        const QString pictures = QDir::temp().filePath(QStringLiteral("abitorium-screens"));
+        QDir().mkpath(pictures);
+        ed->grab().save(QDir(pictures).filePath(QStringLiteral("card-status-line.png")));
+        // Once the card has gone the main window's line has the texts again.
+        ed->done(QDialog::Rejected);
+        ed.reset();
+        SetStatusText(QStringLiteral("Готово."));
+        QCOMPARE(behind.value(behind.size() - 1), QStringLiteral("Готово."));
+        SetStatusHandler(nullptr);
     }
 
     // Every one-line caption fits its label in the label's own font, bold headings too.

@@ -12,6 +12,7 @@
 #include "listfixture.h"
 #include "lists/frmsprav.h"
 #include "lists/listdefs.h"
+#include "platform/status.h"
 #include "lists/listmodel.h"
 #include "platform/messagebox.h"
 #include "shell/filedialogs.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -242,6 +244,86 @@ private slots:
         RealInput::click(a->toolbar()->widgetForAction(a->button(QStringLiteral("keyDel"))));
         QVERIFY(RealInput::waitFor([&answers] { return answers.pending() == 0; }));
         QCOMPARE(answers.texts(), QStringList{QStringLiteral("Удалить абитуриента Алексеев Л. П. (00269)?")});
+    }
+
+    // Opened (as after a start of the program), the applicants window stands on its first
+    // applicant with his details shown and the keys in the list: Down goes on to the second,
+    // Enter into his documents.
+    void openedOnTheFirstApplicant()
+    {
+        QVERIFY(run("INSERT INTO SdDoc (ID, idAb, idDoc, sDoc, nDoc, Copy) VALUES (1, 101, 5, '4510', '111111', 0)"));
+        frmSprav *a = fromMenu("mnuSpravAb");
+        QVERIFY(a);
+        QTreeView *list = a->mainList();
+        QVERIFY(RealInput::waitFor([list] { return QApplication::focusWidget() == list; }));
+        RealInput::settle(300);
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(a->selectedRow(list), 0);
+        QCOMPARE(list->currentIndex().row(), 0);
+        QCOMPARE(a->selectedId(list), 101);
+        QCOMPARE(a->detailModel()->rows(), 1);
+        QVERIFY2(CurrentStatusText().startsWith(QStringLiteral("Строка: 1. Всего строк: 6.")), qPrintable(CurrentStatusText()));
+        RealInput::key(Qt::Key_Down);
+        QVERIFY(RealInput::waitFor([a, list] { return a->selectedId(list) == 102; }));
+        RealInput::key(Qt::Key_Up);
+        QVERIFY(RealInput::waitFor([a, list] { return a->selectedId(list) == 101; }));
+        RealInput::key(Qt::Key_Return);
+        QVERIFY(RealInput::waitFor([a] { return QApplication::focusWidget() == a->detailList(); }));
+        QCOMPARE(a->selectedRow(a->detailList()), 0);
+    }
+
+    // A refusal leaves the clerk's row: Ctrl+D with nobody chosen, or with the direction filter
+    // typed over, says why; then no other applicant is chosen, not the one a card saved earlier
+    // in a window since closed, and Delete asks about none but the clerk's.
+    void refusalLeavesTheClerksRow_data()
+    {
+        QTest::addColumn<bool>("nobodyChosen");
+        QTest::newRow("«Сначала выберите абитуриента»") << true;
+        QTest::newRow("«Не выбрана группа»") << false;
+    }
+    void refusalLeavesTheClerksRow()
+    {
+        QFETCH(bool, nobodyChosen);
+        frmSprav *a = fromMenu("mnuSpravAb");
+        QVERIFY(a);
+        QTreeView *list = a->mainList();
+        clickApplicant(a, 103);
+        // What a card that saved Борисов in a window closed since left in the hand-over.
+        SetRecordToOpen(AbitMainRowKind, 105);
+        if (nobodyChosen) {
+            RealInput::key(Qt::Key_Space, Qt::ControlModifier); // the row let go
+            QVERIFY(RealInput::waitFor([a, list] { return a->selectedRow(list) < 0; }));
+        } else {
+            RealInput::key(Qt::Key_Escape); // to the filter, its text chosen whole
+            QVERIFY(RealInput::waitFor([a] { return QApplication::focusWidget() == a->filterCombo(); }));
+            RealInput::type(QStringLiteral("x"));
+            QVERIFY(RealInput::waitFor([a] { return a->filterCombo()->currentText() == QStringLiteral("x"); }));
+        }
+        const int current = list->currentIndex().row();
+        {
+            RealInput::BoxAnswers answers;
+            answers.key(Qt::Key_Return);
+            RealInput::key(Qt::Key_D, Qt::ControlModifier);
+            QVERIFY(RealInput::waitFor([&answers] { return answers.pending() == 0; }));
+            RealInput::settle(300);
+            QCOMPARE(answers.texts().size(), 1);
+            QVERIFY2(answers.texts().at(0).startsWith(nobodyChosen ? QStringLiteral("Сначала выберите абитуриента")
+                                                                   : QStringLiteral("Не выбрана группа")),
+                     qPrintable(answers.texts().at(0)));
+        }
+        QVERIFY(a->selectedId(list) != 105);
+        if (nobodyChosen) {
+            QCOMPARE(a->selectedRow(list), -1);
+            QCOMPARE(list->currentIndex().row(), current);
+            // The clerk chooses his applicant again: Delete asks about him.
+            RealInput::key(Qt::Key_Space);
+            QVERIFY(RealInput::waitFor([a, list] { return a->selectedId(list) == 103; }));
+            QCOMPARE(deleteQuestion(), QStringLiteral("Удалить абитуриента Алексеев Л. П. (00269)?"));
+        } else {
+            // The filter says no direction: the list shows none.
+            QCOMPARE(a->mainModel()->rows(), 0);
+        }
+        QCOMPARE(TestSql::count("SELECT ID FROM Abit"), 6);
     }
 
     // The direction filter used with the mouse, another window, back through «Окно»: the keys

@@ -1736,9 +1736,9 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
         QCOMPARE(m_opened.size(), 1);
         QCOMPARE(m_opened.last().tipSpr, tipSpr);
-        // A list opens on its first row (the applicants window on none): Down goes on from it.
+        // A list opens on its first row, the applicants window too: Down goes on from it.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QCOMPARE(w->selectedRow(w->mainList()), tipSpr == 21 ? 0 : 1);
+        QCOMPARE(w->selectedRow(w->mainList()), 1);
         if (tipSpr != 21) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -2822,6 +2822,144 @@ private slots:
     // A child window maximised and restored hides and shows its lists, and Qt passes the
     // focus on as if by Tab, to the filter or the other list: the keys come back to the
     // list the clerk works in, and Down moves in it, not in the filter.
+    // The direction filter typed over so that it is no direction: Enter shows what it says, no
+    // rows, at once (not the rows of the direction the typing passed through), and the line
+    // keeps saying why; a refresh shows the same.
+    void filterTypedToNothingShowsNothingAtOnce()
+    {
+        frmSprav *w = open(0);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTreeView *list = w->mainList();
+        list->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(list, Qt::Key_Escape); // to the filter, its text chosen whole
+        QComboBox *filter = w->filterCombo();
+        QCOMPARE(QApplication::focusWidget(), filter);
+        TypeLikeAKeyboard(QStringLiteral("Эк"));
+        QVERIFY(filter->currentText().startsWith(QStringLiteral("Экономика")));
+        QCOMPARE(column(w->mainModel(), 1), (QStringList{"9", "10"}));
+        TypeLikeAKeyboard(QStringLiteral("х\r"));
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(filter->currentText(), QStringLiteral("Экх"));
+        const QString note = QStringLiteral("Значение «Экх» не найдено в списке «%1».").arg(filter->toolTip());
+        QCOMPARE(w->mainModel()->rows(), 0);
+        QCOMPARE(w->detailModel()->rows(), 0);
+        QCOMPARE(CurrentStatusText(), note);
+        w->Ref(); // F5
+        QCOMPARE(w->mainModel()->rows(), 0);
+        QCOMPARE(CurrentStatusText(), note);
+        // The text mended, the direction's rows come back and the line tells of them.
+        QTest::keyClick(list, Qt::Key_Escape);
+        TypeLikeAKeyboard(QStringLiteral("Юр\r"));
+        QCOMPARE(column(w->mainModel(), 1), (QStringList{"9", "11"}));
+        QVERIFY2(CurrentStatusText().startsWith(QStringLiteral("Строка: 1. Всего строк: 2.")), qPrintable(CurrentStatusText()));
+    }
+
+    // Letters typed in the applicants list find the applicant by his surname wherever the
+    // current cell is (the registration number after a save), Ё and Е alike; digits typed in
+    // the number's column still find a number.
+    void typedSearchFindsTheSurname_data()
+    {
+        QTest::addColumn<int>("column"); // the column the clerk stands in, as the model counts
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint64>("found");
+        QTest::newRow("surname from the number") << 1 << QStringLiteral("Пет") << qint64(3);
+        QTest::newRow("surname from a date") << 9 << QStringLiteral("Сид") << qint64(4);
+        QTest::newRow("е finds ё") << 1 << QStringLiteral("Федо") << qint64(5);
+        QTest::newRow("Ё finds Е") << 2 << QStringLiteral("Ёж") << qint64(6);
+        QTest::newRow("letter case aside") << 2 << QStringLiteral("иВАНОВА") << qint64(2);
+        QTest::newRow("a number in its column") << 1 << QStringLiteral("13") << qint64(5);
+        QTest::newRow("a first name in its column") << 3 << QStringLiteral("Олег") << qint64(6);
+    }
+    void typedSearchFindsTheSurname()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(qint64, found);
+        QVERIFY(run("INSERT INTO Abit (ID, RegN, Fam, Name) VALUES (5, '13', 'Фёдоров', 'Пётр'), (6, '14', 'Ежов', 'Олег')"));
+        frmSprav *w = open(0);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTreeView *list = w->mainList();
+        const QModelIndex cell = w->mainModel()->index(w->mainModel()->rowOfId(1), column);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(cell).center());
+        QCoreApplication::processEvents();
+        QCOMPARE(w->selectedId(list), 1);
+        QCOMPARE(list->currentIndex().column(), column);
+        TypeLikeAKeyboard(typed);
+        QCOMPARE(w->selectedId(list), found);
+        QCOMPARE(w->detailModel()->rows(), found == 1 ? 2 : 0); // his documents
+    }
+
+    // A filter chosen on a sorted list far down shows the list's top with its first row
+    // current: the commands and the lower list act on a row the clerk sees.
+    void filterOnASortedListShowsItsTop()
+    {
+        QVERIFY(run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)"
+                    " INSERT INTO Abit (ID, RegN, Fam, Name, pol) SELECT 100 + i, printf('%05d', 100 + i),"
+                    " 'Яковлев' || printf('%03d', i), 'Яков', 0 FROM n"));
+        QVERIFY(run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150)"
+                    " INSERT INTO PriorSpec (Sort, idSpec, idAb, idBudget, idFO, idStep) SELECT 1, 3, 100 + i, 1, 2, 1 FROM n"));
+        frmSprav *w = open(0);
+        QTreeView *list = w->mainList();
+        QTest::mouseClick(list->header()->viewport(), Qt::LeftButton, {},
+                          QPoint(list->header()->sectionViewportPosition(2) + 10, list->header()->height() / 2)); // «Фамилия»
+        QCOMPARE(w->sortColumn(), 3);
+        list->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(list, Qt::Key_End);
+        QCOMPARE(w->selectedRow(list), w->mainModel()->rows() - 1);
+        QVERIFY(list->verticalScrollBar()->value() > 0);
+        QComboBox *filter = w->filterCombo();
+        filter->setCurrentIndex(filter->findData(3)); // «Менеджмент»
+        QCOMPARE(w->mainModel()->rows(), 150);
+        QCOMPARE(w->selectedRow(list), 0);
+        QCOMPARE(list->currentIndex().row(), 0);
+        QCOMPARE(list->verticalScrollBar()->value(), 0);
+        QCOMPARE(w->detailModel()->rows(), 0);
+        QCOMPARE(w->sortColumn(), 3);
+        QCOMPARE(w->mainModel()->cell(0, 2), QStringLiteral("Яковлев001"));
+    }
+
+    // A move refused at its group's edge by Ctrl with an arrow: the reason stays on the line
+    // when the keys are let go.
+    void refusedMoveByKeysKeepsItsReason_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("master");
+        QTest::newRow("benefits") << 11 << "Priv" << "idZachGr";
+        QTest::newRow("entrance tests") << 16 << "SpPr" << "idSpec";
+    }
+    void refusedMoveByKeysKeepsItsReason()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, table);
+        QFETCH(QString, master);
+        frmSprav *w = open(kind);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTreeView *list = w->mainList();
+        ListModel *m = w->mainModel();
+        const auto masterOf = [&](qint64 id) {
+            return FieldVal(QStringLiteral("SELECT %1 FROM %2 WHERE ID=?").arg(master, table), master, {id}).value().toLongLong();
+        };
+        int last = -1; // the last row of a group that another follows
+        for (int r = 1; r < m->rows() && last < 0; ++r)
+            if (masterOf(m->rowId(r)) != masterOf(m->rowId(r - 1)))
+                last = r - 1;
+        QVERIFY(last >= 0);
+        clickRow(list, m->rowId(last));
+        QCOMPARE(QApplication::focusWidget(), list);
+        chord(Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(w->selectedRow(list), last);
+        QVERIFY2(CurrentStatusText().startsWith(QStringLiteral("Строка не перемещена: она последняя среди строк ")),
+                 qPrintable(CurrentStatusText()));
+        QCOMPARE(w->StatusLine(), CurrentStatusText());
+        // The next arrow is the clerk's move in the list again: the line tells his row.
+        QTest::keyClick(list, Qt::Key_Up);
+        QVERIFY2(CurrentStatusText().startsWith(QStringLiteral("Строка: %1. ").arg(last)), qPrintable(CurrentStatusText()));
+    }
+
     void restoredWindowKeepsTheKeysInItsList_data()
     {
         QTest::addColumn<int>("kind");

@@ -9,6 +9,7 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 
 std::optional<QSqlRecord> EdLoadRecord(int kind, qint64 id)
@@ -84,4 +85,14 @@ int EdWholeOrZero(const QString &text)
     if (v < -32768 || v > 32767)
         return 0;
     return int(v);
+}
+
+int EdNewTestYear(qint64 specId, int thisYear)
+{
+    // Tests are entered for the coming intake: the latest year the direction's tests (any
+    // test, without a direction) name, unless the calendar has passed it.
+    const FieldResult latest = FieldVal(QStringLiteral("SELECT max(year) AS y FROM SpPr WHERE year > 0 AND (? <= 0 OR idSpec = ?)"),
+                                        QStringLiteral("y"), {specId, specId});
+    const int stored = latest.failed() || latest.noRow() ? 0 : latest.value().toInt();
+    return std::max(stored, thisYear);
 }

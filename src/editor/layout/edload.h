@@ -27,6 +27,10 @@ bool EdPassFailOfVedom(qint64 vedomId);
 // The kind of financing of an applicant's first application (by priority) to a direction.
 qint64 EdFinancingOf(qint64 abId, qint64 specId);
 
+// The intake year a new entrance test starts with: the latest year of the direction's tests
+// (of all tests for none), or this year when that is later or none names a year.
+int EdNewTestYear(qint64 specId, int thisYear);
+
 // Which of the document fields a document type carries.
 struct DocTypeFields
 {

@@ -7,6 +7,7 @@
 #include "editor/save/edsave.h"
 #include "lists/listhandover.h"
 #include "platform/messages.h"
+#include "platform/statusline.h"
 #include "shell/comboauto.h"
 #include "shell/datebox.h"
 #include "shell/filllist.h"
@@ -581,8 +582,10 @@ void frmSD1::fitInto(const QRect &area)
     setFixedSize(fitted);
     scroll->setGeometry(0, 0, fitted.width(), fitted.height() - strip);
     scroll->lower();
-    for (QPushButton *b : {Ok, Cancel, Komm2})
-        b->move(b->x(), b->y() - whole.height() + fitted.height());
+    for (QWidget *b : {static_cast<QWidget *>(Ok), static_cast<QWidget *>(Cancel), static_cast<QWidget *>(Komm2),
+                       findChild<QWidget *>(QStringLiteral("StatusLine"), Qt::FindDirectChildrenOnly)})
+        if (b)
+            b->move(b->x(), b->y() - whole.height() + fitted.height());
     // The field that takes the focus is scrolled into view, as Tab and Enter walk the form.
     connect(qApp, &QApplication::focusChanged, scroll, [scroll, content](QWidget *, QWidget *now) {
         if (now && content->isAncestorOf(now))
@@ -628,6 +631,16 @@ void frmSD1::placeButtons()
     connect(Cancel, &QPushButton::clicked, this, [this] { Cancel_Click(); });
     connect(Komm2, &QPushButton::clicked, this, [this] { ManualOpenFor(this); });
     AddHelpKey(this, ManualSectionOfKind(EdKind));
+
+    // What the card tells the clerk (a value not in a list) stands beside its buttons, where
+    // he works, not on the main window's line behind the card.
+    auto *line = new QLabel(this);
+    line->setObjectName(QStringLiteral("StatusLine"));
+    line->setWordWrap(true);
+    line->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const int left = px(EdLayout::HelpLeft + EdLayout::ButtonWidth + 100);
+    line->setGeometry(left, Ok->y() - 4, std::max(0, px(m_layout.frame.left + m_layout.frame.width) - left), Ok->height() + 8);
+    TakeStatusLine(this, line);
 }
 
 void frmSD1::applyDefaults()
@@ -709,6 +722,10 @@ void frmSD1::applyDefaults()
         }
         if (EdKind == KindSvid)
             setBlank("Дата выдачи");
+        // The tests of a direction are entered for one intake, row after row.
+        if (EdKind == KindSpPr)
+            if (QLineEdit *e = text1(idx("Год зачисления")))
+                e->setText(QString::number(EdNewTestYear(h.FilterId, today.year())));
         // The profiles offered are the direction's shown, not those of the row opened last.
         if (EdKind == KindSpPr || EdKind == KindPriorSpec || EdKind == KindColm)
             fillProfiles(false);
