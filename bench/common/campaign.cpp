@@ -612,7 +612,7 @@ QString CampaignFile(int applicants)
     QDir().mkpath(dir);
     // The name changes with what the generator writes, so that a cached file of an older
     // generator is never taken for the present one.
-    const QString path = QDir(dir).filePath(QStringLiteral("campaign-%1-r9.db").arg(applicants));
+    const QString path = QDir(dir).filePath(QStringLiteral("campaign-%1-r10.db").arg(applicants));
     if (!QFileInfo::exists(path))
         GenerateCampaign(path, CampaignSize{applicants, 20260701});
     return path;

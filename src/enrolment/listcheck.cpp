@@ -185,7 +185,7 @@ CheckEnd ListCheck::run(QString *report)
         return CheckEnd::Stopped;
     }
     // The enrolment asks about them itself: said once.
-    const QString priorityLine = m_silent ? QString() : WaitingLine(m_waiting);
+    const QString priorityLine = m_silent ? QString() : WaitingLine(m_waiting, m_s);
 
     // 5. The plan of each kind of financing, only reported.
     std::map<qint64, int> enrolled;

@@ -173,7 +173,7 @@ private:
     // Lists the placement cannot see yet: the clerk builds them first unless he insists.
     bool waitingAgreed()
     {
-        const QString waiting = WaitingLine(m_c.check.waiting());
+        const QString waiting = WaitingLine(m_c.check.waiting(), m_c.s);
         return waiting.isEmpty()
             || MsgQuestion(waiting + QStringLiteral("\nВсе равно выполнить зачисление по этому списку?"), MsgButtons::OkCancel,
                            MsgAnswer::Cancel)

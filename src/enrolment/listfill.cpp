@@ -457,7 +457,12 @@ FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode, bool tel
             LeftOut leftOut;
             for (const auto &[idAb, why] : plan.leftOut)
                 leftOut.add(idAb, why);
-            result.leftOut = leftOut.report(w, result.rows);
+            // The rows the list holds: those written and the enrolled ones it kept.
+            QSqlQuery count(db);
+            int held = result.rows;
+            if (w.select(count, QStringLiteral("SELECT COUNT(*) FROM SpZach WHERE idPrz=?"), {orderId}) && count.next())
+                held = count.value(0).toInt();
+            result.leftOut = leftOut.report(w, held);
         }
     }
     for (const auto &[idAb, budget] : declined)

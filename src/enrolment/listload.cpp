@@ -232,11 +232,11 @@ QString Refusal(const ListState &s, const ListRow &r, ZachMode mode, const std::
     return RefusalOf(f);
 }
 
-QString WaitingLine(const WaitingLists &w)
+QString WaitingLine(const WaitingLists &w, const ListState &s)
 {
     if (w.applicants == 0)
         return {};
-    return QStringLiteral("Заявление с более высоким приоритетом у ") + QString::number(w.applicants) + People
+    return QStringLiteral("Заявление с более высоким приоритетом у ") + Counted(s, w.people)
         + QStringLiteral(" этого списка подано на направлени") + (w.directions.size() == 1 ? QStringLiteral("е ") : QStringLiteral("я "))
         + w.directions.join(QStringLiteral(", "))
         + QStringLiteral(", где есть места по плану приема, но еще нет приказа или списка рекомендуемых: распределение мест их пока "

@@ -152,7 +152,7 @@ QString Refusal(const ListState &s, const ListRow &r, ZachMode mode, const std::
 
 // The one sentence of the check and of the enrolment's question on the lists the placement
 // cannot see yet; empty when there are none.
-QString WaitingLine(const WaitingLists &w);
+QString WaitingLine(const WaitingLists &w, const ListState &s);
 
 // ---------------------------------------------------------------------------------------
 // The results the tests are judged by, as they stand now.

@@ -1,11 +1,14 @@
 #include "enrolment/stalelists.h"
 
+#include "enrolment/personlines.h"
+
 #include "db/dbaccess.h"
 #include "db/dbchanges.h"
 #include "enrolment/byid.h"
 #include "enrolment/entrancetests.h"
 #include "enrolment/keptplacement.h"
 #include "enrolment/listbuild.h"
+#include "enrolment/personlines.h"
 #include "enrolment/sqlwork.h"
 #include "enrolment/standing.h"
 #include "enrolment/zachlist.h"
@@ -393,6 +396,21 @@ StaleLists ReadStaleLists(QSqlDatabase db, qint64 orderId, ZachMode mode)
     for (const auto &[g, list] : kept.stale)
         if (group != kept.groupOf.end() && g == group->second)
             out.lists.push_back(list);
+    // The first few of each list by name.
+    constexpr size_t Named = 3;
+    std::set<qint64> shown;
+    for (const StaleList &l : out.lists)
+        shown.insert(l.people.begin(), l.people.begin() + std::ptrdiff_t(std::min(Named, l.people.size())));
+    std::unordered_map<qint64, PersonName> names;
+    Work w(db);
+    w.read(QStringLiteral("SELECT ID, Fam, Name, Otch FROM Abit WHERE ID") + InIdArray(), {IdArray(shown)}, [&](const SqlRows &r) {
+        names[r.integer(0)] = {r.text(1).trimmed(), r.text(2).trimmed(), r.text(3).trimmed()};
+    });
+    for (StaleList &l : out.lists)
+        for (size_t i = 0; i < l.people.size() && i < Named; ++i) {
+            const auto n = names.find(l.people[i]);
+            l.names << ShortName(n == names.end() ? nullptr : &n->second, l.people[i]);
+        }
     out.ok = true;
     // Judged inside a transaction: what it read may yet be undone.
     if (!kept.written)
@@ -498,10 +516,12 @@ bool JudgeYear(QSqlDatabase db, int year, ZachMode mode, YearJudged *result)
 bool ReadOrders(Work &w, int year, YearJudged *result)
 {
     QSqlQuery q(w.db());
-    std::map<qint64, QString> specNames;
-    if (w.select(q, QStringLiteral("SELECT ID, Naim FROM Spec")))
-        while (q.next())
-            specNames[q.value(0).toLongLong()] = q.value(1).toString().trimmed();
+    std::map<qint64, QString> specNames, profNames, foNames;
+    for (auto [sql, names] : {std::pair{"SELECT ID, Naim FROM Spec", &specNames}, {"SELECT ID, Naim FROM Profile", &profNames},
+                              {"SELECT ID, Naim FROM FO", &foNames}})
+        if (w.select(q, QString::fromLatin1(sql)))
+            while (q.next())
+                (*names)[q.value(0).toLongLong()] = q.value(1).toString().trimmed();
     if (w.select(q, QStringLiteral("SELECT ID, prikaz, idSpec, idStep, idFO, IFNULL(idProf,0), dZach, dSpis FROM PrZach")))
         while (q.next())
             if (const QDate d = DateFromDb(q.value(6)); d.isValid() && d.year() == year) {
@@ -514,6 +534,31 @@ bool ReadOrders(Work &w, int year, YearJudged *result)
                 o.direction = specNames.count(o.key.spec) ? specNames.at(o.key.spec) : QString();
                 result->orderAt[o.order] = int(result->orders.size() - 1);
             }
+    // A direction of several orders is told apart by the profile and the form of study.
+    const auto name = [](const std::map<qint64, QString> &names, qint64 id) {
+        const auto it = names.find(id);
+        return it == names.end() ? QString() : it->second;
+    };
+    for (JudgedOrder &o : result->orders) {
+        bool several = false, profiled = false;
+        for (const JudgedOrder &x : result->orders)
+            if (x.key.spec == o.key.spec && x.key.step == o.key.step) {
+                several = several || x.key.prof != o.key.prof || x.key.fo != o.key.fo;
+                profiled = profiled || x.key.prof != 0;
+            }
+        if (!several)
+            continue;
+        QStringList parts;
+        if (!o.direction.isEmpty())
+            parts << o.direction;
+        if (o.key.prof != 0)
+            parts << QStringLiteral("профиль «") + name(profNames, o.key.prof) + QStringLiteral("»");
+        else if (profiled)
+            parts << QStringLiteral("профиль не указан");
+        if (const QString fo = name(foNames, o.key.fo); !fo.isEmpty())
+            parts << fo.toLower() + QStringLiteral(" форма обучения");
+        o.direction = parts.join(QStringLiteral(", "));
+    }
     return w.ok();
 }
 
@@ -736,6 +781,8 @@ void Settle(YearJudged *y)
         l.number = o.number;
         l.direction = o.direction;
         l.applicants = int(people.size());
+        for (const auto &[idAb, p] : people)
+            l.people.push_back(idAb);
         bool added = false, gone = false, changed = false;
         for (const auto &[idAb, p] : people) {
             changed = changed || (p.first && p.second);
@@ -761,8 +808,11 @@ QString StaleQuestion(const StaleLists &stale)
     QStringList lists;
     for (const StaleList &l : stale.lists)
         lists << QStringLiteral("приказ № ") + l.number + (l.direction.isEmpty() ? QString() : QStringLiteral(" (") + l.direction + QLatin1Char(')'))
-                + QStringLiteral(" — ") + QString::number(l.applicants) + QStringLiteral(" человек(a): ")
-                + l.why.join(QStringLiteral(", "));
+                + QStringLiteral(" — ") + QString::number(l.applicants) + PeopleWord
+                + (l.names.isEmpty() ? QString()
+                                     : QStringLiteral(" (") + l.names.join(QStringLiteral(", "))
+                                           + (l.applicants > l.names.size() ? QStringLiteral(", …") : QString()) + QLatin1Char(')'))
+                + QStringLiteral(": ") + l.why.join(QStringLiteral(", "));
     return QStringLiteral("Списки рекомендуемых к зачислению устарели с их формирования, а распределение мест читает их:\n")
         + lists.join(QStringLiteral(";\n"))
         + QStringLiteral(".\nСформировать эти списки заново? Зачисленные в них останутся зачисленными.");

@@ -19,9 +19,11 @@
 struct StaleList
 {
     qint64 order = 0;
-    QString number, direction;
+    QString number, direction; // the direction with its profile and form where the year has several orders of it
     int applicants = 0;
     QStringList why;
+    std::vector<qint64> people; // the applicants, by ID
+    QStringList names;          // the first few of them by name
 };
 
 struct StaleLists

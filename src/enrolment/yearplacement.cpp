@@ -1084,6 +1084,8 @@ WaitingLists ReadWaitingLists(QSqlDatabase db, qint64 orderId, ZachMode mode, Ye
                                                                  : QStringLiteral("№ ") + QString::number(app->direction.spec));
         }
         out.applicants += waits ? 1 : 0;
+        if (waits)
+            out.people.push_back(idAb);
     }
     out.directions = QStringList(names.begin(), names.end());
     out.ok = true;

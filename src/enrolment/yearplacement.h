@@ -80,6 +80,7 @@ struct WaitingLists
     bool ok = false;
     QStringList directions;
     int applicants = 0;
+    std::vector<qint64> people; // those applicants, by ID
 };
 // placement: the year's placement it was judged by, for the enrolment that follows.
 WaitingLists ReadWaitingLists(QSqlDatabase db, qint64 orderId, ZachMode mode, YearPlacement *placement = nullptr);

@@ -229,7 +229,7 @@ private slots:
         QTest::newRow("withdrawn paid application, the list built anew")
             << QStringList{"1:90:1.1,1.2", "2:95:1.1", "3:70:1.2"} << "1.1:1 1.2:1"
             << QStringList{"fill 1", "drop 1 1.2", "enrol 1 ok yes"} << "1:2:1 1:3:2"
-            << "приказ № 1 (Биология) — 1 человек(a): в списке есть те, кого список теперь не включил бы";
+            << "приказ № 1 (Биология) — 1 человек(a) (Фамилия1 А. П.): в списке есть те, кого список теперь не включил бы";
         QTest::newRow("withdrawn paid application kept in the list")
             << QStringList{"1:90:1.1,1.2", "2:95:1.1", "3:70:1.2"} << "1.1:1 1.2:1"
             << QStringList{"fill 1", "drop 1 1.2", "enrol 1 cancel cancel yes"} << "1:2:1 1:3:2"
@@ -269,10 +269,10 @@ private slots:
         // and «Отмена» leaves the order for later.
         QTest::newRow("preferred direction without a list: cancelled")
             << yolkina << "1.1:1 1.2:1 2.1:1" << QStringList{"fill 1", "enrol 1 cancel"} << ""
-            << "Заявление с более высоким приоритетом у 1 человек(a) этого списка подано на направление Химия";
+            << "Заявление с более высоким приоритетом у 1 человек(a) (Фамилия2 А. П.) этого списка подано на направление Химия";
         QTest::newRow("preferred direction without a list: enrolled all the same")
             << yolkina << "1.1:1 1.2:1 2.1:1" << QStringList{"fill 1", "enrol 1 ok yes"} << "1:1:1 1:2:2"
-            << "с более высоким приоритетом у 1 человек(a) этого списка подано на направление Химия";
+            << "с более высоким приоритетом у 1 человек(a) (Фамилия2 А. П.) этого списка подано на направление Химия";
 
         // The same two orders in three sequences give one result: the applicant «вне конкурса»
         // with 106 points takes her first choice, Химия, and Биология goes to the 160 points.

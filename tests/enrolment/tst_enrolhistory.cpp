@@ -133,7 +133,10 @@ class TestEnrolHistory : public QObject
     }
     std::vector<int> m_unused; // scores nobody has: every ranking is strict
 
-    enum Step { Build, Score, Test, Apply, Withdraw, Original, OriginalBack, Points, Check, DeleteEnrolled, Enrol, EnrolCancelled, Ahead };
+    enum Step {
+        Build, Score, Test, Apply, Withdraw, Original, OriginalBack, Points, Check, DeleteEnrolled, Enrol, EnrolCancelled,
+        EnrolMovesDeclined, Appeal, Ahead
+    };
 
     // Each order's lists out of date as "order:applicants:why".
     static QString judged()
@@ -196,8 +199,12 @@ class TestEnrolHistory : public QObject
                 QVERIFY(app(id, rnd.bounded(1, 3), Specs[order - 1], 0,
                             rows(QStringLiteral("SELECT IFNULL(MAX(Sort),0)+1 FROM PriorSpec WHERE idAb=?"), {id}).toInt()));
             break;
-        case Withdraw:
-            QVERIFY(run("DELETE FROM PriorSpec WHERE ID=(SELECT MIN(ID) FROM PriorSpec WHERE idAb=?)", {id}));
+        case Withdraw: // an application no enrolment stands on (the office cannot delete one that does)
+            QVERIFY(run("DELETE FROM PriorSpec WHERE ID=(SELECT MIN(p.ID) FROM PriorSpec p WHERE p.idAb=? AND NOT EXISTS "
+                        "(SELECT 1 FROM SpZach z JOIN PrZach o ON o.ID=z.idPrz WHERE z.Abzach<>0 AND z.idAb=p.idAb "
+                        "AND o.idSpec=p.idSpec AND o.idFO=p.idFO AND o.idStep=p.idStep AND IFNULL(o.idProf,0)=IFNULL(p.idProf,0) "
+                        "AND z.idBudget=p.idBudget))",
+                        {id}));
             break;
         case Original:
             if (rows(QStringLiteral("SELECT COUNT(*) FROM SdDoc WHERE idAb=?"), {id}) == u"0")
@@ -235,6 +242,20 @@ class TestEnrolHistory : public QObject
         case EnrolCancelled: { // at its last question: the check's removals, read by the placement, undone
             const Decline decline(true, QString(), EnrolAsked);
             ZachListEnrol(Db(), order, ZachMode::Exams);
+            break;
+        }
+        case EnrolMovesDeclined: { // the clerk keeps the movers where they are enrolled
+            const Decline decline(true, QStringLiteral("Переходят в этот приказ по более высокому приоритету"));
+            ZachListEnrol(Db(), order, ZachMode::Exams);
+            break;
+        }
+        case Appeal: { // the best result of all given, after the enrolment, to one not enrolled
+            const QString who = rows(QStringLiteral("SELECT z.idAb FROM SpZach z JOIN Abit a ON a.ID=z.idAb WHERE z.idPrz=? "
+                                                    "AND IFNULL(a.Zach,0)=0 ORDER BY z.ID LIMIT 1"),
+                                     {order});
+            if (who != u"")
+                QVERIFY(run("UPDATE Svid SET zpoint=(SELECT MAX(zpoint) FROM Svid WHERE idPredm=1)+1 WHERE idAb=? AND idPredm=1",
+                            {who.toLongLong()}));
             break;
         }
         case Ahead: {
@@ -279,6 +300,23 @@ class TestEnrolHistory : public QObject
         }
     }
 
+    // No competition holds more enrolled than its places, and every enrolled row stands on an
+    // application of its applicant of the order's direction, form, qualification, profile and kind.
+    void checkEnrolledStand(const QString &what)
+    {
+        QCOMPARE(rows(QStringLiteral(
+                     "SELECT z.idPrz||'.'||z.idBudget FROM SpZach z JOIN PrZach o ON o.ID=z.idPrz WHERE z.Abzach<>0 "
+                     "GROUP BY z.idPrz, z.idBudget HAVING COUNT(*) > (SELECT IFNULL(SUM(c.cmest),0) FROM Colm c WHERE "
+                     "c.idSpec=o.idSpec AND c.idFO=o.idFO AND c.idStep=o.idStep AND IFNULL(c.idProf,0)=IFNULL(o.idProf,0) "
+                     "AND c.idBudget=z.idBudget)")),
+                 QString());
+        const QString onNothing = rows(QStringLiteral(
+            "SELECT z.ID FROM SpZach z JOIN PrZach o ON o.ID=z.idPrz WHERE z.Abzach<>0 AND NOT EXISTS (SELECT 1 FROM "
+            "PriorSpec p WHERE p.idAb=z.idAb AND p.idSpec=o.idSpec AND p.idFO=o.idFO AND p.idStep=o.idStep "
+            "AND IFNULL(p.idProf,0)=IFNULL(o.idProf,0) AND p.idBudget=z.idBudget)"));
+        QVERIFY2(onNothing.isEmpty(), qPrintable(what + QStringLiteral(": enrolled rows on no application: ") + onNothing));
+    }
+
     // Nobody enrolled before the step and not after it unless a message of the step named him.
     void checkNobodyLost(const std::set<qint64> &before, const QString &what)
     {
@@ -304,7 +342,7 @@ class TestEnrolHistory : public QObject
     // Stable over the final data: nobody eligible (an original, the tests passed) prefers a
     // competition with a free place or one holding an applicant of fewer points, unless the
     // check named that applicant.
-    void checkStable(const QString &named, const QString &claims, const QString &history)
+    void checkNamed(const QString &named, const QString &claims, const QString &history, bool everyone = true)
     {
         std::map<qint64, int> score;
         std::set<qint64> passFail;
@@ -350,7 +388,8 @@ class TestEnrolHistory : public QObject
                 const std::vector<qint64> &h = holds[*c];
                 const QString where = history + QStringLiteral(": applicant %1 (%2 points) kept out of %3.%4")
                                                     .arg(a).arg(score[a]).arg(c->first).arg(c->second);
-                QVERIFY2(qint64(h.size()) >= places[*c], qPrintable(where + QStringLiteral(" with a free place")));
+                if (everyone)
+                    QVERIFY2(qint64(h.size()) >= places[*c], qPrintable(where + QStringLiteral(" with a free place")));
                 claimants[*c].insert(a);
             }
         }
@@ -358,6 +397,8 @@ class TestEnrolHistory : public QObject
         // the best by points up to its places: an enrolled one below them is named, and so is
         // one of them without a place; nobody else is named as either.
         for (const auto &[c, want] : claimants) {
+            if (!everyone)
+                break; // in the middle of a history only what is named is held to be true
             std::vector<qint64> all(want.begin(), want.end()), holders = holds[c];
             all.insert(all.end(), holders.begin(), holders.end());
             const auto byPoints = [&](qint64 x, qint64 y) { return score[x] > score[y]; };
@@ -469,6 +510,18 @@ private slots:
             step(rnd, s);
             if (s != DeleteEnrolled)
                 checkNobodyLost(before, history + QStringLiteral(", step %1 (%2)").arg(i).arg(int(s)));
+            checkEnrolledStand(history + QStringLiteral(", step %1 (%2)").arg(i).arg(int(s)));
+            // What a check names of people is true of them when computed apart.
+            if (s == Check) {
+                QString named, claims;
+                for (const QString &text : m_msgs->texts())
+                    for (const QString &line : text.split('\n'))
+                        if (line.startsWith(QStringLiteral("Зачисление остается в силе")))
+                            named += line + '\n';
+                        else if (line.startsWith(QStringLiteral("Выше зачисленных по рейтингу")))
+                            claims += line + '\n';
+                checkNamed(named, claims, history + QStringLiteral(", step %1").arg(i), false);
+            }
             // What the placement reads, and the judgement of the lists, brought up to date over
             // the steps' writes (the last few steps' together), are as when read anew.
             const QString kept = placements();
@@ -521,7 +574,7 @@ private slots:
             if (enrolled() == was && !rebuilt)
                 break;
         }
-        checkStable(named, claims, history);
+        checkNamed(named, claims, history);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "common/scriptedmessages.h"
 #include "documents/orderlist.h"
 #include "enrolment/sqlwork.h"
+#include "enrolment/stalelists.h"
 #include "enrolment/standing.h"
 #include "enrolment/yearplacement.h"
 #include "enrolment/zachlist.h"
@@ -55,7 +56,7 @@ QString pointsOf(qint64 idAb)
                 {idAb});
 }
 
-const QString StaleLists = QStringLiteral("Списки рекомендуемых к зачислению устарели");
+const QString StaleAsked = QStringLiteral("Списки рекомендуемых к зачислению устарели");
 
 // Most lists here are typed by hand to show one rule of the check, not as a build would
 // write them: the question about lists out of date is answered «Отмена» for them, and only
@@ -71,7 +72,7 @@ public:
     ~KeepTypedLists() override { SetMessageSink(m_next); }
     MsgAnswer show(MsgIcon icon, const QString &text, MsgButtons buttons, MsgAnswer defaultButton) override
     {
-        if (on && text.startsWith(StaleLists)) {
+        if (on && text.startsWith(StaleAsked)) {
             ++asked;
             return MsgAnswer::Cancel;
         }
@@ -390,6 +391,49 @@ private slots:
         QCOMPARE(CurrentStatusText(), QStringLiteral("Готово."));
     }
 
+    // The build's report counts the rows the list holds: those it wrote and the enrolled it kept.
+    void fillCountsTheRowsTheListHolds()
+    {
+        QVERIFY(test(1, 1));
+        for (qint64 id : {1, 2, 3, 4}) {
+            ready(id);
+            if (id != 4)
+                QVERIFY(cert(id, 1, 90 - int(id)));
+        }
+        QVERIFY(run("UPDATE Abit SET Zach=1 WHERE ID IN (1, 2)"));
+        QVERIFY(builtRow(1, {"1:89"}, 1, 1, 999, true));
+        QVERIFY(builtRow(2, {"1:88"}, 1, 1, 999, true));
+        const FillResult r = ZachListFill(Db(), 1, ZachMode::Exams);
+        QCOMPARE(r.rows, 1);
+        QVERIFY2(r.leftOut.startsWith(QStringLiteral("Список абитуриентов, рекомендованных к зачислению, сформирован: "
+                                                      "строк в списке — 3.")),
+                 qPrintable(r.leftOut));
+    }
+
+    // Lists out of date are named by order, with the profile and form of study where a
+    // direction has several orders, and by the first few of their applicants.
+    void staleListsNamed()
+    {
+        m_typed->on = false;
+        QVERIFY(run("INSERT INTO Spec (ID, Naim) VALUES (1, 'Биология')"));
+        QVERIFY(run("INSERT INTO PrZach (ID, prikaz, dZach, idFO, idStep, idSpec) VALUES (5, '5', '2026-08-01', 1, 1, 1)"));
+        QVERIFY(test(1, 1));
+        for (qint64 id : {1, 2, 3, 4, 5}) {
+            ready(id);
+            QVERIFY(cert(id, 1, 60 + int(id)));
+            QVERIFY(run("INSERT INTO PriorSpec (Sort, idSpec, idAb, idBudget, idFO, idStep) VALUES (2, 1, ?, 1, 1, 1)", {id}));
+        }
+        QCOMPARE(ZachListFill(Db(), 1, ZachMode::Exams).outcome, FillResult::Built);
+        QCOMPARE(ZachListFill(Db(), 5, ZachMode::Exams).outcome, FillResult::Built);
+        QVERIFY(run("UPDATE Svid SET zpoint=zpoint+10"));
+        const QString question = StaleQuestion(ReadStaleLists(Db(), 1, ZachMode::Exams));
+        QVERIFY2(question.contains(QStringLiteral("приказ № 1 (Биология, очная форма обучения) — 5 человек(a) "
+                                                  "(Фамилия1 И., Фамилия2 И., Фамилия3 И., …): изменились баллы или льготы")),
+                 qPrintable(question));
+        QVERIFY2(question.contains(QStringLiteral("приказ № 5 (Биология, заочная форма обучения) — 5 человек(a) (Фамилия1 И.")),
+                 qPrintable(question));
+    }
+
     void fillExamTwoApplications()
     {
         QVERIFY(test(1, 1));
@@ -544,7 +588,7 @@ private slots:
         QCOMPARE(r.outcome, CheckResult::Reported);
         QCOMPARE(msgs().texts().mid(0, 2),
                  QStringList({"Списки рекомендуемых к зачислению устарели с их формирования, а распределение мест читает их:\n"
-                              "приказ № 1 — 2 человек(a): изменились баллы или льготы.\n"
+                              "приказ № 1 — 2 человек(a) (Фамилия1 И., Фамилия2 И.): изменились баллы или льготы.\n"
                               "Сформировать эти списки заново? Зачисленные в них останутся зачисленными.",
                               "Оригинал документа об образовании не сдали 1 человек(a) (Фамилия3 И.). Удалить их из списка?"}));
         QCOMPARE(msgs().shown().first().defaultButton, MsgAnswer::Ok);
@@ -584,7 +628,7 @@ private slots:
 
         msgs().clear();
         QCOMPARE(ZachListEnrol(Db(), 1, ZachMode::Exams).outcome, EnrolResult::Enrolled);
-        QVERIFY2(!msgs().texts().join('\n').contains(StaleLists), qPrintable(msgs().texts().join("\n---\n")));
+        QVERIFY2(!msgs().texts().join('\n').contains(StaleAsked), qPrintable(msgs().texts().join("\n---\n")));
         QVERIFY2(!msgs().texts().join('\n').contains(QStringLiteral("Оригинал документа об образовании не сдали")),
                  qPrintable(msgs().texts().join("\n---\n")));
         QCOMPARE(listOf(), QStringLiteral("1:1 2:1"));
@@ -596,7 +640,7 @@ private slots:
         ZachListCheck(Db(), 1, ZachMode::Exams, false);
         QCOMPARE(msgs().texts().first(),
                  QStringLiteral("Списки рекомендуемых к зачислению устарели с их формирования, а распределение мест читает их:\n"
-                                "приказ № 1 — 1 человек(a): появились новые заявления, прошедшие испытания или сданные оригиналы.\n"
+                                "приказ № 1 — 1 человек(a) (Фамилия3 И.): появились новые заявления, прошедшие испытания или сданные оригиналы.\n"
                                 "Сформировать эти списки заново? Зачисленные в них останутся зачисленными."));
     }
 
