@@ -340,8 +340,11 @@ DeleteOutcome SprDelRows(int winKind, int detailKind, const QList<ShownRow> &row
         if (mainList) {
             const Verdict v = verdicts.value(row.id);
             if (v.check == RefCheck::Referenced && document) {
-                const QString q = QStringLiteral("Документ №") + row.text
-                                  + QStringLiteral(" содержит строки. Удалить документ со строками?");
+                // An order's enrolled rows go with it: the question names them.
+                const QString q = CancelEnrolmentsQuestion(QStringLiteral("Документ №") + row.text
+                                                               + QStringLiteral(" содержит строки. Удалить документ со строками?"),
+                                                           winKind == KindPrZach ? OrderEnrolments(Db(), row.id)
+                                                                                 : std::vector<StandingEnrolment>());
                 if (MsgQuestion(q, MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning) != MsgAnswer::Yes)
                     break;
                 --n;

@@ -10,6 +10,12 @@
 
 namespace {
 
+// The keys typed meanwhile go to the box and are lost with it: it says so.
+QString withKeysNote(const QString &label)
+{
+    return label + QStringLiteral("\nКлавиши, нажатые до окончания, не будут приняты.");
+}
+
 // Neither Escape nor the title bar's cross ends work that goes on.
 class WorkDialog final : public QProgressDialog
 {
@@ -35,7 +41,7 @@ void QProgressDialogSink::begin(const QString &label, int steps)
     delete m_dialog;
     QWidget *parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
     // No cancel button: the work is one transaction, which is not broken off halfway.
-    m_dialog = new WorkDialog(label, QString(), 0, steps, parent);
+    m_dialog = new WorkDialog(withKeysNote(label), QString(), 0, steps, parent);
     m_dialog->setWindowTitle(MainCaption());
     m_dialog->setWindowModality(Qt::WindowModal);
     m_dialog->setAutoClose(false);
@@ -49,7 +55,7 @@ void QProgressDialogSink::begin(const QString &label, int steps)
 void QProgressDialogSink::relabel(const QString &label)
 {
     if (m_dialog)
-        m_dialog->setLabelText(label);
+        m_dialog->setLabelText(withKeysNote(label));
 }
 
 void QProgressDialogSink::advance(int done)

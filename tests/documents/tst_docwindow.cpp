@@ -385,7 +385,8 @@ private slots:
             QTRY_VERIFY(w.isActiveWindow()); // the window is the clerk's again
             QCOMPARE(progress.begun, QStringList({placing}));
             QVERIFY(!progress.shown.isEmpty());
-            QCOMPARE(progress.shown.first(), placing);
+            // The box says that keys typed meanwhile are not taken.
+            QCOMPARE(progress.shown.first(), placing + "\nКлавиши, нажатые до окончания, не будут приняты.");
             QCOMPARE(progress.ended, 1);
         }
         // The check's long steps each behind its own: the year's lists judged, the list read,

@@ -419,6 +419,24 @@ private slots:
         QCOMPARE(rows(QStringLiteral("SELECT ID FROM Abit")), QStringLiteral("1"));
     }
 
+    // An order deleted with its list names whom it enrolled; «Да» takes their enrolment with it.
+    void deleteEnrolledOrder()
+    {
+        QVERIFY(order(1));
+        QVERIFY(abit(1, 4.0, 12, "2026-07-01", true));
+        QVERIFY(app(1));
+        QVERIFY(doc(1));
+        QVERIFY(row(1, 1, 1, 1, 100, true));
+        m_msgs->answer(MsgAnswer::Yes); // the first question
+        m_msgs->answer(MsgAnswer::Yes); // the rows go with it
+        const DeleteOutcome out = SprDelRows(KindPrZach, 0, {ShownRow{1, QStringLiteral("1"), true}});
+        QCOMPARE(out.deleted, 1);
+        QCOMPARE(m_msgs->count(), 2);
+        QCOMPARE(m_msgs->shown().at(1).defaultButton, MsgAnswer::No);
+        QVERIFY2(m_msgs->shown().at(1).text.contains(nameOf(1) + QStringLiteral(" — приказ № 1")), qPrintable(m_msgs->shown().at(1).text));
+        QCOMPARE(enrolledApplicants(), QString());
+    }
+
     // Generated histories: builds, checks and enrolments with header edits and deletions of
     // what the enrolled stand on between, every deletion answered «Да» or «Нет».
     void histories_data()

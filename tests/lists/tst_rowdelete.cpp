@@ -367,7 +367,10 @@ private slots:
         m_msgs->answer(MsgAnswer::Yes);
         m_msgs->answer(MsgAnswer::Yes);
         const DeleteOutcome o = SprDelRows(26, 0, {{1, "П-1", true}, {2, "П-2", false}});
-        QCOMPARE(m_msgs->texts(), QStringList({askOne("П-1"), "Документ №П-1 содержит строки. Удалить документ со строками?"}));
+        // The order's enrolled go with it, named.
+        QCOMPARE(m_msgs->texts(), QStringList({askOne("П-1"), "Документ №П-1 содержит строки. Удалить документ со строками?\n\n"
+                                                              "На удаляемом держится зачисление:\nА — приказ № П-1\nБ — приказ № П-1\n"
+                                                              "При удалении зачисление будет отменено, а строка удалена из списка приказа."}));
         QCOMPARE(o.deleted, 1);
         QCOMPARE(count("SELECT * FROM PrZach"), 1);
         QCOMPARE(count("SELECT * FROM SpZach WHERE idPrz=1"), 0);

@@ -604,6 +604,15 @@ int main(int argc, char *argv[])
             }
         }
     }
+    // A list out of date says so under its build day: the campaign corrects results after
+    // its lists were built.
+    {
+        const QStringList notes = columnRead(folder, QStringLiteral("Списки рекомендованных*.xlsx"), 3);
+        if (!std::any_of(notes.cbegin(), notes.cend(), [](const QString &n) { return n.startsWith(QStringLiteral("Список устарел")); })) {
+            std::fprintf(stderr, "the recommended lists never say that a list is out of date\n");
+            ++bad;
+        }
+    }
     // No application is lost from the rating sheet for want of a profile: each stands apart
     // there, saying so.
     {
