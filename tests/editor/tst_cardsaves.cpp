@@ -297,12 +297,13 @@ private slots:
                 RealInput::click(box);
                 if (!RealInput::waitFor([box] { return box->hasFocus(); }))
                     return;
+                // Cleared first, so that a value typed again over itself is seen to arrive.
                 RealInput::key(Qt::Key_End);
                 RealInput::key(Qt::Key_Home, Qt::ShiftModifier);
-                if (typed.isEmpty())
-                    RealInput::key(Qt::Key_Delete);
-                else
-                    RealInput::type(typed);
+                RealInput::key(Qt::Key_Delete);
+                if (!RealInput::waitFor([box] { return box->text().isEmpty(); }))
+                    return;
+                RealInput::type(typed);
                 if (!RealInput::waitFor([box, typed] { return box->text() == typed; }))
                     return;
                 ++done;
