@@ -66,9 +66,11 @@ void saveBy(frmSD1 &card, const QString &how, RealInput::BoxAnswers &answers)
     } else if (how == QStringLiteral("Ctrl+Enter")) {
         RealInput::key(Qt::Key_Return, Qt::ControlModifier);
     } else if (how == QStringLiteral("Enter on OK")) {
+        // One Tab at a time, each seen to move the focus before the next.
         for (int n = 0; n < 80 && !card.okButton()->hasFocus(); ++n) {
+            QWidget *before = QApplication::focusWidget();
             RealInput::key(Qt::Key_Tab);
-            RealInput::waitFor([&card] { return card.okButton()->hasFocus(); }, 300);
+            RealInput::waitFor([before] { return QApplication::focusWidget() != before; }, 2000);
         }
         RealInput::key(Qt::Key_Return);
     } else {
@@ -315,7 +317,8 @@ private slots:
         card.exec();
         QCOMPARE(done, int(steps.size()));
         QCOMPARE(answers.pending(), 0);
-        QCOMPARE(answers.texts().size(), how.endsWith(QStringLiteral("Да")) ? 1 : 0); // the close question only
+        QVERIFY2(answers.texts().size() == (how.endsWith(QStringLiteral("Да")) ? 1 : 0), // the close question only
+                 qPrintable(answers.texts().join(QLatin1Char('\n'))));
         QVERIFY(Hand().DlgOk);
         QCOMPARE(FieldVal(sql, QStringLiteral("v")).toString(), stored);
     }
