@@ -296,8 +296,12 @@ private slots:
                     scroll->ensureWidgetVisible(box);
                     RealInput::settle();
                 }
-                RealInput::click(box);
-                if (!RealInput::waitFor([box] { return box->hasFocus(); }))
+                // A click the window manager's placing of the card sent astray is made again.
+                for (int tries = 0; tries < 3 && !box->hasFocus(); ++tries) {
+                    RealInput::click(box);
+                    RealInput::waitFor([box] { return box->hasFocus(); }, 5000);
+                }
+                if (!box->hasFocus())
                     return;
                 // Cleared first, so that a value typed again over itself is seen to arrive.
                 RealInput::key(Qt::Key_End);
