@@ -66,9 +66,11 @@ void saveBy(frmSD1 &card, const QString &how, RealInput::BoxAnswers &answers)
     } else if (how == QStringLiteral("Ctrl+Enter")) {
         RealInput::key(Qt::Key_Return, Qt::ControlModifier);
     } else if (how == QStringLiteral("Enter on OK")) {
+        // One Tab at a time, each seen to move the focus before the next.
         for (int n = 0; n < 80 && !card.okButton()->hasFocus(); ++n) {
+            QWidget *before = QApplication::focusWidget();
             RealInput::key(Qt::Key_Tab);
-            RealInput::waitFor([&card] { return card.okButton()->hasFocus(); }, 300);
+            RealInput::waitFor([before] { return QApplication::focusWidget() != before; }, 2000);
         }
         RealInput::key(Qt::Key_Return);
     } else {
@@ -294,15 +296,20 @@ private slots:
                     scroll->ensureWidgetVisible(box);
                     RealInput::settle();
                 }
-                RealInput::click(box);
-                if (!RealInput::waitFor([box] { return box->hasFocus(); }))
+                // A click the window manager's placing of the card sent astray is made again.
+                for (int tries = 0; tries < 3 && !box->hasFocus(); ++tries) {
+                    RealInput::click(box);
+                    RealInput::waitFor([box] { return box->hasFocus(); }, 5000);
+                }
+                if (!box->hasFocus())
                     return;
+                // Cleared first, so that a value typed again over itself is seen to arrive.
                 RealInput::key(Qt::Key_End);
                 RealInput::key(Qt::Key_Home, Qt::ShiftModifier);
-                if (typed.isEmpty())
-                    RealInput::key(Qt::Key_Delete);
-                else
-                    RealInput::type(typed);
+                RealInput::key(Qt::Key_Delete);
+                if (!RealInput::waitFor([box] { return box->text().isEmpty(); }))
+                    return;
+                RealInput::type(typed);
                 if (!RealInput::waitFor([box, typed] { return box->text() == typed; }))
                     return;
                 ++done;
@@ -314,7 +321,8 @@ private slots:
         card.exec();
         QCOMPARE(done, int(steps.size()));
         QCOMPARE(answers.pending(), 0);
-        QCOMPARE(answers.texts().size(), how.endsWith(QStringLiteral("Да")) ? 1 : 0); // the close question only
+        QVERIFY2(answers.texts().size() == (how.endsWith(QStringLiteral("Да")) ? 1 : 0), // the close question only
+                 qPrintable(answers.texts().join(QLatin1Char('\n'))));
         QVERIFY(Hand().DlgOk);
         QCOMPARE(FieldVal(sql, QStringLiteral("v")).toString(), stored);
     }
