@@ -339,6 +339,7 @@ frmSprav::frmSprav(QWidget *parent)
         if (m_quiet)
             return;
         m_chosenId = selectedId(m_list);
+        m_chosenIsDefault = false;
         if (RecordInHand(m_kind) != 0)
             DropRecordInHand();
     });
@@ -950,13 +951,17 @@ void frmSprav::refill(qint64 handed)
     if (row >= 0) {
         selectOnly(m_list, row);
         m_chosenId = m_model->rowId(row);
+        m_chosenIsDefault = m_chosenIsDefault && handed == 0;
     } else if (m_model->rows() > 0) {
         // A list opened, or filtered so that the row chosen is not among its rows, stands at
         // its top with the first row current, as a journal does: the first Enter opens it,
         // the first End goes to the last row, and the keys start in the list, not in an empty
-        // lower list.
+        // lower list. The row the clerk chose, hidden by a filter, is his again once shown.
         selectOnly(m_list, 0);
-        m_chosenId = m_model->rowId(0);
+        if (m_chosenId == 0 || m_chosenIsDefault) {
+            m_chosenId = m_model->rowId(0);
+            m_chosenIsDefault = true;
+        }
     }
     m_quiet = false;
     if (m_kind == KindAbitList) {
@@ -1646,6 +1651,7 @@ bool frmSprav::putSavedApplicant(qint64 id)
     if (row && *row >= 0) {
         selectOnly(m_list, *row);
         m_chosenId = id;
+        m_chosenIsDefault = false;
     }
     m_quiet = false;
     return row && *row >= 0;
@@ -1675,6 +1681,7 @@ void frmSprav::afterSave(QTreeView *list, int rowKind, const DbChangeStamp &befo
         selectId(m_list, handed);
         m_quiet = false;
         m_chosenId = handed;
+        m_chosenIsDefault = false;
         ListHand().DetailSaved = true;
         AbitDetailRef();
         ListHand().DetailSaved = false;

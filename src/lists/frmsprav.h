@@ -172,6 +172,7 @@ private:
     qint64 m_copySrcId = 0;
     qint64 m_detailFor = -1; // the main list's row whose details are shown
     qint64 m_chosenId = 0;   // the main list's row the clerk (or his last command) chose
+    bool m_chosenIsDefault = false; // m_chosenId is the first row the list stood on, not his choice
     struct ShownOrder
     {
         int col = 1; // below 2: the order the rows were read in

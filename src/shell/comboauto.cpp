@@ -6,6 +6,7 @@
 #include "shell/textwidth.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -18,6 +19,7 @@
 #include <QPixmap>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <QTimer>
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
@@ -293,6 +295,82 @@ QLineEdit *standIn(QWidget *window)
     return edit;
 }
 
+// A click outside an open list closes it; where the platform does not pass that press on
+// (X11), the widget clicked gets it here, once the list has gone: a box ticked right after
+// typing in a list field is ticked, not lost. A press the platform did pass on is not doubled.
+class PopupClickReplay final : public QObject
+{
+public:
+    explicit PopupClickReplay(QComboBox *combo)
+        : QObject(combo)
+        , m_combo(combo)
+    {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress || !m_combo)
+            return false;
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (m_awaiting) { // watching the whole program between the press and its replay
+            if (w && w != m_popup && !(m_popup && m_popup->isAncestorOf(w)))
+                m_passedOn = true;
+            return false;
+        }
+        QWidget *popup = m_combo->view()->window();
+        if (!w || (w != popup && !popup->isAncestorOf(w)))
+            return false;
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (popup->rect().contains(popup->mapFromGlobal(mouse->globalPosition().toPoint())))
+            return false;
+        m_popup = popup;
+        m_passedOn = false;
+        m_awaiting = true;
+        qApp->installEventFilter(this);
+        const QPoint at = mouse->globalPosition().toPoint();
+        const Qt::MouseButton button = mouse->button();
+        const Qt::KeyboardModifiers mods = mouse->modifiers();
+        QTimer::singleShot(0, this, [this, at, button, mods] {
+            qApp->removeEventFilter(this);
+            m_awaiting = false;
+            if (m_passedOn || !m_combo || QApplication::activePopupWidget())
+                return;
+            QWidget *target = QApplication::widgetAt(at);
+            if (!target || target == m_combo || m_combo->isAncestorOf(target) || target->window() != m_combo->window()
+                || !target->isEnabled())
+                return;
+            if (target->focusPolicy() & Qt::ClickFocus)
+                target->setFocus(Qt::MouseFocusReason);
+            QMouseEvent press(QEvent::MouseButtonPress, target->mapFromGlobal(at), at, button, button, mods);
+            QCoreApplication::sendEvent(target, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, target->mapFromGlobal(at), at, button, Qt::NoButton, mods);
+            QCoreApplication::sendEvent(target, &release);
+        });
+        return false;
+    }
+
+    // Watches the combo's list window, made by the call (once).
+    static void watch(QComboBox *combo)
+    {
+        static const QString name = QStringLiteral("PopupClickReplay");
+        if (!combo || combo->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
+            return;
+        QWidget *popup = combo->view() ? combo->view()->window() : nullptr;
+        if (!popup || popup == combo->window())
+            return;
+        // The press outside comes to the list window, or to its list that holds the mouse.
+        auto *replay = new PopupClickReplay(combo);
+        replay->setObjectName(name);
+        for (QWidget *w : {popup, static_cast<QWidget *>(combo->view()), combo->view()->viewport()})
+            w->installEventFilter(replay);
+    }
+
+private:
+    QPointer<QComboBox> m_combo;
+    QPointer<QWidget> m_popup;
+    bool m_awaiting = false;
+    bool m_passedOn = false;
+};
+
 } // namespace
 
 void SetComboSearch(QComboBox *combo, std::function<void(const QString &)> search)
@@ -313,6 +391,7 @@ void InstallComboAutoComplete(QComboBox *combo)
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->installEventFilter(new ComboWatcher(combo));
     typeAhead(combo);
+    PopupClickReplay::watch(combo);
 }
 
 LazyEditCombo::LazyEditCombo(QWidget *parent)
@@ -388,6 +467,7 @@ void LazyEditCombo::showPopup()
         m_fitDue = false;
         FitPopupToItems(this);
     }
+    PopupClickReplay::watch(this);
     QComboBox::showPopup();
     // A list read near the text shows the chosen item first, what follows it below.
     if (findChild<ComboSearch *>(QStringLiteral("ComboSearch"), Qt::FindDirectChildrenOnly) && currentIndex() >= 0)

@@ -761,10 +761,11 @@ private slots:
         QCOMPARE(a->selectedId(a->mainList()), 3);
         QCOMPARE(Hand().ParentId, 3);
         Hand().NewMode = false;
+        // A record handed that is not listed: the list stands on its first row.
         SetRecordInHand(KindAbit, 77);
         a->Ref();
-        QCOMPARE(a->selectedRow(a->mainList()), -1);
-        QCOMPARE(a->detailModel()->rows(), 0);
+        QCOMPARE(a->selectedRow(a->mainList()), 0);
+        QCOMPARE(a->detailModel()->rows(), 2);
     }
 
     void statusLine()
@@ -1092,6 +1093,7 @@ private slots:
     void detailAddRefusals()
     {
         frmSprav *w = open(0);
+        w->mainList()->selectionModel()->clearSelection(); // nobody chosen
         w->detailList()->setFocus();
         w->Toolbar1_ButtonClick("keyAdd");
         QCOMPARE(m_msgs->last(), QStringLiteral("Сначала выберите абитуриента, для которого необходимо ввести данные."));
@@ -1152,6 +1154,7 @@ private slots:
         ListSeams().printZachLists = [&] { ++zachLists; };
         Modes().ZayavForm = 3;
         frmSprav *w = open(0);
+        w->mainList()->selectionModel()->clearSelection(); // nobody chosen
         m_msgs->answer(MsgAnswer::Yes);
         w->Toolbar1_ButtonClick("PrintV");
         QCOMPARE(m_msgs->last(), QStringLiteral("Печатать заявление абитуриента?"));
@@ -2906,6 +2909,7 @@ private slots:
                           QPoint(list->header()->sectionViewportPosition(2) + 10, list->header()->height() / 2)); // «Фамилия»
         QCOMPARE(w->sortColumn(), 3);
         list->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_End);
         QCOMPARE(w->selectedRow(list), w->mainModel()->rows() - 1);
         QVERIFY(list->verticalScrollBar()->value() > 0);
