@@ -9,6 +9,9 @@ cd "$(dirname "$0")/.."
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/abitorium-tests.XXXXXX")"
 trap 'rm -rf --one-file-system "$scratch"' EXIT
 mkdir "$scratch/tmp" "$scratch/home"
+# As a machine's own: the tests that drop to another account reach their files through it.
+chmod 755 "$scratch"
+chmod 1777 "$scratch/tmp"
 export QT_QPA_PLATFORM=offscreen
 env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME \
   TMPDIR="$scratch/tmp" HOME="$scratch/home" \
