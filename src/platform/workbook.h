@@ -170,6 +170,21 @@ constexpr int LegibleScale = 70;
 // legible: what a column needs to hold it unwrapped.
 double TextWidthUnits(const QString &text, double points = 11, bool bold = false, const QString &face = {});
 
+// A row whose height does not follow the lines of its texts as the office's reader draws
+// them, by the measure that made the sheet legible: lower than the reader's lines of them
+// (the text cut), or, in a table (a framed cell), taller than the height made for them by a
+// line or more (an empty line under a text of one). A form's free lines may leave room to
+// write by hand.
+struct RowOffItsText
+{
+    int row = 0;
+    double height = 0; // points
+    int lines = 0;     // of its tallest text
+    double points = 0; // that text's size
+    bool cut = false;
+    double linesHeight() const; // the height made for them, points
+};
+
 // Bounds for reading files from anywhere: a file over them is refused with a clear message.
 struct WorkbookLimits
 {
@@ -319,6 +334,8 @@ public:
     // kept within the first page across, and a last page across that would hold one column alone is
     // avoided by narrowing the columns of wrapping texts. The print titles set before stay.
     void MakeLegible(int minScale = LegibleScale);
+    // The rows off the lines of their texts, in order: a printout's rows are none of these.
+    std::vector<RowOffItsText> RowsOffTheirText() const;
 
 private:
     std::vector<double> ColumnPointsList() const; // widths in points, index 1 on; hidden ones 0

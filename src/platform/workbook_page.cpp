@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <iterator>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
@@ -39,6 +40,9 @@ constexpr double ReaderRoomPixels = 7.368;
 constexpr double CellMarginPixels = 4;
 // The reader's lines of wrapped text, in ems of the font (Calibri's and Times' alike).
 constexpr double LineEms = 1.15;
+// How far apart it draws them, as measured on its pages (11.1 points for Carlito 11): less
+// than the rows made for them, which keep a margin.
+constexpr double ReaderLineEms = 1.02;
 
 // A column's width on paper as the wider of the two readers draws it: where its pages across
 // end is decided so that both keep a column on the page it is meant for.
@@ -151,7 +155,45 @@ int FaceIndex(char32_t c)
     return c == 0xA0 ? 0 : -1;
 }
 
-// Em widths of a Times or Calibri face for the characters the faces' list leaves out, near
+// The signs beyond those letters that texts of the printouts hold ("№", quotes, dashes), by
+// the same faces' widths; "№" is as wide as two letters, and a heading with it wraps where
+// a guess would keep it on one line.
+struct SignWidths
+{
+    char32_t c;
+    std::uint16_t widths[4];
+};
+constexpr SignWidths Signs[] = {
+    {U'\u00A7', {498, 498, 500, 500}},   // §
+    {U'\u00AB', {512, 539, 500, 500}},   // «
+    {U'\u00B0', {339, 342, 400, 400}},   // °
+    {U'\u00B1', {498, 498, 549, 549}},   // ±
+    {U'\u00B7', {252, 268, 250, 250}},   // ·
+    {U'\u00BB', {512, 539, 500, 500}},   // »
+    {U'\u00D7', {498, 498, 564, 570}},   // ×
+    {U'\u2013', {498, 498, 500, 500}},   // –
+    {U'\u2014', {905, 905, 1000, 1000}}, // —
+    {U'\u2018', {250, 258, 333, 333}},   // ‘
+    {U'\u2019', {250, 258, 333, 333}},   // ’
+    {U'\u201A', {250, 258, 333, 333}},   // ‚
+    {U'\u201C', {418, 435, 444, 500}},   // “
+    {U'\u201D', {418, 435, 444, 500}},   // ”
+    {U'\u201E', {418, 435, 444, 500}},   // „
+    {U'\u2022', {498, 498, 350, 350}},   // •
+    {U'\u2026', {690, 711, 1000, 1000}}, // …
+    {U'\u2030', {1038, 1062, 1000, 1000}}, // ‰
+    {U'\u20AC', {507, 507, 500, 500}},   // €
+    {U'\u2116', {1025, 1046, 954, 1005}}, // №
+    {U'\u2122', {705, 720, 980, 1000}},  // ™
+};
+
+const std::uint16_t *SignWidthsOf(char32_t c)
+{
+    const auto at = std::lower_bound(std::begin(Signs), std::end(Signs), c, [](const SignWidths &s, char32_t x) { return s.c < x; });
+    return at != std::end(Signs) && at->c == c ? at->widths : nullptr;
+}
+
+// Em widths of a Times or Calibri face for the characters the faces' lists leave out, near
 // enough to decide wraps and widths.
 double EmWidth(char32_t c)
 {
@@ -189,10 +231,11 @@ double KernEm(char32_t prev, char32_t c, const TextLook &look)
 double CharEm(char32_t c, const TextLook &look)
 {
     const int i = FaceIndex(c);
-    if (i < 0)
-        return EmWidth(c) * (look.bold ? 1.08 : 1.0);
     const int b = look.bold ? 1 : 0;
-    const int calibri = FaceWidths[b][i], times = FaceWidths[2 + b][i];
+    const std::uint16_t *sign = i < 0 ? SignWidthsOf(c) : nullptr;
+    if (i < 0 && !sign)
+        return EmWidth(c) * (look.bold ? 1.08 : 1.0);
+    const int calibri = sign ? sign[b] : FaceWidths[b][i], times = sign ? sign[2 + b] : FaceWidths[2 + b][i];
     return (look.face == Face::Calibri ? calibri : look.face == Face::Times ? times : std::max(calibri, times)) / 1000.0;
 }
 
@@ -201,9 +244,11 @@ double CharEm(char32_t c, const TextLook &look)
 double WidestEm(char32_t c)
 {
     const int i = FaceIndex(c);
-    if (i < 0)
-        return EmWidth(c) * 1.08;
-    return std::max({FaceWidths[0][i], FaceWidths[1][i], FaceWidths[2][i], FaceWidths[3][i]}) / 1000.0;
+    if (i >= 0)
+        return std::max({FaceWidths[0][i], FaceWidths[1][i], FaceWidths[2][i], FaceWidths[3][i]}) / 1000.0;
+    if (const std::uint16_t *sign = SignWidthsOf(c))
+        return *std::max_element(sign, sign + 4) / 1000.0;
+    return EmWidth(c) * 1.08;
 }
 
 struct Measure
@@ -291,10 +336,10 @@ Measure MeasureText(std::string_view utf8, const TextLook &look)
             continue;
         }
         word += w;
-        // The reader may break a line after a hyphen inside a word ("Петрова-Водкина"), not
-        // before a figure ("7-10") nor after a hyphen that starts the word.
+        // The reader may break a line after a hyphen inside a word, figures' too
+        // ("Петрова-Водкина", "34-24-52", "7-10"), not after a hyphen that starts the word.
         if ((c == U'-' || c == U'\u2010') && word > w && i < utf8.size() && utf8[i] != ' ' && utf8[i] != '\n'
-            && utf8[i] != '\r' && (utf8[i] < '0' || utf8[i] > '9')) {
+            && utf8[i] != '\r') {
             endWord();
             afterHyphen = true;
         }
@@ -940,4 +985,78 @@ void Worksheet::MakeLegible(int minScale)
 
     // 3. The paper as decided above.
     SetPage(p);
+}
+
+double RowOffItsText::linesHeight() const { return std::ceil(lines * points * LineEms + 3); }
+
+std::vector<RowOffItsText> Worksheet::RowsOffTheirText() const
+{
+    const SheetData &s = d->sheet;
+    const int lastRow = LastRow();
+    // The merges by the rows they cross: a cell of one that begins in another row, or runs
+    // over several, is no text of its row alone, and such a row's height serves it.
+    std::unordered_map<int, std::vector<const CellRange *>> mergesOf;
+    for (const CellRange &m : s.merges)
+        for (int r = m.row1; r <= m.row2; ++r)
+            mergesOf[r].push_back(&m);
+    std::vector<RowOffItsText> out;
+    for (int r = 1; r <= lastRow; ++r) {
+        const Row *row = s.rowIfAny(r);
+        if (!row || (row->flags & RowHidden))
+            continue;
+        const auto merges = mergesOf.find(r);
+        // A text over several rows, or set across, has its own height: the row may be taller.
+        bool heldByOther = false, framed = false;
+        if (merges != mergesOf.end())
+            for (const CellRange *m : merges->second)
+                heldByOther = heldByOther || m->rowCount() > 1;
+        RowOffItsText fit;
+        fit.row = r;
+        fit.height = (row->flags & RowCustomHeight) ? row->ht : s.defaultRowHeight;
+        for (const Cell &cell : row->cells) {
+            if (cell.type != CtString && cell.type != CtNumber)
+                continue;
+            CellRange span(r, cell.col);
+            if (merges != mergesOf.end())
+                for (const CellRange *m : merges->second)
+                    if (m->contains(r, cell.col))
+                        span = *m;
+            if (span.row1 != r || span.col1 != cell.col)
+                continue; // covered: what shows is the merge's first cell
+            const WbCellFormat f = d->styles.format(cell.style);
+            TextLook look;
+            look.points = f.fontSize > 0 ? f.fontSize : 11;
+            look.bold = f.bold;
+            look.face = FaceOf(f.fontName);
+            if (f.orientation != 0 || span.rowCount() > 1) {
+                heldByOther = true;
+                continue;
+            }
+            int lines = 1;
+            if (cell.type == CtString) {
+                const std::string_view text = d->strings.text(cell.idx);
+                if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
+                    continue;
+                if (f.wrapText && !f.shrinkToFit) {
+                    double w = 0;
+                    for (int c = span.col1; c <= span.col2; ++c)
+                        w += ColumnWidth(c);
+                    lines = LinesIn(MeasureText(text, look), (w * ReaderRoomPixels - CellMarginPixels) / PixelsPerUnit);
+                }
+            }
+            framed = framed || !f.borderLeft.isEmpty() || !f.borderRight.isEmpty();
+            if (lines * look.points > fit.lines * fit.points) {
+                fit.lines = lines;
+                fit.points = look.points;
+            }
+        }
+        if (fit.lines == 0)
+            continue;
+        // Cut where the reader's own lines do not fit (it draws them closer than the height
+        // made for them); a whole line more than that height is an empty one.
+        fit.cut = fit.height < fit.lines * fit.points * ReaderLineEms - 0.5;
+        if (fit.cut || (framed && !heldByOther && fit.height >= fit.linesHeight() + fit.points * LineEms - 0.5))
+            out.push_back(fit);
+    }
+    return out;
 }

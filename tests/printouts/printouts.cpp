@@ -3,8 +3,9 @@
 // [applicants, 600 by default].
 // One applicant's applications, tests and certificates overflow every list of the
 // application forms. With --check it writes into a folder of its own and fails when a
-// printout is missing, cannot be read back, or lost text under a merge, or when the campaign
-// is not one an office could have (see unrealistic()).
+// printout is missing, cannot be read back, lost text under a merge or has a row off the
+// lines of its texts (cut, or a line and more too tall), or when the campaign is not one an
+// office could have (see unrealistic()).
 #include "base/globals.h"
 #include "common/campaign.h"
 #include "db/database.h"
@@ -456,18 +457,54 @@ struct Printout
 
 } // namespace
 
+// The rows of the printouts in the folder whose heights are off their texts' lines, each
+// said on stderr.
+int rowsOffTheirText(const QString &folder)
+{
+    int off = 0;
+    for (const QFileInfo &f : QDir(folder).entryInfoList({QStringLiteral("*.xlsx")}, QDir::Files, QDir::Name)) {
+        Workbook book;
+        if (!book.Open(f.filePath()))
+            continue;
+        const Worksheet &ws = book.ActiveSheet();
+        for (const RowOffItsText &row : ws.RowsOffTheirText()) {
+            std::fprintf(stderr, "%s, row %d: %.1f pt high, %s (%d line(s) of %.0f pt): %s\n", qPrintable(f.fileName()), row.row,
+                         row.height, row.cut ? "its text cut" : "a line and more taller than its text", row.lines, row.points,
+                         qPrintable(ws.Text(row.row, ws.ValueColumns(row.row).value(0, 1)).left(60)));
+            ++off;
+        }
+    }
+    return off;
+}
+
+const char *const Usage = "usage: printouts [--keep] <folder> [applicants] | printouts --check [--keep] [<folder>]\n"
+                          "  writes every printout of a generated campaign (600 applicants by default) into the folder;\n"
+                          "  --check: into a folder of its own unless one is given, and fails on a printout missing,\n"
+                          "           unreadable, with text lost under a merge or a row off its text's lines;\n"
+                          "  --keep:  the campaign stays beside the printouts as campaign.db.\n";
+
 int main(int argc, char *argv[])
 {
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
     const bool check = args.removeAll(QStringLiteral("--check")) > 0;
     // The campaign stays beside the printouts, for their figures to be checked with SQL.
     const bool keep = args.removeAll(QStringLiteral("--keep")) > 0;
+    // An option mistyped is no folder to fill ("--chek" would get 35 files).
+    for (const QString &a : std::as_const(args))
+        if (a.startsWith(QLatin1Char('-'))) {
+            std::fprintf(stderr, "unknown option %s\n%s", qPrintable(a), Usage);
+            return 2;
+        }
     QTemporaryDir work; // the campaign
     QTemporaryDir own;  // the printouts, when checked only
     if (!work.isValid() || (args.isEmpty() && !check)) {
-        std::fprintf(stderr, "usage: printouts [--keep] <folder> [applicants] | printouts --check [--keep] [<folder>]\n");
+        std::fputs(Usage, stderr);
         return 2;
     }
     const QString folder = QDir(args.isEmpty() ? own.path() : args.first()).absolutePath();
@@ -623,6 +660,11 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "the rating sheet does not show every application without a profile\n");
             ++bad;
         }
+    }
+    // Every row is as high as its text's lines, none cut and none a line taller.
+    if (const int off = rowsOffTheirText(folder); off > 0) {
+        std::fprintf(stderr, "%d row(s) off the lines of their texts\n", off);
+        ++bad;
     }
     // Every workbook reads back.
     for (const QFileInfo &f : QDir(folder).entryInfoList({QStringLiteral("*.xlsx")}, QDir::Files)) {

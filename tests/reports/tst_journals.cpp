@@ -350,6 +350,37 @@ private slots:
                  QStringLiteral("г. Орёл\nт. +7 (4822) 34-24-52"));
     }
 
+    // Phones too many for a line of their address column go on lines of their own, each
+    // number whole and each line within the column: the reader breaks none of them at a
+    // hyphen or a blank ("34-24-" above "52").
+    void printedPhonesWhole()
+    {
+        const QString phones = QStringLiteral("+7 (912) 345-67-89, +7 (4822) 34-24-52 (дом.), +7 (920) 158-44-07 (раб.)");
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Abit SET Tel = ? WHERE ID = 1"), {phones}));
+        ScriptedMessages msgs;
+        msgs.answer(MsgAnswer::Yes);
+        JournalPrint({2, 0, 0, {}, 0, true});
+        Workbook book;
+        QVERIFY(book.Open(m_out->shown().value(0)));
+        const Worksheet &ws = book.ActiveSheet();
+        int col = 0;
+        for (int c = 1; c <= ws.LastColumn(); ++c)
+            if (ws.Text(7, c) == QStringLiteral("Регистрация по месту жительства. Телефон"))
+                col = c;
+        QVERIFY(col > 0);
+        QStringList lines = ws.Text(8, col).split(QLatin1Char('\n'));
+        QCOMPARE(lines.takeFirst(), QStringLiteral("г. Орёл"));
+        QVERIFY2(lines.size() > 1, qPrintable(lines.join(QLatin1Char('|'))));
+        QCOMPARE(lines.join(QLatin1Char(' ')), QStringLiteral("т. ") + phones);
+        const WbCellFormat f = ws.Format(8, col);
+        for (const QString &line : std::as_const(lines)) {
+            QVERIFY2(line.endsWith(QLatin1Char(',')) || line == lines.last(), qPrintable(line));
+            QVERIFY2(TextWidthUnits(line, f.fontSize > 0 ? f.fontSize : 11, f.bold, f.fontName) <= ws.ColumnWidth(col) - 1,
+                     qPrintable(line));
+        }
+        QVERIFY(ws.RowsOffTheirText().empty());
+    }
+
     // The window's compact form holds the very texts of the rows, cell for cell.
     void compactFormMatchesRows_data()
     {

@@ -758,6 +758,84 @@ private slots:
         QCOMPARE(ws.Format(grade, gradeCol).horizontalAlignment, int(xlHAlignRight));
     }
 
+    // The certificates' points in one format on every card, whoever's they are: whole points
+    // print as "72,0" as halves print "65,5", the column's cells right-aligned.
+    void cardPointsInOneFormat_data()
+    {
+        QTest::addColumn<QString>("points"); // the applicant's certificates'
+        QTest::newRow("whole points") << "72, 65, 100";
+        QTest::newRow("a half among them") << "72, 65.5, 100";
+    }
+    void cardPointsInOneFormat()
+    {
+        QFETCH(QString, points);
+        const QStringList each = points.split(QStringLiteral(", "));
+        for (int i = 0; i < each.size(); ++i)
+            QVERIFY(TestSql::run(QStringLiteral("UPDATE Svid SET point = ? WHERE ID = ?"), {each.at(i).toDouble(), i + 1}));
+        ScriptedMessages msgs;
+        Workbook book;
+        QVERIFY(book.Open(RunPrintMember(PrintMember::Kartochka, {3, 1, 0})));
+        const Worksheet &ws = book.ActiveSheet();
+        int head = 0, col = 0;
+        for (int r = 1; r <= ws.LastRow() && !head; ++r)
+            for (int c = 1; c <= ws.LastColumn() && !head; ++c)
+                if (ws.Text(r, c) == QStringLiteral("Балл")) {
+                    head = r;
+                    col = c;
+                }
+        QVERIFY(head > 0);
+        for (int r = head + 1; r <= head + int(each.size()); ++r) {
+            QCOMPARE(ws.Value(r, col).kind, CellKind::Number);
+            QCOMPARE(ws.Format(r, col).numberFormat, QStringLiteral("0.0#_)"));
+            QCOMPARE(ws.Format(r, col).horizontalAlignment, int(xlHAlignRight));
+        }
+    }
+
+    // A certificate of a state exam takes one line on the card, its row one line high.
+    void cardCertificatesOnOneLine()
+    {
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Svid SET num = '77-00123451', seria = NULL, date = '2026-06-15'")));
+        ScriptedMessages msgs;
+        Workbook book;
+        QVERIFY(book.Open(RunPrintMember(PrintMember::Kartochka, {3, 1, 0})));
+        const Worksheet &ws = book.ActiveSheet();
+        int rows = 0;
+        for (int r = 1; r <= ws.LastRow(); ++r)
+            for (int c = 1; c <= ws.LastColumn(); ++c)
+                if (ws.Text(r, c) == QStringLiteral("Номер: 77-00123451 дата выдачи: 15.06.2026")) {
+                    ++rows;
+                    QCOMPARE(ws.RowHeight(r), 0.0);
+                }
+        QCOMPARE(rows, 3);
+        QVERIFY(ws.RowsOffTheirText().empty());
+    }
+
+    // The card's education line says what is known of it, without a comma before nothing.
+    void cardEducationAsKnown_data()
+    {
+        QTest::addColumn<QVariant>("level");
+        QTest::addColumn<QVariant>("year");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("level and year") << QVariant(1) << QVariant(2010) << "Среднее (полное) общее образование, 2010";
+        QTest::newRow("no level") << QVariant() << QVariant(2010) << "2010";
+        QTest::newRow("no year") << QVariant(1) << QVariant() << "Среднее (полное) общее образование";
+        QTest::newRow("neither") << QVariant() << QVariant() << " ";
+    }
+    void cardEducationAsKnown()
+    {
+        QFETCH(QVariant, level);
+        QFETCH(QVariant, year);
+        QFETCH(QString, shown);
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Abit SET idBZ = ?, yearBZ = ? WHERE ID = 1"), {level, year}));
+        ScriptedMessages msgs;
+        Workbook book;
+        QVERIFY(book.Open(RunPrintMember(PrintMember::Kartochka, {3, 1, 0})));
+        const Worksheet &ws = book.ActiveSheet();
+        const int row = rowWith(ws, 1, QStringLiteral("Образование:"));
+        QVERIFY(row > 0);
+        QCOMPARE(ws.Text(row, 4), shown);
+    }
+
     // The card's lines are as high as the lines their values take: one line for one, with no
     // blank band under it.
     void cardRowsAsHighAsTheirLines_data()

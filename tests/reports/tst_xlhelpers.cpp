@@ -339,6 +339,116 @@ private slots:
         QCOMPARE(PhonesOnTheirOwnLine(QStringLiteral("г. Тверь, д. 5")), QStringLiteral("г. Тверь, д. 5"));
     }
 
+    // Texts wrap as the office's reader draws them, and their rows take as many lines: the
+    // lines below are those LibreOffice draws (Carlito), a "№" as wide as two letters, a
+    // line broken after a hyphen before figures too.
+    void rowsTakeTheReadersLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("a heading with №") << QStringLiteral("Справка формы № 086/у") << 14.0 << true << 3;
+        QTest::newRow("№ and a number") << QStringLiteral("Приказ № 1234-к") << 8.0 << false << 3;
+        QTest::newRow("a phone at its hyphen") << QStringLiteral("т. +7 (4822) 34-24-52 (дом.)") << 14.0 << false << 2;
+    }
+    void rowsTakeTheReadersLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, width);
+        QFETCH(bool, bold);
+        QFETCH(int, lines);
+        Workbook book;
+        book.AddBlank();
+        Worksheet &ws = book.ActiveSheet();
+        ws.SetColumnWidth(1, width);
+        ws.SetText(1, 1, text);
+        ws.SetWrapText(CellRange(1, 1));
+        ws.SetBold(CellRange(1, 1), bold);
+        ws.MakeLegible();
+        QCOMPARE(ws.ColumnWidth(1), width);
+        const double line = 11 * 1.15;
+        QVERIFY2(ws.RowHeight(1) >= lines * line && ws.RowHeight(1) < (lines + 1) * line,
+                 qPrintable(QStringLiteral("%1 pt for %2 line(s)").arg(ws.RowHeight(1)).arg(lines)));
+        QVERIFY(ws.RowsOffTheirText().empty());
+    }
+
+    // A row off its text's lines is named: one too low for them (the text cut at the top), one
+    // of a table a line and more taller than them; a row as high as its lines, holding a text
+    // over several rows, or a form's free line with room to write by hand, is not.
+    void rowsOffTheirText()
+    {
+        Workbook book;
+        book.AddBlank();
+        Worksheet &ws = book.ActiveSheet();
+        ws.SetColumnWidth(1, 14);
+        const QString heading = QStringLiteral("Справка формы № 086/у"); // three lines
+        for (int r = 1; r <= 7; ++r) {
+            ws.SetText(r, 1, r == 1 || r == 3 || r == 5 ? heading : QStringLiteral("Иванов"));
+            ws.SetWrapText(CellRange(r, 1));
+            ws.SetBold(CellRange(r, 1));
+            ws.SetBorder(CellRange(r, 1), xlEdgeLeft, xlContinuous, xlThin); // a table's
+        }
+        ws.SetText(9, 1, QStringLiteral("Ф.И.О. поступающего полностью:")); // room to write by hand
+        ws.SetRowHeight(9, 40);
+        ws.SetRowHeight(1, 29);  // two lines: cut
+        ws.SetRowHeight(2, 29);  // two lines for one: too tall
+        ws.SetRowHeight(3, 41);  // three lines: as high as they take
+        ws.SetRowHeight(4, 26);  // one line and a margin: not a whole line more
+        ws.SetRowHeight(5, 80);  // six lines for three
+        ws.SetText(6, 2, QStringLiteral("Сумма баллов"));
+        ws.Merge(CellRange(6, 2, 7, 2)); // a text over two rows holds them
+        ws.SetRowHeight(6, 40);
+        ws.SetRowHeight(8, 4);   // a blank band: no text of its own
+        ws.SetText(8, 1, QStringLiteral(" "));
+        std::vector<std::pair<int, bool>> off; // row, cut
+        for (const RowOffItsText &r : ws.RowsOffTheirText())
+            off.push_back({r.row, r.cut});
+        QCOMPARE(off, (std::vector<std::pair<int, bool>>{{1, true}, {2, false}, {5, false}}));
+        // Made legible, the cut row takes its lines; what was set taller stays so.
+        ws.MakeLegible();
+        QVERIFY(ws.RowHeight(1) >= 3 * 11 * 1.15);
+        QCOMPARE(ws.RowsOffTheirText().size(), size_t(2));
+    }
+
+    // Phones too many for a line of their cell go on lines of their own, each number whole
+    // and each line within the cell's room, so that the reader breaks none of them.
+    void phonesPackedByWholeNumbers()
+    {
+        const QString address = QStringLiteral("г. Тверь, пр-т Чайковского, д. 28/2, кв. 115, т. ");
+        const QString phones = QStringLiteral("+7 (912) 345-67-89, +7 (4822) 34-24-52 (дом.), +7 (920) 158-44-07 (раб.)");
+        const QString packed = PhonesOnTheirOwnLine(address + phones, 29, WbCellFormat());
+        QStringList lines = packed.split(QLatin1Char('\n'));
+        QCOMPARE(lines.takeFirst(), QStringLiteral("г. Тверь, пр-т Чайковского, д. 28/2, кв. 115"));
+        QCOMPARE(lines, (QStringList{QStringLiteral("т. +7 (912) 345-67-89,"), QStringLiteral("+7 (4822) 34-24-52 (дом.),"),
+                                     QStringLiteral("+7 (920) 158-44-07 (раб.)")}));
+        for (const QString &line : lines)
+            QVERIFY2(TextWidthUnits(line) <= 29, qPrintable(line));
+        // Room for them all: one line, as before.
+        QCOMPARE(PhonesOnTheirOwnLine(address + phones, 80, WbCellFormat()), QStringLiteral("г. Тверь, пр-т Чайковского, д. 28/2, кв. 115\nт. ") + phones);
+    }
+
+    // A competition's caption stands over its own table, narrower than the sheet's others.
+    void captionsOverTheirTables()
+    {
+        Workbook book;
+        book.AddBlank();
+        Worksheet &ws = book.ActiveSheet();
+        for (int c = 1; c <= 8; ++c)
+            ws.SetColumnWidth(c, 10);
+        for (int r : {1, 2, 3, 4}) {
+            ws.SetText(r, 1, r == 4 ? QStringLiteral("Не могут быть зачислены:") : QStringLiteral("Экономика, профиль не указан"));
+            ws.Merge(CellRange(r, 1, r, 8));
+        }
+        for (int c = 1; c <= 5; ++c)
+            ws.SetText(5, c, QStringLiteral("Графа %1").arg(c));
+        ws.SetText(6, 1, QStringLiteral("1"));
+        BreakIntoPages(ws, {PagedBlock{1, 6, 2, false, {PagedTable{4, 5, 6}}}});
+        for (int r : {1, 2, 3, 4})
+            QCOMPARE(ws.MergeArea(r, 1), CellRange(r, 1, r, 5));
+        QCOMPARE(ws.Text(1, 1), QStringLiteral("Экономика, профиль не указан"));
+    }
+
 private:
     std::optional<QTemporaryDir> m_dir;
     QString m_temp;

@@ -205,6 +205,9 @@ private slots:
         QCOMPARE(ZayavTagValue(d, QStringLiteral("СТАЖМЕС"), 2).text, QStringLiteral(" ")); // 0
         QCOMPARE(ZayavTagValue(d, QStringLiteral("ВСТУПИТИСПЫТ"), 2).kind, TagValue::Anchor);
         QCOMPARE(ZayavTagValue(d, QStringLiteral("ЧТОТО"), 2).kind, TagValue::Unknown);
+        QCOMPARE(ZayavTagValue(d, QStringLiteral("ПРИКАЗДАТА"), 3).kind, TagValue::Date);
+        QCOMPARE(ZayavTagValue(d, QStringLiteral("ПРИКАЗДАТА"), 3).date, QDate(2013, 8, 5));
+        QCOMPARE(ZayavTagValue(LoadZayavData(2), QStringLiteral("ПРИКАЗДАТА"), 3).text, QStringLiteral(" ")); // no order
         QCOMPARE(d.tests, (QStringList{QStringLiteral("История"), QStringLiteral("География")}));
         QCOMPARE(d.applications.size(), 2);
         QCOMPARE(d.applications.first().name, QStringLiteral("Экономика")); // priority 1 first
@@ -321,7 +324,7 @@ private slots:
         QCOMPARE(s.Text(9, 1), QStringLiteral("*"));
         // One format for the points, as the card's: 72,0 above 65,5.
         for (int r : {7, 8, 9})
-            QCOMPARE(s.Format(r, 3).numberFormat, QStringLiteral("0.0"));
+            QCOMPARE(s.Format(r, 3).numberFormat, QStringLiteral("0.0#"));
         QCOMPARE(s.Text(10, 1), QStringLiteral("Итог"));
         QCOMPARE(s.Text(10, 2), QStringLiteral("21"));
         // The leftover tag moved below the original area by the inserted rows is cleared too.
@@ -330,6 +333,23 @@ private slots:
         QCOMPARE(s.Text(11, 2), QStringLiteral("<ГОД>"));
         QCOMPARE(s.Text(2, 6), QStringLiteral("<ИМЯ>"));
         QCOMPARE(s.Selection(), CellRange(1, 1));
+    }
+
+    // The points in the one format of every form whoever's they are: an applicant of whole
+    // points has them as "72,0" as one with a half has "65,5", not "72".
+    void pointsInOneFormatWhoeverTheyAre()
+    {
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Svid SET point = 65 WHERE ID = 2")));
+        Workbook b;
+        b.AddBlank();
+        Worksheet &s = b.ActiveSheet();
+        smallTemplate(s);
+        ZayavTemplateFill(s, LoadZayavData(1), 2);
+        QCOMPARE(s.Text(8, 2), QStringLiteral("Математика"));
+        for (int r : {7, 8, 9}) {
+            QCOMPARE(s.Value(r, 3).kind, CellKind::Number);
+            QCOMPARE(s.Format(r, 3).numberFormat, QStringLiteral("0.0#"));
+        }
     }
 
     void fillWithoutCertificates()
@@ -413,6 +433,16 @@ private slots:
             QVERIFY(all.contains(QStringLiteral("  История, География")));
         if (variant == 3)
             QVERIFY(all.contains(QStringLiteral("Зачислен(а) приказом № 15-к от 05.08.2013, Бюджет субъектов РФ.")));
+        // The order's day is a date cell, day first, as the other days of the forms.
+        int orderDays = 0;
+        for (int r = 1; r <= s.LastRow(); ++r)
+            for (int c = 1; c <= s.LastColumn(); ++c)
+                if (s.Value(r, c).kind == CellKind::Date && s.Value(r, c).dateTime.date() == QDate(2013, 8, 5)) {
+                    ++orderDays;
+                    QCOMPARE(s.Format(r, c).numberFormat, QStringLiteral("dd.mm.yyyy"));
+                    QCOMPARE(s.Text(r, c), QStringLiteral("05.08.2013"));
+                }
+        QCOMPARE(orderDays, variant == 3 ? 1 : 0);
 
         // An independent reader sees the same.
         const ReadBack rb = ReadBack::of(saved);

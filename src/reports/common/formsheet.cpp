@@ -85,7 +85,7 @@ std::optional<double> NumberOf(const QString &text)
 } // namespace
 
 void FormSheet::table(const QStringList &headers, const QList<QStringList> &rows, const QList<int> &spans,
-                      const QList<int> &numberColumns, const QList<int> &dateColumns)
+                      const QList<int> &numberColumns, const QList<int> &dateColumns, const QStringList &numberFormats)
 {
     auto span = [&](int i) { return i < spans.size() ? spans.at(i) : 1; };
     bool heading = true;
@@ -128,12 +128,17 @@ void FormSheet::table(const QStringList &headers, const QList<QStringList> &rows
     block.tables.push_back({first, first, m_row});
     m_sheet.SetWrapText(all);
     if (m_row > first)
-        for (int i : numberColumns) {
+        for (qsizetype k = 0; k < numberColumns.size(); ++k) {
+            const int i = numberColumns.at(k);
             int col = 1;
             for (int j = 0; j < i; ++j)
                 col += span(j);
             const CellRange body(first + 1, col, m_row, col + span(i) - 1);
             m_sheet.SetHorizontalAlignment(body, xlHAlignRight);
+            if (!numberFormats.value(k).isEmpty()) {
+                m_sheet.SetNumberFormat(body, numberFormats.at(k) + QStringLiteral("_)"));
+                continue;
+            }
             // One format for the column: its figures with as many decimals as its most
             // precise one shows, two at most ("4,00" beside "4,61", not "4" beside "4,61"),
             // and a gap before the next column's text ("_)": "1" does not run into "01.03.06").

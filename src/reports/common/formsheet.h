@@ -34,9 +34,12 @@ public:
     // A framed table: a bold heading row, then the rows; every cell is text as given, but
     // in the table columns numberColumns (scores, counts) a number is a number, right-aligned,
     // in one format per column, and in dateColumns a day (dd.MM.yyyy) is a date cell, centred.
-    // spans: how many sheet columns each table column takes (1 each when empty).
+    // spans: how many sheet columns each table column takes (1 each when empty); numberFormats:
+    // a number column's own format, by its place in numberColumns (the rows' decimals where
+    // none is given), one for every form whatever its rows hold.
     void table(const QStringList &headers, const QList<QStringList> &rows, const QList<int> &spans = {},
-               const QList<int> &numberColumns = {}, const QList<int> &dateColumns = {});
+               const QList<int> &numberColumns = {}, const QList<int> &dateColumns = {},
+               const QStringList &numberFormats = {});
     void signature(const QString &label, const QString &name);
     // A signature line whose label is a day: "Дата: 01.07.2026", a date cell.
     void datedSignature(const QString &label, const QDate &day, const QString &name);

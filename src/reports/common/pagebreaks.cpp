@@ -3,10 +3,51 @@
 #include "platform/workbook.h"
 
 #include <algorithm>
+#include <unordered_map>
+
+namespace {
+
+// A block's caption, its tables' lead-ins and the lines between stand centred over its tables,
+// not over the whole sheet: a competition of fewer columns than the others keeps its title
+// over its own table.
+void CaptionsOverTheirTables(Worksheet &sheet, const std::vector<PagedBlock> &blocks)
+{
+    std::unordered_map<int, CellRange> lineOf; // a row's one merge across from its first column
+    for (const CellRange &m : sheet.MergedRanges())
+        if (m.row1 == m.row2 && m.col1 == 1)
+            lineOf.emplace(m.row1, m);
+    for (const PagedBlock &b : blocks) {
+        int widest = 0;
+        for (const PagedTable &t : b.tables)
+            if (const QList<int> columns = sheet.ValueColumns(t.heading); !columns.isEmpty())
+                widest = std::max(widest, sheet.MergeArea(t.heading, columns.last()).col2);
+        auto narrow = [&](int row) {
+            const auto at = lineOf.find(row);
+            if (widest <= 1 || at == lineOf.end() || at->second.col2 <= widest)
+                return;
+            sheet.UnMerge(at->second);
+            sheet.Merge(CellRange(row, 1, row, widest));
+        };
+        // Its caption, its lead-ins and the lines said between (no rows of its tables).
+        for (int row = b.first; row <= b.last; ++row)
+            if (std::none_of(b.tables.begin(), b.tables.end(), [&](const PagedTable &t) { return row >= t.heading && row <= t.last; }))
+                narrow(row);
+    }
+}
+
+} // namespace
 
 void BreakIntoPages(Worksheet &sheet, const std::vector<PagedBlock> &blocks)
 {
+    CaptionsOverTheirTables(sheet, blocks);
     sheet.MakeLegible();
+    // A table's row set taller than its texts (a heading's height guessed for more lines than
+    // they take) goes to the height of its lines.
+    for (const RowOffItsText &off : sheet.RowsOffTheirText())
+        if (!off.cut && std::any_of(blocks.begin(), blocks.end(), [&](const PagedBlock &b) {
+                return std::any_of(b.tables.begin(), b.tables.end(), [&](const PagedTable &t) { return off.row >= t.heading && off.row <= t.last; });
+            }))
+            sheet.SetRowHeight(off.row, off.linesHeight());
     const PageLayout page = sheet.Page();
     // A margin for the office program's own row heights and the footer.
     const double room = sheet.PageHeightPoints(page.landscape) * 100.0 / std::max(1, sheet.PrintScale()) * 0.9;

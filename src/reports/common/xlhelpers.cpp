@@ -177,13 +177,14 @@ void KeepOnOneLine(Worksheet &sheet, const CellRange &range, double smallestPoin
     }
 }
 
-QString PhonesOnTheirOwnLine(const QString &text)
+QString PhonesOnTheirOwnLine(const QString &text, double room, const WbCellFormat &format)
 {
     const QString joint = QStringLiteral(", т. ");
     const qsizetype at = text.lastIndexOf(joint);
     if (at <= 0)
         return text;
-    return text.left(at) + QLatin1Char('\n') + text.mid(at + 2);
+    const QString phones = text.mid(at + 2);
+    return text.left(at) + QLatin1Char('\n') + (room > 0 ? PackedLines(phones, room, format) : phones);
 }
 
 QString MissingTemplateQuestion(const QString &what, const QString &templatePath)

@@ -46,8 +46,11 @@ QString PrintTextOf(QStringView text);
 // break after a comma where the next number would not fit, each number whole.
 void KeepOnOneLine(Worksheet &sheet, const CellRange &range, double smallestPoints = 0);
 // An address with its phones after it (", т. +7 (4822) 34-24-52"): the phones go on a line
-// of their own in the wrapped cell, where the address's wrapping cannot break a number.
-QString PhonesOnTheirOwnLine(const QString &text);
+// of their own in the wrapped cell, where the address's wrapping cannot break a number. Given
+// the cell's room (column units) and format, phones too many for one line of it go on lines
+// of their own choosing, a break after a comma where the next number would not fit, each
+// number whole: the reader breaks a number after its hyphens or at its blanks otherwise.
+QString PhonesOnTheirOwnLine(const QString &text, double room = 0, const WbCellFormat &format = {});
 // The width a column of dates needs in a font of that size: a date (dd.MM.yyyy, with H:mm:ss
 // when withTime) and a margin on each side, so that a centred date touches neither the
 // column's frame nor the next column's text.

@@ -101,7 +101,9 @@ QString PrintCard(qint64 abitId)
            QStringList{s(d.abit, "Tel").trimmed(), s(d.abit, "email").trimmed()}.filter(QRegularExpression(QStringLiteral("\\S"))).join(QStringLiteral(", ")), 3);
     // Three phones and an e-mail would be drawn too small to read: they wrap below 8 points.
     KeepOnOneLine(book.ActiveSheet(), CellRange(f.row(), 4, f.row(), f.columns()), 8);
-    f.line(QStringLiteral("Образование:"), QStringList{d.bzName, s(d.abit, "yearBZ")}.join(QStringLiteral(", ")), 3);
+    // An unknown level or year leaves no comma behind: "2026", not ", 2026".
+    f.line(QStringLiteral("Образование:"),
+           QStringList{d.bzName.trimmed(), s(d.abit, "yearBZ").trimmed()}.filter(QRegularExpression(QStringLiteral("\\S"))).join(QStringLiteral(", ")), 3);
     f.line(QStringLiteral("Документ об образовании:"),
            d.hasEduDoc ? s(d.eduDoc, "KindName") + QLatin1Char(' ') + documentNumber(d.eduDoc) : QString(), 3);
     f.line(QStringLiteral("Документ, удостоверяющий личность:"),
@@ -132,8 +134,10 @@ QString PrintCard(qint64 abitId)
     QList<QStringList> certs;
     for (const ZayavCertificate &c : d.certificates)
         certs << QStringList{c.subject, PointText(c.point), c.kind, CertificateDataCell(c).trimmed()};
+    // A certificate's number and day take their line ("Номер: 77-00123451 дата выдачи:
+    // 15.06.2026"), a subject's name the narrower one: a row is one line high for one line.
     f.table({QStringLiteral("Предмет"), QStringLiteral("Балл"), QStringLiteral("Форма"), QStringLiteral("Свидетельство")},
-            certs, {3, 1, 1, 3}, {1});
+            certs, {2, 1, 1, 4}, {1}, {}, {PointFormat()});
 
     f.skip();
     f.centred(QStringLiteral("Вступительные испытания"), true);

@@ -223,18 +223,13 @@ ZayavFillResult ZayavTemplateFill(Worksheet &sheet, const ZayavData &data, int v
     // template row goes when at least one was written.
     if (anchorRow.contains(ZayavAnchor::Predm)) {
         int cur = anchorRow.value(ZayavAnchor::Predm);
-        // The points in one format, as the card prints them: a tenth in every row when one
-        // has a half ("63,5" above "67,0", not "67").
-        const bool tenths = std::any_of(data.certificates.cbegin(), data.certificates.cend(), [](const ZayavCertificate &c) {
-            const double p = c.point.toDouble();
-            return p != std::floor(p);
-        });
         for (const ZayavCertificate &cert : data.certificates) {
             rows.copyInsert(cur);
             put(cur, ZayavAnchor::Predm, cert.subject);
             put(cur, ZayavAnchor::Ball, PointText(cert.point));
+            // The points in one format, as the card prints them, whoever's they are.
             if (col(ZayavAnchor::Ball) > 0 && !cert.point.isNull())
-                sheet.SetNumberFormat(sheet.MergeArea(cur, col(ZayavAnchor::Ball)), tenths ? QStringLiteral("0.0") : QStringLiteral("0"));
+                sheet.SetNumberFormat(sheet.MergeArea(cur, col(ZayavAnchor::Ball)), PointFormat());
             put(cur, ZayavAnchor::FormaIsp, cert.kind);
             put(cur, ZayavAnchor::Olimp, CertificateOlympiadCell(cert));
             put(cur, ZayavAnchor::DannyeDok, CertificateDataCell(cert));

@@ -109,6 +109,8 @@ QString ShortDate(const QDate &d) { return d.isValid() ? d.toString(QStringLiter
 
 QString PointText(const QVariant &point) { return numberText(point); }
 
+QString PointFormat() { return QStringLiteral("0.0#"); }
+
 ZayavData LoadZayavData(qint64 abitId, qint64 applicationId)
 {
     ZayavData d;
@@ -501,8 +503,14 @@ TagValue ZayavTagValue(const ZayavData &d, const QString &tag, int variant)
         return text(d.hasChosen ? orBlank(d.chosen.step) : Blank);
     if (tag == u"ПРИКАЗНОМЕР")
         return text(d.order.found ? orBlank(QStringLiteral("'") + d.order.number) : Blank);
-    if (tag == u"ПРИКАЗДАТА")
-        return text(d.order.found ? orBlank(ShortDate(d.order.date)) : Blank);
+    if (tag == u"ПРИКАЗДАТА") {
+        if (!d.order.found || !d.order.date.isValid())
+            return text(Blank);
+        TagValue v;
+        v.kind = TagValue::Date;
+        v.date = d.order.date;
+        return v;
+    }
     if (tag == u"ПРИКАЗИТОГ") {
         if (!d.order.found)
             return text(QStringLiteral("В приказ о зачислении не включен(а)."));

@@ -100,3 +100,6 @@ QString ApplicationDirectionCell(const ZayavApplication &a); // "'" code, blank,
 QString CertificateOlympiadCell(const ZayavCertificate &c);
 QString CertificateDataCell(const ZayavCertificate &c);
 QString PointText(const QVariant &point);
+// The certificates' points in one format on every form, whoever's they are: a tenth always
+// ("71,0" as "63,5"), a hundredth where one was typed.
+QString PointFormat();

@@ -268,6 +268,14 @@ void printDocuments(const JournalPrintInput &in)
     int r = headRow + 1;
     const int rows = shown->rows();
     sheet.CopyFormatDown(CellRange(r, 1, r + rows - 1, columns));
+    // The phones' lines in their column's room as the reader leaves it, a unit less.
+    std::vector<double> rooms(size_t(columns) + 1, 0);
+    std::vector<WbCellFormat> looks(size_t(columns) + 1);
+    for (int c = 2; c <= columns; ++c)
+        if (kinds[size_t(c)] == Cell::Phones) {
+            rooms[size_t(c)] = sheet.ColumnWidth(c) - 1;
+            looks[size_t(c)] = sheet.Format(r, c);
+        }
     for (int row = 0; row < rows; ++row, ++r) {
         ProgressStep();
         sheet.SetNumber(r, 1, r - headRow);
@@ -292,7 +300,7 @@ void printDocuments(const JournalPrintInput &in)
                 }
                 break;
             case Cell::Phones:
-                sheet.SetText(r, c, PhonesOnTheirOwnLine(v));
+                sheet.SetText(r, c, PhonesOnTheirOwnLine(v, rooms[size_t(c)], looks[size_t(c)]));
                 continue;
             case Cell::Text:
                 break;
