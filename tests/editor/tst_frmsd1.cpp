@@ -1650,9 +1650,6 @@ private slots:
         const QRect band(line->mapTo(ed.get(), QPoint(0, 0)), line->size());
         QVERIFY(ed->rect().contains(band));
         QVERIFY(!band.intersects(ed->okButton()->geometry()));
-        const QString pictures = QDir::temp().filePath(QStringLiteral("abitorium-screens"));
-        QDir().mkpath(pictures);
-        ed->grab().save(QDir(pictures).filePath(QStringLiteral("card-status-line.png")));
         // Once the card has gone the main window's line has the texts again.
         ed->done(QDialog::Rejected);
         ed.reset();
