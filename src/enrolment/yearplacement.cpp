@@ -741,10 +741,15 @@ QString WaitsForMoveReason() { return QStringLiteral("место освобод�
 
 QString HeldEarlierReason() { return QStringLiteral("места заняты зачисленными ранее"); }
 
+QString OnPriority(int priority, const QString &direction, const QString &kind)
+{
+    return QStringLiteral("по приоритету ") + QString::number(priority) + QStringLiteral(": ") + direction
+        + QStringLiteral(", ") + kind;
+}
+
 QString PassesOnPriority(int priority, const QString &direction, const QString &kind)
 {
-    return QStringLiteral("проходит по приоритету ") + QString::number(priority) + QStringLiteral(": ") + direction
-        + QStringLiteral(", ") + kind;
+    return QStringLiteral("проходит ") + OnPriority(priority, direction, kind);
 }
 
 QString ListMark(Placed placed, const QString &why, qint64 places)
@@ -978,13 +983,16 @@ bool Run(Work &w, int year, ZachMode mode, const OrderAsShown &shown, Placement 
             continue;
         const auto at = p->result.placedRow.find(r.applicant);
         const Application *there = at == p->result.placedRow.end() ? nullptr : p->applicationOf[at->second];
+        const bool leaves = o.placed == Placed::Leaves;
         if (!there || p->in.rows[at->second].held)
-            o.why = QStringLiteral("зачислен(а) в другом конкурсе");
-        else
-            o.why = PassesOnPriority(there->priority, OrderName(y, there->direction),
-                                     y.budgetNames.count(there->budget) ? y.budgetNames.at(there->budget) : QString());
-        if (o.placed == Placed::Leaves)
-            o.why = QStringLiteral("зачислен(а), переходит: ") + o.why;
+            o.why = leaves ? QStringLiteral("зачислен(а), переходит в другой конкурс") : QStringLiteral("зачислен(а) в другом конкурсе");
+        else {
+            const QString direction = OrderName(y, there->direction);
+            const QString kind = y.budgetNames.count(there->budget) ? y.budgetNames.at(there->budget) : QString();
+            // One verb for the enrolled: "зачислен(а), переходит по приоритету 1: …".
+            o.why = leaves ? QStringLiteral("зачислен(а), переходит ") + OnPriority(there->priority, direction, kind)
+                           : PassesOnPriority(there->priority, direction, kind);
+        }
     }
     return true;
 }

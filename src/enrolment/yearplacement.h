@@ -109,9 +109,10 @@ QString WaitsForMoveReason();
 // ranks above one of them: «места заняты зачисленными ранее».
 QString HeldEarlierReason();
 
-// The reason of a row whose applicant the placement puts on an application he prefers:
-// "проходит по приоритету 1: Химия, Бюджет"; a direction of several orders named with the
-// order's profile and form of study.
+// Where the placement puts a row's applicant on an application he prefers: "по приоритету 1:
+// Химия, Бюджет", said of a row as "проходит …", of an enrolled one as "зачислен(а), переходит
+// …"; a direction of several orders named with the order's profile and form of study.
+QString OnPriority(int priority, const QString &direction, const QString &kind);
 QString PassesOnPriority(int priority, const QString &direction, const QString &kind);
 
 // A row's mark on the recommended lists, by what the placement of the year does with it: the

@@ -10,6 +10,7 @@
 #include "common/campaign.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "enrolment/yearplacement.h"
 #include "enrolment/zachlist.h"
 #include "platform/messages.h"
 #include "platform/workbook.h"
@@ -373,6 +374,40 @@ bool moveUp(const QList<qint64> &besides)
            && ZachListFill(Db(), order, ZachMode::Exams, false).outcome == FillResult::Built;
 }
 
+// An appeal after the enrolment, on paper: in an enrolled order besides those named, the
+// best applicant a full competition turned away has her results raised above the enrolled,
+// and the list is built anew; the enrolled keep their places, and her row says they are held
+// by earlier enrolments.
+bool placesHeldEarlier(const QList<qint64> &besides)
+{
+    QSqlQuery q(Db());
+    if (!q.exec(QStringLiteral("SELECT DISTINCT idPrz FROM SpZach WHERE Abzach <> 0 ORDER BY idPrz")))
+        return false;
+    QList<qint64> orders;
+    while (q.next())
+        if (!besides.contains(q.value(0).toLongLong()))
+            orders << q.value(0).toLongLong();
+    for (qint64 order : std::as_const(orders)) {
+        qint64 turnedAway = 0;
+        for (const auto &[row, r] : ReadOrderPlacement(Db(), order, ZachMode::Exams).rowsOf(order))
+            if (r->placed == Placed::BeyondPlan && r->why.isEmpty() && r->places > 0
+                && count(QStringLiteral("SELECT COUNT(*) FROM Abit WHERE ID = %1 AND IFNULL(Zach, 0) = 0").arg(r->applicant)) == 1) {
+                turnedAway = r->applicant;
+                break;
+            }
+        if (turnedAway == 0)
+            continue;
+        if (!run(QStringLiteral("UPDATE Exam SET zpoint = 98 WHERE idAb = ? AND zpoint BETWEEN 30 AND 97"), {turnedAway})
+            || !run(QStringLiteral("UPDATE Svid SET zpoint = 98 WHERE idAb = ? AND zpoint BETWEEN 30 AND 97"), {turnedAway})
+            || ZachListFill(Db(), order, ZachMode::Exams, false).outcome != FillResult::Built)
+            return false;
+        for (const auto &[row, r] : ReadOrderPlacement(Db(), order, ZachMode::Exams).rowsOf(order))
+            if (r->applicant == turnedAway && r->placed == Placed::BeyondPlan && r->why == HeldEarlierReason())
+                return true;
+    }
+    return false;
+}
+
 // Applications made before their profile was chosen, to a direction whose tests are set by
 // profile: two applicants not enrolled, with room on the card for one more.
 const char *const WithoutProfile =
@@ -420,7 +455,8 @@ const char *const RequiredMarks[] = {
     "не сдан оригинал документа об образовании",
     "зачислен(а) в другом конкурсе",
     "проходит по приоритету …",
-    "зачислен(а), переходит: …",
+    "зачислен(а), переходит по приоритету …",
+    "места заняты зачисленными ранее",
 };
 
 // An exam sheet as the examiners fill it in: tickets drawn, a mark failed, one raised on appeal.
@@ -579,6 +615,10 @@ int main(int argc, char *argv[])
     }
     if (!moveUp({order, partTime, pending})) {
         std::fprintf(stderr, "cannot move an enrolled applicant up\n");
+        return 1;
+    }
+    if (!placesHeldEarlier({order, partTime, pending})) {
+        std::fprintf(stderr, "cannot hold a place by an earlier enrolment against an appeal\n");
         return 1;
     }
     if (!placeTakenBack(order, pending) || !applicationsWithoutProfile()) {

@@ -639,6 +639,50 @@ private slots:
                                     QStringLiteral("5|10|Фамилия10 Имя|120|Зачисление на конкурсной основе|не прошел(ла) по конкурсу")}));
     }
 
+    // An appeal after the enrolment puts a turned-away applicant above an enrolled one: the
+    // enrolled keep their places and stand first, in rank order, as enrolment takes them; her
+    // row after them says the places are held by earlier enrolments, not that she failed.
+    void recommendedListsSayPlacesHeldEarlier()
+    {
+        ScriptedMessages msgs;
+        msgs.answer(MsgAnswer::Yes);
+        QCOMPARE(ZachListFill(Db(), 1, ZachMode::Exams).outcome, FillResult::Built);
+        QCOMPARE(ZachListEnrol(Db(), 1, ZachMode::Exams).outcome, EnrolResult::Enrolled);
+        QVERIFY(run(QStringLiteral("UPDATE Exam SET zpoint=99 WHERE idAb=1 AND idVedom IN (SELECT ID FROM Vedom WHERE idPredm=1)")));
+        msgs.clear();
+        msgs.answer(MsgAnswer::Yes); // built anew
+        QCOMPARE(ZachListFill(Db(), 1, ZachMode::Exams).outcome, FillResult::Built);
+        QCOMPARE(budgetRows(4), (QStringList{QStringLiteral("1|3|Фамилия3 Имя|110|Зачисление вне конкурса: Дети-сироты, дети без попечения родителей|зачислен(а)"),
+                                    QStringLiteral("2|2|Фамилия2 Имя|165|Зачисление на конкурсной основе|зачислен(а)"),
+                                    QStringLiteral("3|4|Фамилия4 Имя|150|Зачисление на конкурсной основе|зачислен(а)"),
+                                    QStringLiteral("4|1|Фамилия1 Имя|169|Зачисление на конкурсной основе|места заняты зачисленными ранее")}));
+    }
+
+    // An enrolled applicant whom the placement moves to a priority he prefers is said to move
+    // in one sentence, naming where.
+    void recommendedListsSayWhereTheEnrolledMove()
+    {
+        QVERIFY(run(QStringLiteral("INSERT INTO Spec (ID, Naim, Code) VALUES (2, 'Химия', '020100')")));
+        QVERIFY(order(2, 2));
+        QVERIFY(test(1, 1, {}, 2026, 2));
+        QVERIFY(plan(1, 1, 2));
+        QVERIFY(abit(11, 4.0, 12));
+        QVERIFY(doc(11));
+        QVERIFY(exam(11, 1, 95));
+        QVERIFY(cert(11, 2, 95));
+        QVERIFY(exam(11, 4, 1));
+        QVERIFY(app(11, 1, 2, 0, 1)); // Химия first
+        QVERIFY(app(11, 1, 1, 0, 3)); // this direction his third choice
+        ScriptedMessages msgs;
+        QCOMPARE(ZachListFill(Db(), 1, ZachMode::Exams).outcome, FillResult::Built);
+        msgs.answer(MsgAnswer::Ok); // enrol, though his first choice's list is not built yet
+        msgs.answer(MsgAnswer::Yes);
+        QCOMPARE(ZachListEnrol(Db(), 1, ZachMode::Exams).outcome, EnrolResult::Enrolled);
+        QCOMPARE(ZachListFill(Db(), 2, ZachMode::Exams).outcome, FillResult::Built);
+        QCOMPARE(budgetRows(5).value(1), QStringLiteral("2|11|Фамилия11 Имя|190|Зачисление на конкурсной основе|"
+                                                         "зачислен(а), переходит по приоритету 1: Химия, Бюджет субъектов РФ"));
+    }
+
     // Every row's mark on the recommended lists is what enrolment does with it: only a row
     // within the plan of its kind reads «рекомендован(а)» or «зачислен(а)», exactly the rows
     // the order's window leaves ungrey; a row beyond the plan, or of a kind without places,
