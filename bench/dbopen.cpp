@@ -76,19 +76,18 @@ double measure(int n)
         DbOpenWorking(path, nullptr);
         DbClose();
     });
-    // The first start after the campaign changed searches; the later ones see the marker.
-    QString marker;
+    // The first start after the campaign changed searches; the later ones see the file's marker.
     double search = 1e18, mend = 1e18;
     {
         DbCreate(path);
         search = BestMs([&] { PadegSaveMissing(); }, 3);
-        mend = BestMs([&] { PadegRedeclineByStoredSex(); }, 3);
-        PadegSaveMissing(marker);
+        mend = BestMs([&] { PadegMendEarlierRules(0); }, 3);
+        PadegBringUpToDate();
         DbClose();
     }
     const double startup = BestMs([&] {
         DbCreate(path);
-        PadegSaveMissing(marker);
+        PadegBringUpToDate();
         DbClose();
     });
 
@@ -120,7 +119,7 @@ double measure(int n)
                 startup, startup / reference, startup / rawOpen, 100 * startup / SplashMs, SplashMs);
     std::printf("upgrade of an older file    %8.1f ms  (sex of %d applicants guessed)\n", upgrade, n);
     std::printf("declined names: full search %8.1f ms  (skipped while the campaign is unchanged)\n", search);
-    std::printf("declined names: mend look   %8.1f ms  (with the full search)\n", mend);
+    std::printf("declined names: mend look   %8.1f ms  (once per file and edition of the rules)\n", mend);
     return startup / reference;
 }
 

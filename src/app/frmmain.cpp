@@ -833,15 +833,8 @@ void frmMain::closeDataWindows()
 }
 
 // The search for applicants without a row reads the whole campaign: it runs only when the
-// applicants or their rows changed since the last one.
-void frmMain::saveMissingDeclensions()
-{
-    QString marker = GetSetting(SectionSettings, QStringLiteral("PadegMarker"));
-    const QString before = marker;
-    PadegSaveMissing(marker);
-    if (marker != before)
-        SaveSetting(SectionSettings, QStringLiteral("PadegMarker"), marker);
-}
+// applicants or their rows changed since the file's own marker.
+void frmMain::saveMissingDeclensions() { PadegBringUpToDate(); }
 
 void frmMain::afterDbSwitch()
 {

@@ -84,6 +84,9 @@ const std::vector<AppendedFieldSet> &AppendedFields()
 {
     static const std::vector<AppendedFieldSet> sets{
         {QStringLiteral("Setting"), {app_text("licc", 50), app_lng("appMajor"), app_lng("appMinor"), app_lng("appRevision"), app_text("FamIm", 255), app_text("ImIm", 255), app_text("OthIm", 255), app_text("FamDat", 255), app_text("ImDat", 255), app_text("OthDat", 255), app_text("FamOtvet", 255), app_text("ImOtvet", 255), app_text("OthOtvet", 255), app_lng("TaimOut")}},
+        // The edition of the declension rules the file's rows were brought to, with its
+        // applicants and rows as they stood then.
+        {QStringLiteral("Setting"), {app_text("padegMark", 100)}},
         {QStringLiteral("Status"), {app_boolean("ispzach")}},
         {QStringLiteral("Predm"), {app_lng("min"), app_boolean("zachet")}},
         {QStringLiteral("Abit"), {app_boolean("pol"), app_text("Momtel", 255), app_text("Dadtel", 255), app_text("email", 255), app_text("national", 255)}},

@@ -157,7 +157,26 @@ bool isSurnamePrefix(const QString &piece)
     return prefixes.contains(p);
 }
 
-QString declinePart(const QString &text, int part, bool female, PadegCase padegCase)
+// Words Russian leaves as they are, whatever their ending says: French names stressed on the
+// last vowel (Дюма, Золя, Николя, Франсуа), as the reference rules keep such a list.
+bool isIndeclinableWord(const QString &word)
+{
+    static const QStringList words = QStringLiteral(
+        "дюма золя дега петипа тальма гюго николя франсуа люка бенуа фуа труа").split(QLatin1Char(' '));
+    QString w = word.toLower();
+    w.replace(QChar(0x0451), QChar(0x0435)); // ё as е
+    return words.contains(w);
+}
+
+// One word by this edition's rules: an indeclinable one stays.
+QString declineWordAsOf(int edition, const QString &word, const RuleTable &t, PadegCase padegCase)
+{
+    if (edition >= 3 && isIndeclinableWord(word))
+        return word;
+    return declineWord(word, t, padegCase);
+}
+
+QString declinePart(const QString &text, int part, bool female, PadegCase padegCase, int edition)
 {
     const RuleTable &t = table(part, female);
     // Particles and first words (де Голль, Рашид кызы) stay; the last word declines.
@@ -169,14 +188,16 @@ QString declinePart(const QString &text, int part, bool female, PadegCase padegC
         }
     const QString head = text.left(lastBlank + 1);
     const QString last = text.mid(lastBlank + 1);
-    if (part != 0)
-        return head + declineWord(last, t, padegCase);
+    // Each part of a double given name declines too: Анны-Марии, Жана-Поля (the rules of
+    // edition 2 declined its last part alone).
+    if (part == 2 || (part == 1 && edition < 3))
+        return head + declineWordAsOf(edition, last, t, padegCase);
     // Each part of a double surname declines: Римского-Корсакова, Смирновой-Лебедевой; a
     // prefix before the hyphen stays: Тер-Петросяна, Бонч-Бруевича.
     QStringList pieces = last.split(QLatin1Char('-'));
     for (qsizetype i = 0; i < pieces.size(); ++i)
-        if (i == pieces.size() - 1 || !isSurnamePrefix(pieces[i]))
-            pieces[i] = declineWord(pieces[i], t, padegCase);
+        if (i == pieces.size() - 1 || part != 0 || !isSurnamePrefix(pieces[i]))
+            pieces[i] = declineWordAsOf(edition, pieces[i], t, padegCase);
     return head + pieces.join(QLatin1Char('-'));
 }
 
@@ -287,14 +308,44 @@ QString PadegSuffix(const QString &word, const QList<PadegPair> &pairs, const QS
     return w + (lastUpper ? defaultEnding.toUpper() : defaultEnding.toLower());
 }
 
-PadegParts PadegDecline(const QString &surname, const QString &name, const QString &patronymic,
-                        PadegCase padegCase, bool female)
+PadegParts PadegDeclineAsOf(int edition, const QString &surname, const QString &name, const QString &patronymic,
+                            PadegCase padegCase, bool female)
 {
     const QString in[3] = {surname.trimmed(), name.trimmed(), patronymic.trimmed()};
     QString out[3];
     for (int i = 0; i < 3; ++i)
-        out[i] = declinePart(in[i], i, female, padegCase);
+        out[i] = declinePart(in[i], i, female, padegCase, edition);
     return {out[0], out[1], out[2]};
+}
+
+PadegParts PadegDecline(const QString &surname, const QString &name, const QString &patronymic,
+                        PadegCase padegCase, bool female)
+{
+    return PadegDeclineAsOf(PadegRulesEdition, surname, name, patronymic, padegCase, female);
+}
+
+bool PadegIsFemaleAsOf(int edition, const QString &surname, const QString &name, const QString &patronymic,
+                       std::optional<bool> stored)
+{
+    // Edition 1 read a man into Габриэль, Даниэль and Ян whatever the sex stored.
+    if (edition < 2 && patronymicSex(patronymic) < 0 && !SexOfName(surname, name, patronymic)) {
+        QString first = name.simplified().toLower().section(QLatin1Char(' '), 0, 0).section(QLatin1Char('-'), 0, 0);
+        if (first == u"габриэль" || first == u"даниэль" || first == u"ян")
+            return false;
+    }
+    return PadegIsFemale(surname, name, patronymic, stored);
+}
+
+bool PadegRulesMoved(const QString &surname, const QString &name, const QString &patronymic)
+{
+    const QString words = (surname + QLatin1Char(' ') + name + QLatin1Char(' ') + patronymic).simplified().toLower();
+    if (name.contains(QLatin1Char('-')))
+        return true;
+    for (const QString &w : words.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        for (const QString &piece : w.split(QLatin1Char('-'), Qt::SkipEmptyParts))
+            if (isIndeclinableWord(piece) || piece == u"габриэль" || piece == u"даниэль" || piece == u"ян")
+                return true;
+    return false;
 }
 
 QString PadegRod(const QString &surname, const QString &name, const QString &patronymic, bool female)

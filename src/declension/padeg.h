@@ -44,6 +44,22 @@ struct PadegParts
 PadegParts PadegDecline(const QString &surname, const QString &name, const QString &patronymic,
                         PadegCase padegCase, bool female);
 
+// The edition of the rules. It grows whenever a rule changes what it gives for some name, so
+// that rows the earlier rules wrote can be told from forms the clerk wrote (PadegSave).
+// 2: names of either sex decline by the sex stored; 3: both parts of a double given name
+// decline, and names Russian leaves undeclined (Дюма, Николя) stay.
+constexpr int PadegRulesEdition = 3;
+
+// The parts as the rules of an edition declined them (1 up to PadegRulesEdition).
+PadegParts PadegDeclineAsOf(int edition, const QString &surname, const QString &name, const QString &patronymic,
+                            PadegCase padegCase, bool female);
+// The sex the rules of an edition declined a name by, as PadegIsFemale below.
+bool PadegIsFemaleAsOf(int edition, const QString &surname, const QString &name, const QString &patronymic,
+                       std::optional<bool> stored);
+// Whether the rules of an earlier edition may have declined this name otherwise than these:
+// the names whose rules moved. False for every other name, quickly.
+bool PadegRulesMoved(const QString &surname, const QString &name, const QString &patronymic);
+
 // The sex a full name declines by: what the patronymic or, failing it, the given name states
 // (Дюма Александр is a man), else the guess from the whole name (PadegFemale).
 bool PadegIsFemale(const QString &surname, const QString &name, const QString &patronymic);

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -57,19 +58,11 @@ std::optional<bool> storedSex(const QVariant &pol)
     return pol.toInt() != 0;
 }
 
+PadegRow rowAsOf(int edition, const QString &fam, const QString &name, const QString &otch, std::optional<bool> sex);
+
 PadegRow proposedRow(const QString &fam, const QString &name, const QString &otch, std::optional<bool> sex)
 {
-    PadegRow r;
-    const QString in[3] = {fam.trimmed(), name.trimmed(), otch.trimmed()};
-    for (int i = 0; i < 3; ++i)
-        r.nominative[i] = textOrNull(in[i]);
-    const bool female = PadegIsFemale(in[0], in[1], in[2], sex);
-    const PadegParts rod = PadegDecline(in[0], in[1], in[2], PadegCase::Genitive, female);
-    const PadegParts dat = PadegDecline(in[0], in[1], in[2], PadegCase::Dative, female);
-    const QString forms[FormCount] = {rod.surname, rod.name, rod.patronymic, dat.surname, dat.name, dat.patronymic};
-    for (int i = 0; i < FormCount; ++i)
-        r.forms[i] = formValue(forms[i]);
-    return r;
+    return rowAsOf(PadegRulesEdition, fam, name, otch, sex);
 }
 
 QString insertSql()
@@ -220,11 +213,46 @@ int PadegSaveMissing()
     return tx.commit() ? made : -1;
 }
 
-int PadegRedeclineByStoredSex()
+namespace {
+
+// The forms the rules of an edition gave the applicant.
+PadegRow rowAsOf(int edition, const QString &fam, const QString &name, const QString &otch, std::optional<bool> sex)
+{
+    PadegRow r;
+    const QString in[3] = {fam.trimmed(), name.trimmed(), otch.trimmed()};
+    for (int i = 0; i < 3; ++i)
+        r.nominative[i] = textOrNull(in[i]);
+    const bool female = PadegIsFemaleAsOf(edition, in[0], in[1], in[2], sex);
+    const PadegParts rod = PadegDeclineAsOf(edition, in[0], in[1], in[2], PadegCase::Genitive, female);
+    const PadegParts dat = PadegDeclineAsOf(edition, in[0], in[1], in[2], PadegCase::Dative, female);
+    const QString forms[FormCount] = {rod.surname, rod.name, rod.patronymic, dat.surname, dat.name, dat.patronymic};
+    for (int i = 0; i < FormCount; ++i)
+        r.forms[i] = formValue(forms[i]);
+    return r;
+}
+
+bool sameTexts(const QSqlQuery &q, int first, const auto &values)
+{
+    for (size_t i = 0; i < values.size(); ++i)
+        if (q.value(first + int(i)).toString() != values[i].toString())
+            return false;
+    return true;
+}
+
+// The file's own marker, in the institution's row: a copy, a restored or another file
+// carries its own. Null when the file has none (rows of an earlier release).
+const QString MarkerSelect = QStringLiteral("SELECT padegMark FROM Setting ORDER BY rowid LIMIT 1");
+
+} // namespace
+
+int PadegMendEarlierRules(int sinceEdition)
 {
     QSqlDatabase db = Db();
     if (!db.isOpen())
         return -1;
+    const int first = std::max(sinceEdition, 1);
+    if (first >= PadegRulesEdition)
+        return 0;
 
     struct Mend
     {
@@ -239,24 +267,22 @@ int PadegRedeclineByStoredSex()
         for (const char *f : FormFields)
             forms << QLatin1String("p.") + QLatin1String(f);
         if (!q.exec(QStringLiteral("SELECT p.ID, a.Fam, a.Name, a.Otch, a.pol, p.FamAIm, p.ImAIm, p.OtchAIm, %1"
-                                   " FROM Abit a JOIN PADEG p ON p.idab = a.ID WHERE a.pol IS NOT NULL ORDER BY p.ID")
+                                   " FROM Abit a JOIN PADEG p ON p.idab = a.ID ORDER BY p.ID")
                         .arg(forms.join(QLatin1String(", ")))))
             return -1;
         while (q.next()) {
             const QString fam = q.value(1).toString(), name = q.value(2).toString(), otch = q.value(3).toString();
-            const bool female = q.value(4).toInt() != 0;
-            // A name that states the sex declines by it whatever is stored: nothing to mend.
-            if (PadegIsFemale(fam, name, otch, true) == PadegIsFemale(fam, name, otch, false))
+            if (!PadegRulesMoved(fam, name, otch))
                 continue;
-            const PadegRow own = proposedRow(fam, name, otch, female);
-            const PadegRow other = proposedRow(fam, name, otch, !female);
-            bool byOther = own.forms != other.forms;
-            for (int i = 0; byOther && i < 3; ++i)
-                byOther = q.value(5 + i).toString() == own.nominative[size_t(i)].toString();
-            for (int i = 0; byOther && i < FormCount; ++i)
-                byOther = q.value(8 + i).toString() == other.forms[size_t(i)].toString();
-            if (byOther)
-                mends.push_back({q.value(0), own});
+            const PadegRow now = proposedRow(fam, name, otch, storedSex(q.value(4)));
+            if (!sameTexts(q, 5, now.nominative) || sameTexts(q, 8, now.forms))
+                continue;
+            // Only a row exactly as earlier rules wrote it: any other is the clerk's.
+            for (int e = first; e < PadegRulesEdition; ++e)
+                if (const PadegRow earlier = rowAsOf(e, fam, name, otch, storedSex(q.value(4))); sameTexts(q, 8, earlier.forms)) {
+                    mends.push_back({q.value(0), now});
+                    break;
+                }
         }
     }
     if (mends.empty())
@@ -296,24 +322,35 @@ QString PadegMarker()
                                "(SELECT count(*) FROM Abit), (SELECT count(*) FROM PADEG)"))
         || !q.next())
         return {};
-    // The rules' edition: rows written by earlier rules are looked at once more.
-    QStringList parts{db.databaseName(), QStringLiteral("2")};
+    QStringList parts{QString::number(PadegRulesEdition)};
     for (int i = 0; i < 4; ++i)
         parts << q.value(i).toString();
     return parts.join(QLatin1Char('|'));
 }
 
-int PadegSaveMissing(QString &marker)
+QString PadegStoredMarker()
 {
+    QSqlQuery q(Db());
+    q.setForwardOnly(true);
+    return q.exec(MarkerSelect) && q.next() ? q.value(0).toString() : QString();
+}
+
+int PadegBringUpToDate()
+{
+    const QString stored = PadegStoredMarker();
     const QString now = PadegMarker();
-    if (!now.isEmpty() && now == marker)
+    if (now.isEmpty() || now == stored)
         return 0;
     const int made = PadegSaveMissing();
-    // Rows of earlier rules are looked at once for a file and an edition of the rules (the
-    // look reads every applicant); the day's new applicants were declined by these rules.
-    const bool sameRules = !marker.isEmpty() && marker.section(QLatin1Char('|'), 0, -5) == now.section(QLatin1Char('|'), 0, -5);
-    if (made >= 0 && (sameRules || PadegRedeclineByStoredSex() >= 0))
-        marker = PadegMarker();
+    if (made < 0)
+        return made;
+    // The campaign is read once more only for a file whose rows earlier rules wrote; the
+    // day's new applicants were declined by these.
+    const int edition = stored.section(QLatin1Char('|'), 0, 0).toInt();
+    if (edition < PadegRulesEdition && PadegMendEarlierRules(edition) < 0)
+        return made;
+    Exec(Db(), QStringLiteral("UPDATE Setting SET padegMark = ? WHERE rowid = (SELECT min(rowid) FROM Setting)"),
+         {PadegMarker()});
     return made;
 }
 
@@ -336,12 +373,14 @@ bool PadegSaveNew(QSqlQuery &prepared, qint64 idAb, const QString &fam, const QS
     return ok;
 }
 
-QString PadegSurnameRod(qint64 idAb)
+QString PadegSurname(qint64 idAb, PadegCase padegCase)
 {
+    const bool genitive = padegCase == PadegCase::Genitive;
     QSqlQuery q(Db());
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT a.Fam, a.Name, a.Otch, a.pol, p.FamAIm, p.FamARod FROM Abit a"
-                                  " LEFT JOIN PADEG p ON p.ID = (SELECT min(ID) FROM PADEG WHERE idab = a.ID) WHERE a.ID = ?")))
+    if (!q.prepare(QStringLiteral("SELECT a.Fam, a.Name, a.Otch, a.pol, p.FamAIm, p.%1 FROM Abit a"
+                                  " LEFT JOIN PADEG p ON p.ID = (SELECT min(ID) FROM PADEG WHERE idab = a.ID) WHERE a.ID = ?")
+                       .arg(genitive ? QStringLiteral("FamARod") : QStringLiteral("FamADat"))))
         return {};
     q.addBindValue(idAb);
     if (!q.exec() || !q.next())
@@ -351,5 +390,7 @@ QString PadegSurnameRod(qint64 idAb)
     if (!stored.isEmpty() && q.value(4).toString().trimmed() == fam)
         return stored;
     const QString name = q.value(1).toString().trimmed(), otch = q.value(2).toString().trimmed();
-    return PadegDecline(fam, name, otch, PadegCase::Genitive, PadegIsFemale(fam, name, otch, storedSex(q.value(3)))).surname;
+    return PadegDecline(fam, name, otch, padegCase, PadegIsFemale(fam, name, otch, storedSex(q.value(3)))).surname;
 }
+
+QString PadegSurnameRod(qint64 idAb) { return PadegSurname(idAb, PadegCase::Genitive); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "declension/padeg.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -25,21 +27,22 @@ bool PadegSave(qint64 idAb, DbError *error = nullptr);
 // and without a question (a new row holds nothing to replace). Returns the number of rows
 // made, or -1 when the applicants could not be read or the transaction failed.
 int PadegSaveMissing();
-// The same, only when applicants or rows were added or deleted since the marker was taken
-// (the file, and the highest ID and the number of rows of each table). The program writes an
-// applicant's row with him and deletes it with him, so a file whose marker is unchanged has
-// no applicant without one; a file from elsewhere (an earlier release, another copy) or rows
-// deleted outside the program show another marker. A marker of another file or taken under
-// earlier rules also has the run mend the rows those rules wrote (PadegRedeclineByStoredSex).
-// The marker is updated after a run.
-int PadegSaveMissing(QString &marker);
-QString PadegMarker(); // empty when the tables cannot be read
+// The start-up's look: the rows of applicants who have none (PadegSaveMissing) and, in a
+// file whose rows earlier rules wrote, the rows they wrote for names whose rules moved
+// (PadegMendEarlierRules). The file keeps its own marker of the rules' edition and of its
+// applicants and rows, so the look runs once per file and edition: a copy, a restored or
+// a switched file carries its own. The marker is updated after a run. Returns the number
+// of rows made, -1 when none could be.
+int PadegBringUpToDate();
+// The marker as the file stands now, and as the file keeps it (empty when none).
+QString PadegMarker();
+QString PadegStoredMarker();
 
-// Declines anew, by the sex stored, the rows of applicants whose name states no sex (Леруа
-// Габриэль, a woman) and whose forms are exactly what the rules give the other sex: forms an
-// earlier rule wrote by a sex it read into the name. A form corrected by hand keeps its row
-// as it is. One transaction; the number of rows mended, or -1 when none could be.
-int PadegRedeclineByStoredSex();
+// Declines anew by these rules the rows that the rules of an edition since sinceEdition
+// (0: not known) wrote otherwise: a row whose six forms are exactly an earlier edition's
+// for the names it holds. A row the clerk wrote is never touched, whatever it holds. One
+// transaction; the number of rows mended, or -1 when none could be.
+int PadegMendEarlierRules(int sinceEdition);
 
 // The row of an applicant just added with these names, who has none yet (nothing to ask).
 // female: the sex stored with him, when one was; it decides where the name does not.
@@ -55,3 +58,5 @@ bool PadegSaveNew(QSqlQuery &prepared, qint64 idAb, const QString &fam, const QS
 // it was made of his present surname; else the rules' by the sex his name states or he has
 // stored. Empty when he cannot be read.
 QString PadegSurnameRod(qint64 idAb);
+// The same in the case the question puts him in ("скопировать абитуриенту Беловой …").
+QString PadegSurname(qint64 idAb, PadegCase padegCase);

@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "declension/padeg.h"
 #include "documents/docgridmodel.h"
 #include "documents/docheader.h"
 #include "documents/docnumber.h"
@@ -1487,7 +1488,18 @@ void frmPFSch::RowDel()
     for (int r : rows)
         if (m_model->grid().rowId(r) > 0)
             selected << m_model->grid().rowId(r);
-    if (MsgQuestion(QStringLiteral("Удалить выделенн") + (rows.size() < 2 ? QStringLiteral("ую строку?") : QStringLiteral("ые строки?"))
+    // One row is named by its applicant, so that the clerk sees whose row goes.
+    QString whose;
+    if (rows.size() == 1 && selected.size() == 1) {
+        const QString table = m_kind == KindPrZach ? QStringLiteral("SpZach") : QStringLiteral("Exam");
+        const FieldResult idAb = FieldVal(QStringLiteral("SELECT idAb FROM %1 WHERE ID = ?").arg(table), QStringLiteral("idAb"),
+                                          {selected.front()});
+        whose = idAb.hasValue() ? ApplicantRowNameIn(idAb.toLongLong(), PadegCase::Genitive) : QString();
+    }
+    if (MsgQuestion(QStringLiteral("Удалить выделенн")
+                        + (rows.size() > 1       ? QStringLiteral("ые строки?")
+                           : whose.isEmpty() ? QStringLiteral("ую строку?")
+                                             : QStringLiteral("ую строку абитуриента ") + whose + QLatin1Char('?'))
                         + (selected.isEmpty() ? QString() : losingEnrolment(selected)),
                     MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning)
         != MsgAnswer::Yes) {

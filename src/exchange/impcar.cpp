@@ -3,6 +3,7 @@
 #include "exchange/frminput.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "declension/padegsave.h"
 #include "lists/listdefs.h"
 #include "lists/rowdelete.h"
 #include "platform/messages.h"
@@ -78,8 +79,8 @@ ImpCar::ImpCar(int kind, QWidget *parent)
     if (m_kind == ImpCarDocs) {
         QSqlQuery q(Db());
         if (RunQuery(q, QStringLiteral("SELECT Fam, Name, Otch, RegN FROM Abit WHERE ID=?"), {Hand().ParentId}) && q.next()) {
-            const QString who = ApplicantRowName(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                                 q.value(3).toString());
+            const QString who = ApplicantRowName(PadegSurname(Hand().ParentId, PadegCase::Dative), q.value(1).toString(),
+                                                 q.value(2).toString(), q.value(3).toString());
             frameCaption.replace(QStringLiteral("абитуриенту:"), QStringLiteral("абитуриенту ") + who + QLatin1Char(':'));
             // A long name keeps the frame's width: the lead gives way, then the name's end.
             const QFontMetrics fm(font());

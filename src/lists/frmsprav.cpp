@@ -1756,7 +1756,7 @@ void frmSprav::SprDel(QTreeView *list)
         rows.append({model->rowId(r), text, chosen});
     }
     const int main = selectedRow(m_list);
-    const QString owner = detail != 0 && def.ownerNamed && main >= 0 ? applicantName(main) : QString();
+    const QString owner = detail != 0 && def.ownerNamed && main >= 0 ? applicantName(main, true) : QString();
     const DbChangeStamp before = DbChanges();
 
     m_statusNote.clear();

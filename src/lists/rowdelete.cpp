@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "db/sqltypes.h"
+#include "declension/padegsave.h"
 #include "enrolment/enrolstands.h"
 #include "platform/messages.h"
 #include "platform/status.h"
@@ -289,8 +290,12 @@ DeleteOutcome SprDelRows(int winKind, int detailKind, const QList<ShownRow> &row
     // Every kind asks, an entrance test with its minimum score too: nothing brings a row
     // back. One row is named, so that the clerk sees which row goes.
     const bool named = one && !one->text.trimmed().isEmpty();
+    const auto genitive = [](const ShownRow &r) {
+        const QString declined = ApplicantRowNameIn(r.id, PadegCase::Genitive);
+        return declined.isEmpty() ? r.text.trimmed() : declined;
+    };
     const QString q = n > 1 ? QStringLiteral("Удалить выделенные строки?")
-                      : named && mainList && winKind == KindAbitList ? QStringLiteral("Удалить абитуриента ") + one->text.trimmed() + QStringLiteral("?")
+                      : named && mainList && winKind == KindAbitList ? QStringLiteral("Удалить абитуриента ") + genitive(*one) + QStringLiteral("?")
                       : named ? QStringLiteral("Удалить выделенную строку \"") + one->text.trimmed()
                                     + (owner.isEmpty() ? QStringLiteral("\"?") : QStringLiteral("\" абитуриента ") + owner + QStringLiteral("?"))
                               : QStringLiteral("Удалить выделенную строку?");
@@ -401,4 +406,14 @@ bool ResortAfterDelete(int winKind, int detailKind, bool noSort)
     if (winKind == KindAbitList)
         return !noSort && detailKind != KindPriorSpec;
     return detailKind == 0 && !noSort;
+}
+
+QString ApplicantRowNameIn(qint64 idAb, PadegCase padegCase)
+{
+    QSqlQuery q(Db());
+    if (!RunQuery(q, QStringLiteral("SELECT Fam, Name, Otch, RegN FROM Abit WHERE ID=?"), {idAb}) || !q.next())
+        return {};
+    const QString declined = PadegSurname(idAb, padegCase);
+    return ApplicantRowName(declined.isEmpty() ? q.value(0).toString() : declined, q.value(1).toString(), q.value(2).toString(),
+                            q.value(3).toString());
 }

@@ -53,3 +53,9 @@ int RowAfterDelete(int firstSelected, int rowCountNow);
 // their stored order (the kinds in a set order, the applicants window while its
 // applications are shown).
 bool ResortAfterDelete(int winKind, int detailKind, bool noSort);
+
+enum class PadegCase;
+// An applicant as a question names him, his surname in the case the question puts him in
+// ("Удалить абитуриента Беловой К. И. (8)?", "скопировать абитуриенту Беловой К. И. (8)");
+// empty when he cannot be read.
+QString ApplicantRowNameIn(qint64 idAb, PadegCase padegCase);

@@ -754,6 +754,97 @@ private slots:
         QCOMPARE(messages.count(), 0);
     }
 
+    // The start-up's mend of rows the earlier rules wrote runs once per file: a form the
+    // clerk corrected stands when he switches to another file and back, and so does a row
+    // he wrote as the earlier rules would have; a copy from before the mend, restored, is
+    // mended at its start.
+    void clerksCorrectionsStandAcrossFilesAndRestores()
+    {
+        const QDir archive(ArchiveDir());
+        const QStringList before = archive.entryList(QDir::Files);
+        const auto removeOurCopies = qScopeGuard([&] {
+            for (const QString &name : archive.entryList(QDir::Files))
+                if (!before.contains(name))
+                    QFile::remove(archive.filePath(name));
+        });
+        auto add = [](const char *fam, const char *name, int pol) {
+            QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Abit (Fam, Name, pol) VALUES (?, ?, ?)"),
+                         {QString::fromUtf8(fam), QString::fromUtf8(name), pol}));
+        };
+        add("Ким", "Саша", 0);       // a woman stored as a man by mistake
+        add("Леруа", "Габриэль", 1); // declined as a man by the earlier rules
+        add("Кох", "Анна-Мария", 1); // the last part alone declined by the earlier rules
+        const auto idOf = [](const char *fam) {
+            return FieldVal(QStringLiteral("SELECT ID FROM Abit WHERE Fam=?"), QStringLiteral("ID"), {QString::fromUtf8(fam)}).toLongLong();
+        };
+        const auto forms = [&](const char *fam) {
+            QSqlQuery q(Db());
+            q.prepare(QStringLiteral("SELECT FamARod, ImARod, FamADat, ImADat FROM PADEG WHERE idab=?"));
+            q.addBindValue(idOf(fam));
+            QStringList out;
+            if (q.exec() && q.next())
+                for (int i = 0; i < 4; ++i)
+                    out << q.value(i).toString();
+            return out.join(QLatin1Char(' '));
+        };
+        const auto write = [&](const char *fam, const QString &text) {
+            const QStringList f = text.split(QLatin1Char(' '));
+            QVERIFY(Exec(Db(), QStringLiteral("UPDATE PADEG SET FamARod=?, ImARod=?, FamADat=?, ImADat=? WHERE idab=?"),
+                         {f[0], f[1], f[2], f[3], idOf(fam)}));
+        };
+        for (const char *sql : {"INSERT INTO PADEG (idab, FamAIm, ImAIm, FamARod, ImARod, FamADat, ImADat) "
+                                "SELECT ID, Fam, Name, 'Леруа', 'Габриэля', 'Леруа', 'Габриэлю' FROM Abit WHERE Fam='Леруа'",
+                                "INSERT INTO PADEG (idab, FamAIm, ImAIm, FamARod, ImARod, FamADat, ImADat) "
+                                "SELECT ID, Fam, Name, 'Кох', 'Анна-Марии', 'Кох', 'Анна-Марии' FROM Abit WHERE Fam='Кох'"})
+            QVERIFY(Exec(Db(), QString::fromUtf8(sql)));
+        QString error;
+        const QString copy = DbArchiveCopy(ArchiveDir(), &error); // taken before the mend
+        QVERIFY2(!copy.isEmpty(), qPrintable(error));
+        const QString other = QDir(m_db->dir()).filePath(QStringLiteral("другая.db"));
+        {
+            ScriptedMessages quiet;
+            QVERIFY(DbMakeNew(other));
+        }
+
+        ScriptedMessages messages;
+        std::unique_ptr<frmMain> w(loaded());
+        QCOMPARE(forms("Леруа"), QStringLiteral("Леруа Габриэли Леруа Габриэли"));
+        QCOMPARE(forms("Кох"), QStringLiteral("Кох Анны-Марии Кох Анне-Марии"));
+        QCOMPARE(forms("Ким"), QStringLiteral("Кима Саши Киму Саше"));
+        // The clerk corrects in «Склонение ФИО абитуриентов»: Ким is a woman, and he wants
+        // Габриэль as the earlier rules had it.
+        write("Ким", QStringLiteral("Ким Саши Ким Саше"));
+        write("Леруа", QStringLiteral("Леруа Габриэля Леруа Габриэлю"));
+
+        QString chosen;
+        ModalCatcher catcher([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            if (!dialog)
+                return;
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(chosen);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        for (const QString &path : {other, m_db->path()}) {
+            chosen = path;
+            w->menuItem(QStringLiteral("mnuFileOpen"))->trigger();
+            QCOMPARE(WorkingDbPath(), path);
+        }
+        QCOMPARE(forms("Ким"), QStringLiteral("Ким Саши Ким Саше"));
+        QCOMPARE(forms("Леруа"), QStringLiteral("Леруа Габриэля Леруа Габриэлю"));
+        QCOMPARE(forms("Кох"), QStringLiteral("Кох Анны-Марии Кох Анне-Марии"));
+
+        if (!RemovableMounts().isEmpty())
+            QSKIP("a removable disk is mounted: the restore offers it, not the archive");
+        chosen = QFileInfo(copy).fileName();
+        messages.answer(MsgAnswer::Yes);
+        w->menuItem(QStringLiteral("mnuFileOpenFrom"))->trigger();
+        QCOMPARE(messages.last(), QStringLiteral("База данных восстановлена из файла «%1».").arg(QDir::toNativeSeparators(copy)));
+        QCOMPARE(forms("Леруа"), QStringLiteral("Леруа Габриэли Леруа Габриэли"));
+        QCOMPARE(forms("Кох"), QStringLiteral("Кох Анны-Марии Кох Анне-Марии"));
+    }
+
     void unloadClosesTheChildren()
     {
         frmMain *w = loaded();

@@ -315,31 +315,29 @@ private slots:
     }
 
     // Start-up looks for applicants without a row only when the applicants or the rows
-    // changed since its last look.
+    // changed since its last look; the file keeps the marker of that look.
     void missingRowsAreSoughtOnlyAfterAChange()
     {
         ScriptedMessages msgs;
         const qint64 a = addAbit("Смирнова", "Анна", "Олеговна");
-        QString marker;
-        QCOMPARE(PadegSaveMissing(marker), 1);
-        QVERIFY(!marker.isEmpty());
-        QCOMPARE(marker, PadegMarker());
+        QCOMPARE(PadegBringUpToDate(), 1);
+        QVERIFY(!PadegStoredMarker().isEmpty());
+        QCOMPARE(PadegStoredMarker(), PadegMarker());
 
         // Nothing changed: no look, so a row lost without a trace stays lost.
         QVERIFY(Exec(Db(), "UPDATE PADEG SET idab = 999 WHERE idab = ?", {a}));
-        const QString same = marker;
-        QCOMPARE(PadegSaveMissing(marker), 0);
-        QCOMPARE(marker, same);
+        const QString same = PadegStoredMarker();
+        QCOMPARE(PadegBringUpToDate(), 0);
+        QCOMPARE(PadegStoredMarker(), same);
 
         // A new applicant changes the marker: both missing rows are made.
         const qint64 c = addAbit("Ким", "Нинель", "Олеговна");
-        QCOMPARE(PadegSaveMissing(marker), 2);
+        QCOMPARE(PadegBringUpToDate(), 2);
         QVERIFY(Exec(Db(), "DELETE FROM PADEG WHERE idab = 999"));
-        QVERIFY(PadegSaveMissing(marker) == 0 && marker == PadegMarker());
+        QVERIFY(PadegBringUpToDate() == 0 && PadegStoredMarker() == PadegMarker());
         QCOMPARE(padegRows(a), 1);
         QCOMPARE(padegRows(c), 1);
-        QCOMPARE(marker, PadegMarker());
-        QCOMPARE(PadegSaveMissing(marker), 0);
+        QCOMPARE(PadegBringUpToDate(), 0);
         QCOMPARE(msgs.count(), 0);
     }
 
@@ -590,55 +588,76 @@ private slots:
         QCOMPARE(msgs.count(), 0);
     }
 
-    // Rows an earlier rule declined by a sex it read into a name of either sex are declined
-    // anew by the sex stored, once, as the start-up looks for missing rows; rows corrected by
-    // hand and rows of names that state the sex stay as they are.
-    void rowsDeclinedAgainstTheStoredSexAreMended()
+    // Rows the earlier rules wrote for names whose rules moved (Габриэль, Даниэль and Ян
+    // declined as men whatever the sex stored; the last part alone of a double given name;
+    // Дюма and Николя declined) are declined anew, once; a row the clerk wrote stays,
+    // whatever it holds: the other sex's forms too (Ким Саша stored as a man by mistake).
+    void rowsEarlierRulesWroteAreMended_data()
     {
+        QTest::addColumn<QStringList>("fio");
+        QTest::addColumn<int>("pol");
+        QTest::addColumn<QStringList>("stored"); // genitive then dative
+        QTest::addColumn<QStringList>("after");
+        const QStringList gabrielAsMan{"Леруа", "Габриэля", "<null>", "Леруа", "Габриэлю", "<null>"};
+        const QStringList gabrielAsWoman{"Леруа", "Габриэли", "<null>", "Леруа", "Габриэли", "<null>"};
+        QTest::newRow("Габриэль, a woman, as a man") << QStringList{"Леруа", "Габриэль", ""} << 1 << gabrielAsMan << gabrielAsWoman;
+        QTest::newRow("Габриэль, a man") << QStringList{"Леруа", "Габриэль", ""} << 0 << gabrielAsMan << gabrielAsMan;
+        QTest::newRow("Габриэль by hand")
+            << QStringList{"Леруа", "Габриэль", ""} << 1 << QStringList{"Леруа", "Габриэль", "<null>", "Леруа", "Габриэлю", "<null>"}
+            << QStringList{"Леруа", "Габриэль", "<null>", "Леруа", "Габриэлю", "<null>"};
+        QTest::newRow("Ян, a woman") << QStringList{"Ли", "Ян", ""} << 1 << QStringList{"Ли", "Яна", "<null>", "Ли", "Яну", "<null>"}
+                                     << QStringList{"Ли", "Ян", "<null>", "Ли", "Ян", "<null>"};
+        QTest::newRow("Даниэль, a woman")
+            << QStringList{"Мартен", "Даниэль", ""} << 1 << QStringList{"Мартена", "Даниэля", "<null>", "Мартену", "Даниэлю", "<null>"}
+            << QStringList{"Мартен", "Даниэли", "<null>", "Мартен", "Даниэли", "<null>"};
+        const QStringList kimAsWoman{"Ким", "Саши", "<null>", "Ким", "Саше", "<null>"};
+        QTest::newRow("Ким Саша, corrected by hand") << QStringList{"Ким", "Саша", ""} << 0 << kimAsWoman << kimAsWoman;
+        QTest::newRow("Ким Саша, as the rules")
+            << QStringList{"Ким", "Саша", ""} << 0 << QStringList{"Кима", "Саши", "<null>", "Киму", "Саше", "<null>"}
+            << QStringList{"Кима", "Саши", "<null>", "Киму", "Саше", "<null>"};
+        QTest::newRow("Адель, corrected by hand")
+            << QStringList{"Ришар", "Адель", ""} << 1 << QStringList{"Ришара", "Адели", "<null>", "Ришару", "Адели", "<null>"}
+            << QStringList{"Ришара", "Адели", "<null>", "Ришару", "Адели", "<null>"};
+        QTest::newRow("Анна-Мария") << QStringList{"Кох", "Анна-Мария", "Петровна"} << 1
+                                    << QStringList{"Кох", "Анна-Марии", "Петровны", "Кох", "Анна-Марии", "Петровне"}
+                                    << QStringList{"Кох", "Анны-Марии", "Петровны", "Кох", "Анне-Марии", "Петровне"};
+        QTest::newRow("Анна-Мария by hand") << QStringList{"Кох", "Анна-Мария", "Петровна"} << 1
+                                            << QStringList{"Кох", "Анна-Марии", "Петровны", "Кох", "Анне-Марии", "Петровне"}
+                                            << QStringList{"Кох", "Анна-Марии", "Петровны", "Кох", "Анне-Марии", "Петровне"};
+        QTest::newRow("Дюма") << QStringList{"Дюма", "Александр", "Александрович"} << 0
+                              << QStringList{"Дюмы", "Александра", "Александровича", "Дюме", "Александру", "Александровичу"}
+                              << QStringList{"Дюма", "Александра", "Александровича", "Дюма", "Александру", "Александровичу"};
+        QTest::newRow("Николя") << QStringList{"Леруа", "Николя", ""} << 0
+                                << QStringList{"Леруа", "Николи", "<null>", "Леруа", "Николе", "<null>"}
+                                << QStringList{"Леруа", "Николя", "<null>", "Леруа", "Николя", "<null>"};
+        QTest::newRow("Никитин, a woman stored")
+            << QStringList{"Никитин", "Артём", "Андреевич"} << 1
+            << QStringList{"Никитина", "Артёма", "Андреевича", "Никитину", "Артёму", "Андреевичу"}
+            << QStringList{"Никитина", "Артёма", "Андреевича", "Никитину", "Артёму", "Андреевичу"};
+    }
+    void rowsEarlierRulesWroteAreMended()
+    {
+        QFETCH(QStringList, fio);
+        QFETCH(int, pol);
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, after);
         ScriptedMessages msgs;
-        auto add = [](const char *fam, const char *name, const char *otch, int pol, QStringList forms) {
-            const qint64 id = addAbit(QString::fromUtf8(fam), QString::fromUtf8(name), QString::fromUtf8(otch));
-            Exec(Db(), QStringLiteral("UPDATE Abit SET pol = ? WHERE ID = ?"), {pol, id});
-            QVariantList values{id, QString::fromUtf8(fam), QString::fromUtf8(name), *otch ? QVariant(QString::fromUtf8(otch)) : QVariant()};
-            for (const QString &f : forms)
-                values << (f == QStringLiteral("<null>") ? QVariant() : QVariant(f));
-            Exec(Db(), QStringLiteral("INSERT INTO PADEG (idab, FamAIm, ImAIm, OtchAIm, FamARod, ImARod, OtchARod, FamADat, ImADat, OtchADat)"
-                                      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 values);
-            return id;
-        };
-        const QStringList asMan{"Леруа", "Габриэля", "<null>", "Леруа", "Габриэлю", "<null>"};
-        const qint64 wrong = add("Леруа", "Габриэль", "", 1, asMan);
-        const qint64 ian = add("Ли", "Ян", "", 1, {"Ли", "Яна", "<null>", "Ли", "Яну", "<null>"});
-        const qint64 byHand = add("Леруа", "Габриэль", "", 1, {"Леруа", "Габриэль", "<null>", "Леруа", "Габриэлю", "<null>"});
-        const qint64 man = add("Леруа", "Габриэль", "", 0, asMan);
-        const qint64 kept = add("Никитин", "Артём", "Андреевич", 1,
-                                {"Никитина", "Артёма", "Андреевича", "Никитину", "Артёму", "Андреевичу"});
-        const QStringList keptRow = padegRow(kept), byHandRow = padegRow(byHand), manRow = padegRow(man);
-
-        // The marker an earlier release left: the file and its tables as they are now.
-        QString marker = PadegMarker();
-        QStringList parts = marker.split(QLatin1Char('|'));
-        parts.removeAt(1);
-        marker = parts.join(QLatin1Char('|'));
-        QCOMPARE(PadegSaveMissing(marker), 0);
-        QCOMPARE(marker, PadegMarker());
-        QCOMPARE(padegRow(wrong).mid(3), (QStringList{"Леруа", "Габриэли", "<null>", "Леруа", "Габриэли", "<null>"}));
-        QCOMPARE(padegRow(ian).mid(3), (QStringList{"Ли", "Ян", "<null>", "Ли", "Ян", "<null>"}));
-        QCOMPARE(padegRow(byHand), byHandRow);
-        QCOMPARE(padegRow(man), manRow);
-        QCOMPARE(padegRow(kept), keptRow);
-        QCOMPARE(PadegRedeclineByStoredSex(), 0); // once mended, nothing left
-
-        // The day's new applicants have the missing rows made, not the whole campaign looked at
-        // again: that is done once for a file and an edition of the rules.
-        QVERIFY(setField(wrong, QStringLiteral("ImARod"), QStringLiteral("Габриэля")));
-        QVERIFY(setField(wrong, QStringLiteral("ImADat"), QStringLiteral("Габриэлю")));
-        const qint64 next = addAbit("Орлова", "Анна", "Игоревна");
-        QCOMPARE(PadegSaveMissing(marker), 1);
-        QCOMPARE(padegRows(next), 1);
-        QCOMPARE(padegRow(wrong).mid(3), asMan);
-        QCOMPARE(PadegRedeclineByStoredSex(), 1);
+        const qint64 id = addAbit(fio[0], fio[1], fio[2]);
+        QVERIFY(Exec(Db(), QStringLiteral("UPDATE Abit SET pol = ? WHERE ID = ?"), {pol, id}));
+        QVariantList values{id};
+        for (const QString &f : fio)
+            values << (f.isEmpty() ? QVariant() : QVariant(f));
+        for (const QString &f : stored)
+            values << (f == QStringLiteral("<null>") ? QVariant() : QVariant(f));
+        QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO PADEG (idab, FamAIm, ImAIm, OtchAIm, FamARod, ImARod, OtchARod, FamADat, ImADat, OtchADat)"
+                                          " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     values));
+        // A file of an earlier release: no marker of its own.
+        QVERIFY(Exec(Db(), QStringLiteral("UPDATE Setting SET padegMark = NULL")));
+        QCOMPARE(PadegBringUpToDate(), 0);
+        QCOMPARE(padegRow(id).mid(3), after);
+        QCOMPARE(PadegStoredMarker(), PadegMarker());
+        QCOMPARE(PadegMendEarlierRules(0), 0); // once mended, nothing left
         QCOMPARE(msgs.count(), 0);
     }
 

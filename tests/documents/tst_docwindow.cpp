@@ -2,6 +2,7 @@
 #include "base/globals.h"
 #include "base/sprkinds.h"
 #include "common/keyboard.h"
+#include "common/declinednames.h"
 #include "common/progressseen.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
@@ -434,6 +435,35 @@ private slots:
         QTRY_VERIFY(grey(w, 1));
     }
 
+    // Deleting one row of an order or of an exam sheet names its applicant in the genitive.
+    void rowDeleteDeclinesTheApplicant_data() { DeclinedNameRows(); }
+    void rowDeleteDeclinesTheApplicant()
+    {
+        QFETCH(QStringList, fio);
+        QFETCH(int, pol);
+        QFETCH(QString, rod);
+        const qint64 abit = AddNamedApplicant(fio, pol);
+        QVERIFY(abit > 0);
+        const qint64 spec = addSpec("Экономика");
+        const qint64 order = addOrder("5-к", spec, 0);
+        addListRow(order, abit, 1, 150);
+        const qint64 sheet = addSheet("9", 2);
+        addResult(sheet, abit, 70);
+        for (const auto &[kind, id] : {std::pair{int(KindPrZach), order}, std::pair{int(KindVedom), sheet}}) {
+            handOver(kind, id);
+            frmPFSch w;
+            w.show();
+            QVERIFY(w.loaded());
+            QCOMPARE(w.gridModel()->rowCount(), 1);
+            w.selectOnly(0);
+            m_msgs->clear();
+            m_msgs->answer(MsgAnswer::No);
+            key(w, Qt::Key_Delete);
+            QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Удалить выделенную строку абитуриента ") + rod + QLatin1Char('?')});
+            QCOMPARE(w.gridModel()->rowCount(), 1);
+        }
+    }
+
     // A new sheet from a list filtered by a discipline, saved by the first row command, its
     // rows added, edited and deleted through the record editor, closed with OK.
     void sheetLifeCycle()
@@ -490,7 +520,9 @@ private slots:
         m_msgs->clear();
         m_msgs->answer(MsgAnswer::Yes);
         key(w, Qt::Key_Delete);
-        QCOMPARE(m_msgs->texts(), QStringList({"Удалить выделенную строку?"}));
+        // The row is named by its applicant.
+        QCOMPARE(m_msgs->texts().size(), 1);
+        QVERIFY2(m_msgs->last().startsWith(QStringLiteral("Удалить выделенную строку абитуриента Смирнова И. П. (")), qPrintable(m_msgs->last()));
         QCOMPARE(w.gridModel()->rowCount(), 0);
         QCOMPARE(CurrentStatusText(), QString("Удалено строк: 1"));
         // With no row selected nothing is asked: the clerk is told so.

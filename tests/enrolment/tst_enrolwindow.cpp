@@ -160,7 +160,7 @@ private slots:
         w.grid()->setFocus();
         w.selectOnly(0);
         press(w, "keyDel");
-        QCOMPARE(m_msgs->texts(), QStringList({"Удалить выделенную строку?\nЗачислены по этому приказу и потеряют "
+        QCOMPARE(m_msgs->texts(), QStringList({"Удалить выделенную строку абитуриента Фамилия1А И. (1)?\nЗачислены по этому приказу и потеряют "
                                                "зачисление: Фамилия1 И."}));
         QCOMPARE(m_msgs->shown().first().defaultButton, MsgAnswer::No);
         QCOMPARE(enrolledApplicants(), QStringLiteral("1 4"));

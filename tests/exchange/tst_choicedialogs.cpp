@@ -1,5 +1,6 @@
 #include "app/wiring.h"
 #include "base/globals.h"
+#include "common/declinednames.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
 #include "common/testdb.h"
@@ -105,6 +106,25 @@ private slots:
 
     // ---- documents of an applicant ----
 
+    // The documents' chooser names the applicant in the dative.
+    void documentsChooserDeclinesTheApplicant_data() { DeclinedNameRows(); }
+    void documentsChooserDeclinesTheApplicant()
+    {
+        QFETCH(QStringList, fio);
+        QFETCH(int, pol);
+        QFETCH(QString, dat);
+        Hand().ParentId = AddNamedApplicant(fio, pol);
+        QVERIFY(Hand().ParentId > 0);
+        ImpCar dlg(ImpCarDocs);
+        const QString title = dlg.findChild<QGroupBox *>(QStringLiteral("Frame1"))->title();
+        // A long name gives way to a shorter lead ("Документы абитуриенту …").
+        if (!title.startsWith(QStringLiteral("Документы абитуриенту ")))
+            QCOMPARE(title, QStringLiteral("Выберите документы, которые нужно скопировать абитуриенту ") + dat + QLatin1Char(':'));
+        else
+            QVERIFY2(title.startsWith(QStringLiteral("Документы абитуриенту ") + dat.section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ')),
+                     qPrintable(title));
+    }
+
     void documentsTickedAndAsked()
     {
         QVERIFY(TestSql::run("DELETE FROM Doc"));
@@ -117,14 +137,14 @@ private slots:
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Документы"));
         // The clerk sees for whom he chooses.
         QCOMPARE(dlg.findChild<QGroupBox *>(QStringLiteral("Frame1"))->title(),
-                 QStringLiteral("Выберите документы, которые нужно скопировать абитуриенту Иванов И. И. (A-101):"));
+                 QStringLiteral("Выберите документы, которые нужно скопировать абитуриенту Иванову И. И. (A-101):"));
         {
             // A long name is shown within the frame.
             QVERIFY(TestSql::run("UPDATE Abit SET Fam='Константинопольская-Задунайская', RegN='0000012345' WHERE ID=2"));
             Hand().ParentId = 2;
             ImpCar longName(ImpCarDocs);
             const auto *frame = longName.findChild<QGroupBox *>(QStringLiteral("Frame1"));
-            QVERIFY(frame->title().contains(QStringLiteral("Константинопольская")));
+            QVERIFY(frame->title().contains(QStringLiteral("Константинопольской")));
             QVERIFY(QFontMetrics(longName.font()).horizontalAdvance(frame->title()) < frame->width() - 16);
             Hand().ParentId = 1;
         }

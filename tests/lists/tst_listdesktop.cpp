@@ -202,7 +202,7 @@ private slots:
             RealInput::key(Qt::Key_Delete);
             QVERIFY2(RealInput::waitFor([] { return TestSql::count("SELECT ID FROM Abit WHERE ID = 101") == 0; }),
                      qPrintable(answers.texts().join(QLatin1Char('|'))));
-            QCOMPARE(answers.texts(), QStringList{QStringLiteral("Удалить абитуриента Алексеев А. Б. (00250)?")});
+            QCOMPARE(answers.texts(), QStringList{QStringLiteral("Удалить абитуриента Алексеева А. Б. (00250)?")});
             RealInput::settle();
             // The applicants window beside it shows the file as it is now.
             QCOMPARE(a->mainModel()->rowOfId(101), -1);
@@ -216,7 +216,7 @@ private slots:
         QCOMPARE(a->selectedId(a->mainList()), 103);
         QCOMPARE(QApplication::focusWidget(), a->mainList());
         QCOMPARE(a->mainModel()->rowOfId(101), -1);
-        QCOMPARE(deleteQuestion(), QStringLiteral("Удалить абитуриента Алексеев Л. П. (00269)?"));
+        QCOMPARE(deleteQuestion(), QStringLiteral("Удалить абитуриента Алексеева Л. П. (00269)?"));
         // Enter goes on with him: to his details.
         RealInput::key(Qt::Key_Return);
         QVERIFY(RealInput::waitFor([a] { return QApplication::focusWidget() == a->detailList(); }));
@@ -243,7 +243,7 @@ private slots:
         answers.key(Qt::Key_Escape);
         RealInput::click(a->toolbar()->widgetForAction(a->button(QStringLiteral("keyDel"))));
         QVERIFY(RealInput::waitFor([&answers] { return answers.pending() == 0; }));
-        QCOMPARE(answers.texts(), QStringList{QStringLiteral("Удалить абитуриента Алексеев Л. П. (00269)?")});
+        QCOMPARE(answers.texts(), QStringList{QStringLiteral("Удалить абитуриента Алексеева Л. П. (00269)?")});
     }
 
     // Opened (as after a start of the program), the applicants window stands on its first
@@ -318,7 +318,7 @@ private slots:
             // The clerk chooses his applicant again: Delete asks about him.
             RealInput::key(Qt::Key_Space);
             QVERIFY(RealInput::waitFor([a, list] { return a->selectedId(list) == 103; }));
-            QCOMPARE(deleteQuestion(), QStringLiteral("Удалить абитуриента Алексеев Л. П. (00269)?"));
+            QCOMPARE(deleteQuestion(), QStringLiteral("Удалить абитуриента Алексеева Л. П. (00269)?"));
         } else {
             // The filter says no direction: the list shows none.
             QCOMPARE(a->mainModel()->rows(), 0);

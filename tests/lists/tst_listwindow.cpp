@@ -3,6 +3,7 @@
 #include "base/globals.h"
 #include "base/sprkinds.h"
 #include "common/keyboard.h"
+#include "common/declinednames.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
 #include "common/testdb.h"
@@ -1908,7 +1909,7 @@ private slots:
         QCOMPARE(TestSql::count("SELECT * FROM Abit WHERE ID = 1"), 1);
         if (key == QStringLiteral("keyDel")) {
             QCOMPARE(m_msgs->texts(),
-                     QStringList{QStringLiteral("Удалить выделенную строку \"Паспорт 4510 № 123456\" абитуриента Иванов И. И. (9)?")});
+                     QStringList{QStringLiteral("Удалить выделенную строку \"Паспорт 4510 № 123456\" абитуриента Иванова И. И. (9)?")});
             QCOMPARE(TestSql::count(QStringLiteral("SELECT * FROM SdDoc WHERE ID = %1").arg(detailId)), 0);
             QCOMPARE(TestSql::count("SELECT * FROM SdDoc WHERE idAb = 1"), 1);
         } else if (moves) {
@@ -2290,7 +2291,7 @@ private slots:
 
         m_msgs->answer(MsgAnswer::No);
         QTest::mouseClick(a->toolbar()->widgetForAction(a->button("keyDel")), Qt::LeftButton);
-        QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Удалить абитуриента Петрова М. П. (11)?")});
+        QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Удалить абитуриента Петровой М. П. (11)?")});
         QCOMPARE(QApplication::focusWidget(), a->mainList());
     }
 
@@ -2305,7 +2306,7 @@ private slots:
         QTest::addColumn<QString>("question");
         const auto ask = [](const char *name) { return QStringLiteral("Удалить выделенную строку \"%1\"?").arg(QString::fromUtf8(name)); };
         const auto his = [](const char *name) {
-            return QStringLiteral("Удалить выделенную строку \"%1\" абитуриента Иванов И. И. (9)?").arg(QString::fromUtf8(name));
+            return QStringLiteral("Удалить выделенную строку \"%1\" абитуриента Иванова И. И. (9)?").arg(QString::fromUtf8(name));
         };
         QTest::newRow("entrance test") << 16 << -1 << qint64(2) << QString()
                                        << ask("Иностранный язык (зачетная система), Экономика - 080100 1 курс");
@@ -2352,6 +2353,30 @@ private slots:
         QCOMPARE(m_msgs->texts(), QStringList{question});
     }
 
+    // The delete questions of the applicants window name him in the genitive: his own row
+    // and a row of his documents.
+    void deleteQuestionsDeclineTheApplicant_data() { DeclinedNameRows(); }
+    void deleteQuestionsDeclineTheApplicant()
+    {
+        QFETCH(QStringList, fio);
+        QFETCH(int, pol);
+        QFETCH(QString, rod);
+        const qint64 id = AddNamedApplicant(fio, pol);
+        QVERIFY(id > 0);
+        QVERIFY(run(QStringLiteral("INSERT INTO SdDoc (idAb, idDoc, sDoc, nDoc) VALUES (%1, 1, '45', '1')").arg(id)));
+        frmSprav *a = open(0);
+        clickRow(a->mainList(), id);
+        QCOMPARE(a->selectedId(a->mainList()), id);
+        m_msgs->answer(MsgAnswer::No);
+        QTest::mouseClick(a->toolbar()->widgetForAction(a->button("keyDel")), Qt::LeftButton);
+        QCOMPARE(m_msgs->last(), QStringLiteral("Удалить абитуриента ") + rod + QLatin1Char('?'));
+        QTest::keyClick(a->mainList(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), a->detailList());
+        m_msgs->answer(MsgAnswer::No);
+        QTest::mouseClick(a->toolbar()->widgetForAction(a->button("keyDel")), Qt::LeftButton);
+        QVERIFY2(m_msgs->last().endsWith(QStringLiteral("\" абитуриента ") + rod + QLatin1Char('?')), qPrintable(m_msgs->last()));
+    }
+
     // Tab is the clerk's own move between the lists: the toolbar follows it.
     void tabKeyChoosesTheList()
     {
@@ -2363,14 +2388,14 @@ private slots:
         m_msgs->answer(MsgAnswer::No);
         QTest::mouseClick(a->toolbar()->widgetForAction(a->button("keyDel")), Qt::LeftButton);
         QVERIFY(m_msgs->last().startsWith(QStringLiteral("Удалить выделенную строку \"%1 ").arg(document)));
-        QVERIFY(m_msgs->last().endsWith(QStringLiteral("\" абитуриента Иванов И. И. (9)?")));
+        QVERIFY(m_msgs->last().endsWith(QStringLiteral("\" абитуриента Иванова И. И. (9)?")));
         QTest::keyPress(a->detailList(), Qt::Key_Shift, Qt::ShiftModifier);
         QTest::keyClick(a->detailList(), Qt::Key_Backtab, Qt::ShiftModifier);
         QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Shift);
         QCOMPARE(QApplication::focusWidget(), a->mainList());
         m_msgs->answer(MsgAnswer::No);
         QTest::mouseClick(a->toolbar()->widgetForAction(a->button("keyDel")), Qt::LeftButton);
-        QCOMPARE(m_msgs->last(), QStringLiteral("Удалить абитуриента Иванов И. И. (9)?"));
+        QCOMPARE(m_msgs->last(), QStringLiteral("Удалить абитуриента Иванова И. И. (9)?"));
     }
 
     // A right click that chooses a row tells it on the status line as a left click does.

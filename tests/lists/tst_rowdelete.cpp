@@ -384,13 +384,14 @@ private slots:
 
     void applicantCascade()
     {
-        QVERIFY(run("INSERT INTO Abit (ID, Fam) VALUES (1, 'Иванов'), (2, 'Петров')"));
+        QVERIFY(run("INSERT INTO Abit (ID, Fam, Name, Otch, RegN) VALUES (1, 'Иванов', 'Иван', 'Иванович', '00001'), (2, 'Петров', '', '', '')"));
         QVERIFY(run("INSERT INTO PADEG (idab, FamARod) VALUES (1, 'Иванова'), (2, 'Петрова')"));
         QVERIFY(run("INSERT INTO SdDoc (idAb, idDoc) VALUES (1, 1), (1, 2), (2, 1)"));
         m_msgs->answer(MsgAnswer::Yes);
         const DeleteOutcome o = SprDelRows(0, 0, {{1, "Иванов И. И. (00001)", true}, {2, "Петров", false}});
         QCOMPARE(o.deleted, 1);
-        QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Удалить абитуриента Иванов И. И. (00001)?")});
+        // He is asked about in the genitive.
+        QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Удалить абитуриента Иванова И. И. (00001)?")});
         QCOMPARE(count("SELECT * FROM Abit WHERE ID=1"), 0);
         QCOMPARE(count("SELECT * FROM PADEG WHERE idab=1"), 0);
         // The documents go with their applicant, nobody else's.
