@@ -2,6 +2,9 @@
 
 #include "db/padegfemale.h"
 
+#include <QSet>
+#include <QStringList>
+
 #include <initializer_list>
 
 namespace {
@@ -146,26 +149,41 @@ QString declineWord(const QString &word, const RuleTable &t, PadegCase padegCase
                                             : PadegSuffix(word, t.dative, t.dativeDefault);
 }
 
+QSet<QString> wordSet(const char *words)
+{
+    const QStringList list = QString::fromUtf8(words).split(QLatin1Char(' '));
+    return QSet<QString>(list.begin(), list.end());
+}
+
+// Whether a list holds the word, letter case and ё aside.
+bool listed(const QSet<QString> &words, const QString &word)
+{
+    QString w = word.toLower();
+    w.replace(QChar(0x0451), QChar(0x0435)); // ё as е
+    return words.contains(w);
+}
+
 // The first parts of surnames that never decline: Тер-Петросян, Бонч-Бруевич, Сен-Жюст,
 // Ван-Дейк, Фон-Визин, Ибн-Сина, Абу-Бакр, Мак-Грегор.
 bool isSurnamePrefix(const QString &piece)
 {
-    static const QStringList prefixes = QStringLiteral(
-        "тер бонч грум сен сент сан ван фон дер де ди дю да дель дос ла ле ибн бен бин абу аль эль мак").split(QLatin1Char(' '));
-    QString p = piece.toLower();
-    p.replace(QChar(0x0451), QChar(0x0435)); // ё as е
-    return prefixes.contains(p);
+    static const QSet<QString> prefixes = wordSet("тер бонч грум сен сент сан ван фон дер де ди дю да дель дос ла ле ибн бен бин абу аль эль мак");
+    return listed(prefixes, piece);
 }
 
 // Words Russian leaves as they are, whatever their ending says: French names stressed on the
 // last vowel (Дюма, Золя, Николя, Франсуа), as the reference rules keep such a list.
 bool isIndeclinableWord(const QString &word)
 {
-    static const QStringList words = QStringLiteral(
-        "дюма золя дега петипа тальма гюго николя франсуа люка бенуа фуа труа").split(QLatin1Char(' '));
-    QString w = word.toLower();
-    w.replace(QChar(0x0451), QChar(0x0435)); // ё as е
-    return words.contains(w);
+    static const QSet<QString> words = wordSet("дюма золя дега петипа тальма гюго николя франсуа люка бенуа фуа труа");
+    return listed(words, word);
+}
+
+// The given names edition 2 moved from a man's to the sex stored.
+const QSet<QString> &movedToTheStoredSex()
+{
+    static const QSet<QString> names = wordSet("габриэль даниэль ян");
+    return names;
 }
 
 // One word by this edition's rules: an indeclinable one stays.
@@ -328,11 +346,9 @@ bool PadegIsFemaleAsOf(int edition, const QString &surname, const QString &name,
                        std::optional<bool> stored)
 {
     // Edition 1 read a man into Габриэль, Даниэль and Ян whatever the sex stored.
-    if (edition < 2 && patronymicSex(patronymic) < 0 && !SexOfName(surname, name, patronymic)) {
-        QString first = name.simplified().toLower().section(QLatin1Char(' '), 0, 0).section(QLatin1Char('-'), 0, 0);
-        if (first == u"габриэль" || first == u"даниэль" || first == u"ян")
-            return false;
-    }
+    if (edition < 2 && patronymicSex(patronymic) < 0 && !SexOfName(surname, name, patronymic)
+        && listed(movedToTheStoredSex(), name.simplified().section(QLatin1Char(' '), 0, 0).section(QLatin1Char('-'), 0, 0)))
+        return false;
     return PadegIsFemale(surname, name, patronymic, stored);
 }
 
@@ -343,7 +359,7 @@ bool PadegRulesMoved(const QString &surname, const QString &name, const QString 
         return true;
     for (const QString &w : words.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         for (const QString &piece : w.split(QLatin1Char('-'), Qt::SkipEmptyParts))
-            if (isIndeclinableWord(piece) || piece == u"габриэль" || piece == u"даниэль" || piece == u"ян")
+            if (isIndeclinableWord(piece) || listed(movedToTheStoredSex(), piece))
                 return true;
     return false;
 }
