@@ -65,11 +65,15 @@ PadegRow proposedRow(const QString &fam, const QString &name, const QString &otc
     return rowAsOf(PadegRulesEdition, fam, name, otch, sex);
 }
 
+QString formColumns()
+{
+    return QStringList{FormFields[0], FormFields[1], FormFields[2], FormFields[3], FormFields[4], FormFields[5]}.join(
+        QLatin1String(", "));
+}
+
 QString insertSql()
 {
-    return QStringLiteral("INSERT INTO PADEG (idab, FamAIm, ImAIm, OtchAIm, %1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-        .arg(QStringList{FormFields[0], FormFields[1], FormFields[2], FormFields[3], FormFields[4], FormFields[5]}
-                 .join(QLatin1String(", ")));
+    return QStringLiteral("INSERT INTO PADEG (idab, FamAIm, ImAIm, OtchAIm, %1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(formColumns());
 }
 
 void bindRow(QSqlQuery &q, const PadegRow &r)
@@ -261,28 +265,42 @@ int PadegMendEarlierRules(int sinceEdition)
     };
     std::vector<Mend> mends;
     {
+        // The names alone are read for every applicant; the rows of the few whose rules moved
+        // are looked up by their key.
+        struct Named
+        {
+            qint64 id;
+            QString fam, name, otch;
+            std::optional<bool> sex;
+        };
+        std::vector<Named> moved;
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        QStringList forms;
-        for (const char *f : FormFields)
-            forms << QLatin1String("p.") + QLatin1String(f);
-        if (!q.exec(QStringLiteral("SELECT p.ID, a.Fam, a.Name, a.Otch, a.pol, p.FamAIm, p.ImAIm, p.OtchAIm, %1"
-                                   " FROM Abit a JOIN PADEG p ON p.idab = a.ID ORDER BY p.ID")
-                        .arg(forms.join(QLatin1String(", ")))))
+        if (!q.exec(QStringLiteral("SELECT ID, Fam, Name, Otch, pol FROM Abit")))
             return -1;
         while (q.next()) {
             const QString fam = q.value(1).toString(), name = q.value(2).toString(), otch = q.value(3).toString();
-            if (!PadegRulesMoved(fam, name, otch))
-                continue;
-            const PadegRow now = proposedRow(fam, name, otch, storedSex(q.value(4)));
-            if (!sameTexts(q, 5, now.nominative) || sameTexts(q, 8, now.forms))
-                continue;
-            // Only a row exactly as earlier rules wrote it: any other is the clerk's.
-            for (int e = first; e < PadegRulesEdition; ++e)
-                if (const PadegRow earlier = rowAsOf(e, fam, name, otch, storedSex(q.value(4))); sameTexts(q, 8, earlier.forms)) {
-                    mends.push_back({q.value(0), now});
-                    break;
-                }
+            if (PadegRulesMoved(fam, name, otch))
+                moved.push_back({q.value(0).toLongLong(), fam, name, otch, storedSex(q.value(4))});
+        }
+        q.finish();
+        if (!q.prepare(QStringLiteral("SELECT ID, FamAIm, ImAIm, OtchAIm, %1 FROM PADEG WHERE idab = ? ORDER BY ID").arg(formColumns())))
+            return -1;
+        for (const Named &a : moved) {
+            q.addBindValue(a.id);
+            if (!q.exec())
+                return -1;
+            const PadegRow now = proposedRow(a.fam, a.name, a.otch, a.sex);
+            while (q.next()) {
+                if (!sameTexts(q, 1, now.nominative) || sameTexts(q, 4, now.forms))
+                    continue;
+                // Only a row exactly as earlier rules wrote it: any other is the clerk's.
+                for (int e = first; e < PadegRulesEdition; ++e)
+                    if (sameTexts(q, 4, rowAsOf(e, a.fam, a.name, a.otch, a.sex).forms)) {
+                        mends.push_back({q.value(0), now});
+                        break;
+                    }
+            }
         }
     }
     if (mends.empty())

@@ -2,6 +2,7 @@
 #include "base/globals.h"
 #include "common/declinednames.h"
 #include "common/scriptedmessages.h"
+#include "common/testpictures.h"
 #include "common/tempsettings.h"
 #include "common/testdb.h"
 #include "db/database.h"
@@ -116,6 +117,8 @@ private slots:
         Hand().ParentId = AddNamedApplicant(fio, pol);
         QVERIFY(Hand().ParentId > 0);
         ImpCar dlg(ImpCarDocs);
+        dlg.show();
+        QVERIFY(dlg.grab().save(TestPicture(QStringLiteral("documents-chooser-%1.png").arg(QString::fromUtf8(QTest::currentDataTag())))));
         const QString title = dlg.findChild<QGroupBox *>(QStringLiteral("Frame1"))->title();
         // A long name gives way to a shorter lead ("Документы абитуриенту …").
         if (!title.startsWith(QStringLiteral("Документы абитуриенту ")))
