@@ -51,11 +51,12 @@ const QColor White(255, 255, 255);
 const QColor Full(255, 236, 179); // a box that holds as many characters as it takes
 
 // A box that has reached its limit says so, in its colour and its tooltip, so that a key
-// it refuses or a value it cuts is never a silent loss.
+// it refuses or a value it cuts is never a silent loss. A year's box is full with every year
+// it takes, and is never marked.
 void showFull(QWidget *box, qsizetype length)
 {
     const int limit = box->property("maxChars").toInt();
-    const bool full = limit > 0 && length >= limit;
+    const bool full = limit > 0 && length >= limit && !box->property("year").toBool();
     if (full == box->property("full").toBool())
         return;
     box->setProperty("full", full);
@@ -274,6 +275,7 @@ void frmSD1::buildField(int i)
             e->setMaxLength(limit);
             e->setProperty("maxChars", limit);
         }
+        e->setProperty("year", d.column.compare(QLatin1String("year"), Qt::CaseInsensitive) == 0);
         connect(e, &QLineEdit::textChanged, this, [this, i, e](const QString &t) {
             showFull(e, t.size());
             textChange(i, t, m_tagText1[size_t(i)]);
