@@ -162,6 +162,7 @@ void frmSD1::load()
     HandOver &h = Hand();
     ListFilterGlobals &g = ListGlobals();
     EdLoading = true;
+    m_today = QDate::currentDate();
     h.DlgOk = false;
     m_curId = h.CurId;
     m_copy = h.CopyMode;
@@ -362,8 +363,8 @@ void frmSD1::buildField(int i)
         dt->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         prepare(dt);
         dt->allowBlank();
-        dt->setDate(QDate::currentDate());
-        m_tagDT1[size_t(i)] = dateTag(QDate::currentDate());
+        dt->setDate(m_today);
+        m_tagDT1[size_t(i)] = dateTag(m_today);
         connect(dt, &QDateEdit::dateChanged, this, [this, i, dt] {
             if (!EdLoading && dateTag(dt) != m_tagDT1[size_t(i)])
                 MarkDirty();
@@ -650,7 +651,7 @@ void frmSD1::applyDefaults()
     HandOver &h = Hand();
     const bool fresh = m_curId == 0;
     const bool vedomOpen = Modes().VedomDocOpen;
-    const QDate today = QDate::currentDate();
+    const QDate today = m_today;
     auto setDate = [&](int i, const QDate &d) {
         if (QDateEdit *dt = dt1(i)) {
             dt->setDate(d);
