@@ -496,6 +496,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTest::mouseClick(w.findChild<QPushButton *>("CheckIt"), Qt::LeftButton);
         QCOMPARE(w.countText(), QStringLiteral("Строк к добавлению: 2"));
+        QVERIFY(w.grab().save(TestPicture(QStringLiteral("frmImport-renumbered.png"))));
         QVERIFY2(w.reasonsText().contains(QStringLiteral("строка 3 — Альфа Иван Петрович, «217», занят: Бета Пётр Сергеевич (рег. № 00217)")),
                  qPrintable(w.reasonsText()));
         messages.answer(MsgAnswer::No); // no registration days: left empty
