@@ -11,12 +11,24 @@
 #include <QEvent>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 
 // Between slices the event loop serves the clerk; once all is done, a look now and then
 // whether a write made the judgement to do again.
 constexpr int BetweenSlicesMs = 0;
 constexpr int PollMs = 2000;
+// What a slice may take, so that a key pressed meanwhile is answered without a wait the clerk
+// notices; the sizes begin small and follow what the slices take on this file and machine.
+constexpr qint64 SliceMs = 40;
+
+// The next size from what this one took: halved at most, doubled at most, within bounds.
+int NextSize(int size, qint64 tookMs, int least, int most)
+{
+    const double factor = tookMs <= 0 ? 2.0 : std::clamp(double(SliceMs) / double(tookMs), 0.5, 2.0);
+    return std::clamp(int(size * factor), least, most);
+}
 
 // The year whose lists a check meets: that of the latest order; 0 when there is none.
 int LatestOrderYear(QSqlDatabase db)
@@ -34,6 +46,8 @@ int LatestOrderYear(QSqlDatabase db)
 AheadWork::AheadWork(int quietMs, QObject *parent)
     : QObject(parent)
     , m_quietMs(quietMs)
+    , m_judge(AheadSlice / 5)
+    , m_read(YearAheadRows / 5)
 {
     m_sinceInput.start();
     qApp->installEventFilter(this);
@@ -78,11 +92,29 @@ void AheadWork::tick()
         m_timer.start(int(std::max<qint64>(50, m_quietMs - m_sinceInput.elapsed())));
         return;
     }
+    QElapsedTimer slice;
+    slice.start();
     const int year = LatestOrderYear(Db());
     ++m_slices;
     // The judgement first: the check's first question waits for it; then the placement's
-    // reading, which the order window and the check's report wait for.
+    // reading, which the order window and the check's report wait for, in the same slice
+    // only while there is time left.
     const ZachMode mode = CurrentZachMode();
-    m_done = year == 0 || (StaleListsAhead(Db(), year, mode) && YearPlacementAhead(Db(), year, mode));
+    bool judged = year == 0;
+    bool read = year == 0;
+    if (!judged) {
+        QElapsedTimer took;
+        took.start();
+        judged = StaleListsAhead(Db(), year, mode, m_judge);
+        m_judge = NextSize(m_judge, took.elapsed(), AheadSlice / 30, AheadSlice * 4);
+    }
+    if (judged && !read && slice.elapsed() < SliceMs / 2) {
+        QElapsedTimer took;
+        took.start();
+        read = YearPlacementAhead(Db(), year, mode, m_read);
+        m_read = NextSize(m_read, took.elapsed(), YearAheadRows / 30, YearAheadRows * 4);
+    }
+    m_done = judged && read;
+    m_longestMs = std::max(m_longestMs, slice.elapsed());
     m_timer.start(m_done ? PollMs : BetweenSlicesMs);
 }

@@ -8,7 +8,9 @@
 // placement reads is read, a slice at a time between his keys, so that the first check of a
 // session asks at once and the first order window has only the places to work out.
 // A slice waits while he types or clicks, while a dialog, a menu or another work's progress
-// is open, and inside a transaction.
+// is open, and inside a transaction. A key he presses meanwhile waits for the slice under way
+// only: each takes as many applicants or rows as fit in a few tens of milliseconds, as the
+// slices before it measured.
 class AheadWork final : public QObject
 {
     Q_OBJECT
@@ -21,6 +23,11 @@ public:
     bool done() const { return m_done; }
     // How many slices it has run (for tests).
     int slices() const { return m_slices; }
+    // The longest slice so far, in milliseconds, and the sizes the next ones take (for tests
+    // and the benchmark).
+    qint64 longestSliceMs() const { return m_longestMs; }
+    int judgeSlice() const { return m_judge; }
+    int readSlice() const { return m_read; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -30,6 +37,9 @@ private:
     bool mayRun() const;
 
     int m_quietMs;
+    int m_judge;         // applicants a slice of the judgement takes
+    int m_read;          // list rows a slice of the placement's reading takes
+    qint64 m_longestMs = 0;
     QElapsedTimer m_sinceInput;
     QTimer m_timer;
     bool m_done = false;

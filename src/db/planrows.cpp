@@ -25,15 +25,13 @@ std::optional<int> PlanRowCovering(QSqlDatabase db, const PlanCompetition &c, in
                                  " AND idStep = ? AND idFO = ? AND idBudget = ? AND ID <> ?");
     QVariantList params{c.spec, c.prof, c.step, c.fo, c.budget, exceptId};
     if (year > 0) {
-        sql += QStringLiteral(" AND (%1 OR year(dateColm) = ?)").arg(PlanDateAnyYear());
+        sql += QStringLiteral(" AND year(dateColm) = ?");
         params << year;
     } else {
-        // A row without a date covers every year: any row of the competition stands in its way.
-        sql += QStringLiteral(" AND (%1 OR year(dateColm) IS NOT NULL)").arg(PlanDateAnyYear());
+        sql += QStringLiteral(" AND %1").arg(PlanDateAnyYear());
     }
-    // A dated row named before one without a date.
     QSqlQuery q(db);
-    const bool read = RunQuery(q, sql + QStringLiteral(" ORDER BY y DESC LIMIT 1"), params);
+    const bool read = RunQuery(q, sql + QStringLiteral(" LIMIT 1"), params);
     if (ok)
         *ok = read;
     if (read && q.next())

@@ -21,8 +21,9 @@ struct PlanCompetition
     qint64 spec = 0, prof = 0, step = 0, fo = 0, budget = 0;
 };
 
-// Another plan row than exceptId (none when 0) of the competition that already covers a year
-// a row dated in year (0: without a date, every year) would cover: for a dated row one of that
-// year or one without a date, for one without a date any. Its year, 0 for a row without a
-// date; nullopt when there is none; *ok false when it could not be read.
+// Another plan row than exceptId (none when 0) of the competition that holds in the same
+// years as a row dated in year (0: without a date, every year): for a dated row one of that
+// year, for one without a date another without a date. A dated row beside one without a date
+// stands for its year, as the plan is read; the two never add up. Its year, 0 for a row
+// without a date; nullopt when there is none; *ok false when it could not be read.
 std::optional<int> PlanRowCovering(QSqlDatabase db, const PlanCompetition &c, int year, qint64 exceptId, bool *ok);

@@ -672,6 +672,7 @@ void frmPFSch::SetChanged()
     if (!windowTitle().contains(u'*') || !m_changed)
         setWindowTitle(windowTitle() + QStringLiteral(" *"));
     m_changed = true;
+    m_saveFailed = false; // changed since: the save may pass
 }
 
 void frmPFSch::textChange(int field)
@@ -1197,8 +1198,9 @@ void frmPFSch::bHelp_Click()
 void frmPFSch::closeEvent(QCloseEvent *event)
 {
     if (m_changed) {
-        const MsgAnswer a = MsgQuestion(QStringLiteral("Сохранить изменения?"), MsgButtons::YesNoCancel, MsgAnswer::Yes,
-                                        MsgIcon::Warning);
+        // A save just refused would be refused again: Enter then leaves without it.
+        const MsgAnswer a = MsgQuestion(QStringLiteral("Сохранить изменения?"), MsgButtons::YesNoCancel,
+                                        m_saveFailed ? MsgAnswer::No : MsgAnswer::Yes, MsgIcon::Warning);
         if (a == MsgAnswer::Yes) {
             OKButton_Click();
             if (m_saveFailed)

@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <map>
 #include <numeric>
@@ -178,6 +179,9 @@ struct Ahead
     YearJudged judged;
     std::vector<bool> holding; // which orders held rows when their judging was decided
     std::vector<qint64> ids; // every applicant some list or build may take, by ID
+    int idSource = 0;        // the IDs are read some at a time: from which table next,
+    qint64 idAfter = 0;      //   after which ID
+    bool idsRead = false;
     size_t next = 0;
     bool active = false;
 };
@@ -245,14 +249,27 @@ bool Matches(const YearJudged &y, QSqlDatabase db, int year, ZachMode mode)
 }
 
 // Every applicant ID some list holds, some application names or the file has, in order: a
-// slice of them is a set a judgement can be made for.
-bool ApplicantIds(Work &w, std::vector<qint64> *ids)
+// slice of them is a set a judgement can be made for. Read at most count at a time, each
+// table in the order of its index, so that no reading holds the program up long.
+bool ApplicantIds(Work &w, Ahead *a, int count)
 {
-    for (const char *sql : {"SELECT ID FROM Abit", "SELECT DISTINCT idAb FROM SpZach WHERE idAb IS NOT NULL",
-                            "SELECT DISTINCT idAb FROM PriorSpec WHERE idAb IS NOT NULL"})
-        w.read(QString::fromLatin1(sql), {}, [&](const SqlRows &r) { ids->push_back(r.integer(0)); });
-    std::sort(ids->begin(), ids->end());
-    ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
+    static const char *const sources[] = {"SELECT ID FROM Abit WHERE ID > ? ORDER BY ID LIMIT ?",
+                                          "SELECT DISTINCT idAb FROM SpZach WHERE idAb > ? ORDER BY idAb LIMIT ?",
+                                          "SELECT DISTINCT idAb FROM PriorSpec WHERE idAb > ? ORDER BY idAb LIMIT ?"};
+    int got = 0;
+    w.read(QString::fromLatin1(sources[a->idSource]), {a->idAfter, count}, [&](const SqlRows &r) {
+        a->idAfter = r.integer(0);
+        a->ids.push_back(a->idAfter);
+        ++got;
+    });
+    if (got < count) {
+        a->idAfter = std::numeric_limits<qint64>::min();
+        if (++a->idSource == int(std::size(sources))) {
+            std::sort(a->ids.begin(), a->ids.end());
+            a->ids.erase(std::unique(a->ids.begin(), a->ids.end()), a->ids.end());
+            a->idsRead = true;
+        }
+    }
     return w.ok();
 }
 
@@ -284,8 +301,9 @@ bool BeginAhead(QSqlDatabase db, int year, ZachMode mode, Ahead *a)
            {IdArray(orders)}, [&](const SqlRows &r) { holding.insert(r.integer(0)); });
     for (const JudgedOrder &o : y.orders)
         a->holding.push_back(holding.count(o.order) > 0);
-    if (!w.ok() || !DecideJudged(w, &y, a->holding) || !ApplicantIds(w, &a->ids))
+    if (!w.ok() || !DecideJudged(w, &y, a->holding))
         return false;
+    a->idAfter = std::numeric_limits<qint64>::min();
     a->active = true;
     return true;
 }
@@ -314,7 +332,7 @@ bool CompleteAhead(QSqlDatabase db, Ahead *a)
 void FinishAhead(QSqlDatabase db, int year, ZachMode mode)
 {
     Ahead &a = Partial();
-    if (!a.active || !Matches(a.judged, db, year, mode) || DbInTransaction(db) || a.next * 2 < a.ids.size()) {
+    if (!a.active || !Matches(a.judged, db, year, mode) || DbInTransaction(db) || !a.idsRead || a.next * 2 < a.ids.size()) {
         a = Ahead();
         return;
     }
@@ -353,8 +371,14 @@ bool StaleListsAhead(QSqlDatabase db, int year, ZachMode mode, int applicants)
         }
         return false;
     }
-    const size_t end = std::min(a.ids.size(), a.next + size_t(std::max(applicants, 1)));
     Work w(db);
+    if (!a.idsRead) {
+        // Reading IDs costs a small part of judging their applicants.
+        if (!ApplicantIds(w, &a, std::max(applicants, 1) * 40))
+            a = Ahead();
+        return !a.active;
+    }
+    const size_t end = std::min(a.ids.size(), a.next + size_t(std::max(applicants, 1)));
     if (!JudgeApplicants(w, &a.judged, IdArray(std::vector<qint64>(a.ids.begin() + qsizetype(a.next), a.ids.begin() + qsizetype(end))))
         || !w.ok()) {
         a = Ahead();

@@ -16,6 +16,9 @@
 #include "base/sprkinds.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QSaveFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -56,6 +59,12 @@ frmImport::FileDialogFn &frmImport::FileDialog()
 {
     static FileDialogFn fn = systemFileDialog;
     return fn;
+}
+
+QString &frmImport::ReportFolder()
+{
+    static QString folder;
+    return folder;
 }
 
 QStringList frmImport::Filters()
@@ -199,6 +208,8 @@ bool frmImport::LoadFile(const QString &path)
     }
     const QString notes = ImportSheetNotes(*m_def, sheet);
     m_model->setRows(std::move(sheet.rows));
+    m_path = path;
+    m_removedNumbers.clear();
     m_cells->setText(notes);
     m_cells->setVisible(!notes.isEmpty());
     m_reasons->clear();
@@ -256,6 +267,11 @@ void frmImport::ImportRows(int mode)
     if (check) {
         const ImportResult r = ImportCheck(Db(), *m_def, m_fields, rows);
         // The check judges every row, in the list's order; those that stay are kept at once.
+        // The numbers of those it takes out are on their papers still: the import gives them
+        // to nobody.
+        m_removedNumbers.resize(std::max(m_removedNumbers.size(), r.removedNumbers.size()));
+        for (std::size_t c = 0; c < r.removedNumbers.size(); ++c)
+            m_removedNumbers[c].unite(r.removedNumbers[c]);
         m_model->keep(r.keep);
         QApplication::restoreOverrideCursor();
         m_label->setText(QStringLiteral("Строк к добавлению: %1").arg(r.count));
@@ -306,7 +322,7 @@ void frmImport::ImportRows(int mode)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
         return true;
-    }, regDay);
+    }, regDay, m_removedNumbers);
     QApplication::restoreOverrideCursor();
     if (r.failed) {
         SetStatusText(QStringLiteral("Импорт не выполнен."));
@@ -323,8 +339,45 @@ void frmImport::ImportRows(int mode)
     const QString cells = ImportBadCellsText(*m_def, r);
     if (!cells.isEmpty())
         text += QLatin1Char('\n') + cells;
+    // More rows than the message names: every one of them goes to a report of its own.
+    if (ImportReasonsCut(r)) {
+        QString error;
+        const QString report = saveReport(r, &error);
+        text += QLatin1Char('\n')
+                + (error.isEmpty() ? QStringLiteral("Все строки с замечаниями перечислены в отчёте: %1").arg(QDir::toNativeSeparators(report))
+                                   : QStringLiteral("Отчёт со всеми строками не удалось сохранить (%1): %2")
+                                         .arg(QDir::toNativeSeparators(report), error));
+    }
     MsgInfo(text);
     SetStatusText(QStringLiteral("Импорт завершен."));
+}
+
+QString frmImport::saveReport(const ImportResult &r, QString *error) const
+{
+    const QString folder = ReportFolder().isEmpty() ? DocumentsDir() : ReportFolder();
+    if (ReportFolder().isEmpty())
+        EnsureProgramFolders();
+    else
+        QDir().mkpath(folder);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString base = QStringLiteral("Импорт %1").arg(now.toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")));
+    QString path = QDir(folder).filePath(base + QStringLiteral(".txt"));
+    for (int n = 1; QFileInfo::exists(path); ++n)
+        path = QDir(folder).filePath(QStringLiteral("%1 (%2).txt").arg(base).arg(n));
+    QStringList lines{QStringLiteral("Импорт данных из файла «%1», %2.")
+                          .arg(QDir::toNativeSeparators(m_path), now.toString(QStringLiteral("dd.MM.yyyy HH:mm"))),
+                      QStringLiteral("Импортировано строк: %1.").arg(r.count), ImportReasonsText(*m_def, r, true, true)};
+    const QString cells = ImportBadCellsText(*m_def, r);
+    if (!cells.isEmpty())
+        lines << cells;
+    QSaveFile file(path);
+    // The report names applicants: it is the owner's only, as the printouts are.
+    if (!file.open(QIODevice::WriteOnly) || file.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n') < 0 || !file.commit()) {
+        *error = file.errorString();
+        return path;
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return path;
 }
 
 void ImportShow()

@@ -2,6 +2,7 @@
 
 #include "exchange/importdefs.h"
 #include "exchange/importread.h"
+#include "exchange/importrows.h"
 
 #include <QDialog>
 
@@ -46,6 +47,9 @@ public:
     using FileDialogFn = std::function<FileChoice(QWidget *parent, const QString &folder, int filterIndex)>;
     static FileDialogFn &FileDialog();
     static QStringList Filters();
+    // Where the report of every row is saved when the final message names only the first
+    // few: "Документы" beside the program unless a test names a folder of its own.
+    static QString &ReportFolder();
 
     QTreeView *list() const { return m_list; }
     QString countText() const;
@@ -55,6 +59,7 @@ public:
 private:
     void headerClicked(int section);
     void fillColumns();
+    QString saveReport(const ImportResult &r, QString *error) const;
 
     const ImportKindDef *m_def = nullptr;
     std::vector<ImportFieldInfo> m_fields;
@@ -63,6 +68,8 @@ private:
     QLabel *m_label = nullptr; // Label1(0)
     QLabel *m_cells = nullptr; // the cells a field cannot take whole
     QLabel *m_reasons = nullptr; // the rows the check leaves out or remarks on, and why
+    QString m_path; // the workbook
+    ImportCarried m_removedNumbers; // the numbers of the rows the checks took out of the list
     int m_sortColumn = -1;
     bool m_descending = false;
 };

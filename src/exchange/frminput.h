@@ -4,8 +4,10 @@
 #include <QDialog>
 
 class QDateEdit;
+class QLabel;
 
-// Asks for the start of the registration period. OK sets Modes().PeriodStart and
+// Asks for the start of the registration period whose applicants a direction added to an
+// exam sheet brings to it, and says so. OK sets Modes().PeriodStart and
 // Hand().DlgOk; "Отмена", Esc and the close button leave both as the caller set them.
 class frmInput : public QDialog
 {
@@ -18,7 +20,11 @@ public:
     void Komm2_Click();   // "Помощь"
 
     QDateEdit *picker() const { return m_picker; }
+    QString purpose() const;
+    // What the day is for, said under the picker; sheetDate is the end of the period.
+    static QString PurposeText(const QDate &sheetDate);
 
 private:
     QDateEdit *m_picker;
+    QLabel *m_purpose;
 };

@@ -298,25 +298,30 @@ QString uniqueKey(const QString &table, const QString &field, const QString &tex
 
 bool ImportDbLookups::holds(const QString &field, const QString &text)
 {
+    return holder(field, text) != 0;
+}
+
+qint64 ImportDbLookups::holder(const QString &field, const QString &text)
+{
     // The column's values are read in one statement, once a run: a row is then checked in memory.
     auto it = m_values.find(field);
     if (it == m_values.end()) {
-        QSet<QString> values;
+        QHash<QString, qint64> values;
         QSqlQuery q(m_db);
         q.setForwardOnly(true);
-        if (q.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL")
+        if (q.exec(QStringLiteral("SELECT ID, %1 FROM %2 WHERE %1 IS NOT NULL ORDER BY ID DESC")
                        .arg(QuoteIdent(field), QuoteIdent(m_table))))
-            while (q.next())
-                values.insert(uniqueKey(m_table, field, q.value(0).toString()));
+            while (q.next()) // the first row holding a value is the one kept
+                values.insert(uniqueKey(m_table, field, q.value(1).toString()), q.value(0).toLongLong());
         it = m_values.insert(field, values);
     }
-    return it->contains(uniqueKey(m_table, field, text));
+    return it->value(uniqueKey(m_table, field, text));
 }
 
-void ImportDbLookups::remember(const QString &field, const QString &text)
+void ImportDbLookups::remember(const QString &field, const QString &text, qint64 id)
 {
     holds(field, text);
-    m_values[field].insert(uniqueKey(m_table, field, text));
+    m_values[field].insert(uniqueKey(m_table, field, text), id);
 }
 
 namespace {
@@ -373,8 +378,9 @@ bool hasField(QSqlDatabase db, const QString &table, const QString &field)
 
 constexpr int NamedRows = 3;
 
-// Counts a row under its reason and names it while the reason has named fewer than a few.
-void noteRow(ImportResult &r, const ImportKindDef &def, const ImportRow &row, ImportWhy why, int column)
+// Counts a row under its reason and names it: every row given a number anew, so that the
+// office finds each on its papers, and a few of the others.
+ImportRowNote *noteRow(ImportResult &r, const ImportKindDef &def, const ImportRow &row, ImportWhy why, int column)
 {
     auto it = std::find_if(r.reasons.begin(), r.reasons.end(),
                            [&](const ImportReason &x) { return x.why == why && x.column == column; });
@@ -383,17 +389,59 @@ void noteRow(ImportResult &r, const ImportKindDef &def, const ImportRow &row, Im
         it = r.reasons.end() - 1;
     }
     ++it->count;
-    if (int(it->first.size()) < NamedRows)
+    if (why == ImportWhy::Renumbered || int(it->first.size()) < NamedRows) {
         it->first.push_back({row.sheetRow, ImportRowName(def, row.cells),
-                             column >= 0 ? TrimBlanks(row.cells.value(column)) : QString()});
+                             column >= 0 ? TrimBlanks(row.cells.value(column)) : QString(), {}, {}});
+        return &it->first.back();
+    }
+    return nullptr;
 }
 
-// What is said of a row that stays: numbers given anew, no registration day, a sex read
+// The columns whose numbers the import gives anew when taken: an applicant's registration
+// and exam-list numbers.
+bool renumbered(const ImportKindDef &def, const ImportColumn &col)
+{
+    return def.kind == KindAbit && col.flag == ImportUnique && (isField(col, "RegN") || isField(col, "nExlist"));
+}
+
+// The rows a run appended: their IDs, ascending as they were given, and workbook rows.
+using ImportAppended = std::vector<std::pair<qint64, int>>;
+
+// Who holds a taken number, as the office finds him: his name, and his registration number in
+// the file or the workbook row the run appended him from. Each holder is read once a run.
+QString holderText(QSqlDatabase db, qint64 id, const ImportAppended &appended, QHash<qint64, QString> *known)
+{
+    if (const auto k = known->constFind(id); k != known->constEnd())
+        return *k;
+    QString &text = (*known)[id];
+    const auto mine = std::lower_bound(appended.begin(), appended.end(), std::pair<qint64, int>(id, 0));
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (id <= 0 || !RunQuery(q, QStringLiteral("SELECT Fam, Name, Otch, RegN FROM Abit WHERE ID = ?"), {id}) || !q.next())
+        return text;
+    QStringList name;
+    for (int c = 0; c < 3; ++c)
+        if (!TrimBlanks(q.value(c).toString()).isEmpty())
+            name << TrimBlanks(q.value(c).toString());
+    if (mine != appended.end() && mine->first == id)
+        text = QStringLiteral("%1 (строка %2)").arg(name.join(QLatin1Char(' '))).arg(mine->second);
+    else
+        text = QStringLiteral("%1 (рег. № %2)").arg(name.join(QLatin1Char(' ')), TrimBlanks(q.value(3).toString()));
+    return text;
+}
+
+// What is said of a row that stays: numbers given anew (who holds the row's own, and what was
+// given: none before the import), no registration day or the import's day given, a sex read
 // from the name.
-void noteKept(ImportResult &r, const ImportKindDef &def, const ImportRow &row, const ImportVerdict &v, int regDayCol)
+void noteKept(ImportResult &r, const ImportKindDef &def, const ImportRow &row, const ImportVerdict &v, int regDayCol,
+              const std::function<QString(int column)> &holder, bool appended)
 {
     for (int c : v.renumber)
-        noteRow(r, def, row, ImportWhy::Renumbered, c);
+        if (ImportRowNote *n = noteRow(r, def, row, ImportWhy::Renumbered, c)) {
+            n->holder = holder(c);
+            if (appended)
+                n->given = v.values[std::size_t(c)].toString();
+        }
     if (regDayCol >= 0 && !v.values[std::size_t(regDayCol)].isValid())
         noteRow(r, def, row, ImportWhy::NoRegDate, regDayCol);
     if (v.sexFromName || v.sexAgainstName)
@@ -463,11 +511,23 @@ ImportResult ImportCheck(QSqlDatabase db, const ImportKindDef &def,
     // before it, so that the check keeps exactly the rows the import would add. A later row
     // that repeats a unique text of an earlier row that stays is removed.
     std::vector<QSet<QString>> seen(def.columns.size());
+    QHash<qint64, QString> holderNames;
+    r.removedNumbers.resize(def.columns.size());
+    // A row taken out still carries its numbers on its papers: the import gives them nobody.
+    auto removed = [&] {
+        for (std::size_t c = 0; c < def.columns.size(); ++c) {
+            const QString key = renumbered(def, def.columns[c]) ? uniqueKey(def.table, def.columns[c].field, TrimBlanks(row.cells.value(int(c))))
+                                                                : QString();
+            if (!key.isEmpty())
+                r.removedNumbers[c].insert(key);
+        }
+    };
     for (std::size_t i = 0; i < rows.size(); ++i) {
         rows.get(i, row);
         const ImportVerdict v = ImportJudgeRow(def, fields, row.cells, lookups);
         if (!v.accepted) {
             noteRow(r, def, row, v.why, v.whyColumn);
+            removed();
             continue;
         }
         int repeated = -1;
@@ -479,6 +539,7 @@ ImportResult ImportCheck(QSqlDatabase db, const ImportKindDef &def,
                 repeated = int(c);
         if (repeated >= 0) {
             noteRow(r, def, row, ImportWhy::Repeated, repeated);
+            removed();
             continue;
         }
         for (std::size_t c = 0; c < def.columns.size(); ++c)
@@ -490,7 +551,9 @@ ImportResult ImportCheck(QSqlDatabase db, const ImportKindDef &def,
         r.keep[i] = true;
         ++r.count;
         noteBad(r, row, v.badCells);
-        noteKept(r, def, row, v, regDayCol);
+        noteKept(r, def, row, v, regDayCol, [&](int c) {
+            return holderText(db, lookups.holder(def.columns[std::size_t(c)].field, TrimBlanks(row.cells.value(c))), {}, &holderNames);
+        }, false);
     }
     return r;
 }
@@ -499,7 +562,8 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
                           const std::vector<ImportFieldInfo> &fields,
                           const ImportRowSet &rows,
                           const std::function<bool(int done)> &progress,
-                          const QDate &regDay)
+                          const QDate &regDay,
+                          const ImportCarried &alsoCarried)
 {
     ImportResult r;
     ImportRow row;
@@ -560,16 +624,22 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
     // over while the file or this run already has it, or a row of the workbook carries it:
     // a number on an applicant's papers is never given to another.
     std::vector<QString> nextNumber(def.columns.size());
-    std::vector<QSet<QString>> carried(def.columns.size());
-    for (int c = 0; applicants && c < int(def.columns.size()); ++c) {
+    ImportCarried carried(def.columns.size());
+    for (int c = 0; c < int(def.columns.size()); ++c) {
         const ImportColumn &col = def.columns[std::size_t(c)];
-        if (col.flag == ImportUnique && (isField(col, "RegN") || isField(col, "nExlist")))
-            rows.forEachWorkbookCell(c, [&](const QString &text) {
-                const QString key = uniqueKey(def.table, col.field, TrimBlanks(text));
-                if (!key.isEmpty())
-                    carried[std::size_t(c)].insert(key);
-            });
+        if (!renumbered(def, col))
+            continue;
+        rows.forEachWorkbookCell(c, [&](const QString &text) {
+            const QString key = uniqueKey(def.table, col.field, TrimBlanks(text));
+            if (!key.isEmpty())
+                carried[std::size_t(c)].insert(key);
+        });
+        if (std::size_t(c) < alsoCarried.size())
+            carried[std::size_t(c)].unite(alsoCarried[std::size_t(c)]);
     }
+    ImportAppended appended; // who may hold a number a later row carries
+    QHash<qint64, QString> holderNames;
+    std::vector<qint64> holders(def.columns.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (progress && !progress(int(i)))
             return stop(QStringLiteral("Импорт прерван."));
@@ -581,6 +651,7 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
         }
         for (int c : v.renumber) {
             const ImportColumn &col = def.columns[std::size_t(c)];
+            holders[std::size_t(c)] = lookups.holder(col.field, TrimBlanks(row.cells.value(c)));
             QString &number = nextNumber[std::size_t(c)];
             if (number.isEmpty())
                 number = isField(col, "nExlist") ? ExamListNext(db) : NextNum(db, KindAbit, 0);
@@ -597,8 +668,11 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
         }
         if (!v.accepted)
             continue;
-        if (regDay.isValid() && regDayCol >= 0 && !v.values[std::size_t(regDayCol)].isValid())
+        // The import's day given where the row has none: its cell is no longer one left empty.
+        if (regDay.isValid() && regDayCol >= 0 && !v.values[std::size_t(regDayCol)].isValid()) {
             v.values[std::size_t(regDayCol)] = DbDateValue(regDay);
+            v.badCells.erase(std::remove(v.badCells.begin(), v.badCells.end(), regDayCol), v.badCells.end());
+        }
         quint64 mask = 0;
         QVariantList params;
         for (std::size_t c = 0; c < v.values.size(); ++c)
@@ -661,13 +735,15 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
         }
         for (std::size_t c = 0; c < def.columns.size(); ++c)
             if (def.columns[c].flag == ImportUnique && v.values[c].isValid())
-                lookups.remember(def.columns[c].field, v.values[c].toString());
+                lookups.remember(def.columns[c].field, v.values[c].toString(), id);
         if (sorted)
             ++nextSort;
         ++r.count;
         r.lastId = id;
         noteBad(r, row, v.badCells);
-        noteKept(r, def, row, v, regDayCol);
+        noteKept(r, def, row, v, regDayCol, [&](int c) { return holderText(db, holders[std::size_t(c)], appended, &holderNames); }, true);
+        if (applicants)
+            appended.emplace_back(id, row.sheetRow);
     }
     if (progress && !progress(int(rows.size())))
         return stop(QStringLiteral("Импорт прерван."));
@@ -776,37 +852,53 @@ QString reasonWords(const ImportKindDef &def, const ImportReason &reason, bool a
     return QString();
 }
 
-QString reasonLine(const ImportKindDef &def, const ImportReason &reason, bool appended)
+// A reason and its rows: the first few in a line, or every row noted on a line of its own.
+QString reasonLine(const ImportKindDef &def, const ImportReason &reason, bool appended, bool everyRow)
 {
     QStringList rows;
     for (const ImportRowNote &n : reason.first) {
+        if (!everyRow && rows.size() == NamedRows)
+            break;
         QString one = QStringLiteral("строка %1").arg(n.sheetRow);
         QStringList about;
         if (!n.name.isEmpty())
             about << n.name;
         if (!n.text.isEmpty() && reason.why != ImportWhy::Blank && reason.why != ImportWhy::NoRegDate)
             about << QStringLiteral("«%1»").arg(n.text);
+        if (!n.holder.isEmpty())
+            about << QStringLiteral("занят: %1").arg(n.holder);
+        if (!n.given.isEmpty())
+            about << QStringLiteral("дан «%1»").arg(n.given);
         if (!about.isEmpty())
             one += QStringLiteral(" — ") + about.join(QLatin1String(", "));
         rows << one;
     }
-    if (reason.count > int(reason.first.size()))
+    if (reason.count > int(rows.size()))
         rows << QStringLiteral("…");
-    return QStringLiteral("— %1: %2 (%3).").arg(reasonWords(def, reason, appended)).arg(reason.count).arg(rows.join(QLatin1String("; ")));
+    const QString words = QStringLiteral("— %1: %2").arg(reasonWords(def, reason, appended)).arg(reason.count);
+    if (everyRow)
+        return words + QStringLiteral(":\n    ") + rows.join(QStringLiteral(";\n    ")) + QLatin1Char('.');
+    return QStringLiteral("%1 (%2).").arg(words, rows.join(QLatin1String("; ")));
 }
 
 } // namespace
 
-QString ImportReasonsText(const ImportKindDef &def, const ImportResult &result, bool appended)
+bool ImportReasonsCut(const ImportResult &result)
+{
+    return std::any_of(result.reasons.begin(), result.reasons.end(),
+                       [](const ImportReason &reason) { return int(reason.first.size()) > NamedRows; });
+}
+
+QString ImportReasonsText(const ImportKindDef &def, const ImportResult &result, bool appended, bool everyRow)
 {
     QStringList dropped, kept;
     int droppedRows = 0;
     for (const ImportReason &reason : result.reasons) {
         if (ImportWhyDrops(reason.why)) {
-            dropped << reasonLine(def, reason, appended);
+            dropped << reasonLine(def, reason, appended, everyRow);
             droppedRows += reason.count;
         } else {
-            kept << reasonLine(def, reason, appended);
+            kept << reasonLine(def, reason, appended, everyRow);
         }
     }
     QStringList out;

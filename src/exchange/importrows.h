@@ -80,7 +80,10 @@ public:
                   bool exactCase) override;
     bool holds(const QString &field, const QString &text) override;
     std::optional<bool> directionExists(const QString &name, const QVariant &course) override;
-    void remember(const QString &field, const QString &text);
+    void remember(const QString &field, const QString &text, qint64 id);
+    // The row that holds text in field (the first one), 0 when none: a row of the file or
+    // one the run remembered.
+    qint64 holder(const QString &field, const QString &text);
     // A direction a run would have added (the check adds none): later rows of the same name,
     // letter case ignored, and course are refused as if it were in the file.
     void rememberDirection(const QString &name, const QVariant &course);
@@ -89,7 +92,7 @@ private:
     QSqlDatabase m_db;
     QString m_table;
     QHash<QString, qint64> m_ids;
-    QHash<QString, QSet<QString>> m_values;
+    QHash<QString, QHash<QString, qint64>> m_values; // per field: the rows by value
     QSet<QString> m_directions;
 };
 
@@ -100,15 +103,19 @@ struct ImportCellNote
     int column = 0;
 };
 
-// A row named in a reason: its workbook row, who or what it is, the text in question.
+// A row named in a reason: its workbook row, who or what it is, the text in question; for a
+// number taken, who holds it and the number given instead.
 struct ImportRowNote
 {
     int sheetRow = 0;
     QString name;
     QString text;
+    QString holder;
+    QString given;
 };
 
-// One reason with the rows it concerns: how many, and the first few.
+// One reason with the rows it concerns: how many, and the first few (every one of the rows
+// given a number anew).
 struct ImportReason
 {
     ImportWhy why = ImportWhy::None;
@@ -117,6 +124,10 @@ struct ImportReason
     std::vector<ImportRowNote> first;
 };
 
+// The numbers the rows of a workbook carry in the columns the import renumbers, per column
+// definition, as the numbers compare.
+using ImportCarried = std::vector<QSet<QString>>;
+
 struct ImportResult
 {
     int count = 0;            // rows that stay (check) or were appended (import)
@@ -124,6 +135,7 @@ struct ImportResult
     int badCells = 0;         // cells of those rows left empty or cut
     std::vector<ImportCellNote> firstBad; // the first few of them
     std::vector<ImportReason> reasons; // rows left out, and rows that stay with a remark
+    ImportCarried removedNumbers; // check: the numbers carried by the rows it leaves out
     qint64 lastId = 0;        // import: the last row appended
     bool failed = false;      // import: stopped; nothing was written
     QString error;
@@ -165,12 +177,15 @@ ImportResult ImportCheck(QSqlDatabase db, const ImportKindDef &def,
 // applicant, the next sort place), in one transaction: a row whose append fails is left out,
 // and anything that stops the run leaves the file as it was. progress is called before each
 // row with the rows done so far; false stops the run. An applicant without a registration
-// day is given regDay when it is valid.
+// day is given regDay when it is valid. A number given in place of a taken one is none that
+// a row of the workbook carries: those of the rows handed in and of their table, and
+// alsoCarried (the rows a check has taken out of the table).
 ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
                           const std::vector<ImportFieldInfo> &fields,
                           const ImportRowSet &rows,
                           const std::function<bool(int done)> &progress = {},
-                          const QDate &regDay = {});
+                          const QDate &regDay = {},
+                          const ImportCarried &alsoCarried = {});
 
 // The applicants of rows that have no registration day the field can take (kinds other
 // than applicants: none).
@@ -181,8 +196,11 @@ ImportReason ImportRowsWithoutRegDate(const ImportKindDef &def, const std::vecto
 QString ImportRowName(const ImportKindDef &def, const QStringList &cells);
 
 // The reasons in lines: the rows left out, per reason, then the rows that stay with a
-// remark; the first few rows of each by their workbook row. Empty when there are none.
-QString ImportReasonsText(const ImportKindDef &def, const ImportResult &result, bool appended);
+// remark; the first few rows of each by their workbook row (everyRow: every row noted, each
+// on a line of its own). Empty when there are none.
+QString ImportReasonsText(const ImportKindDef &def, const ImportResult &result, bool appended, bool everyRow = false);
+// Whether the reasons name fewer rows than they count (the rest are in a report of every row).
+bool ImportReasonsCut(const ImportResult &result);
 
 // "Ячеек, не вошедших в поля: 2 (строка 5, «Дата рождения»; …)." — empty when there are none.
 QString ImportBadCellsText(const ImportKindDef &def, const ImportResult &result);

@@ -184,22 +184,23 @@ private slots:
         }
     }
 
-    // The card's rule: a competition's year is covered once.
+    // The card's rule: one row of a competition per year, one without a date for the others.
     void planRowCovering()
     {
         QVERIFY(planFile({"1/-:23", "2/2025-07-30:5"}));
         bool ok = false;
         const PlanCompetition budget{1, 0, 1, 2, 1}, paid{1, 0, 1, 2, 2}, otherProfile{1, 1, 1, 2, 1};
-        QCOMPARE(PlanRowCovering(Db(), budget, 2026, 0, &ok), std::optional<int>(0));
+        // Next year's dated row beside the undated one, and an undated one beside last year's.
+        QCOMPARE(PlanRowCovering(Db(), budget, 2026, 0, &ok), std::nullopt);
         QVERIFY(ok);
+        QCOMPARE(PlanRowCovering(Db(), paid, 0, 0, &ok), std::nullopt);
         QCOMPARE(PlanRowCovering(Db(), budget, 0, 0, &ok), std::optional<int>(0));
         QCOMPARE(PlanRowCovering(Db(), paid, 2026, 0, &ok), std::nullopt);
         QCOMPARE(PlanRowCovering(Db(), paid, 2025, 0, &ok), std::optional<int>(2025));
-        QCOMPARE(PlanRowCovering(Db(), paid, 0, 0, &ok), std::optional<int>(2025));
-        QCOMPARE(PlanRowCovering(Db(), otherProfile, 2026, 0, &ok), std::nullopt);
+        QCOMPARE(PlanRowCovering(Db(), otherProfile, 0, 0, &ok), std::nullopt);
         // The row itself is no other row.
         const qint64 id = FieldVal(QStringLiteral("SELECT MIN(ID) AS id FROM Colm"), QStringLiteral("id")).toLongLong();
-        QCOMPARE(PlanRowCovering(Db(), budget, 2026, id, &ok), std::nullopt);
+        QCOMPARE(PlanRowCovering(Db(), budget, 0, id, &ok), std::nullopt);
         QVERIFY(ok);
     }
 };

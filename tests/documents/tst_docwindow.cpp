@@ -1296,6 +1296,40 @@ private slots:
         QVERIFY(FieldVal("SELECT Prim FROM Vedom WHERE ID=?", "Prim", {sheet}).isNull());
     }
 
+    // A save refused leaves the window with the question's default turned to «Нет»: Escape,
+    // Enter leaves it instead of being refused again; a change made after asks «Да» first.
+    void escapeAfterARefusedSave()
+    {
+        const qint64 sheet = addSheet("1", 1);
+        handOver(KindVedom, sheet);
+        frmPFSch w;
+        w.show();
+        w.numberBox()->setFocus();
+        w.numberBox()->selectAll();
+        QTest::keyClick(w.numberBox(), Qt::Key_Delete);
+        QTest::keyClick(w.numberBox(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(m_msgs->last(), QString("Необходимо обязательно заполнить поле \"Номер\"."));
+        QVERIFY(w.isVisible());
+        // A change since: saving is what the clerk most likely wants.
+        QTest::keyClicks(w.noteBox(), "note");
+        m_msgs->answer(MsgAnswer::Cancel);
+        QTest::keyClick(w.noteBox(), Qt::Key_Escape);
+        QCOMPARE(m_msgs->shown().last().text, QString("Сохранить изменения?"));
+        QCOMPARE(m_msgs->shown().last().defaultButton, MsgAnswer::Yes);
+        // Refused again through the question; the next Escape and Enter leave.
+        m_msgs->answer(MsgAnswer::Yes);
+        QTest::keyClick(w.noteBox(), Qt::Key_Escape);
+        QCOMPARE(m_msgs->last(), QString("Необходимо обязательно заполнить поле \"Номер\"."));
+        QVERIFY(w.isVisible());
+        m_msgs->clear();
+        QTest::keyClick(w.noteBox(), Qt::Key_Escape); // the question takes its default, as Enter does
+        QCOMPARE(m_msgs->texts(), QStringList{"Сохранить изменения?"});
+        QCOMPARE(m_msgs->shown().last().defaultButton, MsgAnswer::No);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(FieldVal("SELECT nVedom FROM Vedom WHERE ID=?", "nVedom", {sheet}).toString(), QString("1"));
+        QVERIFY(FieldVal("SELECT Prim FROM Vedom WHERE ID=?", "Prim", {sheet}).isNull());
+    }
+
     // Enter in a header field goes on to the next field, as in a card, from the last to
     // "OK", where Enter saves; Ctrl+Enter saves from any field.
     void enterMovesOn_data()

@@ -1614,6 +1614,9 @@ private slots:
         QLineEdit *field = ed->text1(4);
         QVERIFY(field);
         QCOMPARE(field->text(), QString::number(year));
+        // Every year fills the box: it is not marked as one at its limit.
+        QVERIFY(field->toolTip().isEmpty());
+        QVERIFY(field->palette().color(QPalette::Base) != QColor(255, 236, 179));
         // Saved as it stands, the row is of that year.
         if (direction > 0) {
             ed->cm1(1)->setCurrentIndex(ed->cm1(1)->findData(3));

@@ -434,6 +434,16 @@ private slots:
         Modes().PeriodStart = QDate(2024, 6, 25);
         frmInput ok(QDate(2024, 6, 25));
         QCOMPARE(ok.windowTitle(), QStringLiteral("Выберите начало периода:"));
+        // What the day is for, whole inside the window.
+        QCOMPARE(ok.purpose(), QStringLiteral("В ведомость будут добавлены абитуриенты направления, зарегистрированные с этого дня "
+                                              "по 25.06.2024 (дата ведомости)."));
+        ok.show();
+        auto *said = ok.findChild<QLabel *>(QStringLiteral("Назначение"));
+        QVERIFY(said && said->isVisible());
+        QVERIFY(said->heightForWidth(said->width()) <= said->height());
+        QVERIFY(ok.rect().contains(QRect(said->mapTo(&ok, QPoint(0, 0)), said->size())));
+        for (auto *b : ok.findChildren<QPushButton *>())
+            QVERIFY(QRect(said->mapTo(&ok, QPoint(0, 0)), said->size()).bottom() < b->mapTo(&ok, QPoint(0, 0)).y());
         ok.bPrint_Click();
         QVERIFY(Hand().DlgOk);
         QCOMPARE(Modes().PeriodStart, QDate(2024, 6, 25));

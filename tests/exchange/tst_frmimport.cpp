@@ -16,11 +16,13 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -100,6 +102,27 @@ QString datedBook(const QString &dir, int count, const QString &benefit)
     }
     const QString path = dir + QStringLiteral("/с датами %1.xlsx").arg(count);
     return book.SaveAs(path) ? path : QString();
+}
+
+// A workbook of the captions given and rows of texts under them.
+QString bookOf(const QString &path, const QStringList &head, const QList<QStringList> &rows)
+{
+    Workbook book;
+    book.AddBlank();
+    Worksheet &ws = book.ActiveSheet();
+    for (int c = 0; c < head.size(); ++c)
+        ws.SetText(1, c + 1, head[c]);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            if (!rows[r][c].isEmpty())
+                ws.SetText(r + 2, c + 1, rows[r][c]);
+    return book.SaveAs(path) ? path : QString();
+}
+
+QString text(const QString &sql)
+{
+    QSqlQuery q(Db());
+    return q.exec(sql) && q.next() ? q.value(0).toString() : QStringLiteral("(нет)");
 }
 
 frmImport::FileChoice chose(const QString &file, int filter = 1)
@@ -452,6 +475,120 @@ private slots:
         QCOMPARE(scalar("SELECT COUNT(*) FROM Abit WHERE dReg IS NULL"), undated);
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Abit WHERE dReg = '%1'").arg(QDate::currentDate().toString(Qt::ISODate))),
                  2 - undated);
+    }
+
+    // «Проверка», then OK, as the window asks: a row the check takes out (no surname) still
+    // carries its numbers on its papers, and the row renumbered is given neither of them.
+    // The message says who holds the number taken and which number was given.
+    void checkThenOkKeepsTheNumbersOfRowsTakenOut()
+    {
+        ScriptedMessages messages;
+        QVERIFY(TestSql::run("INSERT INTO Abit (RegN, nExlist, Fam, Name, Otch) VALUES ('00217', '0217', 'Бета', 'Пётр', 'Сергеевич'), "
+                             "('03000', '5000', 'Последний', 'Иван', 'Иванович')"));
+        const QStringList head{"Регистрационный номер", "№ экз.листа", "Фамилия", "Имя", "Отчество"};
+        stubDialog(chose(bookOf(m_db->dir() + "/после проверки.xlsx", head,
+                                {{"3001", "5001", "", "Анна", "Сергеевна"}, // no surname: taken out, fixed and imported later
+                                 {"217", "217", "Альфа", "Иван", "Петрович"},
+                                 {"3005", "5005", "Гамма", "Олег", "Олегович"}})));
+        frmImport w;
+        QVERIFY(w.Load());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::mouseClick(w.findChild<QPushButton *>("CheckIt"), Qt::LeftButton);
+        QCOMPARE(w.countText(), QStringLiteral("Строк к добавлению: 2"));
+        QVERIFY(w.grab().save(TestPicture(QStringLiteral("frmImport-renumbered.png"))));
+        QVERIFY2(w.reasonsText().contains(QStringLiteral("строка 3 — Альфа Иван Петрович, «217», занят: Бета Пётр Сергеевич (рег. № 00217)")),
+                 qPrintable(w.reasonsText()));
+        messages.answer(MsgAnswer::No); // no registration days: left empty
+        QTest::mouseClick(w.findChild<QPushButton *>("OKButton"), Qt::LeftButton);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Abit"), 4);
+        QCOMPARE(text("SELECT RegN FROM Abit WHERE Fam = 'Альфа'"), QStringLiteral("03002"));
+        QCOMPARE(text("SELECT nExlist FROM Abit WHERE Fam = 'Альфа'"), QStringLiteral("5002"));
+        QCOMPARE(text("SELECT RegN FROM Abit WHERE Fam = 'Гамма'"), QStringLiteral("3005"));
+        const QString said = messages.last();
+        QVERIFY2(said.contains(QStringLiteral("— номер в поле «Регистрационный номер» уже был занят, дан следующий свободный: 1 "
+                                              "(строка 3 — Альфа Иван Петрович, «217», занят: Бета Пётр Сергеевич (рег. № 00217), "
+                                              "дан «03002»).")),
+                 qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("«217», занят: Бета Пётр Сергеевич (рег. № 00217), дан «5002»")), qPrintable(said));
+    }
+
+    // Many rows renumbered: the message names the first few, and a report beside it every
+    // one, with the holder of the number taken and the number given.
+    void everyRenumberedRowInTheReport()
+    {
+        ScriptedMessages messages;
+        QTemporaryDir reports;
+        frmImport::ReportFolder() = reports.path() + "/отчёты";
+        const auto restore = qScopeGuard([] { frmImport::ReportFolder().clear(); });
+        QString values;
+        for (int i = 0; i < 50; ++i)
+            values += QStringLiteral("%1('%2', 'Д-%2', 'Держатель%2')").arg(i ? "," : "").arg(100 + i);
+        QVERIFY(TestSql::run("INSERT INTO Abit (RegN, nExlist, Fam) VALUES " + values));
+        QList<QStringList> rows;
+        for (int i = 0; i < 60; ++i)
+            rows << QStringList{QString::number(i < 50 ? 100 + i : 500 + i), QStringLiteral("Э-%1").arg(i), QStringLiteral("Новый%1").arg(i)};
+        stubDialog(chose(bookOf(m_db->dir() + "/много.xlsx", {"Регистрационный номер", "№ экз.листа", "Фамилия"}, rows)));
+        frmImport w;
+        QVERIFY(w.Load());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        messages.answer(MsgAnswer::No);
+        QTest::mouseClick(w.findChild<QPushButton *>("OKButton"), Qt::LeftButton);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Abit"), 110);
+        const QString said = messages.last();
+        QVERIFY2(said.contains(QStringLiteral("уже был занят, дан следующий свободный: 50 (строка 2 — Новый0, «100», занят: Держатель100 "
+                                              "(рег. № 100), дан «150»; строка 3")),
+                 qPrintable(said));
+        const QStringList files = QDir(frmImport::ReportFolder()).entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const QString path = QDir(frmImport::ReportFolder()).filePath(files.first());
+        QVERIFY2(said.endsWith(QStringLiteral("Все строки с замечаниями перечислены в отчёте: ") + path), qPrintable(said));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString report = QString::fromUtf8(file.readAll());
+        QVERIFY2(report.startsWith(QStringLiteral("Импорт данных из файла «%1/много.xlsx»").arg(m_db->dir())), qPrintable(report));
+        QVERIFY(report.contains(QStringLiteral("Импортировано строк: 60.")));
+        for (int i = 0; i < 50; ++i) {
+            const QString regN = text(QStringLiteral("SELECT RegN FROM Abit WHERE Fam = 'Новый%1'").arg(i));
+            QVERIFY2(report.contains(QStringLiteral("    строка %1 — Новый%2, «%3», занят: Держатель%3 (рег. № %3), дан «%4»")
+                                         .arg(i + 2).arg(i).arg(100 + i).arg(regN)),
+                     qPrintable(QStringLiteral("%1: %2").arg(i).arg(report)));
+        }
+    }
+
+    // After «Да» to the import's day, the final message no longer says that the day cells
+    // were left empty; after «Нет», it does.
+    void theFinalMessageSaysWhatBecameOfTheDays_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Да") << int(MsgAnswer::Yes);
+        QTest::newRow("Нет") << int(MsgAnswer::No);
+    }
+    void theFinalMessageSaysWhatBecameOfTheDays()
+    {
+        QFETCH(int, answer);
+        ScriptedMessages messages;
+        stubDialog(chose(bookOf(m_db->dir() + "/дни.xlsx", {"Регистрационный номер", "Дата регистрации", "№ экз.листа", "Фамилия"},
+                                {{"1", "20.06.2026", "1", "Первый"}, {"2", "31.06.2026", "2", "Второй"}, {"3", "", "3", "Третий"}})));
+        frmImport w;
+        QVERIFY(w.Load());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        messages.answer(MsgAnswer(answer));
+        QTest::mouseClick(w.findChild<QPushButton *>("OKButton"), Qt::LeftButton);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Abit"), 3);
+        const QString said = messages.last();
+        if (MsgAnswer(answer) == MsgAnswer::Yes) {
+            QCOMPARE(said, QStringLiteral("Импортировано строк: 3."));
+            QCOMPARE(scalar("SELECT COUNT(*) FROM Abit WHERE dReg IS NULL"), 0);
+        } else {
+            QCOMPARE(said, QStringLiteral("Импортировано строк: 3.\nДобавлены с замечаниями:\n— не заполнена «Дата регистрации», "
+                                          "абитуриент не войдёт ни в один год приёма: 2 (строка 3 — Второй; строка 4 — Третий).\n"
+                                          "Ячеек, значения которых не подходят для полей (поле оставлено пустым или текст обрезан): "
+                                          "1 (строка 3, «Дата регистрации»)."));
+            QCOMPARE(scalar("SELECT COUNT(*) FROM Abit WHERE dReg IS NULL"), 2);
+        }
     }
 
     void rendersWithALoadedWorkbook()

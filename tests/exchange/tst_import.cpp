@@ -602,7 +602,8 @@ private slots:
                                 "— не заполнено поле «№ экз.листа»: 1 (строка 6 — Без листа Анна Петровна).\n"
                                 "— значение поля «Регистрационный номер» повторяет строку выше: 1 (строка 9 — Повтор Анна Петровна, «22»).\n"
                                 "Будут добавлены с замечаниями:\n"
-                                "— номер в поле «№ экз.листа» уже занят, будет дан следующий свободный: 1 (строка 7 — Занятый Анна Петровна, «217»).\n"
+                                "— номер в поле «№ экз.листа» уже занят, будет дан следующий свободный: 1 (строка 7 — Занятый Анна Петровна, «217», "
+                                "занят: Старый (рег. № 7)).\n"
                                 "— «Пол» не распознан, определён по имени: 1 (строка 7 — Занятый Анна Петровна, «1»).\n"
                                 "— не заполнена «Дата регистрации», при импорте будет предложена дата импорта: 1 (строка 8 — Без даты Анна Петровна)."));
         QCOMPARE(ImportBadCellsText(*abit, r), QString());
@@ -756,7 +757,7 @@ private slots:
         const ImportResult checked = ImportCheck(Db(), *abit, fields(abit), rows);
         QCOMPARE(checked.count, 3);
         const QString said = ImportReasonsText(*abit, checked, false);
-        QVERIFY2(said.contains(QStringLiteral("(строка 2 — Первый Анна Петровна, «217»)")), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("(строка 2 — Первый Анна Петровна, «217», занят: Старый (рег. № 00217))")), qPrintable(said));
         QVERIFY2(!said.contains(QStringLiteral("«20004»")), qPrintable(said));
         ImportTable table(std::vector<int>(abit->columns.size(), 1));
         for (const ImportRow &r : rows)

@@ -3,7 +3,9 @@
 // and every command of the menu producing its file.
 
 #include "base/globals.h"
+#include "base/sprkinds.h"
 #include "common/hiddenwrites.h"
+#include "common/fakeform.h"
 #include "common/progressseen.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
@@ -297,6 +299,58 @@ private slots:
         QCOMPARE(both.rows.value(13).mid(7, 3), (QStringList{"35", "15", "20"}));
         QCOMPARE(rowsOf(ColZayvReport(QDate(2012, 7, 1), 2012)), colZayv);
         QCOMPARE(rowsOf(ItogiReport(QDate(2012, 9, 1), 2012)), itogi);
+    }
+
+    // An office that kept its plan without dates enters next year's figure of one
+    // competition: the card saves it beside the undated row; this year's reports stay as they
+    // were, and next year's plan differs by the two places added alone.
+    void nextYearsPlanBesideAnUndatedOne()
+    {
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Colm SET dateColm = NULL WHERE dateColm LIKE '2012%'")));
+        ScriptedMessages msgs;
+        const auto plan = [this](int year) {
+            ReportDialogs().askYear = [year] {
+                Modes().PrintYear = QString::number(year);
+                Hand().DlgOk = true;
+                return true;
+            };
+            ReportColm();
+            return ReadBack::of(m_out->shown().last());
+        };
+        const ReadBack thisYear = plan(2012), nextYear = plan(2013);
+        QVERIFY(thisYear.ok && nextYear.ok);
+        const QStringList colZayv = rowsOf(ColZayvReport(QDate(2012, 7, 1), 2012));
+        const QStringList itogi = rowsOf(ItogiReport(QDate(2012, 9, 1), 2012));
+
+        // Юриспруденция, Бакалавр, Очная, Бюджет: 7 places every year, 9 in 2013.
+        FakeForm f(KindColm);
+        f.choose("Квалификация (степень)", 1, QStringLiteral("Бакалавр")).choose("Форма обучения", 2, QStringLiteral("Очная"))
+            .choose("Направление подготовки (специальность)", 2, QStringLiteral("Юриспруденция"))
+            .choose("Вид финансирования", 1, QStringLiteral("Бюджет субъектов РФ")).set("Количество мест", QStringLiteral("9"));
+        f.dates[f.at("Дата зачисления")] = QDate(2013, 3, 1);
+        msgs.clear();
+        QCOMPARE(EdSave(contextOf(f, KindColm), f).result, EdSaveResult::Saved);
+        QCOMPARE(msgs.count(), 0);
+
+        const ReadBack thisYearAfter = plan(2012), nextYearAfter = plan(2013);
+        QCOMPARE(thisYearAfter.rows, thisYear.rows);
+        QCOMPARE(rowsOf(ColZayvReport(QDate(2012, 7, 1), 2012)), colZayv);
+        QCOMPARE(rowsOf(ItogiReport(QDate(2012, 9, 1), 2012)), itogi);
+        // Next year: the competition's cell and the totals over it, two more each; nothing else.
+        int changed = 0;
+        QCOMPARE(nextYearAfter.rows.keys(), nextYear.rows.keys());
+        for (auto r = nextYear.rows.cbegin(); r != nextYear.rows.cend(); ++r) {
+            const QStringList after = nextYearAfter.rows.value(r.key());
+            QCOMPARE(after.size(), r->size());
+            for (int c = 0; c < r->size(); ++c) {
+                if (after.at(c) == r->at(c))
+                    continue;
+                ++changed;
+                QVERIFY2(after.at(c).toDouble() - r->at(c).toDouble() == 2,
+                         qPrintable(QStringLiteral("%1:%2 %3 -> %4").arg(r.key()).arg(c).arg(r->at(c), after.at(c))));
+            }
+        }
+        QVERIFY(changed >= 2);
     }
 
     // A plan longer than a page: the pages are broken where they fill, and the names of the

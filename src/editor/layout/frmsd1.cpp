@@ -51,11 +51,12 @@ const QColor White(255, 255, 255);
 const QColor Full(255, 236, 179); // a box that holds as many characters as it takes
 
 // A box that has reached its limit says so, in its colour and its tooltip, so that a key
-// it refuses or a value it cuts is never a silent loss.
+// it refuses or a value it cuts is never a silent loss. A year's box is full with every year
+// it takes, and is never marked.
 void showFull(QWidget *box, qsizetype length)
 {
     const int limit = box->property("maxChars").toInt();
-    const bool full = limit > 0 && length >= limit;
+    const bool full = limit > 0 && length >= limit && !box->property("year").toBool();
     if (full == box->property("full").toBool())
         return;
     box->setProperty("full", full);
@@ -161,6 +162,7 @@ void frmSD1::load()
     HandOver &h = Hand();
     ListFilterGlobals &g = ListGlobals();
     EdLoading = true;
+    m_today = QDate::currentDate();
     h.DlgOk = false;
     m_curId = h.CurId;
     m_copy = h.CopyMode;
@@ -274,6 +276,7 @@ void frmSD1::buildField(int i)
             e->setMaxLength(limit);
             e->setProperty("maxChars", limit);
         }
+        e->setProperty("year", d.column.compare(QLatin1String("year"), Qt::CaseInsensitive) == 0);
         connect(e, &QLineEdit::textChanged, this, [this, i, e](const QString &t) {
             showFull(e, t.size());
             textChange(i, t, m_tagText1[size_t(i)]);
@@ -360,8 +363,8 @@ void frmSD1::buildField(int i)
         dt->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         prepare(dt);
         dt->allowBlank();
-        dt->setDate(QDate::currentDate());
-        m_tagDT1[size_t(i)] = dateTag(QDate::currentDate());
+        dt->setDate(m_today);
+        m_tagDT1[size_t(i)] = dateTag(m_today);
         connect(dt, &QDateEdit::dateChanged, this, [this, i, dt] {
             if (!EdLoading && dateTag(dt) != m_tagDT1[size_t(i)])
                 MarkDirty();
@@ -648,7 +651,7 @@ void frmSD1::applyDefaults()
     HandOver &h = Hand();
     const bool fresh = m_curId == 0;
     const bool vedomOpen = Modes().VedomDocOpen;
-    const QDate today = QDate::currentDate();
+    const QDate today = m_today;
     auto setDate = [&](int i, const QDate &d) {
         if (QDateEdit *dt = dt1(i)) {
             dt->setDate(d);

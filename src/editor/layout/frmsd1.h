@@ -4,6 +4,7 @@
 #include "editor/layout/edlayout.h"
 #include "editor/save/edform.h"
 
+#include <QDate>
 #include <QDialog>
 #include <QHash>
 #include <QSqlRecord>
@@ -127,6 +128,7 @@ private:
     bool EdDirty = false;
     bool EdTouched = false; // a change came after the load, from the clerk or a rule he set off
     bool EdLoading = true;
+    QDate m_today; // read once a load: each reading of the clock looks up the time zone
     bool EdReadOnly = false;
     QString EdTitle;
     int MinBall = 0;

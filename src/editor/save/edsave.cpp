@@ -484,7 +484,8 @@ bool Checker::kindRules()
         if (form.listCount(prof) > 0 && !form.hasChoice(prof))
             return refuse(QStringLiteral("Необходимо обязательно выбрать строку в списке \"Профиль подготовки\"."), prof);
         const QDate date = form.date(day);
-        // A row without a date holds for every year: no two rows of a competition cover one year.
+        // One row of a competition per year, and one without a date for the other years: a
+        // dated row stands for its year beside the undated one, as the plan is read.
         const std::optional<int> covered
             = PlanRowCovering(Db(),
                               {form.choiceId(spec), form.choiceId(prof), form.choiceId(step), form.choiceId(fo), form.choiceId(budget)},
@@ -494,7 +495,7 @@ bool Checker::kindRules()
             return refuse(QStringLiteral("Контрольные цифры на направление подготовки (специальность) \"%1\" по %2форме обучения \"%3\", "
                                          "квалификации \"%4\" на %5 год по виду финансирования \"%6\" уже добавлены.")
                               .arg(form.choiceText(spec), profile, form.choiceText(fo), form.choiceText(step),
-                                   *covered > 0 ? QString::number(*covered) : QStringLiteral("каждый"), form.choiceText(budget)),
+                                   date.isValid() ? QString::number(date.year()) : QStringLiteral("каждый"), form.choiceText(budget)),
                           spec);
         }
         if (!ok)
@@ -656,13 +657,6 @@ QVariant fieldValue(const EdSaveContext &ctx, EdForm &form, int i)
         return typed(t);
     }
     case FkList:
-        if (d.column == QLatin1String("pol") && ctx.kind == KindAbit && !form.hasChoice(i)) {
-            // A sex left blank is taken from the name when the name tells it, as entering the
-            // field would have; otherwise it stays blank.
-            auto part = [&](const char *caption) { return form.text(FieldIdx(ctx.defs, QString::fromUtf8(caption))); };
-            const std::optional<bool> female = SexOfName(part("Фамилия"), part("Имя"), part("Отчество"));
-            return female ? DbBoolValue(*female) : QVariant();
-        }
         if (!form.hasChoice(i))
             return {};
         if (d.column == QLatin1String("pol"))
@@ -700,6 +694,23 @@ bool writeRow(const EdSaveContext &ctx, EdForm &form, qint64 *savedId, DbError *
     QSqlDatabase db = Db();
     const QString table = EdTable(ctx.kind);
     const bool newRow = EdIsNewRow(ctx);
+    QString storedAbit; // an edited applicant's names and sex as stored: "Fam Name Otch pol"
+    if (ctx.kind == KindAbit && !newRow)
+        storedAbit = FieldVal(QStringLiteral("SELECT coalesce(Fam,'') || ' ' || coalesce(Name,'') || ' ' || coalesce(Otch,'')"
+                                             " || ' ' || coalesce(pol,'-') AS f FROM Abit WHERE ID = ?"),
+                              QStringLiteral("f"), {ctx.curId})
+                         .toString();
+    if (ctx.kind == KindAbit) {
+        // A sex left blank is taken from the name when the name tells it, as entering the field
+        // would have, and shown: on a new applicant, or when this edit changed his name. An
+        // edit of anything else leaves the stored sex as it is.
+        const int sex = FieldIdx(ctx.defs, QStringLiteral("Пол"));
+        if (sex >= 0 && !form.hasChoice(sex) && (newRow || storedAbit.section(QLatin1Char(' '), 0, -2) != fioOf(form, ctx.defs))) {
+            auto part = [&](const char *caption) { return form.text(FieldIdx(ctx.defs, QString::fromUtf8(caption))); };
+            if (const std::optional<bool> female = SexOfName(part("Фамилия"), part("Имя"), part("Отчество")))
+                form.chooseId(sex, *female ? 1 : 0);
+        }
+    }
     QStringList columns;
     QVariantList values;
     for (size_t k = 0; k < ctx.defs.size(); ++k) {
@@ -722,13 +733,9 @@ bool writeRow(const EdSaveContext &ctx, EdForm &form, qint64 *savedId, DbError *
     bool padegPending = false;
     if (ctx.kind == KindAbit && !newRow) {
         // The declension follows the stored sex, so a changed sex declines the name anew.
-        const QString stored = FieldVal(QStringLiteral("SELECT coalesce(Fam,'') || ' ' || coalesce(Name,'') || ' ' || coalesce(Otch,'')"
-                                                       " || ' ' || coalesce(pol,'-') AS f FROM Abit WHERE ID = ?"),
-                                        QStringLiteral("f"), {ctx.curId})
-                                   .toString();
         const qsizetype pol = columns.indexOf(QStringLiteral("pol"));
         const QString sex = pol < 0 || values[pol].isNull() ? QStringLiteral("-") : QString::number(values[pol].toInt());
-        padegPending = stored != fioOf(form, ctx.defs) + QLatin1Char(' ') + sex;
+        padegPending = storedAbit != fioOf(form, ctx.defs) + QLatin1Char(' ') + sex;
     }
 
     // An edited row given to another applicant carries his points, not the previous one's.
