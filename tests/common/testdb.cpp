@@ -47,6 +47,57 @@ bool DamageTablePage(const QString &path, const QString &table)
     return f.write(QByteArray(int(pageSize), '\x5a')) == pageSize;
 }
 
+bool FlipIndexLeafByte(const QString &path, const QString &index, const QByteArray &needle)
+{
+    qint64 root = 0, pageSize = 0;
+    const QString conn = QStringLiteral("abitorium.test.flip");
+    {
+        auto db = OpenConnection(conn, path, false, nullptr);
+        if (db) {
+            root = FieldVal(*db, QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE name = ?"),
+                            QStringLiteral("rootpage"), {index})
+                       .toLongLong();
+            pageSize = FieldVal(*db, QStringLiteral("PRAGMA page_size"), QStringLiteral("page_size")).toLongLong();
+        }
+    }
+    CloseConnection(conn);
+    QFile f(path);
+    if (root < 2 || pageSize < 512 || !f.open(QIODevice::ReadWrite))
+        return false;
+    auto word = [](const QByteArray &b, int at, int bytes) {
+        quint32 v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v = v << 8 | uchar(b.at(at + i));
+        return v;
+    };
+    // Down the tree's pages to its leaves, the first that holds the needle taking the flip.
+    QList<qint64> pages{root};
+    while (!pages.isEmpty()) {
+        const qint64 page = pages.takeFirst();
+        if (!f.seek((page - 1) * pageSize))
+            return false;
+        const QByteArray data = f.read(pageSize);
+        if (data.size() != pageSize)
+            return false;
+        if (data.at(0) == 0x0A) {
+            // Within the cells, past the page's header and its pointers.
+            const qsizetype at = data.indexOf(needle, qsizetype(word(data, 5, 2)));
+            if (at < 0)
+                continue;
+            QByteArray flipped = data;
+            flipped[at] = char(flipped.at(at) ^ 0x01);
+            return f.seek((page - 1) * pageSize) && f.write(flipped) == pageSize;
+        }
+        if (data.at(0) != 0x02)
+            return false;
+        const int cells = int(word(data, 3, 2));
+        for (int i = 0; i < cells; ++i)
+            pages << word(data, int(word(data, 12 + 2 * i, 2)), 4);
+        pages << word(data, 8, 4);
+    }
+    return false;
+}
+
 namespace TestSql {
 
 bool run(const QString &sql, const QVariantList &params)
