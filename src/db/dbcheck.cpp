@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "db/dbcreate.h"
 #include "db/dbupgrade.h"
+#include "db/examlistnum.h"
 #include "db/sqlfunctions.h"
 #include "db/sqltypes.h"
 #include "db/tabledefs.h"
@@ -241,8 +242,8 @@ QStringList keyParts(const QString &keys)
     return parts;
 }
 
-// The indexes that tell whether a number is taken (registration and exam-list numbers, and their
-// order), read against their table: the page check reads each page but compares no index with
+// The indexes that tell whether a number is taken (registration and exam-list numbers), read
+// against their table: the page check reads each page but compares no index with
 // its table, and an entry damaged in a leaf would let a second holder of a number be saved.
 // Every row is looked up in the index under its own keys, and the index holds as many entries
 // as there are rows. Damaged: false; an index that cannot be used so is passed over.
@@ -258,8 +259,10 @@ bool numberIndexesSound(QSqlDatabase db, DbError *error)
         while (q.next())
             present.insert(q.value(0).toString());
     }
+    // About 0.4 s each at 200,000 applicants, after the page check has read the file.
+    const QStringList numberKeys{RegNumberIndexKeys(), ExamListIndexKeys()};
     for (const LinkIndex &ix : LinkIndexes()) {
-        if (ix.keys.isEmpty() || !present.contains(ix.name))
+        if (!numberKeys.contains(ix.keys) || !present.contains(ix.name))
             continue;
         const QStringList parts = keyParts(ix.keys);
         QStringList keys, same;

@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <utility>
+
 TestDb::TestDb()
 {
     m_path = m_dir.filePath(QStringLiteral("vuz.db"));
@@ -27,7 +29,10 @@ bool TestDb::damage(const QString &table)
     return DamageTablePage(m_path, table) && DbOpenWorking(m_path, nullptr);
 }
 
-bool DamageTablePage(const QString &path, const QString &table)
+namespace {
+
+// The first page of a table or index, and the file's page size; zeros when unread.
+std::pair<qint64, qint64> rootAndPageSize(const QString &path, const QString &name)
 {
     qint64 root = 0, pageSize = 0;
     const QString conn = QStringLiteral("abitorium.test.damage");
@@ -35,12 +40,20 @@ bool DamageTablePage(const QString &path, const QString &table)
         auto db = OpenConnection(conn, path, false, nullptr);
         if (db) {
             root = FieldVal(*db, QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE name = ?"),
-                            QStringLiteral("rootpage"), {table})
+                            QStringLiteral("rootpage"), {name})
                        .toLongLong();
             pageSize = FieldVal(*db, QStringLiteral("PRAGMA page_size"), QStringLiteral("page_size")).toLongLong();
         }
     }
     CloseConnection(conn);
+    return {root, pageSize};
+}
+
+} // namespace
+
+bool DamageTablePage(const QString &path, const QString &table)
+{
+    const auto [root, pageSize] = rootAndPageSize(path, table);
     QFile f(path);
     if (root < 1 || pageSize < 512 || !f.open(QIODevice::ReadWrite) || !f.seek((root - 1) * pageSize))
         return false;
@@ -49,18 +62,7 @@ bool DamageTablePage(const QString &path, const QString &table)
 
 bool FlipIndexLeafByte(const QString &path, const QString &index, const QByteArray &needle)
 {
-    qint64 root = 0, pageSize = 0;
-    const QString conn = QStringLiteral("abitorium.test.flip");
-    {
-        auto db = OpenConnection(conn, path, false, nullptr);
-        if (db) {
-            root = FieldVal(*db, QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE name = ?"),
-                            QStringLiteral("rootpage"), {index})
-                       .toLongLong();
-            pageSize = FieldVal(*db, QStringLiteral("PRAGMA page_size"), QStringLiteral("page_size")).toLongLong();
-        }
-    }
-    CloseConnection(conn);
+    const auto [root, pageSize] = rootAndPageSize(path, index);
     QFile f(path);
     if (root < 2 || pageSize < 512 || !f.open(QIODevice::ReadWrite))
         return false;

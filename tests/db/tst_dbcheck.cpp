@@ -49,6 +49,11 @@ void setField(TableSpec &t, const QString &field, const std::function<void(Field
             change(f);
 }
 
+// Enough applicants for a table of several pages, numbered 1 to 500.
+const QString FiveHundredApplicants = QStringLiteral(
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<500) "
+    "INSERT INTO Abit (RegN, Fam, Name) SELECT i, 'Иванов', 'Иван' FROM n");
+
 } // namespace
 
 class TestDbCheck : public QObject
@@ -385,18 +390,7 @@ private slots:
         QFETCH(QString, copies);
         QFETCH(QString, damage);
         const QString path = currentFile();
-        {
-            ScriptedMessages quiet;
-            const QString conn = QStringLiteral("fill");
-            {
-                auto db = OpenConnection(conn, path, false, nullptr);
-                QVERIFY(db);
-                // Enough applicants for a table of several pages.
-                QVERIFY(Exec(*db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<500) "
-                                                 "INSERT INTO Abit (RegN, Fam, Name) SELECT i, 'Иванов', 'Иван' FROM n")));
-            }
-            CloseConnection(conn);
-        }
+        QVERIFY(execOn(path, {FiveHundredApplicants}));
         const QString base = QFileInfo(path).completeBaseName();
         const QDir archive(m_dir.filePath(QStringLiteral("Архив %1").arg(base)));
         QVERIFY(archive.mkpath(QStringLiteral(".")));
@@ -476,16 +470,7 @@ private slots:
     void damageMetInUseNamesTheArchiveCopy()
     {
         const QString path = currentFile();
-        {
-            const QString conn = QStringLiteral("fill");
-            {
-                auto db = OpenConnection(conn, path, false, nullptr);
-                QVERIFY(db);
-                QVERIFY(Exec(*db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<500) "
-                                                 "INSERT INTO Abit (RegN, Fam, Name) SELECT i, 'Иванов', 'Иван' FROM n")));
-            }
-            CloseConnection(conn);
-        }
+        QVERIFY(execOn(path, {FiveHundredApplicants}));
         const QDir archive(m_dir.filePath(QStringLiteral("Архив в работе")));
         QVERIFY(archive.mkpath(QStringLiteral(".")));
         const QString copy = archive.filePath(QFileInfo(path).completeBaseName() + QStringLiteral(" 2026-03-04 09-00-00.db"));
