@@ -109,7 +109,7 @@ bool WindowStartup::prepareDatabase()
     if (!opened)
         return false;
     // Held exclusively now, so no other run of ours can still be writing these.
-    RemoveDbLeftovers(WorkingDbPath(), ArchiveDir());
+    RemoveHalfMadeLeftovers();
     return true;
 }
 

@@ -873,7 +873,7 @@ void frmMain::mnuFileCr_Click()
         SetStatusText(notDone);
         return;
     }
-    if (!DbMakeNew(path)) {
+    if (!DbMakeNewRemembered(path)) {
         SetStatusText(notDone);
         return;
     }

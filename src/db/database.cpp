@@ -1,6 +1,8 @@
 #include "db/database.h"
 
+#include "db/dbcreate.h"
 #include "db/sqlfunctions.h"
+#include "platform/messages.h"
 #include "platform/progress.h"
 
 #include <QDir>
@@ -17,7 +19,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -65,6 +69,24 @@ bool runQuery(QSqlQuery &q, const QString &sql, const QVariantList &params, DbEr
 
 namespace {
 
+// The working file as it was opened: a file moved meanwhile is found again by it; a file found
+// damaged takes no more writes, and the damage is said naming the archive copy to put in its
+// place.
+struct FileIdentity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool movedSaid = false;
+    bool damaged = false;
+    QString archiveFolder;
+    std::optional<QString> damageAdvice; // worked out once, when the damage is first said
+};
+QHash<sqlite3 *, FileIdentity> &openedFiles()
+{
+    static QHash<sqlite3 *, FileIdentity> files;
+    return files;
+}
+
 bool handleMoved(sqlite3 *handle)
 {
     int moved = 0;
@@ -96,12 +118,27 @@ DbError failureOn(sqlite3 *handle, const QSqlError &e)
     const DbError error = fromSqlError(e);
     if (error.number > 0 && (error.number & 0xFF) == SQLITE_FULL)
         ++fullDiskFailures;
+    if (DbFailureIsDamage(error))
+        if (const auto opened = openedFiles().find(handle); opened != openedFiles().end())
+            opened->damaged = true;
     return error;
 }
 
-// Refuses every commit on the working connection once its file is gone from its path: the
-// one place every write passes, whether in a transaction of ours or alone.
-int refuseCommitWhenMoved(void *handle) { return handleMoved(static_cast<sqlite3 *>(handle)) ? 1 : 0; }
+bool handleDamaged(sqlite3 *handle)
+{
+    const auto opened = openedFiles().constFind(handle);
+    return opened != openedFiles().constEnd() && opened->damaged;
+}
+
+const DbError DamageError{SQLITE_CORRUPT, QStringLiteral("database disk image is malformed")};
+
+// Refuses every commit on the working connection once its file is gone from its path, or
+// found damaged: the one place every write passes, whether in a transaction of ours or alone.
+int refuseCommitWhenMoved(void *handle)
+{
+    auto *h = static_cast<sqlite3 *>(handle);
+    return handleMoved(h) || handleDamaged(h) ? 1 : 0;
+}
 
 int statementsTellProgress = 0;
 
@@ -143,8 +180,30 @@ namespace {
 
 } // namespace
 
-DbError ErrorOf(const QSqlQuery &q) { return failureOn(handleOf(q.driver()), q.lastError()); }
+DbError ErrorOf(const QSqlQuery &q)
+{
+    sqlite3 *handle = handleOf(q.driver());
+    DbError error = failureOn(handle, q.lastError());
+    // A commit the hook refused on a damaged file is that damage.
+    if (error.isSet() && !DbFailureIsDamage(error) && error.number != DbFileMovedError && handleDamaged(handle))
+        error = DamageError;
+    return error;
+}
 DbError ErrorOf(const QSqlDatabase &db) { return failureOn(handleOf(db.driver()), db.lastError()); }
+
+void DbSetArchiveFolder(const QString &folder)
+{
+    if (const auto opened = openedFiles().find(SqliteHandle(Db())); opened != openedFiles().end())
+        opened->archiveFolder = folder;
+}
+
+void DbMarkDamaged()
+{
+    if (const auto opened = openedFiles().find(SqliteHandle(Db())); opened != openedFiles().end())
+        opened->damaged = true;
+}
+
+bool DbFoundDamaged() { return DbIsOpen() && handleDamaged(SqliteHandle(Db())); }
 
 bool DbFileMoved(const QSqlDatabase &db) { return handleMoved(SqliteHandle(db)); }
 
@@ -185,6 +244,36 @@ bool DbFailureIsDamage(const DbError &e)
     return e.number > 0 && (code == SQLITE_CORRUPT || code == SQLITE_NOTADB);
 }
 
+namespace {
+
+// For damage met on the working file while it is in use: the archive copy to put in its place.
+QString damageAdvice(const QString &file)
+{
+    if (file.isEmpty() || !DbIsOpen())
+        return {};
+    sqlite3 *handle = SqliteHandle(Db());
+    const auto opened = openedFiles().find(handle);
+    if (opened == openedFiles().end() || opened->archiveFolder.isEmpty()
+        || QFileInfo(file).absoluteFilePath() != QFileInfo(Db().databaseName()).absoluteFilePath())
+        return {};
+    opened->damaged = true;
+    if (!opened->damageAdvice) {
+        const QString folder = QDir::toNativeSeparators(opened->archiveFolder);
+        int copies = 0;
+        const QString copy = NewestArchiveCopy(file, opened->archiveFolder, &copies);
+        opened->damageAdvice =
+            !copy.isEmpty()
+                ? QStringLiteral("; последняя исправная архивная копия базы данных: «%1» — замените повреждённый файл этой "
+                                 "копией и запустите программу заново")
+                      .arg(QDir::toNativeSeparators(copy))
+            : copies > 0 ? QStringLiteral("; ни одна из архивных копий этой базы данных в папке «%1» не прошла проверку").arg(folder)
+                         : QStringLiteral("; в папке «%1» нет архивных копий этой базы данных").arg(folder);
+    }
+    return *opened->damageAdvice;
+}
+
+} // namespace
+
 QString DbReason(const DbError &e, const QString &file)
 {
     const QString f = file.isEmpty() ? QString() : QStringLiteral("«%1»").arg(DbShownPath(file));
@@ -204,7 +293,7 @@ QString DbReason(const DbError &e, const QString &file)
         case SQLITE_PERM: return about("нет прав на доступ к файлу", "нет прав на доступ к файлу %1");
         case SQLITE_CANTOPEN: return about("файл не удаётся открыть", "файл %1 не удаётся открыть");
         case SQLITE_CORRUPT:
-        case SQLITE_NOTADB: return about("файл повреждён", "файл %1 повреждён");
+        case SQLITE_NOTADB: return about("файл повреждён", "файл %1 повреждён") + damageAdvice(file);
         default: return about("файл занят другой программой", "файл %1 занят другой программой");
         }
     }
@@ -352,6 +441,8 @@ void DbClose()
 {
     ++openings;
     if (QSqlDatabase::contains(WorkingConnection))
+        openedFiles().remove(SqliteHandle(Db()));
+    if (QSqlDatabase::contains(WorkingConnection))
         CloseConnection(WorkingConnection);
 }
 
@@ -382,8 +473,16 @@ bool DbOpenWorking(const QString &path, DbError *error)
     // a compaction or a large command leaves no journal as large as the file (nor the old
     // pages of personal data in it) beside the file for the rest of the run.
     q.exec(QStringLiteral("PRAGMA journal_size_limit=0"));
-    if (sqlite3 *handle = SqliteHandle(*db))
+    if (sqlite3 *handle = SqliteHandle(*db)) {
         sqlite3_commit_hook(handle, refuseCommitWhenMoved, handle);
+        if (struct stat st; ::stat(QFile::encodeName(path).constData(), &st) == 0)
+        {
+            FileIdentity opened;
+            opened.device = st.st_dev;
+            opened.inode = st.st_ino;
+            openedFiles().insert(handle, opened);
+        }
+    }
     return true;
 }
 
@@ -419,19 +518,62 @@ bool runQuery(QSqlQuery &q, const QString &sql, const QVariantList &params, DbEr
 
 namespace {
 
-// The file moved or deleted after the commit hook looked took the committed rows with it:
-// said at once, never reported as saved.
+// Where the file open on the connection now lies, as the process's open files say (a move
+// within its disk keeps the file open, at its new name); empty when it was deleted.
+QString currentPlace(sqlite3 *handle)
+{
+    const auto opened = openedFiles().constFind(handle);
+    if (opened == openedFiles().constEnd())
+        return {};
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        struct stat st;
+        const QString link = fds.filePath(fd);
+        if (::stat(QFile::encodeName(link).constData(), &st) != 0 || st.st_dev != opened->device || st.st_ino != opened->inode)
+            continue;
+        if (st.st_nlink == 0)
+            return {};
+        const QString target = QFileInfo(link).symLinkTarget();
+        struct stat there;
+        if (!target.isEmpty() && ::stat(QFile::encodeName(target).constData(), &there) == 0 && there.st_ino == st.st_ino
+            && there.st_dev == st.st_dev)
+            return target;
+    }
+    return {};
+}
+
+// The file moved after the commit hook looked holds the committed rows at its new place: the
+// command's work is done and said so, with that place (once), and no further write is taken.
+// Deleted, it took them with it: said at once, never reported as saved.
 bool movedAfterCommit(const QSqlDatabase &db, DbError *error)
 {
     sqlite3 *handle = SqliteHandle(db);
     if (!handle || !sqlite3_get_autocommit(handle) || !handleMoved(handle))
         return false;
+    if (const QString place = currentPlace(handle); !place.isEmpty()) {
+        if (FileIdentity &opened = openedFiles()[handle]; !opened.movedSaid) {
+            opened.movedSaid = true;
+            MsgWarning(QStringLiteral("Изменения записаны в файл базы данных, но во время записи он был перемещён: теперь он "
+                                      "находится в «%1», а не в «%2». Дальнейшие изменения в него не записываются; верните "
+                                      "файл на место и запустите программу заново.")
+                           .arg(QDir::toNativeSeparators(place), DbShownPath(QString::fromUtf8(sqlite3_db_filename(handle, "main")))));
+        }
+        return false;
+    }
     if (error)
         *error = movedError(handle);
     return true;
 }
 
 } // namespace
+
+bool DbCommitLostToAMove(const QSqlDatabase &db, DbError *error) { return movedAfterCommit(db, error); }
+
+QString DbMovedTo(const QSqlDatabase &db)
+{
+    sqlite3 *handle = SqliteHandle(db);
+    return handle && handleMoved(handle) ? currentPlace(handle) : QString();
+}
 
 bool Exec(QSqlDatabase db, const QString &sql, const QVariantList &params, DbError *error)
 {
@@ -487,6 +629,8 @@ DbTransaction::DbTransaction(QSqlDatabase db)
         m_error = {-1, QStringLiteral("файл данных не открыт")};
     else if (DbFileMoved(m_db))
         m_error = movedError(SqliteHandle(m_db));
+    else if (handleDamaged(SqliteHandle(m_db)))
+        m_error = DamageError;
     else
         m_active = Exec(m_db, QStringLiteral("SAVEPOINT ") + m_name, {}, &m_error);
     if (m_active && outer) {

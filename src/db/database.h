@@ -28,6 +28,19 @@ DbError ErrorOf(const QSqlQuery &q);
 DbError ErrorOf(const QSqlDatabase &db);
 // The file open on the connection is no longer the one at its path (moved, renamed or deleted).
 bool DbFileMoved(const QSqlDatabase &db);
+// Where the working file moved while open now lies (its work committed there); empty when it
+// is in place or was deleted.
+QString DbMovedTo(const QSqlDatabase &db);
+// After a commit: the file was deleted under it, so the committed work went with it (error
+// says so). A file moved meanwhile holds the work at its new place: said once, false.
+bool DbCommitLostToAMove(const QSqlDatabase &db, DbError *error);
+// The archive folder of the working file just opened: damage met in it while in use is said
+// naming the newest sound copy there.
+void DbSetArchiveFolder(const QString &folder);
+// The working file is damaged (found so by a check, or met by a statement): it takes no more
+// writes, and every refusal names the archive copy.
+void DbMarkDamaged();
+bool DbFoundDamaged();
 // How many failures of the run met a full disk, as ErrorOf saw them: work of many steps, each
 // with its own message, tells by it that the disk was the cause whichever step met it.
 int DbFullDiskFailures();

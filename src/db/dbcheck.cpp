@@ -3,6 +3,8 @@
 #include "db/database.h"
 #include "db/dbcreate.h"
 #include "db/dbupgrade.h"
+#include "db/examlistnum.h"
+#include "db/sqlfunctions.h"
 #include "db/sqltypes.h"
 #include "db/tabledefs.h"
 #include "platform/messages.h"
@@ -17,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSet>
 #include <QSqlRecord>
 #include <QUuid>
 
@@ -27,6 +30,7 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -208,6 +212,88 @@ Pages checkPages(QSqlDatabase db, DbError *error)
             return Pages::Unreadable;
     }
     return sound ? Pages::Sound : Pages::Damaged;
+}
+
+// The parts of an index's keys: split at the commas outside brackets and quotes.
+QStringList keyParts(const QString &keys)
+{
+    QStringList parts;
+    int depth = 0;
+    QChar quote;
+    QString part;
+    for (const QChar c : keys) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (c == QLatin1Char(',') && depth == 0) {
+            parts << part.trimmed();
+            part.clear();
+            continue;
+        }
+        part += c;
+    }
+    parts << part.trimmed();
+    return parts;
+}
+
+// The indexes that tell whether a number is taken (registration and exam-list numbers), read
+// against their table: the page check reads each page but compares no index with
+// its table, and an entry damaged in a leaf would let a second holder of a number be saved.
+// Every row is looked up in the index under its own keys, and the index holds as many entries
+// as there are rows. Damaged: false; an index that cannot be used so is passed over.
+bool numberIndexesSound(QSqlDatabase db, DbError *error)
+{
+    QSet<QString> present;
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT name FROM sqlite_schema WHERE type='index'"))) {
+            *error = ErrorOf(q);
+            return !DbFailureIsDamage(*error);
+        }
+        while (q.next())
+            present.insert(q.value(0).toString());
+    }
+    // About 0.4 s each at 200,000 applicants, after the page check has read the file.
+    const QStringList numberKeys{RegNumberIndexKeys(), ExamListIndexKeys()};
+    for (const LinkIndex &ix : LinkIndexes()) {
+        if (!numberKeys.contains(ix.keys) || !present.contains(ix.name))
+            continue;
+        const QStringList parts = keyParts(ix.keys);
+        QStringList keys, same;
+        for (int i = 0; i < parts.size(); ++i) {
+            keys << QStringLiteral("%1 AS k%2").arg(parts[i]).arg(i);
+            same << QStringLiteral("%1 IS a.k%2").arg(parts[i]).arg(i);
+        }
+        const QString where = ix.where.isEmpty() ? QString() : QStringLiteral(" WHERE (%1)").arg(ix.where);
+        const QString also = ix.where.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(ix.where);
+        const QString missing =
+            QStringLiteral("SELECT count(*) FROM (SELECT rowid AS r, %1 FROM %2 NOT INDEXED%3) AS a WHERE NOT EXISTS "
+                           "(SELECT 1 FROM %2 INDEXED BY %4 WHERE %5 AND rowid = a.r%6)")
+                .arg(keys.join(QStringLiteral(", ")), ix.table, where, ix.name, same.join(QStringLiteral(" AND ")), also);
+        const QString entries = QStringLiteral("SELECT (SELECT count(*) FROM (SELECT %1 FROM %2 INDEXED BY %3%4 ORDER BY %5)) "
+                                               "- (SELECT count(*) FROM %2 NOT INDEXED%4)")
+                                    .arg(parts.constFirst(), ix.table, ix.name, where, parts.constFirst());
+        for (const QString &sql : {missing, entries}) {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (!q.exec(sql) || !q.next()) {
+                *error = ErrorOf(q);
+                if (DbFailureIsDamage(*error))
+                    return false;
+                *error = {};
+                break; // an index the statement cannot use: no word about it
+            }
+            if (q.value(0).toLongLong() != 0)
+                return false;
+        }
+    }
+    return true;
 }
 
 // What the clerk does once the cause is gone: the start made again, or the file opened again
@@ -464,6 +550,20 @@ QString leftoverWriteRefusal(const QStringList &found)
 {
     for (const QString &f : found) {
         const QByteArray name = QFile::encodeName(f);
+        // In a folder open to all with the sticky bit (a shared /tmp-like folder) only the
+        // journal's owner may remove it: SQLite would write into it, fail to remove it and leave
+        // it live. Named with its owner, it stays as it is.
+        const QString folder = QFileInfo(f).absolutePath();
+        struct stat journalStat, folderStat;
+        if (::geteuid() != 0 && ::stat(name.constData(), &journalStat) == 0
+            && ::stat(QFile::encodeName(folder).constData(), &folderStat) == 0 && (folderStat.st_mode & S_ISVTX)
+            && journalStat.st_uid != ::geteuid() && folderStat.st_uid != ::geteuid()) {
+            const passwd *owner = ::getpwuid(journalStat.st_uid);
+            const QString whose = owner ? QString::fromLocal8Bit(owner->pw_name) : QString::number(journalStat.st_uid);
+            return QStringLiteral("журнал «%1» оставлен другой учётной записью («%2»), а удалять чужие файлы из папки «%3» "
+                                  "нельзя; попросите владельца журнала или администратора убрать его")
+                .arg(QDir::toNativeSeparators(f), whose, QDir::toNativeSeparators(folder));
+        }
         if (::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0)
             continue;
         struct stat st;
@@ -735,7 +835,12 @@ bool runOpen(const QString &path, const QString &archiveDir, DbOpening when)
     }
 
     switch (checkPages(*db, &err)) {
-    case Pages::Sound: break;
+    case Pages::Sound:
+        if (!numberIndexesSound(*db, &err)) {
+            damagedFile(path, archiveDir, when);
+            return false;
+        }
+        break;
     case Pages::Damaged:
         damagedFile(path, archiveDir, when);
         return false;
@@ -822,8 +927,12 @@ DbVerdict DbInspect(const QString &path, bool recover)
         if (!db.open()) {
             err = ErrorOf(db);
         } else {
+            RegisterSqlFunctions(SqliteHandle(db));
             DbTellProgress(SqliteHandle(db));
             pages = checkPages(db, &err);
+            // A copy named as sound passes what the open check asks of the file.
+            if (pages == Pages::Sound && !numberIndexesSound(db, &err))
+                pages = Pages::Damaged;
         }
         if (pages == Pages::Damaged || DbFailureIsDamage(err)) {
             verdict = {wasDatabase(path) ? DbVerdict::Damaged : DbVerdict::NotDatabase, {}};

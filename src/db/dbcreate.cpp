@@ -236,12 +236,18 @@ bool DbCreate(const QString &path, const QString &archiveDir, DbOpening when)
     DbError err;
     if (!DbOpenWorking(path, &err)) {
         // Another start took the file between the check and this open.
+        // The file exists: what failed is its opening, never a creation.
         if ((err.number & 0xFF) == SQLITE_BUSY || (err.number & 0xFF) == SQLITE_LOCKED)
             MsgWarning(DbExclusiveAccessText(path, when));
+        else if (const QString refusal = DbAccessRefusal(path); !refusal.isEmpty())
+            MsgWarning(QStringLiteral("Базу данных ") + path + QStringLiteral(" не удалось открыть: ") + refusal
+                       + QLatin1Char('.'));
         else
-            creationError(err, path);
+            MsgWarning(QStringLiteral("Базу данных ") + path + QStringLiteral(" не удалось открыть: ") + DbReason(err, path)
+                       + QLatin1Char('.'));
         return false;
     }
+    DbSetArchiveFolder(archiveDir);
     return true;
 }
 
@@ -281,7 +287,7 @@ void RemoveDbLeftovers(const QString &dbPath, const QString &archiveDir)
 
     const QFileInfo db(dbPath);
     // A name with the number of a run still going is that run's work in progress.
-    const QString tail = QStringLiteral("-(?:(?<run>\\d+)-)?[0-9a-f]{8}(-journal)?$");
+    const QString tail = QStringLiteral("-(?:(?<run>\\d+)-)?[0-9a-f]{8}(-journal|-wal|-shm)?$");
     const QString dated = datedCopyPattern(db);
     auto sweep = [](const QString &folder, const QRegularExpression &own) {
         if (folder.isEmpty())
@@ -297,6 +303,26 @@ void RemoveDbLeftovers(const QString &dbPath, const QString &archiveDir)
     sweep(db.absolutePath(), QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(db.fileName())
                                                 + QStringLiteral("\\.(new|part)") + tail));
     sweep(archiveDir, QRegularExpression(dated + QStringLiteral("\\.part") + tail));
+}
+
+int RemoveHalfMadeFiles(const QString &folder)
+{
+    int kept = 0;
+    if (folder.isEmpty())
+        return kept;
+    // Only names that carry the number of a run, and only of runs that are over.
+    static const QRegularExpression halfMade(QStringLiteral("^.+\\.(new|part)-(?<run>\\d+)-[0-9a-f]{8}(-journal|-wal|-shm)?$"));
+    for (const QFileInfo &f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = halfMade.match(f.fileName());
+        const QString run = m.captured(QStringLiteral("run"));
+        if (!m.hasMatch() || f.isSymLink())
+            continue;
+        if (run.toLongLong() != QCoreApplication::applicationPid() && runEnded(run))
+            QFile::remove(f.absoluteFilePath());
+        else
+            ++kept;
+    }
+    return kept;
 }
 
 QString NewestArchiveCopy(const QString &dbPath, const QString &archiveDir, int *copies)

@@ -31,6 +31,10 @@ QString DefaultDbPath();
 // their journals; and in archiveDir, unfinished dated copies of that file. Nothing else.
 // In the temporary folder it removes the folders of AsideFolderTemplate() whose run has ended.
 void RemoveDbLeftovers(const QString &dbPath, const QString &archiveDir);
+// Removes from folder the files a killed run of ours was making there under any name (a new
+// file of «Создать базу данных», a copy), with their journals: only names that carry the
+// number of a run that is over. How many such files of runs still going it left.
+int RemoveHalfMadeFiles(const QString &folder);
 
 // The newest dated copy of the file at dbPath in archiveDir (as the archive command names
 // them) that passes the check; "" when none does. copies: how many dated copies there are.

@@ -391,8 +391,9 @@ std::vector<Relationship> ReadRels(const pugi::xml_document &doc, const std::str
 class SheetReadStream
 {
 public:
-    SheetReadStream(std::string container, std::string item, std::function<bool(pugi::xml_node)> rows)
-        : container(std::move(container)), item(std::move(item)), rows(std::move(rows)) {}
+    // what: the part as a refusal names it ("данные листа", "таблица строк").
+    SheetReadStream(std::string container, std::string item, std::function<bool(pugi::xml_node)> rows, QString what)
+        : container(std::move(container)), item(std::move(item)), rows(std::move(rows)), what(std::move(what)) {}
 
     std::string rest;
 
@@ -522,7 +523,7 @@ private:
         pugi::xml_document doc;
         QString perr;
         if (!ParseXml(doc, text.data(), text.size(), &perr, true)) {
-            *why = QStringLiteral("данные листа: %1").arg(perr);
+            *why = QStringLiteral("%1: %2").arg(what, perr);
             return false;
         }
         return rows(FirstElement(doc));
@@ -533,7 +534,7 @@ private:
         pugi::xml_document full;
         QString perr;
         if (!ParseXml(full, buf.data(), buf.size(), &perr, true)) {
-            *why = QStringLiteral("данные листа: %1").arg(perr);
+            *why = QStringLiteral("%1: %2").arg(what, perr);
             return false;
         }
         pugi::xml_node root = FirstElement(full);
@@ -549,6 +550,7 @@ private:
 
     std::string container, item;
     std::function<bool(pugi::xml_node)> rows;
+    QString what;
     std::string buf, prefix, rowTag, endTag;
     Phase phase = Before;
     bool first = true;
@@ -737,7 +739,7 @@ bool WorkbookData::openXlsx(const QString &filePath, const QByteArray &bytes, bo
             }
             return true;
         };
-        SheetReadStream sst("sst", "si", addStrings);
+        SheetReadStream sst("sst", "si", addStrings, QStringLiteral("таблица строк"));
         if (!reader.stream(sharedStringsPart,
                            [&](const char *p, std::size_t n) { return sst.feed(p, n, &why); }, &why,
                            &missing)) {
@@ -944,7 +946,7 @@ bool WorkbookData::openXlsx(const QString &filePath, const QByteArray &bytes, bo
         }
         return true;
     };
-    SheetReadStream streamer("sheetData", "row", addRows);
+    SheetReadStream streamer("sheetData", "row", addRows, QStringLiteral("данные листа"));
     if (!reader.stream(sheet.partPath, [&](const char *p, std::size_t n) { return streamer.feed(p, n, &why); },
                        &why, &missing))
         return broken(why.isEmpty() ? QStringLiteral("лист «%1» не читается").arg(sheet.name) : why);

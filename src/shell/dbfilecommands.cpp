@@ -12,9 +12,12 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QStorageInfo>
-#include <QTemporaryDir>
+#include <QScopeGuard>
 
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -88,36 +91,103 @@ bool backupFile(QSqlDatabase source, const QString &to, QString *error, const QS
     return false;
 }
 
-// Reads a database file that another program may have left mid-transaction: the file and
-// its journal or write-ahead log are copied aside, SQLite recovers the copy as it would the
-// original, and the result is copied into to. The chosen file itself is never changed.
-bool readWholeDatabase(const QString &from, const QString &to, QString *error)
+QString megabytes(qint64 bytes) { return QString::number((bytes + (1 << 20) - 1) >> 20); }
+
+// The disk a folder lies on, or will lie on once made.
+QStorageInfo diskOf(const QString &folder)
 {
-    QTemporaryDir aside(AsideFolderTemplate());
-    if (!aside.isValid()) {
-        setError(error, QStringLiteral("Не удалось создать временную папку для чтения копии."));
-        return false;
-    }
-    const QString copy = aside.filePath(QStringLiteral("source.db"));
-    for (const QString &ext : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal")}) {
+    QFileInfo at(folder);
+    while (!at.exists() && !at.isRoot() && at.absolutePath() != at.absoluteFilePath())
+        at = QFileInfo(at.absolutePath());
+    return QStorageInfo(at.absoluteFilePath());
+}
+
+// The free room on the disk of folder; -1 when the disk does not say.
+qint64 freeRoom(const QString &folder)
+{
+    const QStorageInfo disk = diskOf(folder);
+    return disk.isValid() ? disk.bytesAvailable() : -1;
+}
+
+bool sameDisk(const QString &a, const QString &b)
+{
+    const QStorageInfo da = diskOf(a), db = diskOf(b);
+    return da.isValid() && db.isValid() && da.rootPath() == db.rootPath() && da.device() == db.device();
+}
+
+// A disk short of room named by where it is mounted, with what the work needs and what is free:
+// a clerk with more room than the file's size learns why it is not enough.
+QString shortOfRoom(const QString &folder, const QString &forWhat, qint64 needed)
+{
+    const QStorageInfo disk = diskOf(folder);
+    const QString root = QDir::toNativeSeparators(disk.isValid() ? disk.rootPath() : folder);
+    return QStringLiteral("На диске «%1» не хватает места %2: нужно около %3 МБ, а свободно %4 МБ. Освободите место на "
+                          "этом диске и повторите команду.")
+        .arg(root, forWhat, megabytes(needed), megabytes(std::max<qint64>(0, freeRoom(folder))));
+}
+
+// A journal or log that SQLite would apply to the file at its first read.
+bool hasLeftovers(const QString &path)
+{
+    QFile journal(path + QStringLiteral("-journal"));
+    char first = 0;
+    return (journal.open(QIODevice::ReadOnly) && journal.getChar(&first) && first != 0)
+           || QFileInfo(path + QStringLiteral("-wal")).isFile();
+}
+
+const QStringList LeftoverExtensions{QStringLiteral("-journal"), QStringLiteral("-wal")};
+
+void removeWithLeftovers(const QString &path)
+{
+    for (const QString &ext : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(path + ext);
+}
+
+// Copies the file and what lies beside it to `to` (a name the start's clean-up knows).
+bool copyWithLeftovers(const QString &from, const QString &to, QString *error)
+{
+    for (const QString &ext : QStringList{QString()} + LeftoverExtensions) {
         if (!QFileInfo::exists(from + ext))
             continue;
-        QFile f(from + ext);
-        if (!f.copy(copy + ext)) {
+        if (!QFile::copy(from + ext, to + ext)) {
             setError(error, QStringLiteral("Не удалось скопировать файл «%1».").arg(QDir::toNativeSeparators(from + ext)));
+            removeWithLeftovers(to);
             return false;
         }
+        QFile::setPermissions(to + ext, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    return true;
+}
+
+// Reads a database file that another program may have left mid-transaction into a new file at
+// `to`. A file with nothing beside it is read where it lies, opened read-only; one with a journal
+// or log is copied beside `to` first (the disk that takes the copy anyway, never the temporary
+// folder), SQLite recovers the copy as it would the original. The chosen file is never changed.
+bool readWholeDatabase(const QString &from, const QString &to, QString *error)
+{
+    const bool leftovers = hasLeftovers(from);
+    QString read = from;
+    const auto dropCopies = qScopeGuard([&] {
+        if (read != from)
+            removeWithLeftovers(read);
+    });
+    if (leftovers) {
+        read = partName(to);
+        if (!copyWithLeftovers(from, read, error))
+            return false;
     }
     // The chosen file as SQLite reads it, its journal applied: said about that file, once.
-    const DbVerdict verdict = DbInspect(copy, true);
+    const DbVerdict verdict = DbInspect(read, leftovers);
     if (!verdict.sound()) {
         // A sound file that a journal beside it would spoil: the journal is what is named.
         QStringList beside;
-        for (const QString &ext : {QStringLiteral("-journal"), QStringLiteral("-wal")})
+        for (const QString &ext : LeftoverExtensions)
             if (QFileInfo::exists(from + ext))
                 beside << QDir::toNativeSeparators(from + ext);
-        const QString alone = aside.filePath(QStringLiteral("alone.db"));
-        if (!beside.isEmpty() && QFile::copy(from, alone) && DbInspect(alone, true).sound()) {
+        const QString alone = partName(to);
+        const bool aloneSound = leftovers && QFile::copy(from, alone) && DbInspect(alone, true).sound();
+        removeWithLeftovers(alone);
+        if (aloneSound) {
             setError(error, QStringLiteral("Рядом с файлом «%1» лежит журнал незавершённой записи «%2», который к нему не "
                                            "подходит: с ним файл оказался бы повреждён. Уберите журнал из папки копии или "
                                            "выберите другую копию.")
@@ -127,11 +197,13 @@ bool readWholeDatabase(const QString &from, const QString &to, QString *error)
         setError(error, DbVerdictText(verdict, from));
         return false;
     }
-    const QString name = QStringLiteral("abitorium-restore-%1").arg(quintptr(&aside));
+    const QString name = QStringLiteral("abitorium-restore-%1").arg(quintptr(&read));
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(copy);
+        db.setDatabaseName(read);
+        if (!leftovers)
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=0"));
         DbError e;
         if (!db.open())
             e = ErrorOf(db);
@@ -175,11 +247,28 @@ bool DbCompact(QString *error)
     // The engine compacts a file moved or deleted meanwhile as if it were in place, and the
     // rebuild lands in a file that is no longer at its path: said at once, as a save says it.
     const QString path = WorkingDbPath();
+    // The engine builds the new file beside the old one and journals the old pages it
+    // overwrites: about twice what the file holds.
+    qint64 used = QFileInfo(path).size();
+    if (QSqlQuery q(Db()); q.exec(QStringLiteral("SELECT (page_count - freelist_count) * page_size FROM "
+                                                 "pragma_page_count, pragma_freelist_count, pragma_page_size"))
+                           && q.next())
+        used = q.value(0).toLongLong();
+    const qint64 needed = 2 * used + (1 << 20);
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString forWhat = QStringLiteral("для сжатия файла «%1» (рядом с ним строится его новая копия)")
+                                .arg(QDir::toNativeSeparators(path));
+    if (const qint64 free = freeRoom(folder); free >= 0 && free < needed && !DbFileMoved(Db())) {
+        setError(error, shortOfRoom(folder, forWhat, needed));
+        return false;
+    }
     DbError e;
-    if (DbFileMoved(Db()) || !Exec(Db(), QStringLiteral("VACUUM"), {}, &e) || DbFileMoved(Db())) {
+    // A file moved once the compaction had committed holds it at its new place (said then).
+    if (DbFileMoved(Db()) || !Exec(Db(), QStringLiteral("VACUUM"), {}, &e) || DbCommitLostToAMove(Db(), &e)) {
         if (!e.isSet())
             e = {DbFileMovedError, path};
-        setError(error, DbReasonSentence(e, path));
+        setError(error, (e.number & 0xFF) == SQLITE_FULL && e.number > 0 ? shortOfRoom(folder, forWhat, needed)
+                                                                         : DbReasonSentence(e, path));
         return false;
     }
     return true;
@@ -256,12 +345,26 @@ bool DbRestoreFrom(const QString &source, const QString &archiveFolder, QString 
     // The copy is read and checked as a working file beside the working file; only a copy
     // that passes takes its place, so a refused one changes nothing, the archive included.
     const QString part = partName(target);
-    auto dropPart = [&] {
-        QFile::remove(part);
-        QFile::remove(part + QStringLiteral("-journal"));
-    };
+    auto dropPart = [&] { removeWithLeftovers(part); };
+    // The room it takes is asked first: the copy read beside the working file (twice when a
+    // journal beside the copy is applied to a copy of it first) and the archive copy.
+    const QString folder = QFileInfo(target).absolutePath();
+    qint64 beside = QFileInfo(source).size() + (1 << 20);
+    if (hasLeftovers(source))
+        for (const QString &ext : QStringList{QString()} + LeftoverExtensions)
+            beside += QFileInfo(source + ext).size();
+    const qint64 archived = QFileInfo(target).size() + (1 << 20);
+    const bool oneDisk = sameDisk(folder, archiveFolder);
+    const QString forRestore = QStringLiteral("для восстановления базы данных в папке «%1»").arg(QDir::toNativeSeparators(folder));
+    if (const qint64 free = freeRoom(folder); free >= 0 && free < beside + (oneDisk ? archived : 0)) {
+        setError(error, shortOfRoom(folder, forRestore, beside + (oneDisk ? archived : 0)));
+        return false;
+    }
+    const int fullBefore = DbFullDiskFailures();
     if (!readWholeDatabase(source, part, error)) {
         dropPart();
+        if (DbFullDiskFailures() != fullBefore || (freeRoom(folder) >= 0 && freeRoom(folder) < beside))
+            setError(error, shortOfRoom(folder, forRestore, beside));
         return false;
     }
     if (!DbCheck(part, false, QString(), DbOpening::ByCommand)) {
@@ -271,8 +374,15 @@ bool DbRestoreFrom(const QString &source, const QString &archiveFolder, QString 
                             .arg(QDir::toNativeSeparators(source)));
         return false;
     }
-    const QString archived = DbArchiveCopy(archiveFolder, error);
-    if (archived.isEmpty()) {
+    if (const qint64 free = freeRoom(archiveFolder); !oneDisk && free >= 0 && free < archived) {
+        dropPart();
+        setError(error, shortOfRoom(archiveFolder,
+                                    QStringLiteral("для архивной копии в папке «%1»").arg(QDir::toNativeSeparators(archiveFolder)),
+                                    archived));
+        return false;
+    }
+    const QString archiveCopy = DbArchiveCopy(archiveFolder, error);
+    if (archiveCopy.isEmpty()) {
         dropPart();
         return false;
     }
@@ -283,7 +393,7 @@ bool DbRestoreFrom(const QString &source, const QString &archiveFolder, QString 
     if (error && error->isEmpty())
         *error = QStringLiteral("Выбранный файл не удалось открыть как базу данных.");
     QString ignored;
-    copyWhole(archived, target, &ignored);
+    copyWhole(archiveCopy, target, &ignored);
     DbCreate(working, archiveFolder, DbOpening::ByCommand);
     return false;
 }
@@ -337,6 +447,46 @@ bool OpenWorkingAtStart(const std::function<QString()> &chooseFile)
         default: return false;
         }
     }
+}
+
+namespace {
+const QString MakingKey = QStringLiteral("dbMaking");
+}
+
+bool DbMakeNewRemembered(const QString &path)
+{
+    QStringList folders = GetSetting(QStringLiteral("User"), MakingKey).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!folders.contains(folder)) {
+        folders << folder;
+        SaveSetting(QStringLiteral("User"), MakingKey, folders.join(QLatin1Char('\n')));
+    }
+    const bool made = DbMakeNew(path);
+    // Read again: another run may have remembered a folder meanwhile.
+    folders = GetSetting(QStringLiteral("User"), MakingKey).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    folders.removeAll(folder);
+    if (folders.isEmpty())
+        DeleteSetting(QStringLiteral("User"), MakingKey);
+    else
+        SaveSetting(QStringLiteral("User"), MakingKey, folders.join(QLatin1Char('\n')));
+    return made;
+}
+
+void RemoveHalfMadeLeftovers()
+{
+    RemoveDbLeftovers(WorkingDbPath(), ArchiveDir());
+    if (!WorkingDbPath().isEmpty())
+        RemoveHalfMadeFiles(QFileInfo(WorkingDbPath()).absolutePath());
+    // Only files of runs that are over go, so the folders of a run still making one are kept.
+    QStringList folders = GetSetting(QStringLiteral("User"), MakingKey).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const qsizetype before = folders.size();
+    folders.removeIf([](const QString &folder) { return RemoveHalfMadeFiles(folder) == 0; });
+    if (folders.size() == before)
+        return;
+    if (folders.isEmpty())
+        DeleteSetting(QStringLiteral("User"), MakingKey);
+    else
+        SaveSetting(QStringLiteral("User"), MakingKey, folders.join(QLatin1Char('\n')));
 }
 
 QString RestoreStartFolder(const QStringList &removable, const QString &archiveFolder)

@@ -39,6 +39,13 @@ bool DbRestoreFrom(const QString &source, const QString &archiveFolder, QString 
 // an existing file, empty when none is chosen) or ends the start. False: start-up must end.
 bool OpenWorkingAtStart(const std::function<QString()> &chooseFile);
 
+// «Создать базу данных»: makes a new file at path (DbMakeNew) with its folder remembered while
+// it is made, so that the start after a run killed meanwhile finds what it left there.
+bool DbMakeNewRemembered(const QString &path);
+// At the start, with the working file held: removes what killed runs left half-made beside the
+// working file and in the folders where a new file was being made.
+void RemoveHalfMadeLeftovers();
+
 // Mounted removable disks (their root folders).
 QStringList RemovableMounts();
 // Where the choice of a copy to restore starts: the first removable disk, or the archive

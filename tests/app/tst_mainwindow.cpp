@@ -969,7 +969,9 @@ private slots:
         auto *shown = w->statusBar()->findChild<QLabel *>(QStringLiteral("WorkingFile"));
         QVERIFY(shown);
         QVERIFY(shown->isVisible());
-        QCOMPARE(shown->text(), QStringLiteral("База данных: ") + QDir::toNativeSeparators(m_db->path()));
+        // The panel may elide a long path in its middle; its tip holds the whole.
+        QVERIFY(shown->text().startsWith(QStringLiteral("База данных: ")));
+        QCOMPARE(shown->toolTip(), QStringLiteral("Рабочий файл базы данных: ") + QDir::toNativeSeparators(m_db->path()));
         {
             frmAbout about(w.get());
             QCOMPARE(about.findChild<QLineEdit *>(QStringLiteral("txtDbFile"))->text(), QDir::toNativeSeparators(m_db->path()));
@@ -998,7 +1000,7 @@ private slots:
             bool eventFilter(QObject *watched, QEvent *event) override
             {
                 if (watched == status && event->type() == QEvent::Paint)
-                    seen << status->text() + QLatin1Char('|') + file->text() + QLatin1Char('|') + WorkingDbPath();
+                    seen << status->text() + QLatin1Char('|') + file->toolTip() + QLatin1Char('|') + WorkingDbPath();
                 return false;
             }
         } painted;
@@ -1007,13 +1009,13 @@ private slots:
         QVERIFY(painted.status);
         painted.status->installEventFilter(&painted);
         // The panel keeps the file in use until the other is open.
-        const QString opening = QStringLiteral("Открывается база данных «%1»...|База данных: %2|%3")
+        const QString opening = QStringLiteral("Открывается база данных «%1»...|Рабочий файл базы данных: %2|%3")
                                     .arg(QDir::toNativeSeparators(other), QDir::toNativeSeparators(m_db->path()), m_db->path());
         w->menuItem(QStringLiteral("mnuFileOpen"))->trigger();
         painted.status->removeEventFilter(&painted);
         QVERIFY2(painted.seen.contains(opening), qPrintable(painted.seen.join(QLatin1Char('\n'))));
         QCOMPARE(WorkingDbPath(), other);
-        QCOMPARE(shown->text(), QStringLiteral("База данных: ") + QDir::toNativeSeparators(other));
+        QCOMPARE(shown->toolTip(), QStringLiteral("Рабочий файл базы данных: ") + QDir::toNativeSeparators(other));
         frmAbout about(w.get());
         QCOMPARE(about.findChild<QLineEdit *>(QStringLiteral("txtDbFile"))->text(), QDir::toNativeSeparators(other));
     }
@@ -1048,9 +1050,10 @@ private slots:
             auto *shown = w->statusBar()->findChild<QLabel *>(QStringLiteral("WorkingFile"));
             QVERIFY(shown);
             QStringList panel;
-            messages.whenShown([&] { panel << shown->text(); });
+            // The panel may elide a long path in its middle: its tip holds the whole.
+            messages.whenShown([&] { panel << shown->toolTip(); });
             w->menuItem(QStringLiteral("mnuFileOpen"))->trigger();
-            QCOMPARE(panel, QStringList{QStringLiteral("База данных: ") + QDir::toNativeSeparators(m_db->path())});
+            QCOMPARE(panel, QStringList{QStringLiteral("Рабочий файл базы данных: ") + QDir::toNativeSeparators(m_db->path())});
             QCOMPARE(messages.texts(), QStringList{QStringLiteral("Для открытия базы данных: ") + other
                                                    + QStringLiteral(" требуется монопольный доступ. Закройте все программы, "
                                                                     "использующие эту базу данных, после чего откройте её "
@@ -1236,9 +1239,9 @@ private slots:
         QCOMPARE(w->statusText(), QStringLiteral("Архивная копия базы данных не была создана."));
     }
 
-    // The working file moved or deleted while it is compacted (the rebuild lands in the file
-    // no longer at its path), or before: the compaction says so at once, as a save does, and
-    // never that it was done.
+    // The working file moved or deleted while it is compacted, or before: the compaction says
+    // so at once, as a save does. Moved once the rebuild has committed, the file at its new
+    // place is compacted: that is said, with the place; deleted, nothing of it is left.
     void compactionOfAFileMovedAway_data()
     {
         QTest::addColumn<bool>("during");
@@ -1282,6 +1285,18 @@ private slots:
         ScriptedMessages messages;
         w->menuItem(QStringLiteral("mnuToolsAcc"))->trigger();
         sqlite3_trace_v2(SqliteHandle(Db()), 0, nullptr, nullptr);
+        if (during && !deleted) {
+            QCOMPARE(messages.texts(),
+                     (QStringList{QStringLiteral("Изменения записаны в файл базы данных, но во время записи он был перемещён: "
+                                                 "теперь он находится в «%1», а не в «%2». Дальнейшие изменения в него не "
+                                                 "записываются; верните файл на место и запустите программу заново.")
+                                      .arg(moved, path),
+                                  QStringLiteral("Сжатие базы данных выполнено.")}));
+            QCOMPARE(w->statusText(), QStringLiteral("Сжатие базы данных выполнено."));
+            DbClose();
+            QFile::remove(moved);
+            return;
+        }
         QCOMPARE(messages.texts(),
                  QStringList{QStringLiteral("Не удалось сжать базу данных. Рабочий файл базы данных «%1» перемещён или удалён во "
                                             "время работы программы, изменения в него не записываются; верните файл на место "

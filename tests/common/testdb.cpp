@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <utility>
+
 TestDb::TestDb()
 {
     m_path = m_dir.filePath(QStringLiteral("vuz.db"));
@@ -27,7 +29,10 @@ bool TestDb::damage(const QString &table)
     return DamageTablePage(m_path, table) && DbOpenWorking(m_path, nullptr);
 }
 
-bool DamageTablePage(const QString &path, const QString &table)
+namespace {
+
+// The first page of a table or index, and the file's page size; zeros when unread.
+std::pair<qint64, qint64> rootAndPageSize(const QString &path, const QString &name)
 {
     qint64 root = 0, pageSize = 0;
     const QString conn = QStringLiteral("abitorium.test.damage");
@@ -35,16 +40,64 @@ bool DamageTablePage(const QString &path, const QString &table)
         auto db = OpenConnection(conn, path, false, nullptr);
         if (db) {
             root = FieldVal(*db, QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE name = ?"),
-                            QStringLiteral("rootpage"), {table})
+                            QStringLiteral("rootpage"), {name})
                        .toLongLong();
             pageSize = FieldVal(*db, QStringLiteral("PRAGMA page_size"), QStringLiteral("page_size")).toLongLong();
         }
     }
     CloseConnection(conn);
+    return {root, pageSize};
+}
+
+} // namespace
+
+bool DamageTablePage(const QString &path, const QString &table)
+{
+    const auto [root, pageSize] = rootAndPageSize(path, table);
     QFile f(path);
     if (root < 1 || pageSize < 512 || !f.open(QIODevice::ReadWrite) || !f.seek((root - 1) * pageSize))
         return false;
     return f.write(QByteArray(int(pageSize), '\x5a')) == pageSize;
+}
+
+bool FlipIndexLeafByte(const QString &path, const QString &index, const QByteArray &needle)
+{
+    const auto [root, pageSize] = rootAndPageSize(path, index);
+    QFile f(path);
+    if (root < 2 || pageSize < 512 || !f.open(QIODevice::ReadWrite))
+        return false;
+    auto word = [](const QByteArray &b, int at, int bytes) {
+        quint32 v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v = v << 8 | uchar(b.at(at + i));
+        return v;
+    };
+    // Down the tree's pages to its leaves, the first that holds the needle taking the flip.
+    QList<qint64> pages{root};
+    while (!pages.isEmpty()) {
+        const qint64 page = pages.takeFirst();
+        if (!f.seek((page - 1) * pageSize))
+            return false;
+        const QByteArray data = f.read(pageSize);
+        if (data.size() != pageSize)
+            return false;
+        if (data.at(0) == 0x0A) {
+            // Within the cells, past the page's header and its pointers.
+            const qsizetype at = data.indexOf(needle, qsizetype(word(data, 5, 2)));
+            if (at < 0)
+                continue;
+            QByteArray flipped = data;
+            flipped[at] = char(flipped.at(at) ^ 0x01);
+            return f.seek((page - 1) * pageSize) && f.write(flipped) == pageSize;
+        }
+        if (data.at(0) != 0x02)
+            return false;
+        const int cells = int(word(data, 3, 2));
+        for (int i = 0; i < cells; ++i)
+            pages << word(data, int(word(data, 12 + 2 * i, 2)), 4);
+        pages << word(data, 8, 4);
+    }
+    return false;
 }
 
 namespace TestSql {

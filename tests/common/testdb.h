@@ -30,6 +30,9 @@ private:
 
 // Overwrites the first page of a table of the (closed) file at path with garbage.
 bool DamageTablePage(const QString &path, const QString &table);
+// Flips one bit of the first copy of needle in a leaf page of the index: the page still reads
+// as a page, and only a comparison of the index with its table finds the damage.
+bool FlipIndexLeafByte(const QString &path, const QString &index, const QByteArray &needle);
 
 // Statements on Db() that set up a test; a failure is printed with its statement.
 namespace TestSql {

@@ -3,11 +3,13 @@
 #include "common/testdb.h"
 #include "db/database.h"
 #include "db/dbcheck.h"
+#include "db/dbcreate.h"
 #include "db/tabledefs.h"
 #include "dbfixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,6 +48,11 @@ void setField(TableSpec &t, const QString &field, const std::function<void(Field
         if (f.name == field)
             change(f);
 }
+
+// Enough applicants for a table of several pages, numbered 1 to 500.
+const QString FiveHundredApplicants = QStringLiteral(
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<500) "
+    "INSERT INTO Abit (RegN, Fam, Name) SELECT i, 'Иванов', 'Иван' FROM n");
 
 } // namespace
 
@@ -372,24 +379,18 @@ private slots:
         QTest::newRow("text file, copies") << "sound" << "text";
         QTest::newRow("text file, no copy") << "none" << "text";
         QTest::newRow("text file, only damaged copies") << "damaged" << "text";
+        // One bit of applicant 372's entry (his number and row, 0x0174) flipped in the index that
+        // tells whether a number is taken: every page reads, and the page check passes it; with it the number would be
+        // free to a second applicant.
+        QTest::newRow("index leaf, copies") << "sound" << "index leaf";
+        QTest::newRow("index leaf, no copy") << "none" << "index leaf";
     }
     void damagedFileIsRefused()
     {
         QFETCH(QString, copies);
         QFETCH(QString, damage);
         const QString path = currentFile();
-        {
-            ScriptedMessages quiet;
-            const QString conn = QStringLiteral("fill");
-            {
-                auto db = OpenConnection(conn, path, false, nullptr);
-                QVERIFY(db);
-                // Enough applicants for a table of several pages.
-                QVERIFY(Exec(*db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<500) "
-                                                 "INSERT INTO Abit (RegN, Fam, Name) SELECT i, 'Иванов', 'Иван' FROM n")));
-            }
-            CloseConnection(conn);
-        }
+        QVERIFY(execOn(path, {FiveHundredApplicants}));
         const QString base = QFileInfo(path).completeBaseName();
         const QDir archive(m_dir.filePath(QStringLiteral("Архив %1").arg(base)));
         QVERIFY(archive.mkpath(QStringLiteral(".")));
@@ -414,6 +415,9 @@ private slots:
         }
         if (damage == QLatin1String("middle page")) {
             QVERIFY(DamageTablePage(path, QStringLiteral("Abit")));
+        } else if (damage == QLatin1String("index leaf")) {
+            QVERIFY(FlipIndexLeafByte(path, QStringLiteral("ix_Abit_RegNKey"), QByteArray::fromHex("0174")));
+            QCOMPARE(valueOn(path, QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
         } else {
             QFile f(path);
             QVERIFY(f.open(QIODevice::ReadWrite));
@@ -459,6 +463,50 @@ private slots:
         QCOMPARE(msgs.texts(), QStringList{start + tail});
         QCOMPARE(msgs.shown().first().icon, MsgIcon::Warning);
         QCOMPARE(fileHash(path), before);
+    }
+
+    // Damage met while the file is in use (a page spoilt under the running program) is said
+    // naming the newest sound archive copy, and the file takes no more writes.
+    void damageMetInUseNamesTheArchiveCopy()
+    {
+        const QString path = currentFile();
+        QVERIFY(execOn(path, {FiveHundredApplicants}));
+        const QDir archive(m_dir.filePath(QStringLiteral("Архив в работе")));
+        QVERIFY(archive.mkpath(QStringLiteral(".")));
+        const QString copy = archive.filePath(QFileInfo(path).completeBaseName() + QStringLiteral(" 2026-03-04 09-00-00.db"));
+        QVERIFY(QFile::copy(path, copy));
+        ScriptedMessages msgs;
+        QVERIFY(DbCreate(path, archive.path()));
+        {
+            // The applicants' first page spoilt on the disk, the file held by the program.
+            QSqlQuery at(Db());
+            QVERIFY(at.exec(QStringLiteral("SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_schema "
+                                           "WHERE name='Abit'"))
+                    && at.next());
+            const qint64 root = at.value(0).toLongLong(), pageSize = at.value(1).toLongLong();
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.seek((root - 1) * pageSize));
+            QCOMPARE(f.write(QByteArray(int(pageSize), '\x5a')), pageSize);
+        }
+        QSqlQuery q(Db());
+        const bool read = q.exec(QStringLiteral("SELECT count(*), sum(length(Fam)) FROM Abit NOT INDEXED")) && q.next();
+        QVERIFY(!read);
+        const DbError met = ErrorOf(q);
+        QVERIFY(DbFailureIsDamage(met));
+        QCOMPARE(DbReason(Db(), met),
+                 QStringLiteral("файл «%1» повреждён; последняя исправная архивная копия базы данных: «%2» — замените "
+                                "повреждённый файл этой копией и запустите программу заново")
+                     .arg(path, copy));
+        QVERIFY(DbFoundDamaged());
+        // No write is taken from then on, and each refusal says the same.
+        DbTransaction tx;
+        QVERIFY(!tx.isActive());
+        QVERIFY(DbFailureIsDamage(tx.error()));
+        DbError refused;
+        QVERIFY(!Exec(Db(), QStringLiteral("INSERT INTO Fac (Naim) VALUES ('После повреждения')"), {}, &refused));
+        QVERIFY2(DbReason(Db(), refused).contains(copy), qPrintable(DbReason(Db(), refused)));
+        DbClose();
+        QCOMPARE(msgs.texts(), QStringList());
     }
 
     void notADatabase()

@@ -47,6 +47,53 @@ QSet<QString> indexNames(const QString &path)
     return names;
 }
 
+// A file system layer that moves the database file away at the first write into it once armed,
+// as a clerk's file manager would while the program is stopped there: past the commit's own
+// look at the file, before any page of it is written.
+struct MoveAtFirstWrite
+{
+    static inline QByteArray from, to;
+    static inline bool armed = false;
+    static inline sqlite3_vfs vfs{};
+    static inline sqlite3_vfs *real = nullptr;
+    static inline const sqlite3_io_methods *realMethods = nullptr;
+    static inline sqlite3_io_methods methods{};
+
+    static int write(sqlite3_file *f, const void *data, int amount, sqlite3_int64 offset)
+    {
+        if (armed) {
+            armed = false;
+            ::rename(from.constData(), to.constData());
+        }
+        return realMethods->xWrite(f, data, amount, offset);
+    }
+    static int open(sqlite3_vfs *, const char *name, sqlite3_file *f, int flags, int *outFlags)
+    {
+        const int rc = real->xOpen(real, name, f, flags, outFlags);
+        if (rc == SQLITE_OK && (flags & SQLITE_OPEN_MAIN_DB) && f->pMethods) {
+            realMethods = f->pMethods;
+            methods = *f->pMethods;
+            methods.xWrite = write;
+            f->pMethods = &methods;
+        }
+        return rc;
+    }
+    // Made the default for what opens next; put back on leaving.
+    MoveAtFirstWrite()
+    {
+        real = sqlite3_vfs_find(nullptr);
+        vfs = *real;
+        vfs.zName = "movesatfirstwrite";
+        vfs.xOpen = open;
+        sqlite3_vfs_register(&vfs, 1);
+    }
+    ~MoveAtFirstWrite()
+    {
+        sqlite3_vfs_unregister(&vfs);
+        sqlite3_vfs_register(real, 1);
+    }
+};
+
 // Runs the open check as another account (uid and gid 65534), which may do only what the
 // test's modes allow: root may write anything. The messages come back through a pipe; "passed"
 // when the check let the file be used.
@@ -507,6 +554,14 @@ private slots:
                                                                       << "нет прав на запись в журнал «%3»";
         QTest::newRow("finished, read-only journal, folder that cannot be written")
             << true << 0600 << 0555 << true << 0400 << "нет прав на запись в папку «%2»";
+        // A shared folder open to all with the sticky bit: the journal of another account may
+        // be written there, but not removed.
+        const char *notRemovable = "журнал «%3» оставлен другой учётной записью («root»), а удалять чужие файлы из папки "
+                                   "«%2» нельзя; попросите владельца журнала или администратора убрать его";
+        QTest::newRow("finished, another account's journal in a shared folder") << true << 0600 << 01777 << false << 0666
+                                                                                << notRemovable;
+        QTest::newRow("another account's journal in a shared folder") << false << 0600 << 01777 << false << 0666
+                                                                       << notRemovable;
     }
     void ownJournalInTheWayOfRights()
     {
@@ -731,6 +786,60 @@ private slots:
         QCOMPARE(error.number, DbFileMovedError);
         QCOMPARE(error.description, path);
         DbClose();
+    }
+
+    // The file moved at the first write of a commit, past the commit's own look at it: the
+    // commit is whole in the file at its new place, so the work is said to be done, naming that
+    // place (once); every later write is refused.
+    void fileMovedAtACommitsFirstWrite_data()
+    {
+        QTest::addColumn<bool>("inTransaction");
+        QTest::newRow("a transaction") << true;
+        QTest::newRow("a statement alone") << false;
+    }
+    void fileMovedAtACommitsFirstWrite()
+    {
+        QFETCH(bool, inTransaction);
+        QTemporaryDir dir;
+        const QString path = madeFile(dir);
+        QVERIFY(!path.isEmpty());
+        const QString moved = dir.filePath(QStringLiteral("на флешке.db"));
+        ScriptedMessages msgs;
+        {
+            const MoveAtFirstWrite mover;
+            MoveAtFirstWrite::from = QFile::encodeName(path);
+            MoveAtFirstWrite::to = QFile::encodeName(moved);
+            QVERIFY(DbCreate(path));
+            QCOMPARE(msgs.texts(), QStringList());
+            MoveAtFirstWrite::armed = true;
+            const QString insert = QStringLiteral("INSERT INTO Fac (Naim) VALUES ('Исторический')");
+            if (inTransaction) {
+                DbTransaction tx;
+                QVERIFY(Exec(Db(), insert));
+                QVERIFY2(tx.commit(), qPrintable(DbReason(tx.error())));
+            } else {
+                DbError error;
+                QVERIFY2(Exec(Db(), insert, {}, &error), qPrintable(DbReason(error)));
+            }
+            QVERIFY(!MoveAtFirstWrite::armed);
+            QVERIFY(!QFileInfo::exists(path));
+            QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Изменения записаны в файл базы данных, но во время записи он "
+                                                              "был перемещён: теперь он находится в «%1», а не в «%2». "
+                                                              "Дальнейшие изменения в него не записываются; верните файл на "
+                                                              "место и запустите программу заново.")
+                                                   .arg(moved, path)});
+            // From then on nothing is taken, and the move is not said again.
+            DbTransaction later;
+            QVERIFY(!later.isActive());
+            QCOMPARE(later.error().number, DbFileMovedError);
+            DbError refused;
+            QVERIFY(!Exec(Db(), QStringLiteral("INSERT INTO Fac (Naim) VALUES ('Второй')"), {}, &refused));
+            QCOMPARE(refused.number, DbFileMovedError);
+            QCOMPARE(msgs.count(), 1);
+            DbClose();
+        }
+        QCOMPARE(fixture::valueOn(moved, QStringLiteral("SELECT count(*) FROM Fac WHERE Naim='Исторический'")).toInt(), 1);
+        QCOMPARE(fixture::valueOn(moved, QStringLiteral("SELECT count(*) FROM Fac WHERE Naim='Второй'")).toInt(), 0);
     }
 
     // First starts racing where there is no file yet: one makes it and runs, the others are

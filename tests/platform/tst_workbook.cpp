@@ -1337,6 +1337,10 @@ private slots:
                      QStringLiteral("Файл «undeclared.xlsx» не является книгой Excel или повреждён: "))
                      && undeclared.LastError().description.contains(QStringLiteral("«&xxe;»")),
                  qPrintable(undeclared.LastError().description));
+        // The text is kept in the book's table of strings: that part is the one named.
+        QVERIFY2(undeclared.LastError().description.contains(QStringLiteral("повреждён: таблица строк: "))
+                     && !undeclared.LastError().description.contains(QStringLiteral("данные листа")),
+                 qPrintable(undeclared.LastError().description));
         // What the text itself holds ("&", ";", "<") is read as it is.
         Workbook same;
         QVERIFY2(same.Open(out("named.xlsx")), qPrintable(same.LastError().description));

@@ -9,9 +9,13 @@
 #include "shell/dbfilecommands.h"
 #include "shell/settings.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QStorageInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -73,6 +77,13 @@ bool leaveInterrupted(const QString &path, const QString &how)
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+QByteArray hashOf(const QString &path)
+{
+    QFile f(path);
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    return f.open(QIODevice::ReadOnly) && h.addData(&f) ? h.result() : QByteArray();
 }
 
 constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
@@ -501,7 +512,7 @@ private slots:
     }
 
     // Killed half-way through: the working file is as before or as after, and the next
-    // start-up's clean-up removes the copy left in the temporary folder.
+    // start-up's clean-up removes the copy left beside it; the temporary folder is not used.
     void restoreKilledHalfWay()
     {
         QTemporaryDir temp;
@@ -518,12 +529,12 @@ private slots:
             ScriptedMessages messages;
             _exit(DbCreate(working) && DbRestoreFrom(source, archive, &error) ? 0 : 1);
         }
-        // Killed as soon as its copy in the temporary folder has begun.
-        const QString prefix = QStringLiteral("abitorium-%1-").arg(pid);
+        // Killed as soon as its copy beside the working file has begun.
+        const QString prefix = QStringLiteral("vuz.db.part-%1-").arg(pid);
         bool begun = false;
         for (int i = 0; i < 20000 && !begun; ++i) {
-            for (const QString &d : QDir(temp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-                begun = begun || (d.startsWith(prefix) && QFileInfo(QDir(temp.filePath(d)).filePath("source.db")).size() > 0);
+            for (const QString &f : QDir(m_db->dir()).entryList(QDir::Files))
+                begun = begun || (f.startsWith(prefix) && QFileInfo(QDir(m_db->dir()).filePath(f)).size() > 0);
             if (!begun)
                 usleep(500);
         }
@@ -532,7 +543,7 @@ private slots:
         waitpid(pid, &status, 0);
         QVERIFY(begun);
         QVERIFY(WIFSIGNALED(status));
-        QCOMPARE(QDir(temp.path()).entryList({prefix + "*"}, QDir::Dirs).size(), 1);
+        QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 
         ScriptedMessages messages;
         QVERIFY(DbCreate(working));
@@ -562,7 +573,9 @@ private slots:
         QVERIFY(disk.fill());
         QString error;
         QVERIFY(!DbCompact(&error));
-        QCOMPARE(error, QStringLiteral("На диске не хватает места для файла «%1».").arg(working));
+        QVERIFY2(error.startsWith(QStringLiteral("На диске «"))
+                     && error.contains(QStringLiteral(" не хватает места для сжатия файла «%1»").arg(working)),
+                 qPrintable(error));
         error.clear();
         QVERIFY(DbArchiveCopy(archive, &error).isEmpty());
         const QRegularExpression copy(QStringLiteral("^На диске не хватает места для файла «%1/vuz \\d{4}-\\d\\d-\\d\\d "
@@ -571,6 +584,142 @@ private slots:
         QVERIFY2(copy.match(error).hasMatch(), qPrintable(error));
         disk.empty();
         DbClose();
+    }
+
+    // A temporary folder of 1 MB, full, and a copy three times its size: the copy is read where
+    // it lies, or, with a journal of an unfinished write beside it, applied to a copy of it made
+    // beside the working file; nothing goes through the temporary folder.
+    void restoreWithASmallTemporaryFolder_data()
+    {
+        QTest::addColumn<bool>("journal");
+        QTest::newRow("a copy alone") << false;
+        QTest::newRow("a copy with a journal beside it") << true;
+    }
+    void restoreWithASmallTemporaryFolder()
+    {
+        QFETCH(bool, journal);
+        SmallDisk temp(1024);
+        if (!temp.ok())
+            QSKIP("a small disk of its own needs root (mount)");
+        QVERIFY(temp.fill());
+        const QString source = QDir(m_db->dir()).filePath(QStringLiteral("копия.db"));
+        QVERIFY(makeSource(source, 3, QStringLiteral("Из копии")));
+        if (journal) {
+            // Another program died in the middle of a write to the copy: its pages are partly in
+            // the file, and the journal beside it undoes them.
+            const pid_t pid = fork();
+            if (pid == 0) {
+                sqlite3 *db = nullptr;
+                auto run = [&](const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
+                const bool ok = sqlite3_open(QFile::encodeName(source).constData(), &db) == SQLITE_OK
+                                && run("PRAGMA cache_size=5") && run("BEGIN") && run("DELETE FROM Fac")
+                                && run("UPDATE ballast SET b=randomblob(1000)");
+                _exit(ok ? 0 : 1);
+            }
+            int status = 0;
+            waitpid(pid, &status, 0);
+            QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            QVERIFY(QFileInfo(source + QStringLiteral("-journal")).size() > 0);
+        }
+        const QByteArray sourceBefore = hashOf(source);
+        const QByteArray oldTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(QFileInfo(temp.filePath(QStringLiteral("x"))).absolutePath()));
+        const auto putBack = qScopeGuard([&] { qputenv("TMPDIR", oldTemp); });
+        QString error;
+        ScriptedMessages messages;
+        QVERIFY2(DbRestoreFrom(source, QDir(m_db->dir()).filePath(QStringLiteral("Архив")), &error), qPrintable(error));
+        QCOMPARE(messages.texts(), QStringList());
+        QCOMPARE(RowCount(QStringLiteral("SELECT * FROM Fac WHERE Naim='Из копии'")), 1);
+        QCOMPARE(RowCount(QStringLiteral("SELECT * FROM Fac WHERE Naim='Физический'")), 0);
+        // The chosen copy is as it was, and nothing of the work is left beside the working file.
+        QCOMPARE(hashOf(source), sourceBefore);
+        QCOMPARE(QDir(m_db->dir()).entryList({QStringLiteral("vuz.db.*")}, QDir::Files), QStringList());
+        temp.empty();
+    }
+
+    // A disk short of room for the restore, or for the compaction: the message names the disk,
+    // how much the work needs and how much is free, and nothing is changed.
+    void shortOfRoomSaysHowMuch()
+    {
+        SmallDisk disk(2048);
+        if (!disk.ok())
+            QSKIP("a small disk of its own needs root (mount)");
+        const QString working = disk.filePath(QStringLiteral("vuz.db"));
+        {
+            ScriptedMessages made;
+            QVERIFY(DbCreate(working));
+        }
+        QVERIFY(Exec(Db(), QStringLiteral("CREATE TABLE ballast(b)")));
+        QVERIFY(Exec(Db(), QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<900) "
+                                          "INSERT INTO ballast SELECT randomblob(1000) FROM n")));
+        const QString source = QDir(m_db->dir()).filePath(QStringLiteral("большая.db"));
+        QVERIFY(makeSource(source, 2, QStringLiteral("Из копии")));
+        const QString root = QStorageInfo(disk.filePath(QString())).rootPath();
+        const QRegularExpression said(QStringLiteral("^На диске «%1» не хватает места (.+): нужно около (\\d+) МБ, а свободно "
+                                                     "(\\d+) МБ\\. Освободите место на этом диске и повторите команду\\.$")
+                                          .arg(QRegularExpression::escape(root)));
+        QString error;
+        QVERIFY(!DbCompact(&error));
+        QRegularExpressionMatch m = said.match(error);
+        QVERIFY2(m.hasMatch(), qPrintable(error));
+        QCOMPARE(m.captured(1), QStringLiteral("для сжатия файла «%1» (рядом с ним строится его новая копия)").arg(working));
+        QVERIFY(m.captured(2).toInt() > m.captured(3).toInt());
+        QVERIFY(m.captured(2).toInt() >= 2 * (QFileInfo(working).size() >> 20));
+        error.clear();
+        ScriptedMessages messages;
+        QVERIFY(!DbRestoreFrom(source, disk.filePath(QStringLiteral("Архив")), &error));
+        m = said.match(error);
+        QVERIFY2(m.hasMatch(), qPrintable(error));
+        QCOMPARE(m.captured(1), QStringLiteral("для восстановления базы данных в папке «%1»").arg(QFileInfo(working).absolutePath()));
+        QVERIFY(m.captured(2).toInt() > m.captured(3).toInt());
+        QVERIFY(DbIsOpen());
+        QCOMPARE(RowCount(QStringLiteral("SELECT * FROM ballast")), 900);
+        QCOMPARE(QDir(disk.filePath(QString())).entryList({QStringLiteral("vuz.db.*")}, QDir::Files), QStringList());
+        DbClose();
+    }
+
+    // «Создать базу данных» killed half-way leaves its half-made file beside the new file's name,
+    // wherever the clerk chose it: the next start removes it, and only what runs that are over
+    // left there.
+    void killedCreationIsSweptAtTheNextStart()
+    {
+        QTemporaryDir elsewhere;
+        const QString made = elsewhere.filePath(QStringLiteral("new.db"));
+        const pid_t pid = fork();
+        if (pid == 0) {
+            // Killed at the first commit into the half-made file.
+            sqlite3_auto_extension(reinterpret_cast<void (*)()>(+[](sqlite3 *db, char **, const void *) {
+                sqlite3_commit_hook(db, [](void *) { return ::raise(SIGKILL); }, nullptr);
+                return SQLITE_OK;
+            }));
+            ScriptedMessages quiet;
+            _exit(DbMakeNewRemembered(made) ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        QVERIFY(WIFSIGNALED(status));
+        QVERIFY(!QFileInfo::exists(made));
+        QVERIFY(!QDir(elsewhere.path()).entryList({QStringLiteral("new.db.new-%1-*").arg(pid)}, QDir::Files).isEmpty());
+        // The next start reads the settings the killed run left.
+        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("abitorium"), QStringLiteral("abitorium")).sync();
+        QCOMPARE(GetSetting(QStringLiteral("User"), QStringLiteral("dbMaking")), QDir(elsewhere.path()).absolutePath());
+        // A file this run is making stays, as does one named so by hand.
+        const QString ours = elsewhere.filePath(QStringLiteral("other.db.new-%1-0123abcd").arg(QCoreApplication::applicationPid()));
+        const QString byHand = elsewhere.filePath(QStringLiteral("new.db.new-копия"));
+        for (const QString &f : {ours, byHand}) {
+            QFile file(f);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        RemoveHalfMadeLeftovers();
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral("new.db.new-копия"), QFileInfo(ours).fileName()}));
+        QFile::remove(ours);
+        RemoveHalfMadeLeftovers();
+        QCOMPARE(GetSetting(QStringLiteral("User"), QStringLiteral("dbMaking")), QString());
+        // A creation that ends leaves nothing to look for.
+        ScriptedMessages quiet;
+        QVERIFY(DbMakeNewRemembered(elsewhere.filePath(QStringLiteral("ещё.db"))));
+        QCOMPARE(GetSetting(QStringLiteral("User"), QStringLiteral("dbMaking")), QString());
     }
 
     // A disk too full for the new file: the working file stays as it was, and open.
