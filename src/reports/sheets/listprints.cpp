@@ -200,8 +200,13 @@ QString PrintZachLists()
     Workbook book;
     if (!StartForm(book, QStringLiteral("Списки рекомендованных к зачислению"), QStringLiteral("списков рекомендованных к зачислению")))
         return {};
-    // A box the clerk sees moving, gone before the printout is reported.
-    std::optional<WorkProgress> progress(std::in_place, doing);
+    // A box the clerk sees moving to its end, gone before the printout is reported: a step an
+    // order and a list's row written, four a row of the sheet (about a dozen an order besides
+    // its rows) laid out, checked and paged.
+    const QList<QVariantMap> orders = QueryRows(QString::fromLatin1(orderSql) + QStringLiteral(" ORDER BY z.dZach, z.ID"));
+    const int listRows = FieldVal(QStringLiteral("SELECT COUNT(*) AS n FROM SpZach"), QStringLiteral("n")).toInt();
+    const int orderCount = int(orders.size());
+    std::optional<WorkProgress> progress(std::in_place, doing, listRows + orderCount + 4 * (listRows + 12 * orderCount + 8));
     Worksheet &sheet = book.ActiveSheet();
     // The mark column holds a refusal's reason on two lines. Enrolment by the average takes no
     // ground into account, and the lists print none.
@@ -209,7 +214,6 @@ QString PrintZachLists()
     const bool grounds = mode == ZachMode::Exams;
     FormSheet f(sheet, grounds ? QList<double>{5, 8, 25, 8, 31, 27} : QList<double>{5, 9, 38, 10, 34});
     FormHeading(f, QStringLiteral("СПИСКИ РЕКОМЕНДОВАННЫХ К ЗАЧИСЛЕНИЮ"), today());
-    const QList<QVariantMap> orders = QueryRows(QString::fromLatin1(orderSql) + QStringLiteral(" ORDER BY z.dZach, z.ID"));
     if (orders.isEmpty())
         f.centred(QStringLiteral("Приказов о зачислении нет."));
     QStringList headers{QStringLiteral("№"), QStringLiteral("Рег. №"), QStringLiteral("Фамилия, имя, отчество"),
@@ -238,6 +242,8 @@ QString PrintZachLists()
                    dateOf(o, "dSpis").isEmpty() ? QStringLiteral("дата не записана")
                                                 : dateOf(o, "dSpis") + QStringLiteral(", баллы — на этот день"),
                    2);
+            // The warning stands once, on the list's first page, not over every page it runs onto.
+            block.captionRows = f.row() + 1 - block.first;
             const StaleLists stale = ReadStaleLists(Db(), id(o, "ID"), mode);
             const QString note = stale.ok ? StaleListNote(stale, id(o, "ID"))
                                           : QStringLiteral("Не удалось проверить, не устарел ли список.");
@@ -245,9 +251,10 @@ QString PrintZachLists()
                 f.line(QStringLiteral("Внимание:"), note + QStringLiteral(" Отметки могут измениться после его формирования заново."), 2);
         }
         ProgressStep();
-        block.captionRows = f.row() + 1 - block.first;
-        if (kinds.empty())
+        if (kinds.empty()) {
+            block.captionRows = f.row() + 1 - block.first;
             f.centred(QStringLiteral("Список рекомендованных к зачислению не сформирован."));
+        }
         kindTables(f, block, kinds, headers, [grounds](int n, const ListedRow &r) {
             QStringList cells{QString::number(n), r.regN, r.name, totalText(r), r.ground, r.mark};
             if (!grounds)
