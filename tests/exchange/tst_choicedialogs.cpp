@@ -360,6 +360,7 @@ private slots:
         for (int page = 0; page < 3 && !dlg.option(last)->isVisible(); ++page)
             QTest::mouseClick(dlg.pageButton(1), Qt::LeftButton);
         QVERIFY(dlg.option(last)->isVisible());
+        QVERIFY(render(new ImpCar(ImpCarPredm), QStringLiteral("ImpCar-discipline-long")));
     }
 
     // Kinds that cannot be read show "Нет данных" and OK writes nothing.
