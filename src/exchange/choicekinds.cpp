@@ -139,22 +139,27 @@ int AddDirectionExams(qint64 vedomId, qint64 specId, const QDate &sheetDate, con
     return added;
 }
 
-ChoiceSlot ChoicePlace(int index)
+namespace {
+int PerPage(int columns) { return columns == 1 ? ChoicesPerPage / 2 : ChoicesPerPage; }
+} // namespace
+
+ChoiceSlot ChoicePlace(int index, int columns)
 {
     ChoiceSlot s;
     if (index < 0)
         index = 0;
-    s.page = index / ChoicesPerPage;
-    s.slot = index % ChoicesPerPage;
+    s.page = index / PerPage(columns);
+    s.slot = index % PerPage(columns);
     s.column = s.slot / 15;
     s.row = s.slot % 15;
-    s.left = s.column == 0 ? 240 : 4300 + 340;
+    s.left = s.column == 0 ? 240 : ChoiceColumnTwips + 340;
     s.top = 240 + 360 * s.row;
+    s.width = columns == 1 ? 2 * ChoiceColumnTwips + 100 : ChoiceColumnTwips;
     return s;
 }
 
-int ChoicePages(int count) { return count <= 0 ? 1 : (count + ChoicesPerPage - 1) / ChoicesPerPage; }
+int ChoicePages(int count, int columns) { return count <= 0 ? 1 : (count + PerPage(columns) - 1) / PerPage(columns); }
 
 int ChoicePageBefore(int page) { return page > 0 ? page - 1 : 0; }
 
-int ChoicePageAfter(int page, int count) { return count > ChoicesPerPage * (page + 1) ? page + 1 : page; }
+int ChoicePageAfter(int page, int count, int columns) { return count > PerPage(columns) * (page + 1) ? page + 1 : page; }

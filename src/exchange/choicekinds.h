@@ -64,7 +64,8 @@ bool LinkDel(int kind, qint64 owner, qint64 item);
 int AddDirectionExams(qint64 vedomId, qint64 specId, const QDate &sheetDate, const std::optional<QDate> &periodStart);
 QDate SheetDate(qint64 vedomId);
 
-// Where option i stands: 30 to a page in two columns of 15.
+// Where option i stands: 30 to a page in two columns of 15, or 15 in one column across the
+// frame where an option's text is too long for half of it.
 struct ChoiceSlot
 {
     int slot = 0;   // 0..29 on its page
@@ -73,10 +74,12 @@ struct ChoiceSlot
     int page = 0;
     int left = 0;   // twips inside the frame
     int top = 0;
+    int width = 0;  // twips
 };
 inline constexpr int ChoicesPerPage = 30;
-ChoiceSlot ChoicePlace(int index);
-int ChoicePages(int count); // at least 1
+inline constexpr int ChoiceColumnTwips = 4300;
+ChoiceSlot ChoicePlace(int index, int columns = 2);
+int ChoicePages(int count, int columns = 2); // at least 1
 // The page "<" and ">" lead to from page (unchanged at either end).
 int ChoicePageBefore(int page);
-int ChoicePageAfter(int page, int count);
+int ChoicePageAfter(int page, int count, int columns = 2);

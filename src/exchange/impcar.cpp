@@ -21,7 +21,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QStyle>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace {
 
@@ -108,6 +111,13 @@ ImpCar::ImpCar(int kind, QWidget *parent)
         m_group->setExclusive(true);
     }
     const qint64 owner = m_kind == ImpCarDocs ? Hand().ParentId : Hand().FilterId;
+    // An option too long for half the frame («Собеседование по иностранному языку (зачет)»)
+    // puts the page in one column across it, every option whole.
+    const QFontMetrics metrics(font());
+    const int room = TwipsToPixels(ChoiceColumnTwips) - style()->pixelMetric(QStyle::PM_IndicatorWidth) - 12;
+    m_columns = std::any_of(m_items.cbegin(), m_items.cend(), [&](const ChoiceItem &item) { return metrics.horizontalAdvance(item.text) > room; })
+                    ? 1
+                    : 2;
     for (int i = 0; i < m_items.size(); ++i) {
         QAbstractButton *b = nullptr;
         if (m_def.multiple) {
@@ -120,8 +130,8 @@ ImpCar::ImpCar(int kind, QWidget *parent)
             b->setObjectName(QStringLiteral("Op_%1").arg(i));
             m_group->addButton(b, i);
         }
-        const ChoiceSlot s = ChoicePlace(i);
-        b->setGeometry(twips(s.left, s.top, 4300, 315));
+        const ChoiceSlot s = ChoicePlace(i, m_columns);
+        b->setGeometry(twips(s.left, s.top, s.width, 315));
         b->setToolTip(m_items.at(i).text);
         m_boxes << b;
     }
@@ -153,7 +163,7 @@ ImpCar::ImpCar(int kind, QWidget *parent)
         m_mark[1]->hide();
     }
     // The page buttons stand only where there is more than one page.
-    const bool paged = ChoicePages(int(m_items.size())) > 1;
+    const bool paged = ChoicePages(int(m_items.size()), m_columns) > 1;
     m_cmd[0]->setVisible(paged);
     m_cmd[1]->setVisible(paged);
     showPage();
@@ -175,12 +185,12 @@ void ImpCar::showEvent(QShowEvent *event)
 void ImpCar::showPage()
 {
     for (int i = 0; i < m_boxes.size(); ++i)
-        m_boxes.at(i)->setVisible(ChoicePlace(i).page == m_page);
+        m_boxes.at(i)->setVisible(ChoicePlace(i, m_columns).page == m_page);
 }
 
 void ImpCar::Cmd1_Click(int index)
 {
-    m_page = index == 0 ? ChoicePageBefore(m_page) : ChoicePageAfter(m_page, int(m_items.size()));
+    m_page = index == 0 ? ChoicePageBefore(m_page) : ChoicePageAfter(m_page, int(m_items.size()), m_columns);
     showPage();
 }
 

@@ -68,6 +68,7 @@ private:
     QPushButton *m_cmd[2] = {};
     QPushButton *m_mark[2] = {};
     int m_page = 0;
+    int m_columns = 2; // of options on a page: one where an option is too long for half the frame
     bool m_ok = false;
     // The directions added to the exam sheet in this OK and the applicants they brought.
     QStringList m_addedSpecs, m_failedSpecs;

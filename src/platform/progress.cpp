@@ -65,6 +65,17 @@ WorkProgress::~WorkProgress()
         o.sink->relabel(m_outerLabel);
 }
 
+void WorkProgress::restart(int steps)
+{
+    Open &o = open();
+    if (!m_outer)
+        return;
+    o.steps = std::max(0, steps);
+    o.done = 0;
+    if (o.sink)
+        o.sink->rescale(o.steps);
+}
+
 void ProgressStep()
 {
     Open &o = open();

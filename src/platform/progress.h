@@ -16,6 +16,9 @@ public:
     ~WorkProgress();
     WorkProgress(const WorkProgress &) = delete;
     WorkProgress &operator=(const WorkProgress &) = delete;
+    // The work's measure known at last (after reading what it takes): the bar starts again
+    // from its beginning towards these steps. Only the outermost progress has a bar.
+    void restart(int steps);
 
 private:
     QString m_outerLabel;
@@ -37,6 +40,7 @@ public:
     virtual void begin(const QString &label, int steps) = 0; // steps 0: no measure of the work
     virtual void relabel(const QString &label) = 0;
     virtual void advance(int done) = 0; // at most every few tens of milliseconds
+    virtual void rescale(int steps) { (void)steps; } // the bar measured anew, from 0
     virtual void end() = 0;
 };
 

@@ -71,6 +71,14 @@ void QProgressDialogSink::advance(int done)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+void QProgressDialogSink::rescale(int steps)
+{
+    if (m_dialog) {
+        m_dialog->setRange(0, steps);
+        m_dialog->setValue(0);
+    }
+}
+
 void QProgressDialogSink::end()
 {
     const bool shown = m_dialog && m_dialog->isVisible();

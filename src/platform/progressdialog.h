@@ -18,6 +18,7 @@ public:
     void begin(const QString &label, int steps) override;
     void relabel(const QString &label) override;
     void advance(int done) override;
+    void rescale(int steps) override;
     void end() override;
 
     QProgressDialog *dialog() const { return m_dialog; }

@@ -3,7 +3,6 @@ target_sources(abitorium_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/workbook.h
   ${CMAKE_CURRENT_LIST_DIR}/workbook.cpp
   ${CMAKE_CURRENT_LIST_DIR}/workbook_data.h
-  ${CMAKE_CURRENT_LIST_DIR}/workbook_kerning.cpp
   ${CMAKE_CURRENT_LIST_DIR}/workbook_page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/workbook_refs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/workbook_sheet.cpp

@@ -335,7 +335,13 @@ public:
     // avoided by narrowing the columns of wrapping texts. The print titles set before stay.
     void MakeLegible(int minScale = LegibleScale);
     // The rows off the lines of their texts, in order: a printout's rows are none of these.
-    std::vector<RowOffItsText> RowsOffTheirText() const;
+    // By the layer's own measure, or by the one given (a word's width on one line in points,
+    // as the reader's fonts draw it: a check's reading of the reader): then a row is cut only
+    // where its text takes more lines even in a room a little wider than the reader's, and a
+    // line too tall only where it takes fewer even in one a little narrower, the reader's
+    // placing of letters varying by a fraction of a point.
+    using WordPoints = std::function<double(const QString &word, double points, bool bold, const QString &face)>;
+    std::vector<RowOffItsText> RowsOffTheirText(const WordPoints &measure = {}) const;
 
 private:
     std::vector<double> ColumnPointsList() const; // widths in points, index 1 on; hidden ones 0

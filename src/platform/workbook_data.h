@@ -21,11 +21,6 @@ struct zip;
 
 namespace wbk {
 
-// How much closer the office's reader draws two characters in a face of the page layout's
-// widths table (0, 1: Calibri regular, bold; 2, 3: Times), both given by their place in that
-// table: thousandths of an em, 0 or less.
-int ReaderKern(int face, int first, int second);
-
 enum CellType : std::uint8_t {
     CtBlank,       // format only
     CtNumber,      // num

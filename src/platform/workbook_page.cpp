@@ -34,10 +34,10 @@ const char *const TitlesName = "_xlnm.Print_Titles";
 // padding, a little wider than Excel for a wide column.
 constexpr double ReaderDigitPixels = 7.44;
 // The room the reader gives a cell's text before it wraps it, as measured on its pages
-// (kerned texts of Calibri 11 in columns 5 to 40 units wide): 7.368 pixels a unit less 2.5,
-// less 1.5 more for where it rounds the letters' places.
-constexpr double ReaderRoomPixels = 7.368;
-constexpr double CellMarginPixels = 4;
+// (texts of Calibri 11 in columns 6 to 45 units wide): 7.386 pixels a unit less 2.7; the
+// sheet keeps 0.3 more clear, within which its placing of the letters varies.
+constexpr double ReaderRoomPixels = 7.386;
+constexpr double CellMarginPixels = 3;
 // The reader's lines of wrapped text, in ems of the font (Calibri's and Times' alike).
 constexpr double LineEms = 1.15;
 // How far apart it draws them, as measured on its pages (11.1 points for Carlito 11): less
@@ -215,18 +215,6 @@ double EmWidth(char32_t c)
     return 0.5;
 }
 
-// How much closer the look's face draws c after prev, in ems (0 or less); in a face of
-// neither table the lesser of the two.
-double KernEm(char32_t prev, char32_t c, const TextLook &look)
-{
-    const int a = FaceIndex(prev), b = FaceIndex(c);
-    if (a < 0 || b < 0)
-        return 0;
-    const int bold = look.bold ? 1 : 0;
-    const int calibri = ReaderKern(bold, a, b), times = ReaderKern(2 + bold, a, b);
-    return (look.face == Face::Calibri ? calibri : look.face == Face::Times ? times : std::max(calibri, times)) / 1000.0;
-}
-
 // A character's width in ems as the look's face draws it.
 double CharEm(char32_t c, const TextLook &look)
 {
@@ -293,6 +281,56 @@ char32_t NextChar(std::string_view utf8, std::size_t &i)
 
 double UnitsPerEm(const TextLook &look) { return look.points * (96.0 / 72.0) / PixelsPerUnit; }
 
+// The reader's words of a text as MeasureText splits them, measured by a measure of words in
+// points: a check's reading of the reader's fonts.
+Measure MeasureWords(std::string_view utf8, const TextLook &look, const QString &face, const Worksheet::WordPoints &points)
+{
+    Measure m;
+    const double unitsPerPoint = 1.0 / (PointsPerPixel * PixelsPerUnit);
+    auto width = [&](const QString &w) { return points(w, look.points, look.bold, face) * unitsPerPoint; };
+    m.space = width(QStringLiteral(" "));
+    const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    double line = 0;
+    QString word;
+    bool afterHyphen = false;
+    auto endWord = [&] {
+        if (!word.isEmpty()) {
+            m.words.push_back(width(word));
+            if (afterHyphen || !m.joined.empty())
+                m.joined.resize(m.words.size(), false);
+            if (afterHyphen)
+                m.joined.back() = true;
+            line += (line > 0 && !afterHyphen ? m.space : 0) + m.words.back();
+        }
+        word.clear();
+        afterHyphen = false;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            endWord();
+            m.whole = std::max(m.whole, line);
+            line = 0;
+            m.words.push_back(-1);
+            continue;
+        }
+        if (c == QLatin1Char(' ')) {
+            endWord();
+            continue;
+        }
+        word += c;
+        const bool next = i + 1 < text.size() && text.at(i + 1) != QLatin1Char(' ') && text.at(i + 1) != QLatin1Char('\n')
+                          && text.at(i + 1) != QLatin1Char('\r');
+        if ((c == QLatin1Char('-') || c == QChar(0x2010)) && word.size() > 1 && next) {
+            endWord();
+            afterHyphen = true;
+        }
+    }
+    endWord();
+    m.whole = std::max(m.whole, line);
+    return m;
+}
+
 Measure MeasureText(std::string_view utf8, const TextLook &look)
 {
     Measure m;
@@ -305,7 +343,6 @@ Measure MeasureText(std::string_view utf8, const TextLook &look)
     m.space = CharEm(U' ', look) * unitsPerEm;
     double word = 0, line = 0;
     bool afterHyphen = false;
-    char32_t prev = U' ';
     auto endWord = [&] {
         if (word > 0) {
             m.words.push_back(word * unitsPerEm);
@@ -323,13 +360,11 @@ Measure MeasureText(std::string_view utf8, const TextLook &look)
             endWord();
             m.whole = std::max(m.whole, line * unitsPerEm);
             line = 0;
-            prev = U' ';
             m.words.push_back(-1); // a forced break
             continue;
         }
-        // The reader kerns the letters of a word ("Та" closer than "Т" and "а" apart).
-        const double w = CharEm(c, look) + (prev != U' ' && c != U' ' ? KernEm(prev, c, look) : 0);
-        prev = c;
+        // The reader sets the letters at their own widths: it kerns no pair of them.
+        const double w = CharEm(c, look);
         line += w;
         if (c == U' ') {
             endWord();
@@ -399,6 +434,78 @@ int LinesIn(const Measure &m, double width)
     }
     return lines;
 }
+
+// The key of a look among a sheet's: its size, face and weight.
+std::uint32_t LookKey(const TextLook &look)
+{
+    return (std::uint32_t(look.points * 4) << 3) | (std::uint32_t(look.face) << 1) | std::uint32_t(look.bold);
+}
+
+// The sheet's texts measured, each once in a look, and their lines counted, each once in a
+// width: a long list shows its names in one look and one column, and asks for their lines on
+// every pass over its rows. Kept by the text's number: a map over the many texts of a large
+// list costs more than measuring them.
+class TextLines
+{
+public:
+    explicit TextLines(const SharedStrings &strings)
+        : m_strings(strings)
+        , m_slots(strings.size())
+    {
+    }
+
+    const Measure &measure(std::uint32_t idx, const TextLook &look) { return m_measures[slotOf(idx, look).at]; }
+
+    // Lines the text takes in a cell `width` units wide; one, unmeasured, where it fits in
+    // the widest face.
+    int lines(std::uint32_t idx, const TextLook &look, double width)
+    {
+        if (OneLineWidth(m_strings, idx, UnitsPerEm(look)) <= width)
+            return 1;
+        Slot &slot = slotOf(idx, look);
+        if (slot.width != width) {
+            slot.width = width;
+            slot.lines = LinesIn(m_measures[slot.at], width);
+        }
+        return slot.lines;
+    }
+
+private:
+    struct Slot
+    {
+        std::uint32_t look = 0; // the look's key plus one; 0: not measured yet
+        std::uint32_t at = 0;   // in m_measures
+        double width = -1;      // the width its lines were last counted in
+        int lines = 0;
+    };
+
+    Slot &slotOf(std::uint32_t idx, const TextLook &look)
+    {
+        const std::uint32_t key = LookKey(look) + 1;
+        if (idx >= m_slots.size())
+            m_slots.resize(std::size_t(idx) + 1);
+        Slot &slot = m_slots[idx];
+        if (slot.look == key)
+            return slot;
+        if (slot.look == 0) {
+            slot = {key, std::uint32_t(m_measures.size())};
+            m_measures.push_back(MeasureText(m_strings.text(idx), look));
+            return slot;
+        }
+        // A text shown in a second look (a heading's word in a row of data) keeps a slot of its own.
+        auto it = m_otherLooks.find((std::uint64_t(idx) << 32) | key);
+        if (it == m_otherLooks.end()) {
+            it = m_otherLooks.emplace((std::uint64_t(idx) << 32) | key, Slot{key, std::uint32_t(m_measures.size())}).first;
+            m_measures.push_back(MeasureText(m_strings.text(idx), look));
+        }
+        return it->second;
+    }
+
+    const SharedStrings &m_strings;
+    std::vector<Slot> m_slots;
+    std::deque<Measure> m_measures;
+    std::unordered_map<std::uint64_t, Slot> m_otherLooks;
+};
 
 // Where columns of these widths (points, index 1 on) continue onto further pages across, on
 // pages `page` points wide that repeat the title columns: the first column of each page
@@ -736,36 +843,8 @@ void Worksheet::MakeLegible(int minScale)
     const bool fewMerges = s.merges.size() < 64;
     // A text is measured once for both passes below: a long list measures every name twice
     // otherwise.
-    // Kept by the text's number: a text mostly shows in one look, and a map over the many long
-    // texts of a large list costs more than measuring them.
-    struct Measured
-    {
-        std::uint32_t look = 0; // the look's key plus one; 0: not measured yet
-        std::uint32_t at = 0;   // in measures
-    };
-    std::vector<Measured> measuredAt(d->strings.size());
-    std::deque<Measure> measures;
-    std::unordered_map<std::uint64_t, std::uint32_t> otherLooks; // a text measured in a second look
-    auto measure = [&](const Cell &cell, const TextLook &look) -> const Measure & {
-        const std::uint32_t lookKey = ((std::uint32_t(look.points * 4) << 3) | (std::uint32_t(look.face) << 1) | std::uint32_t(look.bold)) + 1;
-        if (cell.idx >= measuredAt.size())
-            measuredAt.resize(std::size_t(cell.idx) + 1);
-        Measured &slot = measuredAt[cell.idx];
-        if (slot.look == lookKey)
-            return measures[slot.at];
-        if (slot.look == 0) {
-            slot = {lookKey, std::uint32_t(measures.size())};
-            measures.push_back(MeasureText(d->strings.text(cell.idx), look));
-            return measures.back();
-        }
-        const std::uint64_t key = (std::uint64_t(cell.idx) << 32) | lookKey;
-        auto it = otherLooks.find(key);
-        if (it == otherLooks.end()) {
-            it = otherLooks.emplace(key, std::uint32_t(measures.size())).first;
-            measures.push_back(MeasureText(d->strings.text(cell.idx), look));
-        }
-        return measures[it->second];
-    };
+    TextLines texts(d->strings);
+    auto measure = [&](const Cell &cell, const TextLook &look) -> const Measure & { return texts.measure(cell.idx, look); };
 
     // 1. Every column holds the longest word of the texts in it.
     takeWidths();
@@ -932,6 +1011,7 @@ void Worksheet::MakeLegible(int minScale)
     const int tableFrom = titleRow > 0 ? titleRow : lastRow + 1;
     std::unordered_map<int, int> wrapped;
     for (int r = 1; r <= lastRow; ++r) {
+        ProgressStep();
         Row *row = s.rowIfAny(r) ? s.row(r) : nullptr;
         if (!row)
             continue;
@@ -972,7 +1052,7 @@ void Worksheet::MakeLegible(int minScale)
             }
             if (!wrap || span.rowCount() > 1)
                 continue;
-            const int lines = LinesIn(m, width);
+            const int lines = texts.lines(cell.idx, look, width);
             if (lines > 1)
                 height = std::max(height, lines * look.points * LineEms + 3);
         }
@@ -989,21 +1069,68 @@ void Worksheet::MakeLegible(int minScale)
 
 double RowOffItsText::linesHeight() const { return std::ceil(lines * points * LineEms + 3); }
 
-std::vector<RowOffItsText> Worksheet::RowsOffTheirText() const
+std::vector<RowOffItsText> Worksheet::RowsOffTheirText(const WordPoints &measure) const
 {
     const SheetData &s = d->sheet;
     const int lastRow = LastRow();
+    const int lastCol = LastColumn();
     // The merges by the rows they cross: a cell of one that begins in another row, or runs
     // over several, is no text of its row alone, and such a row's height serves it.
     std::unordered_map<int, std::vector<const CellRange *>> mergesOf;
     for (const CellRange &m : s.merges)
         for (int r = m.row1; r <= m.row2; ++r)
             mergesOf[r].push_back(&m);
+    // What a row's check needs of a style, read once per style: a large sheet has a few.
+    struct StyleLook
+    {
+        TextLook look;
+        QString face;
+        bool known = false, wraps = false, rotated = false, framed = false;
+    };
+    std::vector<StyleLook> styles;
+    auto styleOf = [&](int style) -> const StyleLook & {
+        if (style < 0)
+            style = 0;
+        if (std::size_t(style) >= styles.size())
+            styles.resize(std::size_t(style) + 1);
+        StyleLook &l = styles[std::size_t(style)];
+        if (!l.known) {
+            const WbCellFormat f = d->styles.format(style);
+            l.known = true;
+            l.look.points = f.fontSize > 0 ? f.fontSize : 11;
+            l.look.bold = f.bold;
+            l.look.face = FaceOf(f.fontName);
+            l.face = f.fontName;
+            l.wraps = f.wrapText && !f.shrinkToFit;
+            l.rotated = f.orientation != 0;
+            l.framed = !f.borderLeft.isEmpty() || !f.borderRight.isEmpty();
+        }
+        return l;
+    };
+    std::vector<double> columnWidth(std::size_t(lastCol) + 1, 0);
+    for (int c = 1; c <= lastCol; ++c)
+        columnWidth[std::size_t(c)] = ColumnWidth(c);
+    TextLines texts(d->strings);
+    // By the measure given: each text's words measured once, its lines in the reader's room
+    // give or take half a pixel (the fewest for a cut, the most for a line too tall).
+    constexpr double ReaderMarginPixels = 2.7, VaryingPixels = 0.5;
+    std::unordered_map<std::uint64_t, Measure> measured;
+    auto linesOf = [&](const Cell &cell, const StyleLook &style, double units, double pixelsMore) {
+        if (!measure)
+            return texts.lines(cell.idx, style.look, (units * ReaderRoomPixels - CellMarginPixels) / PixelsPerUnit);
+        const std::uint64_t key = (std::uint64_t(cell.idx) << 32) | LookKey(style.look);
+        auto it = measured.find(key);
+        if (it == measured.end())
+            it = measured.emplace(key, MeasureWords(d->strings.text(cell.idx), style.look, style.face, measure)).first;
+        return LinesIn(it->second, (units * ReaderRoomPixels - ReaderMarginPixels + pixelsMore) / PixelsPerUnit);
+    };
     std::vector<RowOffItsText> out;
     for (int r = 1; r <= lastRow; ++r) {
+        ProgressStep();
         const Row *row = s.rowIfAny(r);
         if (!row || (row->flags & RowHidden))
             continue;
+        int fewest = 0; // lines of the tallest text in the wider room, by the measure given
         const auto merges = mergesOf.find(r);
         // A text over several rows, or set across, has its own height: the row may be taller.
         bool heldByOther = false, framed = false;
@@ -1023,38 +1150,36 @@ std::vector<RowOffItsText> Worksheet::RowsOffTheirText() const
                         span = *m;
             if (span.row1 != r || span.col1 != cell.col)
                 continue; // covered: what shows is the merge's first cell
-            const WbCellFormat f = d->styles.format(cell.style);
-            TextLook look;
-            look.points = f.fontSize > 0 ? f.fontSize : 11;
-            look.bold = f.bold;
-            look.face = FaceOf(f.fontName);
-            if (f.orientation != 0 || span.rowCount() > 1) {
+            const StyleLook &style = styleOf(cell.style);
+            if (style.rotated || span.rowCount() > 1) {
                 heldByOther = true;
                 continue;
             }
-            int lines = 1;
+            int lines = 1, least = 1;
             if (cell.type == CtString) {
                 const std::string_view text = d->strings.text(cell.idx);
                 if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
                     continue;
-                if (f.wrapText && !f.shrinkToFit) {
+                if (style.wraps) {
                     double w = 0;
                     for (int c = span.col1; c <= span.col2; ++c)
-                        w += ColumnWidth(c);
-                    lines = LinesIn(MeasureText(text, look), (w * ReaderRoomPixels - CellMarginPixels) / PixelsPerUnit);
+                        w += c <= lastCol ? columnWidth[std::size_t(c)] : ColumnWidth(c);
+                    lines = linesOf(cell, style, w, measure ? -VaryingPixels : 0);
+                    least = measure ? linesOf(cell, style, w, VaryingPixels) : lines;
                 }
             }
-            framed = framed || !f.borderLeft.isEmpty() || !f.borderRight.isEmpty();
-            if (lines * look.points > fit.lines * fit.points) {
+            framed = framed || style.framed;
+            if (lines * style.look.points > fit.lines * fit.points) {
                 fit.lines = lines;
-                fit.points = look.points;
+                fit.points = style.look.points;
             }
+            fewest = std::max(fewest, least * int(style.look.points * 4));
         }
         if (fit.lines == 0)
             continue;
         // Cut where the reader's own lines do not fit (it draws them closer than the height
         // made for them); a whole line more than that height is an empty one.
-        fit.cut = fit.height < fit.lines * fit.points * ReaderLineEms - 0.5;
+        fit.cut = fit.height < fewest / 4.0 * ReaderLineEms - 0.5;
         if (fit.cut || (framed && !heldByOther && fit.height >= fit.linesHeight() + fit.points * LineEms - 0.5))
             out.push_back(fit);
     }

@@ -1249,9 +1249,11 @@ private:
             phase = 1;
             return true;
         case 1:
-            ProgressStep(); // a large sheet takes seconds to pack
-            while ((row = s.rows.nextStored(row)) < s.rows.size() && buf.size() < (256u << 10))
+            // A step a row: a large sheet takes seconds to pack, and its progress moves on.
+            while ((row = s.rows.nextStored(row)) < s.rows.size() && buf.size() < (256u << 10)) {
+                ProgressStep();
                 writeRow(int(row + 1), s.rows.at(row)), ++row;
+            }
             if (row >= s.rows.size())
                 phase = 2;
             return true;

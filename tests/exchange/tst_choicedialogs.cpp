@@ -361,6 +361,31 @@ private slots:
                                       : 0);
     }
 
+    // A subject too long for half the frame is shown whole: its page holds one column across
+    // the frame, every option as wide as its text, and the pages still reach every option.
+    void longOptionsShowWhole()
+    {
+        QVERIFY(TestSql::run("INSERT INTO Predm (Naim) VALUES ('Собеседование по иностранному языку (зачет)')"));
+        for (int i = 1; i <= 20; ++i)
+            QVERIFY(TestSql::run("INSERT INTO Predm (Naim) VALUES (?)", {QStringLiteral("Предмет %1").arg(i, 2, 10, QLatin1Char('0'))}));
+        ScriptedMessages msgs;
+        ImpCar dlg(ImpCarPredm);
+        dlg.show();
+        const int long_ = indexOf(dlg, "Собеседование по иностранному языку (зачет)");
+        QVERIFY(long_ >= 0);
+        for (int i = 0; i < dlg.itemCount(); ++i) {
+            QAbstractButton *b = dlg.option(i);
+            QVERIFY2(b->sizeHint().width() <= b->width(), qPrintable(b->text()));
+            QVERIFY(b->geometry().right() <= b->parentWidget()->width());
+        }
+        QVERIFY(dlg.pageButton(1)->isVisible());
+        const int last = dlg.itemCount() - 1;
+        for (int page = 0; page < 3 && !dlg.option(last)->isVisible(); ++page)
+            QTest::mouseClick(dlg.pageButton(1), Qt::LeftButton);
+        QVERIFY(dlg.option(last)->isVisible());
+        QVERIFY(render(new ImpCar(ImpCarPredm), QStringLiteral("ImpCar-discipline-long")));
+    }
+
     // Kinds that cannot be read show "Нет данных" and OK writes nothing.
     void unreadableKinds()
     {

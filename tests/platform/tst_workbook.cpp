@@ -846,9 +846,15 @@ private slots:
         QTest::newRow("a hyphenated name in 35") << hyphenated << false << QList<double>{35} << 3;
         QTest::newRow("a hyphenated name in 44") << hyphenated << false << QList<double>{44} << 3;
         QTest::newRow("a hyphenated name in 50") << hyphenated << false << QList<double>{50} << 2;
-        // Names just inside their column as the reader kerns them ("Та") and gives them room.
+        // Names at their column's edge, one line or two as LibreOffice draws them: its letters
+        // at their own widths, no pair kerned, in the room it gives a cell's text.
         QTest::newRow("a name of one line") << QStringLiteral("Новиков Матвей Алексеевич") << false << QList<double>{25} << 1;
-        QTest::newRow("a kerned name of one line") << QStringLiteral("Волкова Татьяна Николаевна") << false << QList<double>{25.25} << 1;
+        QTest::newRow("a name with «Та» of one line") << QStringLiteral("Волкова Татьяна Николаевна") << false << QList<double>{25.25} << 1;
+        QTest::newRow("a name with «ё» just inside") << QStringLiteral("Соловьёва Ксения Сергеевна") << false << QList<double>{25} << 1;
+        QTest::newRow("a name just inside") << QStringLiteral("Зайцева Виктория Сергеевна") << false << QList<double>{25} << 1;
+        QTest::newRow("a name at the edge, inside") << QStringLiteral("Тимофеева Юлия Андреевна") << false << QList<double>{25} << 1;
+        QTest::newRow("a name at the edge, over") << QStringLiteral("Никифорова Дарья Игоревна") << false << QList<double>{25} << 2;
+        QTest::newRow("a name just over") << QStringLiteral("Дмитриева Юлия Евгеньевна") << false << QList<double>{25} << 2;
         QTest::newRow("a reason of three lines") << reason << false << QList<double>{50} << 3;
         QTest::newRow("the reason over two columns") << reason << false << QList<double>{35, 35} << 2;
     }

@@ -22,6 +22,8 @@
 #include "reports/journals/journalprint.h"
 #include "reports/sheets/listprints.h"
 
+#include "readerfonts.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -493,17 +495,29 @@ struct Printout
 
 } // namespace
 
-// The rows of the printouts in the folder whose heights are off their texts' lines, each
-// said on stderr.
+// The rows of the printouts in the folder whose heights are off their texts' lines as the
+// reader lays them out, its texts measured in its own fonts' files (not by the layer's tables
+// that made the rows), each said on stderr; without those fonts every printout fails.
 int rowsOffTheirText(const QString &folder)
 {
     int off = 0;
+    ReaderFonts fonts;
+    const Worksheet::WordPoints measure = [&fonts](const QString &word, double points, bool bold, const QString &face) {
+        return fonts.points(word, points, bold, face);
+    };
     for (const QFileInfo &f : QDir(folder).entryInfoList({QStringLiteral("*.xlsx")}, QDir::Files, QDir::Name)) {
         Workbook book;
         if (!book.Open(f.filePath()))
             continue;
         const Worksheet &ws = book.ActiveSheet();
-        for (const RowOffItsText &row : ws.RowsOffTheirText()) {
+        const std::vector<RowOffItsText> rows = ws.RowsOffTheirText(measure);
+        if (const QStringList missing = fonts.missing(); !missing.isEmpty()) {
+            std::fprintf(stderr, "%s: the reader's fonts are not installed: %s\n", qPrintable(f.fileName()),
+                         qPrintable(missing.join(QStringLiteral(", "))));
+            ++off;
+            continue;
+        }
+        for (const RowOffItsText &row : rows) {
             std::fprintf(stderr, "%s, row %d: %.1f pt high, %s (%d line(s) of %.0f pt): %s\n", qPrintable(f.fileName()), row.row,
                          row.height, row.cut ? "its text cut" : "a line and more taller than its text", row.lines, row.points,
                          qPrintable(ws.Text(row.row, ws.ValueColumns(row.row).value(0, 1)).left(60)));

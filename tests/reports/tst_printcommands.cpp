@@ -168,6 +168,40 @@ private slots:
             QCOMPARE(CutTexts(path), QStringList());
     }
 
+    // A sum of no scores is no score of 0: without exams the sheet says so and sums nothing;
+    // with exams not yet scored the sum stays blank.
+    void individualSheetWithoutScores_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("said");   // a line the sheet holds
+        QTest::addColumn<bool>("sumLine");   // the «Сумма баллов:» line is there, blank
+        QTest::newRow("no exams") << "DELETE FROM Exam WHERE idAb = 1" << "Вступительных испытаний в экзаменационных ведомостях нет."
+                                  << false;
+        QTest::newRow("exams not scored") << "UPDATE Exam SET zpoint = NULL, Ocenka = NULL WHERE idAb = 1" << "История" << true;
+    }
+    void individualSheetWithoutScores()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, said);
+        QFETCH(bool, sumLine);
+        QVERIFY(TestSql::run(change));
+        ScriptedMessages msgs;
+        Workbook book;
+        QVERIFY(book.Open(RunPrintMember(PrintMember::IndVedomost, {3, 1, 0})));
+        const Worksheet &ws = book.ActiveSheet();
+        int sum = 0;
+        bool found = false;
+        for (int r = 1; r <= ws.LastRow(); ++r)
+            for (int c = 1; c <= ws.LastColumn(); ++c) {
+                sum = ws.Text(r, c) == QStringLiteral("Сумма баллов:") ? r : sum;
+                found = found || ws.Text(r, c) == said;
+            }
+        QVERIFY2(found, qPrintable(said));
+        QCOMPARE(sum > 0, sumLine);
+        for (int c = 2; sum > 0 && c <= ws.LastColumn(); ++c)
+            QVERIFY2(ws.Text(sum, c).trimmed().isEmpty(), qPrintable(ws.Text(sum, c)));
+    }
+
     void missingTemplateAsks()
     {
         QTemporaryDir empty;
@@ -753,6 +787,8 @@ private slots:
         QCOMPARE(QString::number(ws.Value(line, 4).number, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')), shown);
         QCOMPARE(ws.Value(line, 4).number, QString(shown).replace(QLatin1Char(','), QLatin1Char('.')).toDouble());
         QCOMPARE(ws.Format(line, 4).numberFormat, QStringLiteral("0.00"));
+        // Where the card's other values stand, at the left, not at the far edge as a figure.
+        QCOMPARE(ws.Format(line, 4).horizontalAlignment, int(xlHAlignLeft));
         QCOMPARE(ws.Value(grade, gradeCol).kind, CellKind::Number);
         QCOMPARE(ws.Value(grade, gradeCol).number, 4.0);
         QCOMPARE(ws.Format(grade, gradeCol).horizontalAlignment, int(xlHAlignRight));

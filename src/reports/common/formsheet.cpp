@@ -57,8 +57,9 @@ void FormSheet::numberLine(const QString &label, double value, int labelColumns,
 {
     line(label, QStringLiteral(" "), labelColumns);
     m_sheet.SetNumber(m_row, labelColumns + 1, value);
+    // Where the form's other values stand, not at the far edge as a figure would.
     const CellRange v(m_row, labelColumns + 1, m_row, std::max(m_columns, labelColumns + 1));
-    m_sheet.SetHorizontalAlignment(v, xlHAlignRight);
+    m_sheet.SetHorizontalAlignment(v, xlHAlignLeft);
     if (!format.isEmpty())
         m_sheet.SetNumberFormat(v, format);
 }

@@ -26,7 +26,8 @@ public:
     void centred(const QString &text, bool bold = false, double size = 11);
     // "label value" across the width: the label in the first labelColumns columns.
     void line(const QString &label, const QString &value, int labelColumns = 2);
-    // The same with a number (a total, an average), right-aligned, in the format given.
+    // The same with a number (a total, an average), left-aligned as the other values, in the
+    // format given.
     void numberLine(const QString &label, double value, int labelColumns = 2, const QString &format = {});
     // The same with a day: a date cell (dd.mm.yyyy) where the value's text stands; blank
     // when the day is not known.

@@ -1,5 +1,6 @@
 #include "reports/common/pagebreaks.h"
 
+#include "platform/progress.h"
 #include "platform/workbook.h"
 
 #include <algorithm>
@@ -75,6 +76,7 @@ void BreakIntoPages(Worksheet &sheet, const std::vector<PagedBlock> &blocks)
     const int lastRow = sheet.LastRow();
     std::size_t b = 0;
     for (int row = 1; row <= lastRow; ++row) {
+        ProgressStep();
         while (b < blocks.size() && blocks[b].last < row)
             ++b;
         const PagedBlock *block = b < blocks.size() && row >= blocks[b].first ? &blocks[b] : nullptr;

@@ -314,8 +314,9 @@ QString FinishPrintout(Workbook &book, const QString &baseName, const PrintoutTe
     const QString path = FreePrintoutPath(PrintoutDir(), baseName);
     bool saved = false;
     {
-        // A printout of a large campaign takes seconds to lay out and pack.
-        const WorkProgress progress(QStringLiteral("Идет сохранение печатной формы..."));
+        // A printout of a large campaign takes seconds to lay out and pack: a step a row in each
+        // of the two passes that lay it out and in its packing.
+        const WorkProgress progress(QStringLiteral("Идет сохранение печатной формы..."), 3 * book.ActiveSheet().LastRow() + 3);
         book.ActiveSheet().MakeLegible();
         saved = book.SaveAs(path);
     }

@@ -86,7 +86,8 @@ QString PrintCard(qint64 abitId)
     Workbook book;
     if (!StartForm(book, QStringLiteral("Карточка абитуриента"), QStringLiteral("карточки абитуриента")))
         return {};
-    FormSheet f(book.ActiveSheet(), {5, 14, 14, 12, 12, 12, 12, 12});
+    // The labels' columns hold «Документ, удостоверяющий личность:» with a gap before its value.
+    FormSheet f(book.ActiveSheet(), {5, 15, 15, 12, 12, 12, 11, 11});
     FormHeading(f, QStringLiteral("КАРТОЧКА АБИТУРИЕНТА"), QStringLiteral("Регистрационный № ") + regNumber(d));
     f.line(QStringLiteral("Фамилия, имя, отчество:"), applicantName(d), 3);
     f.dateLine(QStringLiteral("Дата регистрации:"), DateFromDb(d.abit.value(QStringLiteral("dReg"))), 3);
@@ -219,15 +220,24 @@ QString PrintIndividualSheet(qint64 abitId)
     QList<QStringList> rows;
     int n = 0;
     double total = 0;
+    bool scored = false; // a sum of no scores is no score of 0
     for (const QVariantMap &e : examsOf(abitId)) {
         total += e.value(QStringLiteral("zpoint")).toDouble();
+        scored = scored || !s(e, "zpoint").trimmed().isEmpty();
         rows << QStringList{QString::number(++n), s(e, "PredmNaim"), s(e, "StatusNaim"), dateOf(e, "dVedom"),
                             s(e, "nVedom"), s(e, "Ocenka"), s(e, "zpoint"), appealNote(e)};
     }
-    f.table({QStringLiteral("№"), QStringLiteral("Предмет"), QStringLiteral("Вид испытания"), QStringLiteral("Дата"),
-             QStringLiteral("Ведомость №"), QStringLiteral("Оценка"), QStringLiteral("Баллы"), QStringLiteral("Примечание")},
-            rows, {}, {0, 5, 6}, {3});
-    f.numberLine(QStringLiteral("Сумма баллов:"), total, 5);
+    if (rows.isEmpty()) {
+        f.centred(QStringLiteral("Вступительных испытаний в экзаменационных ведомостях нет."));
+    } else {
+        f.table({QStringLiteral("№"), QStringLiteral("Предмет"), QStringLiteral("Вид испытания"), QStringLiteral("Дата"),
+                 QStringLiteral("Ведомость №"), QStringLiteral("Оценка"), QStringLiteral("Баллы"), QStringLiteral("Примечание")},
+                rows, {}, {0, 5, 6}, {3});
+        if (scored)
+            f.numberLine(QStringLiteral("Сумма баллов:"), total, 5);
+        else
+            f.line(QStringLiteral("Сумма баллов:"), QString(), 5);
+    }
     f.skip();
     f.signature(QStringLiteral("Ответственный секретарь приемной комиссии:"), secretary(d));
     return FinishForm(book, QStringLiteral("Индивидуальная ведомость №") + regNumber(d),

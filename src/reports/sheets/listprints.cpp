@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -200,16 +201,30 @@ QString PrintZachLists()
     Workbook book;
     if (!StartForm(book, QStringLiteral("Списки рекомендованных к зачислению"), QStringLiteral("списков рекомендованных к зачислению")))
         return {};
-    // A box the clerk sees moving, gone before the printout is reported.
+    // A box the clerk sees moving, gone before the printout is reported. The year's placement
+    // and whether each list is stale are read first, the box only alive (how long that takes
+    // is not known ahead); then it moves to its end: a step an order and a list's row written,
+    // four a row of the sheet (about a dozen an order besides its rows) laid out and paged.
     std::optional<WorkProgress> progress(std::in_place, doing);
+    const QList<QVariantMap> orders = QueryRows(QString::fromLatin1(orderSql) + QStringLiteral(" ORDER BY z.dZach, z.ID"));
+    const ZachMode mode = CurrentZachMode();
+    std::map<int, YearPlacement> placements; // by year: read once for its orders
+    std::map<qint64, StaleLists> staleOf;    // by order
+    for (const QVariantMap &o : orders) {
+        const int year = DateFromDb(o.value(QStringLiteral("dZach"))).year();
+        if (placements.find(year) == placements.end())
+            placements.emplace(year, ReadYearPlacement(Db(), year, mode));
+        staleOf.emplace(id(o, "ID"), ReadStaleLists(Db(), id(o, "ID"), mode));
+    }
+    const qint64 listRows = FieldVal(QStringLiteral("SELECT COUNT(*) AS n FROM SpZach"), QStringLiteral("n")).toLongLong();
+    const qint64 steps = listRows + orders.size() + 4 * (listRows + 12 * orders.size() + 8);
+    progress->restart(int(std::min<qint64>(steps, std::numeric_limits<int>::max())));
     Worksheet &sheet = book.ActiveSheet();
     // The mark column holds a refusal's reason on two lines. Enrolment by the average takes no
     // ground into account, and the lists print none.
-    const ZachMode mode = CurrentZachMode();
     const bool grounds = mode == ZachMode::Exams;
     FormSheet f(sheet, grounds ? QList<double>{5, 8, 25, 8, 31, 27} : QList<double>{5, 9, 38, 10, 34});
     FormHeading(f, QStringLiteral("СПИСКИ РЕКОМЕНДОВАННЫХ К ЗАЧИСЛЕНИЮ"), today());
-    const QList<QVariantMap> orders = QueryRows(QString::fromLatin1(orderSql) + QStringLiteral(" ORDER BY z.dZach, z.ID"));
     if (orders.isEmpty())
         f.centred(QStringLiteral("Приказов о зачислении нет."));
     QStringList headers{QStringLiteral("№"), QStringLiteral("Рег. №"), QStringLiteral("Фамилия, имя, отчество"),
@@ -217,7 +232,6 @@ QString PrintZachLists()
     if (!grounds)
         headers.removeAt(4);
     std::vector<PagedBlock> blocks;
-    std::map<int, YearPlacement> placements; // by year: read once for its orders
     for (const QVariantMap &o : orders) {
         PagedBlock &block = blocks.emplace_back();
         block.first = f.row() + 1;
@@ -227,10 +241,7 @@ QString PrintZachLists()
             f.line(QStringLiteral("Профиль:"), s(o, "ProfNaim"), 2);
         f.line(QStringLiteral("Квалификация, форма:"), QStringList{s(o, "StepNaim"), s(o, "FONaim")}.join(QStringLiteral(", ")), 2);
         const QDate day = DateFromDb(o.value(QStringLiteral("dZach")));
-        auto at = placements.find(day.year());
-        if (at == placements.end())
-            at = placements.emplace(day.year(), ReadYearPlacement(Db(), day.year(), mode)).first;
-        const std::vector<KindOfList> kinds = rankedByKind(id(o, "ID"), mode, false, &at->second);
+        const std::vector<KindOfList> kinds = rankedByKind(id(o, "ID"), mode, false, &placements.at(day.year()));
         // The points are those of the build, whatever day the marks are of; a list the check
         // calls out of date says so, so that it does not pass for a current one.
         if (!kinds.empty()) {
@@ -238,16 +249,19 @@ QString PrintZachLists()
                    dateOf(o, "dSpis").isEmpty() ? QStringLiteral("дата не записана")
                                                 : dateOf(o, "dSpis") + QStringLiteral(", баллы — на этот день"),
                    2);
-            const StaleLists stale = ReadStaleLists(Db(), id(o, "ID"), mode);
+            // The warning stands once, on the list's first page, not over every page it runs onto.
+            block.captionRows = f.row() + 1 - block.first;
+            const StaleLists &stale = staleOf.at(id(o, "ID"));
             const QString note = stale.ok ? StaleListNote(stale, id(o, "ID"))
                                           : QStringLiteral("Не удалось проверить, не устарел ли список.");
             if (!note.isEmpty())
                 f.line(QStringLiteral("Внимание:"), note + QStringLiteral(" Отметки могут измениться после его формирования заново."), 2);
         }
         ProgressStep();
-        block.captionRows = f.row() + 1 - block.first;
-        if (kinds.empty())
+        if (kinds.empty()) {
+            block.captionRows = f.row() + 1 - block.first;
             f.centred(QStringLiteral("Список рекомендованных к зачислению не сформирован."));
+        }
         kindTables(f, block, kinds, headers, [grounds](int n, const ListedRow &r) {
             QStringList cells{QString::number(n), r.regN, r.name, totalText(r), r.ground, r.mark};
             if (!grounds)
