@@ -14,6 +14,7 @@
 class ListModel;
 class QAction;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QMdiSubWindow;
 class QRadioButton;
@@ -150,6 +151,8 @@ private:
     void returnFocusLater(QWidget *taken);
     void showReading(bool on);
     QString statusLineOf(QTreeView *list) const;
+    void keyPressedIn(QTreeView *list, const QKeyEvent *key);
+    void keyReleasedIn(QTreeView *list, int released);
     QString applicantName(int row, bool genitive = false) const; // a main-list row of the applicants window
     FilterChoice choiceOf(QComboBox *combo) const;
     int rowKindOf(QTreeView *list) const;
