@@ -34,6 +34,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -265,6 +266,43 @@ Figures measure(int n, int repeat)
                                           1));
     }
 
+    // An exam-list number typed key by key from a row far down the list in the reading order,
+    // the number's row further down still: each key searched for as it comes; against the
+    // same raw find of its screen. Where it landed is checked.
+    double farMs = 1e18, farFirstMs = 1e18;
+    bool farRight = true;
+    {
+        auto w = openWindow();
+        QTreeView *l = w->mainList();
+        ListModel *m = w->mainModel();
+        int examColumn = 0;
+        for (int c = 1; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("№ экз.листа"))
+                examColumn = c;
+        const int total = m->rows();
+        const int target = std::max(0, total - 5);
+        const QString wanted = m->cell(target, examColumn).trimmed();
+        for (int i = 0; i < repeat && examColumn > 0 && !wanted.isEmpty(); ++i) {
+            w->selectOnly(l, 0);
+            painted(*w);
+            l->setCurrentIndex(m->index(std::max(0, total - 20), examColumn));
+            painted(*w);
+            QElapsedTimer all;
+            all.start();
+            double first = 0;
+            for (int k = 0; k < wanted.size(); ++k) {
+                l->keyboardSearch(wanted.mid(k, 1));
+                painted(*w);
+                if (k == 0)
+                    first = all.nsecsElapsed() / 1e6;
+            }
+            farMs = std::min(farMs, all.nsecsElapsed() / 1e6);
+            farFirstMs = std::min(farFirstMs, first);
+            farRight = farRight && m->cell(l->currentIndex().row(), examColumn).trimmed() == wanted;
+            QThread::msleep(QApplication::keyboardInputInterval() + 50); // the clerk pauses
+        }
+    }
+
     // A filter chosen back to "<ВСЕ>" after a narrower one, on a list in the reading order and
     // on one sorted by surname; the same for the sex filter.
     double allMs = 1e18, allSortedMs = 1e18, bothSortedMs = 1e18, surnameRaw = 1e18, orderRaw = 1e18;
@@ -325,6 +363,9 @@ Figures measure(int n, int repeat)
                 typedMs / typedRaw, typedRaw);
     std::printf("typed a number, unsorted         %8.1f ms  (%.2fx raw find of its screen %.1f ms; not in the goal)\n",
                 numberMs, numberMs / numberRaw, numberRaw);
+    std::printf("typed an exam-list number far down %6.1f ms, its first key %.1f ms (%.2fx raw find of a screen; not in the goal), "
+                "%s\n",
+                farMs, farFirstMs, farMs / numberRaw, farRight ? "landed on its row" : "LANDED ELSEWHERE");
     std::printf("all directions again, unsorted   %8.1f ms  (%.2fx raw screen %.1f ms)\n", allMs, ratio(allMs, orderRaw), orderRaw);
     std::printf("all directions again, by surname %8.1f ms  (%.2fx raw screen %.1f ms)\n", allSortedMs,
                 ratio(allSortedMs, surnameRaw), surnameRaw);

@@ -130,6 +130,7 @@ frmSprav::frmSprav(QWidget *parent)
 
     for (QTreeView *list : {m_list, m_list2}) {
         static_cast<ListTree *>(list)->setSearchColumns([this, list](int column) { return typedSearchColumns(list, column); });
+        static_cast<ListTree *>(list)->setKeyTaken([this, list] { keyTakenIn(list); });
         list->installEventFilter(this);
         list->viewport()->installEventFilter(this);
         connect(list->header(), &QHeaderView::sectionClicked, this,
@@ -543,6 +544,9 @@ void frmSprav::onSubWindowActivated(QMdiSubWindow *sub)
         }
     } else if (m_activeChild) {
         m_activeChild = false;
+        // A command's outcome was told: back in the window, the line tells the row again.
+        if (!m_noteOfFilter)
+            setStatusNote(QString());
         offerWindowCommands(false);
         if (!qobject_cast<frmSprav *>(sub->widget()))
             Form_Deactivate();
@@ -892,7 +896,7 @@ void frmSprav::ColumnClick(QTreeView *list, int column)
     else
         list->header()->setSortIndicatorShown(false);
     // The selected row's new place is told at once.
-    m_statusNote.clear();
+    setStatusNote(QString());
     if (modelOf(list)->rows() > 0)
         StatusRef(list);
 }
@@ -1035,7 +1039,7 @@ bool frmSprav::eventFilter(QObject *watched, QEvent *event)
 
 void frmSprav::filterClick(QComboBox *combo)
 {
-    m_statusNote.clear();
+    setStatusNote(QString());
     const QString index = QString::number(combo->currentIndex());
     if (combo == m_filter)
         SaveSetting(UserSection, QStringLiteral("DG") + QString::number(m_kind), index);
@@ -1050,7 +1054,7 @@ void frmSprav::filterMatchesNothing()
     // rows of the item the typing passed through, and the line keeps saying why it is empty.
     const QString typed = m_filterLeftWith;
     m_filterLeftWith.clear();
-    m_statusNote = typed.trimmed().isEmpty() ? QString() : ComboNotFoundText(m_filter, typed);
+    setStatusNote(typed.trimmed().isEmpty() ? QString() : ComboNotFoundText(m_filter, typed), true);
     Ref();
 }
 
@@ -1280,7 +1284,7 @@ void frmSprav::SprOpenRec(QTreeView *list)
     if (rowKind == AbitMainRowKind)
         m_copySrcId = h.CurId;
     ListHand().AbitDiscarded = false;
-    m_statusNote.clear();
+    setStatusNote(QString());
     const DbChangeStamp before = DbChanges();
 
     QPointer<frmSprav> self(this);
@@ -1413,6 +1417,8 @@ void frmSprav::afterSave(QTreeView *list, int rowKind, const DbChangeStamp &befo
             m_sex->setCurrentIndex(0);
         selectId(m_list2, saved);
     }
+    // The filters followed the saved row: the line tells the row it stands on now.
+    RefreshChildStatus(this);
 }
 
 void frmSprav::SprDel(QTreeView *list)
@@ -1439,7 +1445,7 @@ void frmSprav::SprDel(QTreeView *list)
     const QString owner = detail != 0 && def.ownerNamed && main >= 0 ? applicantName(main) : QString();
     const DbChangeStamp before = DbChanges();
 
-    m_statusNote.clear();
+    setStatusNote(QString());
     QPointer<frmSprav> self(this);
     const DeleteOutcome out = SprDelRows(m_kind, detail, rows, owner);
     if (!self)
@@ -1447,7 +1453,7 @@ void frmSprav::SprDel(QTreeView *list)
     // The count deleted stays on the status line, whatever the focus coming back writes.
     const QString deletedText = CurrentStatusText();
     if (out.ran)
-        m_statusNote = deletedText;
+        setStatusNote(deletedText);
     focusList(list);
     if (out.deleted <= 0)
         return;
@@ -1465,7 +1471,7 @@ void frmSprav::SprDel(QTreeView *list)
     const int p = RowAfterDelete(out.firstSelected > 0 ? passed.at(out.firstSelected - 1) + 1 : 0, model->rows());
     if (p > 0)
         selectOnly(list, p - 1);
-    SetStatusText(deletedText);
+    SetMainStatusText(deletedText);
 }
 
 QString frmSprav::applicantName(int row, bool genitive) const
@@ -1486,7 +1492,7 @@ void frmSprav::MoveRow(int direction)
     QTreeView *list = m_kind == KindAbitList ? m_list2 : m_list;
     if (focusWidget() != list)
         return;
-    m_statusNote.clear();
+    setStatusNote(QString());
     const DbChangeStamp before = DbChanges();
     // The neighbour is the neighbour in the stored order, however the list is shown.
     const QList<qint64> stored = storedOrder(list);
@@ -1494,7 +1500,7 @@ void frmSprav::MoveRow(int direction)
     const MoveOutcome out = ::MoveRow(m_kind, stored, position, direction == 0 ? MoveDirection::Up : MoveDirection::Down);
     // Why the row stayed stays on the status line, whatever the focus coming back writes.
     if (out.status == MoveOutcome::AtEdge && !MoveTable(m_kind).isEmpty())
-        m_statusNote = CurrentStatusText();
+        setStatusNote(CurrentStatusText());
     if (out.status != MoveOutcome::Moved && out.status != MoveOutcome::Failed)
         return;
     // The stored order shows: no column sorts the list until a header is clicked.
@@ -1523,7 +1529,7 @@ QList<qint64> frmSprav::storedOrder(QTreeView *list) const
 
 void frmSprav::CopyDocsTo(QTreeView *list)
 {
-    m_statusNote.clear();
+    setStatusNote(QString());
     const DbChangeStamp before = DbChanges();
     // The rows stay where the clerk stood: a refusal, or the choice, leaves them so; what the
     // hand-over still holds from an earlier window is no row of his.
@@ -1554,4 +1560,5 @@ void frmSprav::CopyDocsTo(QTreeView *list)
         keepReadStamp(before);
     if (kept != 0)
         selectId(list, kept);
+    RefreshChildStatus(this);
 }

@@ -525,7 +525,9 @@ void ListModel::readPageOf(int row)
         takeWhole();
         return;
     }
-    if (m_paged->sorted) {
+    // Rows whose IDs are known in the list's order (sorted, or a search read the source's
+    // order) are read by their IDs: a page far down costs no walk over the rows before it.
+    if (m_paged->sorted || m_paged->sourceIds.size() == size_t(m_paged->total)) {
         readSortedPageOf(row);
         return;
     }
@@ -595,6 +597,7 @@ void ListModel::takeWhole()
 void ListModel::readSortedPageOf(int row)
 {
     Paged &p = *m_paged;
+    const std::vector<qint64> &ids = p.sorted ? p.ids : p.sourceIds;
     ++p.pagesRead;
     const int first = row / m_pageRows * m_pageRows;
     const int last = std::min(p.total, first + m_pageRows);
@@ -603,7 +606,7 @@ void ListModel::readSortedPageOf(int row)
     QStringList marks;
     for (int r = first; r < first + m_pageRows; ++r) {
         marks << QStringLiteral("?");
-        params << (r < last && p.stored[size_t(r)] < 0 ? QVariant(p.ids[size_t(r)]) : QVariant());
+        params << (r < last && p.stored[size_t(r)] < 0 ? QVariant(ids[size_t(r)]) : QVariant());
     }
     const RowFields f = rowFields();
     ListStatement q(QStringLiteral("SELECT * FROM (%1) WHERE %2 IN (%3)")
@@ -612,13 +615,13 @@ void ListModel::readSortedPageOf(int row)
     auto store = [&](int r) {
         p.stored[size_t(r)] = m_rowCount++;
         p.rowOf.push_back(r);
-        m_ids.push_back(p.ids[size_t(r)]);
+        m_ids.push_back(ids[size_t(r)]);
         m_keys.push_back(Blank);
     };
     while (q.next()) {
         const qint64 id = q.id();
         int r = first;
-        while (r < last && (p.ids[size_t(r)] != id || p.stored[size_t(r)] >= 0))
+        while (r < last && (ids[size_t(r)] != id || p.stored[size_t(r)] >= 0))
             ++r;
         if (r == last)
             continue;

@@ -9,8 +9,6 @@
 #include <QLabel>
 #include <QTreeView>
 
-#include <utility>
-
 namespace {
 const QString ReadingText = QStringLiteral("Идет чтение списка...");
 } // namespace
@@ -47,7 +45,7 @@ void frmSprav::showReading(bool on)
     }
     m_readingNote->setGeometry(m_list->viewport()->rect());
     m_readingNote->show();
-    SetStatusText(ReadingText);
+    SetMainStatusText(ReadingText);
     // Painted now, before the read holds the thread: the window's frame and lists in place,
     // where a menu that opened it was a moment ago.
     window()->repaint();
@@ -55,27 +53,38 @@ void frmSprav::showReading(bool on)
 
 void frmSprav::StatusRef(QTreeView *list)
 {
-    m_statusNote.clear();
-    SetStatusText(statusLineOf(list));
+    setStatusNote(QString());
+    SetMainStatusText(statusLineOf(list));
 }
 
 void frmSprav::keyPressedIn(QTreeView *list, const QKeyEvent *key)
 {
-    // Only a letter typed is followed: the commands' keys write their own outcome.
-    const bool typed = !key->text().isEmpty() && key->text().at(0).isPrint()
-                       && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-    m_rowAtPress = typed ? list->currentIndex().row() : NoTypedRow;
+    m_statusAtPress = statusLineOf(list);
     m_keyInList = key->key();
+}
+
+void frmSprav::keyTakenIn(QTreeView *list)
+{
+    // Whatever moved the row (an arrow, a letter typed, Ctrl+End with Ctrl let go first), the
+    // line tells the row the keys stand on now. The commands' keys never reach the list:
+    // they write their own outcome.
+    if (statusLineOf(list) != m_statusAtPress)
+        StatusRef(list);
 }
 
 void frmSprav::keyReleasedIn(QTreeView *list, int released)
 {
-    // A letter typed moves to the row it begins as an arrow does: the line says so too.
-    // A key whose press a command took (Ctrl+Down moving a row) leaves the line to the
-    // command's outcome.
-    const bool moved = StatusShowsRow(m_kind) && m_rowAtPress != NoTypedRow && list->currentIndex().row() != m_rowAtPress;
-    const bool pressedHere = std::exchange(m_keyInList, 0) == released;
-    m_rowAtPress = NoTypedRow;
-    if ((KeyUpWritesStatus(released, m_kind) && pressedHere) || moved)
+    // A navigation key let go writes the line too, also where the row did not move; another
+    // key let go between its press and release (a chord's modifier) does not take it over.
+    const bool pressedHere = m_keyInList == released;
+    if (pressedHere)
+        m_keyInList = 0;
+    if (KeyUpWritesStatus(released, m_kind) && pressedHere)
         StatusRef(list);
+}
+
+void frmSprav::setStatusNote(const QString &note, bool ofFilter)
+{
+    m_statusNote = note;
+    m_noteOfFilter = ofFilter && !note.isEmpty();
 }

@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QItemSelectionModel>
 #include <QPalette>
 
@@ -31,11 +32,13 @@ void ListTree::setSearchColumns(std::function<QList<int>(int column)> columns) {
 
 void ListTree::focusInEvent(QFocusEvent *event)
 {
-    // As the view's own: keys coming into a list with no current row start at its first.
+    // As the view's own: keys coming into a list with no current row start at its first, or
+    // at the row it shows chosen: the keys and the highlight never stand on two rows.
     if (!currentIndex().isValid() && selectionModel() && event->reason() != Qt::MouseFocusReason) {
         const bool scroll = hasAutoScroll();
         setAutoScroll(false);
-        const QModelIndex first = moveCursor(MoveNext, Qt::NoModifier);
+        const QModelIndexList chosen = selectionModel()->selectedRows(1);
+        const QModelIndex first = !chosen.isEmpty() ? chosen.first() : moveCursor(MoveNext, Qt::NoModifier);
         if (first.isValid() && (first.flags() & Qt::ItemIsEnabled))
             selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
         setAutoScroll(scroll);
@@ -66,6 +69,29 @@ void ListTree::drawRow(QPainter *painter, const QStyleOptionViewItem &option, co
 bool ListTree::viewportEvent(QEvent *event)
 {
     return ActivationLooksSame(this, event) ? QAbstractScrollArea::viewportEvent(event) : QTreeView::viewportEvent(event);
+}
+
+void ListTree::keyPressEvent(QKeyEvent *event)
+{
+    // A Shift pressed before a capital is part of the typing.
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+        break;
+    default: {
+        const QString text = event->text();
+        const bool typesText = !text.isEmpty() && text.at(0).isPrint()
+                               && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        m_search->keyPressed(event->timestamp(), typesText);
+    }
+    }
+    QTreeView::keyPressEvent(event);
+    if (m_keyTaken)
+        m_keyTaken();
 }
 
 void ListTree::keyboardSearch(const QString &search) { m_search->run(this, search); }

@@ -33,6 +33,8 @@ public:
 
     // The columns a typed search looks in, in turn, when it starts in a given column.
     void setSearchColumns(std::function<QList<int>(int column)> columns);
+    // Called once the list has acted on a key pressed in it (moved its row, searched).
+    void setKeyTaken(std::function<void()> taken) { m_keyTaken = std::move(taken); }
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
@@ -40,6 +42,7 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool viewportEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void keyboardSearch(const QString &search) override;
 
 private:
@@ -47,6 +50,7 @@ private:
     void updateRow(const QModelIndex &index);
 
     TypedSearch *m_search;
+    std::function<void()> m_keyTaken;
 };
 
 // The main or the detail list of a list window over its model.

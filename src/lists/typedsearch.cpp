@@ -6,14 +6,38 @@
 #include <QAbstractItemView>
 #include <QApplication>
 
+#include <utility>
+
+void TypedSearch::keyPressed(quint64 timestamp, bool typesText)
+{
+    m_pressedAt = timestamp;
+    if (!typesText) {
+        m_typed.clear();
+        m_lastPressedAt = 0;
+    }
+}
+
+bool TypedSearch::continues(const QString &search)
+{
+    const quint64 pressed = std::exchange(m_pressedAt, 0);
+    const quint64 before = std::exchange(m_lastPressedAt, pressed);
+    if (search.isEmpty() || m_typed.isEmpty())
+        return false;
+    const auto interval = quint64(QApplication::keyboardInputInterval());
+    // The keyboard's own times, where it gave them: the pause the clerk made.
+    if (pressed != 0 && before != 0)
+        return pressed >= before && pressed - before <= interval;
+    // Else the pause since the last search ended: a search that took long counts for nothing.
+    return m_searchedAt.isValid() && quint64(m_searchedAt.elapsed()) <= interval;
+}
+
 void TypedSearch::run(QAbstractItemView *view, const QString &search)
 {
     QAbstractItemModel *m = view->model();
     const int rows = m ? m->rowCount() : 0;
     if (rows == 0)
         return;
-    const bool fresh = search.isEmpty() || !m_typedAt.isValid() || m_typedAt.elapsed() > QApplication::keyboardInputInterval();
-    m_typedAt.start();
+    const bool fresh = !continues(search);
     const QModelIndex current = view->currentIndex();
     bool skip = false;
     if (fresh) {
@@ -38,9 +62,10 @@ void TypedSearch::run(QAbstractItemView *view, const QString &search)
             m->match(m->index(from, c), Qt::DisplayRole, wanted, 1, Qt::MatchFlags(Qt::MatchStartsWith | Qt::MatchWrap));
         if (!hit.isEmpty() && hit.first().isValid() && (hit.first().flags() & Qt::ItemIsEnabled)) {
             view->setCurrentIndex(hit.first());
-            return;
+            break;
         }
     }
+    m_searchedAt.start();
 }
 
 QList<int> frmSprav::typedSearchColumns(QTreeView *list, int column) const
