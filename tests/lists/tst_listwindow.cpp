@@ -16,6 +16,7 @@
 #include "lists/listmodel.h"
 #include "lists/listseams.h"
 #include "platform/status.h"
+#include "platform/statusline.h"
 #include "shell/comboauto.h"
 #include "shell/mainwindow.h"
 #include "shell/settings.h"
@@ -25,6 +26,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -1688,6 +1690,83 @@ private slots:
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 5, 5));
         QCOMPARE(a->mainModel()->rowOfId(3), 1);
         QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 2. Всего строк: 4. "));
+    }
+
+    // The count deleted is an outcome told once: the clerk who goes to another window and
+    // comes back finds the line telling his row again.
+    void deletedCountGoesWithAWindowSwitch()
+    {
+        frmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        frmSprav *a = fromMenu(main, "mnuSpravAb");
+        QVERIFY(a);
+        QTreeView *list = a->mainList();
+        clickRow(list, 3);
+        m_msgs->answer(MsgAnswer::Yes);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCoreApplication::processEvents();
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Удалено строк: 0"));
+        QMdiSubWindow *mine = main.mdiArea()->activeSubWindow();
+        frmSprav *faculties = fromMenu(main, "mnuSprFac");
+        QVERIFY(faculties);
+        QCoreApplication::processEvents();
+        main.mdiArea()->setActiveSubWindow(mine);
+        QCoreApplication::processEvents();
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 3. Всего строк: 4. "));
+    }
+
+    // A save after which the filter follows the saved row to its master row: the line tells
+    // the row the list stands on, not the one it stood on before the filter moved.
+    void statusTellsTheSavedRowAfterTheFilterMoved()
+    {
+        frmSprav *w = open(2);
+        w->filterCombo()->setCurrentIndex(1); // Экономический
+        w->mainList()->setFocus();
+        w->StatusRef(w->mainList());
+        m_editorAction = [] {
+            run("INSERT INTO Spec (ID, Naim, idFac) VALUES (10, 'Право', 2), (11, 'Аудит', 2), (12, 'Бизнес', 2)");
+            Hand().CurId = 10;
+            Hand().DlgOk = true;
+        };
+        w->Toolbar1_ButtonClick("keyAdd");
+        QCOMPARE(w->filterCombo()->currentIndex(), 2);
+        const int row = w->selectedRow(w->mainList());
+        QCOMPARE(w->mainModel()->rowId(row), 10);
+        QVERIFY(row > 0);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: %1. Всего строк: %2. Выделено строк: 1.")
+                                          .arg(row + 1)
+                                          .arg(w->mainModel()->rows()));
+    }
+
+    // A card opened by a double click shows nothing of the list behind it on its own status
+    // line: what the list says of its rows stays on the main window's line.
+    void cardShowsNoneOfTheListsLine_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("applicants") << int(KindAbitList);
+        QTest::newRow("declension") << int(KindPadegList);
+    }
+    void cardShowsNoneOfTheListsLine()
+    {
+        QFETCH(int, kind);
+        frmSprav *w = open(kind);
+        QTreeView *list = w->mainList();
+        QVERIFY(w->mainModel()->rows() > 0);
+        QStringList onCard;
+        m_editorAction = [&onCard] {
+            QDialog card;
+            card.setWindowModality(Qt::ApplicationModal);
+            TakeStatusLine(&card, [&onCard](const QString &text) { onCard << text; });
+            card.show();
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            card.hide();
+        };
+        const QModelIndex first = w->mainModel()->index(0, 2);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(first).center());
+        QTRY_COMPARE(m_opened.size(), 1);
+        QVERIFY2(onCard.isEmpty(), qPrintable(onCard.join(QLatin1Char('|'))));
     }
 
     // A list window closed: the window that becomes active does not show its rows' count.
