@@ -5,6 +5,7 @@
 #include "common/keyboard.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
+#include "common/testpictures.h"
 #include "common/testdb.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
@@ -28,6 +29,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -39,6 +41,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -1767,6 +1770,33 @@ private slots:
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(first).center());
         QTRY_COMPARE(m_opened.size(), 1);
         QVERIFY2(onCard.isEmpty(), qPrintable(onCard.join(QLatin1Char('|'))));
+    }
+
+    // A refusal longer than the status line is read whole at 1366 pixels: the line wraps
+    // onto the lines it needs, and a short text that follows takes one line again.
+    void longRefusalReadWhole()
+    {
+        frmMain main;
+        main.resize(1366, 740);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(fromMenu(main, "mnuSpravAb"));
+        auto *line = main.statusBar()->findChild<QLabel *>(QStringLiteral("Status"));
+        QVERIFY(line);
+        const QString refusal = QStringLiteral("Строка не перемещена: она первая среди строк абитуриента «Иванов Иван Иванович "
+                                               "(00009)» с видом финансирования «Бюджет субъектов РФ» и формой обучения «Очная»; "
+                                               "строки переставляются только внутри него.");
+        const int oneLine = line->height();
+        SetStatusText(refusal);
+        QTRY_VERIFY(line->height() >= line->heightForWidth(line->width()));
+        QTRY_VERIFY(main.statusBar()->height() > line->geometry().bottom());
+        QVERIFY(line->height() > oneLine);
+        QVERIFY(line->fontMetrics().horizontalAdvance(refusal) > line->width());
+        QVERIFY(line->geometry().top() >= 0);
+        QTRY_VERIFY(main.statusBar()->geometry().bottom() < main.height());
+        QVERIFY(main.grab().save(TestPicture(QStringLiteral("long-refusal.png"))));
+        SetStatusText(QStringLiteral("Строка: 1. Всего строк: 4. "));
+        QTRY_COMPARE(line->height(), oneLine);
     }
 
     // A list window closed: the window that becomes active does not show its rows' count.
