@@ -1202,6 +1202,43 @@ private slots:
         QCOMPARE(w->selectedId(w->mainList()), 11);
     }
 
+    // A new order saved in its window: the list stands on it with the keys, not only with the
+    // highlight; Home goes to the first order and Enter opens the one highlighted.
+    void newOrderIsTheKeysRow()
+    {
+        frmSprav *w = open(26);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTreeView *list = w->mainList();
+        w->selectOnly(list, 0);
+        list->setFocus();
+        m_editorAction = [] {
+            run("INSERT INTO PrZach (ID, prikaz, dZach, idFO, idStep, idSpec) VALUES (40, '55', '2024-08-05', 2, 1, 1)");
+            SetRecordInHand(KindPrZach, 40);
+            Hand().CurId = 40;
+            Hand().DlgOk = true;
+        };
+        w->Toolbar1_ButtonClick("keyAdd");
+        const int row = w->mainModel()->rowOfId(40);
+        QVERIFY(row > 0);
+        QCOMPARE(w->selectedRow(list), row);
+        QCOMPARE(list->currentIndex().row(), row);
+        // The focus that comes back with the window finds the keys on the same row.
+        list->clearFocus();
+        list->setFocus(Qt::ActiveWindowFocusReason);
+        QCOMPARE(list->currentIndex().row(), row);
+        // A list left with its highlight and no current row (its rows told anew) takes the
+        // keys back on the highlighted row, not on the first.
+        list->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        QCOMPARE(w->selectedRow(list), row);
+        list->clearFocus();
+        list->setFocus(Qt::ActiveWindowFocusReason);
+        QCOMPARE(list->currentIndex().row(), row);
+        QTest::keyClick(list, Qt::Key_Home);
+        QCOMPARE(w->selectedRow(list), 0);
+        QCOMPARE(list->currentIndex().row(), 0);
+    }
+
     void notSavedNothingRefreshed()
     {
         frmSprav *w = open(1);
