@@ -10,7 +10,8 @@
 // ORDER BY that column and LIMIT a screen; every direction, and both sexes, chosen again after a
 // narrower choice, on a list in the reading order and on one sorted by surname; a letter typed
 // on a list sorted by surname, its first match far down; a registration number typed on a
-// list in the reading order, far down. Also printed:
+// list in the reading order, far down; an exam-list number typed key by key from a row far
+// down, in a window just opened (where it landed is checked). Also printed:
 // the window opened until painted, and the refresh of a list sorted by surname.
 // The last line is the worst ratio of all steps and sizes; the line before it, how much longer
 // the first screen takes at the largest size than at the smallest.
@@ -265,6 +266,41 @@ Figures measure(int n, int repeat)
                                           1));
     }
 
+    // An exam-list number typed key by key from a row far down the list in the reading order,
+    // the number's row further down still: each key searched for as it comes; against the
+    // raw find of a number's screen. Where it landed is checked.
+    double farMs = 1e18, farFirstMs = 1e18;
+    bool farRight = true;
+    for (int i = 0; i < repeat; ++i) {
+        // A window just opened each time: the first key reads what the search needs.
+        auto w = openWindow();
+        QTreeView *l = w->mainList();
+        ListModel *m = w->mainModel();
+        int examColumn = 0;
+        for (int c = 1; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("№ экз.листа"))
+                examColumn = c;
+        const int total = m->rows();
+        const int target = std::max(0, total - 5);
+        const QString wanted = m->cell(target, examColumn).trimmed();
+        if (examColumn == 0 || wanted.isEmpty())
+            break;
+        l->setCurrentIndex(m->index(std::max(0, total - 20), examColumn));
+        painted(*w);
+        QElapsedTimer all;
+        all.start();
+        double first = 0;
+        for (int k = 0; k < wanted.size(); ++k) {
+            l->keyboardSearch(wanted.mid(k, 1));
+            painted(*w);
+            if (k == 0)
+                first = all.nsecsElapsed() / 1e6;
+        }
+        farMs = std::min(farMs, all.nsecsElapsed() / 1e6);
+        farFirstMs = std::min(farFirstMs, first);
+        farRight = farRight && m->cell(l->currentIndex().row(), examColumn).trimmed() == wanted;
+    }
+
     // A filter chosen back to "<ВСЕ>" after a narrower one, on a list in the reading order and
     // on one sorted by surname; the same for the sex filter.
     double allMs = 1e18, allSortedMs = 1e18, bothSortedMs = 1e18, surnameRaw = 1e18, orderRaw = 1e18;
@@ -325,6 +361,9 @@ Figures measure(int n, int repeat)
                 typedMs / typedRaw, typedRaw);
     std::printf("typed a number, unsorted         %8.1f ms  (%.2fx raw find of its screen %.1f ms; not in the goal)\n",
                 numberMs, numberMs / numberRaw, numberRaw);
+    std::printf("typed an exam-list number far down %6.1f ms, its first key %.1f ms (%.2fx raw find of a screen; not in the goal), "
+                "%s\n",
+                farMs, farFirstMs, farMs / numberRaw, farRight ? "landed on its row" : "LANDED ELSEWHERE");
     std::printf("all directions again, unsorted   %8.1f ms  (%.2fx raw screen %.1f ms)\n", allMs, ratio(allMs, orderRaw), orderRaw);
     std::printf("all directions again, by surname %8.1f ms  (%.2fx raw screen %.1f ms)\n", allSortedMs,
                 ratio(allSortedMs, surnameRaw), surnameRaw);

@@ -60,6 +60,42 @@ const QString SectionSettings = QStringLiteral("Settings");
 // disk's both count.
 const QString RestoreDialogTitle = QStringLiteral("Восстановление базы данных из копии");
 
+// A long message on the status line (why a row stays where it is, a refusal) wraps onto the
+// lines it needs, rather than being cut at the window's edge; a short one keeps one line.
+class StatusLineFit final : public QObject
+{
+public:
+    explicit StatusLineFit(QLabel *line)
+        : QObject(line)
+        , m_line(line)
+    {
+        line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        line->installEventFilter(this);
+    }
+    void fit()
+    {
+        const int width = m_line->contentsRect().width();
+        if (width <= 0)
+            return;
+        const bool fits = m_line->fontMetrics().horizontalAdvance(m_line->text()) <= width - 2 * m_line->margin();
+        m_line->setWordWrap(!fits);
+        const int need = fits ? 0 : m_line->heightForWidth(m_line->width());
+        m_line->setMinimumHeight(need);
+        // The bar measures its widgets only as they are added: it is told, with its margins.
+        if (QWidget *bar = m_line->parentWidget())
+            bar->setMinimumHeight(fits ? 0 : need + 6);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_line && event->type() == QEvent::Resize)
+            fit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QLabel *m_line;
+};
+
 // Calls on a child are made blind: whatever the child raises stays with it.
 template <typename F>
 void callChild(F call)
@@ -184,6 +220,8 @@ frmMain::frmMain(QWidget *parent)
     SetStatusHandler([this](const QString &text) {
         if (m_status) {
             m_status->setText(text);
+            if (auto *fit = m_status->findChild<StatusLineFit *>(QString(), Qt::FindDirectChildrenOnly))
+                fit->fit();
             m_status->repaint(); // progress of work that keeps the event loop waiting
         }
     });
@@ -409,6 +447,7 @@ void frmMain::buildStatusBar()
     bar->setSizeGripEnabled(true);
     m_status = new QLabel(bar);
     m_status->setObjectName(QStringLiteral("Status"));
+    new StatusLineFit(m_status);
     m_date = new QLabel(bar);
     m_date->setObjectName(QStringLiteral("Date"));
     m_time = new QLabel(bar);

@@ -1,6 +1,7 @@
 #include "db/dbaccess.h"
 
 #include "db/database.h"
+#include "db/examlistnum.h"
 #include "db/sqltypes.h"
 #include "base/sprkinds.h"
 
@@ -148,6 +149,8 @@ QString NextNum(QSqlDatabase db, int kind, int offset)
         field = SprNumField(kind + offset);
         table = SprTable(kind);
     }
+    if (kind == KindAbit && offset == 0)
+        return RegNumberNext(db);
     QString last;
     if (!field.isEmpty() && !table.isEmpty())
         last = FieldVal(db,

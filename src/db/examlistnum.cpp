@@ -139,3 +139,21 @@ QString ExamListNext(QSqlDatabase db)
                                          QStringLiteral("n"));
     return NumInc(highest.hasValue() ? highest.toString() : QStringLiteral("0"));
 }
+
+QString RegNumberNext(QSqlDatabase db)
+{
+    // The newest number in digits alone goes on; numbers with letters are the office's own
+    // series and are passed by, unless every number has letters.
+    QString last = FieldVal(db,
+                            QStringLiteral("SELECT trim(RegN) AS n FROM Abit WHERE trim(RegN) <> '' AND trim(RegN) NOT GLOB '*[^0-9]*'"
+                                           " ORDER BY ID DESC LIMIT 1"),
+                            QStringLiteral("n"))
+                       .toString();
+    if (last.isEmpty())
+        last = FieldVal(db, QStringLiteral("SELECT RegN AS n FROM Abit ORDER BY ID DESC LIMIT 1"), QStringLiteral("n")).toString().trimmed();
+    QString next = NumInc(last.isEmpty() ? QStringLiteral("0") : last);
+    // Free: a number written earlier further on is stepped over.
+    for (int step = 0; step < 1000 && RegNumberTaken(db, next) > 0; ++step)
+        next = NumInc(next);
+    return next;
+}

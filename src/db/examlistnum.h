@@ -34,3 +34,9 @@ int RegNumberTaken(QSqlDatabase db, const QString &number, qint64 exceptId = 0, 
 // The number offered next: the one after the highest number written in digits alone, as
 // many digits as it has (zeros in front kept); "1" when there is none.
 QString ExamListNext(QSqlDatabase db);
+
+// The registration number offered next: the one after the newest written in digits alone
+// (zeros in front kept), whatever letters numbers added since hold («А12» does not make it
+// «А13»), stepped past numbers already held; with no number in digits alone, the one after
+// the newest applicant's.
+QString RegNumberNext(QSqlDatabase db);

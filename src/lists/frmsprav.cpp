@@ -7,6 +7,8 @@
 #include "lists/listhandover.h"
 #include "lists/listmodel.h"
 #include "lists/listseams.h"
+#include "lists/listselection.h"
+#include "lists/listview.h"
 #include "lists/rowdelete.h"
 #include "lists/rowmove.h"
 #include "platform/messages.h"
@@ -25,7 +27,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -53,173 +54,11 @@
 namespace {
 
 const QString UserSection = QStringLiteral("User");
-const QString ReadingText = QStringLiteral("Идет чтение списка...");
 
 // The tabs by option-button index, and their places on the toolbar from the left.
 const char *const TabCaptions[5] = {"Документы", "Специальности", "Испытания", "Ин.языки", "Свидетельства"};
 constexpr int TabOrder[5] = {0, 1, 3, 4, 2};
 constexpr int TabWidths[5] = {1335, 1575, 1215, 1095, 1575}; // twips, by index
-
-// The window becoming active or not changes nothing drawn in a list whose palette has the
-// same colours for both: a card opened and closed over the window then repaints no list.
-bool activationLooksSame(const QWidget *view, const QEvent *event)
-{
-    return (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
-           && view->palette().isEqual(QPalette::Active, QPalette::Inactive);
-}
-
-class ListHeader final : public QHeaderView
-{
-public:
-    using QHeaderView::QHeaderView;
-
-protected:
-    bool viewportEvent(QEvent *event) override
-    {
-        return activationLooksSame(this, event) ? QAbstractScrollArea::viewportEvent(event) : QHeaderView::viewportEvent(event);
-    }
-};
-
-// A list that looks the same with the focus or without it but for its current row's frame:
-// the focus moving between the window's lists, or to a card and back, repaints that row and
-// the border, not the list whole with its header and scroll bars.
-class ListTree final : public QTreeView
-{
-public:
-    using QTreeView::QTreeView;
-
-protected:
-    void focusInEvent(QFocusEvent *event) override
-    {
-        // As the view's own: keys coming into a list with no current row start at its first.
-        if (!currentIndex().isValid() && selectionModel() && event->reason() != Qt::MouseFocusReason) {
-            const bool scroll = hasAutoScroll();
-            setAutoScroll(false);
-            const QModelIndex first = moveCursor(MoveNext, Qt::NoModifier);
-            if (first.isValid() && (first.flags() & Qt::ItemIsEnabled))
-                selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
-            setAutoScroll(scroll);
-        }
-        setAttribute(Qt::WA_InputMethodEnabled, false);
-        focusMoved();
-    }
-
-    void focusOutEvent(QFocusEvent *) override { focusMoved(); }
-
-    // The frame spans the row: the rows it leaves and enters repaint across, also when only
-    // the current row moves (Ctrl with an arrow), which Qt repaints a cell of.
-    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override
-    {
-        QTreeView::currentChanged(current, previous);
-        updateRow(previous);
-        updateRow(current);
-    }
-
-    void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QTreeView::drawRow(painter, option, index);
-        const QModelIndex current = currentIndex();
-        if (hasFocus() && current.isValid() && current.row() == index.row() && current.parent() == index.parent())
-            LvDrawRowFrame(painter, this, option.rect);
-    }
-
-    bool viewportEvent(QEvent *event) override
-    {
-        return activationLooksSame(this, event) ? QAbstractScrollArea::viewportEvent(event) : QTreeView::viewportEvent(event);
-    }
-
-public:
-    // The columns a typed search looks in, in turn, when it starts in a given column.
-    std::function<QList<int>(int column)> searchColumns;
-
-protected:
-    // As the view's own search (letters typed within a moment make one text; the same letter
-    // again goes on to the next row it begins), but looking in the columns searchColumns
-    // gives, the first that has a row beginning so.
-    void keyboardSearch(const QString &search) override
-    {
-        QAbstractItemModel *m = model();
-        const int rows = m ? m->rowCount() : 0;
-        if (rows == 0)
-            return;
-        const bool fresh = search.isEmpty() || !m_typedAt.isValid()
-                           || m_typedAt.elapsed() > QApplication::keyboardInputInterval();
-        m_typedAt.start();
-        const QModelIndex current = currentIndex();
-        bool skip = false;
-        if (fresh) {
-            m_typed = search;
-            skip = current.isValid();
-        } else {
-            m_typed += search;
-        }
-        if (m_typed.isEmpty())
-            return;
-        const bool sameKey = m_typed.size() > 1 && m_typed.count(m_typed.back()) == m_typed.size();
-        if (sameKey)
-            skip = true;
-        const QString wanted = sameKey ? m_typed.left(1) : m_typed;
-        int from = current.isValid() ? current.row() : 0;
-        if (skip)
-            from = (from + 1) % rows;
-        const int column = current.isValid() ? current.column() : 0;
-        const QList<int> columns = searchColumns ? searchColumns(column) : QList<int>{column};
-        for (int c : columns) {
-            const QModelIndexList hit = m->match(m->index(from, c), Qt::DisplayRole, wanted, 1,
-                                                 Qt::MatchFlags(Qt::MatchStartsWith | Qt::MatchWrap));
-            if (!hit.isEmpty() && hit.first().isValid() && (hit.first().flags() & Qt::ItemIsEnabled)) {
-                setCurrentIndex(hit.first());
-                return;
-            }
-        }
-    }
-
-private:
-    QString m_typed;
-    QElapsedTimer m_typedAt;
-
-    void focusMoved()
-    {
-        update(QRegion(rect()) - QRegion(contentsRect()));
-        updateRow(currentIndex());
-    }
-
-    void updateRow(const QModelIndex &index)
-    {
-        if (!index.isValid())
-            return;
-        const QRect cell = visualRect(index);
-        if (cell.isNull())
-            viewport()->update();
-        else
-            viewport()->update(QRect(0, cell.top(), viewport()->width(), cell.height()));
-    }
-};
-
-QTreeView *makeList(QWidget *parent, const QString &name, ListModel *model)
-{
-    auto *v = new ListTree(parent);
-    auto *header = new ListHeader(Qt::Horizontal, v);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter); // as the view's own header
-    v->setHeader(header);
-    v->setObjectName(name);
-    v->setModel(model);
-    LvCellDelegate(v);
-    v->setRootIsDecorated(false);
-    v->setItemsExpandable(false);
-    v->setUniformRowHeights(true);
-    LvOwnRowFrame(v);
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->setContextMenuPolicy(Qt::CustomContextMenu);
-    v->setSortingEnabled(false);
-    v->header()->setSectionsClickable(true);
-    v->header()->setSectionsMovable(false);
-    v->header()->setStretchLastSection(false);
-    v->header()->setSortIndicatorShown(false);
-    return v;
-}
 
 // What a column's caption needs, the sort mark included: no column is narrower.
 int captionWidth(const QTreeView *list, const QString &caption)
@@ -240,20 +79,6 @@ int columnWidth(const QTreeView *list, const ListColumn &c, int listWidth)
     if (c.sort == SortKind::Date)
         w = std::max(w, list->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 12);
     return w;
-}
-
-// The rows a list has selected, in list order.
-QList<int> selectedRowsOf(const QTreeView *list)
-{
-    QSet<int> rows;
-    if (const QItemSelectionModel *sm = list->selectionModel()) {
-        for (const QItemSelectionRange &r : sm->selection())
-            for (int row = r.top(); row <= r.bottom(); ++row)
-                rows.insert(row);
-    }
-    QList<int> out(rows.begin(), rows.end());
-    std::sort(out.begin(), out.end());
-    return out;
 }
 
 // A row as a question names it: the cells of the columns that tell it apart, or its first
@@ -294,8 +119,8 @@ frmSprav::frmSprav(QWidget *parent)
     m_model2 = new ListModel(this);
     buildToolbar();
     buildWindowCommands();
-    m_list = makeList(this, QStringLiteral("Спр"), m_model);
-    m_list2 = makeList(this, QStringLiteral("Спр2"), m_model2);
+    m_list = MakeListView(this, QStringLiteral("Спр"), m_model);
+    m_list2 = MakeListView(this, QStringLiteral("Спр2"), m_model2);
     m_list2->hide();
     // The window given the focus (opened, brought forward, maximised, shown again after a
     // modal window, or a click on a toolbar button that takes none) passes it to the list
@@ -304,7 +129,8 @@ frmSprav::frmSprav(QWidget *parent)
     chooseList(m_list);
 
     for (QTreeView *list : {m_list, m_list2}) {
-        static_cast<ListTree *>(list)->searchColumns = [this, list](int column) { return typedSearchColumns(list, column); };
+        static_cast<ListTree *>(list)->setSearchColumns([this, list](int column) { return typedSearchColumns(list, column); });
+        static_cast<ListTree *>(list)->setKeyTaken([this, list] { keyTakenIn(list); });
         list->installEventFilter(this);
         list->viewport()->installEventFilter(this);
         connect(list->header(), &QHeaderView::sectionClicked, this,
@@ -718,6 +544,9 @@ void frmSprav::onSubWindowActivated(QMdiSubWindow *sub)
         }
     } else if (m_activeChild) {
         m_activeChild = false;
+        // A command's outcome was told: back in the window, the line tells the row again.
+        if (!m_noteOfFilter)
+            setStatusNote(QString());
         offerWindowCommands(false);
         if (!qobject_cast<frmSprav *>(sub->widget()))
             Form_Deactivate();
@@ -996,27 +825,6 @@ void frmSprav::refreshShownLists()
     running = false;
 }
 
-void frmSprav::notePressedRow()
-{
-    // A click that brings the window forward refreshes it inside the press: the row the
-    // clerk aimed at is the one under the pointer before the rows move.
-    m_pressed = {};
-    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))
-        return;
-    for (QTreeView *list : {m_list, m_list2}) {
-        if (!list->isVisible())
-            continue;
-        const QPoint pos = list->viewport()->mapFromGlobal(QCursor::pos());
-        if (!list->viewport()->rect().contains(pos))
-            continue;
-        const QModelIndex at = list->indexAt(pos);
-        m_pressed = {list, at.isValid() ? modelOf(list)->rowId(at.row()) : 0};
-    }
-    // The press comes right after the activation, or not at all.
-    if (m_pressed.list)
-        QTimer::singleShot(0, this, [this] { m_pressed = {}; });
-}
-
 void frmSprav::sortList(QTreeView *list)
 {
     const bool detail = list == m_list2;
@@ -1088,100 +896,9 @@ void frmSprav::ColumnClick(QTreeView *list, int column)
     else
         list->header()->setSortIndicatorShown(false);
     // The selected row's new place is told at once.
-    m_statusNote.clear();
+    setStatusNote(QString());
     if (modelOf(list)->rows() > 0)
         StatusRef(list);
-}
-
-int frmSprav::selectedRow(QTreeView *list) const
-{
-    const QItemSelectionModel *sm = list->selectionModel();
-    if (!sm)
-        return -1;
-    const QModelIndex current = sm->currentIndex();
-    const QList<int> rows = selectedRowsOf(list);
-    if (current.isValid() && rows.contains(current.row()))
-        return current.row();
-    return rows.isEmpty() ? -1 : rows.first();
-}
-
-qint64 frmSprav::selectedId(QTreeView *list) const
-{
-    const int row = selectedRow(list);
-    return row >= 0 ? modelOf(list)->rowId(row) : 0;
-}
-
-void frmSprav::selectOnly(QTreeView *list, int row)
-{
-    ListModel *model = modelOf(list);
-    if (row < 0 || row >= model->rows())
-        return;
-    const int column = model->columnCount() > 1 ? 1 : 0;
-    const QModelIndex index = model->index(row, column);
-    list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    // The clerk sees whom the commands will act on.
-    list->scrollTo(index);
-}
-
-void frmSprav::selectId(QTreeView *list, qint64 id)
-{
-    const int row = modelOf(list)->rowOfId(id);
-    if (row >= 0)
-        selectOnly(list, row);
-}
-
-QString frmSprav::statusLineOf(QTreeView *list) const
-{
-    const int rows = modelOf(list)->rows();
-    const int selected = int(selectedRowsOf(list).size());
-    // A list whose keys leave the status alone shows no row that the keys would make stale.
-    if (selected == 0 || !StatusShowsRow(m_kind))
-        return RowsStatusText(0, rows);
-    return RowsStatusText(selectedRow(list) + 1, rows,
-                          list->selectionMode() != QAbstractItemView::SingleSelection ? selected : -1);
-}
-
-QString frmSprav::StatusLine() const
-{
-    if (m_readingNote && m_readingNote->isVisible())
-        return ReadingText;
-    return m_statusNote.isEmpty() ? statusLineOf(activeSpr()) : m_statusNote;
-}
-
-void frmSprav::showReading(bool on)
-{
-    if (!on) {
-        if (m_readingNote)
-            m_readingNote->hide();
-        return;
-    }
-    if (!m_readingNote) {
-        m_readingNote = new QLabel(ReadingText, m_list->viewport());
-        m_readingNote->setObjectName(QStringLiteral("reading"));
-        m_readingNote->setAlignment(Qt::AlignCenter);
-    }
-    m_readingNote->setGeometry(m_list->viewport()->rect());
-    m_readingNote->show();
-    SetStatusText(ReadingText);
-    // Painted now, before the read holds the thread: the window's frame and lists in place,
-    // where a menu that opened it was a moment ago.
-    window()->repaint();
-}
-
-void frmSprav::StatusRef(QTreeView *list)
-{
-    m_statusNote.clear();
-    SetStatusText(statusLineOf(list));
-}
-
-void frmSprav::SetIds()
-{
-    if (m_kind == KindAbitList && m_model->rows() == 0) {
-        SetRecordToOpen(rowKindOf(m_list), -1);
-        return;
-    }
-    if (selectedRow(m_list) >= 0)
-        SetRecordToOpen(rowKindOf(m_list), selectedId(m_list));
 }
 
 void frmSprav::AbitDetailRef()
@@ -1271,23 +988,11 @@ bool frmSprav::eventFilter(QObject *watched, QEvent *event)
         } else if (type == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
             m_tabKey = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
-            // Only a letter typed is followed: the commands' keys write their own outcome.
-            const bool typed = !key->text().isEmpty() && key->text().at(0).isPrint()
-                               && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-            m_rowAtPress = typed ? list->currentIndex().row() : NoTypedRow;
-            m_keyInList = key->key();
+            keyPressedIn(list, key);
             if (SprKeyDown(key->key(), key->modifiers(), list == m_list2))
                 return true;
         } else if (type == QEvent::KeyRelease) {
-            // A letter typed moves to the row it begins as an arrow does: the line says so too.
-            // A key whose press a command took (Ctrl+Down moving a row) leaves the line to the
-            // command's outcome.
-            const int released = static_cast<QKeyEvent *>(event)->key();
-            const bool moved = StatusShowsRow(m_kind) && m_rowAtPress != NoTypedRow && list->currentIndex().row() != m_rowAtPress;
-            const bool pressedHere = std::exchange(m_keyInList, 0) == released;
-            m_rowAtPress = NoTypedRow;
-            if ((KeyUpWritesStatus(released, m_kind) && pressedHere) || moved)
-                StatusRef(list);
+            keyReleasedIn(list, static_cast<QKeyEvent *>(event)->key());
         }
     } else if (watched == m_list->viewport() || watched == m_list2->viewport()) {
         QTreeView *list = watched == m_list->viewport() ? m_list : m_list2;
@@ -1334,7 +1039,7 @@ bool frmSprav::eventFilter(QObject *watched, QEvent *event)
 
 void frmSprav::filterClick(QComboBox *combo)
 {
-    m_statusNote.clear();
+    setStatusNote(QString());
     const QString index = QString::number(combo->currentIndex());
     if (combo == m_filter)
         SaveSetting(UserSection, QStringLiteral("DG") + QString::number(m_kind), index);
@@ -1343,34 +1048,13 @@ void frmSprav::filterClick(QComboBox *combo)
     Ref();
 }
 
-QList<int> frmSprav::typedSearchColumns(QTreeView *list, int column) const
-{
-    // Letters typed look in the column the clerk stands in, and then in the column that
-    // names the rows: a surname typed finds the applicant wherever the current cell is (a
-    // registration number after a save, a date, a mark of «Да»).
-    const ListDef &def = list == m_list2 ? DetailDefOf(detailKind()) : m_def;
-    const QString field = !def.searchField.isEmpty() ? def.searchField : def.nameFields.value(0);
-    int named = 1;
-    for (int i = 1; i < def.columns.size() && !field.isEmpty(); ++i)
-        if (def.columns.at(i).field == field) {
-            named = i;
-            break;
-        }
-    QList<int> out;
-    if (column >= 1 && column < def.columns.size())
-        out << column;
-    if (!out.contains(named) && named < modelOf(list)->columnCount())
-        out << named;
-    return out;
-}
-
 void frmSprav::filterMatchesNothing()
 {
     // A text typed over that is no item chooses nothing: the list shows so at once, not the
     // rows of the item the typing passed through, and the line keeps saying why it is empty.
     const QString typed = m_filterLeftWith;
     m_filterLeftWith.clear();
-    m_statusNote = typed.trimmed().isEmpty() ? QString() : ComboNotFoundText(m_filter, typed);
+    setStatusNote(typed.trimmed().isEmpty() ? QString() : ComboNotFoundText(m_filter, typed), true);
     Ref();
 }
 
@@ -1600,7 +1284,7 @@ void frmSprav::SprOpenRec(QTreeView *list)
     if (rowKind == AbitMainRowKind)
         m_copySrcId = h.CurId;
     ListHand().AbitDiscarded = false;
-    m_statusNote.clear();
+    setStatusNote(QString());
     const DbChangeStamp before = DbChanges();
 
     QPointer<frmSprav> self(this);
@@ -1733,12 +1417,14 @@ void frmSprav::afterSave(QTreeView *list, int rowKind, const DbChangeStamp &befo
             m_sex->setCurrentIndex(0);
         selectId(m_list2, saved);
     }
+    // The filters followed the saved row: the line tells the row it stands on now.
+    RefreshChildStatus(this);
 }
 
 void frmSprav::SprDel(QTreeView *list)
 {
     ListModel *model = modelOf(list);
-    const QList<int> selectedList = selectedRowsOf(list);
+    const QList<int> selectedList = SelectedRowsOf(list);
     const QSet<int> selected(selectedList.begin(), selectedList.end());
     const int detail = list == m_list2 ? detailKind() : 0;
     const ListDef &def = detail != 0 ? DetailDefOf(detail) : m_def;
@@ -1759,7 +1445,7 @@ void frmSprav::SprDel(QTreeView *list)
     const QString owner = detail != 0 && def.ownerNamed && main >= 0 ? applicantName(main, true) : QString();
     const DbChangeStamp before = DbChanges();
 
-    m_statusNote.clear();
+    setStatusNote(QString());
     QPointer<frmSprav> self(this);
     const DeleteOutcome out = SprDelRows(m_kind, detail, rows, owner);
     if (!self)
@@ -1767,7 +1453,7 @@ void frmSprav::SprDel(QTreeView *list)
     // The count deleted stays on the status line, whatever the focus coming back writes.
     const QString deletedText = CurrentStatusText();
     if (out.ran)
-        m_statusNote = deletedText;
+        setStatusNote(deletedText);
     focusList(list);
     if (out.deleted <= 0)
         return;
@@ -1785,7 +1471,7 @@ void frmSprav::SprDel(QTreeView *list)
     const int p = RowAfterDelete(out.firstSelected > 0 ? passed.at(out.firstSelected - 1) + 1 : 0, model->rows());
     if (p > 0)
         selectOnly(list, p - 1);
-    SetStatusText(deletedText);
+    SetMainStatusText(deletedText);
 }
 
 QString frmSprav::applicantName(int row, bool genitive) const
@@ -1806,7 +1492,7 @@ void frmSprav::MoveRow(int direction)
     QTreeView *list = m_kind == KindAbitList ? m_list2 : m_list;
     if (focusWidget() != list)
         return;
-    m_statusNote.clear();
+    setStatusNote(QString());
     const DbChangeStamp before = DbChanges();
     // The neighbour is the neighbour in the stored order, however the list is shown.
     const QList<qint64> stored = storedOrder(list);
@@ -1814,7 +1500,7 @@ void frmSprav::MoveRow(int direction)
     const MoveOutcome out = ::MoveRow(m_kind, stored, position, direction == 0 ? MoveDirection::Up : MoveDirection::Down);
     // Why the row stayed stays on the status line, whatever the focus coming back writes.
     if (out.status == MoveOutcome::AtEdge && !MoveTable(m_kind).isEmpty())
-        m_statusNote = CurrentStatusText();
+        setStatusNote(CurrentStatusText());
     if (out.status != MoveOutcome::Moved && out.status != MoveOutcome::Failed)
         return;
     // The stored order shows: no column sorts the list until a header is clicked.
@@ -1843,7 +1529,7 @@ QList<qint64> frmSprav::storedOrder(QTreeView *list) const
 
 void frmSprav::CopyDocsTo(QTreeView *list)
 {
-    m_statusNote.clear();
+    setStatusNote(QString());
     const DbChangeStamp before = DbChanges();
     // The rows stay where the clerk stood: a refusal, or the choice, leaves them so; what the
     // hand-over still holds from an earlier window is no row of his.
@@ -1874,4 +1560,5 @@ void frmSprav::CopyDocsTo(QTreeView *list)
         keepReadStamp(before);
     if (kept != 0)
         selectId(list, kept);
+    RefreshChildStatus(this);
 }

@@ -14,6 +14,7 @@
 class ListModel;
 class QAction;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QMdiSubWindow;
 class QRadioButton;
@@ -150,6 +151,10 @@ private:
     void returnFocusLater(QWidget *taken);
     void showReading(bool on);
     QString statusLineOf(QTreeView *list) const;
+    void keyPressedIn(QTreeView *list, const QKeyEvent *key);
+    void keyTakenIn(QTreeView *list); // the list has acted on the key pressed
+    void keyReleasedIn(QTreeView *list, int released);
+    void setStatusNote(const QString &note, bool ofFilter = false);
     QString applicantName(int row, bool genitive = false) const; // a main-list row of the applicants window
     FilterChoice choiceOf(QComboBox *combo) const;
     int rowKindOf(QTreeView *list) const;
@@ -187,10 +192,10 @@ private:
     };
     PressedRow m_pressed; // the row a click that activated the window hit, as it was shown
     bool m_tabKey = false;            // Tab (or Shift+Tab) pressed in the window, its focus move to come
-    static constexpr int NoTypedRow = -2;
-    int m_rowAtPress = NoTypedRow;    // the current row when a letter was typed in a list
+    QString m_statusAtPress;          // what the status line would say when a key was pressed in a list
     int m_keyInList = 0;              // the key last pressed in a list, until it is let go
     QString m_statusNote;    // a command's outcome the status line keeps for a while
+    bool m_noteOfFilter = false; // the note says why the filter shows nothing: it stays while it is true
     QString m_filterLeftWith; // the direction filter's text as the focus left it
     DbChangeStamp m_readStamp; // the file as the main list last showed it
     std::function<QTime()> m_clock;

@@ -1,5 +1,7 @@
 #include "lists/listmodel.h"
 
+#include "lists/listmodelwork.h"
+
 #include "base/textvalues.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
@@ -137,43 +139,6 @@ QString displayText(const QVariant &value)
 {
     return ValueText(value);
 }
-
-// Where each ID stands among those given (the first place of an ID given twice): a table
-// by ID where the IDs are dense, as a campaign's are, else a search among them in order.
-class IdPlaces
-{
-public:
-    explicit IdPlaces(const std::vector<qint64> &ids)
-    {
-        qint64 top = 0;
-        bool dense = true;
-        for (qint64 id : ids) {
-            dense = dense && id >= 0;
-            top = std::max(top, id);
-        }
-        if (dense && top <= qint64(ids.size()) * 4 + 1024) {
-            m_table.assign(size_t(top) + 1, -1);
-            for (size_t i = ids.size(); i-- > 0;)
-                m_table[size_t(ids[i])] = int(i);
-            return;
-        }
-        m_sorted.reserve(ids.size());
-        for (size_t i = 0; i < ids.size(); ++i)
-            m_sorted.push_back({ids[i], int(i)});
-        std::sort(m_sorted.begin(), m_sorted.end());
-    }
-    int find(qint64 id) const // -1 when not given
-    {
-        if (m_sorted.empty())
-            return id >= 0 && size_t(id) < m_table.size() ? m_table[size_t(id)] : -1;
-        const auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), std::pair<qint64, int>{id, -1});
-        return it != m_sorted.end() && it->first == id ? it->second : -1;
-    }
-
-private:
-    std::vector<int> m_table;
-    std::vector<std::pair<qint64, int>> m_sorted;
-};
 
 } // namespace
 
@@ -560,7 +525,9 @@ void ListModel::readPageOf(int row)
         takeWhole();
         return;
     }
-    if (m_paged->sorted) {
+    // Rows whose IDs are known in the list's order (sorted, or a search read the source's
+    // order) are read by their IDs: a page far down costs no walk over the rows before it.
+    if (m_paged->sorted || m_paged->sourceIds.size() == size_t(m_paged->total)) {
         readSortedPageOf(row);
         return;
     }
@@ -630,6 +597,7 @@ void ListModel::takeWhole()
 void ListModel::readSortedPageOf(int row)
 {
     Paged &p = *m_paged;
+    const std::vector<qint64> &ids = p.sorted ? p.ids : p.sourceIds;
     ++p.pagesRead;
     const int first = row / m_pageRows * m_pageRows;
     const int last = std::min(p.total, first + m_pageRows);
@@ -638,7 +606,7 @@ void ListModel::readSortedPageOf(int row)
     QStringList marks;
     for (int r = first; r < first + m_pageRows; ++r) {
         marks << QStringLiteral("?");
-        params << (r < last && p.stored[size_t(r)] < 0 ? QVariant(p.ids[size_t(r)]) : QVariant());
+        params << (r < last && p.stored[size_t(r)] < 0 ? QVariant(ids[size_t(r)]) : QVariant());
     }
     const RowFields f = rowFields();
     ListStatement q(QStringLiteral("SELECT * FROM (%1) WHERE %2 IN (%3)")
@@ -647,13 +615,13 @@ void ListModel::readSortedPageOf(int row)
     auto store = [&](int r) {
         p.stored[size_t(r)] = m_rowCount++;
         p.rowOf.push_back(r);
-        m_ids.push_back(p.ids[size_t(r)]);
+        m_ids.push_back(ids[size_t(r)]);
         m_keys.push_back(Blank);
     };
     while (q.next()) {
         const qint64 id = q.id();
         int r = first;
-        while (r < last && (p.ids[size_t(r)] != id || p.stored[size_t(r)] >= 0))
+        while (r < last && (ids[size_t(r)] != id || p.stored[size_t(r)] >= 0))
             ++r;
         if (r == last)
             continue;
@@ -1063,84 +1031,6 @@ const ListModel::ColumnTexts *ListModel::heldColumn(int column)
         held.erase(held.begin());
     held.push_back(std::move(read));
     return &held.back();
-}
-
-bool BeginsAsTyped(QStringView text, QStringView typed)
-{
-    if (typed.size() > text.size())
-        return false;
-    for (qsizetype i = 0; i < typed.size(); ++i)
-        if (RuPrimaryWeight(text[i].unicode()) != RuPrimaryWeight(typed[i].unicode()))
-            return false;
-    return true;
-}
-
-QModelIndexList ListModel::match(const QModelIndex &start, int role, const QVariant &value, int hits, Qt::MatchFlags flags) const
-{
-    const int column = start.column();
-    const Qt::MatchFlags how = flags & ~Qt::MatchFlags(Qt::MatchWrap | Qt::MatchCaseSensitive);
-    if (role != Qt::DisplayRole || hits != 1 || how != Qt::MatchStartsWith || !start.isValid() || start.model() != this
-        || column < 1 || column >= m_columnCount)
-        return QAbstractTableModel::match(start, role, value, hits, flags);
-    const QString wanted = value.toString();
-    const bool exact = flags.testFlag(Qt::MatchCaseSensitive);
-    const auto begins = [&wanted, exact](QStringView text) {
-        return exact ? text.startsWith(wanted) : BeginsAsTyped(text, wanted);
-    };
-    if (!m_paged || (!m_paged->sorted && m_paged->source.idOrderSql.isEmpty())) {
-        const int total = rowCount();
-        const int from = start.row();
-        const int span = flags.testFlag(Qt::MatchWrap) ? total : total - from;
-        for (int k = 0; k < span; ++k) {
-            const int row = (from + k) % total;
-            if (begins(cell(row, column)))
-                return {index(row, column)};
-        }
-        return {};
-    }
-    auto *self = const_cast<ListModel *>(this);
-    // The rows' IDs in the list's order: the sort's, or the source's read from its index once.
-    if (!m_paged->sorted && m_paged->sourceIds.empty() && m_paged->total > 0) {
-        // The order's own column comes with the order, and is held as a column read alone is.
-        ColumnTexts read;
-        read.column = column;
-        std::vector<qint64> ids;
-        std::vector<int> cellOfRow;
-        if (!self->readIndexOrder(column, ids, read.text, read.start, read.length, cellOfRow))
-            return {};
-        if (!cellOfRow.empty() && cellOfRow.size() == ids.size()) {
-            read.ids.resize(ids.size());
-            for (size_t r = 0; r < ids.size(); ++r)
-                read.ids[size_t(cellOfRow[r])] = ids[r];
-            auto &held = self->m_paged->columns;
-            std::erase_if(held, [column](const ColumnTexts &c) { return c.column == column; });
-            if (held.size() >= 3)
-                held.erase(held.begin());
-            held.push_back(std::move(read));
-        }
-        self->m_paged->sourceIds = std::move(ids);
-    }
-    const std::vector<qint64> &order = m_paged->sorted ? m_paged->ids : m_paged->sourceIds;
-    if (order.size() != size_t(m_paged->total)) // the file changed since the count
-        return QAbstractTableModel::match(start, role, value, hits, flags);
-    const ColumnTexts *texts = self->heldColumn(column);
-    if (!texts)
-        return {};
-    const IdPlaces places(texts->ids);
-    const int total = m_paged->total;
-    const int from = start.row();
-    // From the row given on, then from the top when asked to wrap, as the plain search goes.
-    const int span = flags.testFlag(Qt::MatchWrap) ? total : total - from;
-    for (int k = 0; k < span; ++k) {
-        const int row = (from + k) % total;
-        const int at = places.find(order[size_t(row)]);
-        if (at < 0)
-            continue; // a row come since: not among the texts read
-        const QStringView text(texts->text.constData() + texts->start[size_t(at)], qsizetype(texts->length[size_t(at)]));
-        if (begins(text))
-            return {index(row, column)};
-    }
-    return {};
 }
 
 const ListModel::SortedOrder *ListModel::knownOrder(int cellColumn, SortKind kind, bool descending) const

@@ -124,7 +124,8 @@ private:
         SortKind sortedKind = SortKind::Text;
         // The texts of the last columns a sort read, every row's in the table's order.
         std::vector<ColumnTexts> columns;
-        // Not sorted: every row's ID in the source's order, once a search asked for it.
+        // Not sorted: every row's ID in the source's order, once a search asked for it; the
+        // pages are then read by their IDs.
         std::vector<qint64> sourceIds;
 
         // Counted, in the source's order, no page read yet.

@@ -23,6 +23,13 @@ void SetStatusText(const QString &text)
         g_handler(text);
 }
 
+void SetMainStatusText(const QString &text)
+{
+    g_text = text;
+    if (g_handler)
+        g_handler(text);
+}
+
 int AddStatusTaker(std::function<bool(const QString &)> taker)
 {
     g_takers.append({++g_lastTaker, std::move(taker)});

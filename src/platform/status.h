@@ -7,6 +7,9 @@
 // The first panel of the main window's status bar, reachable from the core: long
 // operations say what they do there before and after ("Готово.").
 void SetStatusText(const QString &text);
+// The main window's line itself, past the windows that take the texts meant for the clerk:
+// what a list window says of its rows is never a card's.
+void SetMainStatusText(const QString &text);
 QString CurrentStatusText();
 // What a list's status line says: its current row (1-based; 0 for none: then the total
 // alone) and its rows; selected >= 0 adds the count of selected rows.

@@ -156,6 +156,14 @@ void CmbMatch(QComboBox *combo, int mode)
     for (int i = 0; i < combo->count() && found < 0 && !key.isEmpty(); ++i)
         if (RuSortKeyStart(combo->itemText(i)) == key)
             found = i;
+    // What the line said of this combo's text no longer holds once the text is put right.
+    const char *const told = "notFoundTold";
+    const QString note = combo->property(told).toString();
+    if (!note.isEmpty() && (found >= 0 || text.trimmed().isEmpty())) {
+        combo->setProperty(told, QVariant());
+        if (CurrentStatusText() == note)
+            SetStatusText(QString());
+    }
     if (found >= 0) {
         const QString item = combo->itemText(found);
         if (combo->currentIndex() != found)
@@ -175,7 +183,9 @@ void CmbMatch(QComboBox *combo, int mode)
     }
     if (edit->text() != text)
         edit->setText(text);
-    SetStatusText(ComboNotFoundText(combo, text));
+    const QString notFound = ComboNotFoundText(combo, text);
+    combo->setProperty(told, notFound);
+    SetStatusText(notFound);
 }
 
 QString ComboNotFoundText(const QComboBox *combo, const QString &text)

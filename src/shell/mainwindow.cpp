@@ -44,7 +44,7 @@ void RefreshChildStatus(QWidget *child)
 {
     auto *c = dynamic_cast<ChildWindow *>(child);
     if (c && (child->isWindow() || ActiveChild() == child))
-        SetStatusText(c->StatusLine());
+        SetMainStatusText(c->StatusLine());
 }
 
 void ShowMainWindow()

@@ -198,6 +198,18 @@ void key(Qt::Key k, Qt::KeyboardModifiers mods)
     });
 }
 
+void keyDown(Qt::Key k)
+{
+    if (const KeyCode kc = codeOf(keysymOf(k)))
+        press(kc, true);
+}
+
+void keyUp(Qt::Key k)
+{
+    if (const KeyCode kc = codeOf(keysymOf(k)))
+        press(kc, false);
+}
+
 void type(const QString &text)
 {
     for (QChar c : text) {

@@ -17,6 +17,10 @@ bool available();
 
 // A key with its modifiers, each modifier pressed before the key and let go after it.
 void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier);
+// A key pressed, or let go, alone: chords in the order a hurried hand makes them (Ctrl let go
+// before End).
+void keyDown(Qt::Key k);
+void keyUp(Qt::Key k);
 // Text typed key by key: a capital or a shifted sign ('Ж', ':', '№') comes with a Shift
 // pressed before it. Letters the layout lacks (Cyrillic on the server's us layout) are put
 // on a spare key first, as a second layout would give them. "\r" is Enter, "\t" is Tab.

@@ -218,6 +218,29 @@ private slots:
             QCOMPARE(NextNum(kind), QStringLiteral("1"));
     }
 
+    // The registration number offered goes on from the newest number in digits alone: a
+    // lettered number saved since (the office's own series) does not make new cards offer its
+    // series, and a number held already is stepped over.
+    void regNumberNext_data()
+    {
+        QTest::addColumn<QStringList>("held"); // in the order they were added
+        QTest::addColumn<QString>("next");
+        QTest::newRow("none") << QStringList{} << "1";
+        QTest::newRow("a lettered one added last") << QStringList{"00250", "00261", "А12"} << "00262";
+        QTest::newRow("Latin letters and blanks") << QStringList{"41", " a7 ", "12-Б"} << "42";
+        QTest::newRow("the next one held") << QStringList{"5", "6", "0004"} << "0007";
+        QTest::newRow("blanks around") << QStringList{"9", " 0017 ", ""} << "0018";
+        QTest::newRow("letters only: their series") << QStringList{"А11", "А12"} << "А13";
+    }
+    void regNumberNext()
+    {
+        QFETCH(QStringList, held);
+        QFETCH(QString, next);
+        for (const QString &n : held)
+            QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Abit (RegN) VALUES (?)"), {n}));
+        QCOMPARE(NextNum(KindAbit, 0), next);
+    }
+
     // Two exam-list numbers are the same number when they are equal with the zeros in front
     // dropped, letters of either case alike and Latin letters drawn as Cyrillic ones taken as
     // those: the holder is found for any way of writing it, through the index.

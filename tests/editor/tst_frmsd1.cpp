@@ -1661,6 +1661,47 @@ private slots:
         SetStatusHandler(nullptr);
     }
 
+    // The order row card tells a name not in its list whole, as typed (no line of it cut,
+    // capitals and all), and says nothing of it once the field is cleared.
+    void orderRowCardTellsTheNameWhole()
+    {
+        run(QStringLiteral("INSERT INTO PrZach (ID, prikaz, dZach, idFO, idStep, idSpec) VALUES (1, '5', '2024-08-01', 2, 1, 1)"));
+        auto ed = open(KindSpZach, 0, false, 1, 1);
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+        ed->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(ed.get()));
+        QComboBox *who = ed->cm1(0);
+        who->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        TypeLikeAKeyboard(QStringLiteral("Шевченко М\t"));
+        auto *line = ed->findChild<QLabel *>(QStringLiteral("StatusLine"));
+        QVERIFY(line);
+        QCOMPARE(line->text(), QStringLiteral("Значение «Шевченко М» не найдено в списке «Абитуриент»."));
+        QVERIFY2(line->height() >= line->heightForWidth(line->width()),
+                 qPrintable(QStringLiteral("%1 of %2").arg(line->height()).arg(line->heightForWidth(line->width()))));
+        const QRect band(line->mapTo(ed.get(), QPoint(0, 0)), line->size());
+        QVERIFY(ed->rect().contains(band));
+        // Over no field, button or caption of the card.
+        for (QWidget *w : ed->findChildren<QWidget *>()) {
+            if (w == line || !w->isVisible() || w->objectName() == QStringLiteral("Frame1") || w->isAncestorOf(line)
+                || w->window() != ed.get() || !w->parentWidget() || w->parentWidget()->objectName() == QStringLiteral("qt_scrollarea_viewport"))
+                continue;
+            if (w->parentWidget() != ed.get() && w->parentWidget()->objectName() != QStringLiteral("Frame1"))
+                continue;
+            const QRect at(w->mapTo(ed.get(), QPoint(0, 0)), w->size());
+            QVERIFY2(!at.intersects(band), qPrintable(w->objectName()));
+        }
+        QVERIFY(ed->grab().save(TestPicture(QStringLiteral("order-row-card.png"))));
+        // The clerk clears the name to choose again: the line says nothing of it any more.
+        who->setFocus(Qt::TabFocusReason);
+        who->lineEdit()->selectAll();
+        QTest::keyClick(who->lineEdit(), Qt::Key_Delete);
+        TypeLikeAKeyboard(QStringLiteral("\t"));
+        QCOMPARE(who->currentText(), QString());
+        QVERIFY2(line->text().isEmpty(), qPrintable(line->text()));
+    }
+
     // Every one-line caption fits its label in the label's own font, bold headings too.
     void captionsFit_data()
     {

@@ -489,6 +489,73 @@ private slots:
         QVERIFY(a->toolbar()->rect().contains(QRect(a->tab(0)->mapTo(a->toolbar(), QPoint(0, 0)), a->tab(0)->size())));
     }
 
+    // A number typed from a row far down a campaign of 200,000 in the registration order lands
+    // on the row that begins with it, though the first letter's search takes longer than the
+    // keyboard's moment between letters; the status line tells that row.
+    void typedNumberFromFarDown()
+    {
+        QVERIFY(run("DELETE FROM Abit"));
+        // Exam-list numbers in another order than the registration numbers: 100000 to 299999.
+        QVERIFY(run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000)"
+                    " INSERT INTO Abit (ID, RegN, nExlist, Fam, Name, pol) SELECT i, printf('%06d', i),"
+                    " printf('%d', 100000 + (i * 7919) % 200000), 'Попова', 'Анна', 1 FROM n"));
+        const QString wanted = FieldVal(QStringLiteral("SELECT nExlist FROM Abit WHERE ID = 199990"), QStringLiteral("nExlist")).toString();
+        frmSprav *a = fromMenu("mnuSpravAb");
+        QVERIFY(a);
+        subOf(a)->showMaximized();
+        RealInput::settle(300);
+        QTreeView *list = a->mainList();
+        ListModel *model = a->mainModel();
+        QCOMPARE(model->rows(), 200000);
+        int examColumn = 0;
+        for (int c = 1; c < model->columnCount(); ++c)
+            if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("№ экз.листа"))
+                examColumn = c;
+        QVERIFY(examColumn > 0);
+        // The clerk scrolls far down and clicks the exam-list number of row 179,985.
+        const QModelIndex far = model->index(179984, examColumn);
+        list->scrollTo(far, QAbstractItemView::PositionAtCenter);
+        RealInput::settle(200);
+        RealInput::click(list->viewport(), list->visualRect(far).center());
+        QVERIFY(RealInput::waitFor([list] { return list->currentIndex().row() == 179984; }));
+        RealInput::settle(200);
+        // A search slower than the moment between letters: the letters typed on meanwhile
+        // still make one number.
+        const int interval = QApplication::keyboardInputInterval();
+        QApplication::setKeyboardInputInterval(60);
+        RealInput::type(wanted);
+        const bool landed = RealInput::waitFor([list] { return list->currentIndex().row() == 199989; }, 8000);
+        RealInput::settle(QApplication::keyboardInputInterval() + 100);
+        QApplication::setKeyboardInputInterval(interval);
+        QVERIFY2(landed, qPrintable(QStringLiteral("typed %1, landed on row %2 (%3)")
+                                        .arg(wanted)
+                                        .arg(list->currentIndex().row() + 1)
+                                        .arg(model->cell(list->currentIndex().row(), examColumn))));
+        QCOMPARE(a->selectedId(list), 199990);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 199990. Всего строк: 200000. "));
+    }
+
+    // Ctrl+End and Ctrl+Home pressed in a hurry (Ctrl let go before End): the status line
+    // tells the row the keys went to.
+    void statusAfterHurriedChords()
+    {
+        frmSprav *w = fromMenu("mnuSpravAb");
+        QVERIFY(w);
+        QTreeView *list = w->mainList();
+        clickApplicant(w, 102);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 2. Всего строк: 6. "));
+        for (const auto &[chord, row] : {std::pair{Qt::Key_End, 6}, std::pair{Qt::Key_Home, 1}}) {
+            RealInput::keyDown(Qt::Key_Control);
+            RealInput::keyDown(chord);
+            RealInput::keyUp(Qt::Key_Control);
+            RealInput::keyUp(chord);
+            QVERIFY(RealInput::waitFor([list, row] { return list->currentIndex().row() == row - 1; }));
+            RealInput::settle(200);
+            QCOMPARE(w->selectedRow(list), row - 1);
+            QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: %1. Всего строк: 6. ").arg(row));
+        }
+    }
+
     // An enrolled applicant's applications moved by the keys: the real box names his order;
     // «Нет» leaves his priorities, «Да» moves them, and the keys are in his applications again.
     void enrolledApplicantsPrioritiesAsked()

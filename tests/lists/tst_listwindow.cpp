@@ -6,6 +6,7 @@
 #include "common/declinednames.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
+#include "common/testpictures.h"
 #include "common/testdb.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
@@ -17,6 +18,7 @@
 #include "lists/listmodel.h"
 #include "lists/listseams.h"
 #include "platform/status.h"
+#include "platform/statusline.h"
 #include "shell/comboauto.h"
 #include "shell/mainwindow.h"
 #include "shell/settings.h"
@@ -26,7 +28,9 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -38,6 +42,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -1198,6 +1203,43 @@ private slots:
         QCOMPARE(w->selectedId(w->mainList()), 11);
     }
 
+    // A new order saved in its window: the list stands on it with the keys, not only with the
+    // highlight; Home goes to the first order and Enter opens the one highlighted.
+    void newOrderIsTheKeysRow()
+    {
+        frmSprav *w = open(26);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTreeView *list = w->mainList();
+        w->selectOnly(list, 0);
+        list->setFocus();
+        m_editorAction = [] {
+            run("INSERT INTO PrZach (ID, prikaz, dZach, idFO, idStep, idSpec) VALUES (40, '55', '2024-08-05', 2, 1, 1)");
+            SetRecordInHand(KindPrZach, 40);
+            Hand().CurId = 40;
+            Hand().DlgOk = true;
+        };
+        w->Toolbar1_ButtonClick("keyAdd");
+        const int row = w->mainModel()->rowOfId(40);
+        QVERIFY(row > 0);
+        QCOMPARE(w->selectedRow(list), row);
+        QCOMPARE(list->currentIndex().row(), row);
+        // The focus that comes back with the window finds the keys on the same row.
+        list->clearFocus();
+        list->setFocus(Qt::ActiveWindowFocusReason);
+        QCOMPARE(list->currentIndex().row(), row);
+        // A list left with its highlight and no current row (its rows told anew) takes the
+        // keys back on the highlighted row, not on the first.
+        list->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        QCOMPARE(w->selectedRow(list), row);
+        list->clearFocus();
+        list->setFocus(Qt::ActiveWindowFocusReason);
+        QCOMPARE(list->currentIndex().row(), row);
+        QTest::keyClick(list, Qt::Key_Home);
+        QCOMPARE(w->selectedRow(list), 0);
+        QCOMPARE(list->currentIndex().row(), 0);
+    }
+
     void notSavedNothingRefreshed()
     {
         frmSprav *w = open(1);
@@ -1689,6 +1731,110 @@ private slots:
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 5, 5));
         QCOMPARE(a->mainModel()->rowOfId(3), 1);
         QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 2. Всего строк: 4. "));
+    }
+
+    // The count deleted is an outcome told once: the clerk who goes to another window and
+    // comes back finds the line telling his row again.
+    void deletedCountGoesWithAWindowSwitch()
+    {
+        frmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        frmSprav *a = fromMenu(main, "mnuSpravAb");
+        QVERIFY(a);
+        QTreeView *list = a->mainList();
+        clickRow(list, 3);
+        m_msgs->answer(MsgAnswer::Yes);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCoreApplication::processEvents();
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Удалено строк: 0"));
+        QMdiSubWindow *mine = main.mdiArea()->activeSubWindow();
+        frmSprav *faculties = fromMenu(main, "mnuSprFac");
+        QVERIFY(faculties);
+        QCoreApplication::processEvents();
+        main.mdiArea()->setActiveSubWindow(mine);
+        QCoreApplication::processEvents();
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: 3. Всего строк: 4. "));
+    }
+
+    // A save after which the filter follows the saved row to its master row: the line tells
+    // the row the list stands on, not the one it stood on before the filter moved.
+    void statusTellsTheSavedRowAfterTheFilterMoved()
+    {
+        frmSprav *w = open(2);
+        w->filterCombo()->setCurrentIndex(1); // Экономический
+        w->mainList()->setFocus();
+        w->StatusRef(w->mainList());
+        m_editorAction = [] {
+            run("INSERT INTO Spec (ID, Naim, idFac) VALUES (10, 'Право', 2), (11, 'Аудит', 2), (12, 'Бизнес', 2)");
+            Hand().CurId = 10;
+            Hand().DlgOk = true;
+        };
+        w->Toolbar1_ButtonClick("keyAdd");
+        QCOMPARE(w->filterCombo()->currentIndex(), 2);
+        const int row = w->selectedRow(w->mainList());
+        QCOMPARE(w->mainModel()->rowId(row), 10);
+        QVERIFY(row > 0);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Строка: %1. Всего строк: %2. Выделено строк: 1.")
+                                          .arg(row + 1)
+                                          .arg(w->mainModel()->rows()));
+    }
+
+    // A card opened by a double click shows nothing of the list behind it on its own status
+    // line: what the list says of its rows stays on the main window's line.
+    void cardShowsNoneOfTheListsLine_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("applicants") << int(KindAbitList);
+        QTest::newRow("declension") << int(KindPadegList);
+    }
+    void cardShowsNoneOfTheListsLine()
+    {
+        QFETCH(int, kind);
+        frmSprav *w = open(kind);
+        QTreeView *list = w->mainList();
+        QVERIFY(w->mainModel()->rows() > 0);
+        QStringList onCard;
+        m_editorAction = [&onCard] {
+            QDialog card;
+            card.setWindowModality(Qt::ApplicationModal);
+            TakeStatusLine(&card, [&onCard](const QString &text) { onCard << text; });
+            card.show();
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            card.hide();
+        };
+        const QModelIndex first = w->mainModel()->index(0, 2);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(first).center());
+        QTRY_COMPARE(m_opened.size(), 1);
+        QVERIFY2(onCard.isEmpty(), qPrintable(onCard.join(QLatin1Char('|'))));
+    }
+
+    // A refusal longer than the status line is read whole at 1366 pixels: the line wraps
+    // onto the lines it needs, and a short text that follows takes one line again.
+    void longRefusalReadWhole()
+    {
+        frmMain main;
+        main.resize(1366, 740);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(fromMenu(main, "mnuSpravAb"));
+        auto *line = main.statusBar()->findChild<QLabel *>(QStringLiteral("Status"));
+        QVERIFY(line);
+        const QString refusal = QStringLiteral("Строка не перемещена: она первая среди строк абитуриента «Иванов Иван Иванович "
+                                               "(00009)» с видом финансирования «Бюджет субъектов РФ» и формой обучения «Очная»; "
+                                               "строки переставляются только внутри него.");
+        const int oneLine = line->height();
+        SetStatusText(refusal);
+        QTRY_VERIFY(line->height() >= line->heightForWidth(line->width()));
+        QTRY_VERIFY(main.statusBar()->height() > line->geometry().bottom());
+        QVERIFY(line->height() > oneLine);
+        QVERIFY(line->fontMetrics().horizontalAdvance(refusal) > line->width());
+        QVERIFY(line->geometry().top() >= 0);
+        QTRY_VERIFY(main.statusBar()->geometry().bottom() < main.height());
+        QVERIFY(main.grab().save(TestPicture(QStringLiteral("long-refusal.png"))));
+        SetStatusText(QStringLiteral("Строка: 1. Всего строк: 4. "));
+        QTRY_COMPARE(line->height(), oneLine);
     }
 
     // A list window closed: the window that becomes active does not show its rows' count.
