@@ -6,6 +6,7 @@
 #include "enrolment/byid.h"
 #include "enrolment/keptplacement.h"
 #include "enrolment/sqlwork.h"
+#include "enrolment/takeoff.h"
 #include "enrolment/zachlist.h"
 #include "platform/progress.h"
 
@@ -51,6 +52,7 @@ struct ListRow
     double itogo = 0;
     bool abzach = false;
     bool moveDeclined = false; // the clerk kept him where he was enrolled instead of this row
+    bool takenOff = false;     // the office cancelled his enrolment on this row
 };
 
 struct Applicant
@@ -100,7 +102,7 @@ void ReadRows(Work &w, Year *y, const QString &named = {})
     w.read(sql, named.isEmpty() ? QVariantList{y->orderIds} : QVariantList{named, y->orderIds}, [&](const SqlRows &r) {
         ProgressStep();
         y->rows.push_back({r.integer(0), r.integer(1), r.integer(2), r.integer(3), r.value(5).toLongLong(), r.real(4),
-                           DbBool(r.value(6)), r.integer(7) == MoveDeclined});
+                           DbBool(r.value(6)), r.integer(7) == MoveDeclined, r.integer(7) == TakenOff});
     });
     // Kept by ID whichever way they were read, so that a year brought up to date ranks as one read anew.
     const auto byId = [](const ListRow &a, const ListRow &b) { return a.id < b.id; };
@@ -716,6 +718,8 @@ QString RefusalOf(const RowFacts &f)
 {
     if (f.noKind)
         return QStringLiteral("не указан вид финансирования");
+    if (f.takenOff)
+        return TakenOffReason();
     if (f.moveDeclined)
         return MoveDeclinedReason();
     if (f.enrolled)
@@ -737,7 +741,10 @@ QString RefusalOf(const RowFacts &f)
 
 QString MoveDeclinedReason() { return QStringLiteral("перевод отклонен: остается зачислен(а) в прежнем конкурсе"); }
 
-QString WaitsForMoveReason() { return QStringLiteral("место освободится, когда зачисленные перейдут в другие приказы"); }
+QString MoverComesReason(const QString &direction, const QString &kind)
+{
+    return QStringLiteral("рекомендован(а), переходит сюда из конкурса: ") + direction + QStringLiteral(", ") + kind;
+}
 
 QString HeldEarlierReason() { return QStringLiteral("места заняты зачисленными ранее"); }
 
@@ -830,43 +837,6 @@ const Application *ApplicationFor(const Applicant &a, const Direction &d, qint64
     return nullptr;
 }
 
-// A competition takes no more than its places while its enrolled rows are enrolled: a place
-// the placement frees by a move to another order waits for that move to be made (a move
-// within the order is made by its own enrolment).
-void MarkWaitingForMoves(const Placement &p, YearPlacement *out)
-{
-    const size_t competitions = p.in.places.size();
-    std::vector<qint64> held(competitions, 0);
-    std::vector<std::vector<size_t>> placed(competitions);
-    for (size_t i = 0; i < p.in.rows.size(); ++i) {
-        const PlacementRow &r = p.in.rows[i];
-        if (r.competition < 0 || size_t(r.competition) >= competitions)
-            continue;
-        const size_t c = size_t(r.competition);
-        if (r.held) {
-            bool movesWithin = false;
-            if (p.result.of[i] == Placed::Leaves)
-                if (const auto to = p.result.placedRow.find(r.applicant); to != p.result.placedRow.end())
-                    movesWithin = out->rows.at(p.in.rows[to->second].row).order == out->rows.at(r.row).order;
-            held[c] += movesWithin ? 0 : 1;
-        } else if (p.result.of[i] == Placed::Placed) {
-            placed[c].push_back(i);
-        }
-    }
-    for (size_t c = 0; c < competitions; ++c) {
-        std::vector<size_t> &rows = placed[c];
-        const qint64 room = std::max<qint64>(0, p.in.places[c] - held[c]);
-        if (qint64(rows.size()) <= room)
-            continue;
-        std::sort(rows.begin(), rows.end(), [&](size_t a, size_t b) {
-            const PlacementRow &x = p.in.rows[a], &y = p.in.rows[b];
-            return x.rank != y.rank ? x.rank < y.rank : x.row < y.row;
-        });
-        for (size_t k = size_t(room); k < rows.size(); ++k)
-            out->rows.at(p.in.rows[rows[k]].row).waits = true;
-    }
-}
-
 bool Run(Work &w, int year, ZachMode mode, const OrderAsShown &shown, Placement *p, YearPlacement *out)
 {
     p->year = YearOf(w, year, mode);
@@ -898,6 +868,11 @@ bool Run(Work &w, int year, ZachMode mode, const OrderAsShown &shown, Placement 
             return it == y.plan.end() ? 0 : it->second;
         };
         const std::vector<qint64> rank = Ranks(y, applicants, o, mode);
+        // Taken off the order by the office: none of his rows in it is taken again.
+        std::unordered_set<qint64> takenOff;
+        for (size_t i : o.rows)
+            if (y.rows[i].takenOff && !y.rows[i].abzach)
+                takenOff.insert(y.rows[i].applicant);
         // The points of each applicant over all of his rows in the order, side by side: the
         // rows by applicant, each row's span of them.
         std::vector<HeldPoints> held;
@@ -933,6 +908,7 @@ bool Run(Work &w, int year, ZachMode mode, const OrderAsShown &shown, Placement 
             f.enrolled = a->zach;
             // A move declined holds while he is enrolled where he was.
             f.moveDeclined = r.moveDeclined && a->zach && !r.abzach;
+            f.takenOff = !r.abzach && takenOff.count(r.applicant);
             qint64 preference = PlacementRow::NoPreference;
             const Application *app = ApplicationFor(*a, o.direction, r.budget, &preference);
             f.application = app != nullptr;
@@ -951,7 +927,7 @@ bool Run(Work &w, int year, ZachMode mode, const OrderAsShown &shown, Placement 
             }
             // A candidate whatever his enrolment: nothing else refuses him.
             const bool candidate
-                = !f.noKind && !f.moveDeclined && f.application && f.original && f.tests == TestsVerdict::Passed;
+                = !f.noKind && !f.moveDeclined && !f.takenOff && f.application && f.original && f.tests == TestsVerdict::Passed;
             p->in.rows.push_back({r.id, r.applicant, competition, rank[k], preference, r.abzach, candidate});
             p->applicationOf.push_back(app);
             YearPlacement::Row &shownRow = out->rows[r.id];
@@ -961,7 +937,11 @@ bool Run(Work &w, int year, ZachMode mode, const OrderAsShown &shown, Placement 
         }
     }
     p->result = Place(p->in);
-    MarkWaitingForMoves(*p, out);
+    // Where each mover leaves: his row that goes, said on the row he comes to.
+    std::unordered_map<qint64, size_t> leavesFrom;
+    for (size_t i = 0; i < p->in.rows.size(); ++i)
+        if (p->result.of[i] == Placed::Leaves)
+            leavesFrom.emplace(p->in.rows[i].applicant, i);
     for (size_t i = 0; i < p->in.rows.size(); ++i) {
         const PlacementRow &r = p->in.rows[i];
         YearPlacement::Row &o = out->rows[r.row];
@@ -973,11 +953,14 @@ bool Run(Work &w, int year, ZachMode mode, const OrderAsShown &shown, Placement 
             o.wouldTake = p->in.rows[of].row;
         if (o.placed != Placed::Skipped)
             o.why.clear();
-        if (o.waits) { // the enrolment does not take it yet: beyond the plan for now
-            o.placed = Placed::BeyondPlan;
-            o.why = WaitsForMoveReason();
-        } else if (o.placed == Placed::BeyondPlan && o.wouldTake != 0) {
+        if (o.placed == Placed::BeyondPlan && o.wouldTake != 0)
             o.why = HeldEarlierReason();
+        if (const auto from = leavesFrom.find(r.applicant); o.placed == Placed::Placed && from != leavesFrom.end()) {
+            // The enrolment of this order makes his move with the moves it depends on.
+            const YearPlacement::Row &left = out->rows.at(p->in.rows[from->second].row);
+            const auto order = std::find_if(y.orders.begin(), y.orders.end(), [&](const Order &x) { return x.id == left.order; });
+            const QString kind = y.budgetNames.count(left.budget) ? y.budgetNames.at(left.budget) : QString();
+            o.why = MoverComesReason(order == y.orders.end() ? QString() : OrderName(y, order->direction), kind);
         }
         if (o.placed != Placed::Elsewhere && o.placed != Placed::Leaves)
             continue;

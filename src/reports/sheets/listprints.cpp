@@ -239,10 +239,14 @@ QString PrintZachLists()
                                                 : dateOf(o, "dSpis") + QStringLiteral(", баллы — на этот день"),
                    2);
             const StaleLists stale = ReadStaleLists(Db(), id(o, "ID"), mode);
-            const QString note = stale.ok ? StaleListNote(stale, id(o, "ID"))
+            // Said only where this list's own marks may change.
+            std::vector<qint64> listed;
+            for (const auto &[row, r] : at->second.rowsOf(id(o, "ID")))
+                listed.push_back(r->applicant);
+            const QString note = stale.ok ? StaleLine(stale, id(o, "ID"), &listed)
                                           : QStringLiteral("Не удалось проверить, не устарел ли список.");
             if (!note.isEmpty())
-                f.line(QStringLiteral("Внимание:"), note + QStringLiteral(" Отметки могут измениться после его формирования заново."), 2);
+                f.line(QStringLiteral("Внимание:"), note + QStringLiteral(" Отметки могут измениться после формирования заново."), 2);
         }
         ProgressStep();
         block.captionRows = f.row() + 1 - block.first;
