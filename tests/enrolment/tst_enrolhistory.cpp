@@ -465,6 +465,10 @@ class TestEnrolHistory : public QObject
             QVERIFY2(!at.count(a), qPrintable(history + QStringLiteral(": applicant %1 enrolled twice").arg(a)));
             at[a] = {Specs[o - 1], k};
         }
+        std::set<std::tuple<qint64, qint64, qint64>> declined; // (order, applicant, kind) of a move declined
+        q.exec(QStringLiteral("SELECT idPrz, idAb, idBudget FROM SpZach WHERE Perevod=1 AND IFNULL(Abzach,0)=0"));
+        while (q.next())
+            declined.insert({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong()});
         std::map<std::pair<qint64, qint64>, std::set<qint64>> claimants; // eligible, prefer it to where they are
         for (const auto &[a, list] : prefs) {
             const bool enrolledHere = at.count(a);
@@ -473,8 +477,8 @@ class TestEnrolHistory : public QObject
                 continue; // his enrolled application withdrawn: it stands where it is
             for (auto c = list.begin(); c != mine; ++c) {
                 const qint64 orderOf = qint64(std::find(std::begin(Specs), std::end(Specs), c->first) - std::begin(Specs)) + 1;
-                if (m_takenOff.count({orderOf, a}))
-                    continue; // taken off that order by the office: it claims nothing there
+                if (m_takenOff.count({orderOf, a}) || declined.count({orderOf, a, c->second}))
+                    continue; // taken off that order by the office, or a move there declined: no claim
                 if (score[a] < 55 || !withOriginal.count(a) || (withTest4.count(c->first) && !passFail.count(a)))
                     continue;
                 const std::vector<qint64> &h = holds[*c];

@@ -155,14 +155,16 @@ private slots:
         QCOMPARE(gridColumn(w, "Зачислен"), QStringList({"Да", "Нет", "Да"}));
         QCOMPARE(enrolledApplicants(), QStringLiteral("1 4"));
 
-        // Deleting an enrolled row names him and that he loses his enrolment; «Нет» is the default.
+        // Deleting an enrolled row names him, that he loses his enrolment and what follows;
+        // «Отмена» is the default.
         m_msgs->clear();
         w.grid()->setFocus();
         w.selectOnly(0);
         press(w, "keyDel");
-        QCOMPARE(m_msgs->texts(), QStringList({"Удалить выделенную строку?\nЗачислены по этому приказу и потеряют "
-                                               "зачисление: Фамилия1 И."}));
-        QCOMPARE(m_msgs->shown().first().defaultButton, MsgAnswer::No);
+        QCOMPARE(m_msgs->count(), 1);
+        QVERIFY(m_msgs->texts().first().startsWith("Удалить выделенную строку?\nЗачислены по этому приказу и потеряют "
+                                                   "зачисление: Фамилия1 И."));
+        QCOMPARE(m_msgs->shown().first().defaultButton, MsgAnswer::Cancel);
         QCOMPARE(enrolledApplicants(), QStringLiteral("1 4"));
     }
 
