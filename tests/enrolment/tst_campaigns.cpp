@@ -332,6 +332,35 @@ private slots:
             << QStringList{"1:90:5.1,1.1", "2:80:1.1"} << "1.1:1 2.1:1" << QStringList{"test 2 5", "fill 1", "enrol 1 yes"}
             << "1:1:1" << "";
     }
+    // Many enrolled who move at once: the one question gives their count, the first ten moves
+    // and how many more, so that it and its buttons fit the screen; the report names them all
+    // the same way.
+    void manyMovesFitOneQuestion()
+    {
+        const int n = 25;
+        QVERIFY(plan(1, n, 1));
+        QVERIFY(plan(1, n, 5));
+        for (int id = 1; id <= n; ++id)
+            applicant(QStringLiteral("%1:%2:1.1").arg(id).arg(60 + id));
+        QCOMPARE(ZachListFill(Db(), 1, ZachMode::Exams, false).outcome, FillResult::Built);
+        QCOMPARE(ZachListEnrol(Db(), 1, ZachMode::Exams).outcome, EnrolResult::Enrolled);
+        for (int id = 1; id <= n; ++id)
+            QVERIFY(app(id, 1, 5, 0, 0));
+        QCOMPARE(ZachListFill(Db(), 2, ZachMode::Exams, false).outcome, FillResult::Built);
+        m_msgs->clear();
+        QCOMPARE(ZachListEnrol(Db(), 2, ZachMode::Exams).outcome, EnrolResult::Enrolled);
+        QString asked;
+        for (const QString &t : m_msgs->texts())
+            if (t.startsWith(QStringLiteral("Переходят по более высокому приоритету: ")))
+                asked = t;
+        QVERIFY2(asked.startsWith(QStringLiteral("Переходят по более высокому приоритету: 25 человек(a)")), qPrintable(asked));
+        QVERIFY2(asked.split('\n').size() <= 13, qPrintable(asked));
+        QVERIFY2(asked.contains(QStringLiteral("… и еще 15 человек(a)")), qPrintable(asked));
+        QVERIFY(asked.endsWith(QStringLiteral("сформируйте список заново.")));
+        QCOMPARE(marked(2).split(' ').size(), n);
+        QCOMPARE(marked(1), QString());
+    }
+
     // What the enrolment does over time: nothing enrolled is undone by a rebuild, lists out of
     // date are built anew first, and the enrolled move up to a place they prefer. Steps as
     // above, and "score <applicant> <points>" (his certificate in discipline 1 changed),
