@@ -301,8 +301,54 @@ bool ListCheck::ask(const QString &question)
     return MsgQuestion(question, MsgButtons::OkCancel, MsgAnswer::Ok) == MsgAnswer::Ok;
 }
 
+double ListCheck::totalNow(const ListRow &r, bool *fails) const
+{
+    const auto exams = m_results.examsOf(r.idAb), certs = m_results.certsOf(r.idAb);
+    double total = 0;
+    *fails = false;
+    for (const EntranceTest &t : m_tests) {
+        total += ScoreTest(exams, certs, t).points();
+        *fails = *fails || (!PassedBy(exams, t) && !PassedBy(certs, t));
+    }
+    return total;
+}
+
+std::map<qint64, const ListRow *> ListCheck::fallPairs() const
+{
+    std::map<qint64, const ListRow *> out;
+    if (m_mode != ZachMode::Exams)
+        return out;
+    // Per kind: the enrolled whose total fell below the list's, lowest first, and those the
+    // competition turned away, best first; the best turned away above the lowest fallen take
+    // her place, as a rise would.
+    std::map<qint64, std::vector<std::pair<double, const ListRow *>>> fallen, turned;
+    std::set<qint64> claiming;
+    for (const ListRow &r : m_s.rows) {
+        const auto p = m_placement.rows.find(r.id);
+        if (r.removed || p == m_placement.rows.end())
+            continue;
+        if (r.abzach && p->second.placed == Placed::Held && p->second.losesTo == 0 && !m_s.exempt(r.idAb)) {
+            bool fails = false;
+            if (const double now = totalNow(r, &fails); !fails && now < r.itogo - 1e-6)
+                fallen[r.budget].push_back({now, &r});
+        } else if (!r.abzach && p->second.placed == Placed::BeyondPlan && p->second.why.isEmpty()
+                   && claiming.insert(r.idAb).second) {
+            turned[r.budget].push_back({r.itogo, &r});
+        }
+    }
+    for (auto &[kind, rows] : fallen) {
+        std::vector<std::pair<double, const ListRow *>> &away = turned[kind];
+        std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        std::sort(away.begin(), away.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        for (size_t k = 0; k < rows.size() && k < away.size() && away[k].first > rows[k].first + 1e-6; ++k)
+            out[rows[k].second->id] = away[k].second;
+    }
+    return out;
+}
+
 QString ListCheck::heldLine()
 {
+    const std::map<qint64, const ListRow *> falls = fallPairs();
     std::vector<qint64> people;
     std::map<qint64, QString> notes;
     auto note = [&](qint64 idAb, const QString &why) {
@@ -336,6 +382,9 @@ QString ListCheck::heldLine()
             if (p->second.losesTo != 0)
                 note(r.idAb, QStringLiteral("по рейтингу ниже абитуриента, не получившего места: ")
                                  + Named(m_s.applicants, {m_placement.rows.at(p->second.losesTo).applicant}));
+            else if (const auto f = falls.find(r.id); f != falls.end())
+                note(r.idAb, QStringLiteral("по рейтингу ниже абитуриента, не получившего места: ")
+                                 + Named(m_s.applicants, {f->second->idAb}));
             if (p->second.placed == Placed::HeldBeyondPlan)
                 note(r.idAb, QStringLiteral("сверх контрольных цифр"));
         }
@@ -402,6 +451,12 @@ QString ListCheck::claimsLine()
         notes[r.idAb] = QStringLiteral("место занимает ")
             + Named(m_s.applicants, {m_placement.rows.at(p->second.wouldTake).applicant});
     }
+    for (const auto &[held, without] : fallPairs())
+        if (!notes.count(without->idAb)) {
+            people.push_back(without->idAb);
+            const auto r = std::find_if(m_s.rows.begin(), m_s.rows.end(), [&](const ListRow &x) { return x.id == held; });
+            notes[without->idAb] = QStringLiteral("место занимает ") + Named(m_s.applicants, {r->idAb});
+        }
     if (people.empty())
         return {};
     return QStringLiteral("Выше зачисленных по рейтингу, но без места в конкурсе, который они предпочитают: ")

@@ -230,6 +230,12 @@ private:
     // Those turned away whose places are held by earlier enrolments, with whose.
     QString claimsLine();
 
+    // The total the results give a row now; fails: a test not passed now.
+    double totalNow(const ListRow &r, bool *fails) const;
+    // An enrolled row whose total fell below one the competition turned away: that row, by
+    // the enrolled row, as a rise pairs them (the enrolled keeps the seat).
+    std::map<qint64, const ListRow *> fallPairs() const;
+
     CheckEnd stopEmpty();
 
     // The applicants of the list without a points row for a test (one added after the

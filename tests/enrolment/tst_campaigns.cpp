@@ -211,6 +211,15 @@ class TestCampaigns : public QObject
             << QStringList{"fill 2", "enrol 2 ok yes", "fill 1", "enrol 1 no no"} << "2:1:1"
             << "Зачислены в других списках по более низкому приоритету и остаются в списке: 1 человек(a) (Фамилия1 А. П.)"
                " | !Все абитуриенты из списка рекомендуемых еще не были зачислены";
+        // A result lowered after the enrolment below one without a place: the enrolled keeps
+        // the seat, and both are named, each with the other, as a rise names them.
+        QTest::newRow("a fall after the enrolment names both of a pair")
+            << QStringList{"1:80:1.1", "2:78:1.1"} << "1.1:1"
+            << QStringList{"fill 1", "enrol 1 yes", "score 1 70", "enrol 1"} << "1:1:1"
+            << "Фамилия1 А. П. — сумма баллов снизилась после зачисления; по рейтингу ниже абитуриента, не получившего места: "
+               "Фамилия2 А. П."
+               " | Выше зачисленных по рейтингу, но без места в конкурсе, который они предпочитают: 1 человек(a) "
+               "(Фамилия2 А. П. — место занимает Фамилия1 А. П.)";
         QTest::newRow("a result lowered after the enrolment")
             << QStringList{"1:90:1.1", "2:80:1.1"} << "1.1:1"
             << QStringList{"fill 1", "enrol 1 yes", "score 1 40", "enrol 1"} << "1:1:1"

@@ -321,8 +321,22 @@ class TestEnrolHistory : public QObject
         case Lower: { // an appeal lowers an enrolled applicant's result
             const QString who = rows(QStringLiteral("SELECT z.idAb FROM SpZach z WHERE z.idPrz=? AND z.Abzach<>0 ORDER BY z.ID LIMIT 1"),
                                      {order});
-            if (who != u"")
-                QVERIFY(run("UPDATE Svid SET zpoint=MAX(56, zpoint-30) WHERE idAb=? AND idPredm=1", {who.toLongLong()}));
+            if (who == u"")
+                break;
+            // To the lowest result nobody has that still passes: every ranking stays strict.
+            QSqlQuery q(Db());
+            q.prepare(QStringLiteral("SELECT zpoint FROM Svid WHERE idAb=? AND idPredm=1"));
+            q.addBindValue(who.toLongLong());
+            QVERIFY(q.exec() && q.next());
+            const int old = q.value(0).toInt();
+            auto low = m_unused.end();
+            for (auto u = m_unused.begin(); u != m_unused.end(); ++u)
+                if (*u >= 56 && *u < old && (low == m_unused.end() || *u < *low))
+                    low = u;
+            if (low == m_unused.end())
+                break;
+            QVERIFY(run("UPDATE Svid SET zpoint=? WHERE idAb=? AND idPredm=1", {*low, who.toLongLong()}));
+            *low = old;
             break;
         }
         case Enrol:
@@ -526,7 +540,9 @@ class TestEnrolHistory : public QObject
                 const auto p = listPoints.find({e->second.first, e->second.second, a});
                 return p == listPoints.end() ? -1.0 : p->second;
             };
-            QVERIFY2(e != at.end() && claimants[e->second].count(without) && points(without) > points(enrolledOne),
+            // The enrolled one by what his results give now when they fell after his enrolment.
+            QVERIFY2(e != at.end() && claimants[e->second].count(without)
+                         && points(without) > std::min(points(enrolledOne), double(score[enrolledOne])),
                      qPrintable(history + QStringLiteral(": said of %1 and %2 untrue: ").arg(without).arg(enrolledOne) + line));
         };
         static const QRegularExpression claimed(QStringLiteral("Фамилия(\\d+) И\\. — место занимает Фамилия(\\d+) И\\."));
@@ -601,7 +617,7 @@ private slots:
         const QString history = QStringLiteral("seed %1").arg(seed);
         const int steps = 40;
         for (int i = 0; i < steps; ++i) {
-            const Step s = changesFirst ? Step(rnd.bounded(int(DeleteEnrolled))) : Step(rnd.bounded(int(TakeOffKept) + 1));
+            const Step s = changesFirst ? Step(rnd.bounded(int(DeleteEnrolled))) : Step(rnd.bounded(int(Lower) + 1));
             const std::set<qint64> before = enrolledPeople();
             m_msgs->clear();
             step(rnd, s);
