@@ -266,13 +266,13 @@ private:
     }
 
     // At most so many lines of people in one question: a box as tall as the screen at most.
-    static constexpr qsizetype LinesShown = 10;
+    static constexpr qsizetype LinesShown = 8;
     static QString shortened(const QStringList &lines)
     {
         if (lines.size() <= LinesShown)
             return lines.join(QLatin1Char('\n'));
         return lines.mid(0, LinesShown).join(QLatin1Char('\n')) + QStringLiteral("\n… и еще ")
-            + QString::number(lines.size() - LinesShown) + PeopleWord + QStringLiteral(" (все названы в отчете о зачислении)");
+            + QString::number(lines.size() - LinesShown) + PeopleWord;
     }
 
     // Every move the enrolment makes, by name, from where to where, in one question: made

@@ -341,7 +341,7 @@ private slots:
             << QStringList{"1:90:5.1,1.1", "2:80:1.1"} << "1.1:1 2.1:1" << QStringList{"test 2 5", "fill 1", "enrol 1 yes"}
             << "1:1:1" << "";
     }
-    // Many enrolled who move at once: the one question gives their count, the first ten moves
+    // Many enrolled who move at once: the one question gives their count, the first eight moves
     // and how many more, so that it and its buttons fit the screen; the report names them all
     // the same way.
     void manyMovesFitOneQuestion()
@@ -363,8 +363,8 @@ private slots:
             if (t.startsWith(QStringLiteral("Переходят по более высокому приоритету: ")))
                 asked = t;
         QVERIFY2(asked.startsWith(QStringLiteral("Переходят по более высокому приоритету: 25 человек(a)")), qPrintable(asked));
-        QVERIFY2(asked.split('\n').size() <= 13, qPrintable(asked));
-        QVERIFY2(asked.contains(QStringLiteral("… и еще 15 человек(a)")), qPrintable(asked));
+        QVERIFY2(asked.split('\n').size() <= 11, qPrintable(asked));
+        QVERIFY2(asked.contains(QStringLiteral("… и еще 17 человек(a)")), qPrintable(asked));
         QVERIFY(asked.endsWith(QStringLiteral("сформируйте список заново.")));
         QCOMPARE(marked(2).split(' ').size(), n);
         QCOMPARE(marked(1), QString());
