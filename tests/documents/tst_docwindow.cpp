@@ -964,11 +964,14 @@ private slots:
         });
         // Борисов's mark raised 60 -> 70 elsewhere: the list keeps the points of its build.
         TestSql::run("UPDATE Svid SET zpoint=70 WHERE idAb=?", {abits[1]});
-        opened([](frmPFSch &w) {
+        opened([this](frmPFSch &w) {
             QTRY_VERIFY(w.staleNote()->isVisible());
             QVERIFY2(w.staleNote()->text().startsWith("Этот список устарел с его формирования — 1 человек(a) (Борисов И. П.): "
                                                       "изменились баллы или льготы. Сформируйте его заново (F6)."),
                      qPrintable(w.staleNote()->text().toUtf8()));
+            w.resize(1366, 768);
+            QTest::qWait(20);
+            render(w, "frmPFSch-stale-1366x768.png");
         });
         QCOMPARE(ZachListFill(Db(), order, ZachMode::Exams, false).outcome, FillResult::Built);
         opened([](frmPFSch &w) { QVERIFY(w.staleNote()->isHidden()); });
