@@ -10,6 +10,7 @@
 #include "enrolment/enrolstands.h"
 #include "enrolment/keptplacement.h"
 #include "enrolment/stalelists.h"
+#include "enrolment/takeoff.h"
 #include "lists/listdefs.h"
 #include "lists/listseams.h"
 #include "lists/rowdelete.h"
@@ -862,9 +863,8 @@ void frmPFSch::judgeStale(quint64 ticket, int tries)
     const StaleLists stale = ReadStaleLists(Db(), order, mode);
     if (ticket != m_placing)
         return;
-    const QString note = stale.ok ? StaleListNote(stale, order)
-                                  : QStringLiteral("Не удалось проверить, не устарел ли список.");
-    m_staleNote->setText(note.isEmpty() ? QString() : note + QStringLiteral(" Сформируйте его заново (F6)."));
+    const QString note = stale.ok ? StaleLine(stale, order) : QStringLiteral("Не удалось проверить, не устарел ли список.");
+    m_staleNote->setText(note);
     m_staleNote->setVisible(!note.isEmpty());
 }
 
@@ -1498,13 +1498,29 @@ void frmPFSch::RowDel()
                                           {selected.front()});
         whose = idAb.hasValue() ? ApplicantRowNameIn(idAb.toLongLong(), PadegCase::Genitive) : QString();
     }
-    if (MsgQuestion(QStringLiteral("Удалить выделенн")
-                        + (rows.size() > 1       ? QStringLiteral("ые строки?")
-                           : whose.isEmpty() ? QStringLiteral("ую строку?")
-                                             : QStringLiteral("ую строку абитуриента ") + whose + QLatin1Char('?'))
-                        + (selected.isEmpty() ? QString() : losingEnrolment(selected)),
-                    MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning)
-        != MsgAnswer::Yes) {
+    QString what = QStringLiteral("Удалить выделенн")
+        + (rows.size() > 1       ? QStringLiteral("ые строки?")
+           : whose.isEmpty() ? QStringLiteral("ую строку?")
+                             : QStringLiteral("ую строку абитуриента ") + whose + QLatin1Char('?'));
+    // An enrolment cancelled here sticks: the clerk withdraws the applications with it or
+    // keeps the row marked, so that no build and no enrolment takes her again unnamed.
+    bool read = true;
+    const std::vector<TakenOffRow> enrolled
+        = m_kind == KindPrZach && !selected.isEmpty() ? EnrolledRows(Db(), selected, &read) : std::vector<TakenOffRow>();
+    if (m_kind == KindPrZach && !selected.isEmpty())
+        if (const QStringList again = TakenOffNames(Db(), selected); !again.isEmpty())
+            what += QStringLiteral("\nЗачисление по этому приказу было отменено у: ") + again.join(QStringLiteral(", "))
+                + QStringLiteral(". Без строки с этой отметкой следующее формирование списка снова включит их, "
+                                 "а зачисление сможет снова зачислить.");
+    MsgAnswer answer = MsgAnswer::No;
+    if (enrolled.empty())
+        answer = MsgQuestion(what + (read ? QString() : losingEnrolment(selected)), MsgButtons::YesNo, MsgAnswer::No,
+                             MsgIcon::Warning) == MsgAnswer::Yes
+            ? MsgAnswer::Yes
+            : MsgAnswer::Cancel;
+    else
+        answer = MsgQuestion(TakeOffQuestion(what, enrolled, true), MsgButtons::YesNoCancel, MsgAnswer::Cancel, MsgIcon::Warning);
+    if (answer == MsgAnswer::Cancel) {
         m_grid->setFocus();
         return;
     }
@@ -1513,22 +1529,40 @@ void frmPFSch::RowDel()
     for (int r : rows)
         if (m_model->grid().rowId(r) > 0)
             ids << m_model->grid().rowId(r);
+    const TakeOffWay way = answer == MsgAnswer::Yes ? TakeOffWay::Withdraw : TakeOffWay::Keep;
+    for (const TakenOffRow &r : enrolled)
+        ids.removeAll(r.row); // taken off by themselves
     const int first = rows.isEmpty() ? 0 : rows.first();
     DbError error;
-    const int deleted = DeleteDocRows(m_kind, ids, &error);
+    int deleted = -1;
+    {
+        DbTransaction t;
+        if (TakeOff(Db(), enrolled, way, true, &error)) {
+            deleted = DeleteDocRows(m_kind, ids, &error);
+            if (deleted >= 0 && !t.commit()) {
+                error = t.error();
+                deleted = -1;
+            }
+        }
+        if (deleted < 0)
+            t.rollback();
+        else if (way == TakeOffWay::Withdraw)
+            deleted += int(enrolled.size());
+    }
     m_grid->setFocus();
     if (deleted < 0) {
         SetStatusText(QStringLiteral("Строка не удалена."));
         MsgPlain(QStringLiteral("Произошла непредвиденная ошибка: ") + errorText(error) + QStringLiteral(" Строка не удалена."));
         return;
     }
-    if (deleted > 0) {
-        RefList();
-        const int row = std::min(first, m_model->rowCount() - 1);
-        if (row >= 0)
-            selectOnly(row);
-    }
-    SetStatusText(QStringLiteral("Удалено строк: ") + QString::number(deleted));
+    RefList();
+    const int row = std::min(first, m_model->rowCount() - 1);
+    if (row >= 0)
+        selectOnly(row);
+    SetStatusText(QStringLiteral("Удалено строк: ") + QString::number(deleted)
+                  + (way == TakeOffWay::Keep && !enrolled.empty()
+                         ? QStringLiteral("; зачисление отменено, строки оставлены с отметкой: ") + QString::number(enrolled.size())
+                         : QString()));
 }
 
 void frmPFSch::DelAllRows()

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include "enrolment/keptplacement.h"
 #include "enrolment/stalelists.h"
+#include "enrolment/takeoff.h"
 
 #include <cmath>
 #include <set>
@@ -83,7 +84,7 @@ CheckEnd ListCheck::run(QString *report)
     std::vector<ListRow *> above;
     std::vector<qint64> people;
     for (ListRow &r : m_s.rows)
-        if (!r.removed && !r.abzach && m_s.enrolledAbove(r)) {
+        if (!r.removed && !r.abzach && r.perevod != TakenOff && m_s.enrolledAbove(r)) {
             above.push_back(&r);
             if (std::find(people.begin(), people.end(), r.idAb) == people.end())
                 people.push_back(r.idAb);
@@ -111,7 +112,7 @@ CheckEnd ListCheck::run(QString *report)
     std::map<qint64, QString> kindsOf;
     people.clear();
     for (ListRow &r : m_s.rows)
-        if (!r.removed && !r.abzach && (r.budget == 0 || !m_s.applications.count({r.idAb, r.budget}))) {
+        if (!r.removed && !r.abzach && r.perevod != TakenOff && (r.budget == 0 || !m_s.applications.count({r.idAb, r.budget}))) {
             rows.push_back(&r);
             QString &kinds = kindsOf[r.idAb];
             if (kinds.isEmpty())
@@ -137,7 +138,7 @@ CheckEnd ListCheck::run(QString *report)
     }
 
     // 3. The original education document.
-    people = peopleOf([&](const ListRow &r) { return !r.abzach && !m_s.withOriginal.count(r.idAb); });
+    people = peopleOf([&](const ListRow &r) { return !r.abzach && r.perevod != TakenOff && !m_s.withOriginal.count(r.idAb); });
     if (people.empty())
         passed[2] = true;
     else if (ask(QStringLiteral("Оригинал документа об образовании не сдали ") + Counted(m_s, people)
@@ -157,7 +158,7 @@ CheckEnd ListCheck::run(QString *report)
         std::vector<qint64> failing; // in the order first met
         IdSet seen;
         for (const ListRow &r : m_s.rows)
-            if (!r.removed && !r.abzach && seen.insert(r.idAb).second
+            if (!r.removed && !r.abzach && r.perevod != TakenOff && seen.insert(r.idAb).second
                 && Verdict(m_s, r.idAb, m_tests, pointsOf) == TestsVerdict::Failed)
                 failing.push_back(r.idAb);
         if (failing.empty())
@@ -206,13 +207,15 @@ CheckEnd ListCheck::run(QString *report)
         lines << (!removedLine[check].isEmpty() ? removedLine[check] : passed[check] ? pass : fail);
     };
     // The rows of those enrolled elsewhere on a priority they like less stay: they may move here.
-    if (const std::vector<qint64> lower = peopleOf([&](const ListRow &r) { return !r.abzach && m_s.enrolledElsewhere.count(r.idAb); });
-        passed[0] && removedLine[0].isEmpty() && !lower.empty())
-        lines << QStringLiteral("Зачислены в других списках по более низкому приоритету и остаются в списке: ") + Counted(m_s, lower)
-                + QLatin1Char('.');
-    else
+    // Said also when the clerk kept those enrolled above.
+    const std::vector<qint64> lower = peopleOf(
+        [&](const ListRow &r) { return !r.abzach && m_s.enrolledElsewhere.count(r.idAb) && !m_s.enrolledAbove(r); });
+    if (!passed[0] || !removedLine[0].isEmpty() || lower.empty())
         line(0, QStringLiteral("Все абитуриенты из списка рекомендуемых еще не были зачислены в других списках на зачисление."),
              QStringLiteral("Один или несколько абитуриентов уже зачислены в других списках на зачисление."));
+    if (!lower.empty())
+        lines << QStringLiteral("Зачислены в других списках по более низкому приоритету и остаются в списке: ") + Counted(m_s, lower)
+                + QLatin1Char('.');
     line(1, QStringLiteral("Все абитуриенты из списка рекомендуемых добавлены согласно списку приоритетных специальностей."),
          QStringLiteral("У одного или нескольких абитуриентов выбранное направление подготовки не соответствует списку приоритетных специальностей."));
     if (!priorityLine.isEmpty())
@@ -235,20 +238,62 @@ CheckEnd ListCheck::run(QString *report)
             lines << ChangedSince + Counted(m_s, changed)
                     + QStringLiteral(": в списке прежние баллы, пока он не сформирован заново.");
     }
-    if (const QString held = heldLine(); !held.isEmpty())
-        lines << held;
-    if (const QString claims = claimsLine(); !claims.isEmpty())
-        lines << claims;
-    if (const QString free = freeLine(); !free.isEmpty())
-        lines << free;
+    m_head = lines;
     if (over == 0)
-        lines << QStringLiteral("Число зачисленных абитуриентов в списке не превышает контрольные цифры.");
+        m_tail = QStringLiteral("Число зачисленных абитуриентов в списке не превышает контрольные цифры.");
     else
-        lines << QStringLiteral("Число зачисленных абитуриентов в списке по вид") + (over == 1 ? QStringLiteral("у ") : QStringLiteral("ам "))
+        m_tail = QStringLiteral("Число зачисленных абитуриентов в списке по вид") + (over == 1 ? QStringLiteral("у ") : QStringLiteral("ам "))
                      + QStringLiteral("финансирования ") + names.left(names.size() - 2)
                      + QStringLiteral(" превышает контрольные цифры.");
-    *report = lines.join(QLatin1Char('\n'));
+    *report = this->report();
     return CheckEnd::Finished;
+}
+
+QString ListCheck::report()
+{
+    QStringList lines = m_head;
+    for (const QString &line : {heldLine(), movesLine(), claimsLine(), freeLine(), declinedLine()})
+        if (!line.isEmpty())
+            lines << line;
+    lines << m_tail;
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString ListCheck::reportFor(YearPlacement placement)
+{
+    m_placement = std::move(placement);
+    return report();
+}
+
+QString ListCheck::movesLine()
+{
+    std::vector<qint64> people;
+    std::map<qint64, QString> notes;
+    for (const ListRow &r : m_s.rows)
+        if (const auto p = m_placement.rows.find(r.id);
+            !r.removed && r.abzach && p != m_placement.rows.end() && p->second.placed == Placed::Leaves && !notes.count(r.idAb)) {
+            people.push_back(r.idAb);
+            notes[r.idAb] = p->second.why;
+        }
+    if (people.empty())
+        return {};
+    return QStringLiteral("Переходят по более высокому приоритету (переводит зачисление по приказу, куда они переходят, "
+                          "или по этому, если их места нужны другим): ")
+        + Counted(m_s, people, notes) + QLatin1Char('.');
+}
+
+QString ListCheck::declinedLine()
+{
+    std::vector<qint64> people;
+    for (const ListRow &r : m_s.rows)
+        if (const auto p = m_placement.rows.find(r.id); !r.removed && !r.abzach && p != m_placement.rows.end()
+            && p->second.why == MoveDeclinedReason() && std::find(people.begin(), people.end(), r.idAb) == people.end())
+            people.push_back(r.idAb);
+    if (people.empty())
+        return {};
+    return QStringLiteral("Перевод сюда отклонен и остается в силе: ") + Counted(m_s, people)
+        + QStringLiteral(". Чтобы предложить перевод снова, удалите строку с отметкой «перевод отклонен» "
+                         "и сформируйте список заново (F6).");
 }
 
 bool ListCheck::ask(const QString &question)
@@ -256,8 +301,54 @@ bool ListCheck::ask(const QString &question)
     return MsgQuestion(question, MsgButtons::OkCancel, MsgAnswer::Ok) == MsgAnswer::Ok;
 }
 
+double ListCheck::totalNow(const ListRow &r, bool *fails) const
+{
+    const auto exams = m_results.examsOf(r.idAb), certs = m_results.certsOf(r.idAb);
+    double total = 0;
+    *fails = false;
+    for (const EntranceTest &t : m_tests) {
+        total += ScoreTest(exams, certs, t).points();
+        *fails = *fails || (!PassedBy(exams, t) && !PassedBy(certs, t));
+    }
+    return total;
+}
+
+std::map<qint64, const ListRow *> ListCheck::fallPairs() const
+{
+    std::map<qint64, const ListRow *> out;
+    if (m_mode != ZachMode::Exams)
+        return out;
+    // Per kind: the enrolled whose total fell below the list's, lowest first, and those the
+    // competition turned away, best first; the best turned away above the lowest fallen take
+    // her place, as a rise would.
+    std::map<qint64, std::vector<std::pair<double, const ListRow *>>> fallen, turned;
+    std::set<qint64> claiming;
+    for (const ListRow &r : m_s.rows) {
+        const auto p = m_placement.rows.find(r.id);
+        if (r.removed || p == m_placement.rows.end())
+            continue;
+        if (r.abzach && p->second.placed == Placed::Held && p->second.losesTo == 0 && !m_s.exempt(r.idAb)) {
+            bool fails = false;
+            if (const double now = totalNow(r, &fails); !fails && now < r.itogo - 1e-6)
+                fallen[r.budget].push_back({now, &r});
+        } else if (!r.abzach && p->second.placed == Placed::BeyondPlan && p->second.why.isEmpty()
+                   && claiming.insert(r.idAb).second) {
+            turned[r.budget].push_back({r.itogo, &r});
+        }
+    }
+    for (auto &[kind, rows] : fallen) {
+        std::vector<std::pair<double, const ListRow *>> &away = turned[kind];
+        std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        std::sort(away.begin(), away.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        for (size_t k = 0; k < rows.size() && k < away.size() && away[k].first > rows[k].first + 1e-6; ++k)
+            out[rows[k].second->id] = away[k].second;
+    }
+    return out;
+}
+
 QString ListCheck::heldLine()
 {
+    const std::map<qint64, const ListRow *> falls = fallPairs();
     std::vector<qint64> people;
     std::map<qint64, QString> notes;
     auto note = [&](qint64 idAb, const QString &why) {
@@ -291,10 +382,11 @@ QString ListCheck::heldLine()
             if (p->second.losesTo != 0)
                 note(r.idAb, QStringLiteral("по рейтингу ниже абитуриента, не получившего места: ")
                                  + Named(m_s.applicants, {m_placement.rows.at(p->second.losesTo).applicant}));
+            else if (const auto f = falls.find(r.id); f != falls.end())
+                note(r.idAb, QStringLiteral("по рейтингу ниже абитуриента, не получившего места: ")
+                                 + Named(m_s.applicants, {f->second->idAb}));
             if (p->second.placed == Placed::HeldBeyondPlan)
                 note(r.idAb, QStringLiteral("сверх контрольных цифр"));
-            if (p->second.placed == Placed::Leaves)
-                note(r.idAb, p->second.why);
         }
     }
     if (people.empty())
@@ -359,6 +451,12 @@ QString ListCheck::claimsLine()
         notes[r.idAb] = QStringLiteral("место занимает ")
             + Named(m_s.applicants, {m_placement.rows.at(p->second.wouldTake).applicant});
     }
+    for (const auto &[held, without] : fallPairs())
+        if (!notes.count(without->idAb)) {
+            people.push_back(without->idAb);
+            const auto r = std::find_if(m_s.rows.begin(), m_s.rows.end(), [&](const ListRow &x) { return x.id == held; });
+            notes[without->idAb] = QStringLiteral("место занимает ") + Named(m_s.applicants, {r->idAb});
+        }
     if (people.empty())
         return {};
     return QStringLiteral("Выше зачисленных по рейтингу, но без места в конкурсе, который они предпочитают: ")

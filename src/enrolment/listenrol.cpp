@@ -1,5 +1,7 @@
 #include "enrolment/listwork.h"
 
+#include "enrolment/enrolmoves.h"
+
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "platform/messages.h"
@@ -89,7 +91,7 @@ public:
         choose();
         if (!movesAsked())
             return failed();
-        if (m_ofKind.empty())
+        if (m_ofKind.empty() && m_plan.moves.empty())
             return nobodyToEnrol(true);
         if (!confirmed())
             return cancelled();
@@ -160,7 +162,7 @@ private:
         }
         m_result.outcome = EnrolResult::Enrolled;
         m_result.total = totalEnrolled();
-        MsgInfo(m_c.report + waitsLine() + QLatin1Char('\n') + EnrolledText(0, m_result.total));
+        MsgInfo(m_c.report + QLatin1Char('\n') + EnrolledText(0, m_result.total));
         SetStatusText(Done);
         return m_result;
     }
@@ -183,69 +185,123 @@ private:
     // The rows the placement of the year puts in this order take their places: an applicant
     // placed on a priority of his in another order is left for it, whichever is enrolled first.
     // One enrolled elsewhere on a priority he likes less moves up here: that enrolment goes.
-    // A place still held by an enrolled applicant whose move is not made waits for it.
+    // A seat still held by an enrolled applicant who moves is freed by making his move too,
+    // with the moves that his depends on (MovesOfEnrolment).
     void choose()
     {
-        const YearPlacement &placement = m_placement;
-        m_leaves.clear();
-        for (const auto &[id, r] : placement.rows)
-            if (r.placed == Placed::Leaves)
-                m_leaves[r.applicant].push_back(id);
+        m_plan = MovesOfEnrolment(m_placement, m_key.orderId);
         m_ranked = Ranked(m_db, m_c.s, m_mode, ListOrder::Enrolment);
+        const IdSet taken(m_plan.rows.begin(), m_plan.rows.end());
         m_taken.clear();
-        m_moving.clear();
-        m_waits.clear();
         m_ofKind.clear();
-        for (ListRow *r : m_ranked) {
-            const auto p = placement.rows.find(r->id);
-            if (p != placement.rows.end() && p->second.waits)
-                m_waits.push_back(r->idAb);
-            if (p == placement.rows.end() || p->second.placed != Placed::Placed)
-                continue;
-            (m_leaves.count(r->idAb) ? m_moving : m_taken).push_back(r);
-            ++m_ofKind[r->budget];
-        }
+        for (ListRow *r : m_ranked)
+            if (taken.count(r->id)) {
+                m_taken.push_back(r);
+                ++m_ofKind[r->budget];
+            }
+        m_movesElsewhere = int(std::count_if(m_plan.moves.begin(), m_plan.moves.end(), [&](const EnrolMove &m) {
+            const auto t = m_placement.rows.find(m.to);
+            return t != m_placement.rows.end() && t->second.order != m_key.orderId;
+        }));
     }
 
-    // Each move by name, from where: "Фамилия И. О.: из приказа № 2, Оплата стоимости обучения"
-    // ("в этом приказе" for a move within it). Declined, the moves are kept on the rows: the
-    // applicants stay where they are enrolled, and the places here go on to the next.
+    // The rows of the moves with whose they are, the order and the kind, to name them.
+    struct RowOf
+    {
+        qint64 order = 0;
+        QString number, kind;
+        PersonName person;
+    };
+    bool readMoveRows()
+    {
+        std::vector<qint64> ids;
+        for (const EnrolMove &m : m_plan.moves) {
+            ids.push_back(m.to);
+            ids.insert(ids.end(), m.leaves.begin(), m.leaves.end());
+        }
+        QSqlQuery q(m_db);
+        if (m_c.w.select(q, QStringLiteral("SELECT z.ID, z.idPrz, p.prikaz, b.Naim, a.Fam, a.Name, a.Otch FROM SpZach z "
+                                           "JOIN PrZach p ON p.ID = z.idPrz JOIN Abit a ON a.ID = z.idAb "
+                                           "LEFT JOIN Budget b ON b.ID = z.idBudget WHERE z.ID") + InIdArray(),
+                         {IdArray(ids)}))
+            while (q.next())
+                m_rowsOf[q.value(0).toLongLong()] = {q.value(1).toLongLong(), q.value(2).toString().trimmed(),
+                                                     q.value(3).toString().trimmed(),
+                                                     {q.value(4).toString().trimmed(), q.value(5).toString().trimmed(),
+                                                      q.value(6).toString().trimmed()}};
+        return m_c.w.ok();
+    }
+
+    // "из приказа № 3, Бюджет" (into: "в приказ № 3, Бюджет"); this order as "этот приказ".
+    QString placeOf(qint64 row, bool into) const
+    {
+        const auto r = m_rowsOf.find(row);
+        if (r == m_rowsOf.end())
+            return QString();
+        const bool here = r->second.order == m_key.orderId;
+        return (into ? (here ? QStringLiteral("в этот приказ") : QStringLiteral("в приказ № ") + r->second.number)
+                     : (here ? QStringLiteral("из этого приказа") : QStringLiteral("из приказа № ") + r->second.number))
+            + QStringLiteral(", ") + r->second.kind;
+    }
+
+    QString freedName(qint64 row) const
+    {
+        const auto r = m_rowsOf.find(row);
+        return r == m_rowsOf.end() ? QString() : QStringLiteral("приказ № ") + r->second.number + QStringLiteral(", ") + r->second.kind;
+    }
+
+    // "Фамилия И. О.: из приказа № 3, Бюджет → в приказ № 5, Оплата" for each move.
+    QStringList moveLines(const std::vector<const EnrolMove *> &moves) const
+    {
+        QStringList lines;
+        for (const EnrolMove *m : moves) {
+            const auto to = m_rowsOf.find(m->to);
+            QStringList from;
+            for (qint64 row : m->leaves)
+                from << placeOf(row, false);
+            lines << ShortName(to == m_rowsOf.end() ? nullptr : &to->second.person, m->applicant) + QStringLiteral(": ")
+                    + from.join(QStringLiteral(" и ")) + QStringLiteral(" → ") + placeOf(m->to, true);
+        }
+        return lines;
+    }
+
+    // At most so many lines of people in one question: a box as tall as the screen at most.
+    static constexpr qsizetype LinesShown = 8;
+    static QString shortened(const QStringList &lines)
+    {
+        if (lines.size() <= LinesShown)
+            return lines.join(QLatin1Char('\n'));
+        return lines.mid(0, LinesShown).join(QLatin1Char('\n')) + QStringLiteral("\n… и еще ")
+            + QString::number(lines.size() - LinesShown) + PeopleWord;
+    }
+
+    // Every move the enrolment makes, by name, from where to where, in one question: made
+    // together or not at all. Declined, the moves are kept on the rows they would take: the
+    // applicants stay where they are enrolled, and the places go on to the next.
     bool movesAsked()
     {
-        while (!m_moving.empty()) {
-            std::vector<qint64> left;
-            for (const ListRow *r : m_moving)
-                left.insert(left.end(), m_leaves[r->idAb].begin(), m_leaves[r->idAb].end());
-            std::unordered_map<qint64, QString> from;
-            QSqlQuery q(m_db);
-            if (m_c.w.select(q, QStringLiteral("SELECT z.ID, p.prikaz, b.Naim, z.idPrz FROM SpZach z JOIN PrZach p ON p.ID = z.idPrz "
-                                               "LEFT JOIN Budget b ON b.ID = z.idBudget WHERE z.ID") + InIdArray(),
-                             {IdArray(left)}))
-                while (q.next())
-                    from[q.value(0).toLongLong()] = (q.value(3).toLongLong() == m_key.orderId
-                                                         ? QStringLiteral("в этом приказе с вида финансирования ")
-                                                         : QStringLiteral("из приказа № ") + q.value(1).toString().trimmed()
-                                                             + QStringLiteral(", "))
-                        + q.value(2).toString().trimmed();
-            QStringList moves;
-            for (const ListRow *r : m_moving)
-                for (qint64 row : m_leaves[r->idAb])
-                    moves << Named(m_c.s.applicants, {r->idAb}) + QStringLiteral(": ") + from[row];
-            if (!m_c.w.ok())
+        while (!m_plan.moves.empty()) {
+            if (!readMoveRows())
                 return false;
-            if (MsgQuestion(QStringLiteral("Переходят в этот приказ по более высокому приоритету, их прежнее зачисление будет "
-                                           "отменено:\n")
-                                + moves.join(QLatin1Char('\n'))
+            std::vector<const EnrolMove *> all;
+            for (const EnrolMove &m : m_plan.moves)
+                all.push_back(&m);
+            if (MsgQuestion(MovesQuestionHead + QString::number(all.size()) + PeopleWord
+                                + QStringLiteral("; их прежнее зачисление будет отменено, и все переводы будут сделаны вместе:\n")
+                                + shortened(moveLines(all))
                                 + QStringLiteral("\nПеревести их? «Нет»: они останутся зачислены там, где зачислены сейчас, "
-                                                 "а места здесь займут следующие по рейтингу."),
+                                                 "а места здесь займут следующие по рейтингу. Отклоненный перевод можно "
+                                                 "предложить снова: удалите строку с отметкой «перевод отклонен» и "
+                                                 "сформируйте список заново."),
                             MsgButtons::YesNo, MsgAnswer::Yes)
                 == MsgAnswer::Yes)
                 return true;
             std::vector<qint64> declined;
-            for (ListRow *r : m_moving) {
-                declined.push_back(r->id);
-                r->perevod = MoveDeclined;
-            }
+            for (const EnrolMove &m : m_plan.moves)
+                declined.push_back(m.to);
+            for (ListRow &r : m_c.s.rows)
+                if (std::find(declined.begin(), declined.end(), r.id) != declined.end())
+                    r.perevod = MoveDeclined;
             m_c.w.exec(QStringLiteral("UPDATE SpZach SET Perevod=? WHERE ID") + InIdArray(), {MoveDeclined, IdArray(declined)});
             if (!m_c.w.ok())
                 return false;
@@ -254,6 +310,8 @@ private:
                 m_c.w.fail({-1, QStringLiteral("распределение мест не прочитано")});
                 return false;
             }
+            // What the check said of the places is said again of the placement the answer left.
+            m_c.report = m_c.check.reportFor(m_placement);
             choose();
         }
         return true;
@@ -264,19 +322,14 @@ private:
         QStringList kinds;
         for (const auto &[kind, n] : m_ofKind)
             kinds << QLatin1Char('"') + m_c.s.budgetNames[kind] + QStringLiteral("\" — ") + QString::number(n);
-        return MsgQuestion(m_c.report + waitsLine() + QStringLiteral("\nБудут зачислены: ") + kinds.join(QStringLiteral(", "))
+        const QString elsewhere = m_movesElsewhere == 0
+            ? QString()
+            : QStringLiteral("\nБудут переведены в другие приказы, чтобы освободить места: ") + QString::number(m_movesElsewhere)
+                + PeopleWord + QLatin1Char('.');
+        return MsgQuestion(m_c.report + QStringLiteral("\nБудут зачислены: ") + kinds.join(QStringLiteral(", ")) + elsewhere
                                + QStringLiteral(".\nВыполнить зачисление списка абитуриентов, рекомендованных к зачислению?"),
                            MsgButtons::YesNo, MsgAnswer::Yes)
             == MsgAnswer::Yes;
-    }
-
-    // Those whose place is still held by an enrolled applicant moving to another order.
-    QString waitsLine() const
-    {
-        if (m_waits.empty())
-            return {};
-        return QStringLiteral("\nНе будут зачислены, пока места заняты зачисленными, которые переходят в другие приказы: ")
-            + Counted(m_c.s, m_waits) + QLatin1Char('.');
     }
 
     // The marks, and the enrolments the moves cancel, committed together.
@@ -284,17 +337,21 @@ private:
     {
         ListState &s = m_c.s;
         std::vector<qint64> cancelled;
-        for (ListRow *r : m_ranked) {
-            if (std::find(m_taken.begin(), m_taken.end(), r) == m_taken.end()
-                && std::find(m_moving.begin(), m_moving.end(), r) == m_moving.end())
-                continue;
+        IdSet marked;
+        for (ListRow *r : m_taken) {
             r->abzach = true;
             s.applicants.at(r->idAb).zach = true;
             m_rows.push_back(r->id);
             m_applicants.push_back(r->idAb);
+            marked.insert(r->id);
         }
-        for (const ListRow *r : m_moving)
-            cancelled.insert(cancelled.end(), m_leaves[r->idAb].begin(), m_leaves[r->idAb].end());
+        for (const EnrolMove &m : m_plan.moves) {
+            cancelled.insert(cancelled.end(), m.leaves.begin(), m.leaves.end());
+            if (!marked.count(m.to)) { // a move into another order
+                m_rows.push_back(m.to);
+                m_applicants.push_back(m.applicant);
+            }
+        }
         for (ListRow &r : s.rows) // a move within this order
             if (std::find(cancelled.begin(), cancelled.end(), r.id) != cancelled.end())
                 r.abzach = false;
@@ -306,7 +363,7 @@ private:
             return false;
         YearPlacementMarked(m_db, m_key.year, m_mode, m_rows, cancelled, m_applicants);
         m_result.outcome = EnrolResult::Enrolled;
-        m_result.enrolled = int(m_rows.size());
+        m_result.enrolled = int(marked.size());
         m_result.total = totalEnrolled();
         // The rows show the marks before the report of them.
         if (m_reload)
@@ -317,15 +374,25 @@ private:
     void report()
     {
         QString text = EnrolledText(m_result.enrolled, m_result.total);
-        // A move within this order (paid to budget) is said as such.
+        // A move within this order (paid to budget) is said as such; so are the moves made in
+        // other orders to free the places here, and the places the moves left free elsewhere.
         std::vector<qint64> fromOthers, within;
-        for (const ListRow *r : m_moving) {
-            const std::vector<qint64> &left = m_leaves[r->idAb];
-            const bool here = std::any_of(left.begin(), left.end(), [&](qint64 row) {
-                const auto p = m_placement.rows.find(row);
-                return p != m_placement.rows.end() && p->second.order == m_key.orderId;
-            });
-            (here ? within : fromOthers).push_back(r->idAb);
+        std::vector<const EnrolMove *> elsewhere;
+        std::map<std::pair<qint64, QString>, int> freed; // (order, "приказ № N, kind") -> places
+        for (const EnrolMove &m : m_plan.moves) {
+            const bool here = m_rowsOf.count(m.to) && m_rowsOf.at(m.to).order == m_key.orderId;
+            if (!here)
+                elsewhere.push_back(&m);
+            else if (std::any_of(m.leaves.begin(), m.leaves.end(),
+                                 [&](qint64 row) { return m_rowsOf.count(row) && m_rowsOf.at(row).order == m_key.orderId; }))
+                within.push_back(m.applicant);
+            else
+                fromOthers.push_back(m.applicant);
+            for (qint64 row : m.leaves)
+                if (const auto r = m_rowsOf.find(row); r != m_rowsOf.end() && r->second.order != m_key.orderId)
+                    ++freed[{r->second.order, freedName(row)}];
+            if (const auto r = m_rowsOf.find(m.to); r != m_rowsOf.end() && r->second.order != m_key.orderId)
+                --freed[{r->second.order, freedName(m.to)}];
         }
         if (!fromOthers.empty())
             text += QStringLiteral("\nИз них переведены из других приказов по более высокому приоритету: ")
@@ -333,6 +400,16 @@ private:
         if (!within.empty())
             text += QStringLiteral("\nИз них переведены на другой вид финансирования этого приказа по более высокому приоритету: ")
                 + Counted(m_c.s, within) + QLatin1Char('.');
+        if (!elsewhere.empty())
+            text += QStringLiteral("\nПереведены в другие приказы по более высокому приоритету, чтобы освободить места: ")
+                + QString::number(elsewhere.size()) + PeopleWord + QStringLiteral(":\n") + shortened(moveLines(elsewhere));
+        QStringList free;
+        for (const auto &[where, n] : freed)
+            if (n > 0)
+                free << where.second + QStringLiteral(" — ") + QString::number(n);
+        if (!free.isEmpty())
+            text += QStringLiteral("\nПереходы освободили места в других приказах (их займет зачисление по тем приказам): ")
+                + free.join(QStringLiteral("; ")) + QLatin1Char('.');
         // Nobody is left out without being told why when the list lacks a result.
         if (m_mode == ZachMode::Exams) {
             const ListState &s = m_c.s;
@@ -363,10 +440,11 @@ private:
     const int m_removed;
     bool m_shownWithoutRemoved = false;
     EnrolResult m_result;
-    std::unordered_map<qint64, std::vector<qint64>> m_leaves; // applicant -> the enrolled rows he leaves
     YearPlacement m_placement; // as the check left the list, and after moves declined
-    std::vector<ListRow *> m_ranked, m_taken, m_moving;
-    std::vector<qint64> m_waits; // applicants whose place waits for a move
+    EnrolMoves m_plan;          // what the enrolment takes of it
+    int m_movesElsewhere = 0;   // of its moves, those into other orders
+    std::unordered_map<qint64, RowOf> m_rowsOf; // the moves' rows
+    std::vector<ListRow *> m_ranked, m_taken;
     std::map<qint64, int> m_ofKind; // kind -> rows to enrol
     std::vector<qint64> m_rows, m_applicants; // marked enrolled
 };

@@ -1,4 +1,5 @@
 #include "enrolment/listwork.h"
+#include "enrolment/takeoff.h"
 
 #include "db/database.h"
 #include "db/dbaccess.h"
@@ -394,9 +395,11 @@ FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode, bool tel
     if (!tx.isActive())
         w.fail(tx.error());
     // A move the clerk declined stays declined on the row built anew for the same application.
-    std::vector<std::pair<qint64, qint64>> declined;
-    w.read(QStringLiteral("SELECT idAb, IFNULL(idBudget,0) FROM SpZach WHERE idPrz=? AND IFNULL(Abzach,0)=0 AND Perevod=?"),
-           {orderId, MoveDeclined}, [&](const SqlRows &r) { declined.push_back({r.integer(0), r.integer(1)}); });
+    // So does an enrolment the office cancelled, keeping the row.
+    std::vector<std::tuple<qint64, qint64, qint64>> declined;
+    w.read(QStringLiteral("SELECT idAb, IFNULL(idBudget,0), Perevod FROM SpZach WHERE idPrz=? AND IFNULL(Abzach,0)=0 AND Perevod IN (?,?)"),
+           {orderId, MoveDeclined, TakenOff},
+           [&](const SqlRows &r) { declined.push_back({r.integer(0), r.integer(1), r.integer(2)}); });
     // The enrolled rows stay as they are, with their points: a build never undoes an enrolment.
     w.exec(QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach IN (SELECT ID FROM SpZach WHERE idPrz=? AND IFNULL(Abzach,0)=0)"),
            {orderId});
@@ -465,9 +468,9 @@ FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode, bool tel
             result.leftOut = leftOut.report(w, held);
         }
     }
-    for (const auto &[idAb, budget] : declined)
+    for (const auto &[idAb, budget, mark] : declined)
         w.exec(QStringLiteral("UPDATE SpZach SET Perevod=? WHERE idPrz=? AND IFNULL(Abzach,0)=0 AND idAb=? AND IFNULL(idBudget,0)=?"),
-               {MoveDeclined, orderId, idAb, budget});
+               {mark, orderId, idAb, budget});
     // The list's points are of this day: its printouts and its check say so.
     w.exec(QStringLiteral("UPDATE PrZach SET dSpis=? WHERE ID=?"), {DbDateValue(QDate::currentDate()), orderId});
     if (w.ok() && !tx.commit())

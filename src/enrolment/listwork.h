@@ -32,6 +32,7 @@ inline const QString NoTestsBook = QStringLiteral(
     "Справочник \"Вступительные испытания\" на данное направление подготовки не заполнен. ");
 inline const QString BuildingText = QStringLiteral("Идет формирование списка абитуриентов, рекомендованных к зачислению...");
 inline const QString ReadingListText = QStringLiteral("Идет чтение списка абитуриентов, рекомендованных к зачислению...");
+inline const QString MovesQuestionHead = QStringLiteral("Переходят по более высокому приоритету: ");
 inline const QString EnrolNotDone = QStringLiteral("Зачисление не выполнено.");
 
 using IdSet = std::unordered_set<qint64>;
@@ -203,6 +204,8 @@ public:
     // The lists the placement cannot see yet, and the placement of the year as the check left the list.
     const WaitingLists &waiting() const { return m_waiting; }
     const YearPlacement &placement() const { return m_placement; }
+    // The report again, its lines on places from the placement an answer left.
+    QString reportFor(YearPlacement placement);
     // Whether a removal took an applicant's mark of enrolment too.
     bool marksCleared() const { return m_marksCleared; }
 
@@ -214,11 +217,24 @@ private:
     QString heldLine();
 
     // The places the enrolment of this order would fill now, by kind, with those kept for
-    // applicants whose move up was not made.
+    // applicants who move up.
     QString freeLine();
+
+    // The enrolled of the list who move up, and the moves declined that still stand.
+    QString movesLine();
+    QString declinedLine();
+
+    // The lines before and after those on places.
+    QString report();
 
     // Those turned away whose places are held by earlier enrolments, with whose.
     QString claimsLine();
+
+    // The total the results give a row now; fails: a test not passed now.
+    double totalNow(const ListRow &r, bool *fails) const;
+    // An enrolled row whose total fell below one the competition turned away: that row, by
+    // the enrolled row, as a rise pairs them (the enrolled keeps the seat).
+    std::map<qint64, const ListRow *> fallPairs() const;
 
     CheckEnd stopEmpty();
 
@@ -257,6 +273,8 @@ private:
     WaitingLists m_waiting;
     YearPlacement m_placement;
     std::vector<qint64> m_movedAway; // enrolled by another order on a priority they prefer
+    QStringList m_head;
+    QString m_tail;
 };
 
 // The check's part of a command: the list read and judged inside the command's own

@@ -841,3 +841,33 @@ QString StaleQuestion(const StaleLists &stale)
         + lists.join(QStringLiteral(";\n"))
         + QStringLiteral(".\nСформировать эти списки заново? Зачисленные в них останутся зачисленными.");
 }
+
+QString StaleLine(const StaleLists &stale, qint64 orderId, const std::vector<qint64> *listed)
+{
+    const auto who = [](const StaleList &l) {
+        return QString::number(l.applicants) + PeopleWord
+            + (l.names.isEmpty() ? QString()
+                                 : QStringLiteral(" (") + l.names.join(QStringLiteral(", "))
+                                       + (l.applicants > l.names.size() ? QStringLiteral(", …") : QString()) + QLatin1Char(')'))
+            + QStringLiteral(": ") + l.why.join(QStringLiteral(", "));
+    };
+    const std::unordered_set<qint64> mine = listed ? std::unordered_set<qint64>(listed->begin(), listed->end())
+                                                   : std::unordered_set<qint64>();
+    QStringList own, others;
+    for (const StaleList &l : stale.lists) {
+        if (l.order == orderId) {
+            own << QStringLiteral("Этот список устарел с его формирования — ") + who(l)
+                    + QStringLiteral(". Сформируйте его заново (F6).");
+            continue;
+        }
+        if (listed && std::none_of(l.people.begin(), l.people.end(), [&](qint64 a) { return mine.count(a) > 0; }))
+            continue; // its changes reach this list's marks only through others
+        others << QStringLiteral("приказ № ") + l.number
+                + (l.direction.isEmpty() ? QString() : QStringLiteral(" (") + l.direction + QLatin1Char(')')) + QStringLiteral(" — ")
+                + who(l);
+    }
+    if (!others.isEmpty())
+        own << QStringLiteral("Устарели списки других приказов, от которых зависят места в этом: ") + others.join(QStringLiteral("; "))
+                + QStringLiteral(". Их сформирует заново проверка этого списка (F7) или F6 в окне того приказа.");
+    return own.join(QLatin1Char(' '));
+}

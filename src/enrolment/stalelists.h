@@ -69,3 +69,10 @@ void ForgetStaleLists();
 
 // The question of the check and of the enrolment, "" when every list is current.
 QString StaleQuestion(const StaleLists &stale);
+
+// The line an order's window shows above its rows and a printed list under its date, "" when
+// nothing is out of date: which list, with whom, and what builds it anew: this list (F6), or
+// the lists of other orders (the check, F7, offers to build them). listed: the applicants of
+// the printed list, which names other lists only when they share applicants (its own marks may
+// change); nullptr in the window.
+QString StaleLine(const StaleLists &stale, qint64 orderId, const std::vector<qint64> *listed = nullptr);

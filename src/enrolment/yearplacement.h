@@ -36,7 +36,6 @@ struct YearPlacement
         QString why; // a row that takes no place and is not beyond the plan: why, in the list's words
         qint64 places = 0; // the plan of its kind (-1: not a kind of financing)
         bool outranked = false; // enrolled, held within the plan while one ranked above is turned away
-        bool waits = false; // placed, but its place is held by an enrolled row whose move is not made yet
         qint64 losesTo = 0;   // enrolled: the row of the applicant turned away who would take its place
         qint64 wouldTake = 0; // turned away: the enrolled row whose place it would take
     };
@@ -91,6 +90,7 @@ struct RowFacts
 {
     bool noKind = false;
     bool moveDeclined = false; // the clerk declined his move to this row; he stays where he is enrolled
+    bool takenOff = false; // the office cancelled his enrolment in this order (TakenOff)
     bool enrolled = false; // the applicant is enrolled (not by this row)
     bool application = false;
     bool original = false;
@@ -99,12 +99,13 @@ struct RowFacts
 };
 QString RefusalOf(const RowFacts &f);
 QString NoResultReason(const EntranceTest &t);
-// A row the clerk declined to move its enrolled applicant to (SpZach.Perevod), and a row whose
-// place waits for an enrolled applicant's move to another order.
+// A row the clerk declined to move its enrolled applicant to (SpZach.Perevod).
 inline constexpr qint64 MoveDeclined = 1;
 inline constexpr qint64 MovedAway = 2; // the row's enrolment was cancelled by his move
 QString MoveDeclinedReason();
-QString WaitsForMoveReason();
+// The row an enrolled applicant moves to, naming the competition he leaves: the enrolment of
+// its order makes the move.
+QString MoverComesReason(const QString &direction, const QString &kind);
 // A row turned away from a competition whose places are held by earlier enrolments, though it
 // ranks above one of them: «места заняты зачисленными ранее».
 QString HeldEarlierReason();
@@ -118,7 +119,7 @@ QString PassesOnPriority(int priority, const QString &direction, const QString &
 // A row's mark on the recommended lists, by what the placement of the year does with it: the
 // order's window shows the same as the reason of a grey row: «зачислен(а)» or «рекомендован(а)»
 // within the plan; beyond it «не прошел(ла) по конкурсу», «места заняты зачисленными ранее» when
-// it ranks above an enrolled row that holds the place, or why the place waits for a move, or «нет мест по виду
+// it ranks above an enrolled row that holds the place, or «нет мест по виду
 // финансирования» where the kind has no places (places: the plan of its kind, below 0 for
 // none); a row passed over or placed on another priority says why (why: the placement's words).
 QString ListMark(Placed placed, const QString &why, qint64 places);

@@ -40,6 +40,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTextBrowser>
 #include <QTest>
 #include <QToolBar>
@@ -994,13 +996,92 @@ private slots:
         });
         // Борисов's mark raised 60 -> 70 elsewhere: the list keeps the points of its build.
         TestSql::run("UPDATE Svid SET zpoint=70 WHERE idAb=?", {abits[1]});
-        opened([](frmPFSch &w) {
+        opened([this](frmPFSch &w) {
             QTRY_VERIFY(w.staleNote()->isVisible());
-            QVERIFY2(w.staleNote()->text().startsWith("Список устарел с его формирования: изменились баллы или льготы (1 человек(а))."),
+            QVERIFY2(w.staleNote()->text().startsWith("Этот список устарел с его формирования — 1 человек(a) (Борисов И. П.): "
+                                                      "изменились баллы или льготы. Сформируйте его заново (F6)."),
                      qPrintable(w.staleNote()->text().toUtf8()));
+            w.resize(1366, 768);
+            QTest::qWait(20);
+            render(w, "frmPFSch-stale-1366x768.png");
         });
         QCOMPARE(ZachListFill(Db(), order, ZachMode::Exams, false).outcome, FillResult::Built);
         opened([](frmPFSch &w) { QVERIFY(w.staleNote()->isHidden()); });
+    }
+
+    // An enrolled row deleted in the order's window: the question says that her applications
+    // stand and a build would list her again; «Да» withdraws them with the row, «Нет» keeps
+    // the row marked, «Отмена» changes nothing. Neither way does the next build and enrolment
+    // take her again.
+    void enrolledRowTakenOff_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("after"); // rows of the order "applicant:enrolled:mark", her applications
+        QTest::newRow("withdrawn") << int(MsgAnswer::Yes) << "Андреев:1:- Борисов:1:- | 0";
+        QTest::newRow("kept marked") << int(MsgAnswer::No) << "Ёлкина:0:3 Андреев:1:- Борисов:1:- | 1";
+        QTest::newRow("cancelled") << int(MsgAnswer::Cancel) << "Ёлкина:1:- Андреев:1:- Борисов:0:- | 1";
+    }
+    void enrolledRowTakenOff()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, after);
+        addPlan(m_spec, m_prof, 1, 2);
+        const qint64 order = addOrder("1", m_spec, m_prof);
+        TestSql::run("INSERT INTO SpPr (idSpec, idPredm, idprof, idstep, year, sort) VALUES (?, 1, ?, 1, 2026, 1)", {m_spec, m_prof});
+        QList<qint64> abits;
+        int points = 90;
+        for (const char *fam : {"Ёлкина", "Андреев", "Борисов"}) {
+            abits << addApplicant(QString::fromUtf8(fam));
+            addApplication(abits.last(), m_spec, m_prof);
+            TestSql::run("INSERT INTO SdDoc (idAb, idDoc, Copy) VALUES (?, 2, 0)", {abits.last()});
+            TestSql::run("INSERT INTO Svid (zpoint, idPredm, idAb, idTip) VALUES (?, 1, ?, 1)", {points, abits.last()});
+            points -= 10;
+        }
+        TestSql::run("UPDATE Abit SET Name='Анна', Otch='Сергеевна' WHERE ID=?", {abits[0]});
+        QCOMPARE(ZachListFill(Db(), order, ZachMode::Exams, false).outcome, FillResult::Built);
+        QCOMPARE(ZachListEnrol(Db(), order, ZachMode::Exams).outcome, EnrolResult::Enrolled);
+        handOver(KindPrZach, order);
+        frmPFSch w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY(CurrentStatusText() != QStringLiteral("Идет расчет мест по приоритетам..."));
+        w.selectOnly(0);
+        w.grid()->setFocus();
+        m_msgs->clear();
+        m_msgs->answer(MsgAnswer(answer));
+        key(w, Qt::Key_Delete);
+        QCOMPARE(m_msgs->count(), 1);
+        const ScriptedMessages::Shown &asked = m_msgs->shown().first();
+        QCOMPARE(asked.buttons, MsgButtons::YesNoCancel);
+        QCOMPARE(asked.defaultButton, MsgAnswer::Cancel);
+        for (const char *part : {"Зачислены по этому приказу и потеряют зачисление: Ёлкина А. С.",
+                                 "следующее формирование списка снова включило бы их",
+                                 "«Да» — отозвать их заявления на это направление вместе с зачислением и удалить строки",
+                                 "«Нет» — заявления оставить"})
+            QVERIFY2(asked.text.contains(QString::fromUtf8(part)), qPrintable(asked.text));
+        const auto rowsText = [](const char *sql, const QVariantList &params) {
+            QSqlQuery q(Db());
+            q.prepare(QString::fromUtf8(sql));
+            for (const QVariant &p : params)
+                q.addBindValue(p);
+            q.exec();
+            QStringList out;
+            while (q.next()) {
+                QStringList cols;
+                for (int i = 0; i < q.record().count(); ++i)
+                    cols << (q.value(i).isNull() ? QStringLiteral("-") : q.value(i).toString());
+                out << cols.join(':');
+            }
+            return out.join(' ');
+        };
+        // Built anew and enrolled again with every default: she is not taken again.
+        ZachListFill(Db(), order, ZachMode::Exams, false);
+        ZachListEnrol(Db(), order, ZachMode::Exams);
+        const QString state = rowsText("SELECT a.Fam, z.Abzach, z.Perevod FROM SpZach z JOIN Abit a ON a.ID=z.idAb WHERE z.idPrz=? "
+                                       "ORDER BY a.Fam", {order})
+            + " | " + rowsText("SELECT COUNT(*) FROM PriorSpec WHERE idAb=?", {abits[0]});
+        QCOMPARE(state, after);
+        QCOMPARE(zach(abits[0]), answer == int(MsgAnswer::Cancel));
     }
 
     // A pass/fail discipline switches the sheet: grading systems of its kind, scores as

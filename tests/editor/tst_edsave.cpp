@@ -981,6 +981,48 @@ private slots:
         QCOMPARE(m_msg->last(), QStringLiteral("Этот абитуриент (строка) уже зачислен в другом документе. Вы не можете внести его еще раз."));
     }
 
+    // «Зачислен» unticked on an enrolled row asks what follows: «Отмена» saves nothing,
+    // «Нет» keeps the row marked as taken off (no build and no enrolment takes her there
+    // again), «Да» withdraws her applications to the direction with the enrolment.
+    void untickingEnrolledAsks()
+    {
+        ListGlobals().AdmYear = 2024;
+        QVERIFY(run(QStringLiteral("UPDATE Svid SET zpoint = -1 WHERE ID = 2")));
+        QVERIFY(run(QStringLiteral("DELETE FROM SpPr WHERE ID = 4")));
+        QVERIFY(run(QStringLiteral("UPDATE SpPr SET idstep = 1, idprof = 1")));
+        auto row = [](bool enrolled) {
+            FakeForm f(KindSpZach);
+            f.choose("Абитуриент", 1, QStringLiteral("Иванов")).choose("Вид финансирования", 1).tick("Зачислен", enrolled);
+            return f;
+        };
+        FakeForm f = row(true);
+        const EdSaveOutcome out = EdSave(contextOf(f, KindSpZach, 0, false, 1), f);
+        QCOMPARE(out.result, EdSaveResult::Saved);
+        const qint64 id = out.savedId;
+        const auto state = [&] {
+            return FieldVal(QStringLiteral("SELECT Abzach||':'||IFNULL(Perevod,'-') AS s FROM SpZach WHERE ID = ?"), QStringLiteral("s"), {id})
+                       .toString()
+                + QStringLiteral(" zach ") + FieldVal(QStringLiteral("SELECT Zach FROM Abit WHERE ID = 1"), QStringLiteral("Zach")).toString()
+                + QStringLiteral(" applications ") + QString::number(count(QStringLiteral("SELECT * FROM PriorSpec WHERE idAb = 1 AND idSpec = 1")));
+        };
+        const QString applied = QString::number(count(QStringLiteral("SELECT * FROM PriorSpec WHERE idAb = 1 AND idSpec = 1")));
+        for (const auto &[answer, after] : {std::pair{MsgAnswer::Cancel, QStringLiteral("1:- zach 1 applications ") + applied},
+                                            std::pair{MsgAnswer::No, QStringLiteral("0:3 zach 0 applications ") + applied},
+                                            std::pair{MsgAnswer::Yes, QStringLiteral("0:3 zach 0 applications 0")}}) {
+            QVERIFY(run(QStringLiteral("UPDATE SpZach SET Abzach = 1, Perevod = NULL WHERE ID = ?"), {id}));
+            QVERIFY(run(QStringLiteral("UPDATE Abit SET Zach = 1 WHERE ID = 1")));
+            m_msg->clear();
+            m_msg->answer(answer);
+            f = row(false);
+            QCOMPARE(EdSave(contextOf(f, KindSpZach, id, false, 1), f).result,
+                     answer == MsgAnswer::Cancel ? EdSaveResult::Refused : EdSaveResult::Saved);
+            QCOMPARE(m_msg->count(), 1);
+            QVERIFY(m_msg->last().startsWith(QStringLiteral("Снять отметку «Зачислен»?\nЗачислены по этому приказу и потеряют зачисление: ")));
+            QCOMPARE(m_msg->shown().first().defaultButton, MsgAnswer::Cancel);
+            QCOMPARE(state(), after);
+        }
+    }
+
     void enrolmentOriginalAndPlan()
     {
         QVERIFY(run(QStringLiteral("UPDATE SpPr SET idstep = 5"))); // no tests for the order

@@ -123,11 +123,45 @@ class TestCampaigns : public QObject
             << QStringList{"1:90:5.1,1.1", "2:80:1.1", "4:70:1.1", "3:60:5.1"} << "1.1:2 2.1:1"
             << QStringList{"fill 1", "enrol 1 ok yes", "fill 2", "enrol 2 no yes", "enrol 1", "fill 2", "enrol 2", "enrol 1"}
             << "1:1:1 1:2:1 2:3:1" << "";
-        // The order he leaves enrolled before his move is made: the place waits for the move.
-        QTest::newRow("a place waits for the move to be made")
+        // The order he leaves enrolled before his move is made: its enrolment makes the move
+        // that frees the place, named from where to where, and fills the place.
+        QTest::newRow("the order he leaves makes his move")
             << QStringList{"1:90:5.1,1.1", "2:80:1.1", "4:70:1.1", "3:60:5.1"} << "1.1:2 2.1:1"
-            << QStringList{"fill 1", "enrol 1 ok yes", "fill 2", "enrol 1"} << "1:1:1 1:2:1"
-            << "Не будут зачислены, пока места заняты зачисленными, которые переходят в другие приказы: 1 человек(a) (Фамилия4 А. П.)";
+            << QStringList{"fill 1", "enrol 1 ok yes", "fill 2", "enrol 1"} << "1:2:1 1:4:1 2:1:1"
+            << "Фамилия1 А. П.: из этого приказа, Бюджет субъектов РФ → в приказ № 2, Бюджет субъектов РФ"
+               " | Переведены в другие приказы по более высокому приоритету, чтобы освободить места: 1 человек(a)"
+               " | !Не будут зачислены";
+        // Two enrolled who now prefer each other's place: the first order enrolled makes both
+        // moves at once after one question; neither waits for the other.
+        QTest::newRow("a swap is made by either order")
+            << QStringList{"1:90:1.1", "2:80:5.1"} << "1.1:1 2.1:1"
+            << QStringList{"fill 1", "fill 2", "enrol 1 yes", "enrol 2 yes", "apply 1 5.1 0", "apply 2 1.1 0", "fill 1", "fill 2",
+                           "enrol 1"}
+            << "1:2:1 2:1:1"
+            << "Переходят по более высокому приоритету: 2 человек(a)"
+               " | Фамилия2 А. П.: из приказа № 2, Бюджет субъектов РФ → в этот приказ, Бюджет субъектов РФ"
+               " | Фамилия1 А. П.: из этого приказа, Бюджет субъектов РФ → в приказ № 2, Бюджет субъектов РФ";
+        QTest::newRow("a swap declined: both stay")
+            << QStringList{"1:90:1.1", "2:80:5.1"} << "1.1:1 2.1:1"
+            << QStringList{"fill 1", "fill 2", "enrol 1 yes", "enrol 2 yes", "apply 1 5.1 0", "apply 2 1.1 0", "fill 1", "fill 2",
+                           "enrol 1 no", "enrol 2", "check 2"}
+            << "1:1:1 2:2:1"
+            << "Перевод сюда отклонен и остается в силе: 1 человек(a) (Фамилия1 А. П.). Чтобы предложить перевод снова";
+        // A declined move is offered again once its row is deleted and the list built anew.
+        QTest::newRow("a declined move offered again")
+            << QStringList{"1:90:1.1", "2:80:5.1"} << "1.1:1 2.1:1"
+            << QStringList{"fill 1", "fill 2", "enrol 1 yes", "enrol 2 yes", "apply 1 5.1 0", "apply 2 1.1 0", "fill 1", "fill 2",
+                           "enrol 1 no", "delrow 1 2 declined", "delrow 2 1 declined", "fill 1", "fill 2", "enrol 2"}
+            << "1:2:1 2:1:1" << "";
+        // Кузьмин prefers Биология (budget) to Химия (budget); Петрова prefers Химия budget to
+        // Химия paid. Once Смирнов leaves Биология, Химия's enrolment moves Кузьмин there, her
+        // to budget and takes Романов on paid: no kind over its plan.
+        QTest::newRow("a move within one order waits for none over the plan")
+            << QStringList{"1:90:1.1,5.1", "2:80:5.1,5.2", "3:70:5.2", "4:95:1.1"} << "1.1:1 2.1:1 2.2:1"
+            << QStringList{"fill 1", "fill 2", "enrol 1 yes", "enrol 2 yes", "drop 4 1.1", "delrow 1 4", "enrol 2"}
+            << "1:1:1 2:2:1 2:3:2"
+            << "Фамилия1 А. П.: из этого приказа, Бюджет субъектов РФ → в приказ № 1, Бюджет субъектов РФ"
+               " | Фамилия2 А. П.: из этого приказа, Оплата стоимости обучения → в этот приказ, Бюджет субъектов РФ";
         QTest::newRow("the place is taken once the move is made")
             << QStringList{"1:90:5.1,1.1", "2:80:1.1", "4:70:1.1", "3:60:5.1"} << "1.1:2 2.1:1"
             << QStringList{"fill 1", "enrol 1 ok yes", "fill 2", "enrol 1", "enrol 2", "enrol 1"} << "1:2:1 1:4:1 2:1:1" << "";
@@ -169,7 +203,7 @@ class TestCampaigns : public QObject
         QTest::newRow("a move within one order")
             << QStringList{"1:90:1.1,1.2", "2:95:1.1", "3:85:1.2"} << "1.1:1 1.2:1"
             << QStringList{"fill 1", "enrol 1 yes", "drop 2 1.1", "delrow 1 2", "enrol 1"} << "1:1:1 1:3:2"
-            << "Фамилия1 А. П.: в этом приказе с вида финансирования Оплата стоимости обучения"
+            << "Фамилия1 А. П.: из этого приказа, Оплата стоимости обучения → в этот приказ, Бюджет субъектов РФ"
                " | переведены на другой вид финансирования этого приказа | !из других приказов | !из приказа №";
         // The list holds one enrolled elsewhere on a priority he likes less: not said to be nobody.
         QTest::newRow("enrolled elsewhere on a lower priority stays in the list")
@@ -177,6 +211,15 @@ class TestCampaigns : public QObject
             << QStringList{"fill 2", "enrol 2 ok yes", "fill 1", "enrol 1 no no"} << "2:1:1"
             << "Зачислены в других списках по более низкому приоритету и остаются в списке: 1 человек(a) (Фамилия1 А. П.)"
                " | !Все абитуриенты из списка рекомендуемых еще не были зачислены";
+        // A result lowered after the enrolment below one without a place: the enrolled keeps
+        // the seat, and both are named, each with the other, as a rise names them.
+        QTest::newRow("a fall after the enrolment names both of a pair")
+            << QStringList{"1:80:1.1", "2:78:1.1"} << "1.1:1"
+            << QStringList{"fill 1", "enrol 1 yes", "score 1 70", "enrol 1"} << "1:1:1"
+            << "Фамилия1 А. П. — сумма баллов снизилась после зачисления; по рейтингу ниже абитуриента, не получившего места: "
+               "Фамилия2 А. П."
+               " | Выше зачисленных по рейтингу, но без места в конкурсе, который они предпочитают: 1 человек(a) "
+               "(Фамилия2 А. П. — место занимает Фамилия1 А. П.)";
         QTest::newRow("a result lowered after the enrolment")
             << QStringList{"1:90:1.1", "2:80:1.1"} << "1.1:1"
             << QStringList{"fill 1", "enrol 1 yes", "score 1 40", "enrol 1"} << "1:1:1"
@@ -298,6 +341,35 @@ private slots:
             << QStringList{"1:90:5.1,1.1", "2:80:1.1"} << "1.1:1 2.1:1" << QStringList{"test 2 5", "fill 1", "enrol 1 yes"}
             << "1:1:1" << "";
     }
+    // Many enrolled who move at once: the one question gives their count, the first eight moves
+    // and how many more, so that it and its buttons fit the screen; the report names them all
+    // the same way.
+    void manyMovesFitOneQuestion()
+    {
+        const int n = 25;
+        QVERIFY(plan(1, n, 1));
+        QVERIFY(plan(1, n, 5));
+        for (int id = 1; id <= n; ++id)
+            applicant(QStringLiteral("%1:%2:1.1").arg(id).arg(60 + id));
+        QCOMPARE(ZachListFill(Db(), 1, ZachMode::Exams, false).outcome, FillResult::Built);
+        QCOMPARE(ZachListEnrol(Db(), 1, ZachMode::Exams).outcome, EnrolResult::Enrolled);
+        for (int id = 1; id <= n; ++id)
+            QVERIFY(app(id, 1, 5, 0, 0));
+        QCOMPARE(ZachListFill(Db(), 2, ZachMode::Exams, false).outcome, FillResult::Built);
+        m_msgs->clear();
+        QCOMPARE(ZachListEnrol(Db(), 2, ZachMode::Exams).outcome, EnrolResult::Enrolled);
+        QString asked;
+        for (const QString &t : m_msgs->texts())
+            if (t.startsWith(QStringLiteral("Переходят по более высокому приоритету: ")))
+                asked = t;
+        QVERIFY2(asked.startsWith(QStringLiteral("Переходят по более высокому приоритету: 25 человек(a)")), qPrintable(asked));
+        QVERIFY2(asked.split('\n').size() <= 11, qPrintable(asked));
+        QVERIFY2(asked.contains(QStringLiteral("… и еще 17 человек(a)")), qPrintable(asked));
+        QVERIFY(asked.endsWith(QStringLiteral("сформируйте список заново.")));
+        QCOMPARE(marked(2).split(' ').size(), n);
+        QCOMPARE(marked(1), QString());
+    }
+
     // What the enrolment does over time: nothing enrolled is undone by a rebuild, lists out of
     // date are built anew first, and the enrolled move up to a place they prefer. Steps as
     // above, and "score <applicant> <points>" (his certificate in discipline 1 changed),
@@ -325,10 +397,18 @@ private slots:
             } else if (w[0] == u"drop") {
                 QVERIFY(run("DELETE FROM PriorSpec WHERE idAb=? AND idSpec=? AND idBudget=?",
                             {w[1].toLongLong(), w[2].section('.', 0, 0).toLongLong(), w[2].section('.', 1).toLongLong()}));
+            } else if (w[0] == u"apply") { // "apply <applicant> <direction.kind> <priority>"
+                QVERIFY(app(w[1].toLongLong(), w[2].section('.', 1).toLongLong(), w[2].section('.', 0, 0).toLongLong(), 0,
+                            w[3].toInt()));
+            } else if (w[0] == u"check") {
+                m_msgs->clear();
+                ZachListCheck(Db(), w[1].toLongLong(), ZachMode::Exams);
             } else if (w[0] == u"test") {
                 QVERIFY(test(w[1].toLongLong(), 2, {}, 2026, w.size() > 2 ? w[2].toLongLong() : 1));
             } else if (w[0] == u"score") {
                 QVERIFY(run("UPDATE Svid SET zpoint=? WHERE idAb=? AND idPredm=1", {w[2].toInt(), w[1].toLongLong()}));
+            } else if (w[0] == u"delrow" && w.size() > 3) { // his row marked as a move declined
+                QVERIFY(run("DELETE FROM SpZach WHERE idPrz=? AND idAb=? AND Perevod=1", {w[1].toLongLong(), w[2].toLongLong()}));
             } else if (w[0] == u"delrow") { // as the order window deletes a row
                 const QVariantList key{w[1].toLongLong(), w[2].toLongLong()};
                 QVERIFY(run("UPDATE Abit SET Zach=0 WHERE ID=?", {w[2].toLongLong()}));

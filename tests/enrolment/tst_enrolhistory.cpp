@@ -2,6 +2,8 @@
 #include "common/scriptedmessages.h"
 #include "enrolment/entrancetests.h"
 #include "enrolment/stalelists.h"
+#include "enrolment/takeoff.h"
+#include "db/database.h"
 #include "enrolment/yearplacement.h"
 #include "enrolment/zachlist.h"
 #include "base/globals.h"
@@ -135,8 +137,49 @@ class TestEnrolHistory : public QObject
 
     enum Step {
         Build, Score, Test, Apply, Withdraw, Original, OriginalBack, Points, Check, DeleteEnrolled, Enrol, EnrolCancelled,
-        EnrolMovesDeclined, Appeal, Ahead
+        EnrolMovesDeclined, Appeal, Ahead, Cycle, TakeOffKept, Lower
     };
+    // (order, applicant) the office took off an order: never enrolled there again unnamed.
+    std::set<std::pair<qint64, qint64>> m_takenOff;
+    qint64 m_lastOrder = 0;
+
+
+    // Nobody the office took off an order is enrolled there again.
+    void checkTakenOffStay(const QString &what)
+    {
+        for (const auto &[o, a] : m_takenOff)
+            QVERIFY2(rows(QStringLiteral("SELECT COUNT(*) FROM SpZach WHERE idPrz=? AND idAb=? AND Abzach<>0"), {o, a}) == u"0",
+                     qpr(what + QStringLiteral(": applicant %1 taken off order %2 is enrolled there again").arg(a).arg(o)));
+    }
+
+    static QByteArray qpr(const QString &s) { return s.toUtf8(); }
+
+    // Every move the enrolment of an order named, from where to where, is what the file holds
+    // after it: he is enrolled where he went and no longer where he left.
+    void checkMovesSaid(qint64 enrolledOrder, const QString &what)
+    {
+        const QStringList texts = m_msgs->texts();
+        if (texts.isEmpty() || !texts.last().startsWith(QStringLiteral("Процесс зачисления")))
+            return;
+        static const QRegularExpression move(QStringLiteral(
+            "Фамилия(\\d+) И\\.: из (?:этого приказа|приказа № (\\d+)), ([^→\\n]+) → в (?:этот приказ|приказ № (\\d+)), ([^\\n]+)"));
+        const auto kindOf = [](const QString &name) {
+            return rows(QStringLiteral("SELECT ID FROM Budget WHERE Naim=?"), {name.trimmed()});
+        };
+        for (const QString &t : texts)
+            for (auto m = move.globalMatch(t); m.hasNext();) {
+                const auto x = m.next();
+                const qint64 who = x.captured(1).toLongLong();
+                const qint64 from = x.captured(2).isEmpty() ? enrolledOrder : x.captured(2).toLongLong();
+                const qint64 to = x.captured(4).isEmpty() ? enrolledOrder : x.captured(4).toLongLong();
+                QVERIFY2(rows(QStringLiteral("SELECT COUNT(*) FROM SpZach WHERE idPrz=? AND idAb=? AND idBudget=? AND Abzach<>0"),
+                              {to, who, kindOf(x.captured(5))}) == u"1",
+                         qpr(what + QStringLiteral(": said to move into %1, not there: ").arg(to) + x.captured(0)));
+                QVERIFY2(rows(QStringLiteral("SELECT COUNT(*) FROM SpZach WHERE idPrz=? AND idAb=? AND idBudget=? AND Abzach<>0"),
+                              {from, who, kindOf(x.captured(3))}) == u"0",
+                         qpr(what + QStringLiteral(": said to leave %1, still there: ").arg(from) + x.captured(0)));
+            }
+    }
 
     // Each order's lists out of date as "order:applicants:why".
     static QString judged()
@@ -170,6 +213,7 @@ class TestEnrolHistory : public QObject
     {
         const qint64 id = rnd.bounded(1, People + 1);
         const qint64 order = rnd.bounded(1, Orders + 1);
+        m_lastOrder = order;
         switch (s) {
         case Build: {
             judged(); // judged before, carried over the build
@@ -195,6 +239,7 @@ class TestEnrolHistory : public QObject
                 QVERIFY(test(4, 2, {}, 2026, Specs[order - 1]));
             break;
         case Apply:
+            m_takenOff.erase({order, id}); // applied anew: the office's own act
             if (rows(QStringLiteral("SELECT COUNT(*) FROM PriorSpec WHERE idAb=? AND idSpec=?"), {id, Specs[order - 1]}) == u"0")
                 QVERIFY(app(id, rnd.bounded(1, 3), Specs[order - 1], 0,
                             rows(QStringLiteral("SELECT IFNULL(MAX(Sort),0)+1 FROM PriorSpec WHERE idAb=?"), {id}).toInt()));
@@ -227,13 +272,71 @@ class TestEnrolHistory : public QObject
             QCOMPARE(carried, judged());
             break;
         }
-        case DeleteEnrolled: {
+        case DeleteEnrolled: // deleted in the order window, the applications withdrawn with it
+        case TakeOffKept: {  // «Зачислен» unticked in the row's card, or deleted keeping the applications
             const QString row = rows(QStringLiteral("SELECT MIN(ID) FROM SpZach WHERE Abzach<>0 AND idPrz=?"), {order});
-            if (row != u"-") {
-                QVERIFY(run("UPDATE Abit SET Zach=0 WHERE ID=(SELECT idAb FROM SpZach WHERE ID=?)", {row}));
-                QVERIFY(run("DELETE FROM SPZACHBALLS WHERE IdSpZach=?", {row}));
-                QVERIFY(run("DELETE FROM SpZach WHERE ID=?", {row}));
+            if (row == u"-")
+                break;
+            const std::vector<TakenOffRow> off = EnrolledRows(Db(), {row.toLongLong()});
+            QCOMPARE(off.size(), size_t(1));
+            QVERIFY(TakeOffQuestion(QString(), off, s == DeleteEnrolled).contains(nameOf(off[0].applicant)));
+            DbTransaction t(Db());
+            QVERIFY(TakeOff(Db(), off, s == DeleteEnrolled ? TakeOffWay::Withdraw : TakeOffWay::Keep, rnd.bounded(2) == 0));
+            QVERIFY(t.commit());
+            m_takenOff.insert({order, off[0].applicant});
+            break;
+        }
+        case Cycle: {
+            // Two to four enrolled in different competitions each come to prefer the next one's
+            // place: a swap or a cycle, the lists built anew to hold them.
+            const int k = rnd.bounded(2, 5);
+            QSqlQuery q(Db());
+            q.exec(QStringLiteral("SELECT z.idAb, z.idPrz, z.idBudget FROM SpZach z WHERE z.Abzach<>0 ORDER BY z.ID"));
+            std::vector<std::tuple<qint64, qint64, qint64>> all;
+            while (q.next())
+                all.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong()});
+            std::shuffle(all.begin(), all.end(), std::mt19937(rnd.generate()));
+            std::vector<std::tuple<qint64, qint64, qint64>> ring;
+            for (const auto &e : all)
+                if (int(ring.size()) < k && std::none_of(ring.begin(), ring.end(), [&](const auto &x) {
+                        return std::get<0>(x) == std::get<0>(e) || (std::get<1>(x) == std::get<1>(e) && std::get<2>(x) == std::get<2>(e));
+                    }))
+                    ring.push_back(e);
+            if (ring.size() < 2)
+                break;
+            std::set<qint64> orders;
+            for (size_t i = 0; i < ring.size(); ++i) {
+                const auto &[who, o, kind] = ring[i];
+                const auto &[next, to, toKind] = ring[(i + 1) % ring.size()];
+                QVERIFY(run("DELETE FROM PriorSpec WHERE idAb=? AND idSpec=? AND idBudget=?", {who, Specs[to - 1], toKind}));
+                QVERIFY(app(who, toKind, Specs[to - 1], 0,
+                            rows(QStringLiteral("SELECT IFNULL(MIN(Sort),1)-1 FROM PriorSpec WHERE idAb=?"), {who}).toInt()));
+                orders.insert(to);
+                m_takenOff.erase({to, who}); // applied anew: the office's own act
             }
+            for (qint64 o : orders)
+                ZachListFill(Db(), o, ZachMode::Exams, false);
+            break;
+        }
+        case Lower: { // an appeal lowers an enrolled applicant's result
+            const QString who = rows(QStringLiteral("SELECT z.idAb FROM SpZach z WHERE z.idPrz=? AND z.Abzach<>0 ORDER BY z.ID LIMIT 1"),
+                                     {order});
+            if (who == u"")
+                break;
+            // To the lowest result nobody has that still passes: every ranking stays strict.
+            QSqlQuery q(Db());
+            q.prepare(QStringLiteral("SELECT zpoint FROM Svid WHERE idAb=? AND idPredm=1"));
+            q.addBindValue(who.toLongLong());
+            QVERIFY(q.exec() && q.next());
+            const int old = q.value(0).toInt();
+            auto low = m_unused.end();
+            for (auto u = m_unused.begin(); u != m_unused.end(); ++u)
+                if (*u >= 56 && *u < old && (low == m_unused.end() || *u < *low))
+                    low = u;
+            if (low == m_unused.end())
+                break;
+            QVERIFY(run("UPDATE Svid SET zpoint=? WHERE idAb=? AND idPredm=1", {*low, who.toLongLong()}));
+            *low = old;
             break;
         }
         case Enrol:
@@ -245,7 +348,7 @@ class TestEnrolHistory : public QObject
             break;
         }
         case EnrolMovesDeclined: { // the clerk keeps the movers where they are enrolled
-            const Decline decline(true, QStringLiteral("Переходят в этот приказ по более высокому приоритету"));
+            const Decline decline(true, QStringLiteral("Переходят по более высокому приоритету: "));
             ZachListEnrol(Db(), order, ZachMode::Exams);
             break;
         }
@@ -376,6 +479,10 @@ class TestEnrolHistory : public QObject
             QVERIFY2(!at.count(a), qPrintable(history + QStringLiteral(": applicant %1 enrolled twice").arg(a)));
             at[a] = {Specs[o - 1], k};
         }
+        std::set<std::tuple<qint64, qint64, qint64>> declined; // (order, applicant, kind) of a move declined
+        q.exec(QStringLiteral("SELECT idPrz, idAb, idBudget FROM SpZach WHERE Perevod=1 AND IFNULL(Abzach,0)=0"));
+        while (q.next())
+            declined.insert({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong()});
         std::map<std::pair<qint64, qint64>, std::set<qint64>> claimants; // eligible, prefer it to where they are
         for (const auto &[a, list] : prefs) {
             const bool enrolledHere = at.count(a);
@@ -383,6 +490,9 @@ class TestEnrolHistory : public QObject
             if (enrolledHere && mine == list.end())
                 continue; // his enrolled application withdrawn: it stands where it is
             for (auto c = list.begin(); c != mine; ++c) {
+                const qint64 orderOf = qint64(std::find(std::begin(Specs), std::end(Specs), c->first) - std::begin(Specs)) + 1;
+                if (m_takenOff.count({orderOf, a}) || declined.count({orderOf, a, c->second}))
+                    continue; // taken off that order by the office, or a move there declined: no claim
                 if (score[a] < 55 || !withOriginal.count(a) || (withTest4.count(c->first) && !passFail.count(a)))
                     continue;
                 const std::vector<qint64> &h = holds[*c];
@@ -430,7 +540,9 @@ class TestEnrolHistory : public QObject
                 const auto p = listPoints.find({e->second.first, e->second.second, a});
                 return p == listPoints.end() ? -1.0 : p->second;
             };
-            QVERIFY2(e != at.end() && claimants[e->second].count(without) && points(without) > points(enrolledOne),
+            // The enrolled one by what his results give now when they fell after his enrolment.
+            QVERIFY2(e != at.end() && claimants[e->second].count(without)
+                         && points(without) > std::min(points(enrolledOne), double(score[enrolledOne])),
                      qPrintable(history + QStringLiteral(": said of %1 and %2 untrue: ").arg(without).arg(enrolledOne) + line));
         };
         static const QRegularExpression claimed(QStringLiteral("Фамилия(\\d+) И\\. — место занимает Фамилия(\\d+) И\\."));
@@ -452,6 +564,7 @@ private slots:
         QVERIFY(m_db.emplace().ok());
         QVERIFY(run("PRAGMA synchronous=OFF")); // a history commits often: no waiting on the disk
         m_msgs.emplace();
+        m_takenOff.clear();
         Hand() = HandOver{};
     }
     void cleanup()
@@ -504,13 +617,17 @@ private slots:
         const QString history = QStringLiteral("seed %1").arg(seed);
         const int steps = 40;
         for (int i = 0; i < steps; ++i) {
-            const Step s = changesFirst ? Step(rnd.bounded(int(DeleteEnrolled))) : Step(rnd.bounded(int(Ahead) + 1));
+            const Step s = changesFirst ? Step(rnd.bounded(int(DeleteEnrolled))) : Step(rnd.bounded(int(Lower) + 1));
             const std::set<qint64> before = enrolledPeople();
             m_msgs->clear();
             step(rnd, s);
-            if (s != DeleteEnrolled)
-                checkNobodyLost(before, history + QStringLiteral(", step %1 (%2)").arg(i).arg(int(s)));
-            checkEnrolledStand(history + QStringLiteral(", step %1 (%2)").arg(i).arg(int(s)));
+            const QString what = history + QStringLiteral(", step %1 (%2)").arg(i).arg(int(s));
+            if (s != DeleteEnrolled && s != TakeOffKept)
+                checkNobodyLost(before, what);
+            checkEnrolledStand(what);
+            checkTakenOffStay(what);
+            if (s == Enrol)
+                checkMovesSaid(m_lastOrder, what);
             // What a check names of people is true of them when computed apart.
             if (s == Check) {
                 QString named, claims;
@@ -571,8 +688,15 @@ private slots:
                         else if (line.startsWith(QStringLiteral("Выше зачисленных по рейтингу")))
                             claims += line + '\n';
             }
-            if (enrolled() == was && !rebuilt)
+            if (enrolled() == was && !rebuilt) {
+                // Every order enrolled with nothing left to do: no enrolled applicant still
+                // waits to move, as two would wait on each other for ever.
+                for (qint64 o = 1; o <= Orders; ++o)
+                    for (const auto &[id, r] : ReadOrderPlacement(Db(), o, ZachMode::Exams).rowsOf(o))
+                        QVERIFY2(r->placed != Placed::Leaves,
+                                 qPrintable(history + QStringLiteral(": applicant %1 still waits to move from order %2").arg(r->applicant).arg(o)));
                 break;
+            }
         }
         checkNamed(named, claims, history);
     }

@@ -8,10 +8,17 @@
 #include "documents/docseams.h"
 #include "documents/frmpfsch.h"
 #include "platform/status.h"
+#include "platform/messagebox.h"
+#include "common/testpictures.h"
+#include "enrolment/zachlist.h"
 
 #include <QAction>
 #include <QColor>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -155,14 +162,16 @@ private slots:
         QCOMPARE(gridColumn(w, "Зачислен"), QStringList({"Да", "Нет", "Да"}));
         QCOMPARE(enrolledApplicants(), QStringLiteral("1 4"));
 
-        // Deleting an enrolled row names him and that he loses his enrolment; «Нет» is the default.
+        // Deleting an enrolled row names him, that he loses his enrolment and what follows;
+        // «Отмена» is the default.
         m_msgs->clear();
         w.grid()->setFocus();
         w.selectOnly(0);
         press(w, "keyDel");
-        QCOMPARE(m_msgs->texts(), QStringList({"Удалить выделенную строку абитуриента Фамилия1А И. (1)?\nЗачислены по этому приказу и потеряют "
-                                               "зачисление: Фамилия1 И."}));
-        QCOMPARE(m_msgs->shown().first().defaultButton, MsgAnswer::No);
+        QCOMPARE(m_msgs->count(), 1);
+        QVERIFY(m_msgs->texts().first().startsWith("Удалить выделенную строку абитуриента Фамилия1А И. (1)?\nЗачислены по этому приказу и потеряют "
+                                                   "зачисление: Фамилия1 И."));
+        QCOMPARE(m_msgs->shown().first().defaultButton, MsgAnswer::Cancel);
         QCOMPARE(enrolledApplicants(), QStringLiteral("1 4"));
     }
 
@@ -190,6 +199,63 @@ private slots:
         QCOMPARE(m_msgs->last().split('\n').value(2),
                  QStringLiteral("Удалены из списка не сдавшие оригинал документа об образовании: 1 человек(a) (Фамилия2 И.)."));
         QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Фамилия4", "Фамилия1"}));
+    }
+
+    // The question about many moving at once, shown as the office sees it: the box with its
+    // question and buttons fits a 1366×768 screen.
+    void movesQuestionFitsTheScreen()
+    {
+        QVERIFY(run("INSERT INTO Spec (ID, Naim, Code) VALUES (5, 'Химия', '04.03.01'), (6, 'Физика', '03.03.02')"));
+        QVERIFY(order(2, 5));
+        QVERIFY(order(3, 6));
+        for (qint64 spec : {5, 6}) {
+            QVERIFY(test(1, 1, {}, 2026, spec));
+            QVERIFY(plan(1, 40, spec));
+        }
+        const QStringList fam{"Александрова", "Белоусов", "Волконская", "Григорьев", "Дмитриева", "Ефремов", "Жукова",
+                              "Зиновьев", "Игнатьева", "Калинин", "Лебедева", "Миронов", "Никитина", "Орлов",
+                              "Павлова", "Романов", "Семенова", "Тихонов", "Ульянова", "Федоров", "Харитонова",
+                              "Цветков", "Чернова", "Шаповалов", "Щербакова", "Юдин", "Яковлева", "Абрамов",
+                              "Борисова", "Васильев", "Гусева", "Денисов", "Егорова", "Жданов", "Захарова"};
+        for (qint64 i = 0; i < qint64(fam.size()); ++i) {
+            const qint64 id = 100 + i;
+            QVERIFY(abit(id));
+            QVERIFY(run("UPDATE Abit SET Fam=?, Name='Мария', Otch='Игоревна' WHERE ID=?", {fam[int(i)], id}));
+            QVERIFY(app(id, 1, 5));
+            QVERIFY(doc(id));
+            QVERIFY(cert(id, 1, 60 + i));
+        }
+        QCOMPARE(ZachListFill(Db(), 2, ZachMode::Exams, false).outcome, FillResult::Built);
+        QCOMPARE(ZachListEnrol(Db(), 2, ZachMode::Exams).outcome, EnrolResult::Enrolled);
+        for (qint64 i = 0; i < qint64(fam.size()); ++i)
+            QVERIFY(app(100 + i, 1, 6, 0, 0));
+        QCOMPARE(ZachListFill(Db(), 3, ZachMode::Exams, false).outcome, FillResult::Built);
+        m_msgs->clear();
+        QCOMPARE(ZachListEnrol(Db(), 3, ZachMode::Exams).outcome, EnrolResult::Enrolled);
+        QString asked;
+        for (const QString &t : m_msgs->texts())
+            if (t.startsWith(QStringLiteral("Переходят по более высокому приоритету: ")))
+                asked = t;
+        QVERIFY(!asked.isEmpty());
+        // Shown by the program's own box, answered by a click on «Да» once it is seen whole.
+        m_msgs.reset();
+        QMessageBoxSink sink;
+        QRect shown;
+        bool buttonsSeen = false;
+        QTimer::singleShot(200, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            shown = box->frameGeometry();
+            QPushButton *yes = qobject_cast<QPushButton *>(box->button(QMessageBox::Yes));
+            buttonsSeen = yes && yes->isVisible() && box->rect().contains(yes->geometry().translated(yes->parentWidget()->mapTo(box, QPoint())));
+            box->grab().save(TestPicture(QStringLiteral("moves-question.png")));
+            if (yes)
+                yes->click();
+        });
+        QCOMPARE(sink.show(MsgIcon::Question, asked, MsgButtons::YesNo, MsgAnswer::Yes), MsgAnswer::Yes);
+        m_msgs.emplace();
+        QVERIFY2(shown.height() <= 768 && shown.width() <= 1366, qPrintable(QStringLiteral("%1×%2").arg(shown.width()).arg(shown.height())));
+        QVERIFY(buttonsSeen);
     }
 };
 

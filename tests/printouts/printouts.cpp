@@ -699,7 +699,7 @@ int main(int argc, char *argv[])
     // its lists were built.
     {
         const QStringList notes = columnRead(folder, QStringLiteral("Списки рекомендованных*.xlsx"), 3);
-        if (!std::any_of(notes.cbegin(), notes.cend(), [](const QString &n) { return n.startsWith(QStringLiteral("Список устарел")); })) {
+        if (!std::any_of(notes.cbegin(), notes.cend(), [](const QString &n) { return n.startsWith(QStringLiteral("Этот список устарел")); })) {
             std::fprintf(stderr, "the recommended lists never say that a list is out of date\n");
             ++bad;
         }

@@ -571,7 +571,8 @@ private slots:
         const int at = rowWith(lists, 1, QStringLiteral("Внимание:"));
         QCOMPARE(at, built + 1);
         QVERIFY2(lists.rows.value(at).value(2).startsWith(
-                     QStringLiteral("Список устарел с его формирования: изменились баллы или льготы (1 человек(а)).")),
+                     QStringLiteral("Этот список устарел с его формирования — 1 человек(a) (Фамилия1 И.): изменились баллы "
+                                    "или льготы. Сформируйте его заново (F6).")),
                  qPrintable(lists.rows.value(at).join('|')));
         QCOMPARE(ZachListFill(Db(), 1, ZachMode::Exams).outcome, FillResult::Built);
         lists = ReadBack::of(PrintZachList());

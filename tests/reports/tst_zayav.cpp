@@ -227,6 +227,18 @@ private slots:
             QStringLiteral("Ректору Федеральное государственное")));
     }
 
+    // Not enrolled: the outcome reads the row's mark from the same placement as its list.
+    void extractSaysTheListsMark()
+    {
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE SpZach SET Abzach = 0")));
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Abit SET Zach = 0")));
+        const QString outcome = ZayavTagValue(LoadZayavData(1), QStringLiteral("ПРИКАЗИТОГ"), 3).text;
+        // The list keeps no points for its test: the row reads so, and so does the extract.
+        QCOMPARE(outcome, QStringLiteral("Включен(а) в список рекомендованных к зачислению (приказом № 15-к от 05.08.2013): "
+                                         "нет результата вступительного испытания «Математика»: сформируйте список заново; "
+                                         "не зачислен(а)."));
+    }
+
     // Without a chosen application the extract is of the application the applicant is
     // enrolled on, though it is not the first by priority.
     void extractOfTheEnrolledApplication()

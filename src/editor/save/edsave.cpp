@@ -10,6 +10,7 @@
 #include "declension/padegsave.h"
 #include "editor/save/cellfill.h"
 #include "enrolment/entrancetests.h"
+#include "enrolment/takeoff.h"
 #include "platform/messages.h"
 #include "base/globals.h"
 #include "base/textvalues.h"
@@ -846,12 +847,25 @@ EdSaveOutcome EdSave(const EdSaveContext &ctx, EdForm &form)
     }
     if (!c.columnsHold())
         return out;
+    // «Зачислен» unticked on an enrolled row: the enrolment taken off the order sticks.
+    std::vector<TakenOffRow> takenOff;
+    TakeOffWay way = TakeOffWay::Keep;
+    if (ctx.kind == KindSpZach && ctx.curId > 0 && !ctx.copyMode && !form.checked(2)) {
+        takenOff = EnrolledRows(Db(), {ctx.curId});
+        if (!takenOff.empty()) {
+            const MsgAnswer a = MsgQuestion(TakeOffQuestion(QStringLiteral("Снять отметку «Зачислен»?"), takenOff, false),
+                                            MsgButtons::YesNoCancel, MsgAnswer::Cancel, MsgIcon::Warning);
+            if (a == MsgAnswer::Cancel)
+                return out;
+            way = a == MsgAnswer::Yes ? TakeOffWay::Withdraw : TakeOffWay::Keep;
+        }
+    }
 
     DbError error;
     qint64 id = 0;
     {
         DbTransaction tx(Db());
-        bool ok = tx.isActive() && writeRow(ctx, form, &id, &error);
+        bool ok = tx.isActive() && writeRow(ctx, form, &id, &error) && TakeOff(Db(), takenOff, way, false, &error);
         if (!tx.isActive() && !ok && !error.isSet())
             error = tx.error();
         if (ok && !tx.commit()) {

@@ -2,6 +2,8 @@
 
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "enrolment/yearplacement.h"
+#include "enrolment/zachlist.h"
 #include "platform/workbook.h"
 #include "reports/common/xlhelpers.h"
 
@@ -271,7 +273,7 @@ ZayavData LoadZayavData(qint64 abitId, qint64 applicationId)
         }
     if (d.hasChosen) {
         const auto orders = rows(QStringLiteral(
-            "SELECT z.prikaz, z.dZach, s.Abzach, b.Naim AS BudgetNaim FROM SpZach s JOIN PrZach z ON z.ID = s.idPrz"
+            "SELECT z.prikaz, z.dZach, s.Abzach, b.Naim AS BudgetNaim, s.ID AS RowId, z.ID AS OrderId FROM SpZach s JOIN PrZach z ON z.ID = s.idPrz"
             " LEFT JOIN Budget b ON b.ID = s.idBudget WHERE s.idAb = ? AND z.idSpec = ? AND COALESCE(z.idFO, 0) = ?"
             " AND COALESCE(z.idStep, 0) = ? AND COALESCE(z.idProf, 0) = ?"
             " ORDER BY COALESCE(s.Abzach, 0) DESC, z.dZach DESC, z.ID DESC"),
@@ -283,6 +285,13 @@ ZayavData LoadZayavData(qint64 abitId, qint64 applicationId)
             d.order.number = Flat(str(o, "prikaz")).trimmed();
             d.order.date = DateFromDb(o.value(QStringLiteral("dZach")));
             d.order.budget = Flat(str(o, "BudgetNaim"));
+            // Not enrolled: the row's mark as its list reads it, from the same placement.
+            if (!d.order.enrolled) {
+                const qint64 row = o.value(QStringLiteral("RowId")).toLongLong();
+                const YearPlacement p = ReadOrderPlacement(Db(), o.value(QStringLiteral("OrderId")).toLongLong(), CurrentZachMode());
+                if (const auto r = p.rows.find(row); r != p.rows.end())
+                    d.order.mark = ListMark(r->second.placed, r->second.why, r->second.places);
+            }
         }
     }
     return d;
@@ -517,7 +526,8 @@ TagValue ZayavTagValue(const ZayavData &d, const QString &tag, int variant)
         const QString order = QStringLiteral("приказом № ") + d.order.number + QStringLiteral(" от ") + ShortDate(d.order.date);
         if (!d.order.enrolled)
             return text(QStringLiteral("Включен(а) в список рекомендованных к зачислению (") + order
-                        + QStringLiteral("), не зачислен(а)."));
+                        + (d.order.mark.isEmpty() ? QStringLiteral("), не зачислен(а).")
+                                                  : QStringLiteral("): ") + d.order.mark + QStringLiteral("; не зачислен(а).")));
         return text(QStringLiteral("Зачислен(а) ") + order
                     + (d.order.budget.isEmpty() ? QString() : QStringLiteral(", ") + d.order.budget) + QLatin1Char('.'));
     }

@@ -45,6 +45,7 @@ struct ZayavOrder
     QString number;
     QDate date;
     QString budget;
+    QString mark; // not enrolled: the row's mark on its list («не прошел(ла) по конкурсу», …)
 };
 
 struct ZayavData

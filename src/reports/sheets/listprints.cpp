@@ -252,10 +252,14 @@ QString PrintZachLists()
             // The warning stands once, on the list's first page, not over every page it runs onto.
             block.captionRows = f.row() + 1 - block.first;
             const StaleLists &stale = staleOf.at(id(o, "ID"));
-            const QString note = stale.ok ? StaleListNote(stale, id(o, "ID"))
+            // Said only where this list's own marks may change.
+            std::vector<qint64> listed;
+            for (const auto &[row, r] : placements.at(day.year()).rowsOf(id(o, "ID")))
+                listed.push_back(r->applicant);
+            const QString note = stale.ok ? StaleLine(stale, id(o, "ID"), &listed)
                                           : QStringLiteral("Не удалось проверить, не устарел ли список.");
             if (!note.isEmpty())
-                f.line(QStringLiteral("Внимание:"), note + QStringLiteral(" Отметки могут измениться после его формирования заново."), 2);
+                f.line(QStringLiteral("Внимание:"), note + QStringLiteral(" Отметки могут измениться после формирования заново."), 2);
         }
         ProgressStep();
         if (kinds.empty()) {
