@@ -1,5 +1,6 @@
 #include "db/database.h"
 
+#include "db/dbwrites.h"
 #include "db/sqlfunctions.h"
 #include "platform/progress.h"
 
@@ -351,6 +352,7 @@ int DbOpenings() { return openings.load(); }
 void DbClose()
 {
     ++openings;
+    DbWatchWrites(nullptr);
     if (QSqlDatabase::contains(WorkingConnection))
         CloseConnection(WorkingConnection);
 }
@@ -382,8 +384,10 @@ bool DbOpenWorking(const QString &path, DbError *error)
     // a compaction or a large command leaves no journal as large as the file (nor the old
     // pages of personal data in it) beside the file for the rest of the run.
     q.exec(QStringLiteral("PRAGMA journal_size_limit=0"));
-    if (sqlite3 *handle = SqliteHandle(*db))
+    if (sqlite3 *handle = SqliteHandle(*db)) {
         sqlite3_commit_hook(handle, refuseCommitWhenMoved, handle);
+        DbWatchWrites(handle);
+    }
     return true;
 }
 
@@ -494,6 +498,7 @@ DbTransaction::DbTransaction(QSqlDatabase db)
         OuterTransactions &t = outerTransactions()[m_db.connectionName()];
         t.open = m_outer;
         t.partlyUndone = false;
+        DbWritesBegin(m_db);
     }
 }
 
@@ -507,6 +512,11 @@ bool DbTransaction::commit()
 {
     if (!m_active)
         return false;
+    // What the enrolments stand on is kept by every command that writes, before it commits.
+    if (m_outer && !DbGuardWrites(m_db, &m_error)) {
+        rollback();
+        return false;
+    }
     if (!Exec(m_db, QStringLiteral("RELEASE ") + m_name, {}, &m_error)) {
         rollback();
         return false;
@@ -519,6 +529,7 @@ bool DbTransaction::commit()
         if (t.open == m_outer && !t.partlyUndone && !DbInTransaction(m_db))
             t.committed = m_outer;
         t.open = 0;
+        DbWritesEnd(m_db);
     }
     return !movedAfterCommit(m_db, &m_error);
 }
@@ -532,8 +543,10 @@ void DbTransaction::rollback()
     m_active = false;
     OuterTransactions &t = outerTransactions()[m_db.connectionName()];
     t.partlyUndone = true;
-    if (m_outer)
+    if (m_outer) {
         t.open = 0;
+        DbWritesEnd(m_db);
+    }
 }
 
 namespace {
