@@ -2,8 +2,9 @@
 // card, the document card and the order's row card, driven with real keys and clicks under a
 // window manager, each on an applicant enrolled by order № 5 on his application and his
 // original «Аттестат об образовании». Whatever would take the ground from under the enrolment
-// names the order in one question with «Нет» the default (nothing is written) and «Да»
-// cancelling the enrolment with the change; the row card refuses a kind he never applied for.
+// names the order in one question with «Нет» the default, and Enter writes nothing (what «Да»
+// does is the property test's, tst_enrolstands); the row card refuses a kind he never applied
+// for.
 #include "base/globals.h"
 #include "common/realinput.h"
 #include "common/tempsettings.h"
@@ -15,6 +16,7 @@
 #include "lists/listfixture.h"
 #include "lists/listhandover.h"
 #include "platform/messagebox.h"
+#include "shell/listsource.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -175,7 +177,6 @@ private slots:
         QTest::addColumn<bool>("yes");
         QTest::addColumn<QString>("after");
         QTest::newRow("Нет") << false << "1|1|00|1:1:2";
-        QTest::newRow("Да") << true << "0|0|-|1:1:2";
     }
     void chooserNamesTheOrder()
     {
@@ -223,9 +224,7 @@ private slots:
         QTest::addColumn<bool>("yes");
         QTest::addColumn<QString>("after");
         QTest::newRow("kind, Нет") << "Вид финансирования" << false << "1|1|00|1:1:2";
-        QTest::newRow("kind, Да") << "Вид финансирования" << true << "0|0|00|";
         QTest::newRow("form, Нет") << "Форма обучения" << false << "1|1|00|1:1:2";
-        QTest::newRow("form, Да") << "Форма обучения" << true << "0|0|00|";
     }
     void applicationCardNamesTheOrder()
     {
@@ -254,9 +253,7 @@ private slots:
         QTest::addColumn<bool>("yes");
         QTest::addColumn<QString>("after");
         QTest::newRow("Копия, Нет") << "Копия" << false << "1|1|00|1:1:2";
-        QTest::newRow("Копия, Да") << "Копия" << true << "0|0|10|1:1:2";
         QTest::newRow("Выдан, Нет") << "Выдан" << false << "1|1|00|1:1:2";
-        QTest::newRow("Выдан, Да") << "Выдан" << true << "0|0|01|1:1:2";
     }
     void documentCardNamesTheOrder()
     {
@@ -276,6 +273,13 @@ private slots:
     // refused, naming the kind; nothing is written.
     void rowCardRefusesAKindNotAppliedFor()
     {
+        // The order's key, as the document window hands it to the row card.
+        ListFilterGlobals &g = ListGlobals();
+        g.OrderSpecId = 1;
+        g.OrderStepId = 1;
+        g.OrderFOId = 2;
+        g.OrderProfId = 1;
+        g.AdmYear = 2024;
         RealInput::BoxAnswers answers;
         answers.key(Qt::Key_Return); // the refusal's OK
         saveCard(27, 1, 1, nextItem("Вид финансирования"), answers);
