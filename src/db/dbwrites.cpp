@@ -176,7 +176,8 @@ void gather(void *, sqlite3 *handle, int op, const char *database, const char *n
     case Abit:
         if (op == SQLITE_INSERT)
             return;
-        out.marks.insert(update ? newKey : oldKey);
+        if (update)
+            out.marks.insert(newKey);
         if (op == SQLITE_DELETE && !out.goneNames.contains(oldKey)) {
             out.applicants.insert(oldKey);
             out.goneApplicants.insert(oldKey);
