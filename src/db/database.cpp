@@ -1,6 +1,7 @@
 #include "db/database.h"
 
 #include "db/dbcreate.h"
+#include "db/dbwrites.h"
 #include "db/sqlfunctions.h"
 #include "platform/messages.h"
 #include "platform/progress.h"
@@ -440,6 +441,7 @@ int DbOpenings() { return openings.load(); }
 void DbClose()
 {
     ++openings;
+    DbWatchWrites(nullptr);
     if (QSqlDatabase::contains(WorkingConnection))
         openedFiles().remove(SqliteHandle(Db()));
     if (QSqlDatabase::contains(WorkingConnection))
@@ -482,6 +484,7 @@ bool DbOpenWorking(const QString &path, DbError *error)
             opened.inode = st.st_ino;
             openedFiles().insert(handle, opened);
         }
+        DbWatchWrites(handle);
     }
     return true;
 }
@@ -638,6 +641,7 @@ DbTransaction::DbTransaction(QSqlDatabase db)
         OuterTransactions &t = outerTransactions()[m_db.connectionName()];
         t.open = m_outer;
         t.partlyUndone = false;
+        DbWritesBegin(m_db);
     }
 }
 
@@ -651,6 +655,11 @@ bool DbTransaction::commit()
 {
     if (!m_active)
         return false;
+    // What the enrolments stand on is kept by every command that writes, before it commits.
+    if (m_outer && !DbGuardWrites(m_db, &m_error)) {
+        rollback();
+        return false;
+    }
     if (!Exec(m_db, QStringLiteral("RELEASE ") + m_name, {}, &m_error)) {
         rollback();
         return false;
@@ -663,6 +672,7 @@ bool DbTransaction::commit()
         if (t.open == m_outer && !t.partlyUndone && !DbInTransaction(m_db))
             t.committed = m_outer;
         t.open = 0;
+        DbWritesEnd(m_db);
     }
     return !movedAfterCommit(m_db, &m_error);
 }
@@ -676,8 +686,10 @@ void DbTransaction::rollback()
     m_active = false;
     OuterTransactions &t = outerTransactions()[m_db.connectionName()];
     t.partlyUndone = true;
-    if (m_outer)
+    if (m_outer) {
         t.open = 0;
+        DbWritesEnd(m_db);
+    }
 }
 
 namespace {

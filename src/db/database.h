@@ -23,6 +23,10 @@ struct DbError
 // Every failure on a working file that was moved or deleted while open is this one: SQLite
 // would go on writing into the file no longer at its path. The description holds the path.
 constexpr int DbFileMovedError = -2;
+// A command the clerk declined, or that was refused, before its commit: nothing was written,
+// and its message has been shown.
+constexpr int DbDeclinedError = -3;
+inline bool DbDeclined(const DbError &e) { return e.number == DbDeclinedError; }
 
 DbError ErrorOf(const QSqlQuery &q);
 DbError ErrorOf(const QSqlDatabase &db);

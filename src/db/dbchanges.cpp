@@ -1,6 +1,7 @@
 #include "db/dbchanges.h"
 
 #include "db/database.h"
+#include "db/dbwrites.h"
 
 #include <QSqlQuery>
 
@@ -33,6 +34,7 @@ DbChangeStamp DbChanges()
         return {};
     DbChangeStamp s = DbChanges(Db());
     s.opening = DbOpenings();
+    s.applicants = DbApplicantWrites();
     if (const SessionRows &aside = sessionRows(); aside.opening == s.opening && s.own >= aside.rows)
         s.own -= aside.rows;
     return s;

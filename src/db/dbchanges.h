@@ -13,6 +13,9 @@ struct DbChangeStamp
     int opening = -1;
     qint64 own = -1;
     qint64 others = -1;
+    // Applicants' rows the program changed or deleted (DbApplicantWrites): a command made for
+    // one applicant's rows that wrote none leaves the list of every applicant as it was.
+    qint64 applicants = -1;
 
     // A stamp that could not be read matches none, itself included: the reader reads again.
     bool matches(const DbChangeStamp &o) const

@@ -98,11 +98,12 @@ OrderList ReadOrderList(qint64 orderId)
     for (qint64 d : std::as_const(educationDocs))
         docParams << d;
     if (!educationDocs.isEmpty()
-        && RunQuery(q, QStringLiteral("SELECT idAb, Copy FROM SdDoc WHERE idAb IN (SELECT idAb FROM SpZach WHERE idPrz=?)"
+        && RunQuery(q, QStringLiteral("SELECT idAb, IFNULL(Copy,0)<>0 OR IFNULL(Vidan,0)<>0 FROM SdDoc WHERE idAb IN (SELECT idAb FROM SpZach WHERE idPrz=?)"
                                   " AND +idDoc IN (%1)")
                        .arg(QStringList(educationDocs.size(), QStringLiteral("?")).join(u',')),
                 docParams))
         while (q.next()) {
+            // An original handed back counts as a copy: the office no longer holds it.
             const bool copy = q.value(1).toLongLong() != 0;
             const qint64 abit = q.value(0).toLongLong();
             for (auto it = rowsOfApplicant.constFind(abit); it != rowsOfApplicant.cend() && it.key() == abit; ++it) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/enrolground.h"
 #include "enrolment/entrancetests.h"
 #include "enrolment/stalelists.h"
 
@@ -16,13 +17,6 @@ struct DbError;
 // financing: it stands on his application of that key and kind, and on the original of an
 // education document (EducationDocumentKinds) that the check asked for. Whatever takes one of
 // these away takes the enrolment with it, with a question that names it, or not at all.
-
-struct StandingEnrolment
-{
-    qint64 row = 0, order = 0, idAb = 0, budget = 0;
-    QString orderName; // "приказ № 2 (Информатика, Очная)"
-    QString applicant; // "Иванов И. И. (00003)"
-};
 
 // Whether an order saved with the header `to` in place of `from` would enrol its enrolled
 // rows on something else: a change of its direction, qualification, form of study, profile
@@ -44,10 +38,6 @@ std::vector<StandingEnrolment> EnrolmentsOnApplications(QSqlDatabase db, const Q
 std::vector<StandingEnrolment> EnrolmentsOnDocuments(QSqlDatabase db, const QList<qint64> &ids, bool *ok = nullptr);
 std::vector<StandingEnrolment> EnrolmentsOnApplicants(QSqlDatabase db, const QList<qint64> &ids, bool *ok = nullptr);
 
-// The enrolments as lines of a message: "Иванов И. И. (00003) — приказ № 2 (…)", the first
-// few and "…" with their count.
-QString EnrolmentLines(const std::vector<StandingEnrolment> &enrolments);
-
 // The refusal of a header save that would move the order's enrolments.
 QString HeaderMovesText(const std::vector<StandingEnrolment> &enrolments);
 
@@ -55,10 +45,6 @@ QString HeaderMovesText(const std::vector<StandingEnrolment> &enrolments);
 // what: "Удалить выделенную строку …" as it was asked without them, ending in '?'.
 QString CancelEnrolmentsQuestion(const QString &what, const std::vector<StandingEnrolment> &enrolments);
 
-// Cancels the enrolments inside the caller's transaction: their rows leave the order's list
-// with their points, and an applicant stays marked enrolled only while another row enrols
-// him.
-bool CancelEnrolments(QSqlDatabase db, const std::vector<StandingEnrolment> &enrolments, DbError *error = nullptr);
 
 // What the order's window and the printed lists say of a list the check calls out of date:
 // its own list first, with why and how many, then the lists of its group whose build would

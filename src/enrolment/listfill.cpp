@@ -126,22 +126,6 @@ bool WriteExamRows(Work &w, qint64 orderId, const std::vector<EntranceTest> &tes
 
 ZachMode CurrentZachMode() { return Modes().NoExams ? ZachMode::AverageScore : ZachMode::Exams; }
 
-QList<qint64> EducationDocumentKinds(QSqlDatabase db, bool *ok)
-{
-    QList<qint64> kinds;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    const bool read = q.exec(QStringLiteral("SELECT ID, Naim FROM Doc"));
-    while (read && q.next()) {
-        const QString name = q.value(1).toString().toLower();
-        if (name.contains(QStringLiteral("аттестат")) || name.contains(QStringLiteral("диплом")))
-            kinds << q.value(0).toLongLong();
-    }
-    if (ok)
-        *ok = read;
-    return kinds;
-}
-
 QString NoOriginalReason() { return QStringLiteral("не сдан оригинал документа об образовании"); }
 
 bool ZachListClear(QSqlDatabase db, qint64 orderId, DbError *error)

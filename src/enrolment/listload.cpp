@@ -86,7 +86,7 @@ bool LoadList(Work &w, const OrderKey &key, int parts, ListState *s)
     const QList<qint64> educationKinds = EducationDocumentKinds(w.db(), &kindsRead);
     if (!kindsRead)
         w.fail({-1, QStringLiteral("виды документов не прочитаны")});
-    if (w.select(q, QStringLiteral("SELECT DISTINCT idAb FROM SdDoc WHERE IFNULL(Copy,0)=0 AND idDoc") + InIdArray()
+    if (w.select(q, QStringLiteral("SELECT DISTINCT idAb FROM SdDoc WHERE IFNULL(Copy,0)=0 AND IFNULL(Vidan,0)=0 AND idDoc") + InIdArray()
                         + QStringLiteral(" AND idAb") + InIdArray(),
                  {IdArray(educationKinds), applicants}))
         while (q.next()) {

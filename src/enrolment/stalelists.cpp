@@ -666,7 +666,7 @@ bool JudgeApplicants(Work &w, YearJudged *result, const QString &only)
     const QList<qint64> educationKinds = EducationDocumentKinds(w.db(), &kindsRead);
     if (!kindsRead)
         w.fail({-1, QStringLiteral("виды документов не прочитаны")});
-    if (w.select(q, QStringLiteral("SELECT idAb FROM SdDoc WHERE IFNULL(Copy,0)=0 AND +idDoc") + InIdArray()
+    if (w.select(q, QStringLiteral("SELECT idAb FROM SdDoc WHERE IFNULL(Copy,0)=0 AND IFNULL(Vidan,0)=0 AND +idDoc") + InIdArray()
                         + (everyone ? QString() : QStringLiteral(" AND idAb") + InIdArray()),
                  everyone ? QVariantList{IdArray(educationKinds)} : QVariantList{IdArray(educationKinds), only}))
         while (q.next()) {

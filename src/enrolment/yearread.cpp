@@ -83,7 +83,7 @@ void ReadApplicants(Work &w, Year *y, const QString &named = {}, bool allListed 
             if (!listed.count(id))
                 y->applicants.erase(id);
     }
-    if (w.select(q, QStringLiteral("SELECT DISTINCT idAb FROM SdDoc WHERE IFNULL(Copy,0)=0 AND idDoc") + InIdArray()
+    if (w.select(q, QStringLiteral("SELECT DISTINCT idAb FROM SdDoc WHERE IFNULL(Copy,0)=0 AND IFNULL(Vidan,0)=0 AND idDoc") + InIdArray()
                         + QStringLiteral(" AND ") + which(QStringLiteral("idAb")),
                  QVariantList{IdArray(y->educationKinds)} + params))
         while (q.next())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/enrolground.h"
 #include "enrolment/entrancetests.h"
 #include "enrolment/ranking.h"
 
@@ -18,9 +19,7 @@ struct DbError;
 
 ZachMode CurrentZachMode(); // from Modes().NoExams
 
-// The kinds of document that are an education document, whose original the check asks
-// for: those whose name holds "аттестат" or "диплом", as the office named them.
-QList<qint64> EducationDocumentKinds(QSqlDatabase db, bool *ok = nullptr);
+// EducationDocumentKinds (db/enrolground.h): the kinds whose original the check asks for.
 // Why the check refuses an applicant who handed in no such original, in its own words:
 // "не сдан оригинал документа об образовании".
 QString NoOriginalReason();

@@ -110,7 +110,9 @@ int AddDirectionExams(qint64 vedomId, qint64 specId, const QDate &sheetDate, con
     if (!DbIsOpen() || !sheetDate.isValid())
         return -1;
     QSqlDatabase db = Db();
-    if (!db.transaction())
+    // Inside the choice's own transaction when there is one.
+    DbTransaction tx(db);
+    if (!tx.isActive())
         return -1;
     QString sql = QStringLiteral(
         "INSERT INTO Exam (idVedom, idAb) SELECT ?, a.ID FROM Abit AS a"
@@ -127,16 +129,11 @@ int AddDirectionExams(qint64 vedomId, qint64 specId, const QDate &sheetDate, con
     q.prepare(sql);
     for (const QVariant &p : params)
         q.addBindValue(p);
-    if (!q.exec()) {
-        db.rollback();
+    if (!q.exec())
         return -1;
-    }
     const int added = q.numRowsAffected();
-    if (!db.commit()) {
-        db.rollback();
-        return -1;
-    }
-    return added;
+    q.finish();
+    return tx.commit() ? added : -1;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "declension/padegsave.h"
+#include "enrolment/enrolstands.h"
 #include "lists/listdefs.h"
 #include "lists/rowdelete.h"
 #include "platform/messages.h"
@@ -214,10 +215,22 @@ void ImpCar::Ok_Click()
         okSingle();
 }
 
-void ImpCar::linkAdd(qint64 owner, qint64 item, const QString &text)
+std::vector<StandingEnrolment> ImpCar::documentsStanding(qint64 owner, qint64 kind, bool *ok) const
 {
-    if (!LinkAdd(m_kind, owner, item) || m_kind != ImpCarSpecs)
-        return;
+    QList<qint64> ids;
+    QSqlQuery q(Db());
+    *ok = RunQuery(q, QStringLiteral("SELECT ID FROM SdDoc WHERE idAb=? AND idDoc=?"), {owner, kind});
+    while (*ok && q.next())
+        ids << q.value(0).toLongLong();
+    return *ok ? EnrolmentsOnDocuments(Db(), ids, ok) : std::vector<StandingEnrolment>();
+}
+
+bool ImpCar::linkAdd(qint64 owner, qint64 item, const QString &text)
+{
+    if (!LinkAdd(m_kind, owner, item))
+        return false;
+    if (m_kind != ImpCarSpecs)
+        return true;
     const QDate sheetDate = SheetDate(owner);
     // The period was asked before anything was written (okMultiple).
     const std::optional<QDate> from = Modes().PeriodAsked ? std::optional<QDate>(Modes().PeriodStart) : std::nullopt;
@@ -226,10 +239,11 @@ void ImpCar::linkAdd(qint64 owner, qint64 item, const QString &text)
     m_periodStart = from;
     if (added < 0) {
         m_failedSpecs << QStringLiteral("«") + text + QStringLiteral("»");
-        return;
+        return true;
     }
     m_addedSpecs << QStringLiteral("«") + text + QStringLiteral("»");
     m_addedExams += added;
+    return true;
 }
 
 QString ImpCar::examsAdded() const
@@ -279,13 +293,19 @@ void ImpCar::okMultiple()
             Modes().PeriodAsked = true;
         }
     }
-    for (int i = 0; i < m_items.size(); ++i) {
+    // One OK is one transaction: what the clerk agreed to goes together or not at all, and
+    // the enrolments that stood on a deleted document go with it, named in its question.
+    std::vector<StandingEnrolment> agreedLosses;
+    std::optional<AgreedEnrolmentLosses> agreed;
+    DbTransaction tx(Db());
+    bool written = tx.isActive();
+    for (int i = 0; written && i < m_items.size(); ++i) {
         const QString text = m_items.at(i).text.trimmed();
         const qint64 item = m_items.at(i).id;
         const qint64 n = LinkCount(m_kind, owner, item);
         const bool ticked = m_boxes.at(i)->isChecked();
         if (ticked && n == 0) {
-            linkAdd(owner, item, text);
+            written = linkAdd(owner, item, text);
         } else if (ticked && n > 0) {
             if (m_kind == ImpCarDocs
                 && MsgQuestion(QStringLiteral("Для данного абитуриента документ ") + text
@@ -293,16 +313,39 @@ void ImpCar::okMultiple()
                                                     "абитуриенту (документ будет добавлен к существующим)?"),
                                MsgButtons::YesNo, MsgAnswer::No)
                        == MsgAnswer::Yes)
-                linkAdd(owner, item, text);
+                written = linkAdd(owner, item, text);
         } else if (!ticked && n > 0) {
+            bool read = true;
+            const std::vector<StandingEnrolment> standing = m_kind == ImpCarDocs ? documentsStanding(owner, item, &read)
+                                                                                 : std::vector<StandingEnrolment>();
+            if (!read) {
+                written = false;
+                break;
+            }
             if (m_kind != ImpCarDocs
-                || MsgQuestion(QStringLiteral("Для данного абитуриента документ ") + text
-                                   + QStringLiteral(" не выделен, но существует в списке документов данного абитуриента. "
-                                                    "Удалить выбранный документ из списка?"),
-                               MsgButtons::YesNo, MsgAnswer::No)
-                       == MsgAnswer::Yes)
-                LinkDel(m_kind, owner, item);
+                || MsgQuestion(CancelEnrolmentsQuestion(QStringLiteral("Для данного абитуриента документ ") + text
+                                                            + QStringLiteral(" не выделен, но существует в списке документов "
+                                                                             "данного абитуриента. Удалить выбранный документ "
+                                                                             "из списка?"),
+                                                        standing),
+                               MsgButtons::YesNo, MsgAnswer::No, standing.empty() ? MsgIcon::Question : MsgIcon::Warning)
+                       == MsgAnswer::Yes) {
+                written = LinkDel(m_kind, owner, item);
+                agreedLosses.insert(agreedLosses.end(), standing.begin(), standing.end());
+            }
         }
+    }
+    agreed.emplace(agreedLosses);
+    if (!written || !tx.commit()) {
+        const DbError e = tx.isActive() || !tx.error().isSet() ? DbError{-1, QStringLiteral("не удалось записать выбор")} : tx.error();
+        tx.rollback();
+        m_addedSpecs.clear();
+        m_failedSpecs.clear();
+        m_addedExams = 0;
+        // «Нет» to what a deletion takes with it writes nothing and leaves the choice open.
+        if (!DbDeclined(e))
+            MsgError(QStringLiteral("Выбор не сохранен: ") + DbReason(Db(), e));
+        return;
     }
     // A sheet that found nobody does not stay empty without a word.
     if (const QString added = examsAdded(); !added.isEmpty()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/enrolground.h"
+
 #include "exchange/choicekinds.h"
 
 #include <QDate>
@@ -54,7 +56,10 @@ private:
     void showPage();
     void okMultiple();
     void okSingle();
-    void linkAdd(qint64 owner, qint64 item, const QString &text);
+    // false: the link row was not written (the OK writes nothing then).
+    bool linkAdd(qint64 owner, qint64 item, const QString &text);
+    // The enrolments that stand on the applicant's documents of that kind alone.
+    std::vector<StandingEnrolment> documentsStanding(qint64 owner, qint64 kind, bool *ok) const;
     // What the directions ticked in this OK put on the exam sheet: how many applicants, of
     // which period; "" when no direction was added.
     QString examsAdded() const;

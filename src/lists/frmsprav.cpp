@@ -1349,9 +1349,10 @@ bool frmSprav::detailsAloneChanged() const
 
 void frmSprav::keepReadStamp(const DbChangeStamp &before)
 {
-    // The list was up to date before the command: what the command wrote is all that changed.
-    if (m_readStamp.matches(before))
-        m_readStamp = DbChanges();
+    // The list was up to date before the command: what the command wrote is all that changed,
+    // unless it changed applicants' rows (an enrolment cancelled with a detail row).
+    if (const DbChangeStamp now = DbChanges(); m_readStamp.matches(before) && now.applicants == before.applicants)
+        m_readStamp = now;
 }
 
 void frmSprav::afterSave(QTreeView *list, int rowKind, const DbChangeStamp &before)

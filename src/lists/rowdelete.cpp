@@ -107,8 +107,10 @@ std::vector<StandingEnrolment> enrolmentsOn(QSqlDatabase db, int winKind, int de
 
 // Deletes the rows with what belongs to them, all or nothing, in slices so that a long
 // deletion shows its progress; a kill or a failure at any point leaves every row. The
-// enrolments that stood on them are cancelled first, in the same transaction.
-int deleteRows(int winKind, int detailKind, const QList<qint64> &ids, DbError *error)
+// enrolments that stood on them, agreed to go by the clerk's answer, are cancelled by the
+// commit's guard in the same transaction.
+int deleteRows(int winKind, int detailKind, const QList<qint64> &ids, const std::vector<StandingEnrolment> &agreedLosses,
+               DbError *error)
 {
     QSqlDatabase db = Db();
     const DeletePlan plan = deletePlan(winKind, detailKind);
@@ -116,6 +118,7 @@ int deleteRows(int winKind, int detailKind, const QList<qint64> &ids, DbError *e
         *error = {-1, QStringLiteral("нет таблицы строк")};
         return 0;
     }
+    const AgreedEnrolmentLosses agreed(agreedLosses);
     DbTransaction tx(db);
     if (!tx.isActive()) {
         *error = tx.error();
@@ -123,14 +126,6 @@ int deleteRows(int winKind, int detailKind, const QList<qint64> &ids, DbError *e
             *error = {-1, QStringLiteral("не удалось начать транзакцию")};
         return 0;
     }
-    bool read = false;
-    const std::vector<StandingEnrolment> standing = enrolmentsOn(db, winKind, detailKind, ids, &read);
-    if (!read) {
-        *error = {-1, QStringLiteral("не удалось прочитать, чье зачисление держится на удаляемых строках")};
-        return 0;
-    }
-    if (!CancelEnrolments(db, standing, error))
-        return 0;
     constexpr int Slice = 2000;
     for (int from = 0; from < ids.size(); from += Slice) {
         if (!deleteSlice(db, plan, ids.mid(from, Slice), error))
@@ -243,19 +238,6 @@ QString NoRowToDeleteText()
     return QStringLiteral("Не выделена строка. Сначала выделите строку, которую нужно удалить.");
 }
 
-QString ApplicantRowName(const QString &fam, const QString &name, const QString &otch, const QString &regN)
-{
-    QStringList words;
-    if (!fam.trimmed().isEmpty())
-        words << fam.simplified();
-    for (const QString &part : {name, otch})
-        if (!part.trimmed().isEmpty())
-            words << part.trimmed().left(1).toUpper() + QLatin1Char('.');
-    if (!regN.trimmed().isEmpty())
-        words << QLatin1Char('(') + regN.trimmed() + QLatin1Char(')');
-    return words.join(QLatin1Char(' '));
-}
-
 QString ReferencingCaption(const QString &table, int winKind)
 {
     if (winKind == KindInYaz)
@@ -321,7 +303,21 @@ DeleteOutcome SprDelRows(int winKind, int detailKind, const QList<ShownRow> &row
         for (auto i = by.cbegin(); i != by.cend(); ++i)
             enrolmentOf.insert(i.key(), EnrolmentLines(i.value()));
     }
-    const QString asked = enrolledApplicants ? q : CancelEnrolmentsQuestion(q, standing);
+    // An enrolled applicant is named with his order at once: alone, he is refused before
+    // anything is asked; among others, the question says he stays.
+    auto refusalOf = [&](const ShownRow &row) {
+        return QStringLiteral("Невозможно удалить строку \"") + row.text + QStringLiteral("\": абитуриент зачислен:\n")
+               + enrolmentOf.value(row.id) + QStringLiteral("\nСначала удалите его строку из списка приказа.");
+    };
+    if (enrolledApplicants && n == 1 && enrolmentOf.contains(one->id)) {
+        MsgWarning(refusalOf(*one));
+        return out;
+    }
+    const QString asked = !enrolledApplicants ? CancelEnrolmentsQuestion(q, standing)
+                          : standing.empty()  ? q
+                                              : q + QStringLiteral("\n\nЗачисленные абитуриенты удалены не будут, пока их строки "
+                                                                   "стоят в списках приказов:\n")
+                                                    + EnrolmentLines(standing, 30);
     if (MsgQuestion(asked, MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning) != MsgAnswer::Yes)
         return out;
     out.ran = true;
@@ -353,13 +349,12 @@ DeleteOutcome SprDelRows(int winKind, int detailKind, const QList<ShownRow> &row
                 if (MsgQuestion(q, MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning) != MsgAnswer::Yes)
                     break;
                 --n;
-            } else if (v.check != RefCheck::Free || enrolmentOf.contains(row.id)) {
+            } else if (enrolmentOf.contains(row.id)) {
+                --n; // named in the question: he stays
+                continue;
+            } else if (v.check != RefCheck::Free) {
                 const QString caption = ReferencingCaption(v.decidedBy.table, winKind);
-                QString text = enrolmentOf.contains(row.id)
-                                   ? QStringLiteral("Невозможно удалить строку \"") + row.text
-                                         + QStringLiteral("\": абитуриент зачислен:\n") + enrolmentOf.value(row.id)
-                                         + QStringLiteral("\nСначала удалите его строку из списка приказа.")
-                               : v.check == RefCheck::Referenced
+                QString text = v.check == RefCheck::Referenced
                                    ? QStringLiteral("Невозможно удалить строку \"") + row.text
                                          + QStringLiteral("\", так как она используется в справочнике \"") + caption
                                          + QStringLiteral("\".")
@@ -384,9 +379,9 @@ DeleteOutcome SprDelRows(int winKind, int detailKind, const QList<ShownRow> &row
     {
         BusyScope busy;
         if (!doomed.isEmpty())
-            out.deleted = deleteRows(winKind, detailKind, doomed, &error);
+            out.deleted = deleteRows(winKind, detailKind, doomed, standing, &error);
     }
-    if (error.isSet())
+    if (error.isSet() && !DbDeclined(error))
         MsgError(failureText(error));
 
     SetStatusText(QStringLiteral("Удалено строк: ") + QString::number(out.deleted));

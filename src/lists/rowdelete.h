@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/applicantname.h"
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -27,9 +29,6 @@ struct ShownRow
     QString text; // the columns that tell the row apart; an applicant's ApplicantRowName
     bool selected = false;
 };
-
-// An applicant as the delete question names him: "Иванов И. И. (00003)".
-QString ApplicantRowName(const QString &fam, const QString &name, const QString &otch, const QString &regN);
 
 // The warning of a delete with no row selected.
 QString NoRowToDeleteText();

@@ -1027,6 +1027,7 @@ private slots:
     {
         QVERIFY(run(QStringLiteral("UPDATE SpPr SET idstep = 5"))); // no tests for the order
         QVERIFY(run(QStringLiteral("UPDATE Colm SET cmest = 1 WHERE ID = 1")));
+        QVERIFY(run(QStringLiteral("UPDATE PriorSpec SET idProf = 1 WHERE ID = 3"))); // his application of the order's key
         // Applicant 2 has no education document: refused.
         FakeForm f(KindSpZach);
         f.choose("Абитуриент", 2).choose("Вид финансирования", 1).tick("Зачислен");
@@ -1057,6 +1058,7 @@ private slots:
         QFETCH(QVariant, date);
         QVERIFY(run(QStringLiteral("UPDATE SpPr SET idstep = 5"))); // no tests for the order
         QVERIFY(run(QStringLiteral("UPDATE Colm SET cmest = 1, dateColm = ? WHERE ID = 1"), {date}));
+        QVERIFY(run(QStringLiteral("UPDATE PriorSpec SET idProf = 1 WHERE ID = 3")));
         QVERIFY(run(QStringLiteral("INSERT INTO SdDoc (ID, idAb, idDoc, Copy) VALUES (21, 2, 7, 0)")));
         FakeForm f(KindSpZach);
         f.choose("Абитуриент", 2).choose("Вид финансирования", 1).tick("Зачислен");

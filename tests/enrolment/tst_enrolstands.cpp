@@ -4,12 +4,18 @@
 #include "documents/docplan.h"
 #include "enrolment/enrolstands.h"
 #include "enrolment/zachlist.h"
+#include "editor/layout/edfields.h"
+#include "editor/save/edform.h"
+#include "editor/save/edsave.h"
 #include "lists/rowdelete.h"
+#include "lists/listdefs.h"
+#include "lists/rowmove.h"
 #include "base/globals.h"
 #include "base/sprkinds.h"
 
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 #include <algorithm>
@@ -44,6 +50,99 @@ private:
     MsgAnswer m_answer;
     MessageSink *m_next;
 };
+
+// Answers every question that defaults to «Нет» as told (the deletions' and the guard's),
+// every other by its default.
+class GuardAnswers final : public MessageSink
+{
+public:
+    explicit GuardAnswers(MsgAnswer a)
+        : m_answer(a)
+        , m_next(CurrentMessageSink())
+    {
+        SetMessageSink(this);
+    }
+    ~GuardAnswers() override { SetMessageSink(m_next); }
+    MsgAnswer show(MsgIcon icon, const QString &text, MsgButtons buttons, MsgAnswer defaultButton) override
+    {
+        const MsgAnswer shown = m_next->show(icon, text, buttons, defaultButton);
+        return buttons == MsgButtons::YesNo && defaultButton == MsgAnswer::No ? m_answer : shown;
+    }
+
+private:
+    MsgAnswer m_answer;
+    MessageSink *m_next;
+};
+
+// A card's fields holding its stored row, as the card shows it when opened.
+struct StoredForm final : EdForm
+{
+    StoredForm(int kind, qint64 id)
+        : defs(EdFieldDefs(kind))
+    {
+        QSqlQuery q(Db());
+        q.exec(QStringLiteral("SELECT * FROM %1 WHERE ID=%2").arg(kind == KindSpZach ? QStringLiteral("SpZach") : SprTable(kind)).arg(id));
+        if (!q.next())
+            return;
+        for (int i = 0; i < int(defs.size()); ++i) {
+            QString column = defs[size_t(i)].column;
+            if (column.compare(QLatin1String("abitZach"), Qt::CaseInsensitive) == 0)
+                column = QStringLiteral("Abzach");
+            if (column.isEmpty() || q.record().indexOf(column) < 0)
+                continue;
+            const QVariant v = q.value(column);
+            switch (defs[size_t(i)].ctl) {
+            case FkList:
+                if (!v.isNull())
+                    ids[i] = v.toLongLong();
+                break;
+            case FkCheck:
+                checks[i] = v.toLongLong() != 0;
+                break;
+            case FkDate:
+            case FkTime:
+                dates[i] = v.toDate();
+                break;
+            default:
+                texts[i] = v.toString();
+                break;
+            }
+        }
+    }
+    int at(const char *caption) const { return FieldIdx(defs, QString::fromUtf8(caption)); }
+
+    FieldDefs defs;
+    QMap<int, QString> texts;
+    QMap<int, qint64> ids;
+    QMap<int, bool> checks;
+    QMap<int, QDate> dates;
+
+    QString text(int i) const override { return texts.value(i); }
+    void setText(int i, const QString &t) override { texts[i] = t; }
+    bool hasChoice(int i) const override { return ids.contains(i); }
+    qint64 choiceId(int i) const override { return ids.value(i); }
+    QString choiceText(int i) const override { return QStringLiteral("пункт %1").arg(ids.value(i)); }
+    void chooseId(int i, qint64 id) override { ids[i] = id; }
+    int listCount(int i) const override { return ids.contains(i) ? 1 : 0; }
+    bool checked(int i) const override { return checks.value(i); }
+    void setChecked(int i, bool on) override { checks[i] = on; }
+    QDate date(int i) const override { return dates.value(i, QDate(2026, 7, 1)); }
+    bool enabled(int) const override { return true; }
+    void focusField(int) override {}
+};
+
+// The card of the row saved as the clerk saves an edited one.
+EdSaveResult saveCard(StoredForm &f, int kind, qint64 id, qint64 parent = 0)
+{
+    EdSaveContext c;
+    c.kind = kind;
+    c.defs = f.defs;
+    c.curId = id;
+    c.editExisting = true;
+    c.parentId = parent;
+    c.dirty = true;
+    return EdSave(c, f).result;
+}
 
 QString nameOf(qint64 id) { return QStringLiteral("Фамилия%1 И. (%1)").arg(id); }
 
@@ -145,9 +244,12 @@ class TestEnrolStands : public QObject
         QVERIFY2(stranded.isEmpty(), qPrintable(where + QStringLiteral(": enrolled on no application: ") + stranded));
         const QString noOriginal = rows(QStringLiteral(
             "SELECT sz.idAb FROM SpZach sz WHERE IFNULL(sz.Abzach,0)<>0 AND NOT EXISTS (SELECT 1 FROM SdDoc d JOIN Doc k "
-            "ON k.ID=d.idDoc WHERE d.idAb=sz.idAb AND IFNULL(d.Copy,0)=0 AND (lower(k.Naim) LIKE '%аттестат%' OR "
+            "ON k.ID=d.idDoc WHERE d.idAb=sz.idAb AND IFNULL(d.Copy,0)=0 AND IFNULL(d.Vidan,0)=0 AND (lower(k.Naim) LIKE '%аттестат%' OR "
             "lower(k.Naim) LIKE '%диплом%' OR k.Naim LIKE '%Аттестат%' OR k.Naim LIKE '%Диплом%'))"));
         QVERIFY2(noOriginal.isEmpty(), qPrintable(where + QStringLiteral(": enrolled on no original: ") + noOriginal));
+        const QString nobody = rows(QStringLiteral(
+            "SELECT sz.idAb FROM SpZach sz WHERE IFNULL(sz.Abzach,0)<>0 AND NOT EXISTS (SELECT 1 FROM Abit a WHERE a.ID=sz.idAb)"));
+        QVERIFY2(nobody.isEmpty(), qPrintable(where + QStringLiteral(": enrolled applicants deleted: ") + nobody));
         const std::map<qint64, QString> now = enrolledRows();
         for (const auto &[row, key] : now)
             if (before.count(row))
@@ -181,7 +283,24 @@ class TestEnrolStands : public QObject
             }
     }
 
-    enum Step { Build, Check, Enrol, Score, EditHeader, DeleteApplication, DeleteDocument, DeleteApplicant, DeleteApplicants };
+    enum Step {
+        Build,
+        Check,
+        Enrol,
+        Score,
+        EditHeader,
+        DeleteApplication,
+        DeleteDocument,
+        DeleteApplicant,
+        DeleteApplicants,
+        CardApplication,
+        CardDocument,
+        CardApplicant,
+        CardRow,
+        MoveApplication,
+        RawWrite,
+        StepCount
+    };
 
     void step(QRandomGenerator &rnd, Step s)
     {
@@ -264,6 +383,89 @@ class TestEnrolStands : public QObject
             SprDelRows(KindAbitList, 0, r);
             break;
         }
+        case CardApplication: {
+            // Its kind of financing, direction or form changed in its card.
+            const GuardAnswers a(answer);
+            const qint64 app = rows(QStringLiteral("SELECT ID FROM PriorSpec WHERE idAb=? ORDER BY random() LIMIT 1"), {id}).toLongLong();
+            if (app == 0)
+                break;
+            StoredForm f(KindPriorSpec, app);
+            switch (rnd.bounded(3)) {
+            case 0:
+                f.chooseId(f.at("Вид финансирования"), rnd.bounded(1, 3));
+                break;
+            case 1:
+                f.chooseId(f.at("Направление подготовки (специальность)"), Specs[rnd.bounded(Orders)]);
+                break;
+            default:
+                f.chooseId(f.at("Форма обучения"), rnd.bounded(1, 3));
+                break;
+            }
+            saveCard(f, KindPriorSpec, app, id);
+            break;
+        }
+        case CardDocument: {
+            // «Копия» or «Выдан» ticked, or either cleared, in the document's card.
+            const GuardAnswers a(answer);
+            const qint64 doc = rows(QStringLiteral("SELECT ID FROM SdDoc WHERE idAb=? ORDER BY random() LIMIT 1"), {id}).toLongLong();
+            if (doc == 0)
+                break;
+            StoredForm f(KindSdDoc, doc);
+            f.setChecked(f.at(rnd.bounded(2) == 0 ? "Копия" : "Выдан"), rnd.bounded(3) != 0);
+            saveCard(f, KindSdDoc, doc, id);
+            break;
+        }
+        case CardApplicant: {
+            // The applicant's own card saved with his mark ticked or cleared: it follows his orders.
+            const GuardAnswers a(answer);
+            StoredForm f(KindAbit, id);
+            if (f.texts.isEmpty())
+                break;
+            f.setChecked(f.at("Зачислен"), rnd.bounded(2) == 0);
+            saveCard(f, KindAbit, id);
+            break;
+        }
+        case CardRow: {
+            // An order's row: its kind changed, or «Зачислен» ticked, in its card.
+            const GuardAnswers a(answer);
+            const qint64 r = rows(QStringLiteral("SELECT ID FROM SpZach WHERE idPrz=? ORDER BY random() LIMIT 1"), {order}).toLongLong();
+            if (r == 0)
+                break;
+            StoredForm f(KindSpZach, r);
+            if (rnd.bounded(2) == 0)
+                f.chooseId(f.at("Вид финансирования"), rnd.bounded(1, 3));
+            else
+                f.setChecked(f.at("Зачислен"), true);
+            saveCard(f, KindSpZach, r, order);
+            break;
+        }
+        case MoveApplication: {
+            const QList<qint64> stored = StoredOrder(DetailRowSource(KindPriorSpec, id));
+            if (stored.size() > 1)
+                MoveRow(KindAbitList, stored, rnd.bounded(1, int(stored.size()) + 1),
+                        rnd.bounded(2) == 0 ? MoveDirection::Up : MoveDirection::Down);
+            break;
+        }
+        case RawWrite: {
+            // Any other command's transaction: the guard is the commit's.
+            const GuardAnswers a(answer);
+            DbTransaction tx(Db());
+            switch (rnd.bounded(3)) {
+            case 0:
+                QVERIFY(run("UPDATE PriorSpec SET idBudget = 3 - idBudget WHERE idAb=?", {id}));
+                break;
+            case 1:
+                QVERIFY(run("UPDATE SdDoc SET Vidan = 1 WHERE idAb=?", {id}));
+                break;
+            default:
+                QVERIFY(run("DELETE FROM Abit WHERE ID=?", {id}));
+                break;
+            }
+            tx.commit();
+            break;
+        }
+        case StepCount:
+            break;
         }
     }
 
@@ -456,7 +658,7 @@ private slots:
         }
         holds({}, QStringLiteral("seed %1, first enrolment").arg(seed));
         for (int i = 0; i < 60; ++i) {
-            const Step s = Step(rnd.bounded(int(DeleteApplicants) + 1));
+            const Step s = Step(rnd.bounded(int(StepCount)));
             const std::map<qint64, QString> before = enrolledRows();
             m_msgs->clear();
             step(rnd, s);

@@ -1983,6 +1983,36 @@ private slots:
         QCOMPARE(reads.count(), 2);
     }
 
+    // A document deleted with the enrolment that stood on it: the list of everyone shows him
+    // no longer enrolled once the clerk comes back to it, without moving off his row.
+    void cancelledEnrolmentIsShown()
+    {
+        run("UPDATE SdDoc SET Copy = 1 WHERE ID = 1");
+        run("INSERT INTO SpZach (ID, idPrz, idAb, idBudget, Abzach) VALUES (1, 1, 1, 1, 1)");
+        run("UPDATE Abit SET Zach = 1 WHERE ID = 1");
+        frmMain main;
+        main.show();
+        frmSprav *a = fromMenu(main, "mnuSpravAb");
+        QVERIFY(a);
+        int zach = -1;
+        for (int c = 0; c < a->mainModel()->columnCount(); ++c)
+            if (a->mainModel()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Зачислен"))
+                zach = c;
+        QVERIFY(zach > 0);
+        clickRow(a->mainList(), 1);
+        QCOMPARE(a->mainModel()->cell(a->mainModel()->rowOfId(1), zach), QStringLiteral("Да"));
+        clickRow(a->detailList(), 2);
+        m_msgs->answer(MsgAnswer::Yes);
+        QTest::keyClick(a->detailList(), Qt::Key_Delete);
+        QVERIFY2(m_msgs->last().contains(QStringLiteral("приказ № 5")), qPrintable(m_msgs->last()));
+        QCOMPARE(TestSql::count(QStringLiteral("SELECT * FROM SpZach")), 0);
+        main.menuItem("mnuSprFac")->trigger();
+        tick();
+        main.menuItem("mnuSpravAb")->trigger();
+        QCOMPARE(a->selectedId(a->mainList()), 1);
+        QCOMPARE(a->mainModel()->cell(a->mainModel()->rowOfId(1), zach), QStringLiteral("Нет"));
+    }
+
     // A row a refresh selects, far down a long list, is scrolled into view.
     void selectedRowIsScrolledIntoView()
     {

@@ -553,7 +553,7 @@ bool Checker::lastChecks(qint64 *dlgSpecId)
         // Any original education document will do, whatever order the rows come in.
         const qint64 originals = RowCount(QStringLiteral("SELECT d.ID FROM SdDoc AS d INNER JOIN Doc AS k ON d.idDoc = k.ID WHERE d.idAb = ?"
                                                          " AND (lower(k.Naim) LIKE '%аттестат%' OR lower(k.Naim) LIKE '%диплом%')"
-                                                         " AND coalesce(d.Copy,0) = 0"),
+                                                         " AND coalesce(d.Copy,0) = 0 AND coalesce(d.Vidan,0) = 0"),
                                           {ab});
         if (originals == 0)
             return refuse(QStringLiteral("Абитуриент не сдал оригинал документа об образовании. Зачисление невозможно."), 0);
@@ -874,6 +874,9 @@ EdSaveOutcome EdSave(const EdSaveContext &ctx, EdForm &form)
         }
         if (!ok) {
             tx.rollback();
+            // The clerk answered «Нет», or was told why not: the card stays open as it was.
+            if (DbDeclined(error))
+                return out;
             if (!error.isSet())
                 error = {0, QStringLiteral("не удалось записать строку")};
             QString reason = DbReason(Db(), error);

@@ -251,7 +251,7 @@ std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok, RatingLeftOff *le
     const QList<qint64> educationKinds = EducationDocumentKinds(db, &kindsRead);
     good = good && kindsRead;
     {
-        SqlRows r(db, QStringLiteral("SELECT DISTINCT idAb FROM SdDoc WHERE IFNULL(Copy,0)=0 AND idDoc") + InIdArray(),
+        SqlRows r(db, QStringLiteral("SELECT DISTINCT idAb FROM SdDoc WHERE IFNULL(Copy,0)=0 AND IFNULL(Vidan,0)=0 AND idDoc") + InIdArray(),
                   {IdArray(educationKinds)});
         while (r.next())
             if (const quint32 a = applicantAt.at(r.integer(0)); a != IdIndex::None)

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QHash>
+#include <QPair>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <vector>
+
+struct DbError;
+struct sqlite3;
+
+// What an outermost transaction on the working connection changed of what enrolments stand
+// on, gathered by SQLite's pre-update hook as its statements run, so that the guard at its
+// commit reads only these: the applications and held originals as they were before a change
+// of their key or a deletion, the applicants deleted, the orders whose key changed, the list
+// rows the command enrolled. Rows inserted add ground; a change of anything else (a
+// priority, a phone) takes none away.
+struct DbWrites
+{
+    // An application as it stood before it was changed or deleted.
+    struct Application
+    {
+        qint64 idAb = 0, spec = 0, step = 0, fo = 0, prof = 0, budget = 0;
+    };
+    std::vector<Application> applications;
+    QSet<QPair<qint64, qint64>> originals; // (applicant, document kind) of held originals changed or deleted
+    QSet<qint64> applicants;   // whose ground was touched: the applications, originals and rows above, the deleted
+    QSet<qint64> goneApplicants;
+    QSet<qint64> marks;        // whose enrolled rows or own row changed: Abit.Zach is brought in line
+    QSet<qint64> orders;       // orders whose key changed, or that went
+    QSet<qint64> enrolledRows; // list rows enrolled, or moved while enrolled, by the command itself
+    bool documentKinds = false; // a kind of document renamed or deleted
+    QHash<qint64, QString> goneNames; // applicants deleted, named as before
+
+    bool isEmpty() const
+    {
+        return applicants.isEmpty() && marks.isEmpty() && orders.isEmpty() && enrolledRows.isEmpty() && !documentKinds;
+    }
+};
+
+// How many applicants' rows (Abit) the working connection changed or deleted in the run,
+// whatever transaction did it, the guard's own writes included.
+qint64 DbApplicantWrites();
+
+// Gathers the writes of the connection's outermost transactions from now on (its opening).
+void DbWatchWrites(sqlite3 *handle);
+// Called by DbTransaction: an outermost transaction begins on the connection, or ends.
+void DbWritesBegin(const QSqlDatabase &db);
+void DbWritesEnd(const QSqlDatabase &db);
+// Called by DbTransaction before its outermost commit: hands the writes gathered so far to the
+// guard of what enrolments stand on, which may ask the clerk, cancel enrolments inside the
+// transaction or refuse. false: the transaction must be rolled back (error says why; a
+// refusal or a «Нет» is DbDeclined).
+bool DbGuardWrites(QSqlDatabase db, DbError *error);

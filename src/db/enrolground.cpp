@@ -1,0 +1,278 @@
+#include "db/enrolground.h"
+
+#include "db/applicantname.h"
+#include "db/database.h"
+#include "db/dbaccess.h"
+#include "db/dbwrites.h"
+#include "platform/messages.h"
+
+#include <QSet>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace {
+
+// The enrolled rows with what names them, the applicant and order left joined: a row whose
+// applicant or order went is still named.
+const QString EnrolledRows = QStringLiteral(
+    "SELECT sz.ID, sz.idPrz, sz.idAb, IFNULL(sz.idBudget,0), pz.prikaz, s.Naim, f.Naim, p.Naim, "
+    "a.Fam, a.Name, a.Otch, a.RegN, a.ID IS NOT NULL, b.Naim%1 FROM SpZach sz LEFT JOIN PrZach pz ON pz.ID = sz.idPrz "
+    "LEFT JOIN Abit a ON a.ID = sz.idAb LEFT JOIN Spec s ON s.ID = pz.idSpec LEFT JOIN FO f ON f.ID = pz.idFO "
+    "LEFT JOIN Profile p ON p.ID = pz.idProf LEFT JOIN Budget b ON b.ID = sz.idBudget WHERE sz.Abzach<>0 AND ");
+constexpr int Extra = 14; // the first column a caller's %1 adds
+
+// The application an enrolled row stands on: the applicant's, of the order's key and the
+// row's kind.
+const QString ApplicationOfRow = QStringLiteral(
+    "ps.idAb = sz.idAb AND ps.idSpec = pz.idSpec AND ps.idStep = pz.idStep AND ps.idFO = pz.idFO "
+    "AND IFNULL(ps.idProf,0) = IFNULL(pz.idProf,0) AND IFNULL(ps.idBudget,0) = IFNULL(sz.idBudget,0)");
+
+StandingEnrolment named(const QSqlQuery &q)
+{
+    StandingEnrolment e;
+    e.row = q.value(0).toLongLong();
+    e.order = q.value(1).toLongLong();
+    e.idAb = q.value(2).toLongLong();
+    e.budget = q.value(3).toLongLong();
+    QStringList what;
+    for (int c : {5, 7, 6})
+        if (!q.value(c).toString().trimmed().isEmpty())
+            what << q.value(c).toString().trimmed();
+    e.orderName = QStringLiteral("приказ № ") + q.value(4).toString().trimmed()
+                  + (what.isEmpty() ? QString() : QStringLiteral(" (") + what.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    e.applicant = ApplicantRowName(q.value(8).toString(), q.value(9).toString(), q.value(10).toString(), q.value(11).toString());
+    return e;
+}
+
+bool select(QSqlQuery &q, const QString &sql, const QVariantList &params)
+{
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant &p : params)
+        q.addBindValue(p);
+    return q.exec();
+}
+
+// The enrolled rows the writes could have taken ground from, by the partial index of the
+// enrolled rows: none at all for a command that touched nobody enrolled.
+QSet<qint64> candidates(QSqlDatabase db, const DbWrites &w, bool *ok)
+{
+    QSet<qint64> out(w.enrolledRows.begin(), w.enrolledRows.end());
+    QSqlQuery q(db);
+    auto add = [&](const QString &sql, const QVariantList &params) {
+        if (!select(q, sql, params)) {
+            *ok = false;
+            return;
+        }
+        while (q.next())
+            out.insert(q.value(0).toLongLong());
+    };
+    if (w.documentKinds) {
+        add(QStringLiteral("SELECT ID FROM SpZach WHERE Abzach<>0"), {});
+        return out;
+    }
+    if (!w.applicants.isEmpty())
+        add(QStringLiteral("SELECT ID FROM SpZach WHERE Abzach<>0 AND idAb") + InIdArray(), {IdArray(w.applicants)});
+    if (!w.orders.isEmpty())
+        add(QStringLiteral("SELECT ID FROM SpZach WHERE Abzach<>0 AND idPrz") + InIdArray(), {IdArray(w.orders)});
+    return out;
+}
+
+QSet<qint64> &agreed()
+{
+    static QSet<qint64> rows;
+    return rows;
+}
+
+// The applicants' marks follow their enrolled rows.
+bool syncMarks(QSqlDatabase db, const QSet<qint64> &applicants, DbError *error)
+{
+    if (applicants.isEmpty())
+        return true;
+    const QString enrolled = QStringLiteral("(CASE WHEN EXISTS (SELECT 1 FROM SpZach z WHERE z.idAb = Abit.ID AND z.Abzach<>0) "
+                                            "THEN 1 ELSE 0 END)");
+    return Exec(db, QStringLiteral("UPDATE Abit SET Zach = ") + enrolled + QStringLiteral(" WHERE ID") + InIdArray()
+                        + QStringLiteral(" AND Zach IS NOT ") + enrolled,
+                {IdArray(applicants)}, error);
+}
+
+DbError declined() { return {DbDeclinedError, QStringLiteral("отменено: зачисление потеряло бы основание")}; }
+
+} // namespace
+
+QList<qint64> EducationDocumentKinds(QSqlDatabase db, bool *ok)
+{
+    QList<qint64> kinds;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    const bool read = q.exec(QStringLiteral("SELECT ID, Naim FROM Doc"));
+    while (read && q.next()) {
+        const QString name = q.value(1).toString().toLower();
+        if (name.contains(QStringLiteral("аттестат")) || name.contains(QStringLiteral("диплом")))
+            kinds << q.value(0).toLongLong();
+    }
+    if (ok)
+        *ok = read;
+    return kinds;
+}
+
+QString HeldOriginal(const QString &alias)
+{
+    // A document handed back to the applicant is no longer the office's to enrol on.
+    return QStringLiteral("IFNULL(%1.Copy,0)=0 AND IFNULL(%1.Vidan,0)=0").arg(alias);
+}
+
+std::vector<StandingEnrolment> ReadEnrolments(QSqlDatabase db, const QString &where, const QVariantList &params, bool *ok)
+{
+    std::vector<StandingEnrolment> out;
+    QSqlQuery q(db);
+    const bool read = select(q, EnrolledRows.arg(QString()) + QStringLiteral("a.ID IS NOT NULL AND ") + where
+                                    + QStringLiteral(" ORDER BY pz.prikaz, a.Fam, a.Name, sz.ID"),
+                             params);
+    while (read && q.next())
+        out.push_back(named(q));
+    if (ok)
+        *ok = read;
+    return out;
+}
+
+QString EnrolmentLines(const std::vector<StandingEnrolment> &enrolments, size_t named)
+{
+    QStringList lines;
+    for (size_t i = 0; i < enrolments.size() && i < named; ++i)
+        lines << enrolments[i].applicant + QStringLiteral(" — ") + enrolments[i].orderName
+                     + (enrolments[i].lost.isEmpty() ? QString() : QStringLiteral(": ") + enrolments[i].lost);
+    if (enrolments.size() > named)
+        lines << QStringLiteral("… всего зачислений: ") + QString::number(enrolments.size());
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool CancelEnrolments(QSqlDatabase db, const std::vector<StandingEnrolment> &enrolments, DbError *error)
+{
+    if (enrolments.empty())
+        return true;
+    QList<qint64> rows;
+    QSet<qint64> applicants;
+    for (const StandingEnrolment &e : enrolments) {
+        rows << e.row;
+        applicants.insert(e.idAb);
+    }
+    return Exec(db, QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach") + InIdArray(), {IdArray(rows)}, error)
+           && Exec(db, QStringLiteral("DELETE FROM SpZach WHERE ID") + InIdArray(), {IdArray(rows)}, error)
+           && syncMarks(db, applicants, error);
+}
+
+AgreedEnrolmentLosses::AgreedEnrolmentLosses(const std::vector<StandingEnrolment> &enrolments)
+{
+    for (const StandingEnrolment &e : enrolments)
+        if (!agreed().contains(e.row)) {
+            agreed().insert(e.row);
+            m_rows << e.row;
+        }
+}
+
+AgreedEnrolmentLosses::~AgreedEnrolmentLosses()
+{
+    for (qint64 row : std::as_const(m_rows))
+        agreed().remove(row);
+}
+
+std::vector<StandingEnrolment> EnrolmentsLosingGround(QSqlDatabase db, const DbWrites &writes, bool *ok)
+{
+    bool read = true;
+    std::vector<StandingEnrolment> out;
+    const QSet<qint64> rows = candidates(db, writes, &read);
+    if (read && !rows.isEmpty()) {
+        const QList<qint64> kinds = EducationDocumentKinds(db, &read);
+        const QString columns = QStringLiteral(", EXISTS (SELECT 1 FROM PriorSpec ps WHERE ") + ApplicationOfRow
+                                + QStringLiteral("), EXISTS (SELECT 1 FROM SdDoc d WHERE d.idAb = sz.idAb AND ")
+                                + HeldOriginal(QStringLiteral("d")) + QStringLiteral(" AND d.idDoc") + InIdArray()
+                                + QStringLiteral("), pz.idSpec, pz.idStep, pz.idFO, IFNULL(pz.idProf,0)");
+        QSqlQuery q(db);
+        read = read
+               && select(q, EnrolledRows.arg(columns) + QStringLiteral("sz.ID") + InIdArray()
+                                + QStringLiteral(" ORDER BY pz.prikaz, a.Fam, a.Name, sz.ID"),
+                         {IdArray(kinds), IdArray(rows)});
+        const QSet<qint64> educationKinds(kinds.begin(), kinds.end());
+        while (read && q.next()) {
+            const bool applicant = q.value(12).toBool(), application = q.value(Extra).toBool(),
+                       original = q.value(Extra + 1).toBool();
+            if (applicant && application && original)
+                continue;
+            StandingEnrolment e = named(q);
+            // Only what this command took away: an enrolment that stood on nothing before it
+            // (an older file's) is no loss of its making, unless the command enrolled it.
+            const bool own = writes.enrolledRows.contains(e.row);
+            bool applicationTaken = writes.documentKinds || writes.orders.contains(e.order);
+            for (const DbWrites::Application &a : writes.applications)
+                applicationTaken = applicationTaken
+                                   || (a.idAb == e.idAb && a.spec == q.value(Extra + 2).toLongLong()
+                                       && a.step == q.value(Extra + 3).toLongLong() && a.fo == q.value(Extra + 4).toLongLong()
+                                       && a.prof == q.value(Extra + 5).toLongLong() && a.budget == e.budget);
+            bool originalTaken = writes.documentKinds;
+            for (const auto &[ab, kind] : writes.originals)
+                originalTaken = originalTaken || (ab == e.idAb && educationKinds.contains(kind));
+            if (!applicant && (own || writes.goneApplicants.contains(e.idAb))) {
+                e.applicant = writes.goneNames.value(e.idAb, QStringLiteral("абитуриент (код %1)").arg(e.idAb));
+                e.lost = QStringLiteral("абитуриент удален");
+            } else if (applicant && !application && (own || applicationTaken)) {
+                const QString kind = q.value(13).toString().trimmed();
+                e.lost = QStringLiteral("нет заявления на это направление, профиль и форму обучения с видом финансирования «")
+                         + (kind.isEmpty() ? QStringLiteral("не указан") : kind) + QStringLiteral("»");
+            } else if (applicant && !original && (own || originalTaken)) {
+                e.lost = QStringLiteral("оригинал документа об образовании не сдан или выдан абитуриенту");
+            } else {
+                continue;
+            }
+            out.push_back(std::move(e));
+        }
+    }
+    if (ok)
+        *ok = read;
+    return out;
+}
+
+bool GuardEnrolmentGround(QSqlDatabase db, const DbWrites &writes, DbError *error)
+{
+    bool read = false;
+    const std::vector<StandingEnrolment> lost = EnrolmentsLosingGround(db, writes, &read);
+    if (!read) {
+        if (error)
+            *error = {-1, QStringLiteral("не удалось проверить, на чем держатся зачисления")};
+        return false;
+    }
+    std::vector<StandingEnrolment> own, asked;
+    for (const StandingEnrolment &e : lost) {
+        if (writes.enrolledRows.contains(e.row))
+            own.push_back(e);
+        else if (!agreed().contains(e.row))
+            asked.push_back(e);
+    }
+    constexpr size_t Named = 30;
+    // Cancelling what the command is itself enrolling would undo the command: it is refused.
+    if (!own.empty()) {
+        MsgWarning(QStringLiteral("Невозможно сохранить: зачисление не имело бы основания:\n") + EnrolmentLines(own, Named)
+                   + QStringLiteral("\nЗачислить можно только по заявлению абитуриента на направление, профиль, форму "
+                                    "обучения и вид финансирования приказа и при сданном оригинале документа об образовании."));
+        if (error)
+            *error = declined();
+        return false;
+    }
+    if (!asked.empty()
+        && MsgQuestion(QStringLiteral("На изменяемом или удаляемом держится зачисление:\n") + EnrolmentLines(asked, Named)
+                           + QStringLiteral("\n\nОтменить зачисление (строка будет удалена из списка приказа) и сохранить "
+                                            "изменения? При ответе «Нет» ничего не изменится."),
+                       MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning)
+               != MsgAnswer::Yes) {
+        if (error)
+            *error = declined();
+        return false;
+    }
+    if (!CancelEnrolments(db, lost, error))
+        return false;
+    QSet<qint64> marks = writes.marks;
+    for (const StandingEnrolment &e : lost)
+        marks.remove(e.idAb); // brought in line by the cancellation
+    return syncMarks(db, marks, error);
+}
