@@ -94,19 +94,3 @@ QString CancelEnrolmentsQuestion(const QString &what, const std::vector<Standing
         + QStringLiteral("\nПри удалении зачисление будет отменено, а строка удалена из списка приказа.");
 }
 
-QString StaleListNote(const StaleLists &stale, qint64 orderId)
-{
-    QStringList own, others;
-    for (const StaleList &l : stale.lists) {
-        if (l.order == orderId)
-            own << QStringLiteral("Список устарел с его формирования: ") + l.why.join(QStringLiteral(", "))
-                       + QStringLiteral(" (") + QString::number(l.applicants) + QStringLiteral(" человек(а)).");
-        else
-            others << QStringLiteral("приказ № ") + l.number
-                          + (l.direction.isEmpty() ? QString() : QStringLiteral(" (") + l.direction + QLatin1Char(')'));
-    }
-    if (!others.isEmpty())
-        own << QStringLiteral("Устарели списки, от которых зависят места в этом: ") + others.join(QStringLiteral(", "))
-                   + QLatin1Char('.');
-    return own.join(QLatin1Char(' '));
-}

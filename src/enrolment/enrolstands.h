@@ -45,8 +45,3 @@ QString HeaderMovesText(const std::vector<StandingEnrolment> &enrolments);
 // what: "Удалить выделенную строку …" as it was asked without them, ending in '?'.
 QString CancelEnrolmentsQuestion(const QString &what, const std::vector<StandingEnrolment> &enrolments);
 
-
-// What the order's window and the printed lists say of a list the check calls out of date:
-// its own list first, with why and how many, then the lists of its group whose build would
-// change its places; "" when all of them are current. stale: ReadStaleLists of the order.
-QString StaleListNote(const StaleLists &stale, qint64 orderId);
