@@ -825,6 +825,12 @@ void frmPFSch::showMarks(bool always)
     if (CurrentStatusText() != PlacingText)
         m_statusBefore = statusUnderReason();
     SetStatusText(PlacingText);
+    // After an enrolment the places are worked out before its report, under the command's
+    // progress: the keys typed once the report is answered reach the window whole.
+    if (m_placeAtOnce && !DbInTransaction(Db())) {
+        placeWhenShown(ticket, plans, tests, 50);
+        return;
+    }
     QTimer::singleShot(0, this, [this, ticket, plans, tests] { placeWhenShown(ticket, plans, tests, 0); });
 }
 
@@ -1725,6 +1731,10 @@ void frmPFSch::SaveZach()
         MsgWarning(QStringLiteral("Список абитуриентов пуст. Для зачисления заполните список."));
         return;
     }
+    const auto reloadPlaced = [this] {
+        const QScopedValueRollback<bool> atOnce(m_placeAtOnce, true);
+        RefList();
+    };
     RunReloading([this](const std::function<void()> &reload) { DocumentSeams().zachListEnrol(m_docId, reload); },
-                 [this] { RefList(); });
+                 reloadPlaced);
 }

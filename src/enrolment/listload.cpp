@@ -239,8 +239,9 @@ QString WaitingLine(const WaitingLists &w, const ListState &s)
     return QStringLiteral("Заявление с более высоким приоритетом у ") + Counted(s, w.people)
         + QStringLiteral(" этого списка подано на направлени") + (w.directions.size() == 1 ? QStringLiteral("е ") : QStringLiteral("я "))
         + w.directions.join(QStringLiteral(", "))
-        + QStringLiteral(", где есть места по плану приема, но еще нет приказа или списка рекомендуемых: распределение мест их пока "
-                         "не учитывает. Сначала сформируйте списки по этим направлениям.");
+        + QStringLiteral(", где есть места по плану приема. Пока там не сформированы списки рекомендуемых, распределение мест "
+                         "этих людей не учитывает: места в этом списке рассчитаны без них и могут измениться. Сначала "
+                         "сформируйте списки по этим направлениям.");
 }
 
 Results ReadResults(Work &w, const std::vector<EntranceTest> &tests, const QString &applicants)

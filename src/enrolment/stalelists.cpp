@@ -46,14 +46,16 @@ struct RowKeyHash
 
 RowKey KeyOf(ZachMode mode, qint64 idAb, qint64 budget, qint64 sort, double total, const std::vector<QVariant> &zp)
 {
+    // The kind also stands whole in the low bits: a row moved to another kind is told apart.
+    const quint64 kind = quint64(budget) & 0xFFFF;
     quint64 h = RowKeyHash::Mix(0x51ed27ULL, quint64(budget));
     if (mode == ZachMode::AverageScore)
-        return {idAb, h}; // its place is its own ID, new with every build
+        return {idAb, (h << 16) | kind}; // its place is its own ID, new with every build
     h = RowKeyHash::Mix(h, quint64(sort));
     h = RowKeyHash::Mix(h, quint64(std::llround(total * 1000)));
     for (const QVariant &v : zp)
         h = RowKeyHash::Mix(h, v.isNull() ? 0x8000000000000001ULL : quint64(v.toLongLong()) * 2);
-    return {idAb, h};
+    return {idAb, (h << 16) | kind};
 }
 
 int Find(std::vector<int> &parent, int i)
@@ -793,10 +795,13 @@ void Settle(YearJudged *y)
         const int group = Find(parent, int(i));
         y->groupOf[o.order] = group;
         std::map<qint64, std::pair<bool, bool>> people; // applicant -> (the build adds, the list holds)
+        std::map<qint64, std::pair<std::set<quint64>, std::set<quint64>>> kinds; // the same, by kind
         for (const auto &[key, count] : o.diff)
             if (count != 0) {
                 auto &p = people[key.first];
                 (count > 0 ? p.first : p.second) = true;
+                auto &k = kinds[key.first];
+                (count > 0 ? k.first : k.second).insert(key.second & 0xFFFF);
             }
         if (people.empty())
             continue;
@@ -807,12 +812,16 @@ void Settle(YearJudged *y)
         l.applicants = int(people.size());
         for (const auto &[idAb, p] : people)
             l.people.push_back(idAb);
-        bool added = false, gone = false, changed = false;
+        bool added = false, gone = false, changed = false, moved = false;
         for (const auto &[idAb, p] : people) {
-            changed = changed || (p.first && p.second);
+            const bool kindMoved = p.first && p.second && kinds[idAb].first != kinds[idAb].second;
+            moved = moved || kindMoved;
+            changed = changed || (p.first && p.second && !kindMoved);
             added = added || (p.first && !p.second);
             gone = gone || (!p.first && p.second);
         }
+        if (moved)
+            l.why << QStringLiteral("изменился вид финансирования");
         if (changed)
             l.why << QStringLiteral("изменились баллы или льготы");
         if (added)

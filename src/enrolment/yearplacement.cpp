@@ -285,6 +285,7 @@ WaitingLists ReadWaitingLists(QSqlDatabase db, qint64 orderId, ZachMode mode, Ye
             return out;
     }
     EntranceTestBook book(db);
+    QSqlQuery q(db);
     std::set<QString> names;
     for (const auto &[idAb, apps] : preferred) {
         const Applicant &a = y.applicants.at(idAb);
@@ -300,8 +301,17 @@ WaitingLists ReadWaitingLists(QSqlDatabase db, qint64 orderId, ZachMode mode, Ye
                     continue;
             }
             waits = true;
-            names.insert(y.specNames.count(app->direction.spec) ? y.specNames.at(app->direction.spec)
-                                                                 : QStringLiteral("№ ") + QString::number(app->direction.spec));
+            // The order already made for that direction is named: its list is what is missing.
+            QString name = y.specNames.count(app->direction.spec) ? y.specNames.at(app->direction.spec)
+                                                                   : QStringLiteral("№ ") + QString::number(app->direction.spec);
+            const auto made = std::find_if(y.orders.begin(), y.orders.end(),
+                                           [&](const Order &o) { return o.direction == app->direction; });
+            if (made == y.orders.end())
+                name += QStringLiteral(" (приказа еще нет)");
+            else if (w.select(q, QStringLiteral("SELECT prikaz FROM PrZach WHERE ID=?"), {made->id}) && q.next())
+                name += QStringLiteral(" (приказ № ") + q.value(0).toString().trimmed()
+                        + QStringLiteral(": список рекомендуемых не сформирован)");
+            names.insert(name);
         }
         out.applicants += waits ? 1 : 0;
         if (waits)

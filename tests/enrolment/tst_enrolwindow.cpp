@@ -11,6 +11,7 @@
 #include "platform/messagebox.h"
 #include "common/testpictures.h"
 #include "enrolment/zachlist.h"
+#include "enrolment/keptplacement.h"
 
 #include <QAction>
 #include <QColor>
@@ -173,6 +174,37 @@ private slots:
                                                    "зачисление: Фамилия1 И."));
         QCOMPARE(m_msgs->shown().first().defaultButton, MsgAnswer::Cancel);
         QCOMPARE(enrolledApplicants(), QStringLiteral("1 4"));
+    }
+
+    // The places are worked out before the enrolment's report, under its progress: once the
+    // report is answered nothing is left to work out, and the keys typed at once reach the rows.
+    void placesKnownBeforeTheReport()
+    {
+        frmPFSch w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        m_msgs->answer(MsgAnswer::Ok);
+        press(w, "keyFormZach");
+        QTRY_COMPARE(CurrentStatusText(), QStringLiteral("Готово."));
+
+        m_msgs->clear();
+        m_msgs->answer(MsgAnswer::Ok);     // enrol?
+        m_msgs->answer(MsgAnswer::Cancel); // keep applicant 2
+        m_msgs->answer(MsgAnswer::Yes);
+        QVariant greyAtReport;
+        m_msgs->whenShown([&] { greyAtReport = w.gridModel()->index(1, 3).data(Qt::ForegroundRole); }); // the last: the report
+        press(w, "keySaveZach");
+        m_msgs->whenShown({});
+        QVERIFY(m_msgs->last().startsWith(QStringLiteral("Процесс зачисления")));
+        QCOMPARE(greyAtReport.value<QColor>(), QColor(128, 128, 128));
+        // No event has run since the report was answered: the rows are already as placed,
+        // and a key typed now moves the current row rather than waiting behind the work.
+        QCOMPARE(w.gridModel()->index(1, 3).data(Qt::ForegroundRole).value<QColor>(), QColor(128, 128, 128));
+        QVERIFY(CurrentStatusText() != PlacingText);
+        w.grid()->setFocus();
+        w.selectOnly(0);
+        QTest::keyClick(w.grid(), Qt::Key_Down);
+        QCOMPARE(w.grid()->currentIndex().row(), 1);
     }
 
     // The check's report comes over the rows as its removals left them and names whom they

@@ -564,6 +564,24 @@ private slots:
         QCOMPARE(listOf(), QString());
     }
 
+    // An application moved to another kind of financing after the build: the list is out of
+    // date for that reason, not for points.
+    void checkKindChangedAfterTheBuild()
+    {
+        m_typed->on = false;
+        ready(1);
+        ready(2);
+        QCOMPARE(ZachListFill(Db(), 1, ZachMode::AverageScore).rows, 2);
+        msgs().clear();
+        QVERIFY(run("UPDATE PriorSpec SET idBudget=2 WHERE idAb=1"));
+        msgs().answer(MsgAnswer::Cancel);
+        msgs().answer(MsgAnswer::Cancel);
+        ZachListCheck(Db(), 1, ZachMode::AverageScore, false);
+        QVERIFY(msgs().count() > 0);
+        QCOMPARE(msgs().texts().first().split('\n').value(1),
+                 QStringLiteral("приказ № 1 — 1 человек(a) (Фамилия1 И.): изменился вид финансирования."));
+    }
+
     // Results entered after the build: the check names the list out of date with how many
     // and why, and asks to build it anew before any removal question (whose answer a new
     // list would throw away); declined, the report names the rows whose points differ.
