@@ -380,6 +380,13 @@ bool StaleListsAhead(QSqlDatabase db, int year, ZachMode mode, int applicants)
             a = Ahead();
         return !a.active;
     }
+    // Every applicant judged: the lists are settled in a call of their own, a step as long
+    // as a slice of judging.
+    if (a.next >= a.ids.size()) {
+        if (!CompleteAhead(db, &a))
+            ForgetStaleLists();
+        return true;
+    }
     const size_t end = std::min(a.ids.size(), a.next + size_t(std::max(applicants, 1)));
     if (!JudgeApplicants(w, &a.judged, IdArray(std::vector<qint64>(a.ids.begin() + qsizetype(a.next), a.ids.begin() + qsizetype(end))))
         || !w.ok()) {
@@ -387,11 +394,7 @@ bool StaleListsAhead(QSqlDatabase db, int year, ZachMode mode, int applicants)
         return true;
     }
     a.next = end;
-    if (a.next < a.ids.size())
-        return false;
-    if (!CompleteAhead(db, &a))
-        ForgetStaleLists();
-    return true;
+    return false;
 }
 
 StaleLists ReadStaleLists(QSqlDatabase db, qint64 orderId, ZachMode mode)

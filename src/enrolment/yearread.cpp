@@ -346,6 +346,7 @@ struct YearAhead
     std::vector<qint64> rows; // the year's list rows when begun, by ID
     std::unordered_set<qint64> applicants; // read so far
     size_t next = 0;
+    bool framed = false; // the frame read; its list rows are the next call's
     bool active = false;
 
     bool matches(QSqlDatabase db, int y, ZachMode m) const
@@ -500,7 +501,7 @@ bool YearPlacementAhead(QSqlDatabase db, int year, ZachMode mode, int rows)
     if (DbInTransaction(db))
         return false;
     YearAhead &a = yearAhead();
-    if (a.active && !a.matches(db, year, mode))
+    if ((a.active || a.framed) && !a.matches(db, year, mode))
         a = YearAhead();
     const std::optional<qint64> others = OtherCommits(db);
     if (!others) {
@@ -508,6 +509,22 @@ bool YearPlacementAhead(QSqlDatabase db, int year, ZachMode mode, int rows)
         return true;
     }
     Work w(db);
+    if (a.framed) {
+        // The year's list rows, in a call of their own after its frame: each is a step a key
+        // waits for. Another program's commit, or the year read meanwhile, begins it again.
+        if (const KeptYear *k = keptYear(db, year, mode); *others != a.others || (k && k->data)) {
+            a = YearAhead();
+            return false;
+        }
+        a.framed = false;
+        w.read(QStringLiteral("SELECT ID FROM SpZach WHERE idPrz") + InIdArray(), {a.data->orderIds},
+               [&](const SqlRows &r) { a.rows.push_back(r.integer(0)); });
+        std::sort(a.rows.begin(), a.rows.end());
+        a.active = w.ok();
+        if (!a.active)
+            a = YearAhead();
+        return !a.active;
+    }
     if (!a.active) {
         // Kept and watched since: brought up to date for what was written, some of it at a
         // time (a list built writes tens of thousands of rows); what a transaction undone
@@ -534,17 +551,12 @@ bool YearPlacementAhead(QSqlDatabase db, int year, ZachMode mode, int rows)
         a.mode = mode;
         a.others = *others;
         a.data = std::make_shared<Year>();
-        if (!ReadYearFrame(w, year, mode, a.data.get())) {
+        if (!ReadYearFrame(w, year, mode, a.data.get()) || !w.ok()) {
             a = YearAhead();
             return true;
         }
-        w.read(QStringLiteral("SELECT ID FROM SpZach WHERE idPrz") + InIdArray(), {a.data->orderIds},
-               [&](const SqlRows &r) { a.rows.push_back(r.integer(0)); });
-        std::sort(a.rows.begin(), a.rows.end());
-        a.active = w.ok();
-        if (!a.active)
-            a = YearAhead();
-        return !a.active;
+        a.framed = true;
+        return false;
     }
     // Another program's commit, or the year read meanwhile by a command: begun again, or kept.
     if (const KeptYear *k = keptYear(db, year, mode); *others != a.others || (k && k->data)) {

@@ -179,6 +179,10 @@ void frmSD1::load()
             m_loadFailed = true;
             return;
         }
+        // Every field's value is looked up by its column: a scan of all columns each time
+        // was a good part of building an applicant's card.
+        for (int c = m_rec->count() - 1; c >= 0; --c)
+            m_recColumns.insert(m_rec->fieldName(c).toLower(), c);
     }
 
     // "<ВСЕ>" never belongs in a record's field: only the direction dialog offers it.
@@ -250,6 +254,12 @@ void frmSD1::load()
     h.SelMode = selMode;
 }
 
+QVariant frmSD1::recValue(const QString &column) const
+{
+    const auto c = m_rec ? m_recColumns.constFind(column.toLower()) : m_recColumns.cend();
+    return c == m_recColumns.cend() ? QVariant() : m_rec->value(*c);
+}
+
 int frmSD1::px(int twips) const { return int(twips / m_tpp + 0.5); }
 
 QRect frmSD1::rectOf(const EdRect &r) const { return {px(r.left), px(r.top), px(r.width), px(r.height)}; }
@@ -258,7 +268,7 @@ void frmSD1::buildField(int i)
 {
     const FieldDef &d = m_defs[size_t(i)];
     const EdFieldPlace &p = m_layout.fields[size_t(i)];
-    const QVariant v = m_rec ? EdRecordValue(*m_rec, d.column) : QVariant();
+    const QVariant v = m_rec ? recValue(d.column) : QVariant();
     auto prepare = [&](QWidget *w) {
         w->setGeometry(rectOf(p.control));
         w->setEnabled(!EdReadOnly);
@@ -332,7 +342,7 @@ void frmSD1::buildField(int i)
     case FkList: {
         // Profiles are those of the stored direction.
         if (m_rec && (EdKind == KindSpPr || EdKind == KindPriorSpec || (EdKind == KindColm && i == 3)))
-            ListGlobals().ProfSpecId = EdRecordValue(*m_rec, QStringLiteral("idSpec")).toLongLong();
+            ListGlobals().ProfSpecId = recValue(QStringLiteral("idSpec")).toLongLong();
         makeCm1(d.list);
         if (isScore) {
             auto *e = makeText1(20);
@@ -512,7 +522,7 @@ void frmSD1::loadValue(int i, const QVariant &v)
             if (!v.isNull()) // a sex never given is shown blank, not as a man's
                 selectById(i, DbBool(v) ? 1 : 0);
         } else if (EdKind == KindPadeg && i == 0) {
-            selectById(i, EdRecordValue(*m_rec, QStringLiteral("idab")).toLongLong());
+            selectById(i, recValue(QStringLiteral("idab")).toLongLong());
         } else if (EdKind == KindExam && d.list == ListPassFail) {
             selectById(i, (!v.isNull() && v.toDouble() != 0) ? -1 : 0);
         } else if (!v.isNull() && v.toLongLong() > 0) {
@@ -688,7 +698,7 @@ void frmSD1::applyDefaults()
             connect(pass, &QLineEdit::textEdited, this, [this] { m_passwordTyped = true; });
         }
         put(idx("Логин"), GetSetting(QStringLiteral("Settings"), QStringLiteral("Логин")));
-        const QVariant t = m_rec ? EdRecordValue(*m_rec, QStringLiteral("TaimOut")) : QVariant();
+        const QVariant t = m_rec ? recValue(QStringLiteral("TaimOut")) : QVariant();
         put(idx("Таймаут"), (m_curId < 1 || t.isNull()) ? QStringLiteral("150") : t.toString());
     }
 

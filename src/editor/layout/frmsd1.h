@@ -98,6 +98,7 @@ private:
     void load();
     void buildField(int i);
     void loadValue(int i, const QVariant &v);
+    QVariant recValue(const QString &column) const;
     void placeButtons();
     void fitInto(const QRect &area);
     void fitTitle(const QRect &area);
@@ -142,6 +143,7 @@ private:
     qint64 m_curId = 0;
     bool m_copy = false;
     std::optional<QSqlRecord> m_rec;
+    QHash<QString, int> m_recColumns; // the record's columns by lower-case name, looked up once a load
     FieldDefs m_defs;
     EdLayout m_layout;
 
