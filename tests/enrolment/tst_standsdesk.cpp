@@ -197,7 +197,8 @@ private slots:
         QTimer::singleShot(0, &chooser, [&] {
             if (!RealInput::waitActive(&chooser))
                 return;
-            RealInput::click(attestat);
+            // On its name: a page of long names makes the box wider than its text.
+            RealInput::click(attestat, QPoint(attestat->height() + 10, attestat->height() / 2));
             if (!RealInput::waitFor([attestat] { return !attestat->isChecked(); }))
                 return;
             acted = true;
