@@ -302,6 +302,8 @@ class TestEnrolStands : public QObject
         StepCount
     };
 
+    qint64 m_cardRow = 0; // the list row the last step edited in its card
+
     void step(QRandomGenerator &rnd, Step s)
     {
         const qint64 order = rnd.bounded(1, Orders + 1);
@@ -428,9 +430,13 @@ class TestEnrolStands : public QObject
         case CardRow: {
             // An order's row: its kind changed, or «Зачислен» ticked, in its card.
             const GuardAnswers a(answer);
-            const qint64 r = rows(QStringLiteral("SELECT ID FROM SpZach WHERE idPrz=? ORDER BY random() LIMIT 1"), {order}).toLongLong();
-            if (r == 0)
+            // Chosen by the history's own generator, so that a seed replays the same history.
+            const QString listed = rows(QStringLiteral("SELECT ID FROM SpZach WHERE idPrz=? ORDER BY ID"), {order});
+            if (listed.isEmpty())
                 break;
+            const QStringList ids = listed.split(' ');
+            const qint64 r = ids.at(rnd.bounded(int(ids.size()))).toLongLong();
+            m_cardRow = r;
             StoredForm f(KindSpZach, r);
             if (rnd.bounded(2) == 0)
                 f.chooseId(f.at("Вид финансирования"), rnd.bounded(1, 3));
@@ -659,9 +665,13 @@ private slots:
         holds({}, QStringLiteral("seed %1, first enrolment").arg(seed));
         for (int i = 0; i < 60; ++i) {
             const Step s = Step(rnd.bounded(int(StepCount)));
-            const std::map<qint64, QString> before = enrolledRows();
+            std::map<qint64, QString> before = enrolledRows();
             m_msgs->clear();
+            m_cardRow = 0;
             step(rnd, s);
+            // The row card is the clerk's own word on that row's kind: it may move within its
+            // order as long as it still stands (which holds() checks).
+            before.erase(m_cardRow);
             const QString where = QStringLiteral("seed %1, step %2 (%3)").arg(seed).arg(i).arg(int(s));
             holds(before, where);
             if (QTest::currentTestFailed()) {
