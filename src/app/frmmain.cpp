@@ -96,6 +96,38 @@ private:
     QLabel *m_line;
 };
 
+// When the area grows shorter (a long message wraps the status line onto more lines), the
+// windows in it are brought back wholly into view, as they were placed.
+class ChildrenKeptInView final : public QObject
+{
+public:
+    explicit ChildrenKeptInView(QMdiArea *area)
+        : QObject(area)
+        , m_area(area)
+    {
+        area->viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_area->viewport() && event->type() == QEvent::Resize) {
+            const QRect room = m_area->viewport()->rect();
+            for (QMdiSubWindow *sub : m_area->subWindowList()) {
+                if (!sub->isVisible() || sub->isMinimized() || sub->isMaximized() || room.contains(sub->geometry()))
+                    continue;
+                QRect placed = sub->geometry();
+                placed.setSize(placed.size().boundedTo(room.size()));
+                placed.moveLeft(std::clamp(placed.left(), room.left(), room.right() + 1 - placed.width()));
+                placed.moveTop(std::clamp(placed.top(), room.top(), room.bottom() + 1 - placed.height()));
+                sub->setGeometry(placed);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QMdiArea *m_area;
+};
+
 // Calls on a child are made blind: whatever the child raises stays with it.
 template <typename F>
 void callChild(F call)
@@ -205,6 +237,7 @@ frmMain::frmMain(QWidget *parent)
     });
     // A window closed hands the keys back to the one the clerk came from, not to the first opened.
     m_area->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    new ChildrenKeptInView(m_area);
     m_area->viewport()->installEventFilter(new CloseKeyOfChildren(m_area));
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

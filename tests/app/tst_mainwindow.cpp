@@ -575,6 +575,16 @@ private slots:
                                     .arg(sub->width()).arg(sub->height()).arg(bounds.width()).arg(bounds.height())));
         QVERIFY(!area->horizontalScrollBar()->isVisible());
         QVERIFY(!area->verticalScrollBar()->isVisible());
+        // A refusal long enough to wrap the status line makes the area shorter: the windows
+        // stay wholly in view.
+        SetStatusText(QStringLiteral("Строку нельзя переместить: перемещение строк допускается только внутри "
+                                     "направления, формы обучения и вида финансирования одного абитуриента, а выбранные "
+                                     "строки относятся к разным направлениям, формам обучения или видам финансирования."));
+        QTRY_VERIFY(area->viewport()->height() < bounds.height());
+        const QRect shorter = area->viewport()->rect();
+        for (QMdiSubWindow *sub : area->subWindowList())
+            QVERIFY2(shorter.contains(sub->geometry()), qPrintable(ChildCaption(sub)));
+        SetStatusText(QString());
     }
 
     // The parameters dialog is as wide as its options and template names need.
