@@ -1347,11 +1347,12 @@ bool frmSprav::detailsAloneChanged() const
     return m_kind == KindAbitList && sql2.isEmpty() && choiceOf(m_filter).index == 0 && m_sex->currentIndex() <= 0;
 }
 
-void frmSprav::keepReadStamp(const DbChangeStamp &before)
+void frmSprav::keepReadStamp(const DbChangeStamp &before, bool applicantRead)
 {
     // The list was up to date before the command: what the command wrote is all that changed,
-    // unless it changed applicants' rows (an enrolment cancelled with a detail row).
-    if (const DbChangeStamp now = DbChanges(); m_readStamp.matches(before) && now.applicants == before.applicants)
+    // unless it changed applicants' rows (an enrolment cancelled with a detail row) that the
+    // list did not read again; the applicant's own save reads his row again.
+    if (const DbChangeStamp now = DbChanges(); m_readStamp.matches(before) && (applicantRead || now.applicants == before.applicants))
         m_readStamp = now;
 }
 
@@ -1381,7 +1382,7 @@ void frmSprav::afterSave(QTreeView *list, int rowKind, const DbChangeStamp &befo
         ListHand().AbitAdded = true;
         AbitDetailRef();
         ListHand().AbitAdded = false;
-        keepReadStamp(before);
+        keepReadStamp(before, true);
         RefreshChildStatus(this);
         return;
     }

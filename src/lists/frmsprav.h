@@ -133,7 +133,7 @@ private:
     void afterSave(QTreeView *list, int rowKind, const DbChangeStamp &before);
     bool putSavedApplicant(qint64 id);
     bool detailsAloneChanged() const; // what the lower list shows cannot change the upper one
-    void keepReadStamp(const DbChangeStamp &before);
+    void keepReadStamp(const DbChangeStamp &before, bool applicantRead = false);
     void refill(qint64 handed);
     FilterChoice sexChoice() const;
     QList<qint64> storedOrder(QTreeView *list) const;
