@@ -16,6 +16,8 @@ packages=(
   # the templates' Calibri and Times New Roman: with metric twins a printout breaks its pages
   # and wraps its titles where it was laid out
   fonts-crosextra-carlito fonts-liberation
+  # the printouts' check measures rows from the fonts' own files, as the office suite draws them
+  libfreetype-dev libfontconfig-dev
 )
 
 missing=()
