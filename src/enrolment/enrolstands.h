@@ -2,7 +2,6 @@
 
 #include "db/enrolground.h"
 #include "enrolment/entrancetests.h"
-#include "enrolment/stalelists.h"
 
 #include <QList>
 #include <QSqlDatabase>
