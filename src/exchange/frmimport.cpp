@@ -1,4 +1,6 @@
 #include "exchange/frmimport.h"
+#include "shell/appfolders.h"
+#include "platform/textreport.h"
 
 #include "db/database.h"
 #include "exchange/importmodel.h"
@@ -6,7 +8,6 @@
 #include "platform/messages.h"
 #include "platform/workbook.h"
 #include "platform/status.h"
-#include "shell/appfolders.h"
 #include "shell/filedialogs.h"
 #include "base/globals.h"
 #include "shell/helpaids.h"
@@ -59,12 +60,6 @@ frmImport::FileDialogFn &frmImport::FileDialog()
 {
     static FileDialogFn fn = systemFileDialog;
     return fn;
-}
-
-QString &frmImport::ReportFolder()
-{
-    static QString folder;
-    return folder;
 }
 
 QStringList frmImport::Filters()
@@ -354,30 +349,17 @@ void frmImport::ImportRows(int mode)
 
 QString frmImport::saveReport(const ImportResult &r, QString *error) const
 {
-    const QString folder = ReportFolder().isEmpty() ? DocumentsDir() : ReportFolder();
-    if (ReportFolder().isEmpty())
-        EnsureProgramFolders();
-    else
-        QDir().mkpath(folder);
     const QDateTime now = QDateTime::currentDateTime();
-    const QString base = QStringLiteral("Импорт %1").arg(now.toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")));
-    QString path = QDir(folder).filePath(base + QStringLiteral(".txt"));
-    for (int n = 1; QFileInfo::exists(path); ++n)
-        path = QDir(folder).filePath(QStringLiteral("%1 (%2).txt").arg(base).arg(n));
-    QStringList lines{QStringLiteral("Импорт данных из файла «%1», %2.")
-                          .arg(QDir::toNativeSeparators(m_path), now.toString(QStringLiteral("dd.MM.yyyy HH:mm"))),
-                      QStringLiteral("Импортировано строк: %1.").arg(r.count), ImportReasonsText(*m_def, r, true, true)};
+    QStringList lines{QStringLiteral("Импортировано строк: %1.").arg(r.count), ImportReasonsText(*m_def, r, true, true)};
     const QString cells = ImportBadCellsText(*m_def, r);
     if (!cells.isEmpty())
         lines << cells;
-    QSaveFile file(path);
-    // The report names applicants: it is the owner's only, as the printouts are.
-    if (!file.open(QIODevice::WriteOnly) || file.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n') < 0 || !file.commit()) {
-        *error = file.errorString();
-        return path;
-    }
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return path;
+    const TextReport report = SaveTextReport(QStringLiteral("Импорт"),
+                                             QStringLiteral("Импорт данных из файла «%1», %2.")
+                                                 .arg(QDir::toNativeSeparators(m_path), now.toString(QStringLiteral("dd.MM.yyyy HH:mm"))),
+                                             lines);
+    *error = report.error;
+    return report.path;
 }
 
 void ImportShow()

@@ -47,9 +47,6 @@ public:
     using FileDialogFn = std::function<FileChoice(QWidget *parent, const QString &folder, int filterIndex)>;
     static FileDialogFn &FileDialog();
     static QStringList Filters();
-    // Where the report of every row is saved when the final message names only the first
-    // few: "Документы" beside the program unless a test names a folder of its own.
-    static QString &ReportFolder();
 
     QTreeView *list() const { return m_list; }
     QString countText() const;

@@ -1,4 +1,5 @@
 #include "shell/appfolders.h"
+#include "platform/textreport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,4 +38,5 @@ void EnsureProgramFolders()
 {
     ensureFolder(ArchiveDir());
     ensureFolder(DocumentsDir());
+    SetReportFolder(DocumentsDir());
 }

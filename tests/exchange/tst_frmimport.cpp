@@ -11,6 +11,7 @@
 #include "exchange/frmimport.h"
 #include "lists/listseams.h"
 #include "platform/status.h"
+#include "platform/textreport.h"
 #include "platform/workbook.h"
 #include "shell/settings.h"
 
@@ -519,8 +520,8 @@ private slots:
     {
         ScriptedMessages messages;
         QTemporaryDir reports;
-        frmImport::ReportFolder() = reports.path() + "/отчёты";
-        const auto restore = qScopeGuard([] { frmImport::ReportFolder().clear(); });
+        SetReportFolder(reports.path() + "/отчёты");
+        const auto restore = qScopeGuard([] { SetReportFolder(QString()); });
         QString values;
         for (int i = 0; i < 50; ++i)
             values += QStringLiteral("%1('%2', 'Д-%2', 'Держатель%2')").arg(i ? "," : "").arg(100 + i);
@@ -540,9 +541,9 @@ private slots:
         QVERIFY2(said.contains(QStringLiteral("уже был занят, дан следующий свободный: 50 (строка 2 — Новый0, «100», занят: Держатель100 "
                                               "(рег. № 100), дан «150»; строка 3")),
                  qPrintable(said));
-        const QStringList files = QDir(frmImport::ReportFolder()).entryList(QDir::Files);
+        const QStringList files = QDir(ReportFolder()).entryList(QDir::Files);
         QCOMPARE(files.size(), 1);
-        const QString path = QDir(frmImport::ReportFolder()).filePath(files.first());
+        const QString path = QDir(ReportFolder()).filePath(files.first());
         QVERIFY2(said.endsWith(QStringLiteral("Все строки с замечаниями перечислены в отчёте: ") + path), qPrintable(said));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
