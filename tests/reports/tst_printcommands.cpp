@@ -994,12 +994,13 @@ private slots:
         QCOMPARE(footed, 0);
     }
 
-    // A list's phones print as typed, each cell on one line by its own layout.
+    // A list's phones print as typed and readable: a cell a little too narrow drawn smaller on
+    // one line, three numbers wrapped between them rather than drawn at a few points.
     void listPhonesAsTyped_data()
     {
         QTest::addColumn<QString>("phone");
         QTest::newRow("one number") << QStringLiteral("+7 (912) 345-67-89");
-        QTest::newRow("two numbers, wider than the column") << QStringLiteral("+7 (912) 345-67-89, 8-910-000-00-00 (моб.), 34-24-52 (дом.)");
+        QTest::newRow("three numbers, wider than the column") << QStringLiteral("+7 (912) 345-67-89, 8-910-000-00-00 (моб.), 34-24-52 (дом.)");
     }
     void listPhonesAsTyped()
     {
@@ -1012,11 +1013,9 @@ private slots:
         const Worksheet &ws = book.ActiveSheet();
         const int row = rowWith(ws, 1, QStringLiteral("Иванов"));
         QVERIFY(row > 0);
-        QCOMPARE(ws.Text(row, 2), phone);
-        QVERIFY(!ws.Format(row, 2).wrapText);
-        QVERIFY(ws.Format(row, 2).shrinkToFit);
-        QCOMPARE(ws.RowHeight(row), 0.0);
-        QCOMPARE(ReadBack::of(path).cell(row, 2), phone);
+        const QString unreadable = PhoneCellUnreadable(ws, row, 2, phone);
+        QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable));
+        QCOMPARE(ReadBack::of(path).cell(row, 2), ws.Text(row, 2));
     }
 
     void listTable()
