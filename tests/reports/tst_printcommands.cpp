@@ -909,6 +909,33 @@ private slots:
                      qPrintable(QString::number(ws.RowHeight(row))));
     }
 
+    // The card says of each document what the office holds: an original handed back is said
+    // to be handed back; an applicant who sat no exam gets a line saying so, not an empty table.
+    void cardSaysWhatIsHeld()
+    {
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE SdDoc SET Copy = 0, Vidan = 1 WHERE ID = 1")));
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE SdDoc SET Copy = 1, Vidan = 1 WHERE ID = 3")));
+        QVERIFY(TestSql::run(QStringLiteral("DELETE FROM Exam WHERE idAb = 1")));
+        ScriptedMessages msgs;
+        Workbook book;
+        QVERIFY(book.Open(RunPrintMember(PrintMember::Kartochka, {3, 1, 0})));
+        const Worksheet &ws = book.ActiveSheet();
+        const int documents = rowWith(ws, 1, QStringLiteral("Документы"));
+        QVERIFY(documents > 0);
+        QStringList kinds; // a page may break the table, its heading copied atop the next
+        for (int r = documents + 2; r <= ws.LastRow() && !ws.Text(r, 1).isEmpty(); ++r)
+            if (const QString kind = ws.Text(r, ws.ValueColumns(r).last()); kind != QStringLiteral("Документы") && kind != QStringLiteral("Вид"))
+                kinds << kind;
+        QCOMPARE(kinds, (QStringList{QStringLiteral("подлинник, выдан"), QStringLiteral("подлинник"), QStringLiteral("копия, выдана")}));
+        const int tests = rowWith(ws, 1, QStringLiteral("Вступительные испытания"));
+        QVERIFY(tests > 0);
+        QCOMPARE(ws.Text(tests + 1, 1), QStringLiteral("Вступительных испытаний в экзаменационных ведомостях нет."));
+        int headings = 0; // the certificates' table alone
+        for (int r = 1; r <= ws.LastRow(); ++r)
+            headings += ws.Text(r, 1) == QStringLiteral("Предмет") ? 1 : 0;
+        QCOMPARE(headings, 1);
+    }
+
     // Phones and an e-mail too long to be drawn at a readable size on one line wrap instead,
     // each number whole on its line; a short line stays one line.
     void cardPhonesReadable_data()
