@@ -840,7 +840,8 @@ private slots:
         QVERIFY(sheet.ok);
         QVERIFY(sheet.breaks.size() >= 2);
         // Every page's rows fit its paper at the sheet's scale, the first page's own heading
-        // above its first competition counted too.
+        // above its first competition counted too; an empty row left at the foot of a page
+        // (it begins none) prints nothing there.
         Workbook book;
         QVERIFY(book.Open(printout));
         Worksheet &ws = book.ActiveSheet();
@@ -849,8 +850,11 @@ private slots:
         starts.prepend(1);
         starts.append(ws.LastRow() + 1);
         for (int p = 0; p + 1 < starts.size(); ++p) {
+            int end = starts[p + 1];
+            while (end - 1 > starts[p] && ws.ValueColumns(end - 1).isEmpty())
+                --end;
             double used = 0;
-            for (int r = starts[p]; r < starts[p + 1]; ++r)
+            for (int r = starts[p]; r < end; ++r)
                 used += ws.RowHeight(r) > 0 ? ws.RowHeight(r) : 15.0;
             QVERIFY2(used <= paper * 0.9, qPrintable(QStringLiteral("page %1: %2 of %3 points").arg(p + 1).arg(used).arg(paper)));
         }
