@@ -408,6 +408,8 @@ private slots:
         for (qint64 id = 1; id <= 4; ++id)
             for (qint64 predm : {3, 5, 6, 7, 8, 9, 10, 11})
                 QVERIFY(cert(id, predm, 70));
+        // One who failed an exam: his competition has a table of those who cannot be enrolled.
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Exam SET zpoint = 10, Ocenka = '10' WHERE idAb = 4")));
         ScriptedMessages msgs;
         msgs.answer(MsgAnswer::Yes);
         const QString printout = СводнВедомость();
@@ -453,6 +455,18 @@ private slots:
             ++named;
         }
         QVERIFY(named >= 2); // both kinds of financing
+        // The lead-in of the table of those who cannot be enrolled stands on every page across too.
+        int labels = 0;
+        for (int r = 1; r <= ws.LastRow(); ++r) {
+            if (ws.Text(r, ws.MergeArea(r, 4).col1) != QStringLiteral("Не могут быть зачислены:"))
+                continue;
+            for (int b : across) {
+                QCOMPARE(ws.Text(r, b), QStringLiteral("Не могут быть зачислены:"));
+                QVERIFY(ws.Format(r, b).bold);
+            }
+            ++labels;
+        }
+        QVERIFY(labels >= 1);
         // A row's number keeps a gap before its registration number.
         for (int r = 1; r <= ws.LastRow(); ++r)
             if (ws.Value(r, 1).kind == CellKind::Number)
