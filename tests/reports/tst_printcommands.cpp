@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 
 #include <optional>
 
@@ -907,6 +908,56 @@ private slots:
         else
             QVERIFY2(ws.RowHeight(row) >= lines * 11 * 1.15 && ws.RowHeight(row) <= lines * 11 * 1.25 + 4,
                      qPrintable(QString::number(ws.RowHeight(row))));
+    }
+
+    // Every printout that numbers its pages has room for the number: its footer stands inside
+    // a bottom margin wider than the footer's distance by its line, which LibreOffice gives it;
+    // the pagination counts the line where a sheet's margin leaves it no room.
+    void pageNumbersHaveRoom()
+    {
+        // What the templates' page set-up says, as an independent reader reads it.
+        const QString read = QStringLiteral(
+            "import glob, os, sys, openpyxl\n"
+            "for f in sorted(glob.glob(os.path.join(sys.argv[1], '*.xltx'))):\n"
+            "    ws = openpyxl.load_workbook(f).active\n"
+            "    m = ws.page_margins\n"
+            "    print('%s|%s|%s|%s|%s' % (os.path.basename(f), m.top, m.bottom, m.footer, ws.oddFooter.right.text or ''))\n");
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), read, QStringLiteral(TEMPLATES_DIR)});
+        QVERIFY(p.waitForFinished(120000));
+        const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        int numbered = 0;
+        for (const QString &line : lines) {
+            const QStringList f = line.split(QLatin1Char('|'));
+            QCOMPARE(f.size(), 5);
+            if (!f.at(4).contains(QStringLiteral("&P")))
+                continue;
+            ++numbered;
+            QCOMPARE(f.at(4), QStringLiteral("Стр. &P из &N"));
+            // A line of 11 points and the gap to the rows above it, in inches.
+            QVERIFY2(f.at(2).toDouble() - f.at(3).toDouble() >= (11 * 1.15 + 7) / 72, qPrintable(line));
+            Workbook book;
+            QVERIFY(book.Add(QDir(QStringLiteral(TEMPLATES_DIR)).filePath(f.at(0))));
+            const Worksheet &ws = book.ActiveSheet();
+            const double a4 = ws.Page().landscape ? 595.3 : 841.9;
+            QVERIFY2(std::abs(ws.PageHeightPoints(ws.Page().landscape) - (a4 - (f.at(1).toDouble() + f.at(2).toDouble()) * 72)) < 0.01,
+                     qPrintable(line));
+        }
+        QVERIFY2(numbered >= 20, qPrintable(lines.join(QLatin1Char('\n'))));
+        // A sheet whose footer stands at its bottom margin's edge: the rows end above its line.
+        QTemporaryDir dir;
+        const QString tight = dir.filePath(QStringLiteral("tight.xlsx"));
+        const QString make = QStringLiteral(
+            "import sys, openpyxl\n"
+            "wb = openpyxl.Workbook(); ws = wb.active; ws['A1'] = 1\n"
+            "ws.page_margins.top = ws.page_margins.bottom = ws.page_margins.footer = 0.5\n"
+            "ws.oddFooter.right.text = 'Стр. &P из &N'\n"
+            "wb.save(sys.argv[1])\n");
+        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), make, tight});
+        QVERIFY(p.waitForFinished(60000) && p.exitCode() == 0);
+        Workbook book;
+        QVERIFY(book.Open(tight));
+        QCOMPARE(book.ActiveSheet().PageHeightPoints(false), 841.9 - 36 - (36 + 11 * 1.15 + 7));
     }
 
     // The card says of each document what the office holds: an original handed back is said
