@@ -1022,6 +1022,9 @@ private slots:
                                  && metrics.horizontalAdvance(status->text()) <= status->contentsRect().width() - 2 * status->margin();
             held << status->text() + (oneLine && status->isVisible() ? QStringLiteral("|одна строка|") : QStringLiteral("|не видна|"))
                         + shown->toolTip();
+            // As the clerk sees it.
+            if (status->text().startsWith(QStringLiteral("Открывается")))
+                w->statusBar()->grab().save(TestPicture(QStringLiteral("status-opening.png")));
         };
         const int taker = AddStatusTaker([&](const QString &) {
             look();
