@@ -134,7 +134,7 @@ int main(int argc, char *argv[])
             std::function<void()> produce;
         } reports[] = {
             {"Количество заявлений и конкурс", [&] { ProduceReportTable(ColZayvReport(today, year), year); }},
-            {"Отчет по свидетельствам ЕГЭ", [&] { ProduceReportTable(EgeReport(year, 0), year); }},
+            {"Отчет по свидетельствам ЕГЭ", [&] { ProduceReportTable(EgeReport(today, year, 0), year); }},
             {"Результаты вступительных испытаний", [&] { ProduceReportTable(RezIspReport(today, year), year); }},
             {"Итоги приема", [&] { ProduceReportTable(ItogiReport(today, year), year); }},
             {"Рейтинг по аттестату", [&] { ProduceReportTable(ReitingReport(today, year), year); }},

@@ -18,6 +18,8 @@ packages=(
   fonts-crosextra-carlito fonts-liberation
   # the printouts' check measures rows from the fonts' own files, as the office suite draws them
   libfreetype-dev libfontconfig-dev
+  # and reads a printout's page numbers from the PDF the office suite prints of it
+  libreoffice-calc-nogui poppler-utils
 )
 
 missing=()

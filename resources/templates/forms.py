@@ -121,15 +121,21 @@ class Form:
             raise ValueError("unknown instruction " + op)
 
 
-def page(ws, landscape):
+def page(ws, landscape, sides=0.5, numbered=True):
+    """A4 fitted to the width. A numbered page keeps its footer inside the bottom margin, well
+    above the margin's edge: the office suite gives the footer only the room between them."""
     ws.page_setup.paperSize = ws.PAPERSIZE_A4
     ws.page_setup.orientation = "landscape" if landscape else "portrait"
     ws.sheet_properties.pageSetUpPr = PageSetupProperties(fitToPage=True)
     ws.page_setup.fitToWidth = 1
     ws.page_setup.fitToHeight = 0
-    ws.page_margins.left = ws.page_margins.right = 0.5
-    ws.page_margins.top = ws.page_margins.bottom = 0.5
-    ws.oddFooter.right.text = "Стр. &P из &N"
+    ws.page_margins.left = ws.page_margins.right = sides
+    ws.page_margins.top = 0.5
+    ws.page_margins.header = 0.3
+    ws.page_margins.bottom = 0.75 if numbered else 0.5
+    ws.page_margins.footer = 0.3
+    if numbered:
+        ws.oddFooter.right.text = "Стр. &P из &N"
 
 
 def make_forms(folder, workbook_class):
@@ -144,12 +150,6 @@ def make_forms(folder, workbook_class):
         ws = wb.active
         ws.title = "Лист1"
         Form(ws).run(os.path.join(FOLDER, name + ".tpl"))
-        ws.page_setup.paperSize = ws.PAPERSIZE_A4
-        ws.page_setup.orientation = "portrait"
-        ws.sheet_properties.pageSetUpPr = PageSetupProperties(fitToPage=True)
-        ws.page_setup.fitToWidth = 1
-        ws.page_setup.fitToHeight = 0
-        ws.page_margins.left = ws.page_margins.right = 0.5
-        ws.page_margins.top = ws.page_margins.bottom = 0.5
+        page(ws, False, numbered=False)
         wb.template = True
         wb.save(os.path.join(folder, name + ".xltx"))

@@ -17,7 +17,6 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import forms  # noqa: E402  (the forms drawn row by row)
 from openpyxl.styles import Alignment, Border, Font, Side
-from openpyxl.worksheet.properties import PageSetupProperties
 
 THIN = Side(style="thin")
 MEDIUM = Side(style="medium")
@@ -206,18 +205,11 @@ def make(form, folder):
             ws[first] = int(text) if text.isdigit() else text
     for ref in form.get("framed", []):
         frame(ws, ref)
-    ws.page_setup.paperSize = ws.PAPERSIZE_A4
-    ws.page_setup.orientation = "landscape" if form["landscape"] else "portrait"
-    ws.sheet_properties.pageSetUpPr = PageSetupProperties(fitToPage=True)
-    ws.page_setup.fitToWidth = 1
-    ws.page_setup.fitToHeight = 0
-    ws.page_margins.left = ws.page_margins.right = 0.4
-    ws.page_margins.top = ws.page_margins.bottom = 0.5
+    forms.page(ws, form["landscape"], sides=0.4)
     ws.print_options.horizontalCentered = True
     # Absolute rows ("$9:$10"): the form other spreadsheet programs read the repeated rows in.
     first, last = form["title_rows"].split(":")
     ws.print_title_rows = "$%s:$%s" % (first, last)
-    ws.oddFooter.right.text = "Стр. &P из &N"
     wb.template = True
     wb.save(os.path.join(folder, form["name"] + ".xltx"))
 

@@ -512,13 +512,18 @@ void frmMain::showWorkingFile()
 }
 
 // Opening a file checks it and looks through its applicants, a while on a large one: the
-// status line says which file is being opened, painted before the work holds the thread. The
-// panel of the working file keeps the file in use until the new one is open: one refused
-// never stands there.
+// status line says which file is being opened, painted before the work holds the thread, on
+// one line: a deep path keeps its start and its file name. The panel of the working file keeps
+// the file in use until the new one is open: one refused never stands there.
 void frmMain::showOpening(const QString &path)
 {
+    const QString says = QStringLiteral("Открывается база данных «%1»...");
+    const QFontMetrics metrics = m_status->fontMetrics();
     const QString native = QDir::toNativeSeparators(path);
-    SetStatusText(QStringLiteral("Открывается база данных «%1»...").arg(native));
+    // Too narrow a line still names the file; the line wraps then.
+    const int room = std::max(m_status->contentsRect().width() - 2 * m_status->margin() - metrics.horizontalAdvance(says.arg(QString())),
+                              metrics.horizontalAdvance(QStringLiteral("…") + QFileInfo(path).fileName()));
+    SetStatusText(says.arg(metrics.elidedText(native, Qt::ElideMiddle, room)));
     repaint();
 }
 

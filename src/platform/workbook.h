@@ -314,7 +314,8 @@ public:
     // Width of the columns 1..LastColumn, in points; of A4 between the margins.
     double UsedWidthPoints() const;
     double PageWidthPoints(bool landscape) const;
-    double PageHeightPoints(bool landscape) const; // of A4 between the top and bottom margins
+    // Of A4 between the top and bottom margins, or a header's or footer's line where it reaches further.
+    double PageHeightPoints(bool landscape) const;
     // A sheet printed at a fixed scale that continues to the right: the first column of each
     // page across after the first (the title columns repeated before it); empty when it fits.
     QList<int> ColumnBreaks() const;

@@ -10,6 +10,7 @@
 #include <deque>
 #include <iterator>
 #include <limits>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -34,12 +35,17 @@ const char *const TitlesName = "_xlnm.Print_Titles";
 // padding, a little wider than Excel for a wide column.
 constexpr double ReaderDigitPixels = 7.44;
 // The room the reader gives a cell's text before it wraps it, as measured on its pages
-// (texts of Calibri 11 in columns 6 to 45 units wide): 7.386 pixels a unit less 2.7; the
-// sheet keeps 0.3 more clear, within which its placing of the letters varies.
+// (texts of Calibri 11 in columns 6 to 45 units wide): 7.386 pixels a unit less 2.7. It
+// places each letter on its own grid, so a text within a few tenths of a pixel of that edge
+// may go either way (Carlito 11, Liberation Serif of 9 to 12 points, regular and bold, in
+// 14 to 32 units): 0.1 pixel more kept clear let none of 2,135 such texts be cut.
 constexpr double ReaderRoomPixels = 7.386;
-constexpr double CellMarginPixels = 3;
+constexpr double ReaderMarginPixels = 2.7;
+constexpr double ReaderClearPixels = 0.1;
 // The reader's lines of wrapped text, in ems of the font (Calibri's and Times' alike).
 constexpr double LineEms = 1.15;
+// A header's or footer's line in its default font (11 points), with the gap to the rows.
+constexpr double HeaderFooterLinePoints = 11 * LineEms + 7;
 // How far apart it draws them, as measured on its pages (11.1 points for Carlito 11): less
 // than the rows made for them, which keep a margin.
 constexpr double ReaderLineEms = 1.02;
@@ -280,6 +286,13 @@ char32_t NextChar(std::string_view utf8, std::size_t &i)
 }
 
 double UnitsPerEm(const TextLook &look) { return look.points * (96.0 / 72.0) / PixelsPerUnit; }
+
+// A span of columns' room for a text before the reader wraps it, in the units texts are
+// measured in.
+double ReaderRoomUnits(double columnUnits)
+{
+    return (columnUnits * ReaderRoomPixels - ReaderMarginPixels - ReaderClearPixels) / PixelsPerUnit;
+}
 
 // The reader's words of a text as MeasureText splits them, measured by a measure of words in
 // points: a check's reading of the reader's fonts.
@@ -647,9 +660,18 @@ double Worksheet::PageWidthPoints(bool landscape) const
 
 double Worksheet::PageHeightPoints(bool landscape) const
 {
-    const pugi::xml_node margins = Child(FirstElement(d->sheet.doc), "pageMargins");
-    const double ends = (margins.attribute("top").as_double(0.75) + margins.attribute("bottom").as_double(0.75)) * 72;
-    return (landscape ? A4WidthPoints : A4HeightPoints) - ends;
+    const pugi::xml_node sheet = FirstElement(d->sheet.doc);
+    const pugi::xml_node margins = Child(sheet, "pageMargins");
+    const pugi::xml_node headerFooter = Child(sheet, "headerFooter");
+    // A header or a footer takes its line from its distance to the paper's edge on: where that
+    // line reaches past the margin, the office suite draws the rows below it (and Excel over it).
+    auto end = [&](const char *margin, const char *distance, const char *text) {
+        const double inches = margins.attribute(margin).as_double(0.75);
+        if (std::string_view(Child(headerFooter, text).text().get()).empty())
+            return inches * 72;
+        return std::max(inches * 72, margins.attribute(distance).as_double(0.3) * 72 + HeaderFooterLinePoints);
+    };
+    return (landscape ? A4WidthPoints : A4HeightPoints) - end("top", "header", "oddHeader") - end("bottom", "footer", "oddFooter");
 }
 
 void Worksheet::AddPageBreak(int row)
@@ -826,13 +848,12 @@ void Worksheet::MakeLegible(int minScale)
         for (int c = 1; c <= lastCol; ++c)
             columnWidth[std::size_t(c)] = ColumnWidth(c);
     };
-    // A cell's room for text as the office's reader draws it (its columns at its digit width,
-    // less what it keeps clear at the cell's sides), in the units texts are measured in.
+    // A cell's room for a text as the office's reader lays it out.
     auto spanWidth = [&](const CellRange &span) {
         double w = 0;
         for (int c = span.col1; c <= span.col2; ++c)
             w += c <= lastCol ? columnWidth[std::size_t(c)] : ColumnWidth(c);
-        return (w * ReaderRoomPixels - CellMarginPixels) / PixelsPerUnit;
+        return ReaderRoomUnits(w);
     };
     auto isCovered = [&](int r, int c) {
         for (const CellRange &m : s.merges)
@@ -1111,18 +1132,18 @@ std::vector<RowOffItsText> Worksheet::RowsOffTheirText(const WordPoints &measure
     for (int c = 1; c <= lastCol; ++c)
         columnWidth[std::size_t(c)] = ColumnWidth(c);
     TextLines texts(d->strings);
-    // By the measure given: each text's words measured once, its lines in the reader's room
-    // give or take half a pixel (the fewest for a cut, the most for a line too tall).
-    constexpr double ReaderMarginPixels = 2.7, VaryingPixels = 0.5;
+    // By the measure given: each text's words measured once, its lines in the reader's room as
+    // the layer takes it, with no tolerance either way: a row the reader draws a line taller
+    // than its text, or cuts, is found however close its text comes to the edge.
     std::unordered_map<std::uint64_t, Measure> measured;
-    auto linesOf = [&](const Cell &cell, const StyleLook &style, double units, double pixelsMore) {
+    auto linesOf = [&](const Cell &cell, const StyleLook &style, double units) {
         if (!measure)
-            return texts.lines(cell.idx, style.look, (units * ReaderRoomPixels - CellMarginPixels) / PixelsPerUnit);
+            return texts.lines(cell.idx, style.look, ReaderRoomUnits(units));
         const std::uint64_t key = (std::uint64_t(cell.idx) << 32) | LookKey(style.look);
         auto it = measured.find(key);
         if (it == measured.end())
             it = measured.emplace(key, MeasureWords(d->strings.text(cell.idx), style.look, style.face, measure)).first;
-        return LinesIn(it->second, (units * ReaderRoomPixels - ReaderMarginPixels + pixelsMore) / PixelsPerUnit);
+        return LinesIn(it->second, ReaderRoomUnits(units));
     };
     std::vector<RowOffItsText> out;
     for (int r = 1; r <= lastRow; ++r) {
@@ -1130,7 +1151,7 @@ std::vector<RowOffItsText> Worksheet::RowsOffTheirText(const WordPoints &measure
         const Row *row = s.rowIfAny(r);
         if (!row || (row->flags & RowHidden))
             continue;
-        int fewest = 0; // lines of the tallest text in the wider room, by the measure given
+        int fewest = 0; // lines of the tallest text, in quarter points
         const auto merges = mergesOf.find(r);
         // A text over several rows, or set across, has its own height: the row may be taller.
         bool heldByOther = false, framed = false;
@@ -1155,7 +1176,7 @@ std::vector<RowOffItsText> Worksheet::RowsOffTheirText(const WordPoints &measure
                 heldByOther = true;
                 continue;
             }
-            int lines = 1, least = 1;
+            int lines = 1;
             if (cell.type == CtString) {
                 const std::string_view text = d->strings.text(cell.idx);
                 if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
@@ -1164,8 +1185,7 @@ std::vector<RowOffItsText> Worksheet::RowsOffTheirText(const WordPoints &measure
                     double w = 0;
                     for (int c = span.col1; c <= span.col2; ++c)
                         w += c <= lastCol ? columnWidth[std::size_t(c)] : ColumnWidth(c);
-                    lines = linesOf(cell, style, w, measure ? -VaryingPixels : 0);
-                    least = measure ? linesOf(cell, style, w, VaryingPixels) : lines;
+                    lines = linesOf(cell, style, w);
                 }
             }
             framed = framed || style.framed;
@@ -1173,7 +1193,7 @@ std::vector<RowOffItsText> Worksheet::RowsOffTheirText(const WordPoints &measure
                 fit.lines = lines;
                 fit.points = style.look.points;
             }
-            fewest = std::max(fewest, least * int(style.look.points * 4));
+            fewest = std::max(fewest, lines * int(style.look.points * 4));
         }
         if (fit.lines == 0)
             continue;

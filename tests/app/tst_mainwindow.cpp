@@ -986,7 +986,13 @@ private slots:
             frmAbout about(w.get());
             QCOMPARE(about.findChild<QLineEdit *>(QStringLiteral("txtDbFile"))->text(), QDir::toNativeSeparators(m_db->path()));
         }
-        const QString other = QDir(m_db->dir()).filePath(QStringLiteral("другая.db"));
+        // A file deep in folders, as a clean clone's temporary folder may lie.
+        QDir deep(m_db->dir());
+        const QString folders = QStringLiteral("папка-сотрудника-приемной-комиссии/копии-базы-данных-за-прошлые-годы/"
+                                               "кампания-две-тысячи-двадцать-шестого-года");
+        QVERIFY(deep.mkpath(folders) && deep.cd(folders));
+        const QString other = deep.filePath(QStringLiteral("другая.db"));
+        QVERIFY(other.size() > 150);
         {
             ScriptedMessages quiet;
             QVERIFY(DbMakeNew(other));
@@ -1001,29 +1007,42 @@ private slots:
             QTest::keyClick(name, Qt::Key_Return);
         });
         ScriptedMessages messages;
-        // While the file opens, what the status bar paints names it.
-        struct Painted : QObject
-        {
-            QLabel *status = nullptr;
-            QLabel *file = nullptr;
-            QStringList seen;
-            bool eventFilter(QObject *watched, QEvent *event) override
-            {
-                if (watched == status && event->type() == QEvent::Paint)
-                    seen << status->text() + QLatin1Char('|') + file->toolTip() + QLatin1Char('|') + WorkingDbPath();
-                return false;
-            }
-        } painted;
-        painted.file = shown;
-        painted.status = w->statusBar()->findChild<QLabel *>(QStringLiteral("Status"));
-        QVERIFY(painted.status);
-        painted.status->installEventFilter(&painted);
-        // The panel keeps the file in use until the other is open.
-        const QString opening = QStringLiteral("Открывается база данных «%1»...|Рабочий файл базы данных: %2|%3")
-                                    .arg(QDir::toNativeSeparators(other), QDir::toNativeSeparators(m_db->path()), m_db->path());
+        // What the status line held while the file opened, read as the next text replaces it
+        // (not when a paint comes): one line that names the file, the file in use in the panel.
+        auto *status = w->statusBar()->findChild<QLabel *>(QStringLiteral("Status"));
+        QVERIFY(status);
+        // On the office's screen, the window as wide as it.
+        w->showNormal();
+        w->resize(1366, 700);
+        QVERIFY(QTest::qWaitFor([&] { return status->width() > 500; }));
+        QStringList held;
+        const auto look = [&] {
+            const QFontMetrics metrics = status->fontMetrics();
+            const bool oneLine = !status->wordWrap()
+                                 && metrics.horizontalAdvance(status->text()) <= status->contentsRect().width() - 2 * status->margin();
+            held << status->text() + (oneLine && status->isVisible() ? QStringLiteral("|одна строка|") : QStringLiteral("|не видна|"))
+                        + shown->toolTip();
+            // As the clerk sees it.
+            if (status->text().startsWith(QStringLiteral("Открывается")))
+                w->statusBar()->grab().save(TestPicture(QStringLiteral("status-opening.png")));
+        };
+        const int taker = AddStatusTaker([&](const QString &) {
+            look();
+            return false;
+        });
         w->menuItem(QStringLiteral("mnuFileOpen"))->trigger();
-        painted.status->removeEventFilter(&painted);
-        QVERIFY2(painted.seen.contains(opening), qPrintable(painted.seen.join(QLatin1Char('\n'))));
+        RemoveStatusTaker(taker);
+        look();
+        const QString opening = QStringLiteral("|одна строка|Рабочий файл базы данных: ") + QDir::toNativeSeparators(m_db->path());
+        const auto named = std::find_if(held.cbegin(), held.cend(), [&](const QString &h) {
+            return h.startsWith(QStringLiteral("Открывается база данных «"));
+        });
+        QVERIFY2(named != held.cend(), qPrintable(held.join(QLatin1Char('\n'))));
+        // The path elided in its middle: its start and the file's name stand.
+        QVERIFY2(named->endsWith(opening), qPrintable(*named));
+        QVERIFY2(named->contains(QStringLiteral("…")) && named->contains(QStringLiteral("другая.db»...|"))
+                     && named->contains(QStringLiteral("«") + QDir::toNativeSeparators(m_db->dir()).left(4)),
+                 qPrintable(*named));
         QCOMPARE(WorkingDbPath(), other);
         QCOMPARE(shown->toolTip(), QStringLiteral("Рабочий файл базы данных: ") + QDir::toNativeSeparators(other));
         frmAbout about(w.get());

@@ -21,6 +21,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 
 #include <malloc.h>
@@ -884,6 +885,51 @@ private slots:
             QVERIFY2(ws.RowHeight(2) >= lines * 11 * 1.15 && ws.RowHeight(2) <= lines * 11 * 1.25 + 4,
                      qPrintable(QString::number(ws.RowHeight(2))));
         }
+    }
+
+    // The check of rows against the reader's fonts decides a text's lines as the layer does,
+    // with no tolerance either way: a text a few tenths of a pixel inside the reader's room
+    // in a row of two lines is a line too tall, one a few tenths over in a row of one is cut.
+    void rowsOffTheirTextAtTheEdge_data()
+    {
+        QTest::addColumn<double>("pixels"); // the text's width less the reader's room
+        QTest::addColumn<int>("rowLines");
+        QTest::addColumn<QString>("found");
+        for (double px : {-0.45, -0.2, -0.05}) {
+            QTest::addRow("%.2f px inside, one line", px) << px << 1 << QString();
+            QTest::addRow("%.2f px inside, two lines", px) << px << 2 << QStringLiteral("too tall");
+        }
+        for (double px : {0.05, 0.2, 0.45}) {
+            QTest::addRow("%.2f px over, one line", px) << px << 1 << QStringLiteral("cut");
+            QTest::addRow("%.2f px over, two lines", px) << px << 2 << QString();
+        }
+    }
+    void rowsOffTheirTextAtTheEdge()
+    {
+        QFETCH(double, pixels);
+        QFETCH(int, rowLines);
+        QFETCH(QString, found);
+        Workbook wb;
+        wb.AddBlank();
+        Worksheet &ws = wb.ActiveSheet();
+        ws.SetColumnWidth(1, 25);
+        const CellRange cell(2, 1, 2, 1);
+        ws.SetText(2, 1, QStringLiteral("Имя Фамилия"));
+        ws.SetWrapText(cell);
+        ws.SetBorders(cell, {{xlEdgeLeft, xlContinuous}, {xlEdgeRight, xlContinuous}});
+        ws.SetRowHeight(2, std::ceil(rowLines * 11 * 1.15 + 3));
+        // The reader's room in a column of 25 units, as its pages show it: 7.386 pixels a unit
+        // less 2.7, and the 0.1 the layer keeps clear.
+        const double room = 25 * 7.386 - 2.7 - 0.1;
+        const Worksheet::WordPoints measure = [&](const QString &word, double, bool, const QString &) {
+            const double px = word == QStringLiteral(" ") ? 4 : word == QStringLiteral("Имя") ? 60 : room + pixels - 64;
+            return px * 0.75;
+        };
+        const std::vector<RowOffItsText> off = ws.RowsOffTheirText(measure);
+        QStringList said;
+        for (const RowOffItsText &r : off)
+            said << (r.cut ? QStringLiteral("cut") : QStringLiteral("too tall"));
+        QCOMPARE(said.join(QLatin1Char(',')), found);
     }
 
     // A merged label that a manual page break crosses is split there, its value on each page.

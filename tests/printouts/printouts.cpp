@@ -4,7 +4,8 @@
 // One applicant's applications, tests and certificates overflow every list of the
 // application forms. With --check it writes into a folder of its own and fails when a
 // printout is missing, cannot be read back, lost text under a merge or has a row off the
-// lines of its texts (cut, or a line and more too tall), or when the campaign is not one an
+// lines of its texts (cut, or a line and more too tall), when the office suite's PDF of a
+// printout of two pages does not show their numbers, or when the campaign is not one an
 // office could have (see unrealistic()).
 #include "base/globals.h"
 #include "common/campaign.h"
@@ -30,11 +31,17 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -527,10 +534,108 @@ int rowsOffTheirText(const QString &folder)
     return off;
 }
 
+// The page numbers of a printout of two pages as they show on the paper the office suite
+// prints: "Стр. 1 из 2" on the first page and "Стр. 2 из 2" on the second, read from its PDF
+// (pdftotext) and drawn there (pdftoppm: dark dots where the words stand; a footer the suite
+// clips is in the PDF but not on paper). Said on stderr when the suite or the poppler tools
+// are missing, the conversion fails or a page does not show its number.
+bool pageNumbersOnPaper(const QString &workbook, const QString &scratch)
+{
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    const QString name = QFileInfo(workbook).fileName();
+    if (office.isEmpty() || pdftotext.isEmpty() || pdftoppm.isEmpty()) {
+        std::fprintf(stderr, "the page numbers cannot be read: libreoffice, pdftotext and pdftoppm are needed (scripts/setup.sh)\n");
+        return false;
+    }
+    auto run = [](const QString &program, const QStringList &args, int seconds) -> std::optional<QByteArray> {
+        QProcess p;
+        p.start(program, args);
+        if (!p.waitForFinished(seconds * 1000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return std::nullopt;
+        return p.readAllStandardOutput();
+    };
+    // A profile of its own: a running office suite of the user is left alone.
+    const QString profile = QUrl::fromLocalFile(QDir(scratch).filePath(QStringLiteral("profile"))).toString();
+    const QString pdf = QDir(scratch).filePath(QFileInfo(workbook).completeBaseName() + QStringLiteral(".pdf"));
+    if (!run(office, {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                      QStringLiteral("pdf"), QStringLiteral("--outdir"), scratch, workbook},
+             300)
+        || !QFileInfo::exists(pdf)) {
+        std::fprintf(stderr, "the office suite made no PDF of %s\n", qPrintable(name));
+        return false;
+    }
+    const std::optional<QByteArray> boxes = run(pdftotext, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}, 60);
+    if (!boxes) {
+        std::fprintf(stderr, "pdftotext cannot read %s\n", qPrintable(pdf));
+        return false;
+    }
+    // Each page's words with their boxes, in points from the page's top left corner.
+    struct Word
+    {
+        QString text;
+        double x1, y1, x2, y2;
+    };
+    QList<QList<Word>> pages;
+    static const QRegularExpression item(QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    for (auto m = item.globalMatch(QString::fromUtf8(*boxes)); m.hasNext();) {
+        const QRegularExpressionMatch w = m.next();
+        if (w.captured(0).startsWith(QStringLiteral("<page")))
+            pages.append(QList<Word>());
+        else if (!pages.isEmpty())
+            pages.last().append({w.captured(5), w.captured(1).toDouble(), w.captured(2).toDouble(), w.captured(3).toDouble(), w.captured(4).toDouble()});
+    }
+    bool ok = pages.size() == 2;
+    if (!ok)
+        std::fprintf(stderr, "%s: %lld page(s) on paper, not two\n", qPrintable(name), qlonglong(pages.size()));
+    for (int p = 0; p < pages.size(); ++p) {
+        const QList<Word> &words = pages.at(p);
+        const QStringList number{QStringLiteral("Стр."), QString::number(p + 1), QStringLiteral("из"), QString::number(pages.size())};
+        int at = -1;
+        for (int k = 0; at < 0 && k + 3 < words.size(); ++k)
+            if (words.at(k).text == number[0] && words.at(k + 1).text == number[1] && words.at(k + 2).text == number[2]
+                && words.at(k + 3).text == number[3])
+                at = k;
+        // Where the number stands, drawn at 72 dots an inch (a dot a point): its dark dots.
+        qint64 dark = 0;
+        if (at >= 0) {
+            const Word &first = words.at(at), &last = words.at(at + 3);
+            const QString crop = QDir(scratch).filePath(QStringLiteral("number%1").arg(p + 1));
+            const int x = int(first.x1), y = int(std::min(first.y1, last.y1));
+            const int w = int(std::ceil(last.x2)) - x + 1, h = int(std::ceil(std::max(first.y2, last.y2))) - y + 1;
+            if (run(pdftoppm, {QStringLiteral("-f"), QString::number(p + 1), QStringLiteral("-l"), QString::number(p + 1),
+                               QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-x"), QString::number(x), QStringLiteral("-y"),
+                               QString::number(y), QStringLiteral("-W"), QString::number(w), QStringLiteral("-H"), QString::number(h),
+                               QStringLiteral("-gray"), QStringLiteral("-singlefile"), pdf, crop},
+                    60)) {
+                // A binary PGM: "P5", its width and height, the greatest value, then a byte a dot.
+                QFile picture(crop + QStringLiteral(".pgm"));
+                if (picture.open(QIODevice::ReadOnly)) {
+                    const QByteArray bytes = picture.readAll();
+                    const QList<QByteArray> head = bytes.left(64).split('\n');
+                    qsizetype skip = 0;
+                    for (int k = 0; k < 3 && k < head.size(); ++k)
+                        skip += head.at(k).size() + 1;
+                    for (qsizetype b = skip; b < bytes.size(); ++b)
+                        dark += quint8(bytes.at(b)) < 128 ? 1 : 0;
+                }
+            }
+        }
+        const QString said = number.join(QLatin1Char(' '));
+        std::printf("page %d of %s on paper: %s\n", p + 1, qPrintable(name),
+                    at < 0 ? "no page number" : dark == 0 ? qPrintable(QStringLiteral("«") + said + QStringLiteral("» in the PDF, not drawn"))
+                                                          : qPrintable(QStringLiteral("«") + said + QStringLiteral("»")));
+        ok = ok && at >= 0 && dark > 0;
+    }
+    return ok;
+}
+
 const char *const Usage = "usage: printouts [--keep] <folder> [applicants] | printouts --check [--keep] [<folder>]\n"
                           "  writes every printout of a generated campaign (600 applicants by default) into the folder;\n"
                           "  --check: into a folder of its own unless one is given, and fails on a printout missing,\n"
-                          "           unreadable, with text lost under a merge or a row off its text's lines;\n"
+                          "           unreadable, with text lost under a merge or a row off its text's lines, or\n"
+                          "           when LibreOffice's PDF of a printout of two pages lacks their page numbers;\n"
                           "  --keep:  the campaign stays beside the printouts as campaign.db.\n";
 
 int main(int argc, char *argv[])
@@ -640,9 +745,10 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    QString twoPages; // the overflowing applicant's card
     const QList<Printout> printouts{
         {QStringLiteral("application forms"), [&] { for (int v = 1; v <= 4; ++v) { PrintZayav(abit, v); PrintZayav(other, v); } }},
-        {QStringLiteral("card"), [&] { PrintCard(abit); }},
+        {QStringLiteral("card"), [&] { twoPages = PrintCard(abit); }},
         {QStringLiteral("receipt"), [&] { PrintReceipt(abit); }},
         {QStringLiteral("exam list"), [&] { PrintExamList(abit); }},
         {QStringLiteral("individual sheet"), [&] { PrintIndividualSheet(abit); }},
@@ -719,6 +825,14 @@ int main(int argc, char *argv[])
     if (const int off = rowsOffTheirText(folder); off > 0) {
         std::fprintf(stderr, "%d row(s) off the lines of their texts\n", off);
         ++bad;
+    }
+    // Its page numbers show on paper as the office suite prints it.
+    if (check) {
+        QTemporaryDir scratch;
+        if (!scratch.isValid() || !pageNumbersOnPaper(twoPages, scratch.path())) {
+            std::fprintf(stderr, "the page numbers of a printout of two pages are not on paper\n");
+            ++bad;
+        }
     }
     // Every workbook reads back.
     for (const QFileInfo &f : QDir(folder).entryInfoList({QStringLiteral("*.xlsx")}, QDir::Files)) {

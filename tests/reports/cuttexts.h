@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
+
 // The texts of a saved printout that cannot be read whole on paper, as "C7: text": a word
 // wider than its cell (broken inside the word), or a text wider than its cell that does not
 // wrap while a merge, a neighbour's text or a frame line stops it. The widths are judged by a rule of thumb
@@ -43,4 +45,30 @@ inline QStringList CutTexts(const QString &path)
                 cut << CellAddress(r, c) + QStringLiteral(": ") + text;
         }
     return cut;
+}
+
+// What keeps a phone cell from being read, or nothing: as typed (its lines joined again), and
+// either on one line drawn at 8 points or more where the reader shrinks it to its cell (its
+// width judged by the layer's measure), or wrapped between numbers in a row as high as its lines.
+inline QString PhoneCellUnreadable(const Worksheet &s, int row, int col, const QString &typed)
+{
+    const QString text = s.Text(row, col);
+    if (QString(text).replace(QStringLiteral(",\n"), QStringLiteral(", ")) != typed)
+        return QStringLiteral("not as typed: ") + text;
+    const WbCellFormat f = s.Format(row, col);
+    const double points = f.fontSize > 0 ? f.fontSize : 11;
+    if (f.shrinkToFit && !f.wrapText && !text.contains(QLatin1Char('\n'))) {
+        const CellRange span = s.MergeArea(row, col);
+        double room = -1;
+        for (int c = span.col1; c <= span.col2; ++c)
+            room += s.ColumnWidth(c);
+        const double drawn = points * std::min(1.0, room / TextWidthUnits(text, points, f.bold, f.fontName));
+        return drawn >= 8 ? QString() : QStringLiteral("drawn at %1 points").arg(drawn, 0, 'f', 1);
+    }
+    if (!f.wrapText)
+        return QStringLiteral("neither shrunk nor wrapped");
+    const int lines = int(text.count(QLatin1Char('\n'))) + 1;
+    if (s.RowHeight(row) < lines * points * 1.15)
+        return QStringLiteral("%1 lines in %2 points").arg(lines).arg(s.RowHeight(row));
+    return {};
 }

@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 
 #include <optional>
 
@@ -909,6 +910,83 @@ private slots:
                      qPrintable(QString::number(ws.RowHeight(row))));
     }
 
+    // Every printout that numbers its pages has room for the number: its footer stands inside
+    // a bottom margin wider than the footer's distance by its line, which LibreOffice gives it;
+    // the pagination counts the line where a sheet's margin leaves it no room.
+    void pageNumbersHaveRoom()
+    {
+        // What the templates' page set-up says, as an independent reader reads it.
+        const QString read = QStringLiteral(
+            "import glob, os, sys, openpyxl\n"
+            "for f in sorted(glob.glob(os.path.join(sys.argv[1], '*.xltx'))):\n"
+            "    ws = openpyxl.load_workbook(f).active\n"
+            "    m = ws.page_margins\n"
+            "    print('%s|%s|%s|%s|%s' % (os.path.basename(f), m.top, m.bottom, m.footer, ws.oddFooter.right.text or ''))\n");
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), read, QStringLiteral(TEMPLATES_DIR)});
+        QVERIFY(p.waitForFinished(120000));
+        const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        int numbered = 0;
+        for (const QString &line : lines) {
+            const QStringList f = line.split(QLatin1Char('|'));
+            QCOMPARE(f.size(), 5);
+            if (!f.at(4).contains(QStringLiteral("&P")))
+                continue;
+            ++numbered;
+            QCOMPARE(f.at(4), QStringLiteral("Стр. &P из &N"));
+            // A line of 11 points and the gap to the rows above it, in inches.
+            QVERIFY2(f.at(2).toDouble() - f.at(3).toDouble() >= (11 * 1.15 + 7) / 72, qPrintable(line));
+            Workbook book;
+            QVERIFY(book.Add(QDir(QStringLiteral(TEMPLATES_DIR)).filePath(f.at(0))));
+            const Worksheet &ws = book.ActiveSheet();
+            const double a4 = ws.Page().landscape ? 595.3 : 841.9;
+            QVERIFY2(std::abs(ws.PageHeightPoints(ws.Page().landscape) - (a4 - (f.at(1).toDouble() + f.at(2).toDouble()) * 72)) < 0.01,
+                     qPrintable(line));
+        }
+        QVERIFY2(numbered >= 20, qPrintable(lines.join(QLatin1Char('\n'))));
+        // A sheet whose footer stands at its bottom margin's edge: the rows end above its line.
+        QTemporaryDir dir;
+        const QString tight = dir.filePath(QStringLiteral("tight.xlsx"));
+        const QString make = QStringLiteral(
+            "import sys, openpyxl\n"
+            "wb = openpyxl.Workbook(); ws = wb.active; ws['A1'] = 1\n"
+            "ws.page_margins.top = ws.page_margins.bottom = ws.page_margins.footer = 0.5\n"
+            "ws.oddFooter.right.text = 'Стр. &P из &N'\n"
+            "wb.save(sys.argv[1])\n");
+        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), make, tight});
+        QVERIFY(p.waitForFinished(60000) && p.exitCode() == 0);
+        Workbook book;
+        QVERIFY(book.Open(tight));
+        QCOMPARE(book.ActiveSheet().PageHeightPoints(false), 841.9 - 36 - (36 + 11 * 1.15 + 7));
+    }
+
+    // The card says of each document what the office holds: an original handed back is said
+    // to be handed back; an applicant who sat no exam gets a line saying so, not an empty table.
+    void cardSaysWhatIsHeld()
+    {
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE SdDoc SET Copy = 0, Vidan = 1 WHERE ID = 1")));
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE SdDoc SET Copy = 1, Vidan = 1 WHERE ID = 3")));
+        QVERIFY(TestSql::run(QStringLiteral("DELETE FROM Exam WHERE idAb = 1")));
+        ScriptedMessages msgs;
+        Workbook book;
+        QVERIFY(book.Open(RunPrintMember(PrintMember::Kartochka, {3, 1, 0})));
+        const Worksheet &ws = book.ActiveSheet();
+        const int documents = rowWith(ws, 1, QStringLiteral("Документы"));
+        QVERIFY(documents > 0);
+        QStringList kinds; // a page may break the table, its heading copied atop the next
+        for (int r = documents + 2; r <= ws.LastRow() && !ws.Text(r, 1).isEmpty(); ++r)
+            if (const QString kind = ws.Text(r, ws.ValueColumns(r).last()); kind != QStringLiteral("Документы") && kind != QStringLiteral("Вид"))
+                kinds << kind;
+        QCOMPARE(kinds, (QStringList{QStringLiteral("подлинник, выдан"), QStringLiteral("подлинник"), QStringLiteral("копия, выдана")}));
+        const int tests = rowWith(ws, 1, QStringLiteral("Вступительные испытания"));
+        QVERIFY(tests > 0);
+        QCOMPARE(ws.Text(tests + 1, 1), QStringLiteral("Вступительных испытаний в экзаменационных ведомостях нет."));
+        int headings = 0; // the certificates' table alone
+        for (int r = 1; r <= ws.LastRow(); ++r)
+            headings += ws.Text(r, 1) == QStringLiteral("Предмет") ? 1 : 0;
+        QCOMPARE(headings, 1);
+    }
+
     // Phones and an e-mail too long to be drawn at a readable size on one line wrap instead,
     // each number whole on its line; a short line stays one line.
     void cardPhonesReadable_data()
@@ -994,12 +1072,13 @@ private slots:
         QCOMPARE(footed, 0);
     }
 
-    // A list's phones print as typed, each cell on one line by its own layout.
+    // A list's phones print as typed and readable: a cell a little too narrow drawn smaller on
+    // one line, three numbers wrapped between them rather than drawn at a few points.
     void listPhonesAsTyped_data()
     {
         QTest::addColumn<QString>("phone");
         QTest::newRow("one number") << QStringLiteral("+7 (912) 345-67-89");
-        QTest::newRow("two numbers, wider than the column") << QStringLiteral("+7 (912) 345-67-89, 8-910-000-00-00 (моб.), 34-24-52 (дом.)");
+        QTest::newRow("three numbers, wider than the column") << QStringLiteral("+7 (912) 345-67-89, 8-910-000-00-00 (моб.), 34-24-52 (дом.)");
     }
     void listPhonesAsTyped()
     {
@@ -1012,11 +1091,9 @@ private slots:
         const Worksheet &ws = book.ActiveSheet();
         const int row = rowWith(ws, 1, QStringLiteral("Иванов"));
         QVERIFY(row > 0);
-        QCOMPARE(ws.Text(row, 2), phone);
-        QVERIFY(!ws.Format(row, 2).wrapText);
-        QVERIFY(ws.Format(row, 2).shrinkToFit);
-        QCOMPARE(ws.RowHeight(row), 0.0);
-        QCOMPARE(ReadBack::of(path).cell(row, 2), phone);
+        const QString unreadable = PhoneCellUnreadable(ws, row, 2, phone);
+        QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable));
+        QCOMPARE(ReadBack::of(path).cell(row, 2), ws.Text(row, 2));
     }
 
     void listTable()

@@ -408,6 +408,8 @@ private slots:
         for (qint64 id = 1; id <= 4; ++id)
             for (qint64 predm : {3, 5, 6, 7, 8, 9, 10, 11})
                 QVERIFY(cert(id, predm, 70));
+        // One who failed an exam: his competition has a table of those who cannot be enrolled.
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE Exam SET zpoint = 10, Ocenka = '10' WHERE idAb = 4")));
         ScriptedMessages msgs;
         msgs.answer(MsgAnswer::Yes);
         const QString printout = СводнВедомость();
@@ -453,6 +455,18 @@ private slots:
             ++named;
         }
         QVERIFY(named >= 2); // both kinds of financing
+        // The lead-in of the table of those who cannot be enrolled stands on every page across too.
+        int labels = 0;
+        for (int r = 1; r <= ws.LastRow(); ++r) {
+            if (ws.Text(r, ws.MergeArea(r, 4).col1) != QStringLiteral("Не могут быть зачислены:"))
+                continue;
+            for (int b : across) {
+                QCOMPARE(ws.Text(r, b), QStringLiteral("Не могут быть зачислены:"));
+                QVERIFY(ws.Format(r, b).bold);
+            }
+            ++labels;
+        }
+        QVERIFY(labels >= 1);
         // A row's number keeps a gap before its registration number.
         for (int r = 1; r <= ws.LastRow(); ++r)
             if (ws.Value(r, 1).kind == CellKind::Number)
@@ -840,7 +854,8 @@ private slots:
         QVERIFY(sheet.ok);
         QVERIFY(sheet.breaks.size() >= 2);
         // Every page's rows fit its paper at the sheet's scale, the first page's own heading
-        // above its first competition counted too.
+        // above its first competition counted too; an empty row left at the foot of a page
+        // (it begins none) prints nothing there.
         Workbook book;
         QVERIFY(book.Open(printout));
         Worksheet &ws = book.ActiveSheet();
@@ -849,8 +864,11 @@ private slots:
         starts.prepend(1);
         starts.append(ws.LastRow() + 1);
         for (int p = 0; p + 1 < starts.size(); ++p) {
+            int end = starts[p + 1];
+            while (end - 1 > starts[p] && ws.ValueColumns(end - 1).isEmpty())
+                --end;
             double used = 0;
-            for (int r = starts[p]; r < starts[p + 1]; ++r)
+            for (int r = starts[p]; r < end; ++r)
                 used += ws.RowHeight(r) > 0 ? ws.RowHeight(r) : 15.0;
             QVERIFY2(used <= paper * 0.9, qPrintable(QStringLiteral("page %1: %2 of %3 points").arg(p + 1).arg(used).arg(paper)));
         }

@@ -516,7 +516,9 @@ private slots:
 
     void stateExamCertificates()
     {
-        ReportTable t = EgeReport(2012, 0);
+        ReportTable t = EgeReport(QDate(2012, 8, 1), 2012, 0);
+        // The day the figures stand on, as every report says it.
+        QCOMPARE(t.subtitle, QStringLiteral("абитуриентов 2012 года поступления, по состоянию на 01.08.2012"));
         QCOMPARE(rowsOf(t), (QStringList{
                                 "D: 1|Математика|2|67.5|61|74|0|0|0|2|0",
                                 "D: 2|Русский язык|1|72.5|72.5|72.5|0|0|0|1|0",
@@ -526,12 +528,12 @@ private slots:
         QCOMPARE(t.columns.at(4).caption, QStringLiteral("Наименьший балл"));
         QCOMPARE(t.columns.at(4).numberFormat, QStringLiteral("0.0"));
         QCOMPARE(t.columns.at(5).numberFormat, QStringLiteral("0.0"));
-        t = EgeReport(2011, 0);
+        t = EgeReport(QDate(2012, 8, 1), 2011, 0);
         QCOMPARE(rowsOf(t), (QStringList{"D: 1|Математика|1|50|50|50|1|0|1|0|0", "T: -|Всего|1|50|50|50|1|0|1|0|0"}));
         QCOMPARE(t.columns.at(4).numberFormat, QString());
         const qint64 russian = FieldVal(QStringLiteral("SELECT MIN(ID) AS ID FROM Predm WHERE Naim = 'Русский язык'"),
                                         QStringLiteral("ID")).toLongLong();
-        t = EgeReport(2012, russian);
+        t = EgeReport(QDate(2012, 8, 1), 2012, russian);
         QCOMPARE(t.rows.size(), 2);
         QVERIFY(t.subtitle.endsWith(QStringLiteral("дисциплина: Русский язык")));
     }
@@ -561,8 +563,8 @@ private slots:
                                 "D: 1|1|Иванов Иван Иванович|4.5|Оплата стоимости обучения|",
                                 "S: -|-|Итого абитуриентов: 1|4.5|-|-",
                                 "H: 080100 Экономика (очная форма обучения)",
-                                "D: 1|1|Иванов Иван Иванович|4.5|Бюджет субъектов РФ|да",
-                                "D: 2|2|Петрова Анна Сергеевна|4.13|Бюджет субъектов РФ|да",
+                                "D: 1|1|Иванов Иван Иванович|4.5|Бюджет субъектов РФ|Да",
+                                "D: 2|2|Петрова Анна Сергеевна|4.13|Бюджет субъектов РФ|Да",
                                 "S: -|-|Итого абитуриентов: 2|4.31|-|-",
                                 "T: -|-|Всего заявлений в рейтинге: 4",
                             }));
@@ -636,8 +638,8 @@ private slots:
                                 "D: 1|1|Иванов Иван Иванович|4.5|Оплата стоимости обучения|",
                                 "S: -|-|Итого абитуриентов: 1|4.5|-|-",
                                 "H: 080100 Экономика (очная форма обучения)",
-                                "D: 1|1|Иванов Иван Иванович|4.5|Бюджет субъектов РФ|да",
-                                "D: 2|2|Петрова Анна Сергеевна|4.13|Бюджет субъектов РФ|да",
+                                "D: 1|1|Иванов Иван Иванович|4.5|Бюджет субъектов РФ|Да",
+                                "D: 2|2|Петрова Анна Сергеевна|4.13|Бюджет субъектов РФ|Да",
                                 "D: 3|22|Елкина Ева|4||",
                                 "D: 4|21|ёлкина Ева|4|Бюджет субъектов РФ|",
                                 "D: 5|23|Ёлкина Ева|4||",
@@ -720,7 +722,7 @@ private slots:
                     out << r.cells.value(1).toString();
             return out;
         };
-        QCOMPARE(disciplines(EgeReport(2012, 0)),
+        QCOMPARE(disciplines(EgeReport(QDate(2012, 8, 1), 2012, 0)),
                  (QStringList{"Биология", "Ёжиковедение", "Математика", "обществоведение", "Русский язык"}));
         QCOMPARE(disciplines(RezIspReport(QDate(2012, 8, 1), 2012)), (QStringList{"Биология", "Ёжиковедение", "Математика", "Русский язык"}));
 

@@ -1,6 +1,7 @@
 #include "common/hiddenwrites.h"
 #include "common/scriptedmessages.h"
 #include "common/testdb.h"
+#include "cuttexts.h"
 #include "db/database.h"
 #include "declension/padegsave.h"
 #include "platform/status.h"
@@ -605,8 +606,8 @@ private slots:
             QVERIFY2(seen.contains(t), qPrintable(t));
     }
 
-    // The phones print as typed (no signs the print face lacks put in their place), their cell
-    // kept on one line by its own layout: it neither wraps nor grows its row.
+    // The phones print as typed (no signs the print face lacks put in their place) and readable:
+    // on one line where the reader's shrinking leaves 8 points or more, else wrapped between numbers.
     void phonesAsTypedOnOneLine_data()
     {
         QTest::addColumn<int>("variant");
@@ -636,14 +637,12 @@ private slots:
                     col = c;
                 }
         QVERIFY(row > 0);
-        QCOMPARE(s.Text(row, col), phone);
-        QVERIFY(!s.Format(row, col).wrapText);
-        QVERIFY(s.Format(row, col).shrinkToFit);
-        QVERIFY2(s.RowHeight(row) < 2 * 11, qPrintable(QString::number(s.RowHeight(row))));
+        const QString unreadable = PhoneCellUnreadable(s, row, col, phone);
+        QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable));
         // As the independent reader has it.
         const ReadBack rb = ReadBack::of(path);
         QVERIFY(rb.ok);
-        QCOMPARE(rb.cell(row, col), phone);
+        QCOMPARE(rb.cell(row, col), s.Text(row, col));
     }
 
     void freeFileNames()

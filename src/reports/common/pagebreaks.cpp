@@ -50,7 +50,7 @@ void BreakIntoPages(Worksheet &sheet, const std::vector<PagedBlock> &blocks)
             }))
             sheet.SetRowHeight(off.row, off.linesHeight());
     const PageLayout page = sheet.Page();
-    // A margin for the office program's own row heights and the footer.
+    // A margin for the office program's own row heights.
     const double room = sheet.PageHeightPoints(page.landscape) * 100.0 / std::max(1, sheet.PrintScale()) * 0.9;
     auto height = [&](int row) {
         const double h = sheet.RowHeight(row);
@@ -103,8 +103,9 @@ void BreakIntoPages(Worksheet &sheet, const std::vector<PagedBlock> &blocks)
             used += height(row);
             continue;
         }
-        // An empty row between lists does not begin a page: the next one does.
-        if (!block && sheet.ValueColumns(row).isEmpty())
+        // An empty row between lists, or between a list's tables, does not begin a page: the
+        // next one does, under the copies that say whose it is.
+        if (!table && sheet.ValueColumns(row).isEmpty())
             continue;
         // A table's last row does not go over alone: the one before it goes with it, as
         // long as two rows stay under the heading; so does a block's without tables.

@@ -152,11 +152,6 @@ QString PackedLines(const QString &text, double room, const WbCellFormat &f)
 
 void KeepOnOneLine(Worksheet &sheet, const CellRange &range, double smallestPoints)
 {
-    if (smallestPoints <= 0) {
-        sheet.SetWrapText(range, false);
-        sheet.SetShrinkToFit(range);
-        return;
-    }
     double room = -1; // of the range's columns, less what the reader keeps clear
     for (int c = range.col1; c <= range.col2; ++c)
         room += sheet.ColumnWidth(c);

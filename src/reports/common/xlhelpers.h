@@ -40,11 +40,12 @@ QString PrintText(const QVariant &value, bool asDate = false);
 // PrintText of a text, taken as it is while it holds no line break: long reads print many.
 QString PrintTextOf(QStringView text);
 // Cells of phone numbers, written as typed, kept on one line by their own layout: they do
-// not wrap, and the reader draws the text smaller where a cell is too narrow for it. (Signs
-// put in to hold a number together are missing from the print faces, drawn in another.)
-// With smallestPoints, a cell that would be drawn smaller than that wraps instead, a line
-// break after a comma where the next number would not fit, each number whole.
-void KeepOnOneLine(Worksheet &sheet, const CellRange &range, double smallestPoints = 0);
+// not wrap, and the reader draws the text smaller where a cell is a little too narrow for it.
+// (Signs put in to hold a number together are missing from the print faces, drawn in another.)
+// A cell that would be drawn smaller than smallestPoints wraps instead, a line break after a
+// comma where the next number would not fit, each number whole.
+constexpr double ReadablePoints = 8;
+void KeepOnOneLine(Worksheet &sheet, const CellRange &range, double smallestPoints = ReadablePoints);
 // An address with its phones after it (", т. +7 (4822) 34-24-52"): the phones go on a line
 // of their own in the wrapped cell, where the address's wrapping cannot break a number. Given
 // the cell's room (column units) and format, phones too many for one line of it go on lines

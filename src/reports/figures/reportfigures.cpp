@@ -481,14 +481,14 @@ QString pointFigures()
 
 } // namespace
 
-ReportTable EgeReport(int year, qint64 predmId)
+ReportTable EgeReport(const QDate &asOf, int year, qint64 predmId)
 {
     QString sql = QStringLiteral("SELECT p.ID, MIN(p.Naim), ") + pointFigures()
         + QStringLiteral(" FROM (SELECT sv.idPredm, sv.point AS pt FROM Svid AS sv INNER JOIN Abit AS a ON sv.idAb = a.ID "
                          "WHERE sv.idTip = 1 AND sv.point IS NOT NULL AND year(a.dReg) = ?) AS x "
                          "INNER JOIN Predm AS p ON x.idPredm = p.ID");
     QVariantList params{year};
-    QString subtitle = QStringLiteral("абитуриентов ") + QString::number(year) + QStringLiteral(" года поступления");
+    QString subtitle = QStringLiteral("абитуриентов ") + QString::number(year) + QStringLiteral(" года поступления, ") + asOfText(asOf);
     if (predmId != 0) {
         sql += QStringLiteral(" WHERE p.ID = ?");
         params << predmId;
@@ -671,7 +671,7 @@ ReportTable ReitingReport(const QDate &asOf, int year)
             }
             ++count;
             t.rows << ReportRow{ReportRow::Data, QVariantList{++n, l.regN, l.fio, l.ball, l.kind,
-                                                              l.enrolled ? QStringLiteral("да") : QString()}};
+                                                              l.enrolled ? QStringLiteral("Да") : QString()}};
         }
     }
     close();

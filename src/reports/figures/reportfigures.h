@@ -16,7 +16,7 @@
 ReportTable ColZayvReport(const QDate &asOf, int year);
 // State-exam certificates (kind 1) of the applicants registered in the year, per discipline
 // (one, or all when predmId is 0): number, average, lowest, highest, below the minimum, bands.
-ReportTable EgeReport(int year, qint64 predmId);
+ReportTable EgeReport(const QDate &asOf, int year, qint64 predmId);
 // Entrance tests per discipline from the exam sheets: sheets, entries, results, average,
 // lowest, highest, below the minimum.
 ReportTable RezIspReport(const QDate &asOf, int year);

@@ -54,7 +54,7 @@ void ProduceEgeReport()
     ReportTable table;
     {
         const WorkProgress progress(ReportProgressText);
-        table = EgeReport(year, all ? 0 : predmId);
+        table = EgeReport(QDate::currentDate(), year, all ? 0 : predmId);
     }
     ProduceReportTable(table, year);
 }

@@ -36,6 +36,8 @@ QString genitiveName(const ZayavData &d)
     return d.famRod.trimmed().isEmpty() ? applicantName(d) : genitive;
 }
 
+QString NoExamsText() { return QStringLiteral("Вступительных испытаний в экзаменационных ведомостях нет."); }
+
 QString yesNo(bool b) { return b ? QStringLiteral("да") : QStringLiteral("нет"); }
 
 QList<QVariantMap> documentsOf(qint64 abitId)
@@ -67,6 +69,15 @@ QString appealNote(const QVariantMap &exam)
 QString documentNumber(const QVariantMap &doc)
 {
     return QStringList{s(doc, "sDoc").trimmed(), s(doc, "nDoc").trimmed()}.join(QLatin1Char(' ')).trimmed();
+}
+
+// An original handed back is no longer held: the card says so beside it.
+QString documentKind(const QVariantMap &doc)
+{
+    const bool copy = DbBool(doc.value(QStringLiteral("Copy")));
+    if (!DbBool(doc.value(QStringLiteral("Vidan"))))
+        return copy ? QStringLiteral("копия") : QStringLiteral("подлинник");
+    return copy ? QStringLiteral("копия, выдана") : QStringLiteral("подлинник, выдан");
 }
 
 QString secretary(const ZayavData &d)
@@ -101,7 +112,7 @@ QString PrintCard(qint64 abitId)
     f.line(QStringLiteral("Телефон, эл. почта:"),
            QStringList{s(d.abit, "Tel").trimmed(), s(d.abit, "email").trimmed()}.filter(QRegularExpression(QStringLiteral("\\S"))).join(QStringLiteral(", ")), 3);
     // Three phones and an e-mail would be drawn too small to read: they wrap below 8 points.
-    KeepOnOneLine(book.ActiveSheet(), CellRange(f.row(), 4, f.row(), f.columns()), 8);
+    KeepOnOneLine(book.ActiveSheet(), CellRange(f.row(), 4, f.row(), f.columns()));
     // An unknown level or year leaves no comma behind: "2026", not ", 2026".
     f.line(QStringLiteral("Образование:"),
            QStringList{d.bzName.trimmed(), s(d.abit, "yearBZ").trimmed()}.filter(QRegularExpression(QStringLiteral("\\S"))).join(QStringLiteral(", ")), 3);
@@ -146,16 +157,18 @@ QString PrintCard(qint64 abitId)
     for (const QVariantMap &e : examsOf(abitId))
         exams << QStringList{s(e, "PredmNaim"), s(e, "StatusNaim"), dateOf(e, "dVedom"), s(e, "nVedom"),
                              s(e, "Ocenka"), s(e, "zpoint"), appealNote(e)};
-    f.table({QStringLiteral("Предмет"), QStringLiteral("Вид"), QStringLiteral("Дата"), QStringLiteral("Ведомость"),
-             QStringLiteral("Оценка"), QStringLiteral("Баллы"), QStringLiteral("Примечание")},
-            exams, {2, 1, 1, 1, 1, 1, 1}, {4, 5}, {2});
+    if (exams.isEmpty())
+        f.centred(NoExamsText());
+    else
+        f.table({QStringLiteral("Предмет"), QStringLiteral("Вид"), QStringLiteral("Дата"), QStringLiteral("Ведомость"),
+                 QStringLiteral("Оценка"), QStringLiteral("Баллы"), QStringLiteral("Примечание")},
+                exams, {2, 1, 1, 1, 1, 1, 1}, {4, 5}, {2});
 
     f.skip();
     f.centred(QStringLiteral("Документы"), true);
     QList<QStringList> docs;
     for (const QVariantMap &doc : documentsOf(abitId))
-        docs << QStringList{s(doc, "KindName"), documentNumber(doc), dateOf(doc, "dDoc"),
-                            DbBool(doc.value(QStringLiteral("Copy"))) ? QStringLiteral("копия") : QStringLiteral("подлинник")};
+        docs << QStringList{s(doc, "KindName"), documentNumber(doc), dateOf(doc, "dDoc"), documentKind(doc)};
     f.table({QStringLiteral("Документ"), QStringLiteral("Серия, номер"), QStringLiteral("Дата"), QStringLiteral("Вид")},
             docs, {4, 2, 1, 1}, {}, {2});
     f.breakIntoPages();
@@ -228,7 +241,7 @@ QString PrintIndividualSheet(qint64 abitId)
                             s(e, "nVedom"), s(e, "Ocenka"), s(e, "zpoint"), appealNote(e)};
     }
     if (rows.isEmpty()) {
-        f.centred(QStringLiteral("Вступительных испытаний в экзаменационных ведомостях нет."));
+        f.centred(NoExamsText());
     } else {
         f.table({QStringLiteral("№"), QStringLiteral("Предмет"), QStringLiteral("Вид испытания"), QStringLiteral("Дата"),
                  QStringLiteral("Ведомость №"), QStringLiteral("Оценка"), QStringLiteral("Баллы"), QStringLiteral("Примечание")},

@@ -556,8 +556,12 @@ int writeTable(Worksheet &sheet, FormSheet &f, const RatingGroup &g, const std::
 
 namespace {
 
+// The lead-in of a competition's table of those who cannot be enrolled.
+QString apartLabel() { return QStringLiteral("Не могут быть зачислены:"); }
+
 // A competition continued to the right names itself there too: its title lines, copied atop
-// every page down, go on every page across that holds columns of its own, centred over them.
+// every page down, and the lead-in of its table of those who cannot be enrolled, go on every
+// page across that holds columns of its own, centred over them.
 void titlesOnEveryPageAcross(Worksheet &sheet, const std::vector<RatingGroup> &groups)
 {
     const QList<int> across = sheet.ColumnBreaks();
@@ -573,14 +577,20 @@ void titlesOnEveryPageAcross(Worksheet &sheet, const std::vector<RatingGroup> &g
     for (const CellRange &m : sheet.MergedRanges())
         if (m.row1 == m.row2 && m.col2 < across.first())
             titles.insert(m.row1, sheet.Text(m.row1, m.col1));
-    for (auto t = titles.cbegin(); t != titles.cend(); ++t) {
-        const QString &text = t.value();
+    QList<int> rows = titles.keys();
+    std::sort(rows.begin(), rows.end());
+    QString current; // the direction whose block the row is in
+    for (const int row : std::as_const(rows)) {
+        const QString &text = titles.value(row);
         // The kind's line is the one right under a direction's.
         const bool direction = directions.contains(text);
-        const QString owner = direction ? text : titles.value(t.key() - 1);
+        if (direction)
+            current = text;
+        const bool label = text == apartLabel();
+        const QString owner = direction ? text : label ? current : titles.value(row - 1);
         if (!directions.contains(owner))
             continue;
-        const int row = t.key(), lastCol = directions.value(owner);
+        const int lastCol = directions.value(owner);
         for (int k = 0; k < across.size() && across.at(k) <= lastCol; ++k) {
             const CellRange piece(row, across.at(k), row, k + 1 < across.size() ? std::min(across.at(k + 1) - 1, lastCol) : lastCol);
             sheet.SetText(piece.row1, piece.col1, text);
@@ -589,7 +599,7 @@ void titlesOnEveryPageAcross(Worksheet &sheet, const std::vector<RatingGroup> &g
             sheet.SetHorizontalAlignment(piece, xlHAlignCenter);
             sheet.SetWrapText(piece);
             sheet.SetFontSize(piece, direction ? 12 : 11);
-            if (direction)
+            if (direction || label)
                 sheet.SetBold(piece);
         }
     }
@@ -658,7 +668,7 @@ void WriteRatingSheet(Workbook &book, const std::vector<RatingGroup> &groups, co
         }
         if (!g.apart.empty()) {
             f.skip();
-            f.centred(QStringLiteral("Не могут быть зачислены:"), true);
+            f.centred(apartLabel(), true);
             const int label = f.row();
             p.tables.push_back({label, writeTable(sheet, f, g, g.apart, true), f.row()});
         }
