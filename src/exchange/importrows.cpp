@@ -271,10 +271,11 @@ qint64 ImportDbLookups::findId(const QString &table, const QString &field, const
     const auto it = m_ids.constFind(key);
     if (it != m_ids.constEnd())
         return *it;
-    const QString sql = QStringLiteral("SELECT ID FROM %1 WHERE %2 = ?%3 ORDER BY ID LIMIT 1")
+    // A name of the book compares with the blanks in it as spaces, as the card compares it.
+    const QString sql = QStringLiteral("SELECT ID FROM %1 WHERE plainblanks(%2) = ?%3 ORDER BY ID LIMIT 1")
                             .arg(QuoteIdent(table), QuoteIdent(field),
                                  exactCase ? QString() : QStringLiteral(" COLLATE RU_NOCASE"));
-    const qint64 id = FieldVal(m_db, sql, QStringLiteral("ID"), {text}).toLongLong();
+    const qint64 id = FieldVal(m_db, sql, QStringLiteral("ID"), {PlainBlanks(text)}).toLongLong();
     m_ids.insert(key, id);
     return id;
 }
@@ -282,7 +283,8 @@ qint64 ImportDbLookups::findId(const QString &table, const QString &field, const
 namespace {
 
 // What a unique column compares: an applicant's exam-list or registration number by its key
-// («0125» is «125»), any other text as it is.
+// («0125» is «125»), any other text with its blanks as spaces («Паспорт» and «Паспорт» with a
+// no-break space after it are one name).
 QString uniqueKey(const QString &table, const QString &field, const QString &text)
 {
     if (table.compare(QLatin1String("Abit"), Qt::CaseInsensitive) == 0) {
@@ -291,7 +293,7 @@ QString uniqueKey(const QString &table, const QString &field, const QString &tex
         if (field.compare(QLatin1String("RegN"), Qt::CaseInsensitive) == 0)
             return RegNumberKey(text);
     }
-    return text;
+    return PlainBlanks(text);
 }
 
 } // namespace
@@ -328,7 +330,7 @@ namespace {
 
 QString directionKey(const QString &name, const QVariant &course)
 {
-    return name.toLower() + QChar(1) + course.toString();
+    return PlainBlanks(name).toLower() + QChar(1) + course.toString();
 }
 
 } // namespace
@@ -343,9 +345,9 @@ std::optional<bool> ImportDbLookups::directionExists(const QString &name, const 
     if (m_directions.contains(directionKey(name, course)))
         return true;
     const FieldResult r = FieldVal(m_db,
-                                   QStringLiteral("SELECT ID FROM Spec WHERE Naim = ? COLLATE RU_NOCASE "
+                                   QStringLiteral("SELECT ID FROM Spec WHERE plainblanks(Naim) = ? COLLATE RU_NOCASE "
                                                   "AND idCource = ? LIMIT 1"),
-                                   QStringLiteral("ID"), {name, course});
+                                   QStringLiteral("ID"), {PlainBlanks(name), course});
     if (r.failed())
         return std::nullopt;
     return !r.noRow();

@@ -1,3 +1,4 @@
+#include "common/blankkinds.h"
 #include "common/testdb.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
@@ -303,6 +304,42 @@ private slots:
                                           "INSERT INTO Abit (RegN, nExlist) SELECT 'Р-' || (1000 + i), i FROM n")));
         const int steps = stepsOf([] { QCOMPARE(RegNumberTaken(Db(), QStringLiteral("р-1250")), 1); });
         QVERIFY2(steps >= 0 && steps < 100, qPrintable(QString::number(steps)));
+    }
+
+    // A blank of any kind around or inside a number is the ordinary space: a number held with
+    // one is the number typed without it, and the other way round, found through the index;
+    // a reference name held with one is the name typed without it.
+    void everyBlankIsTheSpace_data() { BlankKindRows(); }
+    void everyBlankIsTheSpace()
+    {
+        QFETCH(QString, blank);
+        QFETCH(QString, where);
+        const QString odd = WithBlank(QStringLiteral("12 А"), blank, where);
+        QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Abit (RegN, nExlist, Fam) VALUES (?, ?, 'Петрова'), ('0012 А', '0012 А', 'Орлов')"),
+                     {odd, odd}));
+        const qint64 oddOne = FieldVal(Db(), QStringLiteral("SELECT ID FROM Abit WHERE Fam = 'Петрова'"), QStringLiteral("ID")).toLongLong();
+        QCOMPARE(ExamListKey(odd), ExamListKey(QStringLiteral("12 А")));
+        for (const QString &typed : {QStringLiteral("12 А"), QStringLiteral("0012 а"), odd}) {
+            QString holder;
+            // Each is held twice: by the number with the blank and by the one without it.
+            QCOMPARE(RegNumberTaken(Db(), typed, oddOne, &holder), 1);
+            QCOMPARE(holder, QStringLiteral("Орлов"));
+            QCOMPARE(ExamListTaken(Db(), typed, oddOne), 1);
+            QVERIFY(ExamListHolder(Db(), typed, 0) > 0);
+        }
+        for (const QString &typed : {QStringLiteral("12 А"), QStringLiteral("0012 А")}) {
+            QString holder;
+            QCOMPARE(ExamListHolder(Db(), typed, oddOne + 1, &holder), oddOne);
+            QCOMPARE(holder, QStringLiteral("Петрова"));
+        }
+        QCOMPARE(RegNumberTaken(Db(), QStringLiteral("12А")), 0); // a blank is no nothing
+        QVERIFY(Exec(Db(), QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                                          "INSERT INTO Abit (RegN, nExlist) SELECT '12 А' || i, '12 А' || i FROM n")));
+        const int steps = stepsOf([&] { QCOMPARE(RegNumberTaken(Db(), QStringLiteral("12 А"), oddOne), 1); });
+        QVERIFY2(steps >= 0 && steps < 100, qPrintable(QString::number(steps)));
+        QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Doc (Naim) VALUES (?)"), {WithBlank(QStringLiteral("Паспорт РФ"), blank, where)}));
+        QCOMPARE(CountSameText(QStringLiteral("Doc"), QStringLiteral("Naim"), QStringLiteral("паспорт РФ"), 0), 1);
+        QCOMPARE(CountSameText(QStringLiteral("Doc"), QStringLiteral("Naim"), QStringLiteral("Паспорт  РФ"), 0), 0);
     }
 
     // The next number offered is the one after the highest written in digits alone, as wide.

@@ -3,11 +3,13 @@
 #include "app/wiring.h"
 #include "base/globals.h"
 #include "base/sprkinds.h"
+#include "common/blankkinds.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
 #include "common/testdb.h"
 #include "common/testpictures.h"
 #include "db/database.h"
+#include "db/examlistnum.h"
 #include "exchange/frmimport.h"
 #include "lists/listseams.h"
 #include "platform/status.h"
@@ -476,6 +478,71 @@ private slots:
         QCOMPARE(scalar("SELECT COUNT(*) FROM Abit WHERE dReg IS NULL"), undated);
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Abit WHERE dReg = '%1'").arg(QDate::currentDate().toString(Qt::ISODate))),
                  2 - undated);
+    }
+
+    // Numbers and names pasted into a workbook with a blank of any kind around or inside
+    // them: a number held in the file with the ordinary space is that number (and one held
+    // with such a blank is the number written plainly), two in the workbook are one, and a
+    // reference name with one is the name of the book.
+    void numbersAndNamesWithEveryBlank_data() { BlankKindRows(); }
+    void numbersAndNamesWithEveryBlank()
+    {
+        QFETCH(QString, blank);
+        QFETCH(QString, where);
+        ScriptedMessages messages;
+        const auto odd = [&](const char *text) { return WithBlank(QString::fromUtf8(text), blank, where); };
+        QVERIFY(TestSql::run("INSERT INTO Abit (RegN, nExlist, Fam) VALUES ('12 А', 'Э 7', 'Старый'), (?, ?, 'Другой')",
+                             {odd("31 Б"), odd("Э 8")}));
+        QVERIFY(TestSql::run("INSERT INTO Priv (Naim) VALUES (?)", {odd("Особая квота")}));
+        const QStringList head{"Регистрационный номер", "№ экз.листа", "Фамилия", "Льгота"};
+        const QString book = bookOf(m_db->dir() + "/с пробелами.xlsx", head,
+                                    {{odd("12 А"), odd("Э 7"), "Альфа", odd("Нет льгот")},
+                                     {"31 Б", "Э 8", "Бета", "Особая квота"},
+                                     {"40 В", "Э 9", "Гамма", ""},
+                                     {odd("40 В"), odd("Э 9"), "Дельта", ""}});
+        stubDialog(chose(book));
+        frmImport w;
+        QVERIFY(w.Load());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::mouseClick(w.findChild<QPushButton *>("CheckIt"), Qt::LeftButton);
+        QCOMPARE(w.countText(), QStringLiteral("Строк к добавлению: 3"));
+        const QString said = w.reasonsText();
+        for (const QString &column : {QStringLiteral("Регистрационный номер"), QStringLiteral("№ экз.листа")})
+            QVERIFY2(said.contains(QStringLiteral("— номер в поле «%1» уже занят, будет дан следующий свободный: 2 (строка 2 — Альфа").arg(column)),
+                     qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("— значение поля «Регистрационный номер» повторяет строку выше: 1 (строка 5 — Дельта")),
+                 qPrintable(said));
+        messages.answer(MsgAnswer::No); // no registration days: left empty
+        QTest::mouseClick(w.findChild<QPushButton *>("OKButton"), Qt::LeftButton);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Abit"), 5);
+        // Four numbers, each once, whichever way it was written.
+        QSet<QString> regN, exList;
+        QSqlQuery q(Db());
+        QVERIFY(q.exec("SELECT RegN, nExlist FROM Abit"));
+        while (q.next()) {
+            regN.insert(ExamListKey(q.value(0).toString()));
+            exList.insert(ExamListKey(q.value(1).toString()));
+        }
+        QCOMPARE(regN.size(), 5);
+        QCOMPARE(exList.size(), 5);
+        QCOMPARE(text("SELECT p.Naim FROM Abit a JOIN Priv p ON p.ID = a.idPriv WHERE a.Fam = 'Альфа'"), QStringLiteral("Нет льгот"));
+        QCOMPARE(scalar("SELECT idPriv FROM Abit WHERE Fam = 'Бета'"), scalar("SELECT max(ID) FROM Priv"));
+
+        // A document kind held with the blank, and two in the workbook of one name.
+        QVERIFY(TestSql::run("INSERT INTO Doc (Naim) VALUES (?)", {odd("Справка с места работы")}));
+        const qint64 kinds = scalar("SELECT COUNT(*) FROM Doc");
+        Hand().TipSpr = KindDoc;
+        stubDialog(chose(bookOf(m_db->dir() + "/виды.xlsx", {"Наименование"},
+                                {{"Справка с места работы"}, {"Справка об обучении"}, {odd("Справка об обучении")}})));
+        frmImport docs;
+        QVERIFY(docs.Load());
+        docs.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&docs));
+        QTest::mouseClick(docs.findChild<QPushButton *>("CheckIt"), Qt::LeftButton);
+        QCOMPARE(docs.countText(), QStringLiteral("Строк к добавлению: 1"));
+        QTest::mouseClick(docs.findChild<QPushButton *>("OKButton"), Qt::LeftButton);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Doc"), kinds + 1);
     }
 
     // «Проверка», then OK, as the window asks: a row the check takes out (no surname) still
