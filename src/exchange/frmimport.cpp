@@ -282,23 +282,25 @@ void frmImport::ImportRows(int mode)
     }
 
     // An applicant without a registration day falls into no intake year: the import's day
-    // is offered for those rows.
+    // is offered for those rows, and for those whose day names none, each kind named apart.
     QDate regDay;
-    const ImportReason undated = ImportRowsWithoutRegDate(*m_def, m_fields, rows);
-    if (undated.count > 0) {
-        QStringList named;
-        for (const ImportRowNote &n : undated.first)
-            named << QStringLiteral("строка %1 — %2").arg(n.sheetRow).arg(n.name);
-        if (undated.count > int(undated.first.size()))
-            named << QStringLiteral("…");
+    const std::vector<ImportReason> undated = ImportRowsWithoutRegDate(*m_def, m_fields, rows);
+    if (!undated.empty()) {
+        QStringList kinds;
+        for (const ImportReason &reason : undated)
+            kinds << (reason.why == ImportWhy::NoRegDate ? QStringLiteral("строк без даты регистрации: %1 (%2)")
+                                                          : QStringLiteral("строк, в которых не распознана дата регистрации: %1 (%2)"))
+                         .arg(reason.count)
+                         .arg(ImportRowsNamed(reason));
+        QString rowsSaid = kinds.join(QStringLiteral("; "));
+        rowsSaid[0] = rowsSaid[0].toUpper();
         const QDate today = QDate::currentDate();
         QApplication::restoreOverrideCursor();
         const MsgAnswer a = MsgQuestion(
-            QStringLiteral("Строк без даты регистрации: %1 (%2). Без неё абитуриент не войдёт ни в один год приёма и ни в "
-                           "один отчёт года. Поставить им дату импорта, %3? \"Да\" - поставить, \"Нет\" - оставить "
+            QStringLiteral("%1. Без неё абитуриент не войдёт ни в один год приёма и ни в "
+                           "один отчёт года. Поставить им дату импорта, %2? \"Да\" - поставить, \"Нет\" - оставить "
                            "дату пустой, \"Отмена\" - вернуться к списку.")
-                .arg(undated.count)
-                .arg(named.join(QLatin1String("; ")), today.toString(QStringLiteral("dd.MM.yyyy"))),
+                .arg(rowsSaid, today.toString(QStringLiteral("dd.MM.yyyy"))),
             MsgButtons::YesNoCancel, MsgAnswer::Yes);
         if (a == MsgAnswer::Cancel) {
             SetStatusText(QStringLiteral("Импорт не выполнен."));
@@ -351,7 +353,7 @@ QString frmImport::saveReport(const ImportResult &r, QString *error) const
 {
     const QDateTime now = QDateTime::currentDateTime();
     QStringList lines{QStringLiteral("Импортировано строк: %1.").arg(r.count), ImportReasonsText(*m_def, r, true, true)};
-    const QString cells = ImportBadCellsText(*m_def, r);
+    const QString cells = ImportBadCellsText(*m_def, r, true);
     if (!cells.isEmpty())
         lines << cells;
     const TextReport report = SaveTextReport(QStringLiteral("Импорт"),

@@ -162,6 +162,18 @@ QStringList columnTexts(QTreeView *list, int col)
 
 QString header(QTreeView *list, int col) { return list->model()->headerData(col, Qt::Horizontal).toString(); }
 
+// The one report in the reports folder, when the message ends by naming it: its text.
+QString reportNamedIn(const QString &said)
+{
+    const QStringList files = QDir(ReportFolder()).entryList(QDir::Files);
+    const QString path = files.size() == 1 ? QDir(ReportFolder()).filePath(files.first()) : QString();
+    QFile file(path);
+    if (path.isEmpty() || !said.endsWith(QStringLiteral("Все строки с замечаниями перечислены в отчёте: ") + path)
+        || !file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
 } // namespace
 
 class TestFrmImport : public QObject
@@ -608,13 +620,8 @@ private slots:
         QVERIFY2(said.contains(QStringLiteral("уже был занят, дан следующий свободный: 50 (строка 2 — Новый0, «100», занят: Держатель100 "
                                               "(рег. № 100), дан «150»; строка 3")),
                  qPrintable(said));
-        const QStringList files = QDir(ReportFolder()).entryList(QDir::Files);
-        QCOMPARE(files.size(), 1);
-        const QString path = QDir(ReportFolder()).filePath(files.first());
-        QVERIFY2(said.endsWith(QStringLiteral("Все строки с замечаниями перечислены в отчёте: ") + path), qPrintable(said));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QString report = QString::fromUtf8(file.readAll());
+        const QString report = reportNamedIn(said);
+        QVERIFY2(!report.isEmpty(), qPrintable(said));
         QVERIFY2(report.startsWith(QStringLiteral("Импорт данных из файла «%1/много.xlsx»").arg(m_db->dir())), qPrintable(report));
         QVERIFY(report.contains(QStringLiteral("Импортировано строк: 60.")));
         for (int i = 0; i < 50; ++i) {
@@ -625,8 +632,10 @@ private slots:
         }
     }
 
-    // After «Да» to the import's day, the final message no longer says that the day cells
-    // were left empty; after «Нет», it does.
+    // A registration day the workbook wrote unreadably (31.06.2026, a bare number) is named as
+    // such in the question, apart from the days not written, and in the final message row by
+    // row with its text: given the import's day on «Да», left empty on «Нет». A day not written
+    // and given the import's day, as the clerk chose, is not spoken of again.
     void theFinalMessageSaysWhatBecameOfTheDays_data()
     {
         QTest::addColumn<int>("answer");
@@ -638,24 +647,94 @@ private slots:
         QFETCH(int, answer);
         ScriptedMessages messages;
         stubDialog(chose(bookOf(m_db->dir() + "/дни.xlsx", {"Регистрационный номер", "Дата регистрации", "№ экз.листа", "Фамилия"},
-                                {{"1", "20.06.2026", "1", "Первый"}, {"2", "31.06.2026", "2", "Второй"}, {"3", "", "3", "Третий"}})));
+                                {{"1", "20.06.2026", "1", "Первый"}, {"2", "31.06.2026", "2", "Второй"}, {"3", "", "3", "Третий"},
+                                 {"4", "46000", "4", "Четвёртый"}})));
         frmImport w;
         QVERIFY(w.Load());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         messages.answer(MsgAnswer(answer));
         QTest::mouseClick(w.findChild<QPushButton *>("OKButton"), Qt::LeftButton);
-        QCOMPARE(scalar("SELECT COUNT(*) FROM Abit"), 3);
+        const QString today = QDate::currentDate().toString("dd.MM.yyyy");
+        QCOMPARE(messages.shown().first().text,
+                 QStringLiteral("Строк без даты регистрации: 1 (строка 4 — Третий); строк, в которых не распознана дата регистрации: 2 "
+                                "(строка 3 — Второй, «31.06.2026»; строка 5 — Четвёртый, «46000»). Без неё абитуриент не войдёт ни "
+                                "в один год приёма и ни в один отчёт года. Поставить им дату импорта, %1? \"Да\" - поставить, "
+                                "\"Нет\" - оставить дату пустой, \"Отмена\" - вернуться к списку.")
+                     .arg(today));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Abit"), 4);
         const QString said = messages.last();
         if (MsgAnswer(answer) == MsgAnswer::Yes) {
-            QCOMPARE(said, QStringLiteral("Импортировано строк: 3."));
+            QCOMPARE(said, QStringLiteral("Импортировано строк: 4.\nДобавлены с замечаниями:\n— не распознана дата в поле «Дата регистрации», "
+                                          "поставлена дата импорта %1: 2 (строка 3 — Второй, «31.06.2026»; строка 5 — Четвёртый, «46000»).")
+                               .arg(today));
             QCOMPARE(scalar("SELECT COUNT(*) FROM Abit WHERE dReg IS NULL"), 0);
         } else {
-            QCOMPARE(said, QStringLiteral("Импортировано строк: 3.\nДобавлены с замечаниями:\n— не заполнена «Дата регистрации», "
-                                          "абитуриент не войдёт ни в один год приёма: 2 (строка 3 — Второй; строка 4 — Третий).\n"
-                                          "Ячеек, значения которых не подходят для полей (поле оставлено пустым или текст обрезан): "
-                                          "1 (строка 3, «Дата регистрации»)."));
-            QCOMPARE(scalar("SELECT COUNT(*) FROM Abit WHERE dReg IS NULL"), 2);
+            QCOMPARE(said, QStringLiteral("Импортировано строк: 4.\nДобавлены с замечаниями:\n— не распознана дата в поле «Дата регистрации», "
+                                          "поле оставлено пустым: абитуриент не войдёт ни в один год приёма: 2 (строка 3 — Второй, "
+                                          "«31.06.2026»; строка 5 — Четвёртый, «46000»).\n— не заполнена «Дата регистрации», абитуриент "
+                                          "не войдёт ни в один год приёма: 1 (строка 4 — Третий)."));
+            QCOMPARE(scalar("SELECT COUNT(*) FROM Abit WHERE dReg IS NULL"), 3);
+        }
+    }
+
+    // More rows remarked than the message names, for every reason: the report beside it names
+    // every one of them, with the text each cell held where the file keeps none of it.
+    void theReportHoldsEveryRemarkedRow()
+    {
+        ScriptedMessages messages;
+        QTemporaryDir reports;
+        SetReportFolder(reports.path() + "/отчёты");
+        const auto restore = qScopeGuard([] { SetReportFolder(QString()); });
+        QVERIFY(TestSql::run("INSERT INTO Abit (RegN, nExlist, Fam) VALUES ('7', 'Э-7', 'Держатель')"));
+        QList<QStringList> rows;
+        for (int i = 0; i < 30; ++i) {
+            const int kind = i % 6;
+            rows << QStringList{kind == 0 ? QString() : QString::number(100 + i),         // no registration number
+                                kind == 1 ? QStringLiteral("31.02.2027") : QString(),      // an unread day
+                                kind == 2 ? QStringLiteral("Э-7") : QStringLiteral("Э-%1").arg(100 + i), // a number taken
+                                QStringLiteral("Фамилия%1").arg(i),
+                                kind == 3 ? QStringLiteral("Льгота%1").arg(i) : QString(), // not in the book
+                                kind == 4 ? QStringLiteral("%1.13.2008").arg(i % 28 + 1) : QString()}; // a birth day unread
+        }
+        stubDialog(chose(bookOf(m_db->dir() + "/замечания.xlsx",
+                                {"Регистрационный номер", "Дата регистрации", "№ экз.листа", "Фамилия", "Льгота", "Дата рождения"}, rows)));
+        frmImport w;
+        QVERIFY(w.Load());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        messages.answer(MsgAnswer::No); // the days left empty
+        QTest::mouseClick(w.findChild<QPushButton *>("OKButton"), Qt::LeftButton);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Abit"), 1 + 20);
+        const QString said = messages.last();
+        QVERIFY2(said.contains(QStringLiteral("…")), qPrintable(said));
+        const QString report = reportNamedIn(said);
+        QVERIFY2(!report.isEmpty(), qPrintable(said));
+        QVERIFY2(!report.contains(QStringLiteral("…")), qPrintable(report));
+        const QString opening[] = {
+            QStringLiteral("— не заполнено поле «Регистрационный номер»: 5:"),
+            QStringLiteral("— не распознана дата в поле «Дата регистрации», поле оставлено пустым: абитуриент не войдёт ни в один год приёма: 5:"),
+            QStringLiteral("— номер в поле «№ экз.листа» уже был занят, дан следующий свободный: 5:"),
+            QStringLiteral("— значения поля «Льгота» нет в справочнике: 5:"),
+            QStringLiteral("— не заполнена «Дата регистрации», абитуриент не войдёт ни в один год приёма: 15:"),
+            QStringLiteral("Ячеек, значения которых не подходят для полей (поле оставлено пустым или текст обрезан): 5:"),
+        };
+        for (const QString &line : opening)
+            QVERIFY2(report.contains(line), qPrintable(line + "\n" + report));
+        for (int i = 0; i < 30; ++i) {
+            const int sheetRow = i + 2;
+            const QString who = QStringLiteral("    строка %1 — Фамилия%2").arg(sheetRow).arg(i);
+            switch (i % 6) {
+            case 0: QVERIFY2(report.contains(who + ";") || report.contains(who + "."), qPrintable(who)); break;
+            case 1: QVERIFY2(report.contains(who + ", «31.02.2027»"), qPrintable(who)); break;
+            case 2: QVERIFY2(report.contains(who + ", «Э-7», занят: Держатель (рег. № 7), дан «"), qPrintable(who)); break;
+            case 3: QVERIFY2(report.contains(who + QStringLiteral(", «Льгота%1»").arg(i)), qPrintable(who)); break;
+            case 4:
+                QVERIFY2(report.contains(QStringLiteral("    строка %1, «Дата рождения»: «%2.13.2008»").arg(sheetRow).arg(i % 28 + 1)),
+                         qPrintable(who));
+                break;
+            default: break;
+            }
         }
     }
 
