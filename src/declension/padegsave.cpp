@@ -254,8 +254,12 @@ int PadegMendEarlierRules(int sinceEdition)
     QSqlDatabase db = Db();
     if (!db.isOpen())
         return -1;
+    // Only the editions that may have written the file: those before the marker came for a
+    // file without one, so that a form a later edition would have written wrongly, and the
+    // clerk wrote as it, stays the clerk's.
     const int first = std::max(sinceEdition, 1);
-    if (first >= PadegRulesEdition)
+    const int last = sinceEdition < PadegMarkedEdition ? PadegMarkedEdition - 1 : PadegRulesEdition - 1;
+    if (first > last)
         return 0;
 
     struct Mend
@@ -295,7 +299,7 @@ int PadegMendEarlierRules(int sinceEdition)
                 if (!sameTexts(q, 1, now.nominative) || sameTexts(q, 4, now.forms))
                     continue;
                 // Only a row exactly as earlier rules wrote it: any other is the clerk's.
-                for (int e = first; e < PadegRulesEdition; ++e)
+                for (int e = first; e <= last; ++e)
                     if (sameTexts(q, 4, rowAsOf(e, a.fam, a.name, a.otch, a.sex).forms)) {
                         mends.push_back({q.value(0), now});
                         break;

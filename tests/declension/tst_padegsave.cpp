@@ -39,6 +39,24 @@ qint64 addAbit(const QVariant &fam, const QVariant &name, const QVariant &otch)
     return q.lastInsertId().toLongLong();
 }
 
+// An applicant of the sex stored with the row his declension was stored in: the nominative
+// of his names, then the forms (genitive, then dative, "<null>" for none). His ID, 0 when
+// either could not be written.
+qint64 addWithRow(const QStringList &fio, int pol, const QStringList &stored)
+{
+    const qint64 id = addAbit(fio[0], fio[1], fio[2]);
+    QVariantList values{id};
+    for (const QString &f : fio)
+        values << (f.isEmpty() ? QVariant() : QVariant(f));
+    for (const QString &f : stored)
+        values << (f == QStringLiteral("<null>") ? QVariant() : QVariant(f));
+    const bool written = id > 0 && Exec(Db(), QStringLiteral("UPDATE Abit SET pol = ? WHERE ID = ?"), {pol, id})
+                         && Exec(Db(), QStringLiteral("INSERT INTO PADEG (idab, FamAIm, ImAIm, OtchAIm, FamARod, ImARod, OtchARod, "
+                                                      "FamADat, ImADat, OtchADat) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                 values);
+    return written ? id : 0;
+}
+
 int padegRows(qint64 idAb)
 {
     QSqlQuery q(Db());
@@ -642,22 +660,62 @@ private slots:
         QFETCH(QStringList, stored);
         QFETCH(QStringList, after);
         ScriptedMessages msgs;
-        const qint64 id = addAbit(fio[0], fio[1], fio[2]);
-        QVERIFY(Exec(Db(), QStringLiteral("UPDATE Abit SET pol = ? WHERE ID = ?"), {pol, id}));
-        QVariantList values{id};
-        for (const QString &f : fio)
-            values << (f.isEmpty() ? QVariant() : QVariant(f));
-        for (const QString &f : stored)
-            values << (f == QStringLiteral("<null>") ? QVariant() : QVariant(f));
-        QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO PADEG (idab, FamAIm, ImAIm, OtchAIm, FamARod, ImARod, OtchARod, FamADat, ImADat, OtchADat)"
-                                          " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     values));
+        const qint64 id = addWithRow(fio, pol, stored);
+        QVERIFY(id > 0);
         // A file of an earlier release: no marker of its own.
         QVERIFY(Exec(Db(), QStringLiteral("UPDATE Setting SET padegMark = NULL")));
         QCOMPARE(PadegBringUpToDate(), 0);
         QCOMPARE(padegRow(id).mid(3), after);
         QCOMPARE(PadegStoredMarker(), PadegMarker());
         QCOMPARE(PadegMendEarlierRules(0), 0); // once mended, nothing left
+        QCOMPARE(msgs.count(), 0);
+    }
+
+    // Double given names of a file its marker says which rules wrote: a row as those rules
+    // wrote it is declined anew (a man's in its last part, Жан-Поля, a woman's in both,
+    // Анны-Марии); a row in the right form stays, and so does a row no rules that wrote the
+    // file would have written, which is the clerk's (Жана-Поля before the marker).
+    void doubleGivenNamesMendedOnlyFromTheRulesThatWroteThem_data()
+    {
+        QTest::addColumn<QStringList>("fio");
+        QTest::addColumn<int>("pol");
+        QTest::addColumn<QString>("marker"); // "": a file from before the marker
+        QTest::addColumn<QStringList>("stored"); // genitive then dative
+        QTest::addColumn<QStringList>("after");
+        const QStringList right{"Бельмондо", "Жан-Поля", "<null>", "Бельмондо", "Жан-Полю", "<null>"};
+        const QStringList both{"Бельмондо", "Жана-Поля", "<null>", "Бельмондо", "Жану-Полю", "<null>"};
+        const QString edition3 = QStringLiteral("3|1|1|1|1");
+        QTest::newRow("Жан-Поль right, before the marker") << QStringList{"Бельмондо", "Жан-Поль", ""} << 0 << "" << right << right;
+        QTest::newRow("Жан-Поль by the rules of 3") << QStringList{"Бельмондо", "Жан-Поль", ""} << 0 << edition3 << both << right;
+        QTest::newRow("Жан-Поль right by hand, after 3") << QStringList{"Бельмондо", "Жан-Поль", ""} << 0 << edition3 << right << right;
+        QTest::newRow("Жана-Поля by hand, before the marker") << QStringList{"Бельмондо", "Жан-Поль", ""} << 0 << "" << both << both;
+        QTest::newRow("Жан-Жак by the rules of 3")
+            << QStringList{"Руссо", "Жан-Жак", "Исаакович"} << 0 << edition3
+            << QStringList{"Руссо", "Жана-Жака", "Исааковича", "Руссо", "Жану-Жаку", "Исааковичу"}
+            << QStringList{"Руссо", "Жан-Жака", "Исааковича", "Руссо", "Жан-Жаку", "Исааковичу"};
+        const QStringList anna{"Кох", "Анны-Марии", "Петровны", "Кох", "Анне-Марии", "Петровне"};
+        QTest::newRow("Анна-Мария by the rules of 3") << QStringList{"Кох", "Анна-Мария", "Петровна"} << 1 << edition3 << anna << anna;
+        QTest::newRow("Анна-Мария before the marker") << QStringList{"Кох", "Анна-Мария", "Петровна"} << 1 << ""
+                                                      << QStringList{"Кох", "Анна-Марии", "Петровны", "Кох", "Анна-Марии", "Петровне"}
+                                                      << anna;
+    }
+    void doubleGivenNamesMendedOnlyFromTheRulesThatWroteThem()
+    {
+        QFETCH(QStringList, fio);
+        QFETCH(int, pol);
+        QFETCH(QString, marker);
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, after);
+        ScriptedMessages msgs;
+        const qint64 id = addWithRow(fio, pol, stored);
+        QVERIFY(id > 0);
+        QVERIFY(Exec(Db(), QStringLiteral("UPDATE Setting SET padegMark = ?"), {marker.isEmpty() ? QVariant() : QVariant(marker)}));
+        QCOMPARE(PadegBringUpToDate(), 0);
+        QCOMPARE(padegRow(id).mid(3), after);
+        QCOMPARE(PadegStoredMarker(), PadegMarker());
+        // The next start finds the file as the rules leave it.
+        QCOMPARE(PadegBringUpToDate(), 0);
+        QCOMPARE(padegRow(id).mid(3), after);
         QCOMPARE(msgs.count(), 0);
     }
 
