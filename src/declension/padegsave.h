@@ -15,7 +15,8 @@ struct DbError;
 // genitive and dative proposed by the rules (by the sex the name states, else the one
 // stored with the applicant, else the guess: PadegIsFemale), one row per applicant. A stored
 // genitive or dative form that differs from the proposal is replaced only when the user
-// says yes; the row is written at once, whole.
+// says yes to a question that names the applicant and both forms; the row is written at
+// once, whole.
 
 // Works on the applicant Hand().CurId.
 void PadegSave();

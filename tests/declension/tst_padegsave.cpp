@@ -17,14 +17,15 @@ namespace {
 
 const QStringList RowFields{"FamAIm", "ImAIm", "OtchAIm", "FamARod", "ImARod", "OtchARod", "FamADat", "ImADat", "OtchADat"};
 
-const QStringList Questions{
-    "Поменять у абитуриента фамилию в родительном падеже?",
-    "Поменять у абитуриента имя в родительном падеже?",
-    "Поменять у абитуриента отчество в родительном падеже?",
-    "Поменять у абитуриента фамилию в дательном падеже?",
-    "Поменять у абитуриента имя в дательном падеже?",
-    "Поменять у абитуриента отчество в дательном падеже?",
-};
+// The forms a row holds, each asked about before it is replaced.
+constexpr int FormCount = 6;
+
+// The question about a form: the applicant named, the form as stored and as proposed.
+QString question(const char *who, const char *form, const char *stored, const char *proposed)
+{
+    return QStringLiteral("Поменять у абитуриента %1 %2 «%3» на «%4»?")
+        .arg(QString::fromUtf8(who), QString::fromUtf8(form), QString::fromUtf8(stored), QString::fromUtf8(proposed));
+}
 
 // An applicant whose sex nobody stored: his names alone decide his declension.
 qint64 addAbit(const QVariant &fam, const QVariant &name, const QVariant &otch)
@@ -155,9 +156,16 @@ private slots:
     {
         QTest::addColumn<QStringList>("before");
         QTest::addColumn<QStringList>("asked");
-        QTest::newRow("given name") << QStringList{"Смирнова", "Ана", "Олеговна"} << QStringList{Questions[1], Questions[4]};
-        QTest::newRow("surname") << QStringList{"Смернова", "Анна", "Олеговна"} << QStringList{Questions[0], Questions[3]};
-        QTest::newRow("patronymic") << QStringList{"Смирнова", "Анна", "Олеговона"} << QStringList{Questions[2], Questions[5]};
+        const char *who = "«Смирнова Анна Олеговна»";
+        QTest::newRow("given name") << QStringList{"Смирнова", "Ана", "Олеговна"}
+                                    << QStringList{question(who, "имя в родительном падеже", "Аны", "Анны"),
+                                                   question(who, "имя в дательном падеже", "Ане", "Анне")};
+        QTest::newRow("surname") << QStringList{"Смернова", "Анна", "Олеговна"}
+                                 << QStringList{question(who, "фамилию в родительном падеже", "Смерновой", "Смирновой"),
+                                                question(who, "фамилию в дательном падеже", "Смерновой", "Смирновой")};
+        QTest::newRow("patronymic") << QStringList{"Смирнова", "Анна", "Олеговона"}
+                                    << QStringList{question(who, "отчество в родительном падеже", "Олеговоны", "Олеговны"),
+                                                   question(who, "отчество в дательном падеже", "Олеговоне", "Олеговне")};
     }
     void onlyChangedFormsAreAsked()
     {
@@ -179,10 +187,26 @@ private slots:
         QCOMPARE(padegRow(id), Smirnova);
     }
 
+    // A patronymic taken away: its stored forms are cleared only on the clerk's word, each
+    // question naming the applicant and the form it clears.
+    void clearingAFormAsksByName()
+    {
+        ScriptedMessages msgs;
+        const qint64 id = addAbit("Смирнова", "Анна", "Олеговна");
+        QVERIFY(PadegSave(id));
+        QVERIFY(Exec(Db(), "UPDATE Abit SET Otch = NULL, RegN = '012' WHERE ID = ?", {id}));
+        msgs.answer(MsgAnswer::Yes);
+        msgs.answer(MsgAnswer::No);
+        QVERIFY(PadegSave(id));
+        QCOMPARE(msgs.texts(), (QStringList{"Стереть у абитуриента «Смирнова Анна» (рег. № 012) отчество в родительном падеже «Олеговны»?",
+                                            "Стереть у абитуриента «Смирнова Анна» (рег. № 012) отчество в дательном падеже «Олеговне»?"}));
+        QCOMPARE(padegRow(id).mid(5), (QStringList{"<null>", "Смирновой", "Анне", "Олеговне"}));
+    }
+
     void answerNoKeepsStoredForm_data()
     {
         QTest::addColumn<int>("noAt"); // the question answered No; the others Yes
-        for (int i = 0; i < Questions.size(); ++i)
+        for (int i = 0; i < FormCount; ++i)
             QTest::newRow(qPrintable(RowFields[i + 3])) << i;
     }
     void answerNoKeepsStoredForm()
@@ -195,7 +219,7 @@ private slots:
         for (int i = 3; i < RowFields.size(); ++i)
             QVERIFY(setField(id, RowFields[i], "правка"));
         QVERIFY(Exec(Db(), "UPDATE Abit SET Fam = 'Петрова' WHERE ID = ?", {id}));
-        for (int i = 0; i < Questions.size(); ++i)
+        for (int i = 0; i < FormCount; ++i)
             msgs.answer(i == noAt ? MsgAnswer::No : MsgAnswer::Yes);
         QVERIFY(PadegSave(id));
         QCOMPARE(msgs.pendingAnswers(), 0);
@@ -288,7 +312,9 @@ private slots:
         QVERIFY(Exec(Db(), "CREATE TRIGGER no_update BEFORE UPDATE ON PADEG BEGIN SELECT RAISE(ABORT, 'нет'); END"));
         QVERIFY(!PadegSave(id));
         QCOMPARE(padegRow(id), Smirnova);
-        QCOMPARE(msgs.texts(), (QStringList{Questions[0], Questions[3]})); // only the questions are ever shown
+        const char *who = "«Петрова Анна Олеговна»";
+        QCOMPARE(msgs.texts(), (QStringList{question(who, "фамилию в родительном падеже", "Смирновой", "Петровой"),
+                                            question(who, "фамилию в дательном падеже", "Смирновой", "Петровой")})); // only the questions are ever shown
     }
 
     void missingTableWritesAndShowsNothing()

@@ -783,7 +783,8 @@ private slots:
         QCOMPARE(abit->lineEdit()->text(), shown);
     }
 
-    // Correcting only the given name asks only about the given name's declined forms.
+    // Correcting only the given name asks only about the given name's declined forms, naming
+    // the applicant and each form as stored and as it would become.
     void givenNameFixAsksAboutItsFormsOnly()
     {
         QVERIFY(PadegSave(1));
@@ -795,8 +796,9 @@ private slots:
         m_msg->answer(MsgAnswer::Yes);
         QTest::keyClick(ed->text1(5), Qt::Key_Return, Qt::ControlModifier);
         QVERIFY(!ed->isVisible());
-        QCOMPARE(m_msg->texts(), (QStringList{QStringLiteral("Поменять у абитуриента имя в родительном падеже?"),
-                                              QStringLiteral("Поменять у абитуриента имя в дательном падеже?")}));
+        QCOMPARE(m_msg->texts(),
+                 (QStringList{QStringLiteral("Поменять у абитуриента «Иванов Иоанн Иванович» (рег. № 9) имя в родительном падеже «Ивана» на «Иоанна»?"),
+                              QStringLiteral("Поменять у абитуриента «Иванов Иоанн Иванович» (рег. № 9) имя в дательном падеже «Ивану» на «Иоанну»?")}));
         QCOMPARE(FieldVal(QStringLiteral("SELECT ImARod FROM PADEG WHERE idab = 1"), QStringLiteral("ImARod")).toString(),
                  QStringLiteral("Иоанна"));
     }
