@@ -1,5 +1,6 @@
 #include "documents/frmpfsch.h"
 
+#include "db/applicantname.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "declension/padeg.h"
@@ -1462,9 +1463,9 @@ QString frmPFSch::losingEnrolment(const QList<qint64> &ids) const
         if (!r.abzach || (!ids.isEmpty() && !ids.contains(r.id)))
             continue;
         QString name = r.fam.trimmed();
-        for (const QString &part : {r.name.trimmed(), r.otch.trimmed()})
-            if (!part.isEmpty())
-                name += QLatin1Char(' ') + part.left(1) + QLatin1Char('.');
+        for (const QString &part : {r.name, r.otch})
+            if (const QString initials = NameInitials(part); !initials.isEmpty())
+                name += QLatin1Char(' ') + initials;
         if (!names.contains(name))
             names << name;
     }

@@ -1,5 +1,6 @@
 #include "common/blankkinds.h"
 #include "common/testdb.h"
+#include "db/applicantname.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "db/dbchanges.h"
@@ -340,6 +341,33 @@ private slots:
         QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Doc (Naim) VALUES (?)"), {WithBlank(QStringLiteral("Паспорт РФ"), blank, where)}));
         QCOMPARE(CountSameText(QStringLiteral("Doc"), QStringLiteral("Naim"), QStringLiteral("паспорт РФ"), 0), 1);
         QCOMPARE(CountSameText(QStringLiteral("Doc"), QStringLiteral("Naim"), QStringLiteral("Паспорт  РФ"), 0), 0);
+    }
+
+    // Initials as the office writes them in a short name, spaced («Т. Л.») or close («Т.Л.»,
+    // on paper before or after a surname): one for each word of a given name and each part of a
+    // double one; none for the word of a patronymic that says "son of" or "daughter of".
+    void nameInitials_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QString>("spaced");
+        QTest::addColumn<QString>("close");
+        QTest::newRow("one word") << "Иван" << "И." << "И.";
+        QTest::newRow("two words") << "Тхи Лан" << "Т. Л." << "Т.Л.";
+        QTest::newRow("double") << "Жан-Поль" << "Ж.-П." << "Ж.-П.";
+        QTest::newRow("small letters") << "анна-мария" << "А.-М." << "А.-М.";
+        QTest::newRow("оглы") << "Гасан оглы" << "Г." << "Г.";
+        QTest::newRow("кызы") << "Рашид кызы" << "Р." << "Р.";
+        QTest::newRow("blanks of any kind") << QString::fromUtf16(u"\tТхи\u00A0\u00A0Лан\r\n") << "Т. Л." << "Т.Л.";
+        QTest::newRow("a quote first") << "«Ирина»" << "И." << "И.";
+        QTest::newRow("empty") << " " << "" << "";
+    }
+    void nameInitials()
+    {
+        QFETCH(QString, part);
+        QFETCH(QString, spaced);
+        QFETCH(QString, close);
+        QCOMPARE(NameInitials(part), spaced);
+        QCOMPARE(NameInitials(part, false), close);
     }
 
     // The next number offered is the one after the highest written in digits alone, as wide.
