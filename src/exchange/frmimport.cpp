@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -70,8 +71,7 @@ QStringList frmImport::Filters()
 }
 
 frmImport::frmImport(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmImport"));
     setWindowTitle(QStringLiteral("Импорт данных"));
@@ -142,7 +142,13 @@ frmImport::frmImport(QWidget *parent)
     layout->addWidget(m_reasons);
     layout->addWidget(m_cells);
     layout->addLayout(buttons);
-    setFixedSize(900, 560);
+    // As large as it was made, within the screen it opens on; a wide workbook may want it
+    // larger, a small screen smaller. Its size is not kept: each opening starts so again, and
+    // never larger than the screen.
+    setSizeGripEnabled(true);
+    setMinimumSize(480, 320);
+    const QScreen *on = parent ? parent->screen() : screen();
+    resize(on ? QSize(900, 560).boundedTo(on->availableGeometry().size()) : QSize(900, 560));
 }
 
 bool frmImport::Load()

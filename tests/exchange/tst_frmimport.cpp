@@ -23,6 +23,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QWindow>
 #include <QSqlQuery>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -749,7 +751,35 @@ private slots:
         QTest::mouseClick(w.findChild<QPushButton *>("CheckIt"), Qt::LeftButton);
         const QString out = QDir(QCoreApplication::applicationDirPath()).filePath("frmImport.png");
         QVERIFY(w.grab().save(out));
-        QCOMPARE(w.size(), QSize(900, 560));
+    }
+
+    // The window opens as large as it was made, never larger than its screen, and the clerk
+    // makes it larger for a wide workbook: the list takes the room, the buttons stay below it.
+    // The next opening starts as the first, whatever size the last one was left at.
+    void theWindowIsResizable()
+    {
+        ScriptedMessages messages;
+        stubDialog(chose(applicantsBook(m_db->dir(), 12)));
+        frmImport w;
+        QVERIFY(w.Load());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QSize screen = w.screen()->availableGeometry().size();
+        QCOMPARE(w.size(), QSize(900, 560).boundedTo(screen));
+        QVERIFY(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+        const int listWidth = w.list()->width(), listHeight = w.list()->height();
+        w.windowHandle()->resize(w.width() + 300, w.height() + 150);
+        QTRY_COMPARE(w.size(), (QSize(900, 560).boundedTo(screen) + QSize(300, 150)));
+        QTRY_COMPARE(w.list()->width(), listWidth + 300);
+        QCOMPARE(w.list()->height(), listHeight + 150);
+        auto *ok = w.findChild<QPushButton *>("OKButton");
+        QVERIFY(ok->mapTo(&w, QPoint(0, ok->height())).y() <= w.height());
+        w.close();
+        frmImport again;
+        QVERIFY(again.Load());
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QCOMPARE(again.size(), QSize(900, 560).boundedTo(screen));
     }
 };
 
