@@ -194,6 +194,16 @@ class TestFrmImport : public QObject
             return choice;
         };
     }
+    // The window loaded with a workbook chosen in its dialog and shown, as the list window's
+    // button opens it.
+    bool shownWith(frmImport &w, const QString &book)
+    {
+        stubDialog(chose(book));
+        if (!w.Load())
+            return false;
+        w.show();
+        return QTest::qWaitForWindowExposed(&w);
+    }
 
 private slots:
     void init()
@@ -514,11 +524,8 @@ private slots:
                                      {"31 Б", "Э 8", "Бета", "Особая квота"},
                                      {"40 В", "Э 9", "Гамма", ""},
                                      {odd("40 В"), odd("Э 9"), "Дельта", ""}});
-        stubDialog(chose(book));
         frmImport w;
-        QVERIFY(w.Load());
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(shownWith(w, book));
         QTest::mouseClick(w.findChild<QPushButton *>("CheckIt"), Qt::LeftButton);
         QCOMPARE(w.countText(), QStringLiteral("Строк к добавлению: 3"));
         const QString said = w.reasonsText();
@@ -547,12 +554,9 @@ private slots:
         QVERIFY(TestSql::run("INSERT INTO Doc (Naim) VALUES (?)", {odd("Справка с места работы")}));
         const qint64 kinds = scalar("SELECT COUNT(*) FROM Doc");
         Hand().TipSpr = KindDoc;
-        stubDialog(chose(bookOf(m_db->dir() + "/виды.xlsx", {"Наименование"},
-                                {{"Справка с места работы"}, {"Справка об обучении"}, {odd("Справка об обучении")}})));
         frmImport docs;
-        QVERIFY(docs.Load());
-        docs.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&docs));
+        QVERIFY(shownWith(docs, bookOf(m_db->dir() + "/виды.xlsx", {"Наименование"},
+                                {{"Справка с места работы"}, {"Справка об обучении"}, {odd("Справка об обучении")}})));
         QTest::mouseClick(docs.findChild<QPushButton *>("CheckIt"), Qt::LeftButton);
         QCOMPARE(docs.countText(), QStringLiteral("Строк к добавлению: 1"));
         QTest::mouseClick(docs.findChild<QPushButton *>("OKButton"), Qt::LeftButton);
@@ -648,13 +652,10 @@ private slots:
     {
         QFETCH(int, answer);
         ScriptedMessages messages;
-        stubDialog(chose(bookOf(m_db->dir() + "/дни.xlsx", {"Регистрационный номер", "Дата регистрации", "№ экз.листа", "Фамилия"},
+        frmImport w;
+        QVERIFY(shownWith(w, bookOf(m_db->dir() + "/дни.xlsx", {"Регистрационный номер", "Дата регистрации", "№ экз.листа", "Фамилия"},
                                 {{"1", "20.06.2026", "1", "Первый"}, {"2", "31.06.2026", "2", "Второй"}, {"3", "", "3", "Третий"},
                                  {"4", "46000", "4", "Четвёртый"}})));
-        frmImport w;
-        QVERIFY(w.Load());
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
         messages.answer(MsgAnswer(answer));
         QTest::mouseClick(w.findChild<QPushButton *>("OKButton"), Qt::LeftButton);
         const QString today = QDate::currentDate().toString("dd.MM.yyyy");
@@ -699,12 +700,9 @@ private slots:
                                 kind == 3 ? QStringLiteral("Льгота%1").arg(i) : QString(), // not in the book
                                 kind == 4 ? QStringLiteral("%1.13.2008").arg(i % 28 + 1) : QString()}; // a birth day unread
         }
-        stubDialog(chose(bookOf(m_db->dir() + "/замечания.xlsx",
-                                {"Регистрационный номер", "Дата регистрации", "№ экз.листа", "Фамилия", "Льгота", "Дата рождения"}, rows)));
         frmImport w;
-        QVERIFY(w.Load());
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(shownWith(w, bookOf(m_db->dir() + "/замечания.xlsx",
+                                {"Регистрационный номер", "Дата регистрации", "№ экз.листа", "Фамилия", "Льгота", "Дата рождения"}, rows)));
         messages.answer(MsgAnswer::No); // the days left empty
         QTest::mouseClick(w.findChild<QPushButton *>("OKButton"), Qt::LeftButton);
         QCOMPARE(scalar("SELECT COUNT(*) FROM Abit"), 1 + 20);
@@ -759,11 +757,8 @@ private slots:
     void theWindowIsResizable()
     {
         ScriptedMessages messages;
-        stubDialog(chose(applicantsBook(m_db->dir(), 12)));
         frmImport w;
-        QVERIFY(w.Load());
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(shownWith(w, applicantsBook(m_db->dir(), 12)));
         const QSize screen = w.screen()->availableGeometry().size();
         QCOMPARE(w.size(), QSize(900, 560).boundedTo(screen));
         QVERIFY(w.windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -776,9 +771,7 @@ private slots:
         QVERIFY(ok->mapTo(&w, QPoint(0, ok->height())).y() <= w.height());
         w.close();
         frmImport again;
-        QVERIFY(again.Load());
-        again.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QVERIFY(shownWith(again, applicantsBook(m_db->dir(), 12)));
         QCOMPARE(again.size(), QSize(900, 560).boundedTo(screen));
     }
 };
