@@ -88,3 +88,43 @@ QString CountText(qint64 count, const QString &one, const QString &few, const QS
     const QString &noun = lastTwo >= 11 && lastTwo <= 14 ? many : last == 1 ? one : last >= 2 && last <= 4 ? few : many;
     return QString::number(count) + QLatin1Char(' ') + noun;
 }
+
+const std::vector<char16_t> &BlankCodes()
+{
+    static const std::vector<char16_t> codes{0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0x85,   0xA0,   0x1680, 0x2000,
+                                             0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009, 0x200A,
+                                             0x200B, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000, 0xFEFF};
+    return codes;
+}
+
+bool IsBlank(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return u == 0x20 || (u >= 0x09 && u <= 0x0D);
+    if (u != 0x85 && u != 0xA0 && u < 0x1680)
+        return false;
+    const std::vector<char16_t> &codes = BlankCodes();
+    return std::binary_search(codes.begin(), codes.end(), u);
+}
+
+QString TrimBlanks(const QString &text)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && IsBlank(text[b]))
+        ++b;
+    while (e > b && IsBlank(text[e - 1]))
+        --e;
+    return b == 0 && e == text.size() ? text : text.mid(b, e - b);
+}
+
+QString PlainBlanks(const QString &text)
+{
+    QString t = TrimBlanks(text);
+    if (std::none_of(t.begin(), t.end(), [](QChar c) { return c != QLatin1Char(' ') && IsBlank(c); }))
+        return t;
+    for (QChar &c : t)
+        if (IsBlank(c))
+            c = QLatin1Char(' ');
+    return t;
+}

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <vector>
+
 // How stored values read on screen, and what typed or imported text may carry into the file.
 
 // A number as a person writes it: no more digits than a double keeps (15 significant ones, so
@@ -26,6 +28,18 @@ QString ValueText(const QVariant &value);
 // The text without control characters other than tab, line feed and carriage return: a NUL
 // or an escape pasted or imported into a name never reaches the file.
 QString StripControlChars(const QString &text);
+
+// Blanks: the space, the tab, line breaks, the no-break space and every other Unicode space
+// (thin, narrow, ideographic, zero-width), which a text pasted from a web page or a workbook
+// carries where the clerk sees a space or nothing. Numbers and names compare with each of them
+// as the ordinary space.
+bool IsBlank(QChar c);
+// Their codes, for a statement that must tell them as IsBlank does.
+const std::vector<char16_t> &BlankCodes();
+// The text without the blanks around it; those inside stay as they are.
+QString TrimBlanks(const QString &text);
+// The text as numbers and names compare: every blank the ordinary space, none around it.
+QString PlainBlanks(const QString &text);
 
 // A count with its noun in the form Russian gives it after that number: 1 абитуриент,
 // 2 абитуриента, 5 абитуриентов, 11 абитуриентов, 21 абитуриент.

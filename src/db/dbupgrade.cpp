@@ -7,6 +7,7 @@
 #include "platform/messages.h"
 #include "base/appinfo.h"
 
+#include <QHash>
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -409,27 +410,39 @@ bool CreateLinkIndexes(QSqlDatabase db, DbError *error)
             *error = e;
         return false;
     };
-    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_schema WHERE type='index'")))
+    if (!q.exec(QStringLiteral("SELECT name, sql FROM sqlite_schema WHERE type='index'")))
         return failed(ErrorOf(q));
-    QSet<QString> present;
+    QHash<QString, QString> present; // by name in lower case: the statement that made it
     while (q.next())
-        present.insert(q.value(0).toString().toLower());
+        present.insert(q.value(0).toString().toLower(), q.value(1).toString());
     q.finish();
-    std::vector<LinkIndex> missing;
-    for (const LinkIndex &ix : LinkIndexes())
-        if (!present.contains(ix.name.toLower()))
+    auto statement = [](const LinkIndex &ix) {
+        return QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                   .arg(QuoteIdent(ix.name), QuoteIdent(ix.table), ix.keys.isEmpty() ? QuoteIdent(ix.field) : ix.keys)
+               + (ix.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + ix.where);
+    };
+    // An index over expressions whose keys have changed since an earlier edition made it
+    // (numbers compared otherwise) is made again: a lookup by the new keys could not use it.
+    std::vector<LinkIndex> missing, changed;
+    for (const LinkIndex &ix : LinkIndexes()) {
+        const auto it = present.constFind(ix.name.toLower());
+        if (it == present.constEnd())
             missing.push_back(ix);
-    if (missing.empty())
+        else if (!ix.keys.isEmpty() && *it != statement(ix))
+            changed.push_back(ix);
+    }
+    if (missing.empty() && changed.empty())
         return true; // an unchanged file stays untouched
     DbTransaction tx(db);
     if (!tx.isActive())
         return failed(tx.error());
     DbError e;
+    for (const LinkIndex &ix : changed)
+        if (!Exec(db, QStringLiteral("DROP INDEX %1").arg(QuoteIdent(ix.name)), {}, &e))
+            return failed(e);
+    missing.insert(missing.end(), changed.begin(), changed.end());
     for (const LinkIndex &ix : missing)
-        if (!Exec(db, QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                                  .arg(QuoteIdent(ix.name), QuoteIdent(ix.table), ix.keys.isEmpty() ? QuoteIdent(ix.field) : ix.keys)
-                              + (ix.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + ix.where),
-                      {}, &e))
+        if (!Exec(db, statement(ix), {}, &e))
             return failed(e);
     return tx.commit() || failed(tx.error());
 }

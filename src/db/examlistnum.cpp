@@ -1,6 +1,8 @@
 #include "db/examlistnum.h"
 
+#include "base/textvalues.h"
 #include "db/dbaccess.h"
+#include "db/sqlfunctions.h"
 #include "db/tabledefs.h"
 
 #include <QSqlQuery>
@@ -29,10 +31,11 @@ const std::array<char16_t, 0x460> &folds()
     return table;
 }
 
-// The parts of the index over a text: a column or a bound value.
+// The parts of the index over a text: a column or a bound value. Every blank around it is
+// trimmed, and one inside is one character as the space it compares as.
 QStringList indexParts(const QString &of)
 {
-    const QString t = QStringLiteral("trim(%1)").arg(of);
+    const QString t = QStringLiteral("trim(%1, %2)").arg(of, BlanksSqlSet());
     return {QStringLiteral("CAST(%1 AS INTEGER)").arg(t),
             QStringLiteral("CAST(substr(%1, length(rtrim(%1, '0123456789')) + 1) AS INTEGER)").arg(t),
             QStringLiteral("length(ltrim(%1, '0'))").arg(t)};
@@ -42,15 +45,13 @@ QStringList indexParts(const QString &of)
 
 QString ExamListKey(const QString &number)
 {
-    qsizetype b = 0, e = number.size();
-    while (b < e && number[b] == QLatin1Char(' '))
-        ++b;
-    while (e > b && number[e - 1] == QLatin1Char(' '))
-        --e;
-    while (b < e - 1 && number[b] == QLatin1Char('0'))
+    const QString plain = PlainBlanks(number);
+    qsizetype b = 0;
+    const qsizetype e = plain.size();
+    while (b < e - 1 && plain[b] == QLatin1Char('0'))
         ++b;
     const auto &table = folds();
-    QString key = number.mid(b, e - b);
+    QString key = plain.mid(b, e - b);
     for (QChar &ch : key)
         if (ch.unicode() < table.size() && table[ch.unicode()])
             ch = QChar(table[ch.unicode()]);

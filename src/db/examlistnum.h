@@ -6,8 +6,9 @@
 // Exam-list and registration numbers: when two are the same number, who holds one, and the
 // next exam-list number to offer. The card and the import decide by these alone.
 
-// Two numbers are the same when their keys are equal: the blanks around them and the zeros
-// they begin with dropped («00217» is «217», «000» is «0»), letters of either case alike
+// Two numbers are the same when their keys are equal: the blanks around them (a tab, a
+// no-break space and every other blank too) and the zeros they begin with dropped, a blank
+// inside them the ordinary space («00217» is «217», «000» is «0»), letters of either case alike
 // («12а» is «12А»), Ё as Е, and a Latin letter that is drawn as a Cyrillic one taken as that
 // one («301a» is «301а»), as the printed lists cannot tell them apart. Empty for a blank.
 QString ExamListKey(const QString &number);

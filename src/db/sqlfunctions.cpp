@@ -1,5 +1,7 @@
 #include "db/sqlfunctions.h"
 
+#include "base/textvalues.h"
+
 #include <algorithm>
 
 #include <QChar>
@@ -324,6 +326,30 @@ void sqlRuKey(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_blob(ctx, key.data(), int(key.size()), SQLITE_TRANSIENT);
 }
 
+namespace {
+
+void sqlPlainBlanks(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const char *txt = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const QByteArray out = PlainBlanks(QString::fromUtf8(txt, sqlite3_value_bytes(argv[0]))).toUtf8();
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+QString BlanksSqlSet()
+{
+    // One constant of their UTF-8 bytes: a lookup evaluates it once, in two steps.
+    QString set;
+    for (const char16_t c : BlankCodes())
+        set += QChar(c);
+    return QStringLiteral("CAST(X'%1' AS TEXT)").arg(QString::fromLatin1(set.toUtf8().toHex().toUpper()));
+}
+
 bool RegisterSqlFunctions(sqlite3 *h)
 {
     if (!h)
@@ -339,6 +365,7 @@ bool RegisterSqlFunctions(sqlite3 *h)
     ok &= sqlite3_create_function_v2(h, "day", 1, flags, nullptr, sqlDay, nullptr, nullptr, nullptr) == SQLITE_OK;
     ok &= sqlite3_create_function_v2(h, "listrow", -1, flags, nullptr, sqlListRow, nullptr, nullptr, nullptr) == SQLITE_OK;
     ok &= sqlite3_create_function_v2(h, "rukey", 1, flags, nullptr, sqlRuKey, nullptr, nullptr, nullptr) == SQLITE_OK;
+    ok &= sqlite3_create_function_v2(h, "plainblanks", 1, flags, nullptr, sqlPlainBlanks, nullptr, nullptr, nullptr) == SQLITE_OK;
     return ok;
 }
 

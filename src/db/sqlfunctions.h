@@ -17,7 +17,13 @@ struct sqlite3;
 //   year(d), month(d), day(d) - parts of a stored date, Null when it is not a date
 //   listrow(a, b, ...) - the cells packed into one blob of 16-bit units (ListRowCells reads it)
 //   rukey(x)           - RuSortKeyBytes(RuSortKey(x)) of a text, Null for Null
+//   plainblanks(x)     - PlainBlanks(x): the text as numbers and names compare (every blank
+//                        a space, none around it), Null for Null
 bool RegisterSqlFunctions(sqlite3 *handle);
+
+// The blanks (IsBlank) as a text of SQLite's own making, for trim(x, ...) in what other
+// programs read too, such as an index of the file: it cannot call the functions above.
+QString BlanksSqlSet();
 
 // One cell of a listrow() blob: a tag unit, then for an integer or a real four units of its
 // 64 bits, for a text two units of its length and its UTF-16 units.

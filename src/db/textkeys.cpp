@@ -83,14 +83,15 @@ bool ensureKeys(QSqlDatabase db, const KeySet &set)
     return true;
 }
 
-// The blanks around a column's text removed, letter case left aside; a row without the
-// text keeps an empty blob, which no text equals. The column's name bare, as the
+// The blanks around a column's text removed and those inside it taken as spaces
+// (plainblanks), letter case left aside; a row without the text keeps an empty blob, which
+// no text equals. The column's name bare, as the
 // definitions give it: quoted, a name the table lacks would be read as a text and every row
 // would share its key.
 KeySet sameTextKeys(const QString &table, const QString &column)
 {
     return {keysName(table, column), table,
-            [column](const QString &row) { return QStringLiteral("coalesce(upper(trim(%1%2)), x'')").arg(row, column); },
+            [column](const QString &row) { return QStringLiteral("coalesce(upper(plainblanks(%1%2)), x'')").arg(row, column); },
             {column}, false};
 }
 
@@ -106,7 +107,7 @@ qint64 CountSameText(const QString &table, const QString &column, const QString 
     bool ok = false;
     if (ensureKeys(db, sameTextKeys(table, column))) {
         const qint64 n = RowCount(db,
-                                  QStringLiteral("SELECT id FROM temp.%1 WHERE k = upper(?)").arg(QuoteIdent(keysName(table, column)))
+                                  QStringLiteral("SELECT id FROM temp.%1 WHERE k = upper(plainblanks(?))").arg(QuoteIdent(keysName(table, column)))
                                       + other,
                                   params, &ok);
         if (ok)
@@ -114,7 +115,7 @@ qint64 CountSameText(const QString &table, const QString &column, const QString 
     }
     // Without its keys the table is read whole, as the comparison says.
     const qint64 n = RowCount(db,
-                              QStringLiteral("SELECT ID FROM %1 WHERE upper(trim(%2)) = upper(?)").arg(QuoteIdent(table), column)
+                              QStringLiteral("SELECT ID FROM %1 WHERE upper(plainblanks(%2)) = upper(plainblanks(?))").arg(QuoteIdent(table), column)
                                   + other,
                               params, &ok);
     return ok ? n : -1;

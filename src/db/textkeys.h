@@ -8,8 +8,9 @@
 #include <vector>
 
 // How many rows of a table, other than the row exceptId (none when 0), hold a text in a column, both
-// compared with the blanks around them removed and without regard to letter case (as
-// upper(trim(...)) compares them, the system's own upper); -1 when they could not be
+// compared with the blanks around them removed, those inside taken as spaces, and without
+// regard to letter case (as upper(plainblanks(...)) compares them, the system's own upper and
+// PlainBlanks); -1 when they could not be
 // counted. The rows' keys are kept in an indexed table of the session's own (the temporary
 // schema, never the file), made at the first count on the working connection and kept by
 // triggers on the table, so that a count does not read the whole table: an applicant's

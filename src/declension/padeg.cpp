@@ -206,9 +206,11 @@ QString declinePart(const QString &text, int part, bool female, PadegCase padegC
         }
     const QString head = text.left(lastBlank + 1);
     const QString last = text.mid(lastBlank + 1);
-    // Each part of a double given name declines too: Анны-Марии, Жана-Поля (the rules of
-    // edition 2 declined its last part alone).
-    if (part == 2 || (part == 1 && edition < 3))
+    // A woman's double given name declines in each part (Анны-Марии), a man's in its last part
+    // alone, as Russian declines Жан-Поль (Жан-Поля). Edition 3 declined each part of both;
+    // editions 1 and 2 the last alone of both.
+    const bool eachPart = part == 1 && (edition == 3 || (edition >= 4 && female));
+    if (part == 2 || (part == 1 && !eachPart))
         return head + declineWordAsOf(edition, last, t, padegCase);
     // Each part of a double surname declines: Римского-Корсакова, Смирновой-Лебедевой; a
     // prefix before the hyphen stays: Тер-Петросяна, Бонч-Бруевича.

@@ -39,16 +39,21 @@ struct PadegParts
 };
 
 // The three parts declined one by one, each trimmed; each word keeps its letter case as typed
-// and an ending takes the case of the word's last letter. Each part
-// of a double surname is declined; in a part of several words only the last one is.
+// and an ending takes the case of the word's last letter. Each part of a double surname and
+// of a woman's double given name is declined, the last part alone of a man's double given
+// name; in a part of several words only the last one is.
 PadegParts PadegDecline(const QString &surname, const QString &name, const QString &patronymic,
                         PadegCase padegCase, bool female);
 
 // The edition of the rules. It grows whenever a rule changes what it gives for some name, so
 // that rows the earlier rules wrote can be told from forms the clerk wrote (PadegSave).
 // 2: names of either sex decline by the sex stored; 3: both parts of a double given name
-// decline, and names Russian leaves undeclined (Дюма, Николя) stay.
-constexpr int PadegRulesEdition = 3;
+// decline, and names Russian leaves undeclined (Дюма, Николя) stay; 4: a man's double given
+// name declines in its last part alone (Жан-Поля), a woman's in each (Анны-Марии).
+constexpr int PadegRulesEdition = 4;
+// The first edition that keeps its marker in the file: rows of a file without one were
+// written by the editions before it.
+constexpr int PadegMarkedEdition = 3;
 
 // The parts as the rules of an edition declined them (1 up to PadegRulesEdition).
 PadegParts PadegDeclineAsOf(int edition, const QString &surname, const QString &name, const QString &patronymic,

@@ -19,17 +19,32 @@ constexpr int FormCount = 6;
 // In the order the questions are asked.
 const char *const FormFields[FormCount] = {"FamARod", "ImARod", "OtchARod", "FamADat", "ImADat", "OtchADat"};
 
-const QString &formQuestion(int i)
+// The question before a stored form is replaced: whose form it is, as stored and as proposed
+// ("Поменять у абитуриента «Кох Анна-Мария» (рег. № 7) имя в родительном падеже «Анна-Марии»
+// на «Анны-Марии»?"), so that the clerk can tell a correction of his own from a slip.
+QString formQuestion(int i, const QString &who, const QString &stored, const QString &proposed)
 {
-    static const QString q[FormCount] = {
-        QStringLiteral("Поменять у абитуриента фамилию в родительном падеже?"),
-        QStringLiteral("Поменять у абитуриента имя в родительном падеже?"),
-        QStringLiteral("Поменять у абитуриента отчество в родительном падеже?"),
-        QStringLiteral("Поменять у абитуриента фамилию в дательном падеже?"),
-        QStringLiteral("Поменять у абитуриента имя в дательном падеже?"),
-        QStringLiteral("Поменять у абитуриента отчество в дательном падеже?"),
-    };
-    return q[i];
+    static const char *const parts[3] = {"фамилию", "имя", "отчество"};
+    const QString what = QStringLiteral("%1 в %2 падеже")
+                             .arg(QString::fromUtf8(parts[i % 3]), i < 3 ? QStringLiteral("родительном") : QStringLiteral("дательном"));
+    if (proposed.isEmpty())
+        return QStringLiteral("Стереть у абитуриента %1 %2 «%3»?").arg(who, what, stored);
+    return QStringLiteral("Поменять у абитуриента %1 %2 «%3» на «%4»?").arg(who, what, stored, proposed);
+}
+
+// The applicant as the questions name him: «Фамилия Имя Отчество» (рег. № 7).
+QString applicantNamed(const QString names[3], const QString &regN)
+{
+    QStringList words;
+    for (int i = 0; i < 3; ++i)
+        if (!names[i].trimmed().isEmpty())
+            words << names[i].simplified();
+    QStringList said;
+    if (!words.isEmpty())
+        said << QStringLiteral("«%1»").arg(words.join(QLatin1Char(' ')));
+    if (!regN.trimmed().isEmpty())
+        said << QStringLiteral("(рег. № %1)").arg(regN.trimmed());
+    return said.join(QLatin1Char(' '));
 }
 
 // An empty form is stored as Null, never as an empty text.
@@ -122,14 +137,15 @@ bool PadegSave(qint64 idAb, DbError *error)
     q.finish();
 
     // A missing applicant or a failed lookup reads as empty names.
-    QString names[3];
+    QString names[3], regN;
     std::optional<bool> sex;
-    if (q.prepare(QStringLiteral("SELECT Fam, Name, Otch, pol FROM Abit WHERE ID = ?"))) {
+    if (q.prepare(QStringLiteral("SELECT Fam, Name, Otch, pol, RegN FROM Abit WHERE ID = ?"))) {
         q.addBindValue(idAb);
         if (q.exec() && q.next()) {
             for (int i = 0; i < 3; ++i)
                 names[i] = q.value(i).toString();
             sex = storedSex(q.value(3));
+            regN = q.value(4).toString();
         }
     }
     q.finish();
@@ -142,7 +158,8 @@ bool PadegSave(qint64 idAb, DbError *error)
         for (int i = 0; i < FormCount; ++i) {
             if (stored[i].isNull() || stored[i].toString().isEmpty() || stored[i].toString() == row.forms[i].toString())
                 continue;
-            if (MsgQuestion(formQuestion(i), MsgButtons::YesNo, MsgAnswer::Yes, MsgIcon::Question) == MsgAnswer::No)
+            const QString question = formQuestion(i, applicantNamed(names, regN), stored[i].toString(), row.forms[i].toString());
+            if (MsgQuestion(question, MsgButtons::YesNo, MsgAnswer::Yes, MsgIcon::Question) == MsgAnswer::No)
                 row.forms[i] = stored[i];
         }
 
@@ -254,8 +271,12 @@ int PadegMendEarlierRules(int sinceEdition)
     QSqlDatabase db = Db();
     if (!db.isOpen())
         return -1;
+    // Only the editions that may have written the file: those before the marker came for a
+    // file without one, so that a form a later edition would have written wrongly, and the
+    // clerk wrote as it, stays the clerk's.
     const int first = std::max(sinceEdition, 1);
-    if (first >= PadegRulesEdition)
+    const int last = sinceEdition < PadegMarkedEdition ? PadegMarkedEdition - 1 : PadegRulesEdition - 1;
+    if (first > last)
         return 0;
 
     struct Mend
@@ -295,7 +316,7 @@ int PadegMendEarlierRules(int sinceEdition)
                 if (!sameTexts(q, 1, now.nominative) || sameTexts(q, 4, now.forms))
                     continue;
                 // Only a row exactly as earlier rules wrote it: any other is the clerk's.
-                for (int e = first; e < PadegRulesEdition; ++e)
+                for (int e = first; e <= last; ++e)
                     if (sameTexts(q, 4, rowAsOf(e, a.fam, a.name, a.otch, a.sex).forms)) {
                         mends.push_back({q.value(0), now});
                         break;

@@ -15,7 +15,8 @@ struct DbError;
 // genitive and dative proposed by the rules (by the sex the name states, else the one
 // stored with the applicant, else the guess: PadegIsFemale), one row per applicant. A stored
 // genitive or dative form that differs from the proposal is replaced only when the user
-// says yes; the row is written at once, whole.
+// says yes to a question that names the applicant and both forms; the row is written at
+// once, whole.
 
 // Works on the applicant Hand().CurId.
 void PadegSave();
@@ -39,9 +40,11 @@ QString PadegMarker();
 QString PadegStoredMarker();
 
 // Declines anew by these rules the rows that the rules of an edition since sinceEdition
-// (0: not known) wrote otherwise: a row whose six forms are exactly an earlier edition's
-// for the names it holds. A row the clerk wrote is never touched, whatever it holds. One
-// transaction; the number of rows mended, or -1 when none could be.
+// (the file's marker; 0 for a file without one, which only the editions before
+// PadegMarkedEdition wrote) wrote otherwise: a row whose six forms are exactly those of an
+// edition that may have written the file, for the names it holds. A row the clerk wrote is
+// never touched, whatever it holds. One transaction; the number of rows mended, or -1 when
+// none could be.
 int PadegMendEarlierRules(int sinceEdition);
 
 // The row of an applicant just added with these names, who has none yet (nothing to ask).

@@ -1,5 +1,6 @@
 #include "documents/frmpfsch.h"
 
+#include "db/applicantname.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "declension/padeg.h"
@@ -470,6 +471,7 @@ void frmPFSch::Form_Load()
     h.SelMode = true;
     m_copy = h.CopyMode;
     m_changed = h.CopyMode || h.CurId == 0;
+    m_edited = false;
     m_noExams = SettingToInt(GetSetting(QStringLiteral("Setting"), QStringLiteral("Галка2"), QStringLiteral("0"))) != 0;
     Modes().NoExams = m_noExams;
     m_kind = h.TipSpr == KindPrZach ? KindPrZach : KindVedom;
@@ -673,6 +675,7 @@ void frmPFSch::SetChanged()
     if (!windowTitle().contains(u'*') || !m_changed)
         setWindowTitle(windowTitle() + QStringLiteral(" *"));
     m_changed = true;
+    m_edited = true;
     m_saveFailed = false; // changed since: the save may pass
 }
 
@@ -1203,7 +1206,9 @@ void frmPFSch::bHelp_Click()
 
 void frmPFSch::closeEvent(QCloseEvent *event)
 {
-    if (m_changed) {
+    // A new document nobody has touched holds nothing of the clerk's: it goes unasked.
+    const bool untouchedNew = m_docId == 0 && !m_copy && !m_edited;
+    if (m_changed && !untouchedNew) {
         // A save just refused would be refused again: Enter then leaves without it.
         const MsgAnswer a = MsgQuestion(QStringLiteral("Сохранить изменения?"), MsgButtons::YesNoCancel,
                                         m_saveFailed ? MsgAnswer::No : MsgAnswer::Yes, MsgIcon::Warning);
@@ -1462,9 +1467,9 @@ QString frmPFSch::losingEnrolment(const QList<qint64> &ids) const
         if (!r.abzach || (!ids.isEmpty() && !ids.contains(r.id)))
             continue;
         QString name = r.fam.trimmed();
-        for (const QString &part : {r.name.trimmed(), r.otch.trimmed()})
-            if (!part.isEmpty())
-                name += QLatin1Char(' ') + part.left(1) + QLatin1Char('.');
+        for (const QString &part : {r.name, r.otch})
+            if (const QString initials = NameInitials(part); !initials.isEmpty())
+                name += QLatin1Char(' ') + initials;
         if (!names.contains(name))
             names << name;
     }

@@ -140,7 +140,8 @@ private:
     int m_kind = 0;
     qint64 m_docId = 0;
     bool m_copy = false;
-    bool m_changed = false;
+    bool m_changed = false; // a save is due: an edit, or a new or copied document not yet stored
+    bool m_edited = false;  // the clerk changed something since the window opened
     bool m_loading = false;
     bool m_saveFailed = false;
     bool m_loaded = true;

@@ -1,5 +1,7 @@
 #include "enrolment/personlines.h"
 
+#include "db/applicantname.h"
+
 #include <QStringList>
 
 QString ShortName(const PersonName *person, qint64 id)
@@ -8,8 +10,8 @@ QString ShortName(const PersonName *person, qint64 id)
     if (person) {
         name = person->fam;
         for (const QString &part : {person->name, person->otch})
-            if (!part.isEmpty())
-                name += QLatin1Char(' ') + part.left(1) + QLatin1Char('.');
+            if (const QString initials = NameInitials(part); !initials.isEmpty())
+                name += QLatin1Char(' ') + initials;
     }
     if (name.trimmed().isEmpty())
         name = QStringLiteral("№ ") + QString::number(id);

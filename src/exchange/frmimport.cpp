@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -70,8 +71,7 @@ QStringList frmImport::Filters()
 }
 
 frmImport::frmImport(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmImport"));
     setWindowTitle(QStringLiteral("Импорт данных"));
@@ -142,7 +142,13 @@ frmImport::frmImport(QWidget *parent)
     layout->addWidget(m_reasons);
     layout->addWidget(m_cells);
     layout->addLayout(buttons);
-    setFixedSize(900, 560);
+    // As large as it was made, within the screen it opens on; a wide workbook may want it
+    // larger, a small screen smaller. Its size is not kept: each opening starts so again, and
+    // never larger than the screen.
+    setSizeGripEnabled(true);
+    setMinimumSize(480, 320);
+    const QScreen *on = parent ? parent->screen() : screen();
+    resize(on ? QSize(900, 560).boundedTo(on->availableGeometry().size()) : QSize(900, 560));
 }
 
 bool frmImport::Load()
@@ -282,23 +288,25 @@ void frmImport::ImportRows(int mode)
     }
 
     // An applicant without a registration day falls into no intake year: the import's day
-    // is offered for those rows.
+    // is offered for those rows, and for those whose day names none, each kind named apart.
     QDate regDay;
-    const ImportReason undated = ImportRowsWithoutRegDate(*m_def, m_fields, rows);
-    if (undated.count > 0) {
-        QStringList named;
-        for (const ImportRowNote &n : undated.first)
-            named << QStringLiteral("строка %1 — %2").arg(n.sheetRow).arg(n.name);
-        if (undated.count > int(undated.first.size()))
-            named << QStringLiteral("…");
+    const std::vector<ImportReason> undated = ImportRowsWithoutRegDate(*m_def, m_fields, rows);
+    if (!undated.empty()) {
+        QStringList kinds;
+        for (const ImportReason &reason : undated)
+            kinds << (reason.why == ImportWhy::NoRegDate ? QStringLiteral("строк без даты регистрации: %1 (%2)")
+                                                          : QStringLiteral("строк, в которых не распознана дата регистрации: %1 (%2)"))
+                         .arg(reason.count)
+                         .arg(ImportRowsNamed(reason));
+        QString rowsSaid = kinds.join(QStringLiteral("; "));
+        rowsSaid[0] = rowsSaid[0].toUpper();
         const QDate today = QDate::currentDate();
         QApplication::restoreOverrideCursor();
         const MsgAnswer a = MsgQuestion(
-            QStringLiteral("Строк без даты регистрации: %1 (%2). Без неё абитуриент не войдёт ни в один год приёма и ни в "
-                           "один отчёт года. Поставить им дату импорта, %3? \"Да\" - поставить, \"Нет\" - оставить "
+            QStringLiteral("%1. Без неё абитуриент не войдёт ни в один год приёма и ни в "
+                           "один отчёт года. Поставить им дату импорта, %2? \"Да\" - поставить, \"Нет\" - оставить "
                            "дату пустой, \"Отмена\" - вернуться к списку.")
-                .arg(undated.count)
-                .arg(named.join(QLatin1String("; ")), today.toString(QStringLiteral("dd.MM.yyyy"))),
+                .arg(rowsSaid, today.toString(QStringLiteral("dd.MM.yyyy"))),
             MsgButtons::YesNoCancel, MsgAnswer::Yes);
         if (a == MsgAnswer::Cancel) {
             SetStatusText(QStringLiteral("Импорт не выполнен."));
@@ -351,7 +359,7 @@ QString frmImport::saveReport(const ImportResult &r, QString *error) const
 {
     const QDateTime now = QDateTime::currentDateTime();
     QStringList lines{QStringLiteral("Импортировано строк: %1.").arg(r.count), ImportReasonsText(*m_def, r, true, true)};
-    const QString cells = ImportBadCellsText(*m_def, r);
+    const QString cells = ImportBadCellsText(*m_def, r, true);
     if (!cells.isEmpty())
         lines << cells;
     const TextReport report = SaveTextReport(QStringLiteral("Импорт"),

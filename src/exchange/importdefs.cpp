@@ -129,13 +129,3 @@ std::vector<ImportFieldInfo> ImportFieldInfos(QSqlDatabase db, const ImportKindD
     }
     return out;
 }
-
-QString TrimBlanks(const QString &text)
-{
-    qsizetype b = 0, e = text.size();
-    while (b < e && text[b] == QLatin1Char(' '))
-        ++b;
-    while (e > b && text[e - 1] == QLatin1Char(' '))
-        --e;
-    return b == 0 && e == text.size() ? text : text.mid(b, e - b);
-}

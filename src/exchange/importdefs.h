@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/textvalues.h" // TrimBlanks: every cell is read without the blanks around it
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -52,6 +54,3 @@ struct ImportFieldInfo
 // Read from the open working file; a field it cannot tell falls back to the built-in
 // definition of the table.
 std::vector<ImportFieldInfo> ImportFieldInfos(QSqlDatabase db, const ImportKindDef &def);
-
-// The text without its leading and trailing blanks; tabs and line breaks stay.
-QString TrimBlanks(const QString &text);

@@ -271,10 +271,11 @@ qint64 ImportDbLookups::findId(const QString &table, const QString &field, const
     const auto it = m_ids.constFind(key);
     if (it != m_ids.constEnd())
         return *it;
-    const QString sql = QStringLiteral("SELECT ID FROM %1 WHERE %2 = ?%3 ORDER BY ID LIMIT 1")
+    // A name of the book compares with the blanks in it as spaces, as the card compares it.
+    const QString sql = QStringLiteral("SELECT ID FROM %1 WHERE plainblanks(%2) = ?%3 ORDER BY ID LIMIT 1")
                             .arg(QuoteIdent(table), QuoteIdent(field),
                                  exactCase ? QString() : QStringLiteral(" COLLATE RU_NOCASE"));
-    const qint64 id = FieldVal(m_db, sql, QStringLiteral("ID"), {text}).toLongLong();
+    const qint64 id = FieldVal(m_db, sql, QStringLiteral("ID"), {PlainBlanks(text)}).toLongLong();
     m_ids.insert(key, id);
     return id;
 }
@@ -282,7 +283,8 @@ qint64 ImportDbLookups::findId(const QString &table, const QString &field, const
 namespace {
 
 // What a unique column compares: an applicant's exam-list or registration number by its key
-// («0125» is «125»), any other text as it is.
+// («0125» is «125»), any other text with its blanks as spaces («Паспорт» and «Паспорт» with a
+// no-break space after it are one name).
 QString uniqueKey(const QString &table, const QString &field, const QString &text)
 {
     if (table.compare(QLatin1String("Abit"), Qt::CaseInsensitive) == 0) {
@@ -291,7 +293,7 @@ QString uniqueKey(const QString &table, const QString &field, const QString &tex
         if (field.compare(QLatin1String("RegN"), Qt::CaseInsensitive) == 0)
             return RegNumberKey(text);
     }
-    return text;
+    return PlainBlanks(text);
 }
 
 } // namespace
@@ -328,7 +330,7 @@ namespace {
 
 QString directionKey(const QString &name, const QVariant &course)
 {
-    return name.toLower() + QChar(1) + course.toString();
+    return PlainBlanks(name).toLower() + QChar(1) + course.toString();
 }
 
 } // namespace
@@ -343,9 +345,9 @@ std::optional<bool> ImportDbLookups::directionExists(const QString &name, const 
     if (m_directions.contains(directionKey(name, course)))
         return true;
     const FieldResult r = FieldVal(m_db,
-                                   QStringLiteral("SELECT ID FROM Spec WHERE Naim = ? COLLATE RU_NOCASE "
+                                   QStringLiteral("SELECT ID FROM Spec WHERE plainblanks(Naim) = ? COLLATE RU_NOCASE "
                                                   "AND idCource = ? LIMIT 1"),
-                                   QStringLiteral("ID"), {name, course});
+                                   QStringLiteral("ID"), {PlainBlanks(name), course});
     if (r.failed())
         return std::nullopt;
     return !r.noRow();
@@ -355,6 +357,7 @@ std::optional<bool> ImportDbLookups::directionExists(const QString &name, const 
 
 namespace {
 
+// Every cell of the row left empty (with the text it held, lost to the file) or cut.
 void noteBad(ImportResult &r, const ImportRow &row, const std::vector<int> &bad)
 {
     std::vector<int> all = bad;
@@ -365,8 +368,8 @@ void noteBad(ImportResult &r, const ImportRow &row, const std::vector<int> &bad)
     all.erase(std::unique(all.begin(), all.end()), all.end());
     for (int c : all) {
         ++r.badCells;
-        if (int(r.firstBad.size()) < NotedCells)
-            r.firstBad.push_back({row.sheetRow, c});
+        const bool emptied = std::find(bad.begin(), bad.end(), c) != bad.end();
+        r.bad.push_back({row.sheetRow, c, emptied ? TrimBlanks(row.cells.value(c)) : QString()});
     }
 }
 
@@ -378,9 +381,8 @@ bool hasField(QSqlDatabase db, const QString &table, const QString &field)
 
 constexpr int NamedRows = 3;
 
-// Counts a row under its reason and names it: every row given a number anew, so that the
-// office finds each on its papers, and a few of the others.
-ImportRowNote *noteRow(ImportResult &r, const ImportKindDef &def, const ImportRow &row, ImportWhy why, int column)
+// Counts a row under its reason and names it, so that the office finds each on its papers.
+ImportRowNote &noteRow(ImportResult &r, const ImportKindDef &def, const ImportRow &row, ImportWhy why, int column)
 {
     auto it = std::find_if(r.reasons.begin(), r.reasons.end(),
                            [&](const ImportReason &x) { return x.why == why && x.column == column; });
@@ -389,12 +391,27 @@ ImportRowNote *noteRow(ImportResult &r, const ImportKindDef &def, const ImportRo
         it = r.reasons.end() - 1;
     }
     ++it->count;
-    if (why == ImportWhy::Renumbered || int(it->first.size()) < NamedRows) {
-        it->first.push_back({row.sheetRow, ImportRowName(def, row.cells),
-                             column >= 0 ? TrimBlanks(row.cells.value(column)) : QString(), {}, {}});
-        return &it->first.back();
-    }
-    return nullptr;
+    it->rows.push_back({row.sheetRow, ImportRowName(def, row.cells), column >= 0 ? TrimBlanks(row.cells.value(column)) : QString(), {}, {}});
+    return it->rows.back();
+}
+
+// What is said of a row's registration day: nothing when the field takes it, else whether
+// the cell was blank or held a text that names no day, and whether the import's day was given.
+// A blank one given the day is what the clerk agreed to; a text replaced is named with it.
+ImportWhy regDayRemark(const ImportRow &row, const ImportVerdict &v, int regDayCol, bool given)
+{
+    if (regDayCol < 0 || v.values[std::size_t(regDayCol)].isValid())
+        return ImportWhy::None;
+    if (TrimBlanks(row.cells.value(regDayCol)).isEmpty())
+        return given ? ImportWhy::ImportDayGiven : ImportWhy::NoRegDate;
+    return given ? ImportWhy::UnreadRegDateGiven : ImportWhy::UnreadRegDate;
+}
+
+// An unread registration day has its own remark: its cell is not also among those left empty.
+void dropRegDayCell(ImportVerdict &v, ImportWhy dayRemark, int regDayCol)
+{
+    if (dayRemark != ImportWhy::None)
+        v.badCells.erase(std::remove(v.badCells.begin(), v.badCells.end(), regDayCol), v.badCells.end());
 }
 
 // The columns whose numbers the import gives anew when taken: an applicant's registration
@@ -431,19 +448,19 @@ QString holderText(QSqlDatabase db, qint64 id, const ImportAppended &appended, Q
 }
 
 // What is said of a row that stays: numbers given anew (who holds the row's own, and what was
-// given: none before the import), no registration day or the import's day given, a sex read
-// from the name.
+// given: none before the import), its registration day missing, unread or the import's day
+// given, a sex read from the name.
 void noteKept(ImportResult &r, const ImportKindDef &def, const ImportRow &row, const ImportVerdict &v, int regDayCol,
-              const std::function<QString(int column)> &holder, bool appended)
+              ImportWhy dayRemark, const std::function<QString(int column)> &holder, bool appended)
 {
-    for (int c : v.renumber)
-        if (ImportRowNote *n = noteRow(r, def, row, ImportWhy::Renumbered, c)) {
-            n->holder = holder(c);
-            if (appended)
-                n->given = v.values[std::size_t(c)].toString();
-        }
-    if (regDayCol >= 0 && !v.values[std::size_t(regDayCol)].isValid())
-        noteRow(r, def, row, ImportWhy::NoRegDate, regDayCol);
+    for (int c : v.renumber) {
+        ImportRowNote &n = noteRow(r, def, row, ImportWhy::Renumbered, c);
+        n.holder = holder(c);
+        if (appended)
+            n.given = v.values[std::size_t(c)].toString();
+    }
+    if (dayRemark != ImportWhy::None && dayRemark != ImportWhy::ImportDayGiven)
+        noteRow(r, def, row, dayRemark, regDayCol);
     if (v.sexFromName || v.sexAgainstName)
         for (int c = 0; c < int(def.columns.size()); ++c)
             if (isField(def.columns[std::size_t(c)], "pol"))
@@ -524,7 +541,7 @@ ImportResult ImportCheck(QSqlDatabase db, const ImportKindDef &def,
     };
     for (std::size_t i = 0; i < rows.size(); ++i) {
         rows.get(i, row);
-        const ImportVerdict v = ImportJudgeRow(def, fields, row.cells, lookups);
+        ImportVerdict v = ImportJudgeRow(def, fields, row.cells, lookups);
         if (!v.accepted) {
             noteRow(r, def, row, v.why, v.whyColumn);
             removed();
@@ -550,8 +567,10 @@ ImportResult ImportCheck(QSqlDatabase db, const ImportKindDef &def,
                                       v.values[std::size_t(courseCol)]);
         r.keep[i] = true;
         ++r.count;
+        const ImportWhy day = regDayRemark(row, v, regDayCol, false);
+        dropRegDayCell(v, day, regDayCol);
         noteBad(r, row, v.badCells);
-        noteKept(r, def, row, v, regDayCol, [&](int c) {
+        noteKept(r, def, row, v, regDayCol, day, [&](int c) {
             return holderText(db, lookups.holder(def.columns[std::size_t(c)].field, TrimBlanks(row.cells.value(c))), {}, &holderNames);
         }, false);
     }
@@ -566,13 +585,14 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
                           const ImportCarried &alsoCarried)
 {
     ImportResult r;
+    r.regDay = regDay;
     ImportRow row;
     auto stop = [&r](const QString &why) {
         r.failed = true;
         r.error = why;
         r.count = 0;
         r.badCells = 0;
-        r.firstBad.clear();
+        r.bad.clear();
         r.reasons.clear();
         r.lastId = 0;
         return r;
@@ -668,11 +688,12 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
         }
         if (!v.accepted)
             continue;
-        // The import's day given where the row has none: its cell is no longer one left empty.
-        if (regDay.isValid() && regDayCol >= 0 && !v.values[std::size_t(regDayCol)].isValid()) {
+        // The import's day given where the row has none, and said so, row by row: a day the
+        // cell wrote unreadably (31.02.2027) too.
+        const ImportWhy day = regDayRemark(row, v, regDayCol, regDay.isValid());
+        dropRegDayCell(v, day, regDayCol);
+        if (day == ImportWhy::ImportDayGiven || day == ImportWhy::UnreadRegDateGiven)
             v.values[std::size_t(regDayCol)] = DbDateValue(regDay);
-            v.badCells.erase(std::remove(v.badCells.begin(), v.badCells.end(), regDayCol), v.badCells.end());
-        }
         quint64 mask = 0;
         QVariantList params;
         for (std::size_t c = 0; c < v.values.size(); ++c)
@@ -741,7 +762,7 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
         ++r.count;
         r.lastId = id;
         noteBad(r, row, v.badCells);
-        noteKept(r, def, row, v, regDayCol, [&](int c) { return holderText(db, holders[std::size_t(c)], appended, &holderNames); }, true);
+        noteKept(r, def, row, v, regDayCol, day, [&](int c) { return holderText(db, holders[std::size_t(c)], appended, &holderNames); }, true);
         if (applicants)
             appended.emplace_back(id, row.sheetRow);
     }
@@ -753,27 +774,44 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
     return r;
 }
 
-QString ImportBadCellsText(const ImportKindDef &def, const ImportResult &result)
+QString ImportBadCellsText(const ImportKindDef &def, const ImportResult &result, bool everyRow)
 {
     if (result.badCells == 0)
         return QString();
     QStringList where;
-    for (const ImportCellNote &n : result.firstBad)
-        where << QStringLiteral("строка %1, «%2»")
-                     .arg(n.sheetRow)
-                     .arg(def.columns[std::size_t(n.column)].caption);
-    if (result.badCells > int(result.firstBad.size()))
+    for (const ImportCellNote &n : result.bad) {
+        if (!everyRow && where.size() == NotedCells)
+            break;
+        QString one = QStringLiteral("строка %1, «%2»").arg(n.sheetRow).arg(def.columns[std::size_t(n.column)].caption);
+        if (everyRow && !n.text.isEmpty())
+            one += QStringLiteral(": «%1»").arg(n.text);
+        where << one;
+    }
+    const QString words = QStringLiteral("Ячеек, значения которых не подходят для полей (поле оставлено пустым "
+                                         "или текст обрезан): %1")
+                              .arg(result.badCells);
+    if (everyRow)
+        return words + QStringLiteral(":\n    ") + where.join(QStringLiteral(";\n    ")) + QLatin1Char('.');
+    if (result.badCells > int(where.size()))
         where << QStringLiteral("…");
-    return QStringLiteral("Ячеек, значения которых не подходят для полей (поле оставлено пустым "
-                          "или текст обрезан): %1 (%2).")
-        .arg(result.badCells)
-        .arg(where.join(QLatin1String("; ")));
+    return QStringLiteral("%1 (%2).").arg(words, where.join(QLatin1String("; ")));
 }
 
 bool ImportWhyDrops(ImportWhy why)
 {
-    return why != ImportWhy::None && why != ImportWhy::Renumbered && why != ImportWhy::NoRegDate
-           && why != ImportWhy::SexFromName && why != ImportWhy::SexAgainstName;
+    switch (why) {
+    case ImportWhy::None:
+    case ImportWhy::Renumbered:
+    case ImportWhy::NoRegDate:
+    case ImportWhy::UnreadRegDate:
+    case ImportWhy::ImportDayGiven:
+    case ImportWhy::UnreadRegDateGiven:
+    case ImportWhy::SexFromName:
+    case ImportWhy::SexAgainstName:
+        return false;
+    default:
+        return true;
+    }
 }
 
 QString ImportRowName(const ImportKindDef &def, const QStringList &cells)
@@ -793,8 +831,8 @@ QString ImportRowName(const ImportKindDef &def, const QStringList &cells)
     return person.isEmpty() ? name : person.join(QLatin1Char(' '));
 }
 
-ImportReason ImportRowsWithoutRegDate(const ImportKindDef &def, const std::vector<ImportFieldInfo> &fields,
-                                      const ImportRowSet &rows)
+std::vector<ImportReason> ImportRowsWithoutRegDate(const ImportKindDef &def, const std::vector<ImportFieldInfo> &fields,
+                                                   const ImportRowSet &rows)
 {
     ImportResult r;
     if (def.kind != KindAbit)
@@ -809,16 +847,23 @@ ImportReason ImportRowsWithoutRegDate(const ImportKindDef &def, const std::vecto
     for (std::size_t i = 0; i < rows.size(); ++i) {
         rows.get(i, row);
         const QString text = TrimBlanks(row.cells.value(col));
-        if (text.isEmpty() || !ImportFieldValue(fields[std::size_t(col)], text).isValid())
+        if (text.isEmpty())
             noteRow(r, def, row, ImportWhy::NoRegDate, col);
+        else if (!ImportFieldValue(fields[std::size_t(col)], text).isValid())
+            noteRow(r, def, row, ImportWhy::UnreadRegDate, col);
     }
-    return r.reasons.empty() ? ImportReason{} : r.reasons.front();
+    // The blank ones first, then the unread.
+    std::sort(r.reasons.begin(), r.reasons.end(), [](const ImportReason &a, const ImportReason &b) {
+        return a.why == ImportWhy::NoRegDate && b.why != ImportWhy::NoRegDate;
+    });
+    return r.reasons;
 }
 
 namespace {
 
-QString reasonWords(const ImportKindDef &def, const ImportReason &reason, bool appended)
+QString reasonWords(const ImportKindDef &def, const ImportReason &reason, bool appended, const QDate &regDay)
 {
+    const QString day = regDay.toString(QStringLiteral("dd.MM.yyyy"));
     const QString col = reason.column >= 0 ? def.columns[std::size_t(reason.column)].caption : QString();
     switch (reason.why) {
     case ImportWhy::Blank:
@@ -841,11 +886,18 @@ QString reasonWords(const ImportKindDef &def, const ImportReason &reason, bool a
     case ImportWhy::NoRegDate:
         return appended ? QStringLiteral("не заполнена «%1», абитуриент не войдёт ни в один год приёма").arg(col)
                         : QStringLiteral("не заполнена «%1», при импорте будет предложена дата импорта").arg(col);
+    case ImportWhy::UnreadRegDate:
+        return appended ? QStringLiteral("не распознана дата в поле «%1», поле оставлено пустым: абитуриент не войдёт ни в один год приёма")
+                              .arg(col)
+                        : QStringLiteral("не распознана дата в поле «%1», при импорте будет предложена дата импорта").arg(col);
+    case ImportWhy::UnreadRegDateGiven:
+        return QStringLiteral("не распознана дата в поле «%1», поставлена дата импорта %2").arg(col, day);
     case ImportWhy::SexFromName:
         return QStringLiteral("«%1» не распознан, определён по имени").arg(col);
     case ImportWhy::SexAgainstName:
         return appended ? QStringLiteral("«%1» не соответствует отчеству или имени, записан как в файле").arg(col)
                         : QStringLiteral("«%1» не соответствует отчеству или имени, будет записан как в файле").arg(col);
+    case ImportWhy::ImportDayGiven:
     case ImportWhy::None:
         break;
     }
@@ -853,17 +905,17 @@ QString reasonWords(const ImportKindDef &def, const ImportReason &reason, bool a
 }
 
 // A reason and its rows: the first few in a line, or every row noted on a line of its own.
-QString reasonLine(const ImportKindDef &def, const ImportReason &reason, bool appended, bool everyRow)
+QString reasonLine(const ImportKindDef &def, const ImportReason &reason, bool appended, bool everyRow, const QDate &regDay)
 {
     QStringList rows;
-    for (const ImportRowNote &n : reason.first) {
+    for (const ImportRowNote &n : reason.rows) {
         if (!everyRow && rows.size() == NamedRows)
             break;
         QString one = QStringLiteral("строка %1").arg(n.sheetRow);
         QStringList about;
         if (!n.name.isEmpty())
             about << n.name;
-        if (!n.text.isEmpty() && reason.why != ImportWhy::Blank && reason.why != ImportWhy::NoRegDate)
+        if (!n.text.isEmpty())
             about << QStringLiteral("«%1»").arg(n.text);
         if (!n.holder.isEmpty())
             about << QStringLiteral("занят: %1").arg(n.holder);
@@ -875,7 +927,7 @@ QString reasonLine(const ImportKindDef &def, const ImportReason &reason, bool ap
     }
     if (reason.count > int(rows.size()))
         rows << QStringLiteral("…");
-    const QString words = QStringLiteral("— %1: %2").arg(reasonWords(def, reason, appended)).arg(reason.count);
+    const QString words = QStringLiteral("— %1: %2").arg(reasonWords(def, reason, appended, regDay)).arg(reason.count);
     if (everyRow)
         return words + QStringLiteral(":\n    ") + rows.join(QStringLiteral(";\n    ")) + QLatin1Char('.');
     return QStringLiteral("%1 (%2).").arg(words, rows.join(QLatin1String("; ")));
@@ -885,8 +937,23 @@ QString reasonLine(const ImportKindDef &def, const ImportReason &reason, bool ap
 
 bool ImportReasonsCut(const ImportResult &result)
 {
-    return std::any_of(result.reasons.begin(), result.reasons.end(),
-                       [](const ImportReason &reason) { return int(reason.first.size()) > NamedRows; });
+    return result.badCells > NotedCells || std::any_of(result.reasons.begin(), result.reasons.end(), [](const ImportReason &reason) {
+               return reason.count > NamedRows;
+           });
+}
+
+QString ImportRowsNamed(const ImportReason &reason)
+{
+    QStringList named;
+    for (const ImportRowNote &n : reason.rows) {
+        if (named.size() == NamedRows) {
+            named << QStringLiteral("…");
+            break;
+        }
+        named << QStringLiteral("строка %1 — %2").arg(n.sheetRow).arg(n.name)
+                     + (n.text.isEmpty() ? QString() : QStringLiteral(", «%1»").arg(n.text));
+    }
+    return named.join(QLatin1String("; "));
 }
 
 QString ImportReasonsText(const ImportKindDef &def, const ImportResult &result, bool appended, bool everyRow)
@@ -895,10 +962,10 @@ QString ImportReasonsText(const ImportKindDef &def, const ImportResult &result, 
     int droppedRows = 0;
     for (const ImportReason &reason : result.reasons) {
         if (ImportWhyDrops(reason.why)) {
-            dropped << reasonLine(def, reason, appended, everyRow);
+            dropped << reasonLine(def, reason, appended, everyRow, result.regDay);
             droppedRows += reason.count;
         } else {
-            kept << reasonLine(def, reason, appended, everyRow);
+            kept << reasonLine(def, reason, appended, everyRow, result.regDay);
         }
     }
     QStringList out;

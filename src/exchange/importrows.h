@@ -44,6 +44,9 @@ enum class ImportWhy {
     // The rows that stay:
     Renumbered,      // a number taken: the next free one is given
     NoRegDate,       // no registration day: the applicant is in no intake year
+    UnreadRegDate,   // a registration day that names no day (31.02.2027, 45000): left empty
+    ImportDayGiven,  // no registration day: the import's day given (not remarked: the clerk chose it)
+    UnreadRegDateGiven, // a registration day that names no day: the import's day given
     SexFromName,     // a "Пол" that names no sex, taken from the name
     SexAgainstName,  // a "Пол" the patronymic or the given name contradicts, stored as written
 };
@@ -96,11 +99,13 @@ private:
     QSet<QString> m_directions;
 };
 
-// A cell that did not go whole into its field: the workbook row and the column definition.
+// A cell that did not go whole into its field: the workbook row, the column definition and,
+// for a cell left empty, the text it held.
 struct ImportCellNote
 {
     int sheetRow = 0;
     int column = 0;
+    QString text;
 };
 
 // A row named in a reason: its workbook row, who or what it is, the text in question; for a
@@ -114,14 +119,13 @@ struct ImportRowNote
     QString given;
 };
 
-// One reason with the rows it concerns: how many, and the first few (every one of the rows
-// given a number anew).
+// One reason with every row it concerns.
 struct ImportReason
 {
     ImportWhy why = ImportWhy::None;
     int column = -1;
     int count = 0;
-    std::vector<ImportRowNote> first;
+    std::vector<ImportRowNote> rows;
 };
 
 // The numbers the rows of a workbook carry in the columns the import renumbers, per column
@@ -133,10 +137,11 @@ struct ImportResult
     int count = 0;            // rows that stay (check) or were appended (import)
     std::vector<bool> keep;   // check: per row handed in, whether it stays in the list
     int badCells = 0;         // cells of those rows left empty or cut
-    std::vector<ImportCellNote> firstBad; // the first few of them
+    std::vector<ImportCellNote> bad; // every one of them
     std::vector<ImportReason> reasons; // rows left out, and rows that stay with a remark
     ImportCarried removedNumbers; // check: the numbers carried by the rows it leaves out
     qint64 lastId = 0;        // import: the last row appended
+    QDate regDay;             // import: the day given to applicants without a registration day
     bool failed = false;      // import: stopped; nothing was written
     QString error;
 };
@@ -187,10 +192,13 @@ ImportResult ImportAppend(QSqlDatabase db, const ImportKindDef &def,
                           const QDate &regDay = {},
                           const ImportCarried &alsoCarried = {});
 
-// The applicants of rows that have no registration day the field can take (kinds other
-// than applicants: none).
-ImportReason ImportRowsWithoutRegDate(const ImportKindDef &def, const std::vector<ImportFieldInfo> &fields,
-                                      const ImportRowSet &rows);
+// The applicants of rows that have no registration day the field can take: those without
+// one (NoRegDate), then those whose day names none (UnreadRegDate); kinds other than
+// applicants have none.
+std::vector<ImportReason> ImportRowsWithoutRegDate(const ImportKindDef &def, const std::vector<ImportFieldInfo> &fields,
+                                                   const ImportRowSet &rows);
+// The first few rows of a reason, for a question: "строка 3 — Второй, «31.06.2026»; …".
+QString ImportRowsNamed(const ImportReason &reason);
 
 // Who or what a row is, as a reason names it: an applicant's full name, else its name.
 QString ImportRowName(const ImportKindDef &def, const QStringList &cells);
@@ -199,8 +207,10 @@ QString ImportRowName(const ImportKindDef &def, const QStringList &cells);
 // remark; the first few rows of each by their workbook row (everyRow: every row noted, each
 // on a line of its own). Empty when there are none.
 QString ImportReasonsText(const ImportKindDef &def, const ImportResult &result, bool appended, bool everyRow = false);
-// Whether the reasons name fewer rows than they count (the rest are in a report of every row).
+// Whether the reasons or the cells name fewer rows than they count (the rest are in a report
+// of every row).
 bool ImportReasonsCut(const ImportResult &result);
 
 // "Ячеек, не вошедших в поля: 2 (строка 5, «Дата рождения»; …)." — empty when there are none.
-QString ImportBadCellsText(const ImportKindDef &def, const ImportResult &result);
+// everyRow: every cell on a line of its own, with the text of a cell left empty.
+QString ImportBadCellsText(const ImportKindDef &def, const ImportResult &result, bool everyRow = false);

@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <limits>
 
 class TstTextValues : public QObject
@@ -85,6 +86,22 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, kept);
         QCOMPARE(StripControlChars(text), kept);
+    }
+
+    // Every character Unicode calls a space, the tab and the line breaks, and the zero-width
+    // spaces, is a blank; nothing else is. The text compares with each as the ordinary space.
+    void blanks()
+    {
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            const QChar ch{char16_t(c)};
+            const bool blank = ch.isSpace() || c == 0x200B || c == 0xFEFF;
+            QVERIFY2(IsBlank(ch) == blank, qPrintable(QString::number(c, 16)));
+        }
+        QVERIFY(std::is_sorted(BlankCodes().begin(), BlankCodes().end()));
+        QCOMPARE(PlainBlanks(QString::fromUtf16(u"\u00A0\t12\u202FА\u200B\n")), QStringLiteral("12 А"));
+        QCOMPARE(PlainBlanks(QString::fromUtf16(u"Паспорт\u00A0\u00A0РФ")), QStringLiteral("Паспорт  РФ"));
+        QCOMPARE(TrimBlanks(QString::fromUtf16(u"\u3000Паспорт\u00A0РФ\uFEFF")), QString::fromUtf16(u"Паспорт\u00A0РФ"));
+        QCOMPARE(TrimBlanks(QString::fromUtf16(u"\u2009\t")), QString());
     }
 
     void counts_data()

@@ -8,8 +8,9 @@
 #include <QTest>
 
 // Applicants as the questions name them, with their surnames in the genitive and the
-// dative: women, double given names and surnames, names Russian leaves undeclined, a name
-// of either sex by the sex stored. Columns: surname, name and patronymic, the sex stored,
+// dative: women, double given names of both sexes (an initial for each part) and double
+// surnames, a given name of two words (an initial for each), names Russian leaves
+// undeclined, a name of either sex by the sex stored. Columns: surname, name and patronymic, the sex stored,
 // and "Фамилия И. О. (77)" in either case (AddNamedApplicant gives the number 77).
 inline void DeclinedNameRows()
 {
@@ -21,8 +22,10 @@ inline void DeclinedNameRows()
         {"Белова", "Ксения", "Игоревна", 1, "Беловой К. И.", "Беловой К. И."},
         {"Соловьёва", "Наталья", "Викторовна", 1, "Соловьёвой Н. В.", "Соловьёвой Н. В."},
         {"Алексеев", "Сергей", "Петрович", 0, "Алексеева С. П.", "Алексееву С. П."},
-        {"Кох", "Анна-Мария", "", 1, "Кох А.", "Кох А."},
-        {"Смирнова-Лебедева", "Анна-Мария", "Петровна", 1, "Смирновой-Лебедевой А. П.", "Смирновой-Лебедевой А. П."},
+        {"Кох", "Анна-Мария", "", 1, "Кох А.-М.", "Кох А.-М."},
+        {"Смирнова-Лебедева", "Анна-Мария", "Петровна", 1, "Смирновой-Лебедевой А.-М. П.", "Смирновой-Лебедевой А.-М. П."},
+        {"Лефевр", "Жан-Поль", "", 0, "Лефевра Ж.-П.", "Лефевру Ж.-П."},
+        {"Нгуен", "Тхи Лан", "", 1, "Нгуен Т. Л.", "Нгуен Т. Л."},
         {"Дюма", "Александр", "Александрович", 0, "Дюма А. А.", "Дюма А. А."},
         {"Золя", "Эмиль", "", 0, "Золя Э.", "Золя Э."},
         {"Леруа", "Николя", "", 0, "Леруа Н.", "Леруа Н."},

@@ -1,4 +1,6 @@
+#include "common/blankkinds.h"
 #include "common/testdb.h"
+#include "db/applicantname.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "db/dbchanges.h"
@@ -303,6 +305,69 @@ private slots:
                                           "INSERT INTO Abit (RegN, nExlist) SELECT 'Р-' || (1000 + i), i FROM n")));
         const int steps = stepsOf([] { QCOMPARE(RegNumberTaken(Db(), QStringLiteral("р-1250")), 1); });
         QVERIFY2(steps >= 0 && steps < 100, qPrintable(QString::number(steps)));
+    }
+
+    // A blank of any kind around or inside a number is the ordinary space: a number held with
+    // one is the number typed without it, and the other way round, found through the index;
+    // a reference name held with one is the name typed without it.
+    void everyBlankIsTheSpace_data() { BlankKindRows(); }
+    void everyBlankIsTheSpace()
+    {
+        QFETCH(QString, blank);
+        QFETCH(QString, where);
+        const QString odd = WithBlank(QStringLiteral("12 А"), blank, where);
+        QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Abit (RegN, nExlist, Fam) VALUES (?, ?, 'Петрова'), ('0012 А', '0012 А', 'Орлов')"),
+                     {odd, odd}));
+        const qint64 oddOne = FieldVal(Db(), QStringLiteral("SELECT ID FROM Abit WHERE Fam = 'Петрова'"), QStringLiteral("ID")).toLongLong();
+        QCOMPARE(ExamListKey(odd), ExamListKey(QStringLiteral("12 А")));
+        for (const QString &typed : {QStringLiteral("12 А"), QStringLiteral("0012 а"), odd}) {
+            QString holder;
+            // Each is held twice: by the number with the blank and by the one without it.
+            QCOMPARE(RegNumberTaken(Db(), typed, oddOne, &holder), 1);
+            QCOMPARE(holder, QStringLiteral("Орлов"));
+            QCOMPARE(ExamListTaken(Db(), typed, oddOne), 1);
+            QVERIFY(ExamListHolder(Db(), typed, 0) > 0);
+        }
+        for (const QString &typed : {QStringLiteral("12 А"), QStringLiteral("0012 А")}) {
+            QString holder;
+            QCOMPARE(ExamListHolder(Db(), typed, oddOne + 1, &holder), oddOne);
+            QCOMPARE(holder, QStringLiteral("Петрова"));
+        }
+        QCOMPARE(RegNumberTaken(Db(), QStringLiteral("12А")), 0); // a blank is no nothing
+        QVERIFY(Exec(Db(), QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                                          "INSERT INTO Abit (RegN, nExlist) SELECT '12 А' || i, '12 А' || i FROM n")));
+        const int steps = stepsOf([&] { QCOMPARE(RegNumberTaken(Db(), QStringLiteral("12 А"), oddOne), 1); });
+        QVERIFY2(steps >= 0 && steps < 100, qPrintable(QString::number(steps)));
+        QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Doc (Naim) VALUES (?)"), {WithBlank(QStringLiteral("Паспорт РФ"), blank, where)}));
+        QCOMPARE(CountSameText(QStringLiteral("Doc"), QStringLiteral("Naim"), QStringLiteral("паспорт РФ"), 0), 1);
+        QCOMPARE(CountSameText(QStringLiteral("Doc"), QStringLiteral("Naim"), QStringLiteral("Паспорт  РФ"), 0), 0);
+    }
+
+    // Initials as the office writes them in a short name, spaced («Т. Л.») or close («Т.Л.»,
+    // on paper before or after a surname): one for each word of a given name and each part of a
+    // double one; none for the word of a patronymic that says "son of" or "daughter of".
+    void nameInitials_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QString>("spaced");
+        QTest::addColumn<QString>("close");
+        QTest::newRow("one word") << "Иван" << "И." << "И.";
+        QTest::newRow("two words") << "Тхи Лан" << "Т. Л." << "Т.Л.";
+        QTest::newRow("double") << "Жан-Поль" << "Ж.-П." << "Ж.-П.";
+        QTest::newRow("small letters") << "анна-мария" << "А.-М." << "А.-М.";
+        QTest::newRow("оглы") << "Гасан оглы" << "Г." << "Г.";
+        QTest::newRow("кызы") << "Рашид кызы" << "Р." << "Р.";
+        QTest::newRow("blanks of any kind") << QString::fromUtf16(u"\tТхи\u00A0\u00A0Лан\r\n") << "Т. Л." << "Т.Л.";
+        QTest::newRow("a quote first") << "«Ирина»" << "И." << "И.";
+        QTest::newRow("empty") << " " << "" << "";
+    }
+    void nameInitials()
+    {
+        QFETCH(QString, part);
+        QFETCH(QString, spaced);
+        QFETCH(QString, close);
+        QCOMPARE(NameInitials(part), spaced);
+        QCOMPARE(NameInitials(part, false), close);
     }
 
     // The next number offered is the one after the highest written in digits alone, as wide.

@@ -198,6 +198,33 @@ private slots:
         QCOMPARE(msgs.count(), 0);
     }
 
+    // A file whose number indexes an earlier edition made, with the keys that trimmed the
+    // ordinary space alone, has them made again with the keys that trim every blank: the
+    // lookups by the new keys could not use them.
+    void numberIndexesOfEarlierKeysAreMadeAgain()
+    {
+        const QString old = QStringLiteral("CAST(trim(%1) AS INTEGER), CAST(substr(trim(%1), length(rtrim(trim(%1), '0123456789')) + 1) "
+                                           "AS INTEGER), length(ltrim(trim(%1), '0'))");
+        const QString path = olderFile({QStringLiteral("INSERT INTO Abit (RegN, nExlist, Fam) VALUES ('1', '00217', 'Старый')"),
+                                        QStringLiteral("CREATE INDEX \"ix_Abit_nExlistKey\" ON \"Abit\" (%1)").arg(old.arg("nExlist")),
+                                        QStringLiteral("CREATE INDEX \"ix_Abit_RegNKey\" ON \"Abit\" (%1)").arg(old.arg("RegN"))});
+        ScriptedMessages msgs;
+        QVERIFY(DbCheck(path, false));
+        QCOMPARE(msgs.count(), 0);
+        int made = 0;
+        for (const LinkIndex &ix : LinkIndexes())
+            if (ix.name == QLatin1String("ix_Abit_nExlistKey") || ix.name == QLatin1String("ix_Abit_RegNKey")) {
+                const QString sql = one(path, QStringLiteral("SELECT sql FROM sqlite_schema WHERE name = '%1'").arg(ix.name));
+                QVERIFY2(sql.contains(ix.keys) && !sql.contains(QStringLiteral("trim(RegN)")) && !sql.contains(QStringLiteral("trim(nExlist)")),
+                         qPrintable(sql));
+                ++made;
+            }
+        QCOMPARE(made, 2);
+        QCOMPARE(one(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QVERIFY(DbCheck(path, false));
+        QCOMPARE(msgs.count(), 0);
+    }
+
     void existingLaterTableIsNotTouched()
     {
         const QString path = olderFile({QStringLiteral("CREATE TABLE cource (ID INTEGER PRIMARY KEY AUTOINCREMENT, CourNaim VARCHAR(100))")});

@@ -200,8 +200,9 @@ private slots:
     }
     void givenNames() { checkPart(Name); }
 
-    // Both parts of a double given name decline; names Russian leaves undeclined stay,
-    // whatever their ending and the sex.
+    // A woman's double given name declines in both parts, a man's in its last part alone, as
+    // Russian declines the French ones; names Russian leaves undeclined stay, whatever their
+    // ending and the sex.
     void doubleAndIndeclinableNames_data()
     {
         QTest::addColumn<QStringList>("fio");
@@ -211,7 +212,18 @@ private slots:
         QTest::newRow("Анна-Мария") << QStringList{"Кох", "Анна-Мария", ""} << true << "Кох Анны-Марии" << "Кох Анне-Марии ";
         QTest::newRow("Мария-Луиза") << QStringList{"Смирнова", "Мария-Луиза", "Петровна"} << true
                                      << "Смирновой Марии-Луизы Петровны" << "Смирновой Марии-Луизе Петровне";
-        QTest::newRow("Жан-Поль") << QStringList{"Бельмондо", "Жан-Поль", ""} << false << "Бельмондо Жана-Поля" << "Бельмондо Жану-Полю ";
+        QTest::newRow("Анна-Лиза") << QStringList{"Мюллер", "Анна-Лиза", ""} << true << "Мюллер Анны-Лизы" << "Мюллер Анне-Лизе ";
+        QTest::newRow("Анна-Мария Петровна") << QStringList{"Кох", "Анна-Мария", "Петровна"} << true
+                                             << "Кох Анны-Марии Петровны" << "Кох Анне-Марии Петровне";
+        QTest::newRow("Жан-Поль") << QStringList{"Бельмондо", "Жан-Поль", ""} << false << "Бельмондо Жан-Поля" << "Бельмондо Жан-Полю ";
+        QTest::newRow("Жан-Жак") << QStringList{"Руссо", "Жан-Жак", ""} << false << "Руссо Жан-Жака" << "Руссо Жан-Жаку ";
+        QTest::newRow("Жан-Батист") << QStringList{"Мольер", "Жан-Батист", ""} << false << "Мольера Жан-Батиста"
+                                    << "Мольеру Жан-Батисту ";
+        QTest::newRow("Пьер-Огюст") << QStringList{"Ренуар", "Пьер-Огюст", ""} << false << "Ренуара Пьер-Огюста"
+                                    << "Ренуару Пьер-Огюсту ";
+        QTest::newRow("Жан-Люк Петрович") << QStringList{"Годар", "Жан-Люк", "Петрович"} << false
+                                          << "Годара Жан-Люка Петровича" << "Годару Жан-Люку Петровичу";
+        QTest::newRow("ЖАН-ПОЛЬ") << QStringList{"САРТР", "ЖАН-ПОЛЬ", ""} << false << "САРТРА ЖАН-ПОЛЯ" << "САРТРУ ЖАН-ПОЛЮ ";
         QTest::newRow("АННА-МАРИЯ") << QStringList{"КОХ", "АННА-МАРИЯ", ""} << true << "КОХ АННЫ-МАРИИ" << "КОХ АННЕ-МАРИИ ";
         QTest::newRow("Дюма") << QStringList{"Дюма", "Александр", "Александрович"} << false
                               << "Дюма Александра Александровича" << "Дюма Александру Александровичу";

@@ -17,14 +17,15 @@ namespace {
 
 const QStringList RowFields{"FamAIm", "ImAIm", "OtchAIm", "FamARod", "ImARod", "OtchARod", "FamADat", "ImADat", "OtchADat"};
 
-const QStringList Questions{
-    "Поменять у абитуриента фамилию в родительном падеже?",
-    "Поменять у абитуриента имя в родительном падеже?",
-    "Поменять у абитуриента отчество в родительном падеже?",
-    "Поменять у абитуриента фамилию в дательном падеже?",
-    "Поменять у абитуриента имя в дательном падеже?",
-    "Поменять у абитуриента отчество в дательном падеже?",
-};
+// The forms a row holds, each asked about before it is replaced.
+constexpr int FormCount = 6;
+
+// The question about a form: the applicant named, the form as stored and as proposed.
+QString question(const char *who, const char *form, const char *stored, const char *proposed)
+{
+    return QStringLiteral("Поменять у абитуриента %1 %2 «%3» на «%4»?")
+        .arg(QString::fromUtf8(who), QString::fromUtf8(form), QString::fromUtf8(stored), QString::fromUtf8(proposed));
+}
 
 // An applicant whose sex nobody stored: his names alone decide his declension.
 qint64 addAbit(const QVariant &fam, const QVariant &name, const QVariant &otch)
@@ -37,6 +38,24 @@ qint64 addAbit(const QVariant &fam, const QVariant &name, const QVariant &otch)
     if (!q.exec())
         return 0;
     return q.lastInsertId().toLongLong();
+}
+
+// An applicant of the sex stored with the row his declension was stored in: the nominative
+// of his names, then the forms (genitive, then dative, "<null>" for none). His ID, 0 when
+// either could not be written.
+qint64 addWithRow(const QStringList &fio, int pol, const QStringList &stored)
+{
+    const qint64 id = addAbit(fio[0], fio[1], fio[2]);
+    QVariantList values{id};
+    for (const QString &f : fio)
+        values << (f.isEmpty() ? QVariant() : QVariant(f));
+    for (const QString &f : stored)
+        values << (f == QStringLiteral("<null>") ? QVariant() : QVariant(f));
+    const bool written = id > 0 && Exec(Db(), QStringLiteral("UPDATE Abit SET pol = ? WHERE ID = ?"), {pol, id})
+                         && Exec(Db(), QStringLiteral("INSERT INTO PADEG (idab, FamAIm, ImAIm, OtchAIm, FamARod, ImARod, OtchARod, "
+                                                      "FamADat, ImADat, OtchADat) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                 values);
+    return written ? id : 0;
 }
 
 int padegRows(qint64 idAb)
@@ -137,9 +156,16 @@ private slots:
     {
         QTest::addColumn<QStringList>("before");
         QTest::addColumn<QStringList>("asked");
-        QTest::newRow("given name") << QStringList{"Смирнова", "Ана", "Олеговна"} << QStringList{Questions[1], Questions[4]};
-        QTest::newRow("surname") << QStringList{"Смернова", "Анна", "Олеговна"} << QStringList{Questions[0], Questions[3]};
-        QTest::newRow("patronymic") << QStringList{"Смирнова", "Анна", "Олеговона"} << QStringList{Questions[2], Questions[5]};
+        const char *who = "«Смирнова Анна Олеговна»";
+        QTest::newRow("given name") << QStringList{"Смирнова", "Ана", "Олеговна"}
+                                    << QStringList{question(who, "имя в родительном падеже", "Аны", "Анны"),
+                                                   question(who, "имя в дательном падеже", "Ане", "Анне")};
+        QTest::newRow("surname") << QStringList{"Смернова", "Анна", "Олеговна"}
+                                 << QStringList{question(who, "фамилию в родительном падеже", "Смерновой", "Смирновой"),
+                                                question(who, "фамилию в дательном падеже", "Смерновой", "Смирновой")};
+        QTest::newRow("patronymic") << QStringList{"Смирнова", "Анна", "Олеговона"}
+                                    << QStringList{question(who, "отчество в родительном падеже", "Олеговоны", "Олеговны"),
+                                                   question(who, "отчество в дательном падеже", "Олеговоне", "Олеговне")};
     }
     void onlyChangedFormsAreAsked()
     {
@@ -161,10 +187,26 @@ private slots:
         QCOMPARE(padegRow(id), Smirnova);
     }
 
+    // A patronymic taken away: its stored forms are cleared only on the clerk's word, each
+    // question naming the applicant and the form it clears.
+    void clearingAFormAsksByName()
+    {
+        ScriptedMessages msgs;
+        const qint64 id = addAbit("Смирнова", "Анна", "Олеговна");
+        QVERIFY(PadegSave(id));
+        QVERIFY(Exec(Db(), "UPDATE Abit SET Otch = NULL, RegN = '012' WHERE ID = ?", {id}));
+        msgs.answer(MsgAnswer::Yes);
+        msgs.answer(MsgAnswer::No);
+        QVERIFY(PadegSave(id));
+        QCOMPARE(msgs.texts(), (QStringList{"Стереть у абитуриента «Смирнова Анна» (рег. № 012) отчество в родительном падеже «Олеговны»?",
+                                            "Стереть у абитуриента «Смирнова Анна» (рег. № 012) отчество в дательном падеже «Олеговне»?"}));
+        QCOMPARE(padegRow(id).mid(5), (QStringList{"<null>", "Смирновой", "Анне", "Олеговне"}));
+    }
+
     void answerNoKeepsStoredForm_data()
     {
         QTest::addColumn<int>("noAt"); // the question answered No; the others Yes
-        for (int i = 0; i < Questions.size(); ++i)
+        for (int i = 0; i < FormCount; ++i)
             QTest::newRow(qPrintable(RowFields[i + 3])) << i;
     }
     void answerNoKeepsStoredForm()
@@ -177,7 +219,7 @@ private slots:
         for (int i = 3; i < RowFields.size(); ++i)
             QVERIFY(setField(id, RowFields[i], "правка"));
         QVERIFY(Exec(Db(), "UPDATE Abit SET Fam = 'Петрова' WHERE ID = ?", {id}));
-        for (int i = 0; i < Questions.size(); ++i)
+        for (int i = 0; i < FormCount; ++i)
             msgs.answer(i == noAt ? MsgAnswer::No : MsgAnswer::Yes);
         QVERIFY(PadegSave(id));
         QCOMPARE(msgs.pendingAnswers(), 0);
@@ -270,7 +312,9 @@ private slots:
         QVERIFY(Exec(Db(), "CREATE TRIGGER no_update BEFORE UPDATE ON PADEG BEGIN SELECT RAISE(ABORT, 'нет'); END"));
         QVERIFY(!PadegSave(id));
         QCOMPARE(padegRow(id), Smirnova);
-        QCOMPARE(msgs.texts(), (QStringList{Questions[0], Questions[3]})); // only the questions are ever shown
+        const char *who = "«Петрова Анна Олеговна»";
+        QCOMPARE(msgs.texts(), (QStringList{question(who, "фамилию в родительном падеже", "Смирновой", "Петровой"),
+                                            question(who, "фамилию в дательном падеже", "Смирновой", "Петровой")})); // only the questions are ever shown
     }
 
     void missingTableWritesAndShowsNothing()
@@ -642,22 +686,62 @@ private slots:
         QFETCH(QStringList, stored);
         QFETCH(QStringList, after);
         ScriptedMessages msgs;
-        const qint64 id = addAbit(fio[0], fio[1], fio[2]);
-        QVERIFY(Exec(Db(), QStringLiteral("UPDATE Abit SET pol = ? WHERE ID = ?"), {pol, id}));
-        QVariantList values{id};
-        for (const QString &f : fio)
-            values << (f.isEmpty() ? QVariant() : QVariant(f));
-        for (const QString &f : stored)
-            values << (f == QStringLiteral("<null>") ? QVariant() : QVariant(f));
-        QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO PADEG (idab, FamAIm, ImAIm, OtchAIm, FamARod, ImARod, OtchARod, FamADat, ImADat, OtchADat)"
-                                          " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     values));
+        const qint64 id = addWithRow(fio, pol, stored);
+        QVERIFY(id > 0);
         // A file of an earlier release: no marker of its own.
         QVERIFY(Exec(Db(), QStringLiteral("UPDATE Setting SET padegMark = NULL")));
         QCOMPARE(PadegBringUpToDate(), 0);
         QCOMPARE(padegRow(id).mid(3), after);
         QCOMPARE(PadegStoredMarker(), PadegMarker());
         QCOMPARE(PadegMendEarlierRules(0), 0); // once mended, nothing left
+        QCOMPARE(msgs.count(), 0);
+    }
+
+    // Double given names of a file its marker says which rules wrote: a row as those rules
+    // wrote it is declined anew (a man's in its last part, Жан-Поля, a woman's in both,
+    // Анны-Марии); a row in the right form stays, and so does a row no rules that wrote the
+    // file would have written, which is the clerk's (Жана-Поля before the marker).
+    void doubleGivenNamesMendedOnlyFromTheRulesThatWroteThem_data()
+    {
+        QTest::addColumn<QStringList>("fio");
+        QTest::addColumn<int>("pol");
+        QTest::addColumn<QString>("marker"); // "": a file from before the marker
+        QTest::addColumn<QStringList>("stored"); // genitive then dative
+        QTest::addColumn<QStringList>("after");
+        const QStringList right{"Бельмондо", "Жан-Поля", "<null>", "Бельмондо", "Жан-Полю", "<null>"};
+        const QStringList both{"Бельмондо", "Жана-Поля", "<null>", "Бельмондо", "Жану-Полю", "<null>"};
+        const QString edition3 = QStringLiteral("3|1|1|1|1");
+        QTest::newRow("Жан-Поль right, before the marker") << QStringList{"Бельмондо", "Жан-Поль", ""} << 0 << "" << right << right;
+        QTest::newRow("Жан-Поль by the rules of 3") << QStringList{"Бельмондо", "Жан-Поль", ""} << 0 << edition3 << both << right;
+        QTest::newRow("Жан-Поль right by hand, after 3") << QStringList{"Бельмондо", "Жан-Поль", ""} << 0 << edition3 << right << right;
+        QTest::newRow("Жана-Поля by hand, before the marker") << QStringList{"Бельмондо", "Жан-Поль", ""} << 0 << "" << both << both;
+        QTest::newRow("Жан-Жак by the rules of 3")
+            << QStringList{"Руссо", "Жан-Жак", "Исаакович"} << 0 << edition3
+            << QStringList{"Руссо", "Жана-Жака", "Исааковича", "Руссо", "Жану-Жаку", "Исааковичу"}
+            << QStringList{"Руссо", "Жан-Жака", "Исааковича", "Руссо", "Жан-Жаку", "Исааковичу"};
+        const QStringList anna{"Кох", "Анны-Марии", "Петровны", "Кох", "Анне-Марии", "Петровне"};
+        QTest::newRow("Анна-Мария by the rules of 3") << QStringList{"Кох", "Анна-Мария", "Петровна"} << 1 << edition3 << anna << anna;
+        QTest::newRow("Анна-Мария before the marker") << QStringList{"Кох", "Анна-Мария", "Петровна"} << 1 << ""
+                                                      << QStringList{"Кох", "Анна-Марии", "Петровны", "Кох", "Анна-Марии", "Петровне"}
+                                                      << anna;
+    }
+    void doubleGivenNamesMendedOnlyFromTheRulesThatWroteThem()
+    {
+        QFETCH(QStringList, fio);
+        QFETCH(int, pol);
+        QFETCH(QString, marker);
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, after);
+        ScriptedMessages msgs;
+        const qint64 id = addWithRow(fio, pol, stored);
+        QVERIFY(id > 0);
+        QVERIFY(Exec(Db(), QStringLiteral("UPDATE Setting SET padegMark = ?"), {marker.isEmpty() ? QVariant() : QVariant(marker)}));
+        QCOMPARE(PadegBringUpToDate(), 0);
+        QCOMPARE(padegRow(id).mid(3), after);
+        QCOMPARE(PadegStoredMarker(), PadegMarker());
+        // The next start finds the file as the rules leave it.
+        QCOMPARE(PadegBringUpToDate(), 0);
+        QCOMPARE(padegRow(id).mid(3), after);
         QCOMPARE(msgs.count(), 0);
     }
 

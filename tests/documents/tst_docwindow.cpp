@@ -1377,6 +1377,51 @@ private slots:
         QVERIFY(FieldVal("SELECT Prim FROM Vedom WHERE ID=?", "Prim", {sheet}).isNull());
     }
 
+    // Escape on a new document nobody has touched leaves at once and stores nothing: the
+    // window holds nothing of the clerk's. Once anything is typed, it asks.
+    void escapeOnAnUntouchedNewDocument_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("exam sheet") << int(KindVedom) << "Vedom";
+        QTest::newRow("order") << int(KindPrZach) << "PrZach";
+    }
+    void escapeOnAnUntouchedNewDocument()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, table);
+        const qint64 stored = TestSql::count(QStringLiteral("SELECT ID FROM %1").arg(table));
+        const auto escape = [](QWidget *w) {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus && w->isAncestorOf(focus) ? focus : w, Qt::Key_Escape);
+        };
+        {
+            handOver(kind, 0);
+            frmPFSch w;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            m_msgs->clear();
+            escape(&w);
+            QVERIFY(!w.isVisible());
+            QCOMPARE(m_msgs->texts(), QStringList());
+            QVERIFY(!Hand().DlgOk);
+        }
+        {
+            handOver(kind, 0);
+            frmPFSch w;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            w.noteBox()->setFocus();
+            QTest::keyClicks(w.noteBox(), "note");
+            m_msgs->clear();
+            m_msgs->answer(MsgAnswer::No);
+            escape(&w);
+            QCOMPARE(m_msgs->texts(), QStringList{"Сохранить изменения?"});
+            QVERIFY(!w.isVisible());
+        }
+        QCOMPARE(TestSql::count(QStringLiteral("SELECT ID FROM %1").arg(table)), stored);
+    }
+
     // A save refused leaves the window with the question's default turned to «Нет»: Escape,
     // Enter leaves it instead of being refused again; a change made after asks «Да» first.
     void escapeAfterARefusedSave()

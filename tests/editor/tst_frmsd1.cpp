@@ -4,6 +4,7 @@
 #include "app/wiring.h"
 #include "base/globals.h"
 #include "base/sprkinds.h"
+#include "common/blankkinds.h"
 #include "common/keyboard.h"
 #include "common/scriptedmessages.h"
 #include "common/sexnames.h"
@@ -782,7 +783,8 @@ private slots:
         QCOMPARE(abit->lineEdit()->text(), shown);
     }
 
-    // Correcting only the given name asks only about the given name's declined forms.
+    // Correcting only the given name asks only about the given name's declined forms, naming
+    // the applicant and each form as stored and as it would become.
     void givenNameFixAsksAboutItsFormsOnly()
     {
         QVERIFY(PadegSave(1));
@@ -794,8 +796,9 @@ private slots:
         m_msg->answer(MsgAnswer::Yes);
         QTest::keyClick(ed->text1(5), Qt::Key_Return, Qt::ControlModifier);
         QVERIFY(!ed->isVisible());
-        QCOMPARE(m_msg->texts(), (QStringList{QStringLiteral("Поменять у абитуриента имя в родительном падеже?"),
-                                              QStringLiteral("Поменять у абитуриента имя в дательном падеже?")}));
+        QCOMPARE(m_msg->texts(),
+                 (QStringList{QStringLiteral("Поменять у абитуриента «Иванов Иоанн Иванович» (рег. № 9) имя в родительном падеже «Ивана» на «Иоанна»?"),
+                              QStringLiteral("Поменять у абитуриента «Иванов Иоанн Иванович» (рег. № 9) имя в дательном падеже «Ивану» на «Иоанну»?")}));
         QCOMPARE(FieldVal(QStringLiteral("SELECT ImARod FROM PADEG WHERE idab = 1"), QStringLiteral("ImARod")).toString(),
                  QStringLiteral("Иоанна"));
     }
@@ -2473,6 +2476,66 @@ private slots:
                  qPrintable(m_msg->last()));
         QVERIFY2(m_msg->last().contains(QStringLiteral(": %1.").arg(offered)), qPrintable(m_msg->last()));
         QCOMPARE(TestSql::count(QStringLiteral("SELECT ID FROM Abit WHERE Fam = 'Новиков'")), 0);
+    }
+
+    // A number or a name pasted with a blank of any kind around or inside it is the one held
+    // with the ordinary space, and one held with such a blank is the one pasted plainly: the
+    // card asks about a registration or exam-list number another holds and refuses a second
+    // document kind of one name.
+    void numbersAndNamesWithEveryBlank_data() { BlankKindRows(); }
+    void numbersAndNamesWithEveryBlank()
+    {
+        QFETCH(QString, blank);
+        QFETCH(QString, where);
+        auto paste = [](QLineEdit *box, const QString &text) {
+            box->setFocus(Qt::TabFocusReason);
+            box->selectAll();
+            QApplication::clipboard()->setText(text);
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        };
+        // Anna holds hers with the blank, Maria hers written plainly.
+        QVERIFY(run(QStringLiteral("UPDATE Abit SET RegN = ?, nExlist = ? WHERE ID = 2"),
+                    {WithBlank(QStringLiteral("12 А"), blank, where), WithBlank(QStringLiteral("Э 7"), blank, where)}));
+        QVERIFY(run(QStringLiteral("UPDATE Abit SET RegN = '0031 Б', nExlist = 'Э 8' WHERE ID = 3")));
+        const struct { QString typed; bool examList; const char *holder; } tries[] = {
+            {QStringLiteral("12 А"), false, "иванова Анна Ивановна"},
+            {WithBlank(QStringLiteral("31 Б"), blank, where), false, "Петрова Мария Петровна"},
+            {QStringLiteral("Э 7"), true, "иванова Анна Ивановна"},
+            {WithBlank(QStringLiteral("Э 8"), blank, where), true, "Петрова Мария Петровна"},
+        };
+        for (const auto &t : tries) {
+            auto ed = open(21, 0);
+            ed->cm1(20)->setCurrentIndex(ed->cm1(20)->findData(12)); // "Льгота" is required
+            ed->ch1(40)->setChecked(true); // the consent given
+            ed->text1(4)->setText(QStringLiteral("Новиков"));
+            ed->show();
+            QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+            paste(ed->text1(t.examList ? 1 : 0), t.typed);
+            m_msg->clear();
+            m_msg->answer(MsgAnswer::No);
+            QVERIFY(!ed->Ok_Click());
+            QCOMPARE(m_msg->texts().size(), 1);
+            const QString asked = t.examList ? QStringLiteral("номер экзаменационного листа уже имеется у абитуриента \"%1\"")
+                                             : QStringLiteral("Такой регистрационный номер абитуриента уже имеется \"%1\"");
+            QVERIFY2(m_msg->last().contains(asked.arg(QString::fromUtf8(t.holder))), qPrintable(m_msg->last()));
+            QCOMPARE(TestSql::count(QStringLiteral("SELECT ID FROM Abit WHERE Fam = 'Новиков'")), 0);
+        }
+        // A document kind of the name another holds, with the blank or without it.
+        const qint64 kinds = TestSql::count(QStringLiteral("SELECT ID FROM Doc"));
+        QVERIFY(run(QStringLiteral("INSERT INTO Doc (Naim) VALUES (?), ('Справка об обучении')"),
+                    {WithBlank(QStringLiteral("Справка с места работы"), blank, where)}));
+        for (const QString &typed : {QStringLiteral("справка с места работы"), WithBlank(QStringLiteral("Справка об обучении"), blank, where)}) {
+            auto ed = open(6, 0);
+            ed->show();
+            QVERIFY(QTest::qWaitForWindowExposed(ed.get()));
+            paste(ed->text1(0), typed);
+            m_msg->clear();
+            QVERIFY(!ed->Ok_Click());
+            QVERIFY2(m_msg->last().endsWith(QStringLiteral("поля \"Наименование\" уже имеется в другой строке справочника. "
+                                                            "Измените введенное значение.")),
+                     qPrintable(m_msg->last()));
+        }
+        QCOMPARE(TestSql::count(QStringLiteral("SELECT ID FROM Doc")), kinds + 2);
     }
 
     // The wheel scrolls the applicant's card; a list or a date it passes over keeps its value.

@@ -3,11 +3,13 @@
 #include "app/wiring.h"
 #include "base/globals.h"
 #include "base/sprkinds.h"
+#include "common/blankkinds.h"
 #include "common/scriptedmessages.h"
 #include "common/tempsettings.h"
 #include "common/testdb.h"
 #include "common/testpictures.h"
 #include "db/database.h"
+#include "db/examlistnum.h"
 #include "exchange/frmimport.h"
 #include "lists/listseams.h"
 #include "platform/status.h"
@@ -21,6 +23,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QWindow>
 #include <QSqlQuery>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -160,6 +164,18 @@ QStringList columnTexts(QTreeView *list, int col)
 
 QString header(QTreeView *list, int col) { return list->model()->headerData(col, Qt::Horizontal).toString(); }
 
+// The one report in the reports folder, when the message ends by naming it: its text.
+QString reportNamedIn(const QString &said)
+{
+    const QStringList files = QDir(ReportFolder()).entryList(QDir::Files);
+    const QString path = files.size() == 1 ? QDir(ReportFolder()).filePath(files.first()) : QString();
+    QFile file(path);
+    if (path.isEmpty() || !said.endsWith(QStringLiteral("Все строки с замечаниями перечислены в отчёте: ") + path)
+        || !file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
 } // namespace
 
 class TestFrmImport : public QObject
@@ -177,6 +193,16 @@ class TestFrmImport : public QObject
             m_dialogFilter = filter;
             return choice;
         };
+    }
+    // The window loaded with a workbook chosen in its dialog and shown, as the list window's
+    // button opens it.
+    bool shownWith(frmImport &w, const QString &book)
+    {
+        stubDialog(chose(book));
+        if (!w.Load())
+            return false;
+        w.show();
+        return QTest::qWaitForWindowExposed(&w);
     }
 
 private slots:
@@ -478,6 +504,65 @@ private slots:
                  2 - undated);
     }
 
+    // Numbers and names pasted into a workbook with a blank of any kind around or inside
+    // them: a number held in the file with the ordinary space is that number (and one held
+    // with such a blank is the number written plainly), two in the workbook are one, and a
+    // reference name with one is the name of the book.
+    void numbersAndNamesWithEveryBlank_data() { BlankKindRows(); }
+    void numbersAndNamesWithEveryBlank()
+    {
+        QFETCH(QString, blank);
+        QFETCH(QString, where);
+        ScriptedMessages messages;
+        const auto odd = [&](const char *text) { return WithBlank(QString::fromUtf8(text), blank, where); };
+        QVERIFY(TestSql::run("INSERT INTO Abit (RegN, nExlist, Fam) VALUES ('12 А', 'Э 7', 'Старый'), (?, ?, 'Другой')",
+                             {odd("31 Б"), odd("Э 8")}));
+        QVERIFY(TestSql::run("INSERT INTO Priv (Naim) VALUES (?)", {odd("Особая квота")}));
+        const QStringList head{"Регистрационный номер", "№ экз.листа", "Фамилия", "Льгота"};
+        const QString book = bookOf(m_db->dir() + "/с пробелами.xlsx", head,
+                                    {{odd("12 А"), odd("Э 7"), "Альфа", odd("Нет льгот")},
+                                     {"31 Б", "Э 8", "Бета", "Особая квота"},
+                                     {"40 В", "Э 9", "Гамма", ""},
+                                     {odd("40 В"), odd("Э 9"), "Дельта", ""}});
+        frmImport w;
+        QVERIFY(shownWith(w, book));
+        QTest::mouseClick(w.findChild<QPushButton *>("CheckIt"), Qt::LeftButton);
+        QCOMPARE(w.countText(), QStringLiteral("Строк к добавлению: 3"));
+        const QString said = w.reasonsText();
+        for (const QString &column : {QStringLiteral("Регистрационный номер"), QStringLiteral("№ экз.листа")})
+            QVERIFY2(said.contains(QStringLiteral("— номер в поле «%1» уже занят, будет дан следующий свободный: 2 (строка 2 — Альфа").arg(column)),
+                     qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("— значение поля «Регистрационный номер» повторяет строку выше: 1 (строка 5 — Дельта")),
+                 qPrintable(said));
+        messages.answer(MsgAnswer::No); // no registration days: left empty
+        QTest::mouseClick(w.findChild<QPushButton *>("OKButton"), Qt::LeftButton);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Abit"), 5);
+        // Four numbers, each once, whichever way it was written.
+        QSet<QString> regN, exList;
+        QSqlQuery q(Db());
+        QVERIFY(q.exec("SELECT RegN, nExlist FROM Abit"));
+        while (q.next()) {
+            regN.insert(ExamListKey(q.value(0).toString()));
+            exList.insert(ExamListKey(q.value(1).toString()));
+        }
+        QCOMPARE(regN.size(), 5);
+        QCOMPARE(exList.size(), 5);
+        QCOMPARE(text("SELECT p.Naim FROM Abit a JOIN Priv p ON p.ID = a.idPriv WHERE a.Fam = 'Альфа'"), QStringLiteral("Нет льгот"));
+        QCOMPARE(scalar("SELECT idPriv FROM Abit WHERE Fam = 'Бета'"), scalar("SELECT max(ID) FROM Priv"));
+
+        // A document kind held with the blank, and two in the workbook of one name.
+        QVERIFY(TestSql::run("INSERT INTO Doc (Naim) VALUES (?)", {odd("Справка с места работы")}));
+        const qint64 kinds = scalar("SELECT COUNT(*) FROM Doc");
+        Hand().TipSpr = KindDoc;
+        frmImport docs;
+        QVERIFY(shownWith(docs, bookOf(m_db->dir() + "/виды.xlsx", {"Наименование"},
+                                {{"Справка с места работы"}, {"Справка об обучении"}, {odd("Справка об обучении")}})));
+        QTest::mouseClick(docs.findChild<QPushButton *>("CheckIt"), Qt::LeftButton);
+        QCOMPARE(docs.countText(), QStringLiteral("Строк к добавлению: 1"));
+        QTest::mouseClick(docs.findChild<QPushButton *>("OKButton"), Qt::LeftButton);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Doc"), kinds + 1);
+    }
+
     // «Проверка», then OK, as the window asks: a row the check takes out (no surname) still
     // carries its numbers on its papers, and the row renumbered is given neither of them.
     // The message says who holds the number taken and which number was given.
@@ -541,13 +626,8 @@ private slots:
         QVERIFY2(said.contains(QStringLiteral("уже был занят, дан следующий свободный: 50 (строка 2 — Новый0, «100», занят: Держатель100 "
                                               "(рег. № 100), дан «150»; строка 3")),
                  qPrintable(said));
-        const QStringList files = QDir(ReportFolder()).entryList(QDir::Files);
-        QCOMPARE(files.size(), 1);
-        const QString path = QDir(ReportFolder()).filePath(files.first());
-        QVERIFY2(said.endsWith(QStringLiteral("Все строки с замечаниями перечислены в отчёте: ") + path), qPrintable(said));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QString report = QString::fromUtf8(file.readAll());
+        const QString report = reportNamedIn(said);
+        QVERIFY2(!report.isEmpty(), qPrintable(said));
         QVERIFY2(report.startsWith(QStringLiteral("Импорт данных из файла «%1/много.xlsx»").arg(m_db->dir())), qPrintable(report));
         QVERIFY(report.contains(QStringLiteral("Импортировано строк: 60.")));
         for (int i = 0; i < 50; ++i) {
@@ -558,8 +638,10 @@ private slots:
         }
     }
 
-    // After «Да» to the import's day, the final message no longer says that the day cells
-    // were left empty; after «Нет», it does.
+    // A registration day the workbook wrote unreadably (31.06.2026, a bare number) is named as
+    // such in the question, apart from the days not written, and in the final message row by
+    // row with its text: given the import's day on «Да», left empty on «Нет». A day not written
+    // and given the import's day, as the clerk chose, is not spoken of again.
     void theFinalMessageSaysWhatBecameOfTheDays_data()
     {
         QTest::addColumn<int>("answer");
@@ -570,25 +652,89 @@ private slots:
     {
         QFETCH(int, answer);
         ScriptedMessages messages;
-        stubDialog(chose(bookOf(m_db->dir() + "/дни.xlsx", {"Регистрационный номер", "Дата регистрации", "№ экз.листа", "Фамилия"},
-                                {{"1", "20.06.2026", "1", "Первый"}, {"2", "31.06.2026", "2", "Второй"}, {"3", "", "3", "Третий"}})));
         frmImport w;
-        QVERIFY(w.Load());
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(shownWith(w, bookOf(m_db->dir() + "/дни.xlsx", {"Регистрационный номер", "Дата регистрации", "№ экз.листа", "Фамилия"},
+                                {{"1", "20.06.2026", "1", "Первый"}, {"2", "31.06.2026", "2", "Второй"}, {"3", "", "3", "Третий"},
+                                 {"4", "46000", "4", "Четвёртый"}})));
         messages.answer(MsgAnswer(answer));
         QTest::mouseClick(w.findChild<QPushButton *>("OKButton"), Qt::LeftButton);
-        QCOMPARE(scalar("SELECT COUNT(*) FROM Abit"), 3);
+        const QString today = QDate::currentDate().toString("dd.MM.yyyy");
+        QCOMPARE(messages.shown().first().text,
+                 QStringLiteral("Строк без даты регистрации: 1 (строка 4 — Третий); строк, в которых не распознана дата регистрации: 2 "
+                                "(строка 3 — Второй, «31.06.2026»; строка 5 — Четвёртый, «46000»). Без неё абитуриент не войдёт ни "
+                                "в один год приёма и ни в один отчёт года. Поставить им дату импорта, %1? \"Да\" - поставить, "
+                                "\"Нет\" - оставить дату пустой, \"Отмена\" - вернуться к списку.")
+                     .arg(today));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Abit"), 4);
         const QString said = messages.last();
         if (MsgAnswer(answer) == MsgAnswer::Yes) {
-            QCOMPARE(said, QStringLiteral("Импортировано строк: 3."));
+            QCOMPARE(said, QStringLiteral("Импортировано строк: 4.\nДобавлены с замечаниями:\n— не распознана дата в поле «Дата регистрации», "
+                                          "поставлена дата импорта %1: 2 (строка 3 — Второй, «31.06.2026»; строка 5 — Четвёртый, «46000»).")
+                               .arg(today));
             QCOMPARE(scalar("SELECT COUNT(*) FROM Abit WHERE dReg IS NULL"), 0);
         } else {
-            QCOMPARE(said, QStringLiteral("Импортировано строк: 3.\nДобавлены с замечаниями:\n— не заполнена «Дата регистрации», "
-                                          "абитуриент не войдёт ни в один год приёма: 2 (строка 3 — Второй; строка 4 — Третий).\n"
-                                          "Ячеек, значения которых не подходят для полей (поле оставлено пустым или текст обрезан): "
-                                          "1 (строка 3, «Дата регистрации»)."));
-            QCOMPARE(scalar("SELECT COUNT(*) FROM Abit WHERE dReg IS NULL"), 2);
+            QCOMPARE(said, QStringLiteral("Импортировано строк: 4.\nДобавлены с замечаниями:\n— не распознана дата в поле «Дата регистрации», "
+                                          "поле оставлено пустым: абитуриент не войдёт ни в один год приёма: 2 (строка 3 — Второй, "
+                                          "«31.06.2026»; строка 5 — Четвёртый, «46000»).\n— не заполнена «Дата регистрации», абитуриент "
+                                          "не войдёт ни в один год приёма: 1 (строка 4 — Третий)."));
+            QCOMPARE(scalar("SELECT COUNT(*) FROM Abit WHERE dReg IS NULL"), 3);
+        }
+    }
+
+    // More rows remarked than the message names, for every reason: the report beside it names
+    // every one of them, with the text each cell held where the file keeps none of it.
+    void theReportHoldsEveryRemarkedRow()
+    {
+        ScriptedMessages messages;
+        QTemporaryDir reports;
+        SetReportFolder(reports.path() + "/отчёты");
+        const auto restore = qScopeGuard([] { SetReportFolder(QString()); });
+        QVERIFY(TestSql::run("INSERT INTO Abit (RegN, nExlist, Fam) VALUES ('7', 'Э-7', 'Держатель')"));
+        QList<QStringList> rows;
+        for (int i = 0; i < 30; ++i) {
+            const int kind = i % 6;
+            rows << QStringList{kind == 0 ? QString() : QString::number(100 + i),         // no registration number
+                                kind == 1 ? QStringLiteral("31.02.2027") : QString(),      // an unread day
+                                kind == 2 ? QStringLiteral("Э-7") : QStringLiteral("Э-%1").arg(100 + i), // a number taken
+                                QStringLiteral("Фамилия%1").arg(i),
+                                kind == 3 ? QStringLiteral("Льгота%1").arg(i) : QString(), // not in the book
+                                kind == 4 ? QStringLiteral("%1.13.2008").arg(i % 28 + 1) : QString()}; // a birth day unread
+        }
+        frmImport w;
+        QVERIFY(shownWith(w, bookOf(m_db->dir() + "/замечания.xlsx",
+                                {"Регистрационный номер", "Дата регистрации", "№ экз.листа", "Фамилия", "Льгота", "Дата рождения"}, rows)));
+        messages.answer(MsgAnswer::No); // the days left empty
+        QTest::mouseClick(w.findChild<QPushButton *>("OKButton"), Qt::LeftButton);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Abit"), 1 + 20);
+        const QString said = messages.last();
+        QVERIFY2(said.contains(QStringLiteral("…")), qPrintable(said));
+        const QString report = reportNamedIn(said);
+        QVERIFY2(!report.isEmpty(), qPrintable(said));
+        QVERIFY2(!report.contains(QStringLiteral("…")), qPrintable(report));
+        const QString opening[] = {
+            QStringLiteral("— не заполнено поле «Регистрационный номер»: 5:"),
+            QStringLiteral("— не распознана дата в поле «Дата регистрации», поле оставлено пустым: абитуриент не войдёт ни в один год приёма: 5:"),
+            QStringLiteral("— номер в поле «№ экз.листа» уже был занят, дан следующий свободный: 5:"),
+            QStringLiteral("— значения поля «Льгота» нет в справочнике: 5:"),
+            QStringLiteral("— не заполнена «Дата регистрации», абитуриент не войдёт ни в один год приёма: 15:"),
+            QStringLiteral("Ячеек, значения которых не подходят для полей (поле оставлено пустым или текст обрезан): 5:"),
+        };
+        for (const QString &line : opening)
+            QVERIFY2(report.contains(line), qPrintable(line + "\n" + report));
+        for (int i = 0; i < 30; ++i) {
+            const int sheetRow = i + 2;
+            const QString who = QStringLiteral("    строка %1 — Фамилия%2").arg(sheetRow).arg(i);
+            switch (i % 6) {
+            case 0: QVERIFY2(report.contains(who + ";") || report.contains(who + "."), qPrintable(who)); break;
+            case 1: QVERIFY2(report.contains(who + ", «31.02.2027»"), qPrintable(who)); break;
+            case 2: QVERIFY2(report.contains(who + ", «Э-7», занят: Держатель (рег. № 7), дан «"), qPrintable(who)); break;
+            case 3: QVERIFY2(report.contains(who + QStringLiteral(", «Льгота%1»").arg(i)), qPrintable(who)); break;
+            case 4:
+                QVERIFY2(report.contains(QStringLiteral("    строка %1, «Дата рождения»: «%2.13.2008»").arg(sheetRow).arg(i % 28 + 1)),
+                         qPrintable(who));
+                break;
+            default: break;
+            }
         }
     }
 
@@ -603,7 +749,30 @@ private slots:
         QTest::mouseClick(w.findChild<QPushButton *>("CheckIt"), Qt::LeftButton);
         const QString out = QDir(QCoreApplication::applicationDirPath()).filePath("frmImport.png");
         QVERIFY(w.grab().save(out));
-        QCOMPARE(w.size(), QSize(900, 560));
+    }
+
+    // The window opens as large as it was made, never larger than its screen, and the clerk
+    // makes it larger for a wide workbook: the list takes the room, the buttons stay below it.
+    // The next opening starts as the first, whatever size the last one was left at.
+    void theWindowIsResizable()
+    {
+        ScriptedMessages messages;
+        frmImport w;
+        QVERIFY(shownWith(w, applicantsBook(m_db->dir(), 12)));
+        const QSize screen = w.screen()->availableGeometry().size();
+        QCOMPARE(w.size(), QSize(900, 560).boundedTo(screen));
+        QVERIFY(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+        const int listWidth = w.list()->width(), listHeight = w.list()->height();
+        w.windowHandle()->resize(w.width() + 300, w.height() + 150);
+        QTRY_COMPARE(w.size(), (QSize(900, 560).boundedTo(screen) + QSize(300, 150)));
+        QTRY_COMPARE(w.list()->width(), listWidth + 300);
+        QCOMPARE(w.list()->height(), listHeight + 150);
+        auto *ok = w.findChild<QPushButton *>("OKButton");
+        QVERIFY(ok->mapTo(&w, QPoint(0, ok->height())).y() <= w.height());
+        w.close();
+        frmImport again;
+        QVERIFY(shownWith(again, applicantsBook(m_db->dir(), 12)));
+        QCOMPARE(again.size(), QSize(900, 560).boundedTo(screen));
     }
 };
 

@@ -909,9 +909,9 @@ private slots:
         const ImportResult r = ImportAppend(Db(), *abit, fields(abit), {r1, r2});
         QCOMPARE(r.count, 2);
         QCOMPARE(r.badCells, 2);
-        QCOMPARE(r.firstBad[0].sheetRow, 5);
-        QCOMPARE(abit->columns[std::size_t(r.firstBad[0].column)].caption, QStringLiteral("Дата рождения"));
-        QCOMPARE(r.firstBad[1].sheetRow, 6);
+        QCOMPARE(r.bad[0].sheetRow, 5);
+        QCOMPARE(abit->columns[std::size_t(r.bad[0].column)].caption, QStringLiteral("Дата рождения"));
+        QCOMPARE(r.bad[1].sheetRow, 6);
         const QString text = ImportBadCellsText(*abit, r);
         QVERIFY(text.contains("2 (строка 5, «Дата рождения»; строка 6, «Фамилия»)"));
         QCOMPARE(column("SELECT COALESCE(dBirth, 'пусто') || '|' || SrBall || '|' || pol FROM Abit WHERE Fam = 'Иванов'"),

@@ -409,6 +409,13 @@ private slots:
         QTest::newRow("no patronymic") << QStringList{"Сидоров", "семён", " ", "12"} << "Сидоров С. (12)";
         QTest::newRow("spaces") << QStringList{" Ёлкина  Мария ", " Анна", "", ""} << "Ёлкина Мария А.";
         QTest::newRow("number alone") << QStringList{"", "", "", "7"} << "(7)";
+        // An initial for each word of a given name and each part of a double one; the words of
+        // a patronymic that say "son of" give none.
+        QTest::newRow("given name of two words") << QStringList{"Нгуен", "Тхи Лан", "", "5"} << "Нгуен Т. Л. (5)";
+        QTest::newRow("double given name") << QStringList{"Бельмондо", "Жан-Поль", "", "8"} << "Бельмондо Ж.-П. (8)";
+        QTest::newRow("double, with a patronymic") << QStringList{"Кох", "анна-мария", "Петровна", ""} << "Кох А.-М. П.";
+        QTest::newRow("оглы") << QStringList{"Алиев", "Рашид", "Гасан оглы", "9"} << "Алиев Р. Г. (9)";
+        QTest::newRow("blanks of other kinds") << QStringList{"Нгуен", QString::fromUtf16(u"\u00A0Тхи\u00A0Лан"), "", ""} << "Нгуен Т. Л.";
     }
     void applicantRowName()
     {

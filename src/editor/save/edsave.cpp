@@ -305,7 +305,7 @@ bool Checker::generic()
                 if (!listUnique(i))
                     return false;
             } else if (d.ctl == FkText || d.ctl == FkMemo) {
-                if (form.text(i).trimmed().isEmpty())
+                if (TrimBlanks(form.text(i)).isEmpty())
                     return refuse(QStringLiteral("Необходимо обязательно заполнить поле \"%1\".").arg(d.caption), i);
                 if (d.check == CheckUnique && !textUnique(i))
                     return false;
@@ -346,7 +346,7 @@ bool Checker::kindRules()
     switch (ctx.kind) {
     case KindSpec: {
         const int name = idx("Наименование"), course = idx("Курс");
-        if (count(QStringLiteral("idCource = ? AND upper(trim(Naim)) = upper(?)"), {form.choiceId(course), form.text(name).trimmed()}, &ok) > 0)
+        if (count(QStringLiteral("idCource = ? AND upper(plainblanks(Naim)) = upper(plainblanks(?))"), {form.choiceId(course), form.text(name)}, &ok) > 0)
             return refuse(QStringLiteral("Такое направление подготовки (специальность) для курса \"%1\" уже добавлено.").arg(form.choiceText(course)), name);
         return ok || countFailed(name);
     }
@@ -354,7 +354,7 @@ bool Checker::kindRules()
         const int name = idx("Наименование"), passFail = idx("Зачетная система"), minimum = idx("Минимальный балл");
         const bool pf = form.checked(passFail);
         const QString flag = pf ? QStringLiteral("coalesce(zachet,0) <> 0") : QStringLiteral("coalesce(zachet,0) = 0");
-        if (count(QStringLiteral("upper(trim(Naim)) = upper(?) AND %1").arg(flag), {form.text(name).trimmed()}, &ok) > 0)
+        if (count(QStringLiteral("upper(plainblanks(Naim)) = upper(plainblanks(?)) AND %1").arg(flag), {form.text(name)}, &ok) > 0)
             return refuse(QStringLiteral("Такая дисциплина ") + (pf ? QStringLiteral("с зачетной системой ") : QString())
                               + QStringLiteral("уже добавлена."),
                           name);
@@ -373,10 +373,11 @@ bool Checker::kindRules()
     }
     case KindPrepod: {
         // The edited row itself does not count: keeping one's own name asks nothing. A name
-        // typed in other letter case or with blanks around it is the same person.
-        if (count(QStringLiteral("upper(trim(coalesce(Fam,''))) = upper(?) AND upper(trim(coalesce(Name,''))) = upper(?)"
-                                 " AND upper(trim(coalesce(Otch,''))) = upper(?)"),
-                  {form.text(0).trimmed(), form.text(1).trimmed(), form.text(2).trimmed()}, &ok) > 0)
+        // typed in other letter case or with other blanks around or in it is the same person.
+        if (count(QStringLiteral("upper(plainblanks(coalesce(Fam,''))) = upper(plainblanks(?))"
+                                 " AND upper(plainblanks(coalesce(Name,''))) = upper(plainblanks(?))"
+                                 " AND upper(plainblanks(coalesce(Otch,''))) = upper(plainblanks(?))"),
+                  {form.text(0), form.text(1), form.text(2)}, &ok) > 0)
             return MsgQuestion(QStringLiteral("Экзаменатор с таким ФИО уже существует. Сохранить изменения?"), MsgButtons::YesNo,
                                MsgAnswer::Yes, MsgIcon::Information) == MsgAnswer::Yes;
         return true;
@@ -576,7 +577,7 @@ bool Checker::columnsHold()
             continue;
         if ((d.ctl == FkText || d.ctl == FkTextBrowse) && !form.enabled(i))
             continue; // stored as no value (a blank in a document)
-        const QString t = form.text(i).trimmed();
+        const QString t = TrimBlanks(form.text(i));
         if (t.isEmpty())
             continue;
         const int type = EdColumnType(ctx.kind, d.column);
@@ -649,7 +650,8 @@ QVariant fieldValue(const EdSaveContext &ctx, EdForm &form, int i)
     switch (d.ctl) {
     case FkText:
     case FkTextBrowse: {
-        const QString t = form.text(i).trimmed();
+        // Without a blank around it of any kind, a zero-width one pasted with it too.
+        const QString t = TrimBlanks(form.text(i));
         if (!form.enabled(i))
             return {};
         // Left blank stays blank: an olympiad's level and degree too, which reopened as "0".
@@ -673,7 +675,7 @@ QVariant fieldValue(const EdSaveContext &ctx, EdForm &form, int i)
     case FkMemo:
     case FkCounter:
     case FkFreeList: {
-        const QString t = form.text(i).trimmed();
+        const QString t = TrimBlanks(form.text(i));
         return t.isEmpty() ? QVariant() : typed(t);
     }
     default:

@@ -1,5 +1,6 @@
 #include "reports/forms/zayavtags.h"
 
+#include "db/applicantname.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "enrolment/yearplacement.h"
@@ -99,11 +100,11 @@ QString Flat(const QString &text)
 QString SurnameInitials(const QString &fam, const QString &name, const QString &otch)
 {
     QString s = Flat(fam) + Blank;
-    // The initial is the first letter of the name, not a blank it may start with.
+    // An initial for each word of a name of two (Тхи Лан: Т.Л.), not for a blank it may start with.
     if (filled(name))
-        s += Flat(name).trimmed().left(1) + QLatin1Char('.');
+        s += NameInitials(name, false);
     if (filled(otch))
-        s += Flat(otch).trimmed().left(1) + QLatin1Char('.');
+        s += NameInitials(otch, false);
     return s;
 }
 

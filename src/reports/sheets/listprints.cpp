@@ -3,6 +3,7 @@
 
 #include "reports/sheets/listprints.h"
 
+#include "db/applicantname.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "enrolment/enrolstands.h"
@@ -458,11 +459,7 @@ QString formOfStudy(const QString &name)
 // A signatory as an order is signed: "И.О. Фамилия".
 QString signatory(const QString &fam, const QString &name, const QString &otch)
 {
-    QString initials;
-    for (const QString &p : {name, otch})
-        if (!p.trimmed().isEmpty())
-            initials += p.trimmed().left(1) + QLatin1Char('.');
-    return (initials + QLatin1Char(' ') + fam.trimmed()).trimmed();
+    return (NameInitials(name, false) + NameInitials(otch, false) + QLatin1Char(' ') + fam.trimmed()).trimmed();
 }
 
 // A text across the whole width, left-aligned; its row takes the height of the lines it wraps
