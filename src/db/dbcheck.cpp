@@ -854,6 +854,8 @@ bool runOpen(const QString &path, const QString &archiveDir, DbOpening when)
         return false;
     }
 
+    // The page check reads every page once: held, the index check reads the tables from memory.
+    Exec(*db, QStringLiteral("PRAGMA cache_size=-%1").arg(WorkingCacheKiB(QFileInfo(path).size())));
     switch (checkPages(*db, &err)) {
     case Pages::Sound:
         if (!mendIndexes(*db, path, archiveDir, when))

@@ -21,12 +21,26 @@ namespace {
 
 constexpr quint64 FnvStart = 1469598103934665603ULL;
 
+quint64 mix(quint64 h, quint64 word)
+{
+    h ^= word + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    return h * 0xff51afd7ed558ccdULL;
+}
+
+// Eight bytes at a time, the tail padded with its length.
 quint64 fnv(quint64 h, const void *data, size_t n)
 {
     const auto *p = static_cast<const unsigned char *>(data);
-    for (size_t i = 0; i < n; ++i)
-        h = (h ^ p[i]) * 1099511628211ULL;
-    return h;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 w;
+        std::memcpy(&w, p + i, 8);
+        h = mix(h, w);
+    }
+    quint64 tail = n;
+    for (size_t k = 0; i + k < n; ++k)
+        tail = tail << 8 | p[i + k];
+    return mix(h, tail);
 }
 
 quint64 finish(quint64 h)
@@ -60,17 +74,18 @@ struct Value
 
 quint64 hashValue(quint64 h, const Value &v)
 {
-    const char tag = char(v.kind);
-    h = fnv(h, &tag, 1);
+    h = mix(h, quint64(v.kind));
     switch (v.kind) {
     case Value::Null: break;
-    case Value::Integer: h = fnv(h, &v.i, sizeof v.i); break;
-    case Value::Real: h = fnv(h, &v.d, sizeof v.d); break;
-    case Value::Text:
-    case Value::Blob:
-        h = fnv(h, &v.size, sizeof v.size);
-        h = fnv(h, v.bytes, size_t(v.size));
+    case Value::Integer: h = mix(h, quint64(v.i)); break;
+    case Value::Real: {
+        quint64 bits;
+        std::memcpy(&bits, &v.d, sizeof bits);
+        h = mix(h, bits);
         break;
+    }
+    case Value::Text:
+    case Value::Blob: h = fnv(h, v.bytes, size_t(v.size)); break;
     }
     return h;
 }
@@ -341,8 +356,8 @@ private:
             return false;
         const uchar *headerEnd = rec + headerSize;
         const uchar *body = headerEnd;
-        std::vector<Value> values;
-        values.reserve(m_keys.size() + 1);
+        std::vector<Value> &values = m_current;
+        values.clear();
         while (h < headerEnd) {
             quint64 type = 0;
             if (!varint(h, headerEnd, &type))
@@ -401,14 +416,18 @@ private:
             hash = hashValue(hash, v);
         m_digest.add(hash);
         if (m_checkOrder) {
-            if (!m_previous.empty() && compare(m_previous, values) >= 0)
+            if (m_hasPrevious && compare(m_previous, values) >= 0)
                 m_inOrder = false;
-            for (Value &v : values) // kept past the page it points into
-                if ((v.kind == Value::Text || v.kind == Value::Blob) && v.owned.isEmpty()) {
-                    v.owned = QByteArray(v.bytes, v.size);
-                    v.bytes = v.owned.constData();
-                }
-            m_previous = std::move(values);
+            // Texts point into the mapped file, which stays; one gathered from overflow pages
+            // is copied, as its buffer goes with this entry.
+            if (!spilled.isEmpty())
+                for (Value &v : values)
+                    if ((v.kind == Value::Text || v.kind == Value::Blob) && v.owned.isEmpty()) {
+                        v.owned = QByteArray(v.bytes, v.size);
+                        v.bytes = v.owned.constData();
+                    }
+            std::swap(m_previous, m_current);
+            m_hasPrevious = true;
         }
         return true;
     }
@@ -429,7 +448,8 @@ private:
     bool m_inOrder = true;
     qint64 m_visited = 0;
     Digest m_digest;
-    std::vector<Value> m_previous;
+    std::vector<Value> m_previous, m_current;
+    bool m_hasPrevious = false;
 };
 
 // The text of an index's keys and condition, from its statement: "(keys) [WHERE condition]".
