@@ -440,8 +440,9 @@ JournalFit journalFit(const QString &path, const QString &journal)
 
 // Why a journal that is not shown to be the file's last write is not applied, as far as it
 // can be told: a page 1 of another database (another page size or another schema page) is
-// another file's; one of this file's kind begun under another header is of another state of
-// the file or of a copy of it; one that shows neither cannot be tied to the file at all.
+// another file's; one begun under another header may be of an earlier state of the file, of a
+// copy of it or of another file, which a header alone does not tell; one that shows neither
+// cannot be tied to the file at all.
 QString journalMismatch(const QString &path, const QString &journal, JournalFit fit)
 {
     if (fit == JournalFit::Unknown)
@@ -455,8 +456,8 @@ QString journalMismatch(const QString &path, const QString &journal, JournalFit 
         if (!sameSize || own.mid(100) != page1->mid(100))
             return QStringLiteral("он оставлен записью в другой файл базы данных, и с ним файл оказался бы повреждён");
     }
-    return QStringLiteral("он начат при другом состоянии файла, чем нынешнее (более раннем или состоянии его копии), и с "
-                          "ним пропали бы изменения, сохранённые в файле после этого");
+    return QStringLiteral("он начат не при нынешнем состоянии этого файла (а при более раннем, при состоянии его копии или "
+                          "в другом файле), и с ним пропали бы или оказались бы испорчены сохранённые в файле данные");
 }
 
 // Holds off other starts of the program while this one settles what lies beside the file:
@@ -685,6 +686,10 @@ bool settleLeftovers(const QString &path, DbOpening when)
             return refuseForRights(path, verdict.reason);
     }
 
+    // Said from the journal as it lies, before it is moved aside.
+    const QString why = !hasJournal || fit == JournalFit::Fits
+                            ? QStringLiteral("с ним файл оказался бы повреждён (%1)").arg(verdictReason(verdict))
+                            : journalMismatch(path, journal, fit);
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
     QStringList kept;
     for (const QString &f : found) {
@@ -705,9 +710,6 @@ bool settleLeftovers(const QString &path, DbOpening when)
         DbTakeOthersBits(to);
         kept << to;
     }
-    const QString why = !hasJournal || fit == JournalFit::Fits
-                            ? QStringLiteral("с ним файл оказался бы повреждён (%1)").arg(verdictReason(verdict))
-                            : journalMismatch(path, journal, fit);
     MsgWarning(what + (one ? QStringLiteral(", который не подходит к этому файлу: %1. "
                                             "Файл базы данных оставлен без изменений, а журнал сохранён под именем %2.")
                            : QStringLiteral(", которые не подходят к этому файлу: %1. "

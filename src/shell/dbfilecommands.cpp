@@ -511,9 +511,8 @@ QString MegabytesShown(qint64 bytes, bool up)
     // Tenths below 10 MB, whole megabytes above; what is needed rounded up, what is free down,
     // so that two figures never show as equal when the room falls short.
     constexpr qint64 MiB = 1 << 20;
-    const qint64 tenth = MiB / 10;
     if (bytes < 10 * MiB) {
-        const qint64 tenths = up ? (bytes + tenth - 1) / tenth : bytes / tenth;
+        const qint64 tenths = up ? (bytes * 10 + MiB - 1) / MiB : bytes * 10 / MiB;
         return QLocale(QLocale::Russian).toString(double(tenths) / 10.0, 'f', 1);
     }
     return QString::number(up ? (bytes + MiB - 1) / MiB : bytes / MiB);

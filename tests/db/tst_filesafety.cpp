@@ -545,6 +545,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::newRow("old journal under an archive copy") << "archive copy";
         QTest::newRow("another file's journal") << "journal";
+        QTest::newRow("another file's journal with its page 1") << "journal, page 1";
         QTest::newRow("another file's log") << "wal";
     }
     void strangeLeftoverIsKeptAside()
@@ -573,8 +574,12 @@ private slots:
                                     {QStringLiteral("CREATE TABLE t(a, b)"),
                                      QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
                                                     "INSERT INTO t SELECT i, randomblob(300) FROM n")}));
-            if (kind == QLatin1String("journal")) // its unfinished change to a file it had made before
-                QVERIFY(leaveUnfinished(other, kind, {QStringLiteral("UPDATE t SET b=randomblob(400)")}));
+            if (kind.startsWith(QLatin1String("journal"))) { // its unfinished change to a file it had made before
+                QStringList change{QStringLiteral("UPDATE t SET b=randomblob(400)")};
+                if (kind != QLatin1String("journal")) // a table made too: page 1 goes into the journal
+                    change.prepend(QStringLiteral("CREATE TABLE u(x)"));
+                QVERIFY(leaveUnfinished(other, QStringLiteral("journal"), change));
+            }
             QVERIFY(QFile::copy(other + suffix, leftover));
         }
         QVERIFY(QFileInfo(leftover).size() > 0);
@@ -606,6 +611,16 @@ private slots:
         QVERIFY2(msgs.last().endsWith(QStringLiteral("Файл базы данных оставлен без изменений, а журнал сохранён под именем «%1».")
                                           .arg(keptPath)),
                  qPrintable(msgs.last()));
+        // Another file's journal is not said to be of an earlier write of this one.
+        if (kind == QLatin1String("journal, page 1"))
+            QVERIFY2(msgs.last().contains(QStringLiteral("который не подходит к этому файлу: он оставлен записью в другой файл "
+                                                         "базы данных")),
+                     qPrintable(msgs.last()));
+        if (kind.startsWith(QLatin1String("journal")))
+            QVERIFY2(!msgs.last().contains(QStringLiteral("он остался от более ранней записи"))
+                         && (msgs.last().contains(QStringLiteral("другой файл")) || msgs.last().contains(QStringLiteral("в другом файле"))
+                             || msgs.last().contains(QStringLiteral("с ним файл оказался бы повреждён"))),
+                     qPrintable(msgs.last()));
         // The file is worked with as it is; the next start has nothing to say.
         QCOMPARE(fixture::valueOn(path, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
         msgs.clear();
@@ -648,8 +663,8 @@ private slots:
         QVERIFY(DbCreate(path));
         DbClose();
         QCOMPARE(msgs.count(), 1);
-        QVERIFY2(msgs.last().contains(QStringLiteral("который не подходит к этому файлу: он начат при другом состоянии файла, чем "
-                                                     "нынешнее (более раннем или состоянии его копии)")),
+        QVERIFY2(msgs.last().contains(QStringLiteral("который не подходит к этому файлу: он начат не при нынешнем состоянии этого "
+                                                     "файла (а при более раннем")),
                  qPrintable(msgs.last()));
         QVERIFY(!QFileInfo::exists(journal));
         const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("vuz.db-journal.*")}, QDir::Files);
@@ -670,7 +685,7 @@ private slots:
         QTest::addColumn<bool>("copiedAway");
         QTest::addColumn<QString>("reason"); // empty: applied without a word
         QTest::newRow("the run's own") << true << false << "";
-        QTest::newRow("copied away and back") << true << true << "он начат при другом состоянии файла";
+        QTest::newRow("copied away and back") << true << true << "он начат не при нынешнем состоянии этого файла";
         QTest::newRow("no mark of its file") << false << false << "по нему нельзя установить, что он остался от последней записи";
     }
     void journalOfAnotherHistoryIsKeptAside()

@@ -642,24 +642,24 @@ private slots:
     // "2 МБ"; tenths below 10 MB, the need rounded up and the free room down.
     void roomFiguresTellTruly_data()
     {
-        QTest::addColumn<double>("megabytes");
+        QTest::addColumn<qint64>("kib");
         QTest::addColumn<bool>("up");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("1.8 needed") << 1.8 << true << "1,8";
-        QTest::newRow("1.6 free") << 1.6 << false << "1,6";
-        QTest::newRow("1.84 needed") << 1.84 << true << "1,9";
-        QTest::newRow("1.86 free") << 1.86 << false << "1,8";
-        QTest::newRow("a little needed") << 0.01 << true << "0,1";
-        QTest::newRow("a little free") << 0.01 << false << "0,0";
-        QTest::newRow("12.3 needed") << 12.3 << true << "13";
-        QTest::newRow("12.7 free") << 12.7 << false << "12";
+        QTest::newRow("1.8 MB needed") << qint64(1843) << true << "1,8";
+        QTest::newRow("1.6 MB free") << qint64(1639) << false << "1,6";
+        QTest::newRow("a little over 1.8 MB needed") << qint64(1844) << true << "1,9";
+        QTest::newRow("a little under 1.9 MB free") << qint64(1945) << false << "1,8";
+        QTest::newRow("a little needed") << qint64(10) << true << "0,1";
+        QTest::newRow("a little free") << qint64(10) << false << "0,0";
+        QTest::newRow("12.3 MB needed") << qint64(12595) << true << "13";
+        QTest::newRow("12.7 MB free") << qint64(13005) << false << "12";
     }
     void roomFiguresTellTruly()
     {
-        QFETCH(double, megabytes);
+        QFETCH(qint64, kib);
         QFETCH(bool, up);
         QFETCH(QString, shown);
-        QCOMPARE(MegabytesShown(qint64(megabytes * (1 << 20)), up), shown);
+        QCOMPARE(MegabytesShown(kib * 1024, up), shown);
     }
 
     // A disk short of room for the restore, or for the compaction: the message names the disk,
