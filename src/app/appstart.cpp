@@ -13,6 +13,7 @@
 #include "db/dbcreate.h"
 #include "platform/memory.h"
 #include "platform/messagebox.h"
+#include "platform/progress.h"
 #include "platform/progressdialog.h"
 #include "platform/messages.h"
 #include "platform/workbook_opener_gui.h"
@@ -29,7 +30,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMessageBox>
 #include <QTextStream>
+#include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
@@ -47,11 +50,29 @@ void setNames()
     QCoreApplication::setApplicationVersion(ProgramVersion.text());
 }
 
+constexpr int QuitRetryMs = 250;
+
+// A question on screen or a command at work is not broken off: the quit comes once it is over.
+bool quitMustWait()
+{
+    if (WorkInProgress())
+        return true;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMessageBox *>(w) && w->isVisible())
+            return true;
+    return false;
+}
+
 } // namespace
 
 void RequestQuit()
 {
     if (QMainWindow *main = MainWindow()) {
+        if (quitMustWait()) {
+            QTimer::singleShot(QuitRetryMs, main, RequestQuit);
+            return;
+        }
+        // Every window is asked as the clerk's own closing asks it; one kept open keeps the run.
         main->close();
         return;
     }
@@ -115,8 +136,10 @@ bool WindowStartup::prepareDatabase()
 
 bool WindowStartup::showMainWindow()
 {
-    auto *main = new frmMain;
-    main->setAttribute(Qt::WA_DeleteOnClose);
+    // Closing only hides it: a window still running inside it (a card asking about its edits)
+    // is never destroyed under its own feet; it goes once the event loop has ended.
+    m_main = std::make_unique<frmMain>();
+    frmMain *main = m_main.get();
     main->MDIForm_Load();
     main->showPlaced();
     if (m_splash && m_splash->isVisible())
@@ -125,6 +148,8 @@ bool WindowStartup::showMainWindow()
 }
 
 bool WindowStartup::stopRequested() { return g_stop; }
+
+void WindowStartup::endRun() { m_main.reset(); }
 
 void WindowStartup::waitForSplash()
 {
@@ -177,8 +202,11 @@ int RunApplication(int argc, char *argv[])
     int code = 0;
     switch (RunStartup(steps)) {
     case StartupResult::MainWindowShown: {
-        const AheadWork ahead;
-        code = app.exec();
+        {
+            const AheadWork ahead;
+            code = app.exec();
+        }
+        steps.endRun();
         break;
     }
     case StartupResult::DatabaseFailed:

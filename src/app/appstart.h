@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class frmMain;
 class frmSplash;
 
 // The program's start: the application object, the Russian locale, the signals that end
@@ -25,11 +26,14 @@ public:
 
     // Waits until the splash shown without waiting has closed itself.
     void waitForSplash();
+    // The main window goes once the event loop has ended (its closing only hides it).
+    void endRun();
 
 private:
     // Kept until the run ends: a message box shown meanwhile may have it as its parent,
     // so closing it only hides it.
     std::unique_ptr<frmSplash> m_splash;
+    std::unique_ptr<frmMain> m_main;
 };
 
 // Ends the run as closing the main window does; before there is one, ends start-up.

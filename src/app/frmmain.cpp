@@ -660,8 +660,46 @@ void frmMain::MDIForm_Unload()
     }
 }
 
+bool frmMain::closeOtherWindows()
+{
+    // The topmost first: a card over the document window goes before it, each asking what
+    // it asks at its own closing.
+    while (QWidget *modal = QApplication::activeModalWidget()) {
+        if (modal == this)
+            break;
+        modal->close();
+        if (modal->isVisible())
+            return false;
+    }
+    m_area->closeAllSubWindows();
+    for (QMdiSubWindow *sub : m_area->subWindowList())
+        if (sub->isVisible())
+            return false;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == this || !w->isVisible())
+            continue;
+        w->close();
+        if (w->isVisible())
+            return false;
+    }
+    return true;
+}
+
 void frmMain::closeEvent(QCloseEvent *e)
 {
+    // A window that stays open (its edits kept by the clerk, or its save refused) keeps the
+    // program running; a second request while the first is asking waits for its answer.
+    if (m_closing) {
+        e->ignore();
+        return;
+    }
+    m_closing = true;
+    const bool closed = closeOtherWindows();
+    m_closing = false;
+    if (!closed) {
+        e->ignore();
+        return;
+    }
     MDIForm_Unload();
     e->accept();
 }

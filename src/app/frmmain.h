@@ -72,6 +72,8 @@ private:
     void rebuildWindowList();
     ScreenLayout screenLayout() const;
     void MDIForm_Unload();
+    // Asks every other window to close; false when one of them stays open.
+    bool closeOtherWindows();
 
     ChildWindow *activeChildWindow() const;
     void closeDataWindows();
@@ -163,4 +165,5 @@ private:
     QList<QAction *> m_windowListActions;
     int m_loadedState = StateNormal;
     bool m_unloaded = false;
+    bool m_closing = false;
 };

@@ -1,6 +1,7 @@
 #include "db/database.h"
 
 #include "db/dbcreate.h"
+#include "db/journalstamp.h"
 #include "db/dbwrites.h"
 #include "db/sqlfunctions.h"
 #include "platform/messages.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -265,8 +267,8 @@ QString damageAdvice(const QString &file)
         opened->damageAdvice =
             !copy.isEmpty()
                 ? QStringLiteral("; последняя исправная архивная копия базы данных: «%1» — замените повреждённый файл этой "
-                                 "копией и запустите программу заново")
-                      .arg(QDir::toNativeSeparators(copy))
+                                 "копией и запустите программу заново (%2)")
+                      .arg(QDir::toNativeSeparators(copy), ArchiveCopyCost(copy))
             : copies > 0 ? QStringLiteral("; ни одна из архивных копий этой базы данных в папке «%1» не прошла проверку").arg(folder)
                          : QStringLiteral("; в папке «%1» нет архивных копий этой базы данных").arg(folder);
     }
@@ -368,6 +370,7 @@ std::optional<QSqlDatabase> OpenConnection(const QString &name, const QString &p
     }
     if (QSqlDatabase::contains(name))
         CloseConnection(name);
+    DbStampJournals();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(path);
     // No busy wait: a file held by another program is refused at once.
@@ -456,13 +459,12 @@ bool DbOpenWorking(const QString &path, DbError *error)
     if (!db)
         return false;
     // Each opening moves the file's change counter, which the exclusive mode moves once a run
-    // only: a journal left by an earlier state of the file is then told from its last write's.
+    // only, and gives the file's header a mark of this run's own: a journal left by an earlier
+    // state of the file, or by a copy of it worked on elsewhere, is then told from its last
+    // write's by the header it was begun under.
     if (QSqlQuery stamp(*db); stamp.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-        const bool read = stamp.exec(QStringLiteral("PRAGMA user_version")) && stamp.next();
-        const qint64 version = read ? stamp.value(0).toLongLong() : 0;
-        stamp.finish();
-        if (!read || !stamp.exec(QStringLiteral("PRAGMA user_version=%1").arg(version))
-            || !stamp.exec(QStringLiteral("COMMIT")))
+        const qint64 mark = 1 + qint64(QRandomGenerator::global()->bounded(0x7ffffffe));
+        if (!stamp.exec(QStringLiteral("PRAGMA user_version=%1").arg(mark)) || !stamp.exec(QStringLiteral("COMMIT")))
             stamp.exec(QStringLiteral("ROLLBACK"));
     }
     if (!TakeExclusive(*db, error)) {

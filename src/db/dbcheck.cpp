@@ -3,7 +3,8 @@
 #include "db/database.h"
 #include "db/dbcreate.h"
 #include "db/dbupgrade.h"
-#include "db/examlistnum.h"
+#include "db/indexcheck.h"
+#include "db/journalstamp.h"
 #include "db/sqlfunctions.h"
 #include "db/sqltypes.h"
 #include "db/tabledefs.h"
@@ -19,7 +20,6 @@
 #include <QTemporaryDir>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSet>
 #include <QSqlRecord>
 #include <QUuid>
 
@@ -214,88 +214,6 @@ Pages checkPages(QSqlDatabase db, DbError *error)
     return sound ? Pages::Sound : Pages::Damaged;
 }
 
-// The parts of an index's keys: split at the commas outside brackets and quotes.
-QStringList keyParts(const QString &keys)
-{
-    QStringList parts;
-    int depth = 0;
-    QChar quote;
-    QString part;
-    for (const QChar c : keys) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
-        } else if (c == QLatin1Char('(')) {
-            ++depth;
-        } else if (c == QLatin1Char(')')) {
-            --depth;
-        } else if (c == QLatin1Char(',') && depth == 0) {
-            parts << part.trimmed();
-            part.clear();
-            continue;
-        }
-        part += c;
-    }
-    parts << part.trimmed();
-    return parts;
-}
-
-// The indexes that tell whether a number is taken (registration and exam-list numbers), read
-// against their table: the page check reads each page but compares no index with
-// its table, and an entry damaged in a leaf would let a second holder of a number be saved.
-// Every row is looked up in the index under its own keys, and the index holds as many entries
-// as there are rows. Damaged: false; an index that cannot be used so is passed over.
-bool numberIndexesSound(QSqlDatabase db, DbError *error)
-{
-    QSet<QString> present;
-    {
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("SELECT name FROM sqlite_schema WHERE type='index'"))) {
-            *error = ErrorOf(q);
-            return !DbFailureIsDamage(*error);
-        }
-        while (q.next())
-            present.insert(q.value(0).toString());
-    }
-    // About 0.4 s each at 200,000 applicants, after the page check has read the file.
-    const QStringList numberKeys{RegNumberIndexKeys(), ExamListIndexKeys()};
-    for (const LinkIndex &ix : LinkIndexes()) {
-        if (!numberKeys.contains(ix.keys) || !present.contains(ix.name))
-            continue;
-        const QStringList parts = keyParts(ix.keys);
-        QStringList keys, same;
-        for (int i = 0; i < parts.size(); ++i) {
-            keys << QStringLiteral("%1 AS k%2").arg(parts[i]).arg(i);
-            same << QStringLiteral("%1 IS a.k%2").arg(parts[i]).arg(i);
-        }
-        const QString where = ix.where.isEmpty() ? QString() : QStringLiteral(" WHERE (%1)").arg(ix.where);
-        const QString also = ix.where.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(ix.where);
-        const QString missing =
-            QStringLiteral("SELECT count(*) FROM (SELECT rowid AS r, %1 FROM %2 NOT INDEXED%3) AS a WHERE NOT EXISTS "
-                           "(SELECT 1 FROM %2 INDEXED BY %4 WHERE %5 AND rowid = a.r%6)")
-                .arg(keys.join(QStringLiteral(", ")), ix.table, where, ix.name, same.join(QStringLiteral(" AND ")), also);
-        const QString entries = QStringLiteral("SELECT (SELECT count(*) FROM (SELECT %1 FROM %2 INDEXED BY %3%4 ORDER BY %5)) "
-                                               "- (SELECT count(*) FROM %2 NOT INDEXED%4)")
-                                    .arg(parts.constFirst(), ix.table, ix.name, where, parts.constFirst());
-        for (const QString &sql : {missing, entries}) {
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            if (!q.exec(sql) || !q.next()) {
-                *error = ErrorOf(q);
-                if (DbFailureIsDamage(*error))
-                    return false;
-                *error = {};
-                break; // an index the statement cannot use: no word about it
-            }
-            if (q.value(0).toLongLong() != 0)
-                return false;
-        }
-    }
-    return true;
-}
-
 // What the clerk does once the cause is gone: the start made again, or the file opened again
 // by the command of the running program (it: the file as the sentence has named it).
 QString openAgain(DbOpening when, const QString &it = QStringLiteral("её"))
@@ -315,11 +233,11 @@ void damagedFile(const QString &path, const QString &archiveDir, DbOpening when,
         int copies = 0;
         const QString copy = NewestArchiveCopy(path, archiveDir, &copies);
         if (!copy.isEmpty())
-            text += QStringLiteral(" Последняя архивная копия базы данных: «%1». %2 и %3.")
+            text += QStringLiteral(" Последняя архивная копия базы данных: «%1». %2 и %3; %4.")
                         .arg(QDir::toNativeSeparators(copy),
                              notDatabase ? QStringLiteral("Поставьте эту копию на место этого файла")
                                          : QStringLiteral("Замените поврежденный файл этой копией"),
-                             openAgain(when, QStringLiteral("базу данных")));
+                             openAgain(when, QStringLiteral("базу данных")), ArchiveCopyCost(copy));
         else if (copies > 0)
             text += QStringLiteral(" Ни одна из архивных копий этой базы данных в папке «%1» не прошла проверку: "
                                    "они %2повреждены.")
@@ -446,9 +364,9 @@ quint32 changeCounter(const QByteArray &page1)
     return byte(24) << 24 | byte(25) << 16 | byte(26) << 8 | byte(27);
 }
 
-// The change counter of the page-1 image a rollback journal holds; nullopt when it holds none
-// or is no journal SQLite would apply.
-std::optional<quint32> journalCounter(const QString &journal)
+// The page-1 image a rollback journal holds; nullopt when it holds none or is no journal
+// SQLite would apply.
+std::optional<QByteArray> journalPage1(const QString &journal)
 {
     QFile j(journal);
     if (!j.open(QIODevice::ReadOnly))
@@ -485,7 +403,7 @@ std::optional<quint32> journalCounter(const QString &journal)
             if (pgno.size() < 4)
                 return std::nullopt;
             if (word(pgno, 0) == 1)
-                return changeCounter(j.read(28));
+                return j.read(record - 8);
         }
         if (toTheEnd)
             return std::nullopt;
@@ -494,37 +412,69 @@ std::optional<quint32> journalCounter(const QString &journal)
     }
 }
 
-// How a rollback journal stands to the file by its image of page 1. The file's last unfinished
+// How a rollback journal stands to the file. By its image of page 1: the file's last unfinished
 // write moves the counter one step at most; the working connection moves it at every open as
 // well as at its first save, so saves made since a journal was left put the file two steps
 // or more ahead: the journal is then of another state of the file, and cannot be its last write.
+// A journal without that image left page 1 as it was: it is the file's last write only while
+// the file's header is exactly the one the journal was stamped with when it was begun. One
+// with neither cannot be shown to be this file's (Unknown) and is never applied.
 enum class JournalFit { Fits, AnotherState, Unknown };
 JournalFit journalFit(const QString &path, const QString &journal)
 {
-    const std::optional<quint32> before = journalCounter(journal);
-    if (!before)
-        return JournalFit::Unknown;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return JournalFit::Unknown;
-    const QByteArray head = f.read(28);
-    if (!head.startsWith(QByteArrayView("SQLite format 3\0", 16)))
-        return JournalFit::Unknown; // a header the write had not finished: only the trial can tell
-    const quint32 now = changeCounter(head);
-    return now == *before || now == *before + 1 ? JournalFit::Fits : JournalFit::AnotherState;
+    const QByteArray head = f.read(100);
+    const bool whole = head.size() == 100 && head.startsWith(QByteArrayView("SQLite format 3\0", 16));
+    if (const std::optional<QByteArray> page1 = journalPage1(journal)) {
+        if (!whole)
+            return JournalFit::Fits; // a header the write had not finished: the trial tells
+        const quint32 before = changeCounter(*page1), now = changeCounter(head);
+        return now == before || now == before + 1 ? JournalFit::Fits : JournalFit::AnotherState;
+    }
+    if (const std::optional<QByteArray> stamped = JournalStampedHeader(journal))
+        return whole && head == *stamped ? JournalFit::Fits : JournalFit::AnotherState;
+    return JournalFit::Unknown;
+}
+
+// Why a journal that is not shown to be the file's last write is not applied, as far as it
+// can be told: a page 1 of another database (another page size or another schema page) is
+// another file's; one begun under another header may be of an earlier state of the file, of a
+// copy of it or of another file, which a header alone does not tell; one that shows neither
+// cannot be tied to the file at all.
+QString journalMismatch(const QString &path, const QString &journal, JournalFit fit)
+{
+    if (fit == JournalFit::Unknown)
+        return QStringLiteral("по нему нельзя установить, что он остался от последней записи в этот файл, а журнал, "
+                              "применённый не к своему файлу, испортил бы сохранённые в нём данные");
+    QFile f(path);
+    const std::optional<QByteArray> page1 = journalPage1(journal);
+    if (page1 && f.open(QIODevice::ReadOnly)) {
+        const QByteArray own = f.read(page1->size());
+        const bool sameSize = own.size() >= 100 && own.mid(16, 2) == page1->mid(16, 2);
+        if (!sameSize || own.mid(100) != page1->mid(100))
+            return QStringLiteral("он оставлен записью в другой файл базы данных, и с ним файл оказался бы повреждён");
+    }
+    return QStringLiteral("он начат не при нынешнем состоянии этого файла (а при более раннем, при состоянии его копии или "
+                          "в другом файле), и с ним пропали бы или оказались бы испорчены сохранённые в файле данные");
 }
 
 // Holds off other starts of the program while this one settles what lies beside the file:
-// exactly one looks, keeps aside and opens; the others wait and then look again. (flock: it
-// leaves SQLite's own locks on the file alone and takes a file that can only be read.)
+// exactly one looks, keeps aside and opens; another that comes meanwhile is told at once that
+// the file is taken, never left waiting unseen. (flock: it leaves SQLite's own locks on the
+// file alone and takes a file that can only be read.)
 class SettleLock
 {
 public:
     explicit SettleLock(const QString &path)
         : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
     {
-        if (m_fd >= 0)
-            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {}
+        if (m_fd < 0)
+            return;
+        int rc;
+        while ((rc = ::flock(m_fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
+        m_heldByAnother = rc != 0 && errno == EWOULDBLOCK;
     }
     ~SettleLock()
     {
@@ -533,9 +483,11 @@ public:
     }
     SettleLock(const SettleLock &) = delete;
     SettleLock &operator=(const SettleLock &) = delete;
+    bool heldByAnother() const { return m_heldByAnother; }
 
 private:
     int m_fd;
+    bool m_heldByAnother = false;
 };
 
 bool refuseForRights(const QString &path, const QString &refusal)
@@ -688,11 +640,12 @@ bool settleLeftovers(const QString &path, DbOpening when)
         return refuseForRights(path, refusal);
 
     const QString journal = path + QStringLiteral("-journal");
-    const JournalFit fit = found.contains(journal) ? journalFit(path, journal) : JournalFit::Unknown;
-    const bool otherState = fit == JournalFit::AnotherState;
+    // A log (no journal) holds writes that were committed: it is tried, as the file's own.
+    const bool hasJournal = found.contains(journal);
+    const JournalFit fit = hasJournal ? journalFit(path, journal) : JournalFit::Unknown;
     const bool ownJournal = fit == JournalFit::Fits && one;
     DbVerdict verdict;
-    if (!otherState) {
+    if (!hasJournal || fit == JournalFit::Fits) {
         // A journal whose counter fits the file is most likely its own last write (a compaction
         // of a large campaign leaves one as large as the file): tried beside the file when the
         // temporary folder has no room for the copy, never applied untried, since a journal of
@@ -733,6 +686,10 @@ bool settleLeftovers(const QString &path, DbOpening when)
             return refuseForRights(path, verdict.reason);
     }
 
+    // Said from the journal as it lies, before it is moved aside.
+    const QString why = !hasJournal || fit == JournalFit::Fits
+                            ? QStringLiteral("с ним файл оказался бы повреждён (%1)").arg(verdictReason(verdict))
+                            : journalMismatch(path, journal, fit);
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
     QStringList kept;
     for (const QString &f : found) {
@@ -753,14 +710,61 @@ bool settleLeftovers(const QString &path, DbOpening when)
         DbTakeOthersBits(to);
         kept << to;
     }
-    const QString why = otherState ? QStringLiteral("он остался от более ранней записи, и с ним пропали бы изменения, "
-                                                    "сохранённые в файле после неё")
-                                   : QStringLiteral("с ним файл оказался бы повреждён (%1)").arg(verdictReason(verdict));
     MsgWarning(what + (one ? QStringLiteral(", который не подходит к этому файлу: %1. "
                                             "Файл базы данных оставлен без изменений, а журнал сохранён под именем %2.")
                            : QStringLiteral(", которые не подходят к этому файлу: %1. "
                                             "Файл базы данных оставлен без изменений, а журналы сохранены под именами %2."))
                           .arg(why, quotedNames(kept)));
+    return true;
+}
+
+// Every index compared with its table; one at odds with rows the page check found sound is an
+// index damaged, not data: it is built anew from the rows, with a word, and the file opens
+// with nothing lost. False: the file must not be opened (the clerk has been told).
+bool mendIndexes(QSqlDatabase db, const QString &path, const QString &archiveDir, DbOpening when)
+{
+    DbError err;
+    std::optional<QStringList> damaged = DamagedIndexes(db, &err);
+    if (damaged && !damaged->isEmpty()) {
+        const QStringList mended = *damaged;
+        if (!RebuildIndexes(db, mended, &err)) {
+            if (DbFailureIsDamage(err)) {
+                damagedFile(path, archiveDir, when);
+            } else {
+                MsgWarning(QStringLiteral("В файле базы данных %1 повреждены служебные указатели (индексы) %2, а построить их "
+                                          "заново не удалось: %3. Файл не открыт; %4, когда причина будет устранена.")
+                               .arg(DbShownPath(path), mended.join(QStringLiteral(", ")), DbReason(err, path),
+                                    openAgain(when, QStringLiteral("его"))));
+            }
+            return false;
+        }
+        damaged = DamagedIndexes(db, &err);
+        if (damaged && damaged->isEmpty()) {
+            MsgInfo(mended.size() == 1
+                        ? QStringLiteral("В файле базы данных %1 был повреждён служебный указатель (индекс %2), по которому "
+                                         "программа находит строки таблицы; сами строки целы. Указатель построен заново по "
+                                         "строкам таблицы, данные не потеряны.")
+                              .arg(DbShownPath(path), mended.constFirst())
+                        : QStringLiteral("В файле базы данных %1 были повреждены служебные указатели (индексы %2), по "
+                                         "которым программа находит строки таблиц; сами строки целы. Указатели построены "
+                                         "заново по строкам таблиц, данные не потеряны.")
+                              .arg(DbShownPath(path), mended.join(QStringLiteral(", "))));
+            return true;
+        }
+    }
+    if (!damaged) {
+        if (DbFailureIsDamage(err))
+            damagedFile(path, archiveDir, when);
+        else
+            MsgWarning(QStringLiteral("Базу данных ") + path + QStringLiteral(" не удалось открыть: ") + DbReason(err)
+                       + QStringLiteral("."));
+        return false;
+    }
+    // Built anew from the rows and still at odds with them: the rows themselves are damaged.
+    if (!damaged->isEmpty()) {
+        damagedFile(path, archiveDir, when);
+        return false;
+    }
     return true;
 }
 
@@ -776,13 +780,30 @@ bool runOpen(const QString &path, const QString &archiveDir, DbOpening when)
         damagedFile(path, archiveDir, when);
         return false;
     }
-    // Held until the file is ours: another start that finds the same leftovers waits, and
-    // then looks again.
+    // Held until the file is ours or refused, and never while a box waits for the clerk: what
+    // the settling says is shown once the lock is let go. Another start that finds the same
+    // leftovers meanwhile is told at once that the file is taken.
     std::optional<SettleLock> settling;
-    if (!leftoversBeside(path).isEmpty())
+    std::optional<HeldMessages> said;
+    if (!leftoversBeside(path).isEmpty()) {
         settling.emplace(path);
-    if (!settleLeftovers(path, when))
+        if (settling->heldByAnother()) {
+            MsgWarning(DbExclusiveAccessText(path, when));
+            return false;
+        }
+        said.emplace();
+    }
+    const auto letGo = [&] {
+        settling.reset();
+        if (said) {
+            said->replay();
+            said.reset();
+        }
+    };
+    if (!settleLeftovers(path, when)) {
+        letGo();
         return false;
+    }
 
     CheckConnection conn;
     DbError err;
@@ -799,6 +820,7 @@ bool runOpen(const QString &path, const QString &archiveDir, DbOpening when)
             Exec(*db, QStringLiteral("PRAGMA journal_mode=DELETE"));
         taken = db && TakeExclusive(*db, &err);
     }
+    letGo();
     if (!taken) {
         // A file that is no database at all is not a matter of exclusive access.
         if (err.number == SQLITE_NOTADB && !wasDatabase(path)) {
@@ -834,12 +856,12 @@ bool runOpen(const QString &path, const QString &archiveDir, DbOpening when)
         return false;
     }
 
+    // The page check reads every page once: held, the index check reads the tables from memory.
+    Exec(*db, QStringLiteral("PRAGMA cache_size=-%1").arg(WorkingCacheKiB(QFileInfo(path).size())));
     switch (checkPages(*db, &err)) {
     case Pages::Sound:
-        if (!numberIndexesSound(*db, &err)) {
-            damagedFile(path, archiveDir, when);
+        if (!mendIndexes(*db, path, archiveDir, when))
             return false;
-        }
         break;
     case Pages::Damaged:
         damagedFile(path, archiveDir, when);
@@ -918,6 +940,7 @@ DbVerdict DbInspect(const QString &path, bool recover)
     const QString name = QStringLiteral("abitorium.inspect.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     DbVerdict verdict;
     {
+        DbStampJournals();
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
         db.setConnectOptions(recover ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=0")
@@ -930,9 +953,15 @@ DbVerdict DbInspect(const QString &path, bool recover)
             RegisterSqlFunctions(SqliteHandle(db));
             DbTellProgress(SqliteHandle(db));
             pages = checkPages(db, &err);
-            // A copy named as sound passes what the open check asks of the file.
-            if (pages == Pages::Sound && !numberIndexesSound(db, &err))
-                pages = Pages::Damaged;
+            // A journal tried on a copy that leaves an index at odds with its rows does not fit
+            // the file; a copy looked at only has its indexes built anew when it is opened.
+            if (pages == Pages::Sound && recover) {
+                const std::optional<QStringList> damaged = DamagedIndexes(db, &err);
+                if (!damaged)
+                    pages = DbFailureIsDamage(err) ? Pages::Damaged : Pages::Unreadable;
+                else if (!damaged->isEmpty())
+                    pages = Pages::Damaged;
+            }
         }
         if (pages == Pages::Damaged || DbFailureIsDamage(err)) {
             verdict = {wasDatabase(path) ? DbVerdict::Damaged : DbVerdict::NotDatabase, {}};

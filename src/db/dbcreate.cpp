@@ -8,6 +8,7 @@
 #include "platform/messages.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -65,51 +66,6 @@ void removeFileSet(const QString &path)
     QFile::remove(path);
     QFile::remove(path + QStringLiteral("-journal"));
 }
-
-// Holds what the steps of making a new file say until it is known how the making ended: a
-// full disk is said once in one wording whichever step met it (the free room decides which),
-// anything else as the steps said it.
-class HeldMessages final : public MessageSink
-{
-public:
-    HeldMessages()
-        : m_outer(CurrentMessageSink())
-    {
-        SetMessageSink(this);
-    }
-    ~HeldMessages() { release(); }
-    HeldMessages(const HeldMessages &) = delete;
-    HeldMessages &operator=(const HeldMessages &) = delete;
-
-    MsgAnswer show(MsgIcon icon, const QString &text, MsgButtons buttons, MsgAnswer defaultButton) override
-    {
-        m_held.push_back({icon, text, buttons, defaultButton});
-        return defaultButton; // the steps only tell; none asks
-    }
-    void release()
-    {
-        if (CurrentMessageSink() == this)
-            SetMessageSink(m_outer);
-    }
-    void replay()
-    {
-        release();
-        for (const Held &h : m_held)
-            m_outer->show(h.icon, h.text, h.buttons, h.defaultButton);
-        m_held.clear();
-    }
-
-private:
-    struct Held
-    {
-        MsgIcon icon;
-        QString text;
-        MsgButtons buttons;
-        MsgAnswer defaultButton;
-    };
-    MessageSink *m_outer;
-    std::vector<Held> m_held;
-};
 
 } // namespace
 
@@ -178,6 +134,8 @@ bool DbMakeNew(const QString &path, const std::vector<SeedSet> &seed)
     const QString tmp = HalfMadeName(target.absoluteFilePath(), QStringLiteral("new"));
     const int fullBefore = DbFullDiskFailures();
     bool full = false;
+    // What the steps say waits until it is known how the making ended: a full disk is said
+    // once in one wording whichever step met it (the free room decides which).
     HeldMessages held;
     bool ok = DbCheck(tmp, true) && DbCheck(tmp, false);
     if (ok) {
@@ -344,6 +302,17 @@ QString NewestArchiveCopy(const QString &dbPath, const QString &archiveDir, int 
         if (DbInspect(copy).sound())
             return copy;
     return {};
+}
+
+QString ArchiveCopyCost(const QString &copy)
+{
+    static const QRegularExpression moment(QStringLiteral(" (\\d{4}-\\d{2}-\\d{2} \\d{2}-\\d{2}-\\d{2})(\\.[^.]*)?$"));
+    const QRegularExpressionMatch m = moment.match(QFileInfo(copy).fileName());
+    QDateTime made = m.hasMatch() ? QDateTime::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd HH-mm-ss")) : QDateTime();
+    if (!made.isValid())
+        made = QFileInfo(copy).lastModified();
+    return QStringLiteral("всё, что внесено в базу данных после %1, при этом будет потеряно")
+        .arg(made.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
 }
 
 QString DefaultDbPath()

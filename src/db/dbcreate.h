@@ -39,6 +39,9 @@ int RemoveHalfMadeFiles(const QString &folder);
 // The newest dated copy of the file at dbPath in archiveDir (as the archive command names
 // them) that passes the check; "" when none does. copies: how many dated copies there are.
 QString NewestArchiveCopy(const QString &dbPath, const QString &archiveDir, int *copies = nullptr);
+// What putting that copy in the file's place costs, as the end of a sentence: the changes made
+// since the moment its name carries.
+QString ArchiveCopyCost(const QString &copy);
 
 // The name of a file made beside path and moved into place when whole ("new" or "part"): it
 // names the run, so that another run's clean-up leaves it alone while this one lives.

@@ -130,6 +130,16 @@ QString chooseText(const QString &caption)
 
 QString errorText(const DbError &e) { return DbReason(Db(), e) + QLatin1Char('.'); }
 
+// Rows a failed deletion left, said plainly: a full disk or a file taken away is no unexpected
+// error, and the one transaction deleted none of them.
+QString rowsNotDeleted(int rows, const DbError &e)
+{
+    const QString none = rows == 1 ? QStringLiteral("Строка не удалена") : QStringLiteral("Ни одна из %1 строк не удалена").arg(rows);
+    if (DbFailureIsFileFault(e))
+        return none + QStringLiteral(": ") + errorText(e);
+    return QStringLiteral("Произошла непредвиденная ошибка: ") + errorText(e) + QLatin1Char(' ') + none + QLatin1Char('.');
+}
+
 } // namespace
 
 frmPFSch::frmPFSch(QWidget *parent)
@@ -1562,8 +1572,12 @@ void frmPFSch::RowDel()
     }
     m_grid->setFocus();
     if (deleted < 0) {
-        SetStatusText(QStringLiteral("Строка не удалена."));
-        MsgPlain(QStringLiteral("Произошла непредвиденная ошибка: ") + errorText(error) + QStringLiteral(" Строка не удалена."));
+        const int asked = int(ids.size() + enrolled.size());
+        SetStatusText(asked == 1 ? QStringLiteral("Строка не удалена.") : QStringLiteral("Строки не удалены."));
+        if (DbFailureIsFileFault(error))
+            MsgWarning(rowsNotDeleted(asked, error));
+        else
+            MsgPlain(rowsNotDeleted(asked, error));
         return;
     }
     RefList();
@@ -1585,7 +1599,11 @@ void frmPFSch::DelAllRows()
         return;
     DbError error;
     if (!DeleteAllDocRows(m_kind, m_docId, &error)) {
-        MsgPlain(QStringLiteral("Произошла непредвиденная ошибка: ") + errorText(error) + QStringLiteral(" Строка не удалена."));
+        const int rows = m_model->rowCount();
+        if (DbFailureIsFileFault(error))
+            MsgWarning(rowsNotDeleted(rows, error));
+        else
+            MsgPlain(rowsNotDeleted(rows, error));
         return;
     }
     m_model->clearRows();

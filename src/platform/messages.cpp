@@ -47,3 +47,31 @@ MsgAnswer MsgQuestion(const QString &text, MsgButtons buttons, MsgAnswer default
 {
     return CurrentMessageSink()->show(icon, text, buttons, defaultButton);
 }
+
+HeldMessages::HeldMessages()
+    : m_outer(CurrentMessageSink())
+{
+    SetMessageSink(this);
+}
+
+HeldMessages::~HeldMessages() { release(); }
+
+MsgAnswer HeldMessages::show(MsgIcon icon, const QString &text, MsgButtons buttons, MsgAnswer defaultButton)
+{
+    m_held.push_back({icon, text, buttons, defaultButton});
+    return defaultButton;
+}
+
+void HeldMessages::release()
+{
+    if (CurrentMessageSink() == this)
+        SetMessageSink(m_outer);
+}
+
+void HeldMessages::replay()
+{
+    release();
+    for (const Held &h : m_held)
+        m_outer->show(h.icon, h.text, h.buttons, h.defaultButton);
+    m_held.clear();
+}

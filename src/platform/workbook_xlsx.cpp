@@ -208,7 +208,7 @@ QString ZipReason(zip_error_t *e, const QString &dir = QString())
     case ZIP_ER_SEEK: return QStringLiteral("архив оборван или испорчен");
     case ZIP_ER_MEMORY: return QStringLiteral("не хватает памяти");
     case ZIP_ER_EXISTS: return QStringLiteral("файл уже существует");
-    default: return QStringLiteral("ошибка архива %1").arg(zip_error_code_zip(e));
+    default: return QStringLiteral("архив испорчен");
     }
 }
 
@@ -335,7 +335,12 @@ public:
         char extra;
         const zip_int64_t more = got == size ? zip_fread(f, &extra, 1) : 0;
         const bool bad = got != size || more != 0;
-        const QString reason = bad ? ZipReason(zip_file_get_error(f)) : QString();
+        // A part that unpacks to another size than the archive's table of contents says fails
+        // with no error of the archive's own.
+        const QString reason = !bad ? QString()
+                               : zip_error_code_zip(zip_file_get_error(f)) == ZIP_ER_OK
+                                   ? QStringLiteral("её размер не совпадает с указанным в оглавлении архива")
+                                   : ZipReason(zip_file_get_error(f));
         zip_fclose(f);
         if (bad) {
             *why = QStringLiteral("часть «%1» повреждена (%2)")

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <QScopeGuard>
@@ -91,7 +92,6 @@ bool backupFile(QSqlDatabase source, const QString &to, QString *error, const QS
     return false;
 }
 
-QString megabytes(qint64 bytes) { return QString::number((bytes + (1 << 20) - 1) >> 20); }
 
 // The disk a folder lies on, or will lie on once made.
 QStorageInfo diskOf(const QString &folder)
@@ -123,7 +123,7 @@ QString shortOfRoom(const QString &folder, const QString &forWhat, qint64 needed
     const QString root = QDir::toNativeSeparators(disk.isValid() ? disk.rootPath() : folder);
     return QStringLiteral("На диске «%1» не хватает места %2: нужно около %3 МБ, а свободно %4 МБ. Освободите место на "
                           "этом диске и повторите команду.")
-        .arg(root, forWhat, megabytes(needed), megabytes(std::max<qint64>(0, freeRoom(folder))));
+        .arg(root, forWhat, MegabytesShown(needed, true), MegabytesShown(std::max<qint64>(0, freeRoom(folder)), false));
 }
 
 // A journal or log that SQLite would apply to the file at its first read.
@@ -504,4 +504,16 @@ QStringList RemovableMounts()
             roots << root;
     }
     return roots;
+}
+
+QString MegabytesShown(qint64 bytes, bool up)
+{
+    // Tenths below 10 MB, whole megabytes above; what is needed rounded up, what is free down,
+    // so that two figures never show as equal when the room falls short.
+    constexpr qint64 MiB = 1 << 20;
+    if (bytes < 10 * MiB) {
+        const qint64 tenths = up ? (bytes * 10 + MiB - 1) / MiB : bytes * 10 / MiB;
+        return QLocale(QLocale::Russian).toString(double(tenths) / 10.0, 'f', 1);
+    }
+    return QString::number(up ? (bytes + MiB - 1) / MiB : bytes / MiB);
 }

@@ -51,3 +51,7 @@ QStringList RemovableMounts();
 // Where the choice of a copy to restore starts: the first removable disk, or the archive
 // folder when none is mounted.
 QString RestoreStartFolder(const QStringList &removable, const QString &archiveFolder);
+
+// A size in megabytes as the room messages show it: tenths below 10 MB, whole ones above;
+// up: rounded up (what a work needs), else down (what is free).
+QString MegabytesShown(qint64 bytes, bool up);

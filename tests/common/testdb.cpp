@@ -100,6 +100,37 @@ bool FlipIndexLeafByte(const QString &path, const QString &index, const QByteArr
     return false;
 }
 
+bool SwapIndexLeafCells(const QString &path, const QString &index)
+{
+    const auto [root, pageSize] = rootAndPageSize(path, index);
+    QFile f(path);
+    if (root < 2 || pageSize < 512 || !f.open(QIODevice::ReadWrite))
+        return false;
+    qint64 page = root;
+    for (int depth = 0; depth < 10; ++depth) {
+        if (!f.seek((page - 1) * pageSize))
+            return false;
+        QByteArray data = f.read(pageSize);
+        if (data.size() != pageSize)
+            return false;
+        const int cells = uchar(data.at(3)) << 8 | uchar(data.at(4));
+        if (data.at(0) == 0x0A) {
+            if (cells < 12)
+                return false;
+            // The third and the tenth: far enough apart that their keys differ.
+            const QByteArray third = data.mid(8 + 2 * 2, 2);
+            data.replace(8 + 2 * 2, 2, data.mid(8 + 2 * 9, 2));
+            data.replace(8 + 2 * 9, 2, third);
+            return f.seek((page - 1) * pageSize) && f.write(data) == pageSize;
+        }
+        if (data.at(0) != 0x02 || cells < 1)
+            return false;
+        const int at = uchar(data.at(12)) << 8 | uchar(data.at(13));
+        page = qint64(uchar(data.at(at))) << 24 | uchar(data.at(at + 1)) << 16 | uchar(data.at(at + 2)) << 8 | uchar(data.at(at + 3));
+    }
+    return false;
+}
+
 namespace TestSql {
 
 bool run(const QString &sql, const QVariantList &params)

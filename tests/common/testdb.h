@@ -33,6 +33,9 @@ bool DamageTablePage(const QString &path, const QString &table);
 // Flips one bit of the first copy of needle in a leaf page of the index: the page still reads
 // as a page, and only a comparison of the index with its table finds the damage.
 bool FlipIndexLeafByte(const QString &path, const QString &index, const QByteArray &needle);
+// Swaps two cells of the index's first leaf (their pointers): every entry is still there, but
+// out of order, so that a search through the index misses rows.
+bool SwapIndexLeafCells(const QString &path, const QString &index);
 
 // Statements on Db() that set up a test; a failure is printed with its statement.
 namespace TestSql {

@@ -379,11 +379,6 @@ private slots:
         QTest::newRow("text file, copies") << "sound" << "text";
         QTest::newRow("text file, no copy") << "none" << "text";
         QTest::newRow("text file, only damaged copies") << "damaged" << "text";
-        // One bit of applicant 372's entry (his number and row, 0x0174) flipped in the index that
-        // tells whether a number is taken: every page reads, and the page check passes it; with it the number would be
-        // free to a second applicant.
-        QTest::newRow("index leaf, copies") << "sound" << "index leaf";
-        QTest::newRow("index leaf, no copy") << "none" << "index leaf";
     }
     void damagedFileIsRefused()
     {
@@ -415,9 +410,6 @@ private slots:
         }
         if (damage == QLatin1String("middle page")) {
             QVERIFY(DamageTablePage(path, QStringLiteral("Abit")));
-        } else if (damage == QLatin1String("index leaf")) {
-            QVERIFY(FlipIndexLeafByte(path, QStringLiteral("ix_Abit_RegNKey"), QByteArray::fromHex("0174")));
-            QCOMPARE(valueOn(path, QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
         } else {
             QFile f(path);
             QVERIFY(f.open(QIODevice::ReadWrite));
@@ -451,7 +443,8 @@ private slots:
                               + QStringLiteral(" Продолжение работы с этим файлом невозможно. ");
         QString tail;
         if (copies == QLatin1String("sound"))
-            tail = QStringLiteral("Последняя архивная копия базы данных: «%1». %2 и запустите программу \"Абиториум\" заново.")
+            tail = QStringLiteral("Последняя архивная копия базы данных: «%1». %2 и запустите программу \"Абиториум\" заново; "
+                                  "всё, что внесено в базу данных после 04.03.2026 09:00, при этом будет потеряно.")
                        .arg(named, text ? QStringLiteral("Поставьте эту копию на место этого файла")
                                         : QStringLiteral("Замените поврежденный файл этой копией"));
         else if (copies == QLatin1String("damaged"))
@@ -463,6 +456,90 @@ private slots:
         QCOMPARE(msgs.texts(), QStringList{start + tail});
         QCOMPARE(msgs.shown().first().icon, MsgIcon::Warning);
         QCOMPARE(fileHash(path), before);
+    }
+
+    // A leaf of an index of each kind damaged over sound rows (one bit of applicant 372's
+    // entry: every page reads, the page check passes, and statements that find rows through the
+    // index miss his): the start compares every index with its table, builds the damaged one
+    // anew with a word, and opens the file with nothing lost; every row is found again.
+    void damagedIndexIsBuiltAnew_data()
+    {
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<QByteArray>("needle");
+        QTest::addColumn<QString>("found"); // a statement that finds applicant 372's row through the index
+        QTest::newRow("a column's index") << "ix_SdDoc_idAb" << QByteArray::fromHex("01740174")
+                                          << "SELECT count(*) FROM SdDoc INDEXED BY ix_SdDoc_idAb WHERE idAb = 372";
+        QTest::newRow("an index of expressions") << "ix_Abit_RegNKey" << QByteArray::fromHex("0174")
+                                                 << "SELECT count(*) FROM Abit INDEXED BY ix_Abit_RegNKey WHERE CAST(trim(RegN) AS INTEGER) = 372";
+        QTest::newRow("a partial index") << "ix_Abit_marked" << QByteArray::fromHex("0174")
+                                         << "SELECT count(*) FROM Abit INDEXED BY ix_Abit_marked WHERE Zach IS NOT 0 AND ID = 372";
+    }
+    void damagedIndexIsBuiltAnew()
+    {
+        QFETCH(QString, index);
+        QFETCH(QByteArray, needle);
+        QFETCH(QString, found);
+        const QString path = freshPath();
+        {
+            ScriptedMessages quiet;
+            QVERIFY(DbCreate(path));
+            DbClose();
+        }
+        QVERIFY(execOn(path, {FiveHundredApplicants, QStringLiteral("UPDATE Abit SET Zach = 1 WHERE ID BETWEEN 300 AND 400"),
+                              QStringLiteral("INSERT INTO SdDoc (ID, idAb, idDoc) SELECT ID, ID, 2 FROM Abit")}));
+        const auto rows = [&] {
+            return valueOn(path, QStringLiteral("SELECT (SELECT count(*) FROM Abit NOT INDEXED) || '/' || "
+                                                "(SELECT count(*) FROM SdDoc NOT INDEXED) || '/' || "
+                                                "(SELECT sum(Zach) FROM Abit NOT INDEXED)"))
+                .toString();
+        };
+        const QString before = rows();
+        QCOMPARE(valueOn(path, found).toInt(), 1);
+        QVERIFY(FlipIndexLeafByte(path, index, needle));
+        QCOMPARE(valueOn(path, QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+        QVERIFY(valueOn(path, QStringLiteral("PRAGMA integrity_check")).toString() != QLatin1String("ok"));
+        if (!index.contains(QLatin1String("RegN"))) // an index of expressions is searched with the row read too
+            QCOMPARE(valueOn(path, found).toInt(), 0); // the row is hidden from the index's statements
+
+        ScriptedMessages msgs;
+        QVERIFY(DbCreate(path, m_dir.filePath(QStringLiteral("Архив"))));
+        DbClose();
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("В файле базы данных %1 был повреждён служебный указатель (индекс "
+                                                          "%2), по которому программа находит строки таблицы; сами строки "
+                                                          "целы. Указатель построен заново по строкам таблицы, данные не "
+                                                          "потеряны.")
+                                               .arg(path, index)});
+        QCOMPARE(msgs.shown().first().icon, MsgIcon::Information);
+        QCOMPARE(valueOn(path, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(rows(), before);
+        QCOMPARE(valueOn(path, found).toInt(), 1);
+        // The next start has nothing to say.
+        msgs.clear();
+        QVERIFY(DbCreate(path));
+        DbClose();
+        QCOMPARE(msgs.count(), 0);
+    }
+
+    // Entries of an index that lie out of order (two cells of a leaf swapped): every entry is
+    // there, but a search through the index misses rows; found and built anew as well.
+    void indexOutOfOrderIsBuiltAnew()
+    {
+        const QString path = freshPath();
+        {
+            ScriptedMessages quiet;
+            QVERIFY(DbCreate(path));
+            DbClose();
+        }
+        QVERIFY(execOn(path, {FiveHundredApplicants, QStringLiteral("INSERT INTO SdDoc (ID, idAb, idDoc) SELECT ID, ID, 2 FROM Abit")}));
+        QVERIFY(SwapIndexLeafCells(path, QStringLiteral("ix_SdDoc_idAb")));
+        QCOMPARE(valueOn(path, QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+        QVERIFY(valueOn(path, QStringLiteral("PRAGMA integrity_check")).toString() != QLatin1String("ok"));
+        ScriptedMessages msgs;
+        QVERIFY(DbCreate(path));
+        DbClose();
+        QCOMPARE(msgs.count(), 1);
+        QVERIFY2(msgs.last().contains(QStringLiteral("(индекс ix_SdDoc_idAb)")), qPrintable(msgs.last()));
+        QCOMPARE(valueOn(path, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     }
 
     // Damage met while the file is in use (a page spoilt under the running program) is said
@@ -495,7 +572,8 @@ private slots:
         QVERIFY(DbFailureIsDamage(met));
         QCOMPARE(DbReason(Db(), met),
                  QStringLiteral("файл «%1» повреждён; последняя исправная архивная копия базы данных: «%2» — замените "
-                                "повреждённый файл этой копией и запустите программу заново")
+                                "повреждённый файл этой копией и запустите программу заново (всё, что внесено в базу "
+                                "данных после 04.03.2026 09:00, при этом будет потеряно)")
                      .arg(path, copy));
         QVERIFY(DbFoundDamaged());
         // No write is taken from then on, and each refusal says the same.

@@ -127,12 +127,13 @@ private slots:
         QVERIFY(Exec(Db(), QStringLiteral("DELETE FROM FO WHERE ID=3")));
         DbClose();
         // An opening moves the file's change counter (and the number that says the header's
-        // page count is current) and nothing else.
+        // page count is current), gives the header its run's mark, and changes nothing else.
         const auto content = [&] {
             QFile f(path);
             QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
             if (bytes.size() >= 100) {
                 bytes.replace(24, 4, QByteArray(4, '\0'));
+                bytes.replace(60, 4, QByteArray(4, '\0'));
                 bytes.replace(92, 4, QByteArray(4, '\0'));
             }
             return bytes;

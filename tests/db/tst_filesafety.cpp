@@ -9,6 +9,7 @@
 #include "dbfixture.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -21,9 +22,12 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <optional>
 
 #include <grp.h>
+#include <poll.h>
+#include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -172,6 +176,19 @@ bool leaveOwnJournal(const QString &path, const QStringList &statements)
     return back.open(QIODevice::WriteOnly | QIODevice::Truncate) && back.write(before) == before.size();
 }
 
+// Another file's unfinished change beside path, as its journal: "другая.db" of path's folder
+// left a journal of a change to rows it had committed before.
+bool putAnotherFilesJournal(const QString &path)
+{
+    const QString other = QFileInfo(path).dir().filePath(QStringLiteral("другая.db"));
+    return leaveUnfinished(other, QStringLiteral("commit"),
+                           {QStringLiteral("CREATE TABLE t(a, b)"),
+                            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
+                                           "INSERT INTO t SELECT i, randomblob(300) FROM n")})
+           && leaveUnfinished(other, QStringLiteral("journal"), {QStringLiteral("UPDATE t SET b=randomblob(400)")})
+           && QFile::copy(other + QStringLiteral("-journal"), path + QStringLiteral("-journal"));
+}
+
 // Starts of the program on path in several processes at once, as a clerk's double clicks
 // give: each prepares the file as start-up does and, when it runs, holds it a while. What
 // each said, one line each: "ran:" or "refused:" and its messages.
@@ -215,6 +232,146 @@ QStringList raceStarts(const QString &path, int starts)
     for (pid_t pid : std::as_const(children))
         waitpid(pid, nullptr, 0);
     return QString::fromUtf8(all).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Starts of the program on path in several processes at once whose boxes stay on the screen:
+// each start's first word (its first message, or "ran:" when it runs) comes back while every
+// box is still up, so that a start that waits for another's box to close never gets its word
+// in. The first words, one line each, as many as came within the while given (a start left
+// waiting behind another's box is missing); then every box is closed.
+QStringList raceStartsWithBoxesUp(const QString &path, int starts, int waitMs)
+{
+    int go[2], back[2], boxes[2];
+    if (pipe(go) != 0 || pipe(back) != 0 || pipe(boxes) != 0)
+        return {};
+    QList<pid_t> children;
+    for (int i = 0; i < starts; ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            ::close(go[1]);
+            ::close(boxes[1]);
+            char c;
+            if (::read(go[0], &c, 1) != 0)
+                _exit(5);
+            bool told = false;
+            auto tell = [&](const QString &word) {
+                if (told)
+                    return;
+                told = true;
+                const QByteArray line = (word + QLatin1Char('\n')).toUtf8();
+                if (::write(back[1], line.constData(), size_t(line.size())) != line.size())
+                    _exit(4);
+            };
+            struct BoxesUp final : MessageSink
+            {
+                std::function<void(const QString &)> shown;
+                MsgAnswer show(MsgIcon, const QString &text, MsgButtons, MsgAnswer defaultButton) override
+                {
+                    shown(text);
+                    return defaultButton;
+                }
+            } sink;
+            sink.shown = [&](const QString &text) {
+                const bool first = !told;
+                tell(QStringLiteral("said:") + text);
+                if (first) // the box stays up until the test closes them all
+                    while (::read(boxes[0], &c, 1) > 0) {}
+            };
+            SetMessageSink(&sink);
+            if (DbCreate(path) && !told) { // it runs, the file held, until the boxes close
+                tell(QStringLiteral("ran:"));
+                while (::read(boxes[0], &c, 1) > 0) {}
+            }
+            DbClose();
+            SetMessageSink(nullptr);
+            _exit(0);
+        }
+        children << pid;
+    }
+    ::close(go[0]);
+    ::close(boxes[0]);
+    ::close(back[1]);
+    ::close(go[1]); // all start at once
+    QByteArray all;
+    QElapsedTimer waited;
+    waited.start();
+    while (all.count('\n') < starts && waited.elapsed() < waitMs) {
+        pollfd fd{back[0], POLLIN, 0};
+        if (::poll(&fd, 1, int(std::max<qint64>(1, waitMs - waited.elapsed()))) <= 0)
+            continue;
+        char buf[4096];
+        const ssize_t n = ::read(back[0], buf, sizeof buf);
+        if (n <= 0)
+            break;
+        all.append(buf, n);
+    }
+    ::close(boxes[1]); // every box closed
+    ::close(back[0]);
+    for (pid_t pid : std::as_const(children))
+        waitpid(pid, nullptr, 0);
+    return QString::fromUtf8(all).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Another program at work on the file: its lock held and its transaction's journal live
+// beside it until the returned process is killed.
+pid_t holdInAWrite(const QString &path)
+{
+    int ready[2];
+    if (pipe(ready) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ::close(ready[0]);
+        sqlite3 *db = nullptr;
+        bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK;
+        for (const char *step : {"PRAGMA locking_mode=EXCLUSIVE", "BEGIN", "UPDATE Abit SET Fam = Fam || 'а'"})
+            ok = ok && sqlite3_exec(db, step, nullptr, nullptr, nullptr) == SQLITE_OK;
+        const char c = ok ? '1' : '0';
+        if (::write(ready[1], &c, 1) != 1)
+            _exit(4);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char c = 0;
+    const bool ok = ::read(ready[0], &c, 1) == 1 && c == '1';
+    ::close(ready[0]);
+    if (!ok) {
+        ::kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    return pid;
+}
+
+// A run of ours killed in the middle of a later write (its journal holds no image of page 1,
+// as every journal after a run's first write, in the exclusive mode): first a save committed,
+// then a change whose pages spilled into the file before the kill. byProgram: the program's
+// own connection (its journal stamped); otherwise a plain SQLite of another program.
+bool killedInALaterWrite(const QString &path, bool byProgram)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const QStringList steps{QStringLiteral("UPDATE Abit SET Prim = 'сохранено'"), QStringLiteral("PRAGMA cache_size=5"),
+                                QStringLiteral("BEGIN"), QStringLiteral("UPDATE Abit SET Fam = 'Убитый'")};
+        bool ok = true;
+        if (byProgram) {
+            ScriptedMessages quiet;
+            ok = DbCreate(path);
+            for (const QString &step : steps)
+                ok = ok && Exec(Db(), step);
+        } else {
+            sqlite3 *db = nullptr;
+            ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, "unix") == SQLITE_OK
+                 && sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+            for (const QString &step : steps)
+                ok = ok && sqlite3_exec(db, step.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        }
+        _exit(ok ? 0 : 1); // dies without closing or committing
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 QString applicantsSql(int from, int to, const QString &surname)
@@ -388,6 +545,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::newRow("old journal under an archive copy") << "archive copy";
         QTest::newRow("another file's journal") << "journal";
+        QTest::newRow("another file's journal with its page 1") << "journal, page 1";
         QTest::newRow("another file's log") << "wal";
     }
     void strangeLeftoverIsKeptAside()
@@ -416,8 +574,12 @@ private slots:
                                     {QStringLiteral("CREATE TABLE t(a, b)"),
                                      QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
                                                     "INSERT INTO t SELECT i, randomblob(300) FROM n")}));
-            if (kind == QLatin1String("journal")) // its unfinished change to a file it had made before
-                QVERIFY(leaveUnfinished(other, kind, {QStringLiteral("UPDATE t SET b=randomblob(400)")}));
+            if (kind.startsWith(QLatin1String("journal"))) { // its unfinished change to a file it had made before
+                QStringList change{QStringLiteral("UPDATE t SET b=randomblob(400)")};
+                if (kind != QLatin1String("journal")) // a table made too: page 1 goes into the journal
+                    change.prepend(QStringLiteral("CREATE TABLE u(x)"));
+                QVERIFY(leaveUnfinished(other, QStringLiteral("journal"), change));
+            }
             QVERIFY(QFile::copy(other + suffix, leftover));
         }
         QVERIFY(QFileInfo(leftover).size() > 0);
@@ -449,6 +611,16 @@ private slots:
         QVERIFY2(msgs.last().endsWith(QStringLiteral("Файл базы данных оставлен без изменений, а журнал сохранён под именем «%1».")
                                           .arg(keptPath)),
                  qPrintable(msgs.last()));
+        // Another file's journal is not said to be of an earlier write of this one.
+        if (kind == QLatin1String("journal, page 1"))
+            QVERIFY2(msgs.last().contains(QStringLiteral("который не подходит к этому файлу: он оставлен записью в другой файл "
+                                                         "базы данных")),
+                     qPrintable(msgs.last()));
+        if (kind.startsWith(QLatin1String("journal")))
+            QVERIFY2(!msgs.last().contains(QStringLiteral("он остался от более ранней записи"))
+                         && (msgs.last().contains(QStringLiteral("другой файл")) || msgs.last().contains(QStringLiteral("в другом файле"))
+                             || msgs.last().contains(QStringLiteral("с ним файл оказался бы повреждён"))),
+                     qPrintable(msgs.last()));
         // The file is worked with as it is; the next start has nothing to say.
         QCOMPARE(fixture::valueOn(path, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
         msgs.clear();
@@ -491,7 +663,8 @@ private slots:
         QVERIFY(DbCreate(path));
         DbClose();
         QCOMPARE(msgs.count(), 1);
-        QVERIFY2(msgs.last().contains(QStringLiteral("который не подходит к этому файлу: он остался от более ранней записи")),
+        QVERIFY2(msgs.last().contains(QStringLiteral("который не подходит к этому файлу: он начат не при нынешнем состоянии этого "
+                                                     "файла (а при более раннем")),
                  qPrintable(msgs.last()));
         QVERIFY(!QFileInfo::exists(journal));
         const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("vuz.db-journal.*")}, QDir::Files);
@@ -499,6 +672,71 @@ private slots:
         QCOMPARE(fixture::fileHash(dir.filePath(kept.first())), journalBefore);
         QCOMPARE(fixture::valueOn(path, QStringLiteral("SELECT COUNT(*) FROM Abit WHERE Fam='Сохранённый'")).toInt(), 3);
         QCOMPARE(fixture::valueOn(path, QStringLiteral("SELECT COUNT(*) FROM Abit")).toInt(), 3003);
+    }
+
+    // A journal of another history: a run killed in a later write, the file then copied away
+    // without its journal, two saves made there, and the file copied back beside the old
+    // journal; applying it would take the saves away, so it is kept aside. The run's own such
+    // journal (the file not moved) is still applied; one that carries no mark of its file (a
+    // plain SQLite of another program) cannot be shown to be the file's and is kept aside.
+    void journalOfAnotherHistoryIsKeptAside_data()
+    {
+        QTest::addColumn<bool>("byProgram");
+        QTest::addColumn<bool>("copiedAway");
+        QTest::addColumn<QString>("reason"); // empty: applied without a word
+        QTest::newRow("the run's own") << true << false << "";
+        QTest::newRow("copied away and back") << true << true << "он начат не при нынешнем состоянии этого файла";
+        QTest::newRow("no mark of its file") << false << false << "по нему нельзя установить, что он остался от последней записи";
+    }
+    void journalOfAnotherHistoryIsKeptAside()
+    {
+        QFETCH(bool, byProgram);
+        QFETCH(bool, copiedAway);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = madeFile(dir);
+        QVERIFY(!path.isEmpty());
+        QVERIFY(fixture::execOn(path, {applicantsSql(1, 3000, QStringLiteral("Иванов"))}));
+        QVERIFY(killedInALaterWrite(path, byProgram));
+        const QString journal = path + QStringLiteral("-journal");
+        QFile head(journal);
+        QVERIFY(head.open(QIODevice::ReadOnly) && head.read(1) != QByteArray(1, '\0')); // live
+        head.close();
+        const QByteArray journalBefore = fixture::fileHash(journal);
+        int saved = 0;
+        if (copiedAway) {
+            QTemporaryDir elsewhere;
+            const QString moved = elsewhere.filePath(QStringLiteral("vuz.db"));
+            QVERIFY(QFile::copy(path, moved));
+            {
+                ScriptedMessages msgs;
+                QVERIFY(DbCreate(moved));
+                for (saved = 1; saved <= 2; ++saved)
+                    QVERIFY(Exec(Db(), QStringLiteral("INSERT INTO Abit (RegN, Fam, Name) VALUES (?, 'Сохранённый', 'Пётр')"),
+                                 {10000 + saved}));
+                --saved;
+                DbClose();
+                QCOMPARE(msgs.count(), 0);
+            }
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QFile::copy(moved, path));
+        }
+        ScriptedMessages msgs;
+        QVERIFY(DbCreate(path));
+        DbClose();
+        if (reason.isEmpty()) {
+            QCOMPARE(msgs.texts(), QStringList());
+            QCOMPARE(fixture::valueOn(path, QStringLiteral("SELECT count(*) FROM Abit WHERE Fam = 'Иванов'")).toInt(), 3000);
+            QVERIFY(!QFileInfo::exists(journal) || QFileInfo(journal).size() == 0);
+            return;
+        }
+        QCOMPARE(msgs.count(), 1);
+        QVERIFY2(msgs.last().contains(QStringLiteral("который не подходит к этому файлу: ") + reason), qPrintable(msgs.last()));
+        QVERIFY(!QFileInfo::exists(journal));
+        const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("vuz.db-journal.*")}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(fixture::fileHash(dir.filePath(kept.first())), journalBefore);
+        QCOMPARE(fixture::valueOn(path, QStringLiteral("SELECT count(*) FROM Abit WHERE Fam = 'Сохранённый'")).toInt(), saved);
     }
 
     // A journal of the file's own last write is applied whichever start finds it, also after
@@ -714,13 +952,8 @@ private slots:
         QTemporaryDir dir;
         const QString path = madeFile(dir);
         QVERIFY(!path.isEmpty());
+        QVERIFY(putAnotherFilesJournal(path));
         const QString other = dir.filePath(QStringLiteral("другая.db"));
-        QVERIFY(leaveUnfinished(other, QStringLiteral("commit"),
-                                {QStringLiteral("CREATE TABLE t(a, b)"),
-                                 QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
-                                                "INSERT INTO t SELECT i, randomblob(300) FROM n")}));
-        QVERIFY(leaveUnfinished(other, QStringLiteral("journal"), {QStringLiteral("UPDATE t SET b=randomblob(400)")}));
-        QVERIFY(QFile::copy(other + QStringLiteral("-journal"), path + QStringLiteral("-journal")));
         constexpr int Starts = 6;
         const QStringList said = raceStarts(path, Starts);
         QCOMPARE(said.size(), Starts);
@@ -739,6 +972,53 @@ private slots:
                 || QFileInfo(path + QStringLiteral("-journal")).size() == 0
                 || QFile(path + QStringLiteral("-journal")).open(QIODevice::ReadOnly) == false
                 || fixture::fileHash(path + QStringLiteral("-journal")) != fixture::fileHash(other + QStringLiteral("-journal")));
+    }
+
+    // Twenty starts at once (a clerk's impatient double clicks, a desktop restoring a session)
+    // while another program writes the file, or over a journal that fits no file: each is told
+    // at once why it does not open the file, none waits unseen while another start's box is up.
+    void twentyStartsAreEachToldAtOnce_data()
+    {
+        QTest::addColumn<bool>("anotherWriting");
+        QTest::newRow("another program writing") << true;
+        QTest::newRow("a journal that fits no file") << false;
+    }
+    void twentyStartsAreEachToldAtOnce()
+    {
+        QFETCH(bool, anotherWriting);
+        QTemporaryDir dir;
+        const QString path = madeFile(dir);
+        QVERIFY(!path.isEmpty());
+        QVERIFY(fixture::execOn(path, {applicantsSql(1, 3000, QStringLiteral("Иванов"))}));
+        pid_t writer = -1;
+        if (anotherWriting) {
+            writer = holdInAWrite(path);
+            QVERIFY(writer > 0);
+        } else {
+            QVERIFY(putAnotherFilesJournal(path));
+        }
+        const auto stopWriter = qScopeGuard([&] {
+            if (writer > 0) {
+                ::kill(writer, SIGKILL);
+                waitpid(writer, nullptr, 0);
+            }
+        });
+        constexpr int Starts = 20;
+        // Only what hangs is caught by the while: each start's word is due at once.
+        const QStringList said = raceStartsWithBoxesUp(path, Starts, 60000);
+        QCOMPARE(said.size(), Starts);
+        // One start keeps the journal aside and says so (it may then find the file taken by
+        // another start, which runs); every other is told the file is taken.
+        int keptAside = 0, ran = 0;
+        for (const QString &one : said) {
+            const bool kept = one.contains(QStringLiteral("не подходит к этому файлу")), runs = one == QLatin1String("ran:");
+            keptAside += kept ? 1 : 0;
+            ran += runs ? 1 : 0;
+            QVERIFY2(one.contains(QStringLiteral("требуется монопольный доступ")) || (!anotherWriting && (kept || runs)),
+                     qPrintable(one));
+        }
+        QCOMPARE(keptAside, anotherWriting ? 0 : 1);
+        QVERIFY2(ran <= (anotherWriting ? 0 : 1), qPrintable(said.join(QLatin1Char('\n'))));
     }
 
     // The file deleted while a save commits, after the commit hook has looked: the save is

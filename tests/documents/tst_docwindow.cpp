@@ -466,6 +466,37 @@ private slots:
         }
     }
 
+    // Rows of an order that cannot be deleted (the working file taken away, as a full disk
+    // refuses them too) are said plainly: none of them was deleted, and why.
+    void rowsNotDeletedAreSaidPlainly()
+    {
+        const qint64 spec = addSpec("Экономика");
+        const qint64 order = addOrder("6-к", spec, 0);
+        for (int i = 0; i < 3; ++i) {
+            const qint64 abit = AddNamedApplicant({QStringLiteral("Петров"), QStringLiteral("Иван"), QStringLiteral("Ильич")}, 1);
+            QVERIFY(abit > 0);
+            addListRow(order, abit, i + 1, 150 - i);
+        }
+        handOver(KindPrZach, order);
+        frmPFSch w;
+        w.show();
+        QVERIFY(w.loaded());
+        QCOMPARE(w.gridModel()->rowCount(), 3);
+        w.grid()->selectAll();
+        const QString path = Db().databaseName();
+        QVERIFY(QFile::rename(path, path + QStringLiteral(".moved")));
+        m_msgs->clear();
+        m_msgs->answer(MsgAnswer::Yes);
+        key(w, Qt::Key_Delete);
+        QVERIFY(QFile::rename(path + QStringLiteral(".moved"), path));
+        QCOMPARE(m_msgs->count(), 2);
+        QVERIFY2(m_msgs->last().startsWith(QStringLiteral("Ни одна из 3 строк не удалена: рабочий файл базы данных")),
+                 qPrintable(m_msgs->last()));
+        QCOMPARE(m_msgs->shown().last().icon, MsgIcon::Warning);
+        QCOMPARE(CurrentStatusText(), QStringLiteral("Строки не удалены."));
+        QCOMPARE(TestSql::count(QStringLiteral("SELECT ID FROM SpZach WHERE idPrz = ?"), {order}), qint64(3));
+    }
+
     // A new sheet from a list filtered by a discipline, saved by the first row command, its
     // rows added, edited and deleted through the record editor, closed with OK.
     void sheetLifeCycle()

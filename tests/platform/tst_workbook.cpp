@@ -1372,6 +1372,61 @@ private slots:
                  qPrintable(wb.LastError().description));
     }
 
+    // A package whose table of contents lies about a part's size (larger or smaller than the
+    // part unpacks to) is refused as damaged in plain words, never with a bare error number.
+    void lyingPartSizeIsDamage_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("said larger") << 100;
+        QTest::newRow("said smaller") << -20;
+    }
+    void lyingPartSizeIsDamage()
+    {
+        QFETCH(int, change);
+        Workbook book;
+        book.AddBlank();
+        for (int r = 1; r <= 50; ++r)
+            book.ActiveSheet().SetText(r, 1, QStringLiteral("Иванов %1").arg(r));
+        QVERIFY(book.SaveAs(out("sized.xlsx")));
+        QFile f(out("sized.xlsx"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray zip = f.readAll();
+        f.close();
+        // The uncompressed size of the sheet, in its local header and in the central directory.
+        const QByteArray name("xl/worksheets/sheet1.xml");
+        int patched = 0;
+        const auto le32 = [&](qsizetype at) {
+            return quint32(uchar(zip[at])) | quint32(uchar(zip[at + 1])) << 8 | quint32(uchar(zip[at + 2])) << 16
+                   | quint32(uchar(zip[at + 3])) << 24;
+        };
+        const auto put32 = [&](qsizetype at, quint32 v) {
+            for (int b = 0; b < 4; ++b)
+                zip[at + b] = char((v >> (8 * b)) & 0xff);
+        };
+        for (qsizetype at = 0; (at = zip.indexOf(name, at)) >= 0; at += name.size()) {
+            if (at >= 30 && zip.mid(at - 30, 4) == QByteArray::fromHex("504b0304")) {
+                put32(at - 30 + 22, le32(at - 30 + 22) + quint32(change));
+                ++patched;
+            } else if (at >= 46 && zip.mid(at - 46, 4) == QByteArray::fromHex("504b0102")) {
+                put32(at - 46 + 24, le32(at - 46 + 24) + quint32(change));
+                ++patched;
+            }
+        }
+        QCOMPARE(patched, 2);
+        QFile w(out("lying.xlsx"));
+        QVERIFY(w.open(QIODevice::WriteOnly) && w.write(zip) == zip.size());
+        w.close();
+        Workbook lying;
+        QVERIFY(!lying.Open(out("lying.xlsx")));
+        QCOMPARE(lying.LastError().number, 1004);
+        const QString said = lying.LastError().description;
+        QVERIFY2(said.startsWith(QStringLiteral("Файл «lying.xlsx» не является книгой Excel или повреждён: ")), qPrintable(said));
+        QVERIFY2(!said.contains(QStringLiteral("ошибка архива")), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("не совпадает с указанным в оглавлении архива"))
+                     || said.contains(QStringLiteral("контрольная сумма не сходится")),
+                 qPrintable(said));
+    }
+
     // A text holding an entity no part defines ("&xxe;") is no text of the book: the book is
     // refused as damaged, wherever the text is kept, never read as "&xxe;".
     void undefinedEntityIsDamage()

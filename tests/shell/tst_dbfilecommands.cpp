@@ -12,6 +12,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
@@ -637,6 +638,30 @@ private slots:
         temp.empty();
     }
 
+    // The room figures tell the clerk truly: 1.8 MB needed and 1.6 MB free never both read
+    // "2 МБ"; tenths below 10 MB, the need rounded up and the free room down.
+    void roomFiguresTellTruly_data()
+    {
+        QTest::addColumn<qint64>("kib");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("1.8 MB needed") << qint64(1843) << true << "1,8";
+        QTest::newRow("1.6 MB free") << qint64(1639) << false << "1,6";
+        QTest::newRow("a little over 1.8 MB needed") << qint64(1844) << true << "1,9";
+        QTest::newRow("a little under 1.9 MB free") << qint64(1945) << false << "1,8";
+        QTest::newRow("a little needed") << qint64(10) << true << "0,1";
+        QTest::newRow("a little free") << qint64(10) << false << "0,0";
+        QTest::newRow("12.3 MB needed") << qint64(12595) << true << "13";
+        QTest::newRow("12.7 MB free") << qint64(13005) << false << "12";
+    }
+    void roomFiguresTellTruly()
+    {
+        QFETCH(qint64, kib);
+        QFETCH(bool, up);
+        QFETCH(QString, shown);
+        QCOMPARE(MegabytesShown(kib * 1024, up), shown);
+    }
+
     // A disk short of room for the restore, or for the compaction: the message names the disk,
     // how much the work needs and how much is free, and nothing is changed.
     void shortOfRoomSaysHowMuch()
@@ -655,23 +680,24 @@ private slots:
         const QString source = QDir(m_db->dir()).filePath(QStringLiteral("большая.db"));
         QVERIFY(makeSource(source, 2, QStringLiteral("Из копии")));
         const QString root = QStorageInfo(disk.filePath(QString())).rootPath();
-        const QRegularExpression said(QStringLiteral("^На диске «%1» не хватает места (.+): нужно около (\\d+) МБ, а свободно "
-                                                     "(\\d+) МБ\\. Освободите место на этом диске и повторите команду\\.$")
+        const QRegularExpression said(QStringLiteral("^На диске «%1» не хватает места (.+): нужно около ([\\d,]+) МБ, а свободно "
+                                                     "([\\d,]+) МБ\\. Освободите место на этом диске и повторите команду\\.$")
                                           .arg(QRegularExpression::escape(root)));
         QString error;
         QVERIFY(!DbCompact(&error));
         QRegularExpressionMatch m = said.match(error);
         QVERIFY2(m.hasMatch(), qPrintable(error));
         QCOMPARE(m.captured(1), QStringLiteral("для сжатия файла «%1» (рядом с ним строится его новая копия)").arg(working));
-        QVERIFY(m.captured(2).toInt() > m.captured(3).toInt());
-        QVERIFY(m.captured(2).toInt() >= 2 * (QFileInfo(working).size() >> 20));
+        const QLocale ru(QLocale::Russian);
+        QVERIFY(ru.toDouble(m.captured(2)) > ru.toDouble(m.captured(3)));
+        QVERIFY(ru.toDouble(m.captured(2)) >= 2.0 * double(QFileInfo(working).size()) / (1 << 20));
         error.clear();
         ScriptedMessages messages;
         QVERIFY(!DbRestoreFrom(source, disk.filePath(QStringLiteral("Архив")), &error));
         m = said.match(error);
         QVERIFY2(m.hasMatch(), qPrintable(error));
         QCOMPARE(m.captured(1), QStringLiteral("для восстановления базы данных в папке «%1»").arg(QFileInfo(working).absolutePath()));
-        QVERIFY(m.captured(2).toInt() > m.captured(3).toInt());
+        QVERIFY(ru.toDouble(m.captured(2)) > ru.toDouble(m.captured(3)));
         QVERIFY(DbIsOpen());
         QCOMPARE(RowCount(QStringLiteral("SELECT * FROM ballast")), 900);
         QCOMPARE(QDir(disk.filePath(QString())).entryList({QStringLiteral("vuz.db.*")}, QDir::Files), QStringList());
