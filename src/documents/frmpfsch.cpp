@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "db/enrolloss.h"
 #include "declension/padeg.h"
 #include "documents/docgridmodel.h"
 #include "documents/docheader.h"
@@ -1470,7 +1471,9 @@ QString frmPFSch::losingEnrolment(const QList<qint64> &ids) const
     }
     if (names.isEmpty())
         return {};
-    const QString text = QStringLiteral("\nЗачислены по этому приказу и потеряют зачисление: ") + names.join(QStringLiteral(", "));
+    const QString text = (names.size() == 1 ? QStringLiteral("\nЗачислен(а) по этому приказу и потеряет зачисление: ")
+                                            : QStringLiteral("\nЗачислены по этому приказу и потеряют зачисление: "))
+        + names.join(QStringLiteral(", "));
     return text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.');
 }
 
@@ -1513,19 +1516,12 @@ void frmPFSch::RowDel()
     bool read = true;
     const std::vector<TakenOffRow> enrolled
         = m_kind == KindPrZach && !selected.isEmpty() ? EnrolledRows(Db(), selected, &read) : std::vector<TakenOffRow>();
-    if (m_kind == KindPrZach && !selected.isEmpty())
-        if (const QStringList again = TakenOffNames(Db(), selected); !again.isEmpty())
-            what += QStringLiteral("\nЗачисление по этому приказу было отменено у: ") + again.join(QStringLiteral(", "))
-                + QStringLiteral(". Без строки с этой отметкой следующее формирование списка снова включит их, "
-                                 "а зачисление сможет снова зачислить.");
-    MsgAnswer answer = MsgAnswer::No;
-    if (enrolled.empty())
-        answer = MsgQuestion(what + (read ? QString() : losingEnrolment(selected)), MsgButtons::YesNo, MsgAnswer::No,
-                             MsgIcon::Warning) == MsgAnswer::Yes
-            ? MsgAnswer::Yes
-            : MsgAnswer::Cancel;
-    else
-        answer = MsgQuestion(TakeOffQuestion(what, enrolled, true), MsgButtons::YesNoCancel, MsgAnswer::Cancel, MsgIcon::Warning);
+    const QStringList lifted = m_kind == KindPrZach && !selected.isEmpty() ? TakenOffNames(Db(), selected) : QStringList();
+    if (!lifted.isEmpty())
+        what += QStringLiteral("\nУдаление снимает отмену зачисления по этому приказу у: ") + lifted.join(QStringLiteral(", "))
+            + QStringLiteral(". Следующее формирование списка снова включит ") + (lifted.size() == 1 ? QStringLiteral("строку") : QStringLiteral("их строки"))
+            + QStringLiteral(", а зачисление сможет снова зачислить.");
+    const MsgAnswer answer = askDeletion(what, enrolled, read, selected);
     if (answer == MsgAnswer::Cancel) {
         m_grid->setFocus();
         return;
@@ -1540,21 +1536,10 @@ void frmPFSch::RowDel()
         ids.removeAll(r.row); // taken off by themselves
     const int first = rows.isEmpty() ? 0 : rows.first();
     DbError error;
-    int deleted = -1;
-    {
-        DbTransaction t;
-        if (TakeOff(Db(), enrolled, way, true, &error)) {
-            deleted = DeleteDocRows(m_kind, ids, &error);
-            if (deleted >= 0 && !t.commit()) {
-                error = t.error();
-                deleted = -1;
-            }
-        }
-        if (deleted < 0)
-            t.rollback();
-        else if (way == TakeOffWay::Withdraw)
-            deleted += int(enrolled.size());
-    }
+    // Deleting a row whose cancellation stands is the clerk's lifting it.
+    int deleted = deleteRows(enrolled, way, ids, true, &error);
+    if (deleted >= 0 && way == TakeOffWay::Withdraw)
+        deleted += int(enrolled.size());
     m_grid->setFocus();
     if (deleted < 0) {
         SetStatusText(QStringLiteral("Строка не удалена."));
@@ -1571,21 +1556,83 @@ void frmPFSch::RowDel()
                          : QString()));
 }
 
+// The deletion question: "Да" or "Cancel" without enrolled rows among them; with them, what
+// follows their cancelling and the three answers. ids: the rows named when they were not read.
+MsgAnswer frmPFSch::askDeletion(const QString &what, const std::vector<TakenOffRow> &enrolled, bool read,
+                                const QList<qint64> &ids) const
+{
+    if (!enrolled.empty())
+        return MsgQuestion(TakeOffQuestion(what, enrolled, true), MsgButtons::YesNoCancel, MsgAnswer::Cancel, MsgIcon::Warning);
+    return MsgQuestion(what + (read ? QString() : losingEnrolment(ids)), MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning)
+            == MsgAnswer::Yes
+        ? MsgAnswer::Yes
+        : MsgAnswer::Cancel;
+}
+
+// In one transaction: the enrolled rows taken off as answered, the cancellations of the other
+// rows lifted when lift is set, and those rows deleted. The rows deleted, -1 on a failure.
+int frmPFSch::deleteRows(const std::vector<TakenOffRow> &enrolled, TakeOffWay way, const QList<qint64> &ids, bool lift,
+                         DbError *error)
+{
+    DbTransaction t;
+    int deleted = -1;
+    if (TakeOff(Db(), enrolled, way, true, error) && (!lift || m_kind != KindPrZach || LiftCancellations(Db(), ids, error))) {
+        deleted = DeleteDocRows(m_kind, ids, error);
+        if (deleted >= 0 && !t.commit()) {
+            *error = t.error();
+            deleted = -1;
+        }
+    }
+    if (deleted < 0)
+        t.rollback();
+    return deleted;
+}
+
 void frmPFSch::DelAllRows()
 {
     if (m_docId == 0)
         return;
-    if (MsgQuestion(QStringLiteral("Удалить все строки?") + losingEnrolment({}), MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning)
-        != MsgAnswer::Yes)
+    if (m_kind != KindPrZach) {
+        if (MsgQuestion(QStringLiteral("Удалить все строки?"), MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning) != MsgAnswer::Yes)
+            return;
+        DbError error;
+        if (!DeleteAllDocRows(m_kind, m_docId, &error)) {
+            MsgPlain(QStringLiteral("Произошла непредвиденная ошибка: ") + errorText(error) + QStringLiteral(" Строка не удалена."));
+            return;
+        }
+        m_model->clearRows();
+        m_grid->setFocus();
         return;
+    }
+    // The enrolled are asked about as when their rows are deleted one by one, and the
+    // cancellations that stand stay: the list goes, not what the office decided of its people.
+    QList<qint64> all;
+    for (const OrderRow &r : m_orderList->rows)
+        all << r.id;
+    bool read = true;
+    const std::vector<TakenOffRow> enrolled = all.isEmpty() ? std::vector<TakenOffRow>() : EnrolledRows(Db(), all, &read);
+    QString what = QStringLiteral("Удалить все строки?");
+    if (const QStringList kept = all.isEmpty() ? QStringList() : TakenOffNames(Db(), all); !kept.isEmpty())
+        what += QStringLiteral("\nЗачисление по этому приказу отменено приемной комиссией у: ") + kept.join(QStringLiteral(", "))
+            + QStringLiteral(". Отмена остается в силе: следующее формирование списка включит ")
+            + (kept.size() == 1 ? QStringLiteral("строку") : QStringLiteral("их строки"))
+            + QStringLiteral(" с той же отметкой, и зачисление по этому приказу их не возьмет. Снять отмену можно, удалив такую строку.");
+    const MsgAnswer answer = askDeletion(what, enrolled, read, {});
+    if (answer == MsgAnswer::Cancel) {
+        m_grid->setFocus();
+        return;
+    }
+    const TakeOffWay way = answer == MsgAnswer::Yes ? TakeOffWay::Withdraw : TakeOffWay::Keep;
+    for (const TakenOffRow &r : enrolled)
+        all.removeAll(r.row); // taken off by themselves
     DbError error;
-    if (!DeleteAllDocRows(m_kind, m_docId, &error)) {
+    const bool ok = deleteRows(enrolled, way, all, false, &error) >= 0;
+    m_grid->setFocus();
+    if (!ok) {
         MsgPlain(QStringLiteral("Произошла непредвиденная ошибка: ") + errorText(error) + QStringLiteral(" Строка не удалена."));
         return;
     }
-    m_model->clearRows();
-    m_orderList = std::make_shared<const OrderList>();
-    m_grid->setFocus();
+    RefList();
 }
 
 void frmPFSch::RowMove(int step)

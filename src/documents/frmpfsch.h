@@ -2,11 +2,14 @@
 
 #include "documents/docplan.h"
 #include "documents/orderlist.h"
+#include "enrolment/takeoff.h"
+#include "platform/messages.h"
 
 #include <QDialog>
 #include <QHash>
 #include <QList>
 
+struct DbError;
 class DocGridHeader;
 class DocGridModel;
 class QAction;
@@ -119,6 +122,8 @@ private:
     void RowOpen();
     void RowDel();
     QString losingEnrolment(const QList<qint64> &ids) const;
+    MsgAnswer askDeletion(const QString &what, const std::vector<TakenOffRow> &enrolled, bool read, const QList<qint64> &ids) const;
+    int deleteRows(const std::vector<TakenOffRow> &enrolled, TakeOffWay way, const QList<qint64> &ids, bool lift, DbError *error);
     QString enrolledStay() const;
     void DelAllRows();
     void RowMove(int step);

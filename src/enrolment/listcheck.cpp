@@ -84,7 +84,7 @@ CheckEnd ListCheck::run(QString *report)
     std::vector<ListRow *> above;
     std::vector<qint64> people;
     for (ListRow &r : m_s.rows)
-        if (!r.removed && !r.abzach && r.perevod != TakenOff && m_s.enrolledAbove(r)) {
+        if (!r.removed && !r.abzach && !m_s.barred.count(r.idAb) && m_s.enrolledAbove(r)) {
             above.push_back(&r);
             if (std::find(people.begin(), people.end(), r.idAb) == people.end())
                 people.push_back(r.idAb);
@@ -112,7 +112,7 @@ CheckEnd ListCheck::run(QString *report)
     std::map<qint64, QString> kindsOf;
     people.clear();
     for (ListRow &r : m_s.rows)
-        if (!r.removed && !r.abzach && r.perevod != TakenOff && (r.budget == 0 || !m_s.applications.count({r.idAb, r.budget}))) {
+        if (!r.removed && !r.abzach && !m_s.barred.count(r.idAb) && (r.budget == 0 || !m_s.applications.count({r.idAb, r.budget}))) {
             rows.push_back(&r);
             QString &kinds = kindsOf[r.idAb];
             if (kinds.isEmpty())
@@ -138,7 +138,7 @@ CheckEnd ListCheck::run(QString *report)
     }
 
     // 3. The original education document.
-    people = peopleOf([&](const ListRow &r) { return !r.abzach && r.perevod != TakenOff && !m_s.withOriginal.count(r.idAb); });
+    people = peopleOf([&](const ListRow &r) { return !r.abzach && !m_s.barred.count(r.idAb) && !m_s.withOriginal.count(r.idAb); });
     if (people.empty())
         passed[2] = true;
     else if (ask(QStringLiteral("Оригинал документа об образовании не сдали ") + Counted(m_s, people)
@@ -158,7 +158,7 @@ CheckEnd ListCheck::run(QString *report)
         std::vector<qint64> failing; // in the order first met
         IdSet seen;
         for (const ListRow &r : m_s.rows)
-            if (!r.removed && !r.abzach && r.perevod != TakenOff && seen.insert(r.idAb).second
+            if (!r.removed && !r.abzach && !m_s.barred.count(r.idAb) && seen.insert(r.idAb).second
                 && Verdict(m_s, r.idAb, m_tests, pointsOf) == TestsVerdict::Failed)
                 failing.push_back(r.idAb);
         if (failing.empty())
@@ -252,7 +252,7 @@ CheckEnd ListCheck::run(QString *report)
 QString ListCheck::report()
 {
     QStringList lines = m_head;
-    for (const QString &line : {heldLine(), movesLine(), claimsLine(), freeLine(), declinedLine()})
+    for (const QString &line : {heldLine(), movesLine(), claimsLine(), freeLine(), declinedLine(), cancelledLine()})
         if (!line.isEmpty())
             lines << line;
     lines << m_tail;
@@ -294,6 +294,16 @@ QString ListCheck::declinedLine()
     return QStringLiteral("Перевод сюда отклонен и остается в силе: ") + Counted(m_s, people)
         + QStringLiteral(". Чтобы предложить перевод снова, удалите строку с отметкой «перевод отклонен» "
                          "и сформируйте список заново (F6).");
+}
+
+QString ListCheck::cancelledLine()
+{
+    const std::vector<qint64> people = peopleOf([&](const ListRow &r) { return !r.abzach && m_s.barred.count(r.idAb); });
+    if (people.empty())
+        return {};
+    return QStringLiteral("Зачисление по этому приказу отменено приемной комиссией и остается в силе у ") + Counted(m_s, people)
+        + QStringLiteral(": проверка их строк не удаляет, а зачисление их не берет, пока строку с отметкой «")
+        + TakenOffReason() + QStringLiteral("» не удалят.");
 }
 
 bool ListCheck::ask(const QString &question)

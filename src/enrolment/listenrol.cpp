@@ -4,6 +4,7 @@
 
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "db/enrolloss.h"
 #include "platform/messages.h"
 #include "platform/progress.h"
 #include "platform/status.h"
@@ -356,6 +357,14 @@ private:
             if (std::find(cancelled.begin(), cancelled.end(), r.id) != cancelled.end())
                 r.abzach = false;
         Work &w = m_c.w;
+        // Each order a mover leaves keeps the day and where he went: its printout names him.
+        std::vector<std::pair<qint64, qint64>> leftFor;
+        for (const EnrolMove &m : m_plan.moves)
+            for (qint64 row : m.leaves)
+                leftFor.push_back({row, m.to});
+        DbError noted;
+        if (!NoteEnrolmentsMoved(m_db, leftFor, &noted))
+            w.fail(noted);
         w.exec(QStringLiteral("UPDATE SpZach SET Abzach=0, Perevod=? WHERE ID") + InIdArray(), {MovedAway, IdArray(cancelled)});
         w.exec(QStringLiteral("UPDATE SpZach SET Abzach=1 WHERE ID") + InIdArray(), {IdArray(m_rows)});
         w.exec(QStringLiteral("UPDATE Abit SET Zach=1 WHERE IFNULL(Zach,0)=0 AND ID") + InIdArray(), {IdArray(m_applicants)});

@@ -88,6 +88,7 @@ struct ListState
     OrderKey key;
     std::vector<ListRow> rows; // by ID
     std::unordered_map<qint64, Applicant> applicants;
+    IdSet barred; // the office's cancellation of their enrolment by this order stands
     IdSet enrolledElsewhere;
     IdSet withOriginal;
     std::map<std::pair<qint64, qint64>, qint64> applications; // (applicant, kind) of the order -> its best priority
@@ -223,6 +224,8 @@ private:
     // The enrolled of the list who move up, and the moves declined that still stand.
     QString movesLine();
     QString declinedLine();
+    // Those of the list whose cancellation by this order stands: kept, never enrolled here.
+    QString cancelledLine();
 
     // The lines before and after those on places.
     QString report();

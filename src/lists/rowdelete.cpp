@@ -61,13 +61,14 @@ DeletePlan deletePlan(int winKind, int detailKind)
         // The per-subject points go first, while their list rows still tell which they are.
         plan.extraSql = QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach IN (SELECT ID FROM SpZach WHERE idPrz")
                         + InIdArray() + QLatin1Char(')');
-        plan.before = refs({{"SpZach", "idPrz"}});
+        plan.before = refs({{"SpZach", "idPrz"}, {"OtmZach", "idPrz"}});
         plan.syncMarks = true;
     } else if (detailKind == 0 && winKind == KindAbitList) {
         // Documents go with their applicant; left behind, a later applicant given the same
         // ID would inherit them.
         plan.before = refs({{"SdDoc", "idAb"}});
-        plan.after = refs({{"PADEG", "idab"}});
+        // So do the enrolments the orders lost of him, and the cancellations that stand.
+        plan.after = refs({{"PADEG", "idab"}, {"OtmZach", "idAb"}});
     }
     return plan;
 }

@@ -1016,10 +1016,10 @@ private slots:
     void enrolledRowTakenOff_data()
     {
         QTest::addColumn<int>("answer");
-        QTest::addColumn<QString>("after"); // rows of the order "applicant:enrolled:mark", her applications
-        QTest::newRow("withdrawn") << int(MsgAnswer::Yes) << "Андреев:1:- Борисов:1:- | 0";
-        QTest::newRow("kept marked") << int(MsgAnswer::No) << "Ёлкина:0:3 Андреев:1:- Борисов:1:- | 1";
-        QTest::newRow("cancelled") << int(MsgAnswer::Cancel) << "Ёлкина:1:- Андреев:1:- Борисов:0:- | 1";
+        QTest::addColumn<QString>("after"); // rows of the order "applicant:enrolled:cancellation stands", her applications
+        QTest::newRow("withdrawn") << int(MsgAnswer::Yes) << "Андреев:1:0 Борисов:1:0 | 0";
+        QTest::newRow("kept marked") << int(MsgAnswer::No) << "Ёлкина:0:1 Андреев:1:0 Борисов:1:0 | 1";
+        QTest::newRow("cancelled") << int(MsgAnswer::Cancel) << "Ёлкина:1:0 Андреев:1:0 Борисов:0:0 | 1";
     }
     void enrolledRowTakenOff()
     {
@@ -1054,10 +1054,10 @@ private slots:
         const ScriptedMessages::Shown &asked = m_msgs->shown().first();
         QCOMPARE(asked.buttons, MsgButtons::YesNoCancel);
         QCOMPARE(asked.defaultButton, MsgAnswer::Cancel);
-        for (const char *part : {"Зачислены по этому приказу и потеряют зачисление: Ёлкина А. С.",
-                                 "следующее формирование списка снова включило бы их",
-                                 "«Да» — отозвать их заявления на это направление вместе с зачислением и удалить строки",
-                                 "«Нет» — заявления оставить"})
+        for (const char *part : {"Зачислена по этому приказу и потеряет зачисление:\nЁлкина А. С. — заявления на это направление: ",
+                                 "следующее формирование списка снова включило бы ее",
+                                 "«Да» — отозвать ее заявления на это направление вместе с зачислением и удалить строку",
+                                 "«Нет» — заявления оставить, а строку не удалять"})
             QVERIFY2(asked.text.contains(QString::fromUtf8(part)), qPrintable(asked.text));
         const auto rowsText = [](const char *sql, const QVariantList &params) {
             QSqlQuery q(Db());
@@ -1077,7 +1077,8 @@ private slots:
         // Built anew and enrolled again with every default: she is not taken again.
         ZachListFill(Db(), order, ZachMode::Exams, false);
         ZachListEnrol(Db(), order, ZachMode::Exams);
-        const QString state = rowsText("SELECT a.Fam, z.Abzach, z.Perevod FROM SpZach z JOIN Abit a ON a.ID=z.idAb WHERE z.idPrz=? "
+        const QString state = rowsText("SELECT a.Fam, z.Abzach, EXISTS (SELECT 1 FROM OtmZach o WHERE o.idAb=z.idAb AND "
+                                       "o.idPrz=z.idPrz AND o.Zapret<>0) FROM SpZach z JOIN Abit a ON a.ID=z.idAb WHERE z.idPrz=? "
                                        "ORDER BY a.Fam", {order})
             + " | " + rowsText("SELECT COUNT(*) FROM PriorSpec WHERE idAb=?", {abits[0]});
         QCOMPARE(state, after);

@@ -170,8 +170,9 @@ private slots:
         w.selectOnly(0);
         press(w, "keyDel");
         QCOMPARE(m_msgs->count(), 1);
-        QVERIFY(m_msgs->texts().first().startsWith("Удалить выделенную строку абитуриента Фамилия1А И. (1)?\nЗачислены по этому приказу и потеряют "
-                                                   "зачисление: Фамилия1 И."));
+        QVERIFY2(m_msgs->texts().first().startsWith("Удалить выделенную строку абитуриента Фамилия1А И. (1)?\nЗачислен по этому приказу и "
+                                                    "потеряет зачисление:\nФамилия1 И. — заявления на это направление: "),
+                 qPrintable(m_msgs->texts().first()));
         QCOMPARE(m_msgs->shown().first().defaultButton, MsgAnswer::Cancel);
         QCOMPARE(enrolledApplicants(), QStringLiteral("1 4"));
     }
