@@ -1051,6 +1051,23 @@ private slots:
         QVERIFY(g.checked(2));
     }
 
+    // The row card enrols nobody whose cancellation by the order stands, on any row or kind:
+    // the save is refused, naming why; once the clerk deleted her marked row it is taken.
+    void cardRefusesWhereCancellationStands()
+    {
+        QVERIFY(run(QStringLiteral("UPDATE SpPr SET idstep = 5"))); // no tests for the order
+        QVERIFY(run(QStringLiteral("UPDATE PriorSpec SET idProf = 1 WHERE ID = 3")));
+        QVERIFY(run(QStringLiteral("INSERT INTO SdDoc (ID, idAb, idDoc, Copy) VALUES (21, 2, 7, 0)")));
+        QVERIFY(run(QStringLiteral("INSERT INTO OtmZach (idAb, idPrz, idBudget, Zapret) VALUES (2, 1, 1, 1)")));
+        FakeForm f(KindSpZach);
+        f.choose("Абитуриент", 2).choose("Вид финансирования", 1).tick("Зачислен");
+        QCOMPARE(EdSave(contextOf(f, KindSpZach, 0, false, 1), f).result, EdSaveResult::Refused);
+        QVERIFY2(m_msg->last().contains(QStringLiteral("зачисление по этому приказу отменено приемной комиссией")), qPrintable(m_msg->last()));
+        QCOMPARE(count(QStringLiteral("SELECT * FROM SpZach WHERE idAb = 2")), 0);
+        QVERIFY(run(QStringLiteral("UPDATE OtmZach SET Zapret = 0")));
+        QCOMPARE(EdSave(contextOf(f, KindSpZach, 0, false, 1), f).result, EdSaveResult::Saved);
+    }
+
     // A plan figure whose date is empty holds for every year, Null and blank text alike.
     void enrolmentPlanWithABlankDate_data()
     {

@@ -12,6 +12,8 @@
 #include "common/testpictures.h"
 #include "enrolment/zachlist.h"
 #include "enrolment/keptplacement.h"
+#include "enrolment/takeoff.h"
+#include "db/database.h"
 
 #include <QAction>
 #include <QColor>
@@ -232,6 +234,106 @@ private slots:
         QCOMPARE(m_msgs->last().split('\n').value(2),
                  QStringLiteral("Удалены из списка не сдавшие оригинал документа об образовании: 1 человек(a) (Фамилия2 И.)."));
         QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Фамилия4", "Фамилия1"}));
+    }
+
+    // An enrolment the office cancelled keeping her row stands whatever becomes of her rows:
+    // her application of that kind withdrawn, the check taking off those without an original
+    // (her among them), an enrolment elsewhere on a better priority and a build here while it
+    // stood, or every row deleted. The lists built anew and enrolled with every default
+    // never take her by this order; deleting her marked row lifts it.
+    void cancellationStands_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("her kind withdrawn") << "withdraw";
+        QTest::newRow("no original, the check's removal") << "original";
+        QTest::newRow("enrolled elsewhere, built here") << "elsewhere";
+        QTest::newRow("every row deleted") << "all";
+    }
+    void cancellationStands()
+    {
+        QFETCH(QString, then);
+        QVERIFY(app(1, 2, 1, 0, 2)); // her second kind
+        QVERIFY(plan(2, 1));         // two places of kind 2
+        frmPFSch w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const auto rowOf = [&w](const QString &fam) { return int(gridColumn(w, "Фамилия").indexOf(fam)); };
+        const auto build = [&] { // F6 and «Да» when a list stands, as the clerk answers
+            m_msgs->answer(MsgAnswer::Yes);
+            press(w, "keyFormZach");
+            QTRY_VERIFY(CurrentStatusText() != PlacingText);
+        };
+        const auto enrol = [&] { // F8 with every default
+            m_msgs->clear();
+            press(w, "keySaveZach");
+            QTRY_VERIFY(CurrentStatusText() != PlacingText);
+        };
+        m_msgs->answer(MsgAnswer::Ok);
+        press(w, "keyFormZach");
+        enrol();
+        QCOMPARE(marked(), QStringLiteral("1 4"));
+        // Her enrolment deleted in the window, «Нет»: her row stays, the cancellation stands.
+        m_msgs->clear();
+        m_msgs->answer(MsgAnswer::No);
+        w.grid()->setFocus();
+        w.selectOnly(rowOf("Фамилия1"));
+        press(w, "keyDel");
+        QCOMPARE(marked(), QStringLiteral("4"));
+        if (then == u"withdraw") {
+            QVERIFY(run("DELETE FROM PriorSpec WHERE idAb=1 AND idBudget=1"));
+            build();
+        } else if (then == u"original") {
+            QVERIFY(run("UPDATE SdDoc SET Copy=1 WHERE idAb=1"));
+            m_msgs->clear();
+            press(w, "keyVerify"); // every default: those without an original go
+            QVERIFY2(m_msgs->last().contains(QStringLiteral("отменено приемной комиссией и остается в силе у 1 человек(a) (Фамилия1 И.)")),
+                     qPrintable(m_msgs->last()));
+            QVERIFY(rowOf("Фамилия1") >= 0);
+            QVERIFY(run("UPDATE SdDoc SET Copy=0 WHERE idAb=1"));
+            build();
+        } else if (then == u"elsewhere") {
+            QVERIFY(run("INSERT INTO Spec (ID, Naim, Code) VALUES (5, 'Химия', '04.03.01')"));
+            QVERIFY(order(2, 5));
+            QVERIFY(test(1, 1, {}, 2026, 5));
+            QVERIFY(plan(1, 1, 5));
+            QVERIFY(app(1, 1, 5, 0, 0)); // her first priority
+            QCOMPARE(ZachListFill(Db(), 2, ZachMode::Exams, false).outcome, FillResult::Built);
+            QCOMPARE(ZachListEnrol(Db(), 2, ZachMode::Exams).outcome, EnrolResult::Enrolled);
+            QCOMPARE(marked(2), QStringLiteral("1"));
+            build(); // here while she is enrolled there
+            // Her enrolment there deleted with her application to it.
+            const QString there = rows("SELECT ID FROM SpZach WHERE idPrz=2 AND idAb=1");
+            DbTransaction t;
+            QVERIFY(TakeOff(Db(), EnrolledRows(Db(), {there.toLongLong()}), TakeOffWay::Withdraw, true));
+            QVERIFY(t.commit());
+            build();
+        } else {
+            m_msgs->clear();
+            m_msgs->answer(MsgAnswer::Yes);
+            press(w, "keyAllDay");
+            QVERIFY2(m_msgs->texts().first().contains(QStringLiteral("отменено приемной комиссией у: Фамилия1 И.")),
+                     qPrintable(m_msgs->texts().first()));
+            m_msgs->answer(MsgAnswer::Ok);
+            press(w, "keyFormZach");
+        }
+        enrol();
+        QCOMPARE(rows("SELECT COUNT(*) FROM SpZach WHERE idPrz=1 AND idAb=1 AND Abzach<>0"), QStringLiteral("0"));
+        // Her row shows why, and the enrolment named her nowhere as taken.
+        const int her = rowOf("Фамилия1");
+        QVERIFY(her >= 0);
+        QCOMPARE(w.gridModel()->grid().markReason(her), QStringLiteral("зачисление отменено приемной комиссией"));
+        // Deleting her marked row lifts it: built anew, she is enrolled again.
+        m_msgs->clear();
+        m_msgs->answer(MsgAnswer::Yes);
+        w.grid()->setFocus();
+        w.selectOnly(her);
+        press(w, "keyDel");
+        QVERIFY2(m_msgs->texts().first().contains(QStringLiteral("Удаление снимает отмену зачисления по этому приказу у: Фамилия1 И.")),
+                 qPrintable(m_msgs->texts().first()));
+        QCOMPARE(rows("SELECT COUNT(*) FROM OtmZach WHERE idAb=1 AND idPrz=1 AND Zapret<>0"), QStringLiteral("0"));
+        build();
+        enrol();
+        QCOMPARE(rows("SELECT COUNT(*) FROM SpZach WHERE idPrz=1 AND idAb=1 AND Abzach<>0"), QStringLiteral("1"));
     }
 
     // The question about many moving at once, shown as the office sees it: the box with its
