@@ -311,54 +311,77 @@ bool ListCheck::ask(const QString &question)
     return MsgQuestion(question, MsgButtons::OkCancel, MsgAnswer::Ok) == MsgAnswer::Ok;
 }
 
-double ListCheck::totalNow(const ListRow &r, bool *fails) const
+bool ListCheck::passesNow(qint64 idAb) const
 {
-    const auto exams = m_results.examsOf(r.idAb), certs = m_results.certsOf(r.idAb);
-    double total = 0;
-    *fails = false;
-    for (const EntranceTest &t : m_tests) {
-        total += ScoreTest(exams, certs, t).points();
-        *fails = *fails || (!PassedBy(exams, t) && !PassedBy(certs, t));
-    }
-    return total;
+    const auto exams = m_results.examsOf(idAb), certs = m_results.certsOf(idAb);
+    return m_s.exempt(idAb)
+        || std::all_of(m_tests.begin(), m_tests.end(), [&](const EntranceTest &t) { return PassedBy(exams, t) || PassedBy(certs, t); });
 }
 
-std::map<qint64, const ListRow *> ListCheck::fallPairs() const
+std::map<qint64, const ListRow *> ListCheck::pairs() const
 {
     std::map<qint64, const ListRow *> out;
-    if (m_mode != ZachMode::Exams)
-        return out;
-    // Per kind: the enrolled whose total fell below the list's, lowest first, and those the
-    // competition turned away, best first; the best turned away above the lowest fallen take
-    // her place, as a rise would.
-    std::map<qint64, std::vector<std::pair<double, const ListRow *>>> fallen, turned;
-    std::set<qint64> claiming;
+    // The rows of each kind that want its places now: the enrolled who hold one, those it
+    // takes, and those it turned away (each applicant once).
+    enum Role { Sits, Takes, Turned };
+    std::map<qint64, std::vector<std::pair<const ListRow *, Role>>> byKind;
+    IdSet claiming;
     for (const ListRow &r : m_s.rows) {
         const auto p = m_placement.rows.find(r.id);
-        if (r.removed || p == m_placement.rows.end())
+        if (r.removed || r.budget == 0 || p == m_placement.rows.end() || !m_s.applicants.count(r.idAb))
             continue;
-        if (r.abzach && p->second.placed == Placed::Held && p->second.losesTo == 0 && !m_s.exempt(r.idAb)) {
-            bool fails = false;
-            if (const double now = totalNow(r, &fails); !fails && now < r.itogo - 1e-6)
-                fallen[r.budget].push_back({now, &r});
-        } else if (!r.abzach && p->second.placed == Placed::BeyondPlan && p->second.why.isEmpty()
-                   && claiming.insert(r.idAb).second) {
-            turned[r.budget].push_back({r.itogo, &r});
-        }
+        const Placed placed = p->second.placed;
+        if (r.abzach && (placed == Placed::Held || placed == Placed::HeldBeyondPlan))
+            byKind[r.budget].push_back({&r, Sits});
+        else if (!r.abzach && placed == Placed::Placed)
+            byKind[r.budget].push_back({&r, Takes});
+        else if (!r.abzach && placed == Placed::BeyondPlan && (p->second.why.isEmpty() || p->second.why == HeldEarlierReason())
+                 && passesNow(r.idAb) && claiming.insert(r.idAb).second)
+            byKind[r.budget].push_back({&r, Turned});
     }
-    for (auto &[kind, rows] : fallen) {
-        std::vector<std::pair<double, const ListRow *>> &away = turned[kind];
-        std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-        std::sort(away.begin(), away.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-        for (size_t k = 0; k < rows.size() && k < away.size() && away[k].first > rows[k].first + 1e-6; ++k)
-            out[rows[k].second->id] = away[k].second;
+    const auto cols = m_mode == ZachMode::Exams ? TestColumns(m_w.db(), m_s) : std::vector<std::pair<qint64, bool>>{};
+    for (const auto &[kind, rows] : byKind) {
+        if (std::none_of(rows.begin(), rows.end(), [](const auto &x) { return x.second == Turned; }))
+            continue;
+        // Ranked as the placement ranks, by what the results give now.
+        RankInput in;
+        in.tests = int(cols.size());
+        for (const auto &[r, role] : rows) {
+            const Applicant &a = m_s.applicants.at(r->idAb);
+            const auto exams = m_results.examsOf(r->idAb), certs = m_results.certsOf(r->idAb);
+            double total = 0;
+            for (const EntranceTest &t : m_tests)
+                total += ScoreTest(exams, certs, t).points();
+            in.rows.push_back({r->id, r->budget, false, r->sort, total, a.srBall,
+                               a.dReg.isValid() ? a.dReg.toJulianDay() : RankRow::NoRegDay, m_s.kinds.of(r->budget)});
+            for (const auto &[predm, passFail] : cols) {
+                const auto t = std::find_if(m_tests.begin(), m_tests.end(), [&](const EntranceTest &x) { return x.idPredm == predm; });
+                const QVariant zp = t == m_tests.end() ? QVariant() : ScoreTest(exams, certs, *t).zp();
+                in.testKeys.push_back(TestRankKey(passFail, !zp.isNull(), zp.toLongLong()));
+            }
+        }
+        // Those turned away within the places ranked so take them from the enrolled beyond
+        // them, the best with the best.
+        const qint64 places = std::max<qint64>(0, m_s.plan.of(kind));
+        std::vector<const ListRow *> claim, lose;
+        qint64 k = 0;
+        for (int i : Rank(in, m_mode, ListOrder::Enrolment)) {
+            const auto &[r, role] = rows[size_t(i)];
+            if (k < places && role == Turned)
+                claim.push_back(r);
+            else if (k >= places && role == Sits && m_placement.rows.at(r->id).placed == Placed::Held)
+                lose.push_back(r);
+            ++k;
+        }
+        for (size_t n = 0; n < claim.size() && n < lose.size(); ++n)
+            out[lose[n]->id] = claim[n];
     }
     return out;
 }
 
 QString ListCheck::heldLine()
 {
-    const std::map<qint64, const ListRow *> falls = fallPairs();
+    const std::map<qint64, const ListRow *> paired = pairs();
     std::vector<qint64> people;
     std::map<qint64, QString> notes;
     auto note = [&](qint64 idAb, const QString &why) {
@@ -388,16 +411,11 @@ QString ListCheck::heldLine()
             else if (total < r.itogo - 1e-6)
                 note(r.idAb, QStringLiteral("сумма баллов снизилась после зачисления"));
         }
-        if (const auto p = m_placement.rows.find(r.id); p != m_placement.rows.end()) {
-            if (p->second.losesTo != 0)
-                note(r.idAb, QStringLiteral("по рейтингу ниже абитуриента, не получившего места: ")
-                                 + Named(m_s.applicants, {m_placement.rows.at(p->second.losesTo).applicant}));
-            else if (const auto f = falls.find(r.id); f != falls.end())
-                note(r.idAb, QStringLiteral("по рейтингу ниже абитуриента, не получившего места: ")
-                                 + Named(m_s.applicants, {f->second->idAb}));
-            if (p->second.placed == Placed::HeldBeyondPlan)
-                note(r.idAb, QStringLiteral("сверх контрольных цифр"));
-        }
+        if (const auto f = paired.find(r.id); f != paired.end())
+            note(r.idAb, QStringLiteral("по рейтингу ниже абитуриента, не получившего места: ")
+                             + Named(m_s.applicants, {f->second->idAb}));
+        if (const auto p = m_placement.rows.find(r.id); p != m_placement.rows.end() && p->second.placed == Placed::HeldBeyondPlan)
+            note(r.idAb, QStringLiteral("сверх контрольных цифр"));
     }
     if (people.empty())
         return {};
@@ -451,17 +469,7 @@ QString ListCheck::claimsLine()
 {
     std::vector<qint64> people;
     std::map<qint64, QString> notes;
-    for (const ListRow &r : m_s.rows) {
-        if (r.removed || r.abzach)
-            continue;
-        const auto p = m_placement.rows.find(r.id);
-        if (p == m_placement.rows.end() || p->second.wouldTake == 0 || notes.count(r.idAb))
-            continue;
-        people.push_back(r.idAb);
-        notes[r.idAb] = QStringLiteral("место занимает ")
-            + Named(m_s.applicants, {m_placement.rows.at(p->second.wouldTake).applicant});
-    }
-    for (const auto &[held, without] : fallPairs())
+    for (const auto &[held, without] : pairs())
         if (!notes.count(without->idAb)) {
             people.push_back(without->idAb);
             const auto r = std::find_if(m_s.rows.begin(), m_s.rows.end(), [&](const ListRow &x) { return x.id == held; });

@@ -233,11 +233,12 @@ private:
     // Those turned away whose places are held by earlier enrolments, with whose.
     QString claimsLine();
 
-    // The total the results give a row now; fails: a test not passed now.
-    double totalNow(const ListRow &r, bool *fails) const;
-    // An enrolled row whose total fell below one the competition turned away: that row, by
-    // the enrolled row, as a rise pairs them (the enrolled keeps the seat).
-    std::map<qint64, const ListRow *> fallPairs() const;
+    // Each enrolled row of the list that holds a place one the competition turned away would
+    // take, ranked above it now as the placement ranks (the results, benefits and kinds as
+    // they stand, never a build's points): that row, by the enrolled row.
+    std::map<qint64, const ListRow *> pairs() const;
+    // Whether his results as they stand pass the order's tests (or he needs none).
+    bool passesNow(qint64 idAb) const;
 
     CheckEnd stopEmpty();
 

@@ -220,6 +220,16 @@ class TestCampaigns : public QObject
                "Фамилия2 А. П."
                " | Выше зачисленных по рейтингу, но без места в конкурсе, который они предпочитают: 1 человек(a) "
                "(Фамилия2 А. П. — место занимает Фамилия1 А. П.)";
+        // A pair holds only while it is true now: ranked as the placement ranks, by the
+        // results as they stand and the benefit before the points, never by a build's total.
+        QTest::newRow("a result risen again after a pair pairs nobody")
+            << QStringList{"1:80:1.1", "2:78:1.1"} << "1.1:1"
+            << QStringList{"fill 1", "enrol 1 yes", "score 2 85", "fill 1", "check 1", "score 1 90", "enrol 1"} << "1:1:1"
+            << "!по рейтингу ниже абитуриента | !место занимает";
+        QTest::newRow("one enrolled out of competition is paired with nobody below her on points")
+            << QStringList{"1:70:1.1:v", "2:78:1.1"} << "1.1:1"
+            << QStringList{"fill 1", "enrol 1 yes", "score 1 65", "enrol 1"} << "1:1:1"
+            << "сумма баллов снизилась после зачисления | !по рейтингу ниже абитуриента | !место занимает";
         QTest::newRow("a result lowered after the enrolment")
             << QStringList{"1:90:1.1", "2:80:1.1"} << "1.1:1"
             << QStringList{"fill 1", "enrol 1 yes", "score 1 40", "enrol 1"} << "1:1:1"
