@@ -7,6 +7,7 @@
 #include "base/globals.h"
 
 #include <QSqlQuery>
+#include <QFile>
 #include <QTest>
 
 using namespace Campaign;
@@ -354,8 +355,8 @@ private slots:
             << "1:1:1" << "";
     }
     // Many enrolled who move at once: the one question gives their count, the first eight moves
-    // and how many more, so that it and its buttons fit the screen; the report names them all
-    // the same way.
+    // and how many more, so that it and its buttons fit the screen, and names the report that
+    // holds them all; the enrolment's report names them the same way.
     void manyMovesFitOneQuestion()
     {
         const int n = 25;
@@ -375,9 +376,21 @@ private slots:
             if (t.startsWith(QStringLiteral("Переходят по более высокому приоритету: ")))
                 asked = t;
         QVERIFY2(asked.startsWith(QStringLiteral("Переходят по более высокому приоритету: 25 человек(a)")), qPrintable(asked));
-        QVERIFY2(asked.split('\n').size() <= 11, qPrintable(asked));
-        QVERIFY2(asked.contains(QStringLiteral("… и еще 17 человек(a)")), qPrintable(asked));
-        QVERIFY(asked.endsWith(QStringLiteral("сформируйте список заново.")));
+        QVERIFY2(asked.split('\n').size() <= 12, qPrintable(asked));
+        QVERIFY2(asked.contains(QStringLiteral("\n… и еще 17 человек(a).\n")), qPrintable(asked));
+        QVERIFY2(asked.endsWith(QStringLiteral("сформируйте списки этих приказов заново.")), qPrintable(asked));
+        // Everyone the question and the report do not show is in a report each names, with
+        // from where to where.
+        const auto reported = [](const QString &text) {
+            QFile f(text.section(QStringLiteral("Все они перечислены в отчёте: "), 1).section('\n', 0, 0));
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        const QString report = m_msgs->last();
+        QVERIFY2(report.startsWith(QStringLiteral("Процесс зачисления")), qPrintable(report));
+        for (const QString &text : {asked, report})
+            for (int id = 1; id <= n; ++id)
+                QVERIFY2(reported(text).contains(QStringLiteral("Фамилия%1 А. П.: из приказа № 1, Бюджет субъектов РФ → в этот приказ").arg(id)),
+                         qPrintable(QStringLiteral("%1 not in the report of: ").arg(id) + text));
         QCOMPARE(marked(2).split(' ').size(), n);
         QCOMPARE(marked(1), QString());
     }

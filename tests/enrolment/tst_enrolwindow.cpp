@@ -336,6 +336,51 @@ private slots:
         QCOMPARE(rows("SELECT COUNT(*) FROM SpZach WHERE idPrz=1 AND idAb=1 AND Abzach<>0"), QStringLiteral("1"));
     }
 
+    // An enrolment withdrawn with her applications to the direction says where she still
+    // stands; the next enrolment of that other order names her among those it enrols.
+    void withdrawalSaysWhereSheStands()
+    {
+        QVERIFY(run("INSERT INTO Spec (ID, Naim, Code) VALUES (5, 'Химия', '04.03.01')"));
+        QVERIFY(order(2, 5));
+        QVERIFY(test(1, 1, {}, 2026, 5));
+        QVERIFY(plan(1, 1, 5));
+        QVERIFY(app(1, 1, 5, 0, 2)); // her second choice
+        QVERIFY(run("UPDATE Abit SET Name='Анна', Otch='Петровна' WHERE ID=1"));
+        frmPFSch w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        m_msgs->answer(MsgAnswer::Ok);
+        press(w, "keyFormZach");
+        m_msgs->clear();
+        press(w, "keySaveZach");
+        QCOMPARE(marked(), QStringLiteral("1 4"));
+        m_msgs->clear();
+        m_msgs->answer(MsgAnswer::Yes);
+        w.grid()->setFocus();
+        w.selectOnly(int(gridColumn(w, "Фамилия").indexOf("Фамилия1")));
+        press(w, "keyDel");
+        const QString asked = m_msgs->texts().value(0);
+        for (const QString &part : {QStringLiteral("Зачислена по этому приказу и потеряет зачисление:\nФамилия1 А. П. — заявления на "
+                                                   "это направление: «Бюджет субъектов РФ»; на другие направления: Химия "
+                                                   "(«Бюджет субъектов РФ»)."),
+                                    QStringLiteral("«Да» — отозвать ее заявления на это направление вместе с зачислением и удалить "
+                                                   "строку; заявления на другие направления остаются, и по ним ее может "
+                                                   "зачислить приказ того направления.")})
+            QVERIFY2(asked.contains(part), qPrintable(asked));
+        QCOMPARE(marked(), QStringLiteral("4"));
+        // The order of her other direction enrols her, and its question says so by name.
+        QCOMPARE(ZachListFill(Db(), 2, ZachMode::Exams, false).outcome, FillResult::Built);
+        m_msgs->clear();
+        QCOMPARE(ZachListEnrol(Db(), 2, ZachMode::Exams).outcome, EnrolResult::Enrolled);
+        QString confirm;
+        for (const QString &t : m_msgs->texts())
+            if (t.endsWith(QStringLiteral("Выполнить зачисление списка абитуриентов, рекомендованных к зачислению?")))
+                confirm = t;
+        QVERIFY2(confirm.contains(QStringLiteral("Будут зачислены: \"Бюджет субъектов РФ\" — 1.\nФамилия1 А. П. — Бюджет субъектов РФ\n")),
+                 qPrintable(confirm));
+        QCOMPARE(marked(2), QStringLiteral("1"));
+    }
+
     // The question about many moving at once, shown as the office sees it: the box with its
     // question and buttons fits a 1366×768 screen.
     void movesQuestionFitsTheScreen()
