@@ -5,6 +5,7 @@
 #include "platform/messages.h"
 #include "platform/progress.h"
 #include "platform/status.h"
+#include "platform/textreport.h"
 #include "base/globals.h"
 #include "shell/listsource.h"
 
@@ -291,9 +292,70 @@ QString ListCheck::declinedLine()
             people.push_back(r.idAb);
     if (people.empty())
         return {};
+    // A move comes again only with the moves that free its seat, declined with it: those of
+    // the enrolled in the competitions it enters, and so on through theirs.
+    using Competition = std::pair<qint64, qint64>;
+    std::map<Competition, std::vector<qint64>> seated;         // competition -> its enrolled
+    std::unordered_map<qint64, std::vector<qint64>> declinedOf; // applicant -> his declined rows
+    for (const auto &[id, r] : m_placement.rows) {
+        if (r.placed == Placed::Held || r.placed == Placed::HeldBeyondPlan || r.placed == Placed::Leaves)
+            seated[{r.order, r.budget}].push_back(r.applicant);
+        else if (r.why == MoveDeclinedReason())
+            declinedOf[r.applicant].push_back(id);
+    }
+    std::set<qint64> rows;
+    std::vector<Competition> todo;
+    for (const ListRow &r : m_s.rows)
+        if (const auto p = m_placement.rows.find(r.id); !r.removed && p != m_placement.rows.end() && p->second.why == MoveDeclinedReason()
+            && rows.insert(r.id).second)
+            todo.push_back({m_s.key.orderId, r.budget});
+    std::set<Competition> seen(todo.begin(), todo.end());
+    while (!todo.empty()) {
+        const Competition c = todo.back();
+        todo.pop_back();
+        for (qint64 a : seated[c])
+            for (qint64 row : declinedOf[a])
+                if (rows.insert(row).second) {
+                    const YearPlacement::Row &r = m_placement.rows.at(row);
+                    if (seen.insert({r.order, r.budget}).second)
+                        todo.push_back({r.order, r.budget});
+                }
+    }
+    // Every row to delete, by order: this one first, then the others by number.
+    std::map<qint64, QString> numbers;
+    std::map<qint64, PersonName> names;
+    {
+        std::set<qint64> orders, applicants;
+        for (qint64 row : rows) {
+            orders.insert(m_placement.rows.at(row).order);
+            applicants.insert(m_placement.rows.at(row).applicant);
+        }
+        QSqlQuery q(m_w.db());
+        if (m_w.select(q, QStringLiteral("SELECT ID, prikaz FROM PrZach WHERE ID") + InIdArray(), {IdArray(orders)}))
+            while (q.next())
+                numbers[q.value(0).toLongLong()] = q.value(1).toString().trimmed();
+        if (m_w.select(q, QStringLiteral("SELECT ID, Fam, Name, Otch FROM Abit WHERE ID") + InIdArray(), {IdArray(applicants)}))
+            while (q.next())
+                names[q.value(0).toLongLong()] = {q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
+                                                  q.value(3).toString().trimmed()};
+    }
+    std::vector<std::tuple<bool, QString, QString>> named; // (another order, number, name)
+    for (qint64 row : rows) {
+        const YearPlacement::Row &r = m_placement.rows.at(row);
+        const auto n = names.find(r.applicant);
+        named.push_back({r.order != m_s.key.orderId, numbers[r.order], ShortName(n == names.end() ? nullptr : &n->second, r.applicant)});
+    }
+    std::sort(named.begin(), named.end());
+    QStringList lines;
+    for (const auto &[other, number, name] : named)
+        lines << (other ? QStringLiteral("в приказе № ") + number : QStringLiteral("в этом приказе")) + QStringLiteral(" — ") + name;
+    const bool others = std::any_of(named.begin(), named.end(), [](const auto &x) { return std::get<0>(x); });
     return QStringLiteral("Перевод сюда отклонен и остается в силе: ") + Counted(m_s, people)
-        + QStringLiteral(". Чтобы предложить перевод снова, удалите строку с отметкой «перевод отклонен» "
-                         "и сформируйте список заново (F6).");
+        + QStringLiteral(". Чтобы предложить перевод снова, удалите строки с отметкой «перевод отклонен» и сформируйте ")
+        + (others ? QStringLiteral("списки этих приказов заново (F6 в каждом)") : QStringLiteral("список заново (F6)"))
+        + QStringLiteral(":\n")
+        + LinesOrReport(lines, 8, QStringLiteral("Отклоненные переводы"),
+                        QStringLiteral("Строки с отметкой «перевод отклонен», которые нужно удалить, чтобы предложить перевод снова:"));
 }
 
 QString ListCheck::cancelledLine()

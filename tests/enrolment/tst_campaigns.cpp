@@ -6,9 +6,12 @@
 #include "enrolment/zachlist.h"
 #include "base/globals.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QFile>
 #include <QTest>
+
+#include <set>
 
 using namespace Campaign;
 
@@ -393,6 +396,51 @@ private slots:
                          qPrintable(QStringLiteral("%1 not in the report of: ").arg(id) + text));
         QCOMPARE(marked(2).split(' ').size(), n);
         QCOMPARE(marked(1), QString());
+    }
+
+    // A swap declined marks a row in each order. The check of either names every row to
+    // delete; followed as said, the lists built anew offer the swap again, and «Да» makes it.
+    void declinedSwapOfferedAgain()
+    {
+        applicant(QStringLiteral("1:90:1.1"));
+        applicant(QStringLiteral("2:80:5.1"));
+        QVERIFY(plan(1, 1, 1));
+        QVERIFY(plan(1, 1, 5));
+        for (qint64 o : {1, 2}) {
+            QCOMPARE(ZachListFill(Db(), o, ZachMode::Exams, false).outcome, FillResult::Built);
+            QCOMPARE(ZachListEnrol(Db(), o, ZachMode::Exams).outcome, EnrolResult::Enrolled);
+        }
+        QVERIFY(app(1, 1, 5, 0, 0)); // each now prefers the other's place
+        QVERIFY(app(2, 1, 1, 0, 0));
+        for (qint64 o : {1, 2})
+            QCOMPARE(ZachListFill(Db(), o, ZachMode::Exams, false).outcome, FillResult::Built);
+        m_msgs->clear();
+        m_msgs->answer(MsgAnswer::No); // the swap declined
+        ZachListEnrol(Db(), 1, ZachMode::Exams);
+        QVERIFY2(m_msgs->texts().join('\n').contains(QStringLiteral("Фамилия2 А. П.: из приказа № 2")), qPrintable(m_msgs->texts().join('\n')));
+        QCOMPARE(enrolledRows(), QStringLiteral("1:1:1 2:2:1"));
+        // The check's advice, followed: every row it names deleted, the lists built anew.
+        m_msgs->clear();
+        ZachListCheck(Db(), 1, ZachMode::Exams);
+        const QString report = m_msgs->last();
+        QVERIFY2(report.contains(QStringLiteral("Перевод сюда отклонен")), qPrintable(report));
+        std::set<qint64> orders{1};
+        static const QRegularExpression named(QStringLiteral("(в этом приказе|в приказе № (\\d+)) — Фамилия(\\d+) "));
+        for (auto m = named.globalMatch(report); m.hasNext();) {
+            const auto x = m.next();
+            const qint64 order = x.captured(2).isEmpty() ? 1 : x.captured(2).toLongLong();
+            orders.insert(order);
+            QVERIFY(run("DELETE FROM SpZach WHERE idPrz=? AND idAb=? AND Perevod=1", {order, x.captured(3).toLongLong()}));
+        }
+        if (orders.size() == 1) // said as it was: "delete the row marked here and build the list anew"
+            QVERIFY(run("DELETE FROM SpZach WHERE idPrz=1 AND Perevod=1"));
+        for (qint64 o : orders)
+            QCOMPARE(ZachListFill(Db(), o, ZachMode::Exams, false).outcome, FillResult::Built);
+        m_msgs->clear();
+        ZachListEnrol(Db(), 1, ZachMode::Exams);
+        QVERIFY2(m_msgs->texts().join('\n').contains(QStringLiteral("Переходят по более высокому приоритету: 2 человек(a)")),
+                 qPrintable(m_msgs->texts().join("\n---\n")));
+        QCOMPARE(enrolledRows(), QStringLiteral("1:2:1 2:1:1"));
     }
 
     // What the enrolment does over time: nothing enrolled is undone by a rebuild, lists out of
