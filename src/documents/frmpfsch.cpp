@@ -854,6 +854,7 @@ void frmPFSch::judgeStale(quint64 ticket, int tries)
     if (order == 0) {
         m_staleNote->clear();
         m_staleNote->hide();
+        m_ownListStale = false;
         return;
     }
     const ZachMode mode = m_noExams ? ZachMode::AverageScore : ZachMode::Exams;
@@ -871,6 +872,7 @@ void frmPFSch::judgeStale(quint64 ticket, int tries)
     if (ticket != m_placing)
         return;
     const QString note = stale.ok ? StaleLine(stale, order) : QStringLiteral("Не удалось проверить, не устарел ли список.");
+    m_ownListStale = std::any_of(stale.lists.begin(), stale.lists.end(), [order](const StaleList &l) { return l.order == order; });
     m_staleNote->setText(note);
     m_staleNote->setVisible(!note.isEmpty());
 }
@@ -1115,18 +1117,9 @@ bool frmPFSch::SaveDoc()
     if (m_kind == KindVedom && !timesInOrder())
         return false;
     if (m_kind == KindPrZach) {
-        if (!ColmTotalShow()) {
-            MsgWarning(QStringLiteral("Невозможно сохранить документ зачисления, т.к. не введены контрольные цифры!"));
-            return false;
-        }
-        if (OrderDuplicate(planKey(), m_copy ? 0 : m_docId)) {
-            MsgWarning(QStringLiteral("Невозможно выполнить сохранение, так как документ зачисления с такими данными по "
-                                      "документу уже имеется! Измените введенные данные."));
-            return false;
-        }
+        // An enrolment stands on its order's key: a new key would enrol them on what they were
+        // never placed on. Said first: no other change of the key could be saved either.
         if (!m_copy && m_docId > 0) {
-            // An enrolment stands on its order's key: a new key would enrol them on what they
-            // were never placed on.
             const PlanKey k = planKey();
             bool read = false;
             const std::vector<StandingEnrolment> moved
@@ -1136,6 +1129,15 @@ bool frmPFSch::SaveDoc()
                                 : QStringLiteral("Невозможно сохранить документ зачисления: не удалось прочитать, кто по нему зачислен."));
                 return false;
             }
+        }
+        if (!ColmTotalShow()) {
+            MsgWarning(QStringLiteral("Невозможно сохранить документ зачисления, т.к. не введены контрольные цифры!"));
+            return false;
+        }
+        if (OrderDuplicate(planKey(), m_copy ? 0 : m_docId)) {
+            MsgWarning(QStringLiteral("Невозможно выполнить сохранение, так как документ зачисления с такими данными по "
+                                      "документу уже имеется! Измените введенные данные."));
+            return false;
         }
         if (!m_copy && m_docId > 0 && OrderHasList(m_docId)
             && MsgQuestion(QStringLiteral("Вы изменили данные по документу зачисления! В этом случае рекомендуется заново "
@@ -1734,7 +1736,7 @@ void frmPFSch::FormZach()
     } else if (MsgQuestion(QStringLiteral("Список абитуриентов, рекомендованных к зачислению на данное направление подготовки, "
                                           "уже сформирован. Сформировать список заново?")
                                + enrolledStay(),
-                           MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning)
+                           MsgButtons::YesNo, m_ownListStale ? MsgAnswer::Yes : MsgAnswer::No, MsgIcon::Warning)
                != MsgAnswer::Yes) {
         return;
     }

@@ -151,6 +151,7 @@ private:
     bool m_loaded = true;
     bool m_saved = false; // a save of this window stored something
     bool m_noExams = false;
+    bool m_ownListStale = false; // the note above the rows tells the clerk to build this list anew
     QString m_caption;
     QString m_title;
 

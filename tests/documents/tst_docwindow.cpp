@@ -912,12 +912,15 @@ private slots:
     }
 
     // An order with an enrolled row: its form of study, direction or year changed is not
-    // saved, and the refusal names the enrolled; the note alone still saves, with the question.
+    // saved, and the refusal names the enrolled, before any other refusal of the new key (no
+    // plan for it, another order of it); the note alone still saves, with the question.
     void enrolledOrderKeepsItsKey_data()
     {
         QTest::addColumn<int>("change");
         QTest::newRow("form of study") << 0;
         QTest::newRow("year") << 1;
+        QTest::newRow("a form of study without a plan") << 2;
+        QTest::newRow("the key of another order") << 3;
     }
     void enrolledOrderKeepsItsKey()
     {
@@ -929,13 +932,15 @@ private slots:
         const qint64 abit = addApplicant("Римский-Корсаков");
         addApplication(abit, m_spec, m_prof);
         addListRow(order, abit, 1, 100, 1, true);
+        if (change == 3)
+            addOrder("3", m_spec, m_prof, "2026-08-03", 1, 3);
         handOver(KindPrZach, order);
         frmPFSch w;
         w.show();
-        if (change == 0)
-            choose(w.combo("Форма обучения"), "Очно-заочная");
-        else
+        if (change == 1)
             w.datePicker("Дата")->setDate(QDate(2027, 8, 3));
+        else
+            choose(w.combo("Форма обучения"), change == 2 ? "Заочная" : "Очно-заочная");
         m_msgs->clear();
         QTest::mouseClick(w.okButton(), Qt::LeftButton);
         QVERIFY(w.isVisible());
@@ -947,10 +952,10 @@ private slots:
         QCOMPARE(FieldVal("SELECT idFO FROM PrZach WHERE ID=?", "idFO", {order}).toLongLong(), qint64(2));
         QCOMPARE(FieldVal("SELECT dZach FROM PrZach WHERE ID=?", "dZach", {order}).toString().left(4), QString("2026"));
         // Back as it was, the note changed: saved after the list's question.
-        if (change == 0)
-            choose(w.combo("Форма обучения"), "Очная");
-        else
+        if (change == 1)
             w.datePicker("Дата")->setDate(QDate(2026, 8, 20));
+        else
+            choose(w.combo("Форма обучения"), "Очная");
         QTest::keyClicks(w.noteBox(), "x");
         m_msgs->clear();
         m_msgs->answer(MsgAnswer::Yes);
@@ -961,7 +966,8 @@ private slots:
 
     // A list out of date says so in the window, with why, until it is built anew; a current
     // one says nothing. The current row's reason stands in the window itself, below the rows,
-    // where the keyboard brings it (Down to the grey row).
+    // where the keyboard brings it (Down to the grey row). F6, which the note names, builds
+    // it anew by default.
     void staleListSaidInTheWindow()
     {
         addPlan(m_spec, m_prof, 1, 1);
@@ -1004,6 +1010,14 @@ private slots:
             w.resize(1366, 768);
             QTest::qWait(20);
             render(w, "frmPFSch-stale-1366x768.png");
+            // F6, as the note says: its question takes «Да» by default.
+            m_msgs->clear();
+            m_calls.clear();
+            w.grid()->setFocus();
+            press(QKeySequence(Qt::Key_F6));
+            QCOMPARE(m_msgs->count(), 1);
+            QCOMPARE(m_msgs->shown().first().defaultButton, MsgAnswer::Yes);
+            QCOMPARE(m_calls.size(), 1);
         });
         QCOMPARE(ZachListFill(Db(), order, ZachMode::Exams, false).outcome, FillResult::Built);
         opened([](frmPFSch &w) { QVERIFY(w.staleNote()->isHidden()); });
