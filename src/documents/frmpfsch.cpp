@@ -826,9 +826,11 @@ void frmPFSch::showMarks(bool always)
     if (CurrentStatusText() != PlacingText)
         m_statusBefore = statusUnderReason();
     SetStatusText(PlacingText);
-    // After an enrolment the places are worked out before its report, under the command's
-    // progress: the keys typed once the report is answered reach the window whole.
-    if (m_placeAtOnce && !DbInTransaction(Db())) {
+    // Reloaded by the check or the enrolment, the places are worked out before their report
+    // or question, under the command's progress (inside its transaction when it stands: the
+    // list as the question finds it): no message stands over a grid drawn without its grey
+    // rows, and the keys typed once it is answered reach the window whole.
+    if (m_placeAtOnce) {
         placeWhenShown(ticket, plans, tests, 50);
         return;
     }
@@ -930,7 +932,7 @@ void frmPFSch::placeWhenShown(quint64 ticket, const QList<KindPlan> &plans, cons
     // the window (the enrolment's report after its reload), which its progress would cover:
     // once it is over.
     const QWidget *modal = QApplication::activeModalWidget();
-    if (DbInTransaction(Db()) || (modal && modal != window() && modal->isVisible())) {
+    if (!m_placeAtOnce && (DbInTransaction(Db()) || (modal && modal != window() && modal->isVisible()))) {
         QTimer::singleShot(50, this, [this, ticket, plans, tests] { placeWhenShown(ticket, plans, tests, 0); });
         return;
     }
@@ -1766,7 +1768,7 @@ void frmPFSch::VerifyZach()
         return;
     }
     RunReloading([this](const std::function<void()> &reload) { DocumentSeams().zachListCheck(m_docId, reload); },
-                 [this] { RefList(); });
+                 [this] { reloadPlaced(); });
 }
 
 void frmPFSch::SaveZach()
@@ -1780,10 +1782,12 @@ void frmPFSch::SaveZach()
         MsgWarning(QStringLiteral("Список абитуриентов пуст. Для зачисления заполните список."));
         return;
     }
-    const auto reloadPlaced = [this] {
-        const QScopedValueRollback<bool> atOnce(m_placeAtOnce, true);
-        RefList();
-    };
     RunReloading([this](const std::function<void()> &reload) { DocumentSeams().zachListEnrol(m_docId, reload); },
-                 reloadPlaced);
+                 [this] { reloadPlaced(); });
+}
+
+void frmPFSch::reloadPlaced()
+{
+    const QScopedValueRollback<bool> atOnce(m_placeAtOnce, true);
+    RefList();
 }

@@ -130,6 +130,9 @@ private:
     void FormZach();
     void VerifyZach();
     void SaveZach();
+    // The rows read again with their places worked out at once (a command's reload before
+    // its report or question).
+    void reloadPlaced();
     qint64 comboId(int field) const; // 0 when nothing is chosen
     QVariant fieldValue(int field) const;
     bool timesInOrder(); // false, said and focused, when a sheet ends before it starts

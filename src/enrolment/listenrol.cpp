@@ -155,7 +155,8 @@ private:
     {
         if (!m_c.tx.commit())
             return failed();
-        if (m_removed > 0 && m_reload)
+        // The rows as the answers left them: taken off by the check, or moves declined.
+        if ((m_removed > 0 || m_declined) && m_reload)
             m_reload();
         m_result.outcome = EnrolResult::Refused;
         if (!reported) {
@@ -311,6 +312,7 @@ private:
                 if (std::find(declined.begin(), declined.end(), r.id) != declined.end())
                     r.perevod = MoveDeclined;
             m_c.w.exec(QStringLiteral("UPDATE SpZach SET Perevod=? WHERE ID") + InIdArray(), {MoveDeclined, IdArray(declined)});
+            m_declined = true;
             if (!m_c.w.ok())
                 return false;
             m_placement = ReadYearPlacement(m_db, m_key.year, m_mode);
@@ -484,6 +486,7 @@ private:
     YearPlacement m_placement; // as the check left the list, and after moves declined
     EnrolMoves m_plan;          // what the enrolment takes of it
     QString m_number;           // the order's number, read when first needed
+    bool m_declined = false;    // moves declined: their rows marked
     std::unordered_map<qint64, RowOf> m_rowsOf; // the moves' rows
     std::vector<ListRow *> m_ranked, m_taken;
     std::map<qint64, int> m_ofKind; // kind -> rows to enrol

@@ -68,6 +68,27 @@ class TestEnrolWindow : public QObject
     std::optional<TestDb> m_db;
     std::optional<ScriptedMessages> m_msgs;
 
+    // Order 2: Химия, its maths test and one place of kind 1.
+    static void chemistry()
+    {
+        QVERIFY(run("INSERT INTO Spec (ID, Naim, Code) VALUES (5, 'Химия', '04.03.01')"));
+        QVERIFY(order(2, 5));
+        QVERIFY(test(1, 1, {}, 2026, 5));
+        QVERIFY(plan(1, 1, 5));
+    }
+
+    // The window shown, its list built (F6) and enrolled (F8) with every default: 1 and 4.
+    void builtAndEnrolled(frmPFSch &w)
+    {
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        m_msgs->answer(MsgAnswer::Ok);
+        press(w, "keyFormZach");
+        m_msgs->clear();
+        press(w, "keySaveZach");
+        QCOMPARE(marked(), QStringLiteral("1 4"));
+    }
+
 private slots:
     void init()
     {
@@ -336,24 +357,87 @@ private slots:
         QCOMPARE(rows("SELECT COUNT(*) FROM SpZach WHERE idPrz=1 AND idAb=1 AND Abzach<>0"), QStringLiteral("1"));
     }
 
-    // An enrolment withdrawn with her applications to the direction says where she still
-    // stands; the next enrolment of that other order names her among those it enrols.
-    void withdrawalSaysWhereSheStands()
+    // The check's report and the enrolment's question come over the rows as the check left
+    // them with their grey rows already known: none stands over a grid drawn all black.
+    void messagesOverTheGreyRows_data()
     {
-        QVERIFY(run("INSERT INTO Spec (ID, Naim, Code) VALUES (5, 'Химия', '04.03.01')"));
-        QVERIFY(order(2, 5));
-        QVERIFY(test(1, 1, {}, 2026, 5));
-        QVERIFY(plan(1, 1, 5));
-        QVERIFY(app(1, 1, 5, 0, 2)); // her second choice
-        QVERIFY(run("UPDATE Abit SET Name='Анна', Otch='Петровна' WHERE ID=1"));
+        QTest::addColumn<QString>("command");
+        QTest::newRow("the check's report") << "keyVerify";
+        QTest::newRow("the enrolment's question") << "keySaveZach";
+    }
+    void messagesOverTheGreyRows()
+    {
+        QFETCH(QString, command);
+        QVERIFY(abit(5));
+        QVERIFY(app(5, 1));
+        QVERIFY(doc(5));
+        QVERIFY(cert(5, 1, 75)); // beyond the one place of kind 1, once applicant 2 is taken off
         frmPFSch w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         m_msgs->answer(MsgAnswer::Ok);
         press(w, "keyFormZach");
+        QTRY_VERIFY(CurrentStatusText() != PlacingText);
         m_msgs->clear();
+        QStringList greyAt; // the grey surnames as each message is up
+        m_msgs->whenShown([&] {
+            QStringList grey;
+            for (int r = 0; r < w.gridModel()->rowCount(); ++r)
+                if (w.gridModel()->grid().marked(r))
+                    grey << gridColumn(w, "Фамилия").value(r);
+            greyAt << grey.join(',');
+        });
+        m_msgs->answer(MsgAnswer::Ok); // the command's own question
+        m_msgs->answer(MsgAnswer::Ok); // applicant 2, without an original, taken off
+        m_msgs->answer(MsgAnswer::No); // the enrolment's last question
+        press(w, command.toLatin1().constData());
+        m_msgs->whenShown({});
+        QCOMPARE(m_msgs->count(), 3);
+        QCOMPARE(greyAt.value(2), QStringLiteral("Фамилия5"));
+    }
+
+    // The enrolment builds its own list anew (it was out of date), and the one move it would
+    // make is declined: the rows show the declined move, though nobody else was enrolled.
+    void declinedMoveShownAfterTheEnrolment()
+    {
+        QVERIFY(plan(1, 1)); // two places of kind 1
+        chemistry();
+        frmPFSch w;
+        builtAndEnrolled(w);
+        QVERIFY(abit(6));
+        QVERIFY(doc(6));
+        QVERIFY(cert(6, 1, 95));
+        QVERIFY(app(6, 1, 5));
+        QCOMPARE(ZachListFill(Db(), 2, ZachMode::Exams, false).outcome, FillResult::Built);
+        m_msgs->clear();
+        QCOMPARE(ZachListEnrol(Db(), 2, ZachMode::Exams).outcome, EnrolResult::Enrolled);
+        QVERIFY2(marked(2) == QStringLiteral("6"), qPrintable(m_msgs->texts().join("\n---\n")));
+        QVERIFY(run("DELETE FROM PriorSpec WHERE idAb=2")); // no build lists him again: the check takes nobody off
+        QVERIFY(app(6, 1, 1, 0, 0)); // this order now his first choice: its list is out of date
+        m_msgs->clear();
+        m_msgs->answer(MsgAnswer::Ok); // enrol?
+        m_msgs->answer(MsgAnswer::Ok); // the list built anew
+        m_msgs->answer(MsgAnswer::No); // his move declined
         press(w, "keySaveZach");
-        QCOMPARE(marked(), QStringLiteral("1 4"));
+        QTRY_VERIFY(CurrentStatusText() != PlacingText);
+        QVERIFY2(m_msgs->texts().join('\n').contains(QStringLiteral("Переходят по более высокому приоритету: 1 человек(a)")),
+                 qPrintable(m_msgs->texts().join("\n---\n")));
+        QVERIFY2(marked(2) == QStringLiteral("6"), qPrintable(m_msgs->texts().join("\n---\n")));
+        const int his = int(gridColumn(w, "Фамилия").indexOf("Фамилия6"));
+        QVERIFY(his >= 0);
+        QVERIFY(w.gridModel()->grid().marked(his));
+        QCOMPARE(w.gridModel()->grid().markReason(his), QStringLiteral("перевод отклонен: остается зачислен(а) в прежнем конкурсе"));
+    }
+
+    // An enrolment withdrawn with her applications to the direction says where she still
+    // stands; the next enrolment of that other order names her among those it enrols.
+    void withdrawalSaysWhereSheStands()
+    {
+        chemistry();
+        QVERIFY(app(1, 1, 5, 0, 2)); // her second choice
+        QVERIFY(run("UPDATE Abit SET Name='Анна', Otch='Петровна' WHERE ID=1"));
+        frmPFSch w;
+        builtAndEnrolled(w);
         m_msgs->clear();
         m_msgs->answer(MsgAnswer::Yes);
         w.grid()->setFocus();
