@@ -10,6 +10,7 @@
 #include "documents/docseams.h"
 #include "enrolment/enrolstands.h"
 #include "enrolment/keptplacement.h"
+#include "enrolment/personlines.h"
 #include "enrolment/stalelists.h"
 #include "enrolment/takeoff.h"
 #include "lists/listdefs.h"
@@ -1522,8 +1523,8 @@ void frmPFSch::RowDel()
         = m_kind == KindPrZach && !selected.isEmpty() ? EnrolledRows(Db(), selected, &read) : std::vector<TakenOffRow>();
     const QStringList lifted = m_kind == KindPrZach && !selected.isEmpty() ? TakenOffNames(Db(), selected) : QStringList();
     if (!lifted.isEmpty())
-        what += QStringLiteral("\nУдаление снимает отмену зачисления по этому приказу у: ") + lifted.join(QStringLiteral(", "))
-            + QStringLiteral(". Следующее формирование списка снова включит ") + (lifted.size() == 1 ? QStringLiteral("строку") : QStringLiteral("их строки"))
+        what += Sentence(QStringLiteral("\nУдаление снимает отмену зачисления по этому приказу у: ") + lifted.join(QStringLiteral(", ")))
+            + QStringLiteral(" Следующее формирование списка снова включит ") + (lifted.size() == 1 ? QStringLiteral("строку") : QStringLiteral("их строки"))
             + QStringLiteral(", а зачисление сможет снова зачислить.");
     const MsgAnswer answer = askDeletion(what, enrolled, read, selected);
     if (answer == MsgAnswer::Cancel) {
@@ -1617,8 +1618,8 @@ void frmPFSch::DelAllRows()
     const std::vector<TakenOffRow> enrolled = all.isEmpty() ? std::vector<TakenOffRow>() : EnrolledRows(Db(), all, &read);
     QString what = QStringLiteral("Удалить все строки?");
     if (const QStringList kept = all.isEmpty() ? QStringList() : TakenOffNames(Db(), all); !kept.isEmpty())
-        what += QStringLiteral("\nЗачисление по этому приказу отменено приемной комиссией у: ") + kept.join(QStringLiteral(", "))
-            + QStringLiteral(". Отмена остается в силе: следующее формирование списка включит ")
+        what += Sentence(QStringLiteral("\nЗачисление по этому приказу отменено приемной комиссией у: ") + kept.join(QStringLiteral(", ")))
+            + QStringLiteral(" Отмена остается в силе: следующее формирование списка включит ")
             + (kept.size() == 1 ? QStringLiteral("строку") : QStringLiteral("их строки"))
             + QStringLiteral(" с той же отметкой, и зачисление по этому приказу их не возьмет. Снять отмену можно, удалив такую строку.");
     const MsgAnswer answer = askDeletion(what, enrolled, read, {});

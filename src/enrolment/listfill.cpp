@@ -144,9 +144,12 @@ bool ZachListClear(QSqlDatabase db, qint64 orderId, DbError *error)
                     .second)
                 names.push_back(q.value(0).toLongLong());
     if (!names.empty()
-        && MsgQuestion(QStringLiteral("Список рекомендуемых к зачислению будет удален. Зачислены по этому приказу и потеряют "
-                                      "зачисление ")
-                           + Counted(losing, names) + QStringLiteral(". Удалить список?"),
+        && MsgQuestion(QStringLiteral("Список рекомендуемых к зачислению будет удален. ")
+                           + Sentence(names.size() == 1 ? QStringLiteral("Зачислен(а) по этому приказу и потеряет зачисление: ")
+                                                              + Named(losing, names)
+                                                        : QStringLiteral("Зачислены по этому приказу и потеряют зачисление ")
+                                                              + Counted(losing, names))
+                           + QStringLiteral(" Удалить список?"),
                        MsgButtons::OkCancel, MsgAnswer::Cancel)
             != MsgAnswer::Ok)
         return false;

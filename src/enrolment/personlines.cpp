@@ -52,3 +52,8 @@ QString OfSex(std::optional<bool> female, const QString &his, const QString &her
 {
     return !female ? either : *female ? hers : his;
 }
+
+QString Sentence(const QString &text)
+{
+    return text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.');
+}

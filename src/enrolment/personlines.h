@@ -34,6 +34,9 @@ QString OfSex(std::optional<bool> female, const QString &his, const QString &her
 // Finds an applicant's name, nullptr when it is not known.
 using NameOf = std::function<const PersonName *(qint64)>;
 
+// A text ended by one full stop, whether or not it ends with an initial's.
+QString Sentence(const QString &text);
+
 // The first few people by name, each with its note after a dash, then how many more.
 QString NamedPeople(const NameOf &nameOf, const std::vector<qint64> &applicants, const std::map<qint64, QString> &notes = {});
 // "N человек(a) (their names)".

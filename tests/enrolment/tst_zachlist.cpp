@@ -247,8 +247,8 @@ private slots:
         row(2);
         QVERIFY(run("UPDATE Abit SET Zach=1 WHERE ID=1"));
         QVERIFY(!ZachListClear(Db(), 1));
-        QCOMPARE(msgs().texts(), QStringList({"Список рекомендуемых к зачислению будет удален. Зачислены по этому приказу и "
-                                              "потеряют зачисление 1 человек(a) (Фамилия1 И.). Удалить список?"}));
+        QCOMPARE(msgs().texts(), QStringList({"Список рекомендуемых к зачислению будет удален. Зачислен(а) по этому приказу и "
+                                              "потеряет зачисление: Фамилия1 И. Удалить список?"}));
         QCOMPARE(msgs().shown().first().defaultButton, MsgAnswer::Cancel);
         QCOMPARE(listOf(), QStringLiteral("1:1 2:1"));
         msgs().answer(MsgAnswer::Ok);
