@@ -13,6 +13,7 @@
 #include "enrolment/yearplacement.h"
 #include "enrolment/zachlist.h"
 #include "platform/messages.h"
+#include "platform/textreport.h"
 #include "platform/workbook.h"
 #include "reports/common/reportseams.h"
 #include "reports/common/xlhelpers.h"
@@ -585,8 +586,10 @@ int main(int argc, char *argv[])
         ++bad;
     }
 
-    // Printouts land in the folder itself (no "Документы" in it) and are not opened.
+    // Printouts land in the folder itself (no "Документы" in it) and are not opened; the
+    // reports of the enrolments' long lists of people go into the work folder.
     SetPrintoutProgramDir(folder);
+    SetReportFolder(work.filePath(QStringLiteral("Документы")));
     SetTemplatesDir(QStringLiteral(TEMPLATES_DIR));
     SetWorkbookOpener([](const QString &) { return true; });
     ReportDialogs().askYear = [] { Modes().PrintYear = QStringLiteral("2026"); Hand().DlgOk = true; return true; };
