@@ -267,9 +267,9 @@ private:
     // At most so many lines of people in one message, a box as tall as the screen at most:
     // the rest are named in a report the message names (its title names the order).
     static constexpr qsizetype LinesShown = 8;
-    QString shortened(const QStringList &lines, const QString &title, const QString &heading)
+    QString shortened(const QStringList &lines, const QString &title, const QString &heading, qsizetype shown = LinesShown)
     {
-        return LinesOrReport(lines, LinesShown, title + QStringLiteral(" по приказу № ") + orderNumber(),
+        return LinesOrReport(lines, shown, title + QStringLiteral(" по приказу № ") + orderNumber(),
                              QStringLiteral("Приказ № ") + orderNumber() + QStringLiteral(". ") + heading);
     }
     QString orderNumber()
@@ -344,8 +344,12 @@ private:
             const auto a = m_c.s.applicants.find(r->idAb);
             QString line = ShortName(a == m_c.s.applicants.end() ? nullptr : &a->second.person, r->idAb) + QStringLiteral(" — ")
                 + m_c.s.budgetNames[r->budget];
-            if (const auto m = moveTo.find(r->id); m != moveTo.end())
-                line = moveLines({m->second}).constFirst();
+            if (const auto m = moveTo.find(r->id); m != moveTo.end() && !m->second->leaves.empty()) {
+                const auto from = m_rowsOf.find(m->second->leaves.front());
+                line += from == m_rowsOf.end() || from->second.order == m_key.orderId
+                    ? QStringLiteral(" (переходит с другого вида финансирования)")
+                    : QStringLiteral(" (переходит из приказа № ") + from->second.number + QLatin1Char(')');
+            }
             lines << line;
         }
         std::vector<const EnrolMove *> elsewhere;
@@ -353,13 +357,15 @@ private:
             if (!m_rowsOf.count(m.to) || m_rowsOf.at(m.to).order != m_key.orderId)
                 elsewhere.push_back(&m);
         QString text = m_c.report + QStringLiteral("\nБудут зачислены: ") + kinds.join(QStringLiteral(", ")) + QLatin1Char('.');
+        // Fewer lines than a question of moves alone: the check's report stands above them.
+        constexpr qsizetype Shown = 5;
         if (!lines.isEmpty())
-            text += QLatin1Char('\n') + shortened(lines, QStringLiteral("Зачисление"), QStringLiteral("Будут зачислены:"));
+            text += QLatin1Char('\n') + shortened(lines, QStringLiteral("Зачисление"), QStringLiteral("Будут зачислены:"), Shown);
         if (!elsewhere.empty())
             text += QStringLiteral("\nБудут переведены в другие приказы, чтобы освободить места: ") + QString::number(elsewhere.size())
                 + PeopleWord + QStringLiteral(":\n")
                 + shortened(moveLines(elsewhere), QStringLiteral("Переводы в другие приказы"),
-                            QStringLiteral("Будут переведены в другие приказы, чтобы освободить места:"));
+                            QStringLiteral("Будут переведены в другие приказы, чтобы освободить места:"), Shown);
         return MsgQuestion(text + QStringLiteral("\nВыполнить зачисление списка абитуриентов, рекомендованных к зачислению?"),
                            MsgButtons::YesNo, MsgAnswer::Yes)
             == MsgAnswer::Yes;

@@ -343,6 +343,13 @@ private slots:
         const int her = rowOf("Фамилия1");
         QVERIFY(her >= 0);
         QCOMPARE(w.gridModel()->grid().markReason(her), QStringLiteral("зачисление отменено приемной комиссией"));
+        if (then == u"withdraw") { // as the office sees it, her row current
+            w.resize(1366, 768);
+            w.grid()->setFocus();
+            w.selectOnly(her);
+            QTest::qWait(50);
+            w.grab().save(TestPicture(QStringLiteral("order-cancellation-stands-1366x768.png")));
+        }
         // Deleting her marked row lifts it: built anew, she is enrolled again.
         m_msgs->clear();
         m_msgs->answer(MsgAnswer::Yes);
@@ -465,10 +472,19 @@ private slots:
         QCOMPARE(marked(2), QStringLiteral("1"));
     }
 
-    // The question about many moving at once, shown as the office sees it: the box with its
-    // question and buttons fits a 1366×768 screen.
-    void movesQuestionFitsTheScreen()
+    // The questions that name many people, shown as the office sees them: the box with its
+    // question and buttons fits a 1366×768 screen. Many moving at once, the enrolment that
+    // takes them, and every row of their order deleted.
+    void questionsFitTheScreen_data()
     {
+        QTest::addColumn<QString>("begins");
+        QTest::newRow("the moves") << "Переходят по более высокому приоритету: ";
+        QTest::newRow("the enrolment") << "Будут зачислены: ";
+        QTest::newRow("every row deleted") << "Удалить все строки?";
+    }
+    void questionsFitTheScreen()
+    {
+        QFETCH(QString, begins);
         QVERIFY(run("INSERT INTO Spec (ID, Naim, Code) VALUES (5, 'Химия', '04.03.01'), (6, 'Физика', '03.03.02')"));
         QVERIFY(order(2, 5));
         QVERIFY(order(3, 6));
@@ -498,8 +514,14 @@ private slots:
         QCOMPARE(ZachListEnrol(Db(), 3, ZachMode::Exams).outcome, EnrolResult::Enrolled);
         QString asked;
         for (const QString &t : m_msgs->texts())
-            if (t.startsWith(QStringLiteral("Переходят по более высокому приоритету: ")))
+            if (t.startsWith(begins) || t.contains(QLatin1Char('\n') + begins))
                 asked = t;
+        if (begins == u"Удалить все строки?") {
+            QList<qint64> all;
+            for (const QString &id : rows("SELECT ID FROM SpZach WHERE idPrz=3").split(' '))
+                all << id.toLongLong();
+            asked = TakeOffQuestion(begins, EnrolledRows(Db(), all), true);
+        }
         QVERIFY(!asked.isEmpty());
         // Shown by the program's own box, answered by a click on «Да» once it is seen whole.
         m_msgs.reset();
@@ -512,7 +534,7 @@ private slots:
             shown = box->frameGeometry();
             QPushButton *yes = qobject_cast<QPushButton *>(box->button(QMessageBox::Yes));
             buttonsSeen = yes && yes->isVisible() && box->rect().contains(yes->geometry().translated(yes->parentWidget()->mapTo(box, QPoint())));
-            box->grab().save(TestPicture(QStringLiteral("moves-question.png")));
+            box->grab().save(TestPicture(QStringLiteral("question-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'))));
             if (yes)
                 yes->click();
         });
