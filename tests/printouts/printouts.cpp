@@ -10,6 +10,7 @@
 #include "common/campaign.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "enrolment/takeoff.h"
 #include "enrolment/yearplacement.h"
 #include "enrolment/zachlist.h"
 #include "platform/messages.h"
@@ -377,6 +378,21 @@ bool moveUp(const QList<qint64> &besides)
            && ZachListFill(Db(), order, ZachMode::Exams, false).outcome == FillResult::Built;
 }
 
+// Two enrolments of the order cancelled by the office after it was made, one with the
+// applications withdrawn and one kept standing: its printout names both, with the day.
+bool cancelledSince(qint64 order)
+{
+    QSqlQuery q(Db());
+    QList<qint64> rows;
+    if (!q.exec(QStringLiteral("SELECT ID FROM SpZach WHERE idPrz = %1 AND Abzach <> 0 ORDER BY ID DESC LIMIT 2").arg(order)))
+        return false;
+    while (q.next())
+        rows << q.value(0).toLongLong();
+    DbTransaction t;
+    return rows.size() == 2 && TakeOff(Db(), EnrolledRows(Db(), {rows[0]}), TakeOffWay::Withdraw, true)
+           && TakeOff(Db(), EnrolledRows(Db(), {rows[1]}), TakeOffWay::Keep, true) && t.commit();
+}
+
 // An appeal after the enrolment, on paper: in an enrolled order besides those named, the
 // best applicant a full competition turned away has her results raised above the enrolled,
 // and the list is built anew; the enrolled keep their places, and her row says they are held
@@ -640,6 +656,10 @@ int main(int argc, char *argv[])
     }
     if (!placeTakenBack(order, pending) || !applicationsWithoutProfile()) {
         std::fprintf(stderr, "cannot take a place back from the plan or add applications without a profile\n");
+        return 1;
+    }
+    if (!cancelledSince(order)) {
+        std::fprintf(stderr, "cannot cancel enrolments of the popular order\n");
         return 1;
     }
 
