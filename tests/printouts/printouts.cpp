@@ -654,12 +654,13 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot hold a place by an earlier enrolment against an appeal\n");
         return 1;
     }
-    if (!placeTakenBack(order, pending) || !applicationsWithoutProfile()) {
-        std::fprintf(stderr, "cannot take a place back from the plan or add applications without a profile\n");
-        return 1;
-    }
+    // Before a place is taken back: the cancelled leave a competition the plan can overfill.
     if (!cancelledSince(order)) {
         std::fprintf(stderr, "cannot cancel enrolments of the popular order\n");
+        return 1;
+    }
+    if (!placeTakenBack(order, pending) || !applicationsWithoutProfile()) {
+        std::fprintf(stderr, "cannot take a place back from the plan or add applications without a profile\n");
         return 1;
     }
 
