@@ -25,12 +25,14 @@
 #include "enrolment/zachlist.h"
 #include "platform/messages.h"
 #include "platform/memory.h"
+#include "platform/textreport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -236,6 +238,9 @@ double measure(int n, int repeat)
     const QString source = AnnouncedCampaign(n);
 
     QTemporaryDir dir;
+    // The reports naming whom each enrolment takes go beside the copies.
+    SetReportFolder(dir.filePath(QStringLiteral("Документы")));
+    const auto reports = qScopeGuard([] { SetReportFolder(QString()); });
     const QString rawPath = dir.filePath(QStringLiteral("raw.db"));
     QFile::copy(source, rawPath);
     sqlite3 *raw = RawOpen(rawPath, RawConnection::ProgramSettings);

@@ -66,6 +66,20 @@ const QList<InitialRows> &initialRows()
     return rows;
 }
 
+// An earlier edition marked a cancellation the office chose on the list row itself
+// (SpZach.Perevod 3): it becomes the applicant's and the order's, as the table keeps it now.
+bool carryTakenOffRows(QSqlDatabase db, DbError *error)
+{
+    const auto cols = TableColumns(db, QStringLiteral("SpZach"), error);
+    if (!cols)
+        return false;
+    if (!FindColumn(*cols, QStringLiteral("Perevod")))
+        return true;
+    return Exec(db, QStringLiteral("INSERT INTO OtmZach (idAb, idPrz, idBudget, Zapret) SELECT idAb, idPrz, idBudget, 1 "
+                                   "FROM SpZach WHERE Perevod=3 GROUP BY idAb, idPrz"), {}, error)
+        && Exec(db, QStringLiteral("UPDATE SpZach SET Perevod=NULL WHERE Perevod=3"), {}, error);
+}
+
 UpgradeResult createLaterTables(QSqlDatabase db)
 {
     auto tables = TableNames(db);
@@ -84,6 +98,13 @@ UpgradeResult createLaterTables(QSqlDatabase db)
             upgradeFailed(db, QStringLiteral("Не удалось создать таблицу ") + t.name
                                   + QStringLiteral(". Продолжение работы с базой данных невозможно!"),
                           tx.isActive() ? err : tx.error());
+            return UpgradeResult::Failed;
+        }
+        if (t.name == QLatin1String("OtmZach") && !carryTakenOffRows(db, &err)) {
+            tx.rollback();
+            upgradeFailed(db, QStringLiteral("Не удалось создать таблицу ") + t.name
+                                  + QStringLiteral(". Продолжение работы с базой данных невозможно!"),
+                          err);
             return UpgradeResult::Failed;
         }
         for (const auto &init : initialRows()) {

@@ -4,6 +4,7 @@
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "db/dbwrites.h"
+#include "db/enrolloss.h"
 #include "platform/messages.h"
 
 #include <QSet>
@@ -158,7 +159,8 @@ bool CancelEnrolments(QSqlDatabase db, const std::vector<StandingEnrolment> &enr
         rows << e.row;
         applicants.insert(e.idAb);
     }
-    return Exec(db, QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach") + InIdArray(), {IdArray(rows)}, error)
+    return NoteEnrolmentsCancelled(db, rows, false, error)
+           && Exec(db, QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach") + InIdArray(), {IdArray(rows)}, error)
            && Exec(db, QStringLiteral("DELETE FROM SpZach WHERE ID") + InIdArray(), {IdArray(rows)}, error)
            && syncMarks(db, applicants, error);
 }
@@ -188,7 +190,8 @@ std::vector<StandingEnrolment> EnrolmentsLosingGround(QSqlDatabase db, const DbW
         const QString columns = QStringLiteral(", EXISTS (SELECT 1 FROM PriorSpec ps WHERE ") + ApplicationOfRow
                                 + QStringLiteral("), EXISTS (SELECT 1 FROM SdDoc d WHERE d.idAb = sz.idAb AND ")
                                 + HeldOriginal(QStringLiteral("d")) + QStringLiteral(" AND d.idDoc") + InIdArray()
-                                + QStringLiteral("), pz.idSpec, pz.idStep, pz.idFO, IFNULL(pz.idProf,0)");
+                                + QStringLiteral("), pz.idSpec, pz.idStep, pz.idFO, IFNULL(pz.idProf,0), ")
+                                + CancellationStands(QStringLiteral("sz.idAb"), QStringLiteral("sz.idPrz"));
         QSqlQuery q(db);
         read = read
                && select(q, EnrolledRows.arg(columns) + QStringLiteral("sz.ID") + InIdArray()
@@ -198,12 +201,14 @@ std::vector<StandingEnrolment> EnrolmentsLosingGround(QSqlDatabase db, const DbW
         while (read && q.next()) {
             const bool applicant = q.value(12).toBool(), application = q.value(Extra).toBool(),
                        original = q.value(Extra + 1).toBool();
-            if (applicant && application && original)
+            // An enrolment the command writes where the office's cancellation stands is refused.
+            const bool own = writes.enrolledRows.contains(q.value(0).toLongLong());
+            const bool barred = own && q.value(Extra + 6).toBool();
+            if (applicant && application && original && !barred)
                 continue;
             StandingEnrolment e = named(q);
             // Only what this command took away: an enrolment that stood on nothing before it
             // (an older file's) is no loss of its making, unless the command enrolled it.
-            const bool own = writes.enrolledRows.contains(e.row);
             bool applicationTaken = writes.documentKinds || writes.orders.contains(e.order);
             for (const DbWrites::Application &a : writes.applications)
                 applicationTaken = applicationTaken
@@ -213,7 +218,9 @@ std::vector<StandingEnrolment> EnrolmentsLosingGround(QSqlDatabase db, const DbW
             bool originalTaken = writes.documentKinds;
             for (const auto &[ab, kind] : writes.originals)
                 originalTaken = originalTaken || (ab == e.idAb && educationKinds.contains(kind));
-            if (!applicant && (own || writes.goneApplicants.contains(e.idAb))) {
+            if (barred) {
+                e.lost = QStringLiteral("зачисление по этому приказу отменено приемной комиссией");
+            } else if (!applicant && (own || writes.goneApplicants.contains(e.idAb))) {
                 e.applicant = writes.goneNames.value(e.idAb, QStringLiteral("абитуриент (код %1)").arg(e.idAb));
                 e.lost = QStringLiteral("абитуриент удален");
             } else if (applicant && !application && (own || applicationTaken)) {
@@ -254,7 +261,9 @@ bool GuardEnrolmentGround(QSqlDatabase db, const DbWrites &writes, DbError *erro
     if (!own.empty()) {
         MsgWarning(QStringLiteral("Невозможно сохранить: зачисление не имело бы основания:\n") + EnrolmentLines(own, Named)
                    + QStringLiteral("\nЗачислить можно только по заявлению абитуриента на направление, профиль, форму "
-                                    "обучения и вид финансирования приказа и при сданном оригинале документа об образовании."));
+                                    "обучения и вид финансирования приказа и при сданном оригинале документа об образовании; "
+                                    "того, чье зачисление по приказу отменено приемной комиссией, — только после удаления "
+                                    "строки с этой отметкой."));
         if (error)
             *error = declined();
         return false;

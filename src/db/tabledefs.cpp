@@ -76,6 +76,12 @@ const std::vector<TableSpec> &LaterTables()
         later("COURCE", {counter("ID"), text("CourNaim", 100), text("CourSokr", 50)}),
         later("SPZACHBALLS", {counter("ID"), lng("IDPredm"), lng("IdSpZach"), lng("zp"), lng("sort")}),
         later("PRNAPR", {counter("ID"), lng("idVedom"), lng("idSpec")}),
+        // An enrolment an order lost after it was made, on the day it was lost: moved to the
+        // order and kind named, or (none named) cancelled by the office. Zapret: the office's
+        // cancellation stands, and no enrolment by that order takes the applicant until the
+        // clerk lifts it.
+        later("OtmZach", {counter("ID"), lng("idAb"), lng("idPrz"), lng("idBudget"), date("dOtm"), lng("idPrzTo"),
+                          lng("idBudgetTo"), boolean("Zapret")}),
     };
     return tables;
 }

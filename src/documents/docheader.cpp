@@ -1,6 +1,8 @@
 #include "documents/docheader.h"
 
+#include "db/database.h"
 #include "db/dbaccess.h"
+#include "db/enrolloss.h"
 #include "shell/listsource.h"
 #include "base/sprkinds.h"
 
@@ -213,7 +215,8 @@ int DeleteDocRows(int docKind, const QList<qint64> &rowIds, DbError *error)
         if (order)
             applicants += got;
     }
-    const bool ok = order ? execChunked(QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach IN (%1)"), rowIds, error)
+    const bool ok = order ? NoteEnrolmentsCancelled(Db(), rowIds, false, error)
+                                && execChunked(QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach IN (%1)"), rowIds, error)
                                 && execChunked(QStringLiteral("DELETE FROM SpZach WHERE ID IN (%1)"), rowIds, error)
                                 && clearMarks(applicants, error)
                           : execChunked(QStringLiteral("DELETE FROM Exam WHERE ID IN (%1)"), rowIds, error);
@@ -235,7 +238,9 @@ bool ClearOrderList(qint64 orderId, DbError *error)
 {
     DbTransaction t;
     const QList<qint64> applicants = ids(QStringLiteral("SELECT DISTINCT idAb FROM SpZach WHERE idPrz=?"), {orderId});
-    return exec(QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach IN (SELECT ID FROM SpZach WHERE idPrz=?)"), {orderId}, error)
+    const QList<qint64> enrolled = ids(QStringLiteral("SELECT ID FROM SpZach WHERE idPrz=? AND Abzach<>0"), {orderId});
+    return NoteEnrolmentsCancelled(Db(), enrolled, false, error)
+        && exec(QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach IN (SELECT ID FROM SpZach WHERE idPrz=?)"), {orderId}, error)
         && exec(QStringLiteral("DELETE FROM SpZach WHERE idPrz=?"), {orderId}, error) && clearMarks(applicants, error)
         && t.commit();
 }

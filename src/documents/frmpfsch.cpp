@@ -3,6 +3,7 @@
 #include "db/applicantname.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "db/enrolloss.h"
 #include "declension/padeg.h"
 #include "documents/docgridmodel.h"
 #include "documents/docheader.h"
@@ -10,6 +11,7 @@
 #include "documents/docseams.h"
 #include "enrolment/enrolstands.h"
 #include "enrolment/keptplacement.h"
+#include "enrolment/personlines.h"
 #include "enrolment/stalelists.h"
 #include "enrolment/takeoff.h"
 #include "lists/listdefs.h"
@@ -838,9 +840,11 @@ void frmPFSch::showMarks(bool always)
     if (CurrentStatusText() != PlacingText)
         m_statusBefore = statusUnderReason();
     SetStatusText(PlacingText);
-    // After an enrolment the places are worked out before its report, under the command's
-    // progress: the keys typed once the report is answered reach the window whole.
-    if (m_placeAtOnce && !DbInTransaction(Db())) {
+    // Reloaded by the check or the enrolment, the places are worked out before their report
+    // or question, under the command's progress (inside its transaction when it stands: the
+    // list as the question finds it): no message stands over a grid drawn without its grey
+    // rows, and the keys typed once it is answered reach the window whole.
+    if (m_placeAtOnce) {
         placeWhenShown(ticket, plans, tests, 50);
         return;
     }
@@ -866,6 +870,7 @@ void frmPFSch::judgeStale(quint64 ticket, int tries)
     if (order == 0) {
         m_staleNote->clear();
         m_staleNote->hide();
+        m_ownListStale = false;
         return;
     }
     const ZachMode mode = m_noExams ? ZachMode::AverageScore : ZachMode::Exams;
@@ -883,6 +888,7 @@ void frmPFSch::judgeStale(quint64 ticket, int tries)
     if (ticket != m_placing)
         return;
     const QString note = stale.ok ? StaleLine(stale, order) : QStringLiteral("Не удалось проверить, не устарел ли список.");
+    m_ownListStale = std::any_of(stale.lists.begin(), stale.lists.end(), [order](const StaleList &l) { return l.order == order; });
     m_staleNote->setText(note);
     m_staleNote->setVisible(!note.isEmpty());
 }
@@ -940,7 +946,7 @@ void frmPFSch::placeWhenShown(quint64 ticket, const QList<KindPlan> &plans, cons
     // the window (the enrolment's report after its reload), which its progress would cover:
     // once it is over.
     const QWidget *modal = QApplication::activeModalWidget();
-    if (DbInTransaction(Db()) || (modal && modal != window() && modal->isVisible())) {
+    if (!m_placeAtOnce && (DbInTransaction(Db()) || (modal && modal != window() && modal->isVisible()))) {
         QTimer::singleShot(50, this, [this, ticket, plans, tests] { placeWhenShown(ticket, plans, tests, 0); });
         return;
     }
@@ -1127,18 +1133,9 @@ bool frmPFSch::SaveDoc()
     if (m_kind == KindVedom && !timesInOrder())
         return false;
     if (m_kind == KindPrZach) {
-        if (!ColmTotalShow()) {
-            MsgWarning(QStringLiteral("Невозможно сохранить документ зачисления, т.к. не введены контрольные цифры!"));
-            return false;
-        }
-        if (OrderDuplicate(planKey(), m_copy ? 0 : m_docId)) {
-            MsgWarning(QStringLiteral("Невозможно выполнить сохранение, так как документ зачисления с такими данными по "
-                                      "документу уже имеется! Измените введенные данные."));
-            return false;
-        }
+        // An enrolment stands on its order's key: a new key would enrol them on what they were
+        // never placed on. Said first: no other change of the key could be saved either.
         if (!m_copy && m_docId > 0) {
-            // An enrolment stands on its order's key: a new key would enrol them on what they
-            // were never placed on.
             const PlanKey k = planKey();
             bool read = false;
             const std::vector<StandingEnrolment> moved
@@ -1148,6 +1145,15 @@ bool frmPFSch::SaveDoc()
                                 : QStringLiteral("Невозможно сохранить документ зачисления: не удалось прочитать, кто по нему зачислен."));
                 return false;
             }
+        }
+        if (!ColmTotalShow()) {
+            MsgWarning(QStringLiteral("Невозможно сохранить документ зачисления, т.к. не введены контрольные цифры!"));
+            return false;
+        }
+        if (OrderDuplicate(planKey(), m_copy ? 0 : m_docId)) {
+            MsgWarning(QStringLiteral("Невозможно выполнить сохранение, так как документ зачисления с такими данными по "
+                                      "документу уже имеется! Измените введенные данные."));
+            return false;
         }
         if (!m_copy && m_docId > 0 && OrderHasList(m_docId)
             && MsgQuestion(QStringLiteral("Вы изменили данные по документу зачисления! В этом случае рекомендуется заново "
@@ -1485,7 +1491,9 @@ QString frmPFSch::losingEnrolment(const QList<qint64> &ids) const
     }
     if (names.isEmpty())
         return {};
-    const QString text = QStringLiteral("\nЗачислены по этому приказу и потеряют зачисление: ") + names.join(QStringLiteral(", "));
+    const QString text = (names.size() == 1 ? QStringLiteral("\nЗачислен(а) по этому приказу и потеряет зачисление: ")
+                                            : QStringLiteral("\nЗачислены по этому приказу и потеряют зачисление: "))
+        + names.join(QStringLiteral(", "));
     return text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.');
 }
 
@@ -1528,19 +1536,12 @@ void frmPFSch::RowDel()
     bool read = true;
     const std::vector<TakenOffRow> enrolled
         = m_kind == KindPrZach && !selected.isEmpty() ? EnrolledRows(Db(), selected, &read) : std::vector<TakenOffRow>();
-    if (m_kind == KindPrZach && !selected.isEmpty())
-        if (const QStringList again = TakenOffNames(Db(), selected); !again.isEmpty())
-            what += QStringLiteral("\nЗачисление по этому приказу было отменено у: ") + again.join(QStringLiteral(", "))
-                + QStringLiteral(". Без строки с этой отметкой следующее формирование списка снова включит их, "
-                                 "а зачисление сможет снова зачислить.");
-    MsgAnswer answer = MsgAnswer::No;
-    if (enrolled.empty())
-        answer = MsgQuestion(what + (read ? QString() : losingEnrolment(selected)), MsgButtons::YesNo, MsgAnswer::No,
-                             MsgIcon::Warning) == MsgAnswer::Yes
-            ? MsgAnswer::Yes
-            : MsgAnswer::Cancel;
-    else
-        answer = MsgQuestion(TakeOffQuestion(what, enrolled, true), MsgButtons::YesNoCancel, MsgAnswer::Cancel, MsgIcon::Warning);
+    const QStringList lifted = m_kind == KindPrZach && !selected.isEmpty() ? TakenOffNames(Db(), selected) : QStringList();
+    if (!lifted.isEmpty())
+        what += Sentence(QStringLiteral("\nУдаление снимает отмену зачисления по этому приказу у: ") + lifted.join(QStringLiteral(", ")))
+            + QStringLiteral(" Следующее формирование списка снова включит ") + (lifted.size() == 1 ? QStringLiteral("строку") : QStringLiteral("их строки"))
+            + QStringLiteral(", а зачисление сможет снова зачислить.");
+    const MsgAnswer answer = askDeletion(what, enrolled, read, selected);
     if (answer == MsgAnswer::Cancel) {
         m_grid->setFocus();
         return;
@@ -1555,21 +1556,10 @@ void frmPFSch::RowDel()
         ids.removeAll(r.row); // taken off by themselves
     const int first = rows.isEmpty() ? 0 : rows.first();
     DbError error;
-    int deleted = -1;
-    {
-        DbTransaction t;
-        if (TakeOff(Db(), enrolled, way, true, &error)) {
-            deleted = DeleteDocRows(m_kind, ids, &error);
-            if (deleted >= 0 && !t.commit()) {
-                error = t.error();
-                deleted = -1;
-            }
-        }
-        if (deleted < 0)
-            t.rollback();
-        else if (way == TakeOffWay::Withdraw)
-            deleted += int(enrolled.size());
-    }
+    // Deleting a row whose cancellation stands is the clerk's lifting it.
+    int deleted = deleteRows(enrolled, way, ids, true, &error);
+    if (deleted >= 0 && way == TakeOffWay::Withdraw)
+        deleted += int(enrolled.size());
     m_grid->setFocus();
     if (deleted < 0) {
         const int asked = int(ids.size() + enrolled.size());
@@ -1590,15 +1580,83 @@ void frmPFSch::RowDel()
                          : QString()));
 }
 
+// The deletion question: "Да" or "Cancel" without enrolled rows among them; with them, what
+// follows their cancelling and the three answers. ids: the rows named when they were not read.
+MsgAnswer frmPFSch::askDeletion(const QString &what, const std::vector<TakenOffRow> &enrolled, bool read,
+                                const QList<qint64> &ids) const
+{
+    if (!enrolled.empty())
+        return MsgQuestion(TakeOffQuestion(what, enrolled, true), MsgButtons::YesNoCancel, MsgAnswer::Cancel, MsgIcon::Warning);
+    return MsgQuestion(what + (read ? QString() : losingEnrolment(ids)), MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning)
+            == MsgAnswer::Yes
+        ? MsgAnswer::Yes
+        : MsgAnswer::Cancel;
+}
+
+// In one transaction: the enrolled rows taken off as answered, the cancellations of the other
+// rows lifted when lift is set, and those rows deleted. The rows deleted, -1 on a failure.
+int frmPFSch::deleteRows(const std::vector<TakenOffRow> &enrolled, TakeOffWay way, const QList<qint64> &ids, bool lift,
+                         DbError *error)
+{
+    DbTransaction t;
+    int deleted = -1;
+    if (TakeOff(Db(), enrolled, way, true, error) && (!lift || m_kind != KindPrZach || LiftCancellations(Db(), ids, error))) {
+        deleted = DeleteDocRows(m_kind, ids, error);
+        if (deleted >= 0 && !t.commit()) {
+            *error = t.error();
+            deleted = -1;
+        }
+    }
+    if (deleted < 0)
+        t.rollback();
+    return deleted;
+}
+
 void frmPFSch::DelAllRows()
 {
     if (m_docId == 0)
         return;
-    if (MsgQuestion(QStringLiteral("Удалить все строки?") + losingEnrolment({}), MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning)
-        != MsgAnswer::Yes)
+    if (m_kind != KindPrZach) {
+        if (MsgQuestion(QStringLiteral("Удалить все строки?"), MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning) != MsgAnswer::Yes)
+            return;
+        DbError error;
+        if (!DeleteAllDocRows(m_kind, m_docId, &error)) {
+            const int rows = m_model->rowCount();
+            if (DbFailureIsFileFault(error))
+                MsgWarning(rowsNotDeleted(rows, error));
+            else
+                MsgPlain(rowsNotDeleted(rows, error));
+            return;
+        }
+        m_model->clearRows();
+        m_grid->setFocus();
         return;
+    }
+    // The enrolled are asked about as when their rows are deleted one by one, and the
+    // cancellations that stand stay: the list goes, not what the office decided of its people.
+    QList<qint64> all;
+    for (const OrderRow &r : m_orderList->rows)
+        all << r.id;
+    bool read = true;
+    const std::vector<TakenOffRow> enrolled = all.isEmpty() ? std::vector<TakenOffRow>() : EnrolledRows(Db(), all, &read);
+    QString what = QStringLiteral("Удалить все строки?");
+    if (const QStringList kept = all.isEmpty() ? QStringList() : TakenOffNames(Db(), all); !kept.isEmpty())
+        what += Sentence(QStringLiteral("\nЗачисление по этому приказу отменено приемной комиссией у: ") + kept.join(QStringLiteral(", ")))
+            + QStringLiteral(" Отмена остается в силе: следующее формирование списка включит ")
+            + (kept.size() == 1 ? QStringLiteral("строку") : QStringLiteral("их строки"))
+            + QStringLiteral(" с той же отметкой, и зачисление по этому приказу их не возьмет. Снять отмену можно, удалив такую строку.");
+    const MsgAnswer answer = askDeletion(what, enrolled, read, {});
+    if (answer == MsgAnswer::Cancel) {
+        m_grid->setFocus();
+        return;
+    }
+    const TakeOffWay way = answer == MsgAnswer::Yes ? TakeOffWay::Withdraw : TakeOffWay::Keep;
+    for (const TakenOffRow &r : enrolled)
+        all.removeAll(r.row); // taken off by themselves
     DbError error;
-    if (!DeleteAllDocRows(m_kind, m_docId, &error)) {
+    const bool ok = deleteRows(enrolled, way, all, false, &error) >= 0;
+    m_grid->setFocus();
+    if (!ok) {
         const int rows = m_model->rowCount();
         if (DbFailureIsFileFault(error))
             MsgWarning(rowsNotDeleted(rows, error));
@@ -1606,9 +1664,7 @@ void frmPFSch::DelAllRows()
             MsgPlain(rowsNotDeleted(rows, error));
         return;
     }
-    m_model->clearRows();
-    m_orderList = std::make_shared<const OrderList>();
-    m_grid->setFocus();
+    RefList();
 }
 
 void frmPFSch::RowMove(int step)
@@ -1710,7 +1766,7 @@ void frmPFSch::FormZach()
     } else if (MsgQuestion(QStringLiteral("Список абитуриентов, рекомендованных к зачислению на данное направление подготовки, "
                                           "уже сформирован. Сформировать список заново?")
                                + enrolledStay(),
-                           MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning)
+                           MsgButtons::YesNo, m_ownListStale ? MsgAnswer::Yes : MsgAnswer::No, MsgIcon::Warning)
                != MsgAnswer::Yes) {
         return;
     }
@@ -1740,7 +1796,7 @@ void frmPFSch::VerifyZach()
         return;
     }
     RunReloading([this](const std::function<void()> &reload) { DocumentSeams().zachListCheck(m_docId, reload); },
-                 [this] { RefList(); });
+                 [this] { reloadPlaced(); });
 }
 
 void frmPFSch::SaveZach()
@@ -1754,10 +1810,12 @@ void frmPFSch::SaveZach()
         MsgWarning(QStringLiteral("Список абитуриентов пуст. Для зачисления заполните список."));
         return;
     }
-    const auto reloadPlaced = [this] {
-        const QScopedValueRollback<bool> atOnce(m_placeAtOnce, true);
-        RefList();
-    };
     RunReloading([this](const std::function<void()> &reload) { DocumentSeams().zachListEnrol(m_docId, reload); },
-                 reloadPlaced);
+                 [this] { reloadPlaced(); });
+}
+
+void frmPFSch::reloadPlaced()
+{
+    const QScopedValueRollback<bool> atOnce(m_placeAtOnce, true);
+    RefList();
 }

@@ -2,11 +2,14 @@
 
 #include "documents/docplan.h"
 #include "documents/orderlist.h"
+#include "enrolment/takeoff.h"
+#include "platform/messages.h"
 
 #include <QDialog>
 #include <QHash>
 #include <QList>
 
+struct DbError;
 class DocGridHeader;
 class DocGridModel;
 class QAction;
@@ -119,12 +122,17 @@ private:
     void RowOpen();
     void RowDel();
     QString losingEnrolment(const QList<qint64> &ids) const;
+    MsgAnswer askDeletion(const QString &what, const std::vector<TakenOffRow> &enrolled, bool read, const QList<qint64> &ids) const;
+    int deleteRows(const std::vector<TakenOffRow> &enrolled, TakeOffWay way, const QList<qint64> &ids, bool lift, DbError *error);
     QString enrolledStay() const;
     void DelAllRows();
     void RowMove(int step);
     void FormZach();
     void VerifyZach();
     void SaveZach();
+    // The rows read again with their places worked out at once (a command's reload before
+    // its report or question).
+    void reloadPlaced();
     qint64 comboId(int field) const; // 0 when nothing is chosen
     QVariant fieldValue(int field) const;
     bool timesInOrder(); // false, said and focused, when a sheet ends before it starts
@@ -147,6 +155,7 @@ private:
     bool m_loaded = true;
     bool m_saved = false; // a save of this window stored something
     bool m_noExams = false;
+    bool m_ownListStale = false; // the note above the rows tells the clerk to build this list anew
     QString m_caption;
     QString m_title;
 

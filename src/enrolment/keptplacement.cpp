@@ -30,6 +30,7 @@ const std::vector<PlacementRead> &PlacementReads()
         {QStringLiteral("SdDoc"), {"idAb", "idDoc", "Copy", "Vidan"}, QStringLiteral("idAb"), {{K::Applicant, QStringLiteral("idAb")}}},
         {QStringLiteral("PriorSpec"), {"ID", "idAb", "idSpec", "idStep", "idFO", "idProf", "idBudget", "Sort"}, QStringLiteral("idAb"),
          {{K::Applicant, QStringLiteral("idAb")}}},
+        {QStringLiteral("OtmZach"), {"idAb", "idPrz", "Zapret"}, QStringLiteral("idAb"), {{K::Applicant, QStringLiteral("idAb")}}},
         {QStringLiteral("Priv"), {"ID", "idZachGr"}, {}, all},
         {QStringLiteral("ZachGr"), {"ID", "withoutExam"}, {}, all},
         {QStringLiteral("Doc"), {"ID", "Naim"}, {}, all},

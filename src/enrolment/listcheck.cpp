@@ -5,6 +5,7 @@
 #include "platform/messages.h"
 #include "platform/progress.h"
 #include "platform/status.h"
+#include "platform/textreport.h"
 #include "base/globals.h"
 #include "shell/listsource.h"
 
@@ -84,7 +85,7 @@ CheckEnd ListCheck::run(QString *report)
     std::vector<ListRow *> above;
     std::vector<qint64> people;
     for (ListRow &r : m_s.rows)
-        if (!r.removed && !r.abzach && r.perevod != TakenOff && m_s.enrolledAbove(r)) {
+        if (!r.removed && !r.abzach && !m_s.barred.count(r.idAb) && m_s.enrolledAbove(r)) {
             above.push_back(&r);
             if (std::find(people.begin(), people.end(), r.idAb) == people.end())
                 people.push_back(r.idAb);
@@ -112,7 +113,7 @@ CheckEnd ListCheck::run(QString *report)
     std::map<qint64, QString> kindsOf;
     people.clear();
     for (ListRow &r : m_s.rows)
-        if (!r.removed && !r.abzach && r.perevod != TakenOff && (r.budget == 0 || !m_s.applications.count({r.idAb, r.budget}))) {
+        if (!r.removed && !r.abzach && !m_s.barred.count(r.idAb) && (r.budget == 0 || !m_s.applications.count({r.idAb, r.budget}))) {
             rows.push_back(&r);
             QString &kinds = kindsOf[r.idAb];
             if (kinds.isEmpty())
@@ -138,7 +139,7 @@ CheckEnd ListCheck::run(QString *report)
     }
 
     // 3. The original education document.
-    people = peopleOf([&](const ListRow &r) { return !r.abzach && r.perevod != TakenOff && !m_s.withOriginal.count(r.idAb); });
+    people = peopleOf([&](const ListRow &r) { return !r.abzach && !m_s.barred.count(r.idAb) && !m_s.withOriginal.count(r.idAb); });
     if (people.empty())
         passed[2] = true;
     else if (ask(QStringLiteral("Оригинал документа об образовании не сдали ") + Counted(m_s, people)
@@ -158,7 +159,7 @@ CheckEnd ListCheck::run(QString *report)
         std::vector<qint64> failing; // in the order first met
         IdSet seen;
         for (const ListRow &r : m_s.rows)
-            if (!r.removed && !r.abzach && r.perevod != TakenOff && seen.insert(r.idAb).second
+            if (!r.removed && !r.abzach && !m_s.barred.count(r.idAb) && seen.insert(r.idAb).second
                 && Verdict(m_s, r.idAb, m_tests, pointsOf) == TestsVerdict::Failed)
                 failing.push_back(r.idAb);
         if (failing.empty())
@@ -252,7 +253,7 @@ CheckEnd ListCheck::run(QString *report)
 QString ListCheck::report()
 {
     QStringList lines = m_head;
-    for (const QString &line : {heldLine(), movesLine(), claimsLine(), freeLine(), declinedLine()})
+    for (const QString &line : {heldLine(), movesLine(), claimsLine(), freeLine(), declinedLine(), cancelledLine()})
         if (!line.isEmpty())
             lines << line;
     lines << m_tail;
@@ -291,9 +292,80 @@ QString ListCheck::declinedLine()
             people.push_back(r.idAb);
     if (people.empty())
         return {};
+    // A move comes again only with the moves that free its seat, declined with it: those of
+    // the enrolled in the competitions it enters, and so on through theirs.
+    using Competition = std::pair<qint64, qint64>;
+    std::map<Competition, std::vector<qint64>> seated;         // competition -> its enrolled
+    std::unordered_map<qint64, std::vector<qint64>> declinedOf; // applicant -> his declined rows
+    for (const auto &[id, r] : m_placement.rows) {
+        if (r.placed == Placed::Held || r.placed == Placed::HeldBeyondPlan || r.placed == Placed::Leaves)
+            seated[{r.order, r.budget}].push_back(r.applicant);
+        else if (r.why == MoveDeclinedReason())
+            declinedOf[r.applicant].push_back(id);
+    }
+    std::set<qint64> rows;
+    std::vector<Competition> todo;
+    for (const ListRow &r : m_s.rows)
+        if (const auto p = m_placement.rows.find(r.id); !r.removed && p != m_placement.rows.end() && p->second.why == MoveDeclinedReason()
+            && rows.insert(r.id).second)
+            todo.push_back({m_s.key.orderId, r.budget});
+    std::set<Competition> seen(todo.begin(), todo.end());
+    while (!todo.empty()) {
+        const Competition c = todo.back();
+        todo.pop_back();
+        for (qint64 a : seated[c])
+            for (qint64 row : declinedOf[a])
+                if (rows.insert(row).second) {
+                    const YearPlacement::Row &r = m_placement.rows.at(row);
+                    if (seen.insert({r.order, r.budget}).second)
+                        todo.push_back({r.order, r.budget});
+                }
+    }
+    // Every row to delete, by order: this one first, then the others by number.
+    std::map<qint64, QString> numbers;
+    std::map<qint64, PersonName> names;
+    {
+        std::set<qint64> orders, applicants;
+        for (qint64 row : rows) {
+            orders.insert(m_placement.rows.at(row).order);
+            applicants.insert(m_placement.rows.at(row).applicant);
+        }
+        QSqlQuery q(m_w.db());
+        if (m_w.select(q, QStringLiteral("SELECT ID, prikaz FROM PrZach WHERE ID") + InIdArray(), {IdArray(orders)}))
+            while (q.next())
+                numbers[q.value(0).toLongLong()] = q.value(1).toString().trimmed();
+        if (m_w.select(q, QStringLiteral("SELECT ID, Fam, Name, Otch FROM Abit WHERE ID") + InIdArray(), {IdArray(applicants)}))
+            while (q.next())
+                names[q.value(0).toLongLong()] = {q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
+                                                  q.value(3).toString().trimmed()};
+    }
+    std::vector<std::tuple<bool, QString, QString>> named; // (another order, number, name)
+    for (qint64 row : rows) {
+        const YearPlacement::Row &r = m_placement.rows.at(row);
+        const auto n = names.find(r.applicant);
+        named.push_back({r.order != m_s.key.orderId, numbers[r.order], ShortName(n == names.end() ? nullptr : &n->second, r.applicant)});
+    }
+    std::sort(named.begin(), named.end());
+    QStringList lines;
+    for (const auto &[other, number, name] : named)
+        lines << (other ? QStringLiteral("в приказе № ") + number : QStringLiteral("в этом приказе")) + QStringLiteral(" — ") + name;
+    const bool others = std::any_of(named.begin(), named.end(), [](const auto &x) { return std::get<0>(x); });
     return QStringLiteral("Перевод сюда отклонен и остается в силе: ") + Counted(m_s, people)
-        + QStringLiteral(". Чтобы предложить перевод снова, удалите строку с отметкой «перевод отклонен» "
-                         "и сформируйте список заново (F6).");
+        + QStringLiteral(". Чтобы предложить перевод снова, удалите строки с отметкой «перевод отклонен» и сформируйте ")
+        + (others ? QStringLiteral("списки этих приказов заново (F6 в каждом)") : QStringLiteral("список заново (F6)"))
+        + QStringLiteral(":\n")
+        + LinesOrReport(lines, 8, QStringLiteral("Отклоненные переводы"),
+                        QStringLiteral("Строки с отметкой «перевод отклонен», которые нужно удалить, чтобы предложить перевод снова:"));
+}
+
+QString ListCheck::cancelledLine()
+{
+    const std::vector<qint64> people = peopleOf([&](const ListRow &r) { return !r.abzach && m_s.barred.count(r.idAb); });
+    if (people.empty())
+        return {};
+    return QStringLiteral("Зачисление по этому приказу отменено приемной комиссией и остается в силе у ") + Counted(m_s, people)
+        + QStringLiteral(": проверка их строк не удаляет, а зачисление их не берет, пока строку с отметкой «")
+        + TakenOffReason() + QStringLiteral("» не удалят.");
 }
 
 bool ListCheck::ask(const QString &question)
@@ -301,54 +373,77 @@ bool ListCheck::ask(const QString &question)
     return MsgQuestion(question, MsgButtons::OkCancel, MsgAnswer::Ok) == MsgAnswer::Ok;
 }
 
-double ListCheck::totalNow(const ListRow &r, bool *fails) const
+bool ListCheck::passesNow(qint64 idAb) const
 {
-    const auto exams = m_results.examsOf(r.idAb), certs = m_results.certsOf(r.idAb);
-    double total = 0;
-    *fails = false;
-    for (const EntranceTest &t : m_tests) {
-        total += ScoreTest(exams, certs, t).points();
-        *fails = *fails || (!PassedBy(exams, t) && !PassedBy(certs, t));
-    }
-    return total;
+    const auto exams = m_results.examsOf(idAb), certs = m_results.certsOf(idAb);
+    return m_s.exempt(idAb)
+        || std::all_of(m_tests.begin(), m_tests.end(), [&](const EntranceTest &t) { return PassedBy(exams, t) || PassedBy(certs, t); });
 }
 
-std::map<qint64, const ListRow *> ListCheck::fallPairs() const
+std::map<qint64, const ListRow *> ListCheck::pairs() const
 {
     std::map<qint64, const ListRow *> out;
-    if (m_mode != ZachMode::Exams)
-        return out;
-    // Per kind: the enrolled whose total fell below the list's, lowest first, and those the
-    // competition turned away, best first; the best turned away above the lowest fallen take
-    // her place, as a rise would.
-    std::map<qint64, std::vector<std::pair<double, const ListRow *>>> fallen, turned;
-    std::set<qint64> claiming;
+    // The rows of each kind that want its places now: the enrolled who hold one, those it
+    // takes, and those it turned away (each applicant once).
+    enum Role { Sits, Takes, Turned };
+    std::map<qint64, std::vector<std::pair<const ListRow *, Role>>> byKind;
+    IdSet claiming;
     for (const ListRow &r : m_s.rows) {
         const auto p = m_placement.rows.find(r.id);
-        if (r.removed || p == m_placement.rows.end())
+        if (r.removed || r.budget == 0 || p == m_placement.rows.end() || !m_s.applicants.count(r.idAb))
             continue;
-        if (r.abzach && p->second.placed == Placed::Held && p->second.losesTo == 0 && !m_s.exempt(r.idAb)) {
-            bool fails = false;
-            if (const double now = totalNow(r, &fails); !fails && now < r.itogo - 1e-6)
-                fallen[r.budget].push_back({now, &r});
-        } else if (!r.abzach && p->second.placed == Placed::BeyondPlan && p->second.why.isEmpty()
-                   && claiming.insert(r.idAb).second) {
-            turned[r.budget].push_back({r.itogo, &r});
-        }
+        const Placed placed = p->second.placed;
+        if (r.abzach && (placed == Placed::Held || placed == Placed::HeldBeyondPlan))
+            byKind[r.budget].push_back({&r, Sits});
+        else if (!r.abzach && placed == Placed::Placed)
+            byKind[r.budget].push_back({&r, Takes});
+        else if (!r.abzach && placed == Placed::BeyondPlan && (p->second.why.isEmpty() || p->second.why == HeldEarlierReason())
+                 && passesNow(r.idAb) && claiming.insert(r.idAb).second)
+            byKind[r.budget].push_back({&r, Turned});
     }
-    for (auto &[kind, rows] : fallen) {
-        std::vector<std::pair<double, const ListRow *>> &away = turned[kind];
-        std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-        std::sort(away.begin(), away.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-        for (size_t k = 0; k < rows.size() && k < away.size() && away[k].first > rows[k].first + 1e-6; ++k)
-            out[rows[k].second->id] = away[k].second;
+    const auto cols = m_mode == ZachMode::Exams ? TestColumns(m_w.db(), m_s) : std::vector<std::pair<qint64, bool>>{};
+    for (const auto &[kind, rows] : byKind) {
+        if (std::none_of(rows.begin(), rows.end(), [](const auto &x) { return x.second == Turned; }))
+            continue;
+        // Ranked as the placement ranks, by what the results give now.
+        RankInput in;
+        in.tests = int(cols.size());
+        for (const auto &[r, role] : rows) {
+            const Applicant &a = m_s.applicants.at(r->idAb);
+            const auto exams = m_results.examsOf(r->idAb), certs = m_results.certsOf(r->idAb);
+            double total = 0;
+            for (const EntranceTest &t : m_tests)
+                total += ScoreTest(exams, certs, t).points();
+            in.rows.push_back({r->id, r->budget, false, r->sort, total, a.srBall,
+                               a.dReg.isValid() ? a.dReg.toJulianDay() : RankRow::NoRegDay, m_s.kinds.of(r->budget)});
+            for (const auto &[predm, passFail] : cols) {
+                const auto t = std::find_if(m_tests.begin(), m_tests.end(), [&](const EntranceTest &x) { return x.idPredm == predm; });
+                const QVariant zp = t == m_tests.end() ? QVariant() : ScoreTest(exams, certs, *t).zp();
+                in.testKeys.push_back(TestRankKey(passFail, !zp.isNull(), zp.toLongLong()));
+            }
+        }
+        // Those turned away within the places ranked so take them from the enrolled beyond
+        // them, the best with the best.
+        const qint64 places = std::max<qint64>(0, m_s.plan.of(kind));
+        std::vector<const ListRow *> claim, lose;
+        qint64 k = 0;
+        for (int i : Rank(in, m_mode, ListOrder::Enrolment)) {
+            const auto &[r, role] = rows[size_t(i)];
+            if (k < places && role == Turned)
+                claim.push_back(r);
+            else if (k >= places && role == Sits && m_placement.rows.at(r->id).placed == Placed::Held)
+                lose.push_back(r);
+            ++k;
+        }
+        for (size_t n = 0; n < claim.size() && n < lose.size(); ++n)
+            out[lose[n]->id] = claim[n];
     }
     return out;
 }
 
 QString ListCheck::heldLine()
 {
-    const std::map<qint64, const ListRow *> falls = fallPairs();
+    const std::map<qint64, const ListRow *> paired = pairs();
     std::vector<qint64> people;
     std::map<qint64, QString> notes;
     auto note = [&](qint64 idAb, const QString &why) {
@@ -378,16 +473,11 @@ QString ListCheck::heldLine()
             else if (total < r.itogo - 1e-6)
                 note(r.idAb, QStringLiteral("сумма баллов снизилась после зачисления"));
         }
-        if (const auto p = m_placement.rows.find(r.id); p != m_placement.rows.end()) {
-            if (p->second.losesTo != 0)
-                note(r.idAb, QStringLiteral("по рейтингу ниже абитуриента, не получившего места: ")
-                                 + Named(m_s.applicants, {m_placement.rows.at(p->second.losesTo).applicant}));
-            else if (const auto f = falls.find(r.id); f != falls.end())
-                note(r.idAb, QStringLiteral("по рейтингу ниже абитуриента, не получившего места: ")
-                                 + Named(m_s.applicants, {f->second->idAb}));
-            if (p->second.placed == Placed::HeldBeyondPlan)
-                note(r.idAb, QStringLiteral("сверх контрольных цифр"));
-        }
+        if (const auto f = paired.find(r.id); f != paired.end())
+            note(r.idAb, QStringLiteral("по рейтингу ниже абитуриента, не получившего места: ")
+                             + Named(m_s.applicants, {f->second->idAb}));
+        if (const auto p = m_placement.rows.find(r.id); p != m_placement.rows.end() && p->second.placed == Placed::HeldBeyondPlan)
+            note(r.idAb, QStringLiteral("сверх контрольных цифр"));
     }
     if (people.empty())
         return {};
@@ -441,17 +531,7 @@ QString ListCheck::claimsLine()
 {
     std::vector<qint64> people;
     std::map<qint64, QString> notes;
-    for (const ListRow &r : m_s.rows) {
-        if (r.removed || r.abzach)
-            continue;
-        const auto p = m_placement.rows.find(r.id);
-        if (p == m_placement.rows.end() || p->second.wouldTake == 0 || notes.count(r.idAb))
-            continue;
-        people.push_back(r.idAb);
-        notes[r.idAb] = QStringLiteral("место занимает ")
-            + Named(m_s.applicants, {m_placement.rows.at(p->second.wouldTake).applicant});
-    }
-    for (const auto &[held, without] : fallPairs())
+    for (const auto &[held, without] : pairs())
         if (!notes.count(without->idAb)) {
             people.push_back(without->idAb);
             const auto r = std::find_if(m_s.rows.begin(), m_s.rows.end(), [&](const ListRow &x) { return x.id == held; });

@@ -4,9 +4,11 @@
 
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "db/enrolloss.h"
 #include "platform/messages.h"
 #include "platform/progress.h"
 #include "platform/status.h"
+#include "platform/textreport.h"
 #include "base/globals.h"
 #include "shell/listsource.h"
 
@@ -153,7 +155,8 @@ private:
     {
         if (!m_c.tx.commit())
             return failed();
-        if (m_removed > 0 && m_reload)
+        // The rows as the answers left them: taken off by the check, or moves declined.
+        if ((m_removed > 0 || m_declined) && m_reload)
             m_reload();
         m_result.outcome = EnrolResult::Refused;
         if (!reported) {
@@ -199,10 +202,6 @@ private:
                 m_taken.push_back(r);
                 ++m_ofKind[r->budget];
             }
-        m_movesElsewhere = int(std::count_if(m_plan.moves.begin(), m_plan.moves.end(), [&](const EnrolMove &m) {
-            const auto t = m_placement.rows.find(m.to);
-            return t != m_placement.rows.end() && t->second.order != m_key.orderId;
-        }));
     }
 
     // The rows of the moves with whose they are, the order and the kind, to name them.
@@ -265,14 +264,22 @@ private:
         return lines;
     }
 
-    // At most so many lines of people in one question: a box as tall as the screen at most.
+    // At most so many lines of people in one message, a box as tall as the screen at most:
+    // the rest are named in a report the message names (its title names the order).
     static constexpr qsizetype LinesShown = 8;
-    static QString shortened(const QStringList &lines)
+    QString shortened(const QStringList &lines, const QString &title, const QString &heading, qsizetype shown = LinesShown)
     {
-        if (lines.size() <= LinesShown)
-            return lines.join(QLatin1Char('\n'));
-        return lines.mid(0, LinesShown).join(QLatin1Char('\n')) + QStringLiteral("\n… и еще ")
-            + QString::number(lines.size() - LinesShown) + PeopleWord;
+        return LinesOrReport(lines, shown, title + QStringLiteral(" по приказу № ") + orderNumber(),
+                             QStringLiteral("Приказ № ") + orderNumber() + QStringLiteral(". ") + heading);
+    }
+    QString orderNumber()
+    {
+        if (m_number.isEmpty()) {
+            QSqlQuery q(m_db);
+            if (m_c.w.select(q, QStringLiteral("SELECT prikaz FROM PrZach WHERE ID=?"), {m_key.orderId}) && q.next())
+                m_number = q.value(0).toString().trimmed();
+        }
+        return m_number;
     }
 
     // Every move the enrolment makes, by name, from where to where, in one question: made
@@ -288,11 +295,13 @@ private:
                 all.push_back(&m);
             if (MsgQuestion(MovesQuestionHead + QString::number(all.size()) + PeopleWord
                                 + QStringLiteral("; их прежнее зачисление будет отменено, и все переводы будут сделаны вместе:\n")
-                                + shortened(moveLines(all))
+                                + shortened(moveLines(all), QStringLiteral("Переводы"),
+                                            QStringLiteral("Переходят по более высокому приоритету (откуда → куда):"))
                                 + QStringLiteral("\nПеревести их? «Нет»: они останутся зачислены там, где зачислены сейчас, "
-                                                 "а места здесь займут следующие по рейтингу. Отклоненный перевод можно "
-                                                 "предложить снова: удалите строку с отметкой «перевод отклонен» и "
-                                                 "сформируйте список заново."),
+                                                 "а места здесь займут следующие по рейтингу. Отклоненные переводы можно "
+                                                 "предложить снова только вместе: удалите у каждого строку с отметкой "
+                                                 "«перевод отклонен» в приказе, куда он переходит (он назван после «→»), "
+                                                 "и сформируйте списки этих приказов заново."),
                             MsgButtons::YesNo, MsgAnswer::Yes)
                 == MsgAnswer::Yes)
                 return true;
@@ -303,6 +312,7 @@ private:
                 if (std::find(declined.begin(), declined.end(), r.id) != declined.end())
                     r.perevod = MoveDeclined;
             m_c.w.exec(QStringLiteral("UPDATE SpZach SET Perevod=? WHERE ID") + InIdArray(), {MoveDeclined, IdArray(declined)});
+            m_declined = true;
             if (!m_c.w.ok())
                 return false;
             m_placement = ReadYearPlacement(m_db, m_key.year, m_mode);
@@ -317,17 +327,46 @@ private:
         return true;
     }
 
+    // The question names whom the enrolment enrols, each with the kind (and, one who comes
+    // from another order, from where), and those it moves into other orders to free places.
     bool confirmed()
     {
+        if (!readMoveRows())
+            return false;
         QStringList kinds;
         for (const auto &[kind, n] : m_ofKind)
             kinds << QLatin1Char('"') + m_c.s.budgetNames[kind] + QStringLiteral("\" — ") + QString::number(n);
-        const QString elsewhere = m_movesElsewhere == 0
-            ? QString()
-            : QStringLiteral("\nБудут переведены в другие приказы, чтобы освободить места: ") + QString::number(m_movesElsewhere)
-                + PeopleWord + QLatin1Char('.');
-        return MsgQuestion(m_c.report + QStringLiteral("\nБудут зачислены: ") + kinds.join(QStringLiteral(", ")) + elsewhere
-                               + QStringLiteral(".\nВыполнить зачисление списка абитуриентов, рекомендованных к зачислению?"),
+        std::unordered_map<qint64, const EnrolMove *> moveTo;
+        for (const EnrolMove &m : m_plan.moves)
+            moveTo[m.to] = &m;
+        QStringList lines;
+        for (const ListRow *r : m_taken) {
+            const auto a = m_c.s.applicants.find(r->idAb);
+            QString line = ShortName(a == m_c.s.applicants.end() ? nullptr : &a->second.person, r->idAb) + QStringLiteral(" — ")
+                + m_c.s.budgetNames[r->budget];
+            if (const auto m = moveTo.find(r->id); m != moveTo.end() && !m->second->leaves.empty()) {
+                const auto from = m_rowsOf.find(m->second->leaves.front());
+                line += from == m_rowsOf.end() || from->second.order == m_key.orderId
+                    ? QStringLiteral(" (переходит с другого вида финансирования)")
+                    : QStringLiteral(" (переходит из приказа № ") + from->second.number + QLatin1Char(')');
+            }
+            lines << line;
+        }
+        std::vector<const EnrolMove *> elsewhere;
+        for (const EnrolMove &m : m_plan.moves)
+            if (!m_rowsOf.count(m.to) || m_rowsOf.at(m.to).order != m_key.orderId)
+                elsewhere.push_back(&m);
+        QString text = m_c.report + QStringLiteral("\nБудут зачислены: ") + kinds.join(QStringLiteral(", ")) + QLatin1Char('.');
+        // Fewer lines than a question of moves alone: the check's report stands above them.
+        constexpr qsizetype Shown = 5;
+        if (!lines.isEmpty())
+            text += QLatin1Char('\n') + shortened(lines, QStringLiteral("Зачисление"), QStringLiteral("Будут зачислены:"), Shown);
+        if (!elsewhere.empty())
+            text += QStringLiteral("\nБудут переведены в другие приказы, чтобы освободить места: ") + QString::number(elsewhere.size())
+                + PeopleWord + QStringLiteral(":\n")
+                + shortened(moveLines(elsewhere), QStringLiteral("Переводы в другие приказы"),
+                            QStringLiteral("Будут переведены в другие приказы, чтобы освободить места:"), Shown);
+        return MsgQuestion(text + QStringLiteral("\nВыполнить зачисление списка абитуриентов, рекомендованных к зачислению?"),
                            MsgButtons::YesNo, MsgAnswer::Yes)
             == MsgAnswer::Yes;
     }
@@ -356,6 +395,14 @@ private:
             if (std::find(cancelled.begin(), cancelled.end(), r.id) != cancelled.end())
                 r.abzach = false;
         Work &w = m_c.w;
+        // Each order a mover leaves keeps the day and where he went: its printout names him.
+        std::vector<std::pair<qint64, qint64>> leftFor;
+        for (const EnrolMove &m : m_plan.moves)
+            for (qint64 row : m.leaves)
+                leftFor.push_back({row, m.to});
+        DbError noted;
+        if (!NoteEnrolmentsMoved(m_db, leftFor, &noted))
+            w.fail(noted);
         w.exec(QStringLiteral("UPDATE SpZach SET Abzach=0, Perevod=? WHERE ID") + InIdArray(), {MovedAway, IdArray(cancelled)});
         w.exec(QStringLiteral("UPDATE SpZach SET Abzach=1 WHERE ID") + InIdArray(), {IdArray(m_rows)});
         w.exec(QStringLiteral("UPDATE Abit SET Zach=1 WHERE IFNULL(Zach,0)=0 AND ID") + InIdArray(), {IdArray(m_applicants)});
@@ -376,8 +423,7 @@ private:
         QString text = EnrolledText(m_result.enrolled, m_result.total);
         // A move within this order (paid to budget) is said as such; so are the moves made in
         // other orders to free the places here, and the places the moves left free elsewhere.
-        std::vector<qint64> fromOthers, within;
-        std::vector<const EnrolMove *> elsewhere;
+        std::vector<const EnrolMove *> fromOthers, within, elsewhere;
         std::map<std::pair<qint64, QString>, int> freed; // (order, "приказ № N, kind") -> places
         for (const EnrolMove &m : m_plan.moves) {
             const bool here = m_rowsOf.count(m.to) && m_rowsOf.at(m.to).order == m_key.orderId;
@@ -385,24 +431,27 @@ private:
                 elsewhere.push_back(&m);
             else if (std::any_of(m.leaves.begin(), m.leaves.end(),
                                  [&](qint64 row) { return m_rowsOf.count(row) && m_rowsOf.at(row).order == m_key.orderId; }))
-                within.push_back(m.applicant);
+                within.push_back(&m);
             else
-                fromOthers.push_back(m.applicant);
+                fromOthers.push_back(&m);
             for (qint64 row : m.leaves)
                 if (const auto r = m_rowsOf.find(row); r != m_rowsOf.end() && r->second.order != m_key.orderId)
                     ++freed[{r->second.order, freedName(row)}];
             if (const auto r = m_rowsOf.find(m.to); r != m_rowsOf.end() && r->second.order != m_key.orderId)
                 --freed[{r->second.order, freedName(m.to)}];
         }
-        if (!fromOthers.empty())
-            text += QStringLiteral("\nИз них переведены из других приказов по более высокому приоритету: ")
-                + Counted(m_c.s, fromOthers) + QLatin1Char('.');
-        if (!within.empty())
-            text += QStringLiteral("\nИз них переведены на другой вид финансирования этого приказа по более высокому приоритету: ")
-                + Counted(m_c.s, within) + QLatin1Char('.');
-        if (!elsewhere.empty())
-            text += QStringLiteral("\nПереведены в другие приказы по более высокому приоритету, чтобы освободить места: ")
-                + QString::number(elsewhere.size()) + PeopleWord + QStringLiteral(":\n") + shortened(moveLines(elsewhere));
+        // Each mover by name, with where he left: the rest in a report the message names.
+        const auto said = [&](const QString &head, const std::vector<const EnrolMove *> &moves, const QString &title) {
+            if (!moves.empty())
+                text += QLatin1Char('\n') + head + QString::number(moves.size()) + PeopleWord + QStringLiteral(":\n")
+                    + shortened(moveLines(moves), title, head + QString::number(moves.size()) + PeopleWord + QLatin1Char(':'));
+        };
+        said(QStringLiteral("Из них переведены из других приказов по более высокому приоритету: "), fromOthers,
+             QStringLiteral("Переведены из других приказов"));
+        said(QStringLiteral("Из них переведены на другой вид финансирования этого приказа по более высокому приоритету: "), within,
+             QStringLiteral("Переведены на другой вид финансирования"));
+        said(QStringLiteral("Переведены в другие приказы по более высокому приоритету, чтобы освободить места: "), elsewhere,
+             QStringLiteral("Переведены в другие приказы"));
         QStringList free;
         for (const auto &[where, n] : freed)
             if (n > 0)
@@ -442,7 +491,8 @@ private:
     EnrolResult m_result;
     YearPlacement m_placement; // as the check left the list, and after moves declined
     EnrolMoves m_plan;          // what the enrolment takes of it
-    int m_movesElsewhere = 0;   // of its moves, those into other orders
+    QString m_number;           // the order's number, read when first needed
+    bool m_declined = false;    // moves declined: their rows marked
     std::unordered_map<qint64, RowOf> m_rowsOf; // the moves' rows
     std::vector<ListRow *> m_ranked, m_taken;
     std::map<qint64, int> m_ofKind; // kind -> rows to enrol

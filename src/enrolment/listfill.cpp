@@ -1,8 +1,8 @@
 #include "enrolment/listwork.h"
-#include "enrolment/takeoff.h"
 
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "db/enrolloss.h"
 #include "platform/messages.h"
 #include "platform/progress.h"
 #include "platform/status.h"
@@ -144,9 +144,12 @@ bool ZachListClear(QSqlDatabase db, qint64 orderId, DbError *error)
                     .second)
                 names.push_back(q.value(0).toLongLong());
     if (!names.empty()
-        && MsgQuestion(QStringLiteral("Список рекомендуемых к зачислению будет удален. Зачислены по этому приказу и потеряют "
-                                      "зачисление ")
-                           + Counted(losing, names) + QStringLiteral(". Удалить список?"),
+        && MsgQuestion(QStringLiteral("Список рекомендуемых к зачислению будет удален. ")
+                           + Sentence(names.size() == 1 ? QStringLiteral("Зачислен(а) по этому приказу и потеряет зачисление: ")
+                                                              + Named(losing, names)
+                                                        : QStringLiteral("Зачислены по этому приказу и потеряют зачисление ")
+                                                              + Counted(losing, names))
+                           + QStringLiteral(" Удалить список?"),
                        MsgButtons::OkCancel, MsgAnswer::Cancel)
             != MsgAnswer::Ok)
         return false;
@@ -157,6 +160,9 @@ bool ZachListClear(QSqlDatabase db, qint64 orderId, DbError *error)
             rows.push_back(q.value(0).toLongLong());
     if (!rows.empty()) {
         const QString json = IdArray(rows);
+        DbError noted;
+        if (!NoteEnrolmentsCancelled(db, QList<qint64>(rows.begin(), rows.end()), false, &noted))
+            w.fail(noted);
         w.exec(QStringLiteral(
                    "UPDATE Abit SET Zach=0 WHERE ID IN (SELECT idAb FROM SpZach WHERE idPrz=? AND Abzach<>0) "
                    "AND NOT EXISTS (SELECT 1 FROM SpZach z WHERE z.idAb = Abit.ID AND z.Abzach<>0 AND z.idPrz IS NOT ?)"),
@@ -379,10 +385,10 @@ FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode, bool tel
     if (!tx.isActive())
         w.fail(tx.error());
     // A move the clerk declined stays declined on the row built anew for the same application.
-    // So does an enrolment the office cancelled, keeping the row.
+    // (The office's cancellations are the applicant's and the order's: no row carries them.)
     std::vector<std::tuple<qint64, qint64, qint64>> declined;
-    w.read(QStringLiteral("SELECT idAb, IFNULL(idBudget,0), Perevod FROM SpZach WHERE idPrz=? AND IFNULL(Abzach,0)=0 AND Perevod IN (?,?)"),
-           {orderId, MoveDeclined, TakenOff},
+    w.read(QStringLiteral("SELECT idAb, IFNULL(idBudget,0), Perevod FROM SpZach WHERE idPrz=? AND IFNULL(Abzach,0)=0 AND Perevod=?"),
+           {orderId, MoveDeclined},
            [&](const SqlRows &r) { declined.push_back({r.integer(0), r.integer(1), r.integer(2)}); });
     // The enrolled rows stay as they are, with their points: a build never undoes an enrolment.
     w.exec(QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach IN (SELECT ID FROM SpZach WHERE idPrz=? AND IFNULL(Abzach,0)=0)"),

@@ -60,6 +60,8 @@ bool LoadList(Work &w, const OrderKey &key, int parts, ListState *s)
                s->applicants[r.integer(0)] = {DbBool(r.value(1)), r.real(2), DateFromDb(r.value(3)), r.integer(4),
                                               {r.text(5).trimmed(), r.text(6).trimmed(), r.text(7).trimmed()}};
            });
+    w.read(QStringLiteral("SELECT DISTINCT idAb FROM OtmZach WHERE Zapret<>0 AND idPrz=?"), {key.orderId},
+           [&](const SqlRows &r) { s->barred.insert(r.integer(0)); });
     bool kindsOk = true;
     s->kinds = ReadKindOrder(w.db(), &kindsOk);
     if (!kindsOk)
@@ -224,6 +226,7 @@ QString Refusal(const ListState &s, const ListRow &r, ZachMode mode, const std::
 {
     RowFacts f;
     f.noKind = r.budget == 0;
+    f.takenOff = !r.abzach && s.barred.count(r.idAb) > 0;
     f.enrolled = s.applicants.at(r.idAb).zach;
     f.application = s.applications.count({r.idAb, r.budget}) > 0;
     f.original = s.withOriginal.count(r.idAb) > 0;

@@ -88,6 +88,7 @@ struct ListState
     OrderKey key;
     std::vector<ListRow> rows; // by ID
     std::unordered_map<qint64, Applicant> applicants;
+    IdSet barred; // the office's cancellation of their enrolment by this order stands
     IdSet enrolledElsewhere;
     IdSet withOriginal;
     std::map<std::pair<qint64, qint64>, qint64> applications; // (applicant, kind) of the order -> its best priority
@@ -223,6 +224,8 @@ private:
     // The enrolled of the list who move up, and the moves declined that still stand.
     QString movesLine();
     QString declinedLine();
+    // Those of the list whose cancellation by this order stands: kept, never enrolled here.
+    QString cancelledLine();
 
     // The lines before and after those on places.
     QString report();
@@ -230,11 +233,12 @@ private:
     // Those turned away whose places are held by earlier enrolments, with whose.
     QString claimsLine();
 
-    // The total the results give a row now; fails: a test not passed now.
-    double totalNow(const ListRow &r, bool *fails) const;
-    // An enrolled row whose total fell below one the competition turned away: that row, by
-    // the enrolled row, as a rise pairs them (the enrolled keeps the seat).
-    std::map<qint64, const ListRow *> fallPairs() const;
+    // Each enrolled row of the list that holds a place one the competition turned away would
+    // take, ranked above it now as the placement ranks (the results, benefits and kinds as
+    // they stand, never a build's points): that row, by the enrolled row.
+    std::map<qint64, const ListRow *> pairs() const;
+    // Whether his results as they stand pass the order's tests (or he needs none).
+    bool passesNow(qint64 idAb) const;
 
     CheckEnd stopEmpty();
 

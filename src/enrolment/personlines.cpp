@@ -1,6 +1,7 @@
 #include "enrolment/personlines.h"
 
 #include "db/applicantname.h"
+#include "declension/padeg.h"
 
 #include <QStringList>
 
@@ -38,4 +39,22 @@ QString CountedPeople(const NameOf &nameOf, const std::vector<qint64> &applicant
 {
     return QString::number(applicants.size()) + PeopleWord + QStringLiteral(" (") + NamedPeople(nameOf, applicants, notes)
         + QLatin1Char(')');
+}
+
+std::optional<bool> IsFemale(const PersonName &person, const QVariant &storedSex)
+{
+    const std::optional<bool> stored = storedSex.isNull() ? std::nullopt : std::optional<bool>(storedSex.toInt() != 0);
+    if (person.fam.isEmpty() && person.name.isEmpty() && person.otch.isEmpty())
+        return stored;
+    return PadegIsFemale(person.fam, person.name, person.otch, stored);
+}
+
+QString OfSex(std::optional<bool> female, const QString &his, const QString &hers, const QString &either)
+{
+    return !female ? either : *female ? hers : his;
+}
+
+QString Sentence(const QString &text)
+{
+    return text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.');
 }

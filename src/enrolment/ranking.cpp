@@ -33,7 +33,7 @@ std::vector<int> Rank(const RankInput &in, ZachMode mode, ListOrder order)
     const size_t n = size_t(in.tests);
     auto compare = [&](size_t ia, size_t ib) -> int {
         const RankRow &a = in.rows[ia], &b = in.rows[ib];
-        const int enrolled = cmp(b.enrolled, a.enrolled);
+        const int enrolled = order == ListOrder::Rank ? 0 : cmp(b.enrolled, a.enrolled);
         // The kinds in the office's order, so that one kind's places are decided before the next.
         auto kind = [&] {
             const int k = cmp(a.kindPlace, b.kindPlace);

@@ -14,8 +14,9 @@
 enum class ZachMode { Exams, AverageScore };
 
 // Display: the order the list shows (exam mode puts the total before the enrolled mark and
-// the place). Enrolment: the order in which enrolment fills the plan.
-enum class ListOrder { Display, Enrolment };
+// the place). Enrolment: the order in which enrolment fills the plan. Rank: the competition's
+// ranking, the enrolled mark left out (a printed list's numbers are places in it).
+enum class ListOrder { Display, Enrolment, Rank };
 
 // The place of each kind of financing in the office's order of the kinds; a kind the order
 // lacks, and none, come after every kind.

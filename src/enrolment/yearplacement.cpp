@@ -103,11 +103,6 @@ bool Run(Work &w, int year, ZachMode mode, const OrderAsShown &shown, Placement 
             return it == y.plan.end() ? 0 : it->second;
         };
         const std::vector<qint64> rank = Ranks(y, applicants, o, mode);
-        // Taken off the order by the office: none of his rows in it is taken again.
-        std::unordered_set<qint64> takenOff;
-        for (size_t i : o.rows)
-            if (y.rows[i].takenOff && !y.rows[i].abzach)
-                takenOff.insert(y.rows[i].applicant);
         // The points of each applicant over all of his rows in the order, side by side: the
         // rows by applicant, each row's span of them.
         std::vector<HeldPoints> held;
@@ -143,7 +138,8 @@ bool Run(Work &w, int year, ZachMode mode, const OrderAsShown &shown, Placement 
             f.enrolled = a->zach;
             // A move declined holds while he is enrolled where he was.
             f.moveDeclined = r.moveDeclined && a->zach && !r.abzach;
-            f.takenOff = !r.abzach && takenOff.count(r.applicant);
+            // The office's cancellation stands: none of his rows in the order is taken.
+            f.takenOff = !r.abzach && std::find(a->barredIn.begin(), a->barredIn.end(), o.id) != a->barredIn.end();
             qint64 preference = PlacementRow::NoPreference;
             const Application *app = ApplicationFor(*a, o.direction, r.budget, &preference);
             f.application = app != nullptr;

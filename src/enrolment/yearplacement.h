@@ -90,7 +90,7 @@ struct RowFacts
 {
     bool noKind = false;
     bool moveDeclined = false; // the clerk declined his move to this row; he stays where he is enrolled
-    bool takenOff = false; // the office cancelled his enrolment in this order (TakenOff)
+    bool takenOff = false; // the office cancelled his enrolment by this order, and it stands
     bool enrolled = false; // the applicant is enrolled (not by this row)
     bool application = false;
     bool original = false;

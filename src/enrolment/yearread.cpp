@@ -4,7 +4,6 @@
 #include "db/dbaccess.h"
 #include "db/planrows.h"
 #include "enrolment/keptplacement.h"
-#include "enrolment/takeoff.h"
 #include "enrolment/zachlist.h"
 #include "platform/progress.h"
 
@@ -34,7 +33,7 @@ void ReadRows(Work &w, Year *y, const QString &named = {})
     w.read(sql, named.isEmpty() ? QVariantList{y->orderIds} : QVariantList{named, y->orderIds}, [&](const SqlRows &r) {
         ProgressStep();
         y->rows.push_back({r.integer(0), r.integer(1), r.integer(2), r.integer(3), r.value(5).toLongLong(), r.real(4),
-                           DbBool(r.value(6)), r.integer(7) == MoveDeclined, r.integer(7) == TakenOff});
+                           DbBool(r.value(6)), r.integer(7) == MoveDeclined});
     });
     // Kept by ID whichever way they were read, so that a year brought up to date ranks as one read anew.
     const auto byId = [](const ListRow &a, const ListRow &b) { return a.id < b.id; };
@@ -83,6 +82,12 @@ void ReadApplicants(Work &w, Year *y, const QString &named = {}, bool allListed 
             if (!listed.count(id))
                 y->applicants.erase(id);
     }
+    // The office's cancellations that stand: his, whatever rows he has.
+    w.read(QStringLiteral("SELECT DISTINCT idAb, idPrz FROM OtmZach WHERE Zapret<>0 AND ") + which(QStringLiteral("idAb")), params,
+           [&](const SqlRows &r) {
+               if (const auto a = y->applicants.find(r.integer(0)); a != y->applicants.end())
+                   a->second.barredIn.push_back(r.integer(1));
+           });
     if (w.select(q, QStringLiteral("SELECT DISTINCT idAb FROM SdDoc WHERE IFNULL(Copy,0)=0 AND IFNULL(Vidan,0)=0 AND idDoc") + InIdArray()
                         + QStringLiteral(" AND ") + which(QStringLiteral("idAb")),
                  QVariantList{IdArray(y->educationKinds)} + params))

@@ -47,7 +47,6 @@ struct ListRow
     double itogo = 0;
     bool abzach = false;
     bool moveDeclined = false; // the clerk kept him where he was enrolled instead of this row
-    bool takenOff = false;     // the office cancelled his enrolment on this row
 };
 
 struct Applicant
@@ -56,6 +55,7 @@ struct Applicant
     double srBall = 0;
     qint64 regDay = RankRow::NoRegDay;
     std::vector<Application> applications; // his order: priority, then the office's kind order
+    std::vector<qint64> barredIn; // the orders whose cancellation of his enrolment stands
 };
 
 struct PointsRow

@@ -159,6 +159,10 @@ frmSprav::frmSprav(QWidget *parent)
     };
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, followSelection);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, followSelection);
+    // A detail row is chosen once the clerk (or a command for him) moves to one or clicks it;
+    // the first row the details open on is not.
+    connect(m_list2->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { m_detailChosen = true; });
+    connect(m_list2, &QAbstractItemView::pressed, this, [this] { m_detailChosen = true; });
     // The row the clerk chooses is the list's own: refreshes keep it, and it wins over a
     // record handed to this list earlier and not yet taken.
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -923,6 +927,7 @@ void frmSprav::AbitDetailRef()
         MsgWarning(DbReadFailureText(m_model2->lastError()));
     if (m_model2->rows() > 0)
         selectOnly(m_list2, 0);
+    m_detailChosen = false;
 }
 
 void frmSprav::rb_Click(int index)

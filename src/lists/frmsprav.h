@@ -95,6 +95,8 @@ public:
     // Makes a row (0-based) the only selected one of a list, scrolled into view.
     void selectOnly(QTreeView *list, int row);
     void selectId(QTreeView *list, qint64 id); // the row of a record, when listed
+    // Whether a row of the detail list was chosen, not just the first the details opened on.
+    bool detailChosen() const { return m_detailChosen; }
 
     // The time of day the activation compares with the last one (tests set their own).
     void setClock(std::function<QTime()> clock) { m_clock = std::move(clock); }
@@ -176,6 +178,7 @@ private:
     bool m_activeChild = false; // the active child window of the main window
     qint64 m_copySrcId = 0;
     qint64 m_detailFor = -1; // the main list's row whose details are shown
+    bool m_detailChosen = false;
     qint64 m_chosenId = 0;   // the main list's row the clerk (or his last command) chose
     bool m_chosenIsDefault = false; // m_chosenId is the first row the list stood on, not his choice
     struct ShownOrder

@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "db/sqltypes.h"
+#include "declension/padeg.h"
 #include "declension/padegsave.h"
 #include "enrolment/enrolstands.h"
 #include "platform/messages.h"
@@ -61,13 +62,14 @@ DeletePlan deletePlan(int winKind, int detailKind)
         // The per-subject points go first, while their list rows still tell which they are.
         plan.extraSql = QStringLiteral("DELETE FROM SPZACHBALLS WHERE IdSpZach IN (SELECT ID FROM SpZach WHERE idPrz")
                         + InIdArray() + QLatin1Char(')');
-        plan.before = refs({{"SpZach", "idPrz"}});
+        plan.before = refs({{"SpZach", "idPrz"}, {"OtmZach", "idPrz"}});
         plan.syncMarks = true;
     } else if (detailKind == 0 && winKind == KindAbitList) {
         // Documents go with their applicant; left behind, a later applicant given the same
         // ID would inherit them.
         plan.before = refs({{"SdDoc", "idAb"}});
-        plan.after = refs({{"PADEG", "idab"}});
+        // So do the enrolments the orders lost of him, and the cancellations that stand.
+        plan.after = refs({{"PADEG", "idab"}, {"OtmZach", "idAb"}});
     }
     return plan;
 }
@@ -87,6 +89,21 @@ bool deleteSlice(QSqlDatabase db, const DeletePlan &plan, const QList<qint64> &i
         if (!Exec(db, deleteSql(s), param, error))
             return false;
     return true;
+}
+
+// Whether the applicant is a woman, as her name is declined (the sex stored decides where
+// the name does not).
+bool applicantIsFemale(qint64 id)
+{
+    QSqlQuery q(Db());
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT Fam, Name, Otch, pol FROM Abit WHERE ID = ?")))
+        return false;
+    q.addBindValue(id);
+    if (!q.exec() || !q.next())
+        return false;
+    return PadegIsFemale(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                         q.value(3).isNull() ? std::nullopt : std::optional<bool>(q.value(3).toInt() != 0));
 }
 
 // The enrolments that stand on the rows of the list: an applicant's applications, his
@@ -306,8 +323,12 @@ DeleteOutcome SprDelRows(int winKind, int detailKind, const QList<ShownRow> &row
     // An enrolled applicant is named with his order at once: alone, he is refused before
     // anything is asked; among others, the question says he stays.
     auto refusalOf = [&](const ShownRow &row) {
-        return QStringLiteral("Невозможно удалить строку \"") + row.text + QStringLiteral("\": абитуриент зачислен:\n")
-               + enrolmentOf.value(row.id) + QStringLiteral("\nСначала удалите его строку из списка приказа.");
+        const bool female = applicantIsFemale(row.id);
+        return QStringLiteral("Невозможно удалить строку \"") + row.text
+               + (female ? QStringLiteral("\": абитуриентка зачислена:\n") : QStringLiteral("\": абитуриент зачислен:\n"))
+               + enrolmentOf.value(row.id)
+               + (female ? QStringLiteral("\nСначала удалите ее строку из списка приказа.")
+                         : QStringLiteral("\nСначала удалите его строку из списка приказа."));
     };
     if (enrolledApplicants && n == 1 && enrolmentOf.contains(one->id)) {
         MsgWarning(refusalOf(*one));

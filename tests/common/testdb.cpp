@@ -4,14 +4,18 @@
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "db/dbcreate.h"
+#include "platform/textreport.h"
 
 #include <QFile>
 
 #include <utility>
 
 TestDb::TestDb()
+    : m_reportsBefore(ReportFolder())
 {
     m_path = m_dir.filePath(QStringLiteral("vuz.db"));
+    // The reports of long lists of people go beside the file, into the test's own folder.
+    SetReportFolder(m_dir.filePath(QStringLiteral("Документы")));
     ScriptedMessages quiet;
     m_ok = DbCreate(m_path) && quiet.count() == 0;
     if (!m_ok)
@@ -21,6 +25,7 @@ TestDb::TestDb()
 TestDb::~TestDb()
 {
     DbClose();
+    SetReportFolder(m_reportsBefore);
 }
 
 bool TestDb::damage(const QString &table)

@@ -23,6 +23,7 @@ public:
     bool damage(const QString &table);
 
 private:
+    QString m_reportsBefore;
     QTemporaryDir m_dir;
     QString m_path;
     bool m_ok = false;

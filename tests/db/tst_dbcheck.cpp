@@ -193,7 +193,7 @@ private slots:
             expected << t.name;
         for (const auto &t : LaterTables())
             expected << t.name;
-        QCOMPARE(expected.size(), 34);
+        QCOMPARE(expected.size(), 35);
         expected.sort();
         QCOMPARE(tablesOn(path), expected);
 

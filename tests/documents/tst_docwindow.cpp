@@ -943,12 +943,15 @@ private slots:
     }
 
     // An order with an enrolled row: its form of study, direction or year changed is not
-    // saved, and the refusal names the enrolled; the note alone still saves, with the question.
+    // saved, and the refusal names the enrolled, before any other refusal of the new key (no
+    // plan for it, another order of it); the note alone still saves, with the question.
     void enrolledOrderKeepsItsKey_data()
     {
         QTest::addColumn<int>("change");
         QTest::newRow("form of study") << 0;
         QTest::newRow("year") << 1;
+        QTest::newRow("a form of study without a plan") << 2;
+        QTest::newRow("the key of another order") << 3;
     }
     void enrolledOrderKeepsItsKey()
     {
@@ -960,13 +963,15 @@ private slots:
         const qint64 abit = addApplicant("Римский-Корсаков");
         addApplication(abit, m_spec, m_prof);
         addListRow(order, abit, 1, 100, 1, true);
+        if (change == 3)
+            addOrder("3", m_spec, m_prof, "2026-08-03", 1, 3);
         handOver(KindPrZach, order);
         frmPFSch w;
         w.show();
-        if (change == 0)
-            choose(w.combo("Форма обучения"), "Очно-заочная");
-        else
+        if (change == 1)
             w.datePicker("Дата")->setDate(QDate(2027, 8, 3));
+        else
+            choose(w.combo("Форма обучения"), change == 2 ? "Заочная" : "Очно-заочная");
         m_msgs->clear();
         QTest::mouseClick(w.okButton(), Qt::LeftButton);
         QVERIFY(w.isVisible());
@@ -978,10 +983,10 @@ private slots:
         QCOMPARE(FieldVal("SELECT idFO FROM PrZach WHERE ID=?", "idFO", {order}).toLongLong(), qint64(2));
         QCOMPARE(FieldVal("SELECT dZach FROM PrZach WHERE ID=?", "dZach", {order}).toString().left(4), QString("2026"));
         // Back as it was, the note changed: saved after the list's question.
-        if (change == 0)
-            choose(w.combo("Форма обучения"), "Очная");
-        else
+        if (change == 1)
             w.datePicker("Дата")->setDate(QDate(2026, 8, 20));
+        else
+            choose(w.combo("Форма обучения"), "Очная");
         QTest::keyClicks(w.noteBox(), "x");
         m_msgs->clear();
         m_msgs->answer(MsgAnswer::Yes);
@@ -992,7 +997,8 @@ private slots:
 
     // A list out of date says so in the window, with why, until it is built anew; a current
     // one says nothing. The current row's reason stands in the window itself, below the rows,
-    // where the keyboard brings it (Down to the grey row).
+    // where the keyboard brings it (Down to the grey row). F6, which the note names, builds
+    // it anew by default.
     void staleListSaidInTheWindow()
     {
         addPlan(m_spec, m_prof, 1, 1);
@@ -1035,6 +1041,14 @@ private slots:
             w.resize(1366, 768);
             QTest::qWait(20);
             render(w, "frmPFSch-stale-1366x768.png");
+            // F6, as the note says: its question takes «Да» by default.
+            m_msgs->clear();
+            m_calls.clear();
+            w.grid()->setFocus();
+            press(QKeySequence(Qt::Key_F6));
+            QCOMPARE(m_msgs->count(), 1);
+            QCOMPARE(m_msgs->shown().first().defaultButton, MsgAnswer::Yes);
+            QCOMPARE(m_calls.size(), 1);
         });
         QCOMPARE(ZachListFill(Db(), order, ZachMode::Exams, false).outcome, FillResult::Built);
         opened([](frmPFSch &w) { QVERIFY(w.staleNote()->isHidden()); });
@@ -1047,10 +1061,10 @@ private slots:
     void enrolledRowTakenOff_data()
     {
         QTest::addColumn<int>("answer");
-        QTest::addColumn<QString>("after"); // rows of the order "applicant:enrolled:mark", her applications
-        QTest::newRow("withdrawn") << int(MsgAnswer::Yes) << "Андреев:1:- Борисов:1:- | 0";
-        QTest::newRow("kept marked") << int(MsgAnswer::No) << "Ёлкина:0:3 Андреев:1:- Борисов:1:- | 1";
-        QTest::newRow("cancelled") << int(MsgAnswer::Cancel) << "Ёлкина:1:- Андреев:1:- Борисов:0:- | 1";
+        QTest::addColumn<QString>("after"); // rows of the order "applicant:enrolled:cancellation stands", her applications
+        QTest::newRow("withdrawn") << int(MsgAnswer::Yes) << "Андреев:1:0 Борисов:1:0 | 0";
+        QTest::newRow("kept marked") << int(MsgAnswer::No) << "Ёлкина:0:1 Андреев:1:0 Борисов:1:0 | 1";
+        QTest::newRow("cancelled") << int(MsgAnswer::Cancel) << "Ёлкина:1:0 Андреев:1:0 Борисов:0:0 | 1";
     }
     void enrolledRowTakenOff()
     {
@@ -1085,10 +1099,10 @@ private slots:
         const ScriptedMessages::Shown &asked = m_msgs->shown().first();
         QCOMPARE(asked.buttons, MsgButtons::YesNoCancel);
         QCOMPARE(asked.defaultButton, MsgAnswer::Cancel);
-        for (const char *part : {"Зачислены по этому приказу и потеряют зачисление: Ёлкина А. С.",
-                                 "следующее формирование списка снова включило бы их",
-                                 "«Да» — отозвать их заявления на это направление вместе с зачислением и удалить строки",
-                                 "«Нет» — заявления оставить"})
+        for (const char *part : {"Зачислена по этому приказу и потеряет зачисление:\nЁлкина А. С. — заявления на это направление: ",
+                                 "следующее формирование списка снова включило бы ее",
+                                 "«Да» — отозвать ее заявления на это направление вместе с зачислением и удалить строку",
+                                 "«Нет» — заявления оставить, а строку не удалять"})
             QVERIFY2(asked.text.contains(QString::fromUtf8(part)), qPrintable(asked.text));
         const auto rowsText = [](const char *sql, const QVariantList &params) {
             QSqlQuery q(Db());
@@ -1108,7 +1122,8 @@ private slots:
         // Built anew and enrolled again with every default: she is not taken again.
         ZachListFill(Db(), order, ZachMode::Exams, false);
         ZachListEnrol(Db(), order, ZachMode::Exams);
-        const QString state = rowsText("SELECT a.Fam, z.Abzach, z.Perevod FROM SpZach z JOIN Abit a ON a.ID=z.idAb WHERE z.idPrz=? "
+        const QString state = rowsText("SELECT a.Fam, z.Abzach, EXISTS (SELECT 1 FROM OtmZach o WHERE o.idAb=z.idAb AND "
+                                       "o.idPrz=z.idPrz AND o.Zapret<>0) FROM SpZach z JOIN Abit a ON a.ID=z.idAb WHERE z.idPrz=? "
                                        "ORDER BY a.Fam", {order})
             + " | " + rowsText("SELECT COUNT(*) FROM PriorSpec WHERE idAb=?", {abits[0]});
         QCOMPARE(state, after);

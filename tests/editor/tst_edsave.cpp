@@ -982,8 +982,9 @@ private slots:
     }
 
     // «Зачислен» unticked on an enrolled row asks what follows: «Отмена» saves nothing,
-    // «Нет» keeps the row marked as taken off (no build and no enrolment takes her there
-    // again), «Да» withdraws her applications to the direction with the enrolment.
+    // «Нет» keeps the cancellation standing (no build and no enrolment takes her there again),
+    // «Да» withdraws her applications to the direction with the enrolment, the row kept and
+    // the cancellation standing as well.
     void untickingEnrolledAsks()
     {
         ListGlobals().AdmYear = 2024;
@@ -1000,15 +1001,18 @@ private slots:
         QCOMPARE(out.result, EdSaveResult::Saved);
         const qint64 id = out.savedId;
         const auto state = [&] {
-            return FieldVal(QStringLiteral("SELECT Abzach||':'||IFNULL(Perevod,'-') AS s FROM SpZach WHERE ID = ?"), QStringLiteral("s"), {id})
+            return FieldVal(QStringLiteral("SELECT Abzach||':'||(SELECT COUNT(*) FROM OtmZach WHERE Zapret<>0 AND idAb=1 AND idPrz=1) "
+                                           "AS s FROM SpZach WHERE ID = ?"),
+                            QStringLiteral("s"), {id})
                        .toString()
                 + QStringLiteral(" zach ") + FieldVal(QStringLiteral("SELECT Zach FROM Abit WHERE ID = 1"), QStringLiteral("Zach")).toString()
                 + QStringLiteral(" applications ") + QString::number(count(QStringLiteral("SELECT * FROM PriorSpec WHERE idAb = 1 AND idSpec = 1")));
         };
         const QString applied = QString::number(count(QStringLiteral("SELECT * FROM PriorSpec WHERE idAb = 1 AND idSpec = 1")));
-        for (const auto &[answer, after] : {std::pair{MsgAnswer::Cancel, QStringLiteral("1:- zach 1 applications ") + applied},
-                                            std::pair{MsgAnswer::No, QStringLiteral("0:3 zach 0 applications ") + applied},
-                                            std::pair{MsgAnswer::Yes, QStringLiteral("0:3 zach 0 applications 0")}}) {
+        for (const auto &[answer, after] : {std::pair{MsgAnswer::Cancel, QStringLiteral("1:0 zach 1 applications ") + applied},
+                                            std::pair{MsgAnswer::No, QStringLiteral("0:1 zach 0 applications ") + applied},
+                                            std::pair{MsgAnswer::Yes, QStringLiteral("0:1 zach 0 applications 0")}}) {
+            QVERIFY(run(QStringLiteral("DELETE FROM OtmZach")));
             QVERIFY(run(QStringLiteral("UPDATE SpZach SET Abzach = 1, Perevod = NULL WHERE ID = ?"), {id}));
             QVERIFY(run(QStringLiteral("UPDATE Abit SET Zach = 1 WHERE ID = 1")));
             m_msg->clear();
@@ -1017,7 +1021,9 @@ private slots:
             QCOMPARE(EdSave(contextOf(f, KindSpZach, id, false, 1), f).result,
                      answer == MsgAnswer::Cancel ? EdSaveResult::Refused : EdSaveResult::Saved);
             QCOMPARE(m_msg->count(), 1);
-            QVERIFY(m_msg->last().startsWith(QStringLiteral("Снять отметку «Зачислен»?\nЗачислены по этому приказу и потеряют зачисление: ")));
+            QVERIFY2(m_msg->last().startsWith(QStringLiteral("Снять отметку «Зачислен»?\nЗачислен по этому приказу и потеряет зачисление:\n"
+                                                             "Иванов ")),
+                     qPrintable(m_msg->last()));
             QCOMPARE(m_msg->shown().first().defaultButton, MsgAnswer::Cancel);
             QCOMPARE(state(), after);
         }
@@ -1036,13 +1042,30 @@ private slots:
         // A copy first and an original later: the original decides.
         QVERIFY(run(QStringLiteral("INSERT INTO SdDoc (ID, idAb, idDoc, Copy) VALUES (20, 2, 1, 1), (21, 2, 7, 0)")));
         QCOMPARE(EdSave(contextOf(f, KindSpZach, 0, false, 1), f).result, EdSaveResult::Saved);
-        // The plan of one place is filled: the next is refused and its mark cleared.
+        // The plan of one place is filled: the next is refused, its mark as the clerk left it.
         FakeForm g(KindSpZach);
         g.choose("Абитуриент", 1).choose("Вид финансирования", 1).tick("Зачислен");
         m_msg->clear();
         QCOMPARE(EdSave(contextOf(g, KindSpZach, 0, false, 1), g).result, EdSaveResult::Refused);
         QCOMPARE(m_msg->last(), QStringLiteral("Абитуриент не может быть зачислен, так как превышена контрольная цифра приема."));
-        QVERIFY(!g.checked(2));
+        QVERIFY(g.checked(2));
+    }
+
+    // The row card enrols nobody whose cancellation by the order stands, on any row or kind:
+    // the save is refused, naming why; once the clerk deleted her marked row it is taken.
+    void cardRefusesWhereCancellationStands()
+    {
+        QVERIFY(run(QStringLiteral("UPDATE SpPr SET idstep = 5"))); // no tests for the order
+        QVERIFY(run(QStringLiteral("UPDATE PriorSpec SET idProf = 1 WHERE ID = 3")));
+        QVERIFY(run(QStringLiteral("INSERT INTO SdDoc (ID, idAb, idDoc, Copy) VALUES (21, 2, 7, 0)")));
+        QVERIFY(run(QStringLiteral("INSERT INTO OtmZach (idAb, idPrz, idBudget, Zapret) VALUES (2, 1, 1, 1)")));
+        FakeForm f(KindSpZach);
+        f.choose("Абитуриент", 2).choose("Вид финансирования", 1).tick("Зачислен");
+        QCOMPARE(EdSave(contextOf(f, KindSpZach, 0, false, 1), f).result, EdSaveResult::Refused);
+        QVERIFY2(m_msg->last().contains(QStringLiteral("зачисление по этому приказу отменено приемной комиссией")), qPrintable(m_msg->last()));
+        QCOMPARE(count(QStringLiteral("SELECT * FROM SpZach WHERE idAb = 2")), 0);
+        QVERIFY(run(QStringLiteral("UPDATE OtmZach SET Zapret = 0")));
+        QCOMPARE(EdSave(contextOf(f, KindSpZach, 0, false, 1), f).result, EdSaveResult::Saved);
     }
 
     // A plan figure whose date is empty holds for every year, Null and blank text alike.

@@ -6,8 +6,12 @@
 #include "enrolment/zachlist.h"
 #include "base/globals.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
+#include <QFile>
 #include <QTest>
+
+#include <set>
 
 using namespace Campaign;
 
@@ -220,6 +224,16 @@ class TestCampaigns : public QObject
                "Фамилия2 А. П."
                " | Выше зачисленных по рейтингу, но без места в конкурсе, который они предпочитают: 1 человек(a) "
                "(Фамилия2 А. П. — место занимает Фамилия1 А. П.)";
+        // A pair holds only while it is true now: ranked as the placement ranks, by the
+        // results as they stand and the benefit before the points, never by a build's total.
+        QTest::newRow("a result risen again after a pair pairs nobody")
+            << QStringList{"1:80:1.1", "2:78:1.1"} << "1.1:1"
+            << QStringList{"fill 1", "enrol 1 yes", "score 2 85", "fill 1", "check 1", "score 1 90", "enrol 1"} << "1:1:1"
+            << "!по рейтингу ниже абитуриента | !место занимает";
+        QTest::newRow("one enrolled out of competition is paired with nobody below her on points")
+            << QStringList{"1:70:1.1:v", "2:78:1.1"} << "1.1:1"
+            << QStringList{"fill 1", "enrol 1 yes", "score 1 65", "enrol 1"} << "1:1:1"
+            << "сумма баллов снизилась после зачисления | !по рейтингу ниже абитуриента | !место занимает";
         QTest::newRow("a result lowered after the enrolment")
             << QStringList{"1:90:1.1", "2:80:1.1"} << "1.1:1"
             << QStringList{"fill 1", "enrol 1 yes", "score 1 40", "enrol 1"} << "1:1:1"
@@ -344,8 +358,8 @@ private slots:
             << "1:1:1" << "";
     }
     // Many enrolled who move at once: the one question gives their count, the first eight moves
-    // and how many more, so that it and its buttons fit the screen; the report names them all
-    // the same way.
+    // and how many more, so that it and its buttons fit the screen, and names the report that
+    // holds them all; the enrolment's report names them the same way.
     void manyMovesFitOneQuestion()
     {
         const int n = 25;
@@ -365,11 +379,68 @@ private slots:
             if (t.startsWith(QStringLiteral("Переходят по более высокому приоритету: ")))
                 asked = t;
         QVERIFY2(asked.startsWith(QStringLiteral("Переходят по более высокому приоритету: 25 человек(a)")), qPrintable(asked));
-        QVERIFY2(asked.split('\n').size() <= 11, qPrintable(asked));
-        QVERIFY2(asked.contains(QStringLiteral("… и еще 17 человек(a)")), qPrintable(asked));
-        QVERIFY(asked.endsWith(QStringLiteral("сформируйте список заново.")));
+        QVERIFY2(asked.split('\n').size() <= 12, qPrintable(asked));
+        QVERIFY2(asked.contains(QStringLiteral("\n… и еще 17 человек(a).\n")), qPrintable(asked));
+        QVERIFY2(asked.endsWith(QStringLiteral("сформируйте списки этих приказов заново.")), qPrintable(asked));
+        // Everyone the question and the report do not show is in a report each names, with
+        // from where to where.
+        const auto reported = [](const QString &text) {
+            QFile f(text.section(QStringLiteral("Все они перечислены в отчёте: "), 1).section('\n', 0, 0));
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        const QString report = m_msgs->last();
+        QVERIFY2(report.startsWith(QStringLiteral("Процесс зачисления")), qPrintable(report));
+        for (const QString &text : {asked, report})
+            for (int id = 1; id <= n; ++id)
+                QVERIFY2(reported(text).contains(QStringLiteral("Фамилия%1 А. П.: из приказа № 1, Бюджет субъектов РФ → в этот приказ").arg(id)),
+                         qPrintable(QStringLiteral("%1 not in the report of: ").arg(id) + text));
         QCOMPARE(marked(2).split(' ').size(), n);
         QCOMPARE(marked(1), QString());
+    }
+
+    // A swap declined marks a row in each order. The check of either names every row to
+    // delete; followed as said, the lists built anew offer the swap again, and «Да» makes it.
+    void declinedSwapOfferedAgain()
+    {
+        applicant(QStringLiteral("1:90:1.1"));
+        applicant(QStringLiteral("2:80:5.1"));
+        QVERIFY(plan(1, 1, 1));
+        QVERIFY(plan(1, 1, 5));
+        for (qint64 o : {1, 2}) {
+            QCOMPARE(ZachListFill(Db(), o, ZachMode::Exams, false).outcome, FillResult::Built);
+            QCOMPARE(ZachListEnrol(Db(), o, ZachMode::Exams).outcome, EnrolResult::Enrolled);
+        }
+        QVERIFY(app(1, 1, 5, 0, 0)); // each now prefers the other's place
+        QVERIFY(app(2, 1, 1, 0, 0));
+        for (qint64 o : {1, 2})
+            QCOMPARE(ZachListFill(Db(), o, ZachMode::Exams, false).outcome, FillResult::Built);
+        m_msgs->clear();
+        m_msgs->answer(MsgAnswer::No); // the swap declined
+        ZachListEnrol(Db(), 1, ZachMode::Exams);
+        QVERIFY2(m_msgs->texts().join('\n').contains(QStringLiteral("Фамилия2 А. П.: из приказа № 2")), qPrintable(m_msgs->texts().join('\n')));
+        QCOMPARE(enrolledRows(), QStringLiteral("1:1:1 2:2:1"));
+        // The check's advice, followed: every row it names deleted, the lists built anew.
+        m_msgs->clear();
+        ZachListCheck(Db(), 1, ZachMode::Exams);
+        const QString report = m_msgs->last();
+        QVERIFY2(report.contains(QStringLiteral("Перевод сюда отклонен")), qPrintable(report));
+        std::set<qint64> orders{1};
+        static const QRegularExpression named(QStringLiteral("(в этом приказе|в приказе № (\\d+)) — Фамилия(\\d+) "));
+        for (auto m = named.globalMatch(report); m.hasNext();) {
+            const auto x = m.next();
+            const qint64 order = x.captured(2).isEmpty() ? 1 : x.captured(2).toLongLong();
+            orders.insert(order);
+            QVERIFY(run("DELETE FROM SpZach WHERE idPrz=? AND idAb=? AND Perevod=1", {order, x.captured(3).toLongLong()}));
+        }
+        if (orders.size() == 1) // said as it was: "delete the row marked here and build the list anew"
+            QVERIFY(run("DELETE FROM SpZach WHERE idPrz=1 AND Perevod=1"));
+        for (qint64 o : orders)
+            QCOMPARE(ZachListFill(Db(), o, ZachMode::Exams, false).outcome, FillResult::Built);
+        m_msgs->clear();
+        ZachListEnrol(Db(), 1, ZachMode::Exams);
+        QVERIFY2(m_msgs->texts().join('\n').contains(QStringLiteral("Переходят по более высокому приоритету: 2 человек(a)")),
+                 qPrintable(m_msgs->texts().join("\n---\n")));
+        QCOMPARE(enrolledRows(), QStringLiteral("1:2:1 2:1:1"));
     }
 
     // What the enrolment does over time: nothing enrolled is undone by a rebuild, lists out of

@@ -3,6 +3,7 @@
 #include "enrolment/entrancetests.h"
 #include "enrolment/stalelists.h"
 #include "enrolment/takeoff.h"
+#include "db/enrolloss.h"
 #include "db/database.h"
 #include "enrolment/yearplacement.h"
 #include "enrolment/zachlist.h"
@@ -115,7 +116,8 @@ class TestEnrolHistory : public QObject
         std::iota(scores.begin(), scores.end(), 40);
         std::shuffle(scores.begin(), scores.end(), std::mt19937(rnd.generate()));
         for (qint64 id = 1; id <= People; ++id) {
-            QVERIFY(abit(id));
+            // One in twelve out of competition: ranked first whatever his points.
+            QVERIFY(abit(id, 4.0, rnd.bounded(12) == 0 ? 1 : 12));
             if (rnd.bounded(10) < 9)
                 QVERIFY(doc(id));
             QVERIFY(cert(id, 1, scores[size_t(id)]));
@@ -137,19 +139,81 @@ class TestEnrolHistory : public QObject
 
     enum Step {
         Build, Score, Test, Apply, Withdraw, Original, OriginalBack, Points, Check, DeleteEnrolled, Enrol, EnrolCancelled,
-        EnrolMovesDeclined, Appeal, Ahead, Cycle, TakeOffKept, Lower
+        EnrolMovesDeclined, Appeal, Ahead, Cycle, TakeOffKept, Lower, WithdrawMarked, OriginalsAway, Lift, CycleDeclined,
+        LastStep = CycleDeclined
     };
-    // (order, applicant) the office took off an order: never enrolled there again unnamed.
-    std::set<std::pair<qint64, qint64>> m_takenOff;
+    // (order, applicant) whose cancellation by the office stands: never enrolled there again,
+    // whatever his applications, kinds and originals do, until the clerk deletes his marked row.
+    std::set<std::pair<qint64, qint64>> m_barred;
+    // (order, applicant) taken off with his applications to the order's direction: not enrolled
+    // there again unless he applies anew.
+    std::set<std::pair<qint64, qint64>> m_withdrawn;
     qint64 m_lastOrder = 0;
+    qint64 m_tookOff = 0; // the one the step took off itself, as the clerk asked
 
+    bool takenOff(qint64 order, qint64 applicant) const
+    {
+        return m_barred.count({order, applicant}) || m_withdrawn.count({order, applicant});
+    }
 
     // Nobody the office took off an order is enrolled there again.
     void checkTakenOffStay(const QString &what)
     {
-        for (const auto &[o, a] : m_takenOff)
-            QVERIFY2(rows(QStringLiteral("SELECT COUNT(*) FROM SpZach WHERE idPrz=? AND idAb=? AND Abzach<>0"), {o, a}) == u"0",
-                     qpr(what + QStringLiteral(": applicant %1 taken off order %2 is enrolled there again").arg(a).arg(o)));
+        for (const auto *set : {&m_barred, &m_withdrawn})
+            for (const auto &[o, a] : *set)
+                QVERIFY2(rows(QStringLiteral("SELECT COUNT(*) FROM SpZach WHERE idPrz=? AND idAb=? AND Abzach<>0"), {o, a}) == u"0",
+                         qpr(what + QStringLiteral(": applicant %1 taken off order %2 is enrolled there again").arg(a).arg(o)));
+    }
+
+    // A pair whose cancellation stands, chosen by the generator: one made first, as the
+    // clerk keeps an enrolled row of the order marked, when none stands.
+    std::optional<std::pair<qint64, qint64>> someBarred(QRandomGenerator &rnd, qint64 order)
+    {
+        if (m_barred.empty()) {
+            const QString row = rows(QStringLiteral("SELECT MIN(ID) FROM SpZach WHERE Abzach<>0 AND idPrz=?"), {order});
+            if (row == u"-")
+                return std::nullopt;
+            const std::vector<TakenOffRow> off = EnrolledRows(Db(), {row.toLongLong()});
+            DbTransaction t(Db());
+            if (off.size() != 1 || !TakeOff(Db(), off, TakeOffWay::Keep, true) || !t.commit())
+                return std::nullopt;
+            m_barred.insert({order, off[0].applicant});
+            m_tookOff = off[0].applicant;
+        }
+        return *std::next(m_barred.begin(), rnd.bounded(int(m_barred.size())));
+    }
+
+    // Two to four enrolled in different competitions each come to prefer the next one's
+    // place: a swap or a cycle, the lists built anew to hold them. The orders they enter.
+    std::set<qint64> makeCycle(QRandomGenerator &rnd)
+    {
+        const int k = rnd.bounded(2, 5);
+        QSqlQuery q(Db());
+        q.exec(QStringLiteral("SELECT z.idAb, z.idPrz, z.idBudget FROM SpZach z WHERE z.Abzach<>0 ORDER BY z.ID"));
+        std::vector<std::tuple<qint64, qint64, qint64>> all;
+        while (q.next())
+            all.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong()});
+        std::shuffle(all.begin(), all.end(), std::mt19937(rnd.generate()));
+        std::vector<std::tuple<qint64, qint64, qint64>> ring;
+        for (const auto &e : all)
+            if (int(ring.size()) < k && std::none_of(ring.begin(), ring.end(), [&](const auto &x) {
+                    return std::get<0>(x) == std::get<0>(e) || (std::get<1>(x) == std::get<1>(e) && std::get<2>(x) == std::get<2>(e));
+                }))
+                ring.push_back(e);
+        std::set<qint64> orders;
+        if (ring.size() < 2)
+            return orders;
+        for (size_t i = 0; i < ring.size(); ++i) {
+            const auto &[who, o, kind] = ring[i];
+            const auto &[next, to, toKind] = ring[(i + 1) % ring.size()];
+            run("DELETE FROM PriorSpec WHERE idAb=? AND idSpec=? AND idBudget=?", {who, Specs[to - 1], toKind});
+            app(who, toKind, Specs[to - 1], 0, rows(QStringLiteral("SELECT IFNULL(MIN(Sort),1)-1 FROM PriorSpec WHERE idAb=?"), {who}).toInt());
+            orders.insert(to);
+            m_withdrawn.erase({to, who}); // applied anew: the office's own act
+        }
+        for (qint64 o : orders)
+            ZachListFill(Db(), o, ZachMode::Exams, false);
+        return orders;
     }
 
     static QByteArray qpr(const QString &s) { return s.toUtf8(); }
@@ -239,7 +303,7 @@ class TestEnrolHistory : public QObject
                 QVERIFY(test(4, 2, {}, 2026, Specs[order - 1]));
             break;
         case Apply:
-            m_takenOff.erase({order, id}); // applied anew: the office's own act
+            m_withdrawn.erase({order, id}); // applied anew: the office's own act
             if (rows(QStringLiteral("SELECT COUNT(*) FROM PriorSpec WHERE idAb=? AND idSpec=?"), {id, Specs[order - 1]}) == u"0")
                 QVERIFY(app(id, rnd.bounded(1, 3), Specs[order - 1], 0,
                             rows(QStringLiteral("SELECT IFNULL(MAX(Sort),0)+1 FROM PriorSpec WHERE idAb=?"), {id}).toInt()));
@@ -281,41 +345,70 @@ class TestEnrolHistory : public QObject
             QCOMPARE(off.size(), size_t(1));
             QVERIFY(TakeOffQuestion(QString(), off, s == DeleteEnrolled).contains(nameOf(off[0].applicant)));
             DbTransaction t(Db());
-            QVERIFY(TakeOff(Db(), off, s == DeleteEnrolled ? TakeOffWay::Withdraw : TakeOffWay::Keep, rnd.bounded(2) == 0));
+            const bool deleting = rnd.bounded(2) == 0;
+            const bool withdraw = s == DeleteEnrolled;
+            QVERIFY(TakeOff(Db(), off, withdraw ? TakeOffWay::Withdraw : TakeOffWay::Keep, deleting));
             QVERIFY(t.commit());
-            m_takenOff.insert({order, off[0].applicant});
+            // A row kept in the list shows the cancellation, which stands.
+            (withdraw && deleting ? m_withdrawn : m_barred).insert({order, off[0].applicant});
             break;
         }
-        case Cycle: {
-            // Two to four enrolled in different competitions each come to prefer the next one's
-            // place: a swap or a cycle, the lists built anew to hold them.
-            const int k = rnd.bounded(2, 5);
-            QSqlQuery q(Db());
-            q.exec(QStringLiteral("SELECT z.idAb, z.idPrz, z.idBudget FROM SpZach z WHERE z.Abzach<>0 ORDER BY z.ID"));
-            std::vector<std::tuple<qint64, qint64, qint64>> all;
-            while (q.next())
-                all.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong()});
-            std::shuffle(all.begin(), all.end(), std::mt19937(rnd.generate()));
-            std::vector<std::tuple<qint64, qint64, qint64>> ring;
-            for (const auto &e : all)
-                if (int(ring.size()) < k && std::none_of(ring.begin(), ring.end(), [&](const auto &x) {
-                        return std::get<0>(x) == std::get<0>(e) || (std::get<1>(x) == std::get<1>(e) && std::get<2>(x) == std::get<2>(e));
-                    }))
-                    ring.push_back(e);
-            if (ring.size() < 2)
+        case Cycle:
+            makeCycle(rnd);
+            break;
+        case CycleDeclined: { // a swap or a cycle, its moves declined at once
+            const std::set<qint64> orders = makeCycle(rnd);
+            if (orders.empty())
                 break;
-            std::set<qint64> orders;
-            for (size_t i = 0; i < ring.size(); ++i) {
-                const auto &[who, o, kind] = ring[i];
-                const auto &[next, to, toKind] = ring[(i + 1) % ring.size()];
-                QVERIFY(run("DELETE FROM PriorSpec WHERE idAb=? AND idSpec=? AND idBudget=?", {who, Specs[to - 1], toKind}));
-                QVERIFY(app(who, toKind, Specs[to - 1], 0,
-                            rows(QStringLiteral("SELECT IFNULL(MIN(Sort),1)-1 FROM PriorSpec WHERE idAb=?"), {who}).toInt()));
-                orders.insert(to);
-                m_takenOff.erase({to, who}); // applied anew: the office's own act
-            }
-            for (qint64 o : orders)
-                ZachListFill(Db(), o, ZachMode::Exams, false);
+            const Decline decline(true, QStringLiteral("Переходят по более высокому приоритету: "));
+            ZachListEnrol(Db(), *orders.begin(), ZachMode::Exams);
+            m_lastOrder = *orders.begin();
+            break;
+        }
+        case WithdrawMarked: { // an application of the kind of a marked row withdrawn, the list built anew
+            const auto barred = someBarred(rnd, order);
+            if (!barred)
+                break;
+            const auto [o, a] = *barred;
+            QVERIFY(run("DELETE FROM PriorSpec WHERE ID=(SELECT MIN(p.ID) FROM PriorSpec p WHERE p.idAb=? AND p.idSpec=? AND "
+                        "p.idBudget IN (SELECT idBudget FROM SpZach WHERE idPrz=? AND idAb=?))",
+                        {a, Specs[o - 1], o, a}));
+            ZachListFill(Db(), o, ZachMode::Exams, false);
+            m_lastOrder = o;
+            break;
+        }
+        case OriginalsAway: { // the check takes off those without an original, a marked row among them
+            const auto barred = someBarred(rnd, order);
+            if (!barred)
+                break;
+            const auto [o, a] = *barred;
+            QVERIFY(run("UPDATE SdDoc SET Copy=1 WHERE idAb=?", {a}));
+            ZachListCheck(Db(), o, ZachMode::Exams, false);
+            QVERIFY(run("UPDATE SdDoc SET Copy=0 WHERE idAb=?", {a}));
+            m_lastOrder = o;
+            break;
+        }
+        case Lift: { // the clerk deletes a marked row: the cancellation is lifted
+            const auto barred = someBarred(rnd, order);
+            if (!barred)
+                break;
+            const auto [o, a] = *barred;
+            QList<qint64> ids;
+            QSqlQuery q(Db());
+            q.prepare(QStringLiteral("SELECT ID FROM SpZach WHERE idPrz=? AND idAb=? AND IFNULL(Abzach,0)=0"));
+            q.addBindValue(o);
+            q.addBindValue(a);
+            QVERIFY(q.exec());
+            while (q.next())
+                ids << q.value(0).toLongLong();
+            if (ids.isEmpty())
+                break;
+            DbTransaction t(Db());
+            QVERIFY(LiftCancellations(Db(), {ids.first()}));
+            QVERIFY(run("DELETE FROM SPZACHBALLS WHERE IdSpZach=?", {ids.first()}));
+            QVERIFY(run("DELETE FROM SpZach WHERE ID=?", {ids.first()}));
+            QVERIFY(t.commit());
+            m_barred.erase({o, a});
             break;
         }
         case Lower: { // an appeal lowers an enrolled applicant's result
@@ -456,6 +549,16 @@ class TestEnrolHistory : public QObject
                 score[q.value(0).toLongLong()] = q.value(2).toInt();
             else if (q.value(2).toInt() != 0)
                 passFail.insert(q.value(0).toLongLong());
+        // The place of each one's benefit: out of competition before the competition.
+        std::map<qint64, qint64> priority;
+        q.exec(QStringLiteral("SELECT a.ID, g.sort * 100 + v.sort FROM Abit a JOIN Priv v ON v.ID = a.idPriv "
+                              "JOIN ZachGr g ON g.ID = v.idZachGr"));
+        while (q.next())
+            priority[q.value(0).toLongLong()] = q.value(1).toLongLong();
+        // Ranked as the placement ranks now: the benefit first, then the points the results give.
+        const auto ranksAbove = [&](qint64 x, qint64 y) {
+            return priority[x] != priority[y] ? priority[x] < priority[y] : score[x] > score[y];
+        };
         std::set<qint64> withOriginal;
         q.exec(QStringLiteral("SELECT DISTINCT idAb FROM SdDoc WHERE IFNULL(Copy,0)=0"));
         while (q.next())
@@ -491,7 +594,7 @@ class TestEnrolHistory : public QObject
                 continue; // his enrolled application withdrawn: it stands where it is
             for (auto c = list.begin(); c != mine; ++c) {
                 const qint64 orderOf = qint64(std::find(std::begin(Specs), std::end(Specs), c->first) - std::begin(Specs)) + 1;
-                if (m_takenOff.count({orderOf, a}) || declined.count({orderOf, a, c->second}))
+                if (takenOff(orderOf, a) || declined.count({orderOf, a, c->second}))
                     continue; // taken off that order by the office, or a move there declined: no claim
                 if (score[a] < 55 || !withOriginal.count(a) || (withTest4.count(c->first) && !passFail.count(a)))
                     continue;
@@ -504,16 +607,15 @@ class TestEnrolHistory : public QObject
             }
         }
         // Of those who want a competition, the enrolled there and the eligible who prefer it,
-        // the best by points up to its places: an enrolled one below them is named, and so is
+        // the best ranked up to its places: an enrolled one below them is named, and so is
         // one of them without a place; nobody else is named as either.
         for (const auto &[c, want] : claimants) {
             if (!everyone)
                 break; // in the middle of a history only what is named is held to be true
             std::vector<qint64> all(want.begin(), want.end()), holders = holds[c];
             all.insert(all.end(), holders.begin(), holders.end());
-            const auto byPoints = [&](qint64 x, qint64 y) { return score[x] > score[y]; };
-            std::sort(all.begin(), all.end(), byPoints);
-            std::sort(holders.begin(), holders.end(), byPoints);
+            std::sort(all.begin(), all.end(), ranksAbove);
+            std::sort(holders.begin(), holders.end(), ranksAbove);
             for (size_t k = 0; k < all.size(); ++k) {
                 const auto held = std::find(holders.begin(), holders.end(), all[k]);
                 const QString who = history + QStringLiteral(": applicant %1 (%2 points) in %3.%4")
@@ -527,22 +629,11 @@ class TestEnrolHistory : public QObject
             }
         }
         // Each pair named is true apart: the one without a place prefers the competition the
-        // enrolled one holds, and has more points there, as the list holds them (an enrolled
-        // row keeps the points it was enrolled with).
-        std::map<std::tuple<qint64, qint64, qint64>, double> listPoints; // (direction, kind, applicant)
-        q.exec(QStringLiteral("SELECT idPrz, IFNULL(idBudget,0), idAb, Itogo FROM SpZach"));
-        while (q.next())
-            listPoints[{Specs[q.value(0).toLongLong() - 1], q.value(1).toLongLong(), q.value(2).toLongLong()}]
-                = q.value(3).toDouble();
+        // enrolled one holds, and ranks above him now, as the placement compares them (the
+        // benefit, then the points their results give at this moment, not a build's).
         const auto pairTrue = [&](qint64 without, qint64 enrolledOne, const QString &line) {
             const auto e = at.find(enrolledOne);
-            const auto points = [&](qint64 a) {
-                const auto p = listPoints.find({e->second.first, e->second.second, a});
-                return p == listPoints.end() ? -1.0 : p->second;
-            };
-            // The enrolled one by what his results give now when they fell after his enrolment.
-            QVERIFY2(e != at.end() && claimants[e->second].count(without)
-                         && points(without) > std::min(points(enrolledOne), double(score[enrolledOne])),
+            QVERIFY2(e != at.end() && claimants[e->second].count(without) && ranksAbove(without, enrolledOne),
                      qPrintable(history + QStringLiteral(": said of %1 and %2 untrue: ").arg(without).arg(enrolledOne) + line));
         };
         static const QRegularExpression claimed(QStringLiteral("Фамилия(\\d+) И\\. — место занимает Фамилия(\\d+) И\\."));
@@ -564,7 +655,8 @@ private slots:
         QVERIFY(m_db.emplace().ok());
         QVERIFY(run("PRAGMA synchronous=OFF")); // a history commits often: no waiting on the disk
         m_msgs.emplace();
-        m_takenOff.clear();
+        m_barred.clear();
+        m_withdrawn.clear();
         Hand() = HandOver{};
     }
     void cleanup()
@@ -597,7 +689,7 @@ private slots:
     {
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<bool>("changesFirst");
-        for (quint32 seed = 1; seed <= 8; ++seed) {
+        for (quint32 seed = 1; seed <= 12; ++seed) {
             QTest::newRow(qPrintable(QStringLiteral("changes first, seed %1").arg(seed))) << seed << true;
             QTest::newRow(qPrintable(QStringLiteral("interleaved, seed %1").arg(seed))) << seed << false;
         }
@@ -615,13 +707,15 @@ private slots:
             if (o != unbuilt)
                 QCOMPARE(ZachListFill(Db(), o, ZachMode::Exams, false).outcome, FillResult::Built);
         const QString history = QStringLiteral("seed %1").arg(seed);
-        const int steps = 40;
+        const int steps = 50;
         for (int i = 0; i < steps; ++i) {
-            const Step s = changesFirst ? Step(rnd.bounded(int(DeleteEnrolled))) : Step(rnd.bounded(int(Lower) + 1));
-            const std::set<qint64> before = enrolledPeople();
+            const Step s = changesFirst ? Step(rnd.bounded(int(DeleteEnrolled))) : Step(rnd.bounded(int(LastStep) + 1));
+            std::set<qint64> before = enrolledPeople();
             m_msgs->clear();
+            m_tookOff = 0;
             step(rnd, s);
             const QString what = history + QStringLiteral(", step %1 (%2)").arg(i).arg(int(s));
+            before.erase(m_tookOff);
             if (s != DeleteEnrolled && s != TakeOffKept)
                 checkNobodyLost(before, what);
             checkEnrolledStand(what);
@@ -629,7 +723,7 @@ private slots:
             if (s == Enrol)
                 checkMovesSaid(m_lastOrder, what);
             // What a check names of people is true of them when computed apart.
-            if (s == Check) {
+            if (s == Check || s == OriginalsAway) {
                 QString named, claims;
                 for (const QString &text : m_msgs->texts())
                     for (const QString &line : text.split('\n'))

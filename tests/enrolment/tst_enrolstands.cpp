@@ -627,6 +627,35 @@ private slots:
         QCOMPARE(rows(QStringLiteral("SELECT ID FROM Abit")), QStringLiteral("1"));
     }
 
+    // One enrolled applicant alone is refused at once, in her sex: «абитуриентка зачислена
+    // … удалите ее строку» of a woman, «абитуриент зачислен … его строку» of a man.
+    void deleteEnrolledApplicantAlone_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a woman") << "Анна Петровна"
+                                 << "абитуриентка зачислена:\n%1 — приказ № 1 (Биология, Очная)\nСначала удалите ее строку из списка приказа.";
+        QTest::newRow("a man") << "Иван Петрович"
+                               << "абитуриент зачислен:\n%1 — приказ № 1 (Биология, Очная)\nСначала удалите его строку из списка приказа.";
+    }
+    void deleteEnrolledApplicantAlone()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, said);
+        QVERIFY(run("INSERT INTO Spec (ID, Naim) VALUES (1, 'Биология')"));
+        QVERIFY(order(1));
+        QVERIFY(abit(1, 4.0, 12, "2026-07-01", true));
+        QVERIFY(run("UPDATE Abit SET Name=?, Otch=? WHERE ID=1", {name.section(' ', 0, 0), name.section(' ', 1)}));
+        QVERIFY(app(1));
+        QVERIFY(doc(1));
+        QVERIFY(row(1, 1, 1, 1, 100, true));
+        const QString shown = rows(QStringLiteral("SELECT Fam || ' ' || substr(Name, 1, 1) || '. ' || substr(Otch, 1, 1) || '. (' "
+                                                  "|| RegN || ')' FROM Abit WHERE ID=1"));
+        const DeleteOutcome out = SprDelRows(KindAbitList, 0, {ShownRow{1, shown, true}});
+        QCOMPARE(out.deleted, 0);
+        QCOMPARE(m_msgs->last(), QStringLiteral("Невозможно удалить строку \"") + shown + QStringLiteral("\": ") + said.arg(shown));
+    }
+
     // An order deleted with its list names whom it enrolled; «Да» takes their enrolment with it.
     void deleteEnrolledOrder()
     {

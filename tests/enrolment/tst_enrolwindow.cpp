@@ -12,6 +12,8 @@
 #include "common/testpictures.h"
 #include "enrolment/zachlist.h"
 #include "enrolment/keptplacement.h"
+#include "enrolment/takeoff.h"
+#include "db/database.h"
 
 #include <QAction>
 #include <QColor>
@@ -65,6 +67,27 @@ class TestEnrolWindow : public QObject
 
     std::optional<TestDb> m_db;
     std::optional<ScriptedMessages> m_msgs;
+
+    // Order 2: Химия, its maths test and one place of kind 1.
+    static void chemistry()
+    {
+        QVERIFY(run("INSERT INTO Spec (ID, Naim, Code) VALUES (5, 'Химия', '04.03.01')"));
+        QVERIFY(order(2, 5));
+        QVERIFY(test(1, 1, {}, 2026, 5));
+        QVERIFY(plan(1, 1, 5));
+    }
+
+    // The window shown, its list built (F6) and enrolled (F8) with every default: 1 and 4.
+    void builtAndEnrolled(frmPFSch &w)
+    {
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        m_msgs->answer(MsgAnswer::Ok);
+        press(w, "keyFormZach");
+        m_msgs->clear();
+        press(w, "keySaveZach");
+        QCOMPARE(marked(), QStringLiteral("1 4"));
+    }
 
 private slots:
     void init()
@@ -170,8 +193,9 @@ private slots:
         w.selectOnly(0);
         press(w, "keyDel");
         QCOMPARE(m_msgs->count(), 1);
-        QVERIFY(m_msgs->texts().first().startsWith("Удалить выделенную строку абитуриента Фамилия1А И. (1)?\nЗачислены по этому приказу и потеряют "
-                                                   "зачисление: Фамилия1 И."));
+        QVERIFY2(m_msgs->texts().first().startsWith("Удалить выделенную строку абитуриента Фамилия1А И. (1)?\nЗачислен по этому приказу и "
+                                                    "потеряет зачисление:\nФамилия1 И. — заявления на это направление: "),
+                 qPrintable(m_msgs->texts().first()));
         QCOMPARE(m_msgs->shown().first().defaultButton, MsgAnswer::Cancel);
         QCOMPARE(enrolledApplicants(), QStringLiteral("1 4"));
     }
@@ -233,10 +257,234 @@ private slots:
         QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Фамилия4", "Фамилия1"}));
     }
 
-    // The question about many moving at once, shown as the office sees it: the box with its
-    // question and buttons fits a 1366×768 screen.
-    void movesQuestionFitsTheScreen()
+    // An enrolment the office cancelled keeping her row stands whatever becomes of her rows:
+    // her application of that kind withdrawn, the check taking off those without an original
+    // (her among them), an enrolment elsewhere on a better priority and a build here while it
+    // stood, or every row deleted. The lists built anew and enrolled with every default
+    // never take her by this order; deleting her marked row lifts it.
+    void cancellationStands_data()
     {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("her kind withdrawn") << "withdraw";
+        QTest::newRow("no original, the check's removal") << "original";
+        QTest::newRow("enrolled elsewhere, built here") << "elsewhere";
+        QTest::newRow("every row deleted") << "all";
+    }
+    void cancellationStands()
+    {
+        QFETCH(QString, then);
+        QVERIFY(app(1, 2, 1, 0, 2)); // her second kind
+        QVERIFY(plan(2, 1));         // two places of kind 2
+        frmPFSch w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const auto rowOf = [&w](const QString &fam) { return int(gridColumn(w, "Фамилия").indexOf(fam)); };
+        const auto build = [&] { // F6 and «Да» when a list stands, as the clerk answers
+            m_msgs->answer(MsgAnswer::Yes);
+            press(w, "keyFormZach");
+            QTRY_VERIFY(CurrentStatusText() != PlacingText);
+        };
+        const auto enrol = [&] { // F8 with every default
+            m_msgs->clear();
+            press(w, "keySaveZach");
+            QTRY_VERIFY(CurrentStatusText() != PlacingText);
+        };
+        m_msgs->answer(MsgAnswer::Ok);
+        press(w, "keyFormZach");
+        enrol();
+        QCOMPARE(marked(), QStringLiteral("1 4"));
+        // Her enrolment deleted in the window, «Нет»: her row stays, the cancellation stands.
+        m_msgs->clear();
+        m_msgs->answer(MsgAnswer::No);
+        w.grid()->setFocus();
+        w.selectOnly(rowOf("Фамилия1"));
+        press(w, "keyDel");
+        QCOMPARE(marked(), QStringLiteral("4"));
+        if (then == u"withdraw") {
+            QVERIFY(run("DELETE FROM PriorSpec WHERE idAb=1 AND idBudget=1"));
+            build();
+        } else if (then == u"original") {
+            QVERIFY(run("UPDATE SdDoc SET Copy=1 WHERE idAb=1"));
+            m_msgs->clear();
+            press(w, "keyVerify"); // every default: those without an original go
+            QVERIFY2(m_msgs->last().contains(QStringLiteral("отменено приемной комиссией и остается в силе у 1 человек(a) (Фамилия1 И.)")),
+                     qPrintable(m_msgs->last()));
+            QVERIFY(rowOf("Фамилия1") >= 0);
+            QVERIFY(run("UPDATE SdDoc SET Copy=0 WHERE idAb=1"));
+            build();
+        } else if (then == u"elsewhere") {
+            QVERIFY(run("INSERT INTO Spec (ID, Naim, Code) VALUES (5, 'Химия', '04.03.01')"));
+            QVERIFY(order(2, 5));
+            QVERIFY(test(1, 1, {}, 2026, 5));
+            QVERIFY(plan(1, 1, 5));
+            QVERIFY(app(1, 1, 5, 0, 0)); // her first priority
+            QCOMPARE(ZachListFill(Db(), 2, ZachMode::Exams, false).outcome, FillResult::Built);
+            QCOMPARE(ZachListEnrol(Db(), 2, ZachMode::Exams).outcome, EnrolResult::Enrolled);
+            QCOMPARE(marked(2), QStringLiteral("1"));
+            build(); // here while she is enrolled there
+            // Her enrolment there deleted with her application to it.
+            const QString there = rows("SELECT ID FROM SpZach WHERE idPrz=2 AND idAb=1");
+            DbTransaction t;
+            QVERIFY(TakeOff(Db(), EnrolledRows(Db(), {there.toLongLong()}), TakeOffWay::Withdraw, true));
+            QVERIFY(t.commit());
+            build();
+        } else {
+            m_msgs->clear();
+            m_msgs->answer(MsgAnswer::Yes);
+            press(w, "keyAllDay");
+            QVERIFY2(m_msgs->texts().first().contains(QStringLiteral("отменено приемной комиссией у: Фамилия1 И.")),
+                     qPrintable(m_msgs->texts().first()));
+            m_msgs->answer(MsgAnswer::Ok);
+            press(w, "keyFormZach");
+        }
+        enrol();
+        QCOMPARE(rows("SELECT COUNT(*) FROM SpZach WHERE idPrz=1 AND idAb=1 AND Abzach<>0"), QStringLiteral("0"));
+        // Her row shows why, and the enrolment named her nowhere as taken.
+        const int her = rowOf("Фамилия1");
+        QVERIFY(her >= 0);
+        QCOMPARE(w.gridModel()->grid().markReason(her), QStringLiteral("зачисление отменено приемной комиссией"));
+        if (then == u"withdraw") { // as the office sees it, her row current
+            w.resize(1366, 768);
+            w.grid()->setFocus();
+            w.selectOnly(her);
+            QTest::qWait(50);
+            w.grab().save(TestPicture(QStringLiteral("order-cancellation-stands-1366x768.png")));
+        }
+        // Deleting her marked row lifts it: built anew, she is enrolled again.
+        m_msgs->clear();
+        m_msgs->answer(MsgAnswer::Yes);
+        w.grid()->setFocus();
+        w.selectOnly(her);
+        press(w, "keyDel");
+        QVERIFY2(m_msgs->texts().first().contains(QStringLiteral("Удаление снимает отмену зачисления по этому приказу у: Фамилия1 И.")),
+                 qPrintable(m_msgs->texts().first()));
+        QCOMPARE(rows("SELECT COUNT(*) FROM OtmZach WHERE idAb=1 AND idPrz=1 AND Zapret<>0"), QStringLiteral("0"));
+        build();
+        enrol();
+        QCOMPARE(rows("SELECT COUNT(*) FROM SpZach WHERE idPrz=1 AND idAb=1 AND Abzach<>0"), QStringLiteral("1"));
+    }
+
+    // The check's report and the enrolment's question come over the rows as the check left
+    // them with their grey rows already known: none stands over a grid drawn all black.
+    void messagesOverTheGreyRows_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("the check's report") << "keyVerify";
+        QTest::newRow("the enrolment's question") << "keySaveZach";
+    }
+    void messagesOverTheGreyRows()
+    {
+        QFETCH(QString, command);
+        QVERIFY(abit(5));
+        QVERIFY(app(5, 1));
+        QVERIFY(doc(5));
+        QVERIFY(cert(5, 1, 75)); // beyond the one place of kind 1, once applicant 2 is taken off
+        frmPFSch w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        m_msgs->answer(MsgAnswer::Ok);
+        press(w, "keyFormZach");
+        QTRY_VERIFY(CurrentStatusText() != PlacingText);
+        m_msgs->clear();
+        QStringList greyAt; // the grey surnames as each message is up
+        m_msgs->whenShown([&] {
+            QStringList grey;
+            for (int r = 0; r < w.gridModel()->rowCount(); ++r)
+                if (w.gridModel()->grid().marked(r))
+                    grey << gridColumn(w, "Фамилия").value(r);
+            greyAt << grey.join(',');
+        });
+        m_msgs->answer(MsgAnswer::Ok); // the command's own question
+        m_msgs->answer(MsgAnswer::Ok); // applicant 2, without an original, taken off
+        m_msgs->answer(MsgAnswer::No); // the enrolment's last question
+        press(w, command.toLatin1().constData());
+        m_msgs->whenShown({});
+        QCOMPARE(m_msgs->count(), 3);
+        QCOMPARE(greyAt.value(2), QStringLiteral("Фамилия5"));
+    }
+
+    // The enrolment builds its own list anew (it was out of date), and the one move it would
+    // make is declined: the rows show the declined move, though nobody else was enrolled.
+    void declinedMoveShownAfterTheEnrolment()
+    {
+        QVERIFY(plan(1, 1)); // two places of kind 1
+        chemistry();
+        frmPFSch w;
+        builtAndEnrolled(w);
+        QVERIFY(abit(6));
+        QVERIFY(doc(6));
+        QVERIFY(cert(6, 1, 95));
+        QVERIFY(app(6, 1, 5));
+        QCOMPARE(ZachListFill(Db(), 2, ZachMode::Exams, false).outcome, FillResult::Built);
+        m_msgs->clear();
+        QCOMPARE(ZachListEnrol(Db(), 2, ZachMode::Exams).outcome, EnrolResult::Enrolled);
+        QVERIFY2(marked(2) == QStringLiteral("6"), qPrintable(m_msgs->texts().join("\n---\n")));
+        QVERIFY(run("DELETE FROM PriorSpec WHERE idAb=2")); // no build lists him again: the check takes nobody off
+        QVERIFY(app(6, 1, 1, 0, 0)); // this order now his first choice: its list is out of date
+        m_msgs->clear();
+        m_msgs->answer(MsgAnswer::Ok); // enrol?
+        m_msgs->answer(MsgAnswer::Ok); // the list built anew
+        m_msgs->answer(MsgAnswer::No); // his move declined
+        press(w, "keySaveZach");
+        QTRY_VERIFY(CurrentStatusText() != PlacingText);
+        QVERIFY2(m_msgs->texts().join('\n').contains(QStringLiteral("Переходят по более высокому приоритету: 1 человек(a)")),
+                 qPrintable(m_msgs->texts().join("\n---\n")));
+        QVERIFY2(marked(2) == QStringLiteral("6"), qPrintable(m_msgs->texts().join("\n---\n")));
+        const int his = int(gridColumn(w, "Фамилия").indexOf("Фамилия6"));
+        QVERIFY(his >= 0);
+        QVERIFY(w.gridModel()->grid().marked(his));
+        QCOMPARE(w.gridModel()->grid().markReason(his), QStringLiteral("перевод отклонен: остается зачислен(а) в прежнем конкурсе"));
+    }
+
+    // An enrolment withdrawn with her applications to the direction says where she still
+    // stands; the next enrolment of that other order names her among those it enrols.
+    void withdrawalSaysWhereSheStands()
+    {
+        chemistry();
+        QVERIFY(app(1, 1, 5, 0, 2)); // her second choice
+        QVERIFY(run("UPDATE Abit SET Name='Анна', Otch='Петровна' WHERE ID=1"));
+        frmPFSch w;
+        builtAndEnrolled(w);
+        m_msgs->clear();
+        m_msgs->answer(MsgAnswer::Yes);
+        w.grid()->setFocus();
+        w.selectOnly(int(gridColumn(w, "Фамилия").indexOf("Фамилия1")));
+        press(w, "keyDel");
+        const QString asked = m_msgs->texts().value(0);
+        for (const QString &part : {QStringLiteral("Зачислена по этому приказу и потеряет зачисление:\nФамилия1 А. П. — заявления на "
+                                                   "это направление: «Бюджет субъектов РФ»; на другие направления: Химия "
+                                                   "(«Бюджет субъектов РФ»)."),
+                                    QStringLiteral("«Да» — отозвать ее заявления на это направление вместе с зачислением и удалить "
+                                                   "строку; заявления на другие направления остаются, и по ним ее может "
+                                                   "зачислить приказ того направления.")})
+            QVERIFY2(asked.contains(part), qPrintable(asked));
+        QCOMPARE(marked(), QStringLiteral("4"));
+        // The order of her other direction enrols her, and its question says so by name.
+        QCOMPARE(ZachListFill(Db(), 2, ZachMode::Exams, false).outcome, FillResult::Built);
+        m_msgs->clear();
+        QCOMPARE(ZachListEnrol(Db(), 2, ZachMode::Exams).outcome, EnrolResult::Enrolled);
+        QString confirm;
+        for (const QString &t : m_msgs->texts())
+            if (t.endsWith(QStringLiteral("Выполнить зачисление списка абитуриентов, рекомендованных к зачислению?")))
+                confirm = t;
+        QVERIFY2(confirm.contains(QStringLiteral("Будут зачислены: \"Бюджет субъектов РФ\" — 1.\nФамилия1 А. П. — Бюджет субъектов РФ\n")),
+                 qPrintable(confirm));
+        QCOMPARE(marked(2), QStringLiteral("1"));
+    }
+
+    // The questions that name many people, shown as the office sees them: the box with its
+    // question and buttons fits a 1366×768 screen. Many moving at once, the enrolment that
+    // takes them, and every row of their order deleted.
+    void questionsFitTheScreen_data()
+    {
+        QTest::addColumn<QString>("begins");
+        QTest::newRow("the moves") << "Переходят по более высокому приоритету: ";
+        QTest::newRow("the enrolment") << "Будут зачислены: ";
+        QTest::newRow("every row deleted") << "Удалить все строки?";
+    }
+    void questionsFitTheScreen()
+    {
+        QFETCH(QString, begins);
         QVERIFY(run("INSERT INTO Spec (ID, Naim, Code) VALUES (5, 'Химия', '04.03.01'), (6, 'Физика', '03.03.02')"));
         QVERIFY(order(2, 5));
         QVERIFY(order(3, 6));
@@ -266,8 +514,14 @@ private slots:
         QCOMPARE(ZachListEnrol(Db(), 3, ZachMode::Exams).outcome, EnrolResult::Enrolled);
         QString asked;
         for (const QString &t : m_msgs->texts())
-            if (t.startsWith(QStringLiteral("Переходят по более высокому приоритету: ")))
+            if (t.startsWith(begins) || t.contains(QLatin1Char('\n') + begins))
                 asked = t;
+        if (begins == u"Удалить все строки?") {
+            QList<qint64> all;
+            for (const QString &id : rows("SELECT ID FROM SpZach WHERE idPrz=3").split(' '))
+                all << id.toLongLong();
+            asked = TakeOffQuestion(begins, EnrolledRows(Db(), all), true);
+        }
         QVERIFY(!asked.isEmpty());
         // Shown by the program's own box, answered by a click on «Да» once it is seen whole.
         m_msgs.reset();
@@ -280,7 +534,7 @@ private slots:
             shown = box->frameGeometry();
             QPushButton *yes = qobject_cast<QPushButton *>(box->button(QMessageBox::Yes));
             buttonsSeen = yes && yes->isVisible() && box->rect().contains(yes->geometry().translated(yes->parentWidget()->mapTo(box, QPoint())));
-            box->grab().save(TestPicture(QStringLiteral("moves-question.png")));
+            box->grab().save(TestPicture(QStringLiteral("question-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'))));
             if (yes)
                 yes->click();
         });

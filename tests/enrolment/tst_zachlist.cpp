@@ -247,8 +247,8 @@ private slots:
         row(2);
         QVERIFY(run("UPDATE Abit SET Zach=1 WHERE ID=1"));
         QVERIFY(!ZachListClear(Db(), 1));
-        QCOMPARE(msgs().texts(), QStringList({"Список рекомендуемых к зачислению будет удален. Зачислены по этому приказу и "
-                                              "потеряют зачисление 1 человек(a) (Фамилия1 И.). Удалить список?"}));
+        QCOMPARE(msgs().texts(), QStringList({"Список рекомендуемых к зачислению будет удален. Зачислен(а) по этому приказу и "
+                                              "потеряет зачисление: Фамилия1 И. Удалить список?"}));
         QCOMPARE(msgs().shown().first().defaultButton, MsgAnswer::Cancel);
         QCOMPARE(listOf(), QStringLiteral("1:1 2:1"));
         msgs().answer(MsgAnswer::Ok);
@@ -830,9 +830,11 @@ private slots:
         QCOMPARE(r.outcome, EnrolResult::Enrolled);
         QCOMPARE(marked(), QStringLiteral("1 3"));
         QCOMPARE(enrolledApplicants(), QStringLiteral("1 3"));
-        // The question says how many of each kind it enrols.
+        // The question says how many of each kind it enrols, and whom.
         QCOMPARE(msgs().shown().at(1).text, QStringList({Line1Pass, Line2Pass, Line3Fail, Line5Pass,
                                                          QStringLiteral("Будут зачислены: \"Бюджет субъектов РФ\" — 2."),
+                                                         QStringLiteral("Фамилия1 И. — Бюджет субъектов РФ"),
+                                                         QStringLiteral("Фамилия3 И. — Бюджет субъектов РФ"),
                                                          EnrolQuestion}).join('\n'));
         QCOMPARE(msgs().shown().at(1).defaultButton, MsgAnswer::Yes);
         QCOMPARE(msgs().last(), QStringLiteral("Процесс зачисления данного списка абитуриентов закончен.\n"

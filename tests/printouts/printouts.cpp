@@ -11,9 +11,11 @@
 #include "common/campaign.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
+#include "enrolment/takeoff.h"
 #include "enrolment/yearplacement.h"
 #include "enrolment/zachlist.h"
 #include "platform/messages.h"
+#include "platform/textreport.h"
 #include "platform/workbook.h"
 #include "reports/common/reportseams.h"
 #include "reports/common/xlhelpers.h"
@@ -383,6 +385,21 @@ bool moveUp(const QList<qint64> &besides)
            && ZachListFill(Db(), order, ZachMode::Exams, false).outcome == FillResult::Built;
 }
 
+// Two enrolments of the order cancelled by the office after it was made, one with the
+// applications withdrawn and one kept standing: its printout names both, with the day.
+bool cancelledSince(qint64 order)
+{
+    QSqlQuery q(Db());
+    QList<qint64> rows;
+    if (!q.exec(QStringLiteral("SELECT ID FROM SpZach WHERE idPrz = %1 AND Abzach <> 0 ORDER BY ID DESC LIMIT 2").arg(order)))
+        return false;
+    while (q.next())
+        rows << q.value(0).toLongLong();
+    DbTransaction t;
+    return rows.size() == 2 && TakeOff(Db(), EnrolledRows(Db(), {rows[0]}), TakeOffWay::Withdraw, true)
+           && TakeOff(Db(), EnrolledRows(Db(), {rows[1]}), TakeOffWay::Keep, true) && t.commit();
+}
+
 // An appeal after the enrolment, on paper: in an enrolled order besides those named, the
 // best applicant a full competition turned away has her results raised above the enrolled,
 // and the list is built anew; the enrolled keep their places, and her row says they are held
@@ -690,8 +707,10 @@ int main(int argc, char *argv[])
         ++bad;
     }
 
-    // Printouts land in the folder itself (no "Документы" in it) and are not opened.
+    // Printouts land in the folder itself (no "Документы" in it) and are not opened; the
+    // reports of the enrolments' long lists of people go into the work folder.
     SetPrintoutProgramDir(folder);
+    SetReportFolder(work.filePath(QStringLiteral("Документы")));
     SetTemplatesDir(QStringLiteral(TEMPLATES_DIR));
     SetWorkbookOpener([](const QString &) { return true; });
     ReportDialogs().askYear = [] { Modes().PrintYear = QStringLiteral("2026"); Hand().DlgOk = true; return true; };
@@ -738,6 +757,11 @@ int main(int argc, char *argv[])
     }
     if (!placesHeldEarlier({order, partTime, pending})) {
         std::fprintf(stderr, "cannot hold a place by an earlier enrolment against an appeal\n");
+        return 1;
+    }
+    // Before a place is taken back: the cancelled leave a competition the plan can overfill.
+    if (!cancelledSince(order)) {
+        std::fprintf(stderr, "cannot cancel enrolments of the popular order\n");
         return 1;
     }
     if (!placeTakenBack(order, pending) || !applicationsWithoutProfile()) {

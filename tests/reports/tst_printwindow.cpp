@@ -165,6 +165,26 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("В приказ о зачислении не включен(а).")));
     }
 
+    // Without an application chosen on the tab (only the row it opened on), the form is of
+    // the application the applicant is enrolled on, with its order's outcome.
+    void applicationFormWithoutAChoiceIsTheEnrolledOne()
+    {
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE PrZach SET idSpec = 2, idFO = 1")));
+        QVERIFY(TestSql::run(QStringLiteral("UPDATE SpZach SET idBudget = 2")));
+        frmSprav *w = open(KindAbitList);
+        w->selectId(w->mainList(), 1);
+        w->rb_Click(1);
+        QCOMPARE(w->detailKind(), int(KindPriorSpec));
+        QCOMPARE(w->selectedRow(w->detailList()), 0); // the first by priority, Экономика
+        ScriptedMessages msgs;
+        msgs.answer(MsgAnswer::Yes);
+        w->Toolbar1_ButtonClick(QStringLiteral("PrintV"));
+        QCOMPARE(m_fx.shown.size(), 1);
+        const QString text = rows(m_fx.shown.first());
+        QVERIFY2(text.contains(QStringLiteral(" Юриспруденция")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Зачислен(а) приказом № 15-к от 05.08.2013, Оплата стоимости обучения.")), qPrintable(text));
+    }
+
     void listShownAsAWorkbook()
     {
         frmSprav *w = open(KindFac);

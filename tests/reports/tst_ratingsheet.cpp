@@ -6,7 +6,9 @@
 #include "documents/docplan.h"
 #include "documents/orderlist.h"
 #include "enrolment/campaignfixture.h"
+#include "enrolment/takeoff.h"
 #include "enrolment/zachlist.h"
+#include "db/database.h"
 #include "platform/workbook.h"
 #include "readback.h"
 #include "reports/common/xlhelpers.h"
@@ -14,6 +16,7 @@
 #include "reports/sheets/listprints.h"
 #include "reports/sheets/ratingsheet.h"
 
+#include <QDate>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -352,6 +355,43 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("Фамилия1 ")));
     }
 
+    // The order printed again after it lost enrolments names each it lost, with the day and
+    // what became of her: moved to another order by a priority she prefers, or cancelled by
+    // the office. A reprint never differs from the first print without saying so.
+    void orderPrintoutNamesWhomItLost()
+    {
+        QVERIFY(run(QStringLiteral("INSERT INTO Spec (ID, Naim, Code) VALUES (2, 'Химия', '020100')")));
+        QVERIFY(order(2, 2));
+        QVERIFY(test(1, 1, {}, 2026, 2));
+        QVERIFY(plan(1, 1, 2));
+        ScriptedMessages msgs;
+        QCOMPARE(ZachListFill(Db(), 1, ZachMode::Exams).outcome, FillResult::Built);
+        QCOMPARE(ZachListEnrol(Db(), 1, ZachMode::Exams).outcome, EnrolResult::Enrolled);
+        QCOMPARE(marked(), QStringLiteral("2 3 4 8"));
+        QVERIFY(app(2, 1, 2, 0, 0)); // Химия, his first choice now
+        QCOMPARE(ZachListFill(Db(), 2, ZachMode::Exams).outcome, FillResult::Built);
+        QCOMPARE(ZachListEnrol(Db(), 2, ZachMode::Exams).outcome, EnrolResult::Enrolled); // the move, «Да» by default
+        QCOMPARE(marked(2), QStringLiteral("2"));
+        {
+            DbTransaction t(Db());
+            QVERIFY(TakeOff(Db(), EnrolledRows(Db(), {rows("SELECT ID FROM SpZach WHERE idPrz=1 AND idAb=8").toLongLong()}),
+                            TakeOffWay::Keep, true));
+            QVERIFY(t.commit());
+        }
+        const ReadBack order = ReadBack::of(PrintOrderForm(1));
+        QVERIFY(order.ok);
+        QString text;
+        for (const QStringList &r : order.rows)
+            text += r.join(QLatin1Char('|')) + QLatin1Char('\n');
+        const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+        for (const QString &c : {QStringLiteral("Зачисление по приказу утратили после его издания (по состоянию на ") + today + QStringLiteral("):"),
+                                 QStringLiteral("1. Фамилия2 Имя (рег. № 2), «Бюджет субъектов РФ» — ") + today
+                                     + QStringLiteral(": переведен(а) по более высокому приоритету в приказ № 2 (Химия), «Бюджет субъектов РФ»."),
+                                 QStringLiteral("2. Фамилия8 Имя (рег. № 8), «Оплата стоимости обучения» — ") + today
+                                     + QStringLiteral(": зачисление отменено приемной комиссией.")})
+            QVERIFY2(text.contains(c), qPrintable(c + QStringLiteral("\n---\n") + text));
+    }
+
     // A mark lowered after the enrolment puts the applicant apart, still said to be enrolled.
     void enrolledApartAfterAMarkChanged()
     {
@@ -636,8 +676,9 @@ private slots:
     }
 
     // A row the enrolment passed over for its own reason says that reason, not
-    // «рекомендован(а)», though it has more points than rows enrolled; a row left only for
-    // want of places says it did not pass the competition.
+    // «рекомендован(а)», though it has more points than rows enrolled (and stands above them,
+    // the list numbered by rank); a row left only for want of places says it did not pass
+    // the competition.
     void recommendedListsSayWhyPassedOver()
     {
         QVERIFY(run(QStringLiteral("UPDATE SdDoc SET Copy=1 WHERE idAb=2"))); // a copy of the certificate only
@@ -648,15 +689,15 @@ private slots:
         msgs.answer(MsgAnswer::Yes);
         QCOMPARE(ZachListEnrol(Db(), 1, ZachMode::Exams).outcome, EnrolResult::Enrolled);
         QCOMPARE(budgetRows(5), (QStringList{QStringLiteral("1|3|Фамилия3 Имя|110|Зачисление вне конкурса: Дети-сироты, дети без попечения родителей|зачислен(а)"),
-                                    QStringLiteral("2|4|Фамилия4 Имя|150|Зачисление на конкурсной основе|зачислен(а)"),
-                                    QStringLiteral("3|1|Фамилия1 Имя|150|Зачисление на конкурсной основе|зачислен(а)"),
-                                    QStringLiteral("4|2|Фамилия2 Имя|165|Зачисление на конкурсной основе|") + NoOriginalReason(),
+                                    QStringLiteral("2|2|Фамилия2 Имя|165|Зачисление на конкурсной основе|") + NoOriginalReason(),
+                                    QStringLiteral("3|4|Фамилия4 Имя|150|Зачисление на конкурсной основе|зачислен(а)"),
+                                    QStringLiteral("4|1|Фамилия1 Имя|150|Зачисление на конкурсной основе|зачислен(а)"),
                                     QStringLiteral("5|10|Фамилия10 Имя|120|Зачисление на конкурсной основе|не прошел(ла) по конкурсу")}));
     }
 
     // An appeal after the enrolment puts a turned-away applicant above an enrolled one: the
-    // enrolled keep their places and stand first, in rank order, as enrolment takes them; her
-    // row after them says the places are held by earlier enrolments, not that she failed.
+    // enrolled keep their places, and the list, numbered by rank, puts her row at her place
+    // above them, saying the places are held by earlier enrolments, not that she failed.
     void recommendedListsSayPlacesHeldEarlier()
     {
         ScriptedMessages msgs;
@@ -668,9 +709,9 @@ private slots:
         msgs.answer(MsgAnswer::Yes); // built anew
         QCOMPARE(ZachListFill(Db(), 1, ZachMode::Exams).outcome, FillResult::Built);
         QCOMPARE(budgetRows(4), (QStringList{QStringLiteral("1|3|Фамилия3 Имя|110|Зачисление вне конкурса: Дети-сироты, дети без попечения родителей|зачислен(а)"),
-                                    QStringLiteral("2|2|Фамилия2 Имя|165|Зачисление на конкурсной основе|зачислен(а)"),
-                                    QStringLiteral("3|4|Фамилия4 Имя|150|Зачисление на конкурсной основе|зачислен(а)"),
-                                    QStringLiteral("4|1|Фамилия1 Имя|169|Зачисление на конкурсной основе|места заняты зачисленными ранее")}));
+                                    QStringLiteral("2|1|Фамилия1 Имя|169|Зачисление на конкурсной основе|места заняты зачисленными ранее"),
+                                    QStringLiteral("3|2|Фамилия2 Имя|165|Зачисление на конкурсной основе|зачислен(а)"),
+                                    QStringLiteral("4|4|Фамилия4 Имя|150|Зачисление на конкурсной основе|зачислен(а)")}));
     }
 
     // An enrolled applicant whom the placement moves to a priority he prefers is said to move

@@ -235,9 +235,30 @@ private slots:
         QVERIFY(TestSql::run(QStringLiteral("UPDATE Abit SET Zach = 0")));
         const QString outcome = ZayavTagValue(LoadZayavData(1), QStringLiteral("ПРИКАЗИТОГ"), 3).text;
         // The list keeps no points for its test: the row reads so, and so does the extract.
-        QCOMPARE(outcome, QStringLiteral("Включен(а) в список рекомендованных к зачислению (приказом № 15-к от 05.08.2013): "
-                                         "нет результата вступительного испытания «Математика»: сформируйте список заново; "
-                                         "не зачислен(а)."));
+        QCOMPARE(outcome, QStringLiteral("В приказ № 15-к от 05.08.2013 о зачислении не включен(а): нет результата "
+                                         "вступительного испытания «Математика»: сформируйте список заново."));
+    }
+
+    // Turned away by the competition: the extract says he is not in the order, and why; one
+    // the enrolment takes is in the recommended list.
+    void extractOfOneTurnedAway()
+    {
+        const char *statements[] = {
+            "UPDATE SpZach SET Abzach = 0",
+            "UPDATE Abit SET Zach = 0, dReg = '2013-06-21', idPriv = 12 WHERE ID IN (1, 2)",
+            "INSERT INTO SPZACHBALLS (IDPredm, IdSpZach, zp, sort) VALUES (1, 1, 66, 1), (9, 1, 80, 2)",
+            "INSERT INTO PriorSpec (Sort, idSpec, idAb, idBudget, idFO, idStep) VALUES (1, 1, 2, 1, 2, 1)",
+            "INSERT INTO SdDoc (idAb, idDoc, Copy) VALUES (2, 2, 0)",
+            "INSERT INTO SpZach (ID, idAb, idPrz, idBudget, Itogo, sort, Abzach) VALUES (2, 2, 1, 1, 300, 1, 0)",
+            "INSERT INTO SPZACHBALLS (IDPredm, IdSpZach, zp, sort) VALUES (1, 2, 90, 3), (9, 2, 90, 4)",
+            "INSERT INTO Colm (idSpec, idFO, idBudget, idStep, cmest, dateColm) VALUES (1, 2, 1, 1, 1, '2013-07-01')",
+        };
+        for (const char *sql : statements)
+            QVERIFY(TestSql::run(QString::fromUtf8(sql)));
+        QCOMPARE(ZayavTagValue(LoadZayavData(1, 2), QStringLiteral("ПРИКАЗИТОГ"), 3).text,
+                 QStringLiteral("В приказ № 15-к от 05.08.2013 о зачислении не включен(а): не прошел(ла) по конкурсу."));
+        QCOMPARE(ZayavTagValue(LoadZayavData(2), QStringLiteral("ПРИКАЗИТОГ"), 3).text,
+                 QStringLiteral("Включен(а) в список рекомендованных к зачислению (приказом № 15-к от 05.08.2013), не зачислен(а)."));
     }
 
     // Without a chosen application the extract is of the application the applicant is

@@ -560,8 +560,8 @@ bool Checker::lastChecks(qint64 *dlgSpecId)
             return refuse(QStringLiteral("Абитуриент не сдал оригинал документа об образовании. Зачисление невозможно."), 0);
         return true;
     }
+    // A refused save changes nothing the clerk did not: «Зачислен» stays as he left it.
     MsgWarning(QStringLiteral("Абитуриент не может быть зачислен, так как превышена контрольная цифра приема."));
-    form.setChecked(mark, false);
     return false;
 }
 
@@ -867,7 +867,8 @@ EdSaveOutcome EdSave(const EdSaveContext &ctx, EdForm &form)
     qint64 id = 0;
     {
         DbTransaction tx(Db());
-        bool ok = tx.isActive() && writeRow(ctx, form, &id, &error) && TakeOff(Db(), takenOff, way, false, &error);
+        // Taken off first: the cancellation is noted of the row as it was enrolled.
+        bool ok = tx.isActive() && TakeOff(Db(), takenOff, way, false, &error) && writeRow(ctx, form, &id, &error);
         if (!tx.isActive() && !ok && !error.isSet())
             error = tx.error();
         if (ok && !tx.commit()) {

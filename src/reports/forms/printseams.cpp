@@ -17,8 +17,9 @@ void PrintApplicantFromList(frmSprav *window, PrintCall call)
     ApplicantSelection sel;
     sel.listRows = window->mainModel()->rows();
     sel.applicantId = window->selectedId(window->mainList());
-    // The form with the order's extract concerns the application chosen on its tab.
-    if (window->detailList() && window->detailKind() == KindPriorSpec)
+    // The form with the order's extract concerns the application chosen on its tab; none
+    // chosen, the one she is enrolled on (the row the tab opened on is no choice).
+    if (window->detailList() && window->detailKind() == KindPriorSpec && window->detailChosen())
         sel.applicationId = window->selectedId(window->detailList());
     RunPrintMember(call.member, sel);
 }

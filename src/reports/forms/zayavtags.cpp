@@ -290,8 +290,10 @@ ZayavData LoadZayavData(qint64 abitId, qint64 applicationId)
             if (!d.order.enrolled) {
                 const qint64 row = o.value(QStringLiteral("RowId")).toLongLong();
                 const YearPlacement p = ReadOrderPlacement(Db(), o.value(QStringLiteral("OrderId")).toLongLong(), CurrentZachMode());
-                if (const auto r = p.rows.find(row); r != p.rows.end())
+                if (const auto r = p.rows.find(row); r != p.rows.end()) {
                     d.order.mark = ListMark(r->second.placed, r->second.why, r->second.places);
+                    d.order.recommended = r->second.placed == Placed::Placed;
+                }
             }
         }
     }
@@ -525,10 +527,16 @@ TagValue ZayavTagValue(const ZayavData &d, const QString &tag, int variant)
         if (!d.order.found)
             return text(QStringLiteral("В приказ о зачислении не включен(а)."));
         const QString order = QStringLiteral("приказом № ") + d.order.number + QStringLiteral(" от ") + ShortDate(d.order.date);
+        // Turned away, passed over or placed elsewhere: not in the order, and why.
+        if (!d.order.enrolled && !d.order.recommended)
+            return text(QStringLiteral("В приказ № ") + d.order.number + QStringLiteral(" от ") + ShortDate(d.order.date)
+                        + QStringLiteral(" о зачислении не включен(а)")
+                        + (d.order.mark.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + d.order.mark + QLatin1Char('.')));
         if (!d.order.enrolled)
             return text(QStringLiteral("Включен(а) в список рекомендованных к зачислению (") + order
-                        + (d.order.mark.isEmpty() ? QStringLiteral("), не зачислен(а).")
-                                                  : QStringLiteral("): ") + d.order.mark + QStringLiteral("; не зачислен(а).")));
+                        + (d.order.mark.isEmpty() || d.order.mark == ListMark(Placed::Placed, {}, 0)
+                               ? QStringLiteral("), не зачислен(а).")
+                               : QStringLiteral("): ") + d.order.mark + QStringLiteral("; не зачислен(а).")));
         return text(QStringLiteral("Зачислен(а) ") + order
                     + (d.order.budget.isEmpty() ? QString() : QStringLiteral(", ") + d.order.budget) + QLatin1Char('.'));
     }

@@ -46,6 +46,7 @@ struct ZayavOrder
     QDate date;
     QString budget;
     QString mark; // not enrolled: the row's mark on its list («не прошел(ла) по конкурсу», …)
+    bool recommended = false; // not enrolled: the enrolment of the order takes the row
 };
 
 struct ZayavData

@@ -67,8 +67,8 @@ struct KindOfList
     std::vector<ListedRow> rows;
 };
 
-// The rows of an order's list as the document window ranks them: by kind of financing, in the
-// kinds' own order (rows of none last), each kind in the order enrolment takes its rows. The
+// The rows of an order's list by kind of financing, in the kinds' own order (rows of none
+// last), each kind in the order of its competition's ranking, enrolled or not. The
 // total is the sum of points, or the certificate average in average-score mode; the ground is
 // the one the list holds for the row, with its benefit where it is not the general competition
 // (the ground enrolment ranks last).
@@ -116,7 +116,8 @@ std::vector<KindOfList> rankedByKind(qint64 orderId, ZachMode mode, bool enrolle
         }
     const size_t none = kinds.size();
     kinds.push_back({QStringLiteral("Вид финансирования не указан"), {}});
-    const std::vector<qint64> ranked = ZachListOrder(Db(), orderId, mode, ListOrder::Enrolment);
+    // Numbered by rank: an enrolled row stands at its place, not ahead of the others.
+    const std::vector<qint64> ranked = ZachListOrder(Db(), orderId, mode, ListOrder::Rank);
     if (placement) {
         // Each row's mark is what the placement of the year does with it: the same the
         // order's window greys its rows by and the enrolment enrols.
@@ -470,6 +471,37 @@ void paragraph(Worksheet &sheet, FormSheet &f, const QString &text)
     sheet.SetHorizontalAlignment(CellRange(f.row(), 1, f.row(), f.columns()), xlHAlignLeft);
 }
 
+// The enrolments the order lost after it was made, each with its day and what became of it,
+// of those it does not enrol now in the kind they lost: a reprint says how it differs from
+// the order printed before.
+QStringList lostSince(qint64 orderId)
+{
+    QStringList out;
+    for (const QVariantMap &l : QueryRows(QStringLiteral(
+             "SELECT o.dOtm, o.idPrzTo, a.Fam, a.Name, a.Otch, a.RegN, b.Naim AS Kind, bt.Naim AS KindTo, pt.prikaz AS OrderTo, "
+             "st.Naim AS SpecTo FROM OtmZach o JOIN Abit a ON a.ID = o.idAb LEFT JOIN Budget b ON b.ID = o.idBudget "
+             "LEFT JOIN Budget bt ON bt.ID = o.idBudgetTo LEFT JOIN PrZach pt ON pt.ID = o.idPrzTo LEFT JOIN Spec st ON st.ID = pt.idSpec "
+             "WHERE o.idPrz = ? AND NOT EXISTS (SELECT 1 FROM SpZach z WHERE z.idPrz = o.idPrz AND z.idAb = o.idAb "
+             "AND IFNULL(z.idBudget,0) = IFNULL(o.idBudget,0) AND z.Abzach<>0) ORDER BY o.dOtm, o.ID"),
+                                          {orderId})) {
+        const QString day = dateOf(l, "dOtm");
+        QString what;
+        if (l.value(QStringLiteral("idPrzTo")).isNull())
+            what = QStringLiteral("зачисление отменено приемной комиссией");
+        else if (id(l, "idPrzTo") == orderId)
+            what = QStringLiteral("переведен(а) по более высокому приоритету на вид финансирования «") + s(l, "KindTo").trimmed()
+                + QStringLiteral("» этого приказа");
+        else
+            what = QStringLiteral("переведен(а) по более высокому приоритету в приказ № ") + s(l, "OrderTo").trimmed()
+                + QStringLiteral(" (") + s(l, "SpecTo").trimmed() + QStringLiteral("), «") + s(l, "KindTo").trimmed()
+                + QStringLiteral("»");
+        out << nameOf(l) + QStringLiteral(" (рег. № ") + s(l, "RegN").trimmed() + QStringLiteral("), «") + s(l, "Kind").trimmed()
+                + QStringLiteral("»") + (day.isEmpty() ? QStringLiteral(": ") : QStringLiteral(" — ") + day + QStringLiteral(": "))
+                + what + QLatin1Char('.');
+    }
+    return out;
+}
+
 } // namespace
 
 QString PrintOrderForm(qint64 orderId)
@@ -538,6 +570,14 @@ QString PrintOrderForm(qint64 orderId)
     if (kinds.empty()) {
         f.skip();
         f.centred(QStringLiteral("Зачисленных по приказу нет."));
+    }
+    if (const QStringList lost = lostSince(orderId); !lost.isEmpty()) {
+        f.skip();
+        paragraph(sheet, f, QStringLiteral("Зачисление по приказу утратили после его издания (по состоянию на ")
+                                + ShortDate(QDate::currentDate()) + QStringLiteral("):"));
+        int n = 0;
+        for (const QString &line : lost)
+            paragraph(sheet, f, QString::number(++n) + QStringLiteral(". ") + line);
     }
     f.skip(2);
     for (const auto &[label, name] : {std::pair{QStringLiteral("Ректор"), head},

@@ -427,7 +427,7 @@ std::vector<RatingGroup> ReadRating(QSqlDatabase db, bool *ok, RatingLeftOff *le
         }
         std::vector<RatingRow> ranked;
         ranked.reserve(g.ranked.size());
-        for (int i : Rank(in, ZachMode::Exams, ListOrder::Enrolment))
+        for (int i : Rank(in, ZachMode::Exams, ListOrder::Rank))
             ranked.push_back(std::move(g.ranked[size_t(i)]));
         g.ranked = std::move(ranked);
 
