@@ -190,9 +190,11 @@ void gather(void *, sqlite3 *handle, int op, const char *database, const char *n
             out.orders.insert(oldKey);
         return;
     case Doc:
-        // Which kinds are education documents goes by their names.
-        if (op == SQLITE_DELETE || (update && textAt(handle, at[0]) != textAt(handle, at[0], sqlite3_preupdate_new)))
-            out.documentKinds = true;
+        // Which kinds are education documents goes by their names: a kind that stops being one
+        // (renamed, re-keyed or deleted) takes the originals of its kind with it.
+        if (op != SQLITE_INSERT && IsEducationDocumentName(textAt(handle, at[0]))
+            && (op == SQLITE_DELETE || oldKey != newKey || !IsEducationDocumentName(textAt(handle, at[0], sqlite3_preupdate_new))))
+            out.lostKinds.insert(oldKey);
         return;
     default:
         return;

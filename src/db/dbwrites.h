@@ -31,12 +31,12 @@ struct DbWrites
     QSet<qint64> marks;        // whose enrolled rows or own row changed: Abit.Zach is brought in line
     QSet<qint64> orders;       // orders whose key changed, or that went
     QSet<qint64> enrolledRows; // list rows enrolled, or moved while enrolled, by the command itself
-    bool documentKinds = false; // a kind of document renamed or deleted
+    QSet<qint64> lostKinds;    // kinds of document renamed out of the education documents, or deleted
     QHash<qint64, QString> goneNames; // applicants deleted, named as before
 
     bool isEmpty() const
     {
-        return applicants.isEmpty() && marks.isEmpty() && orders.isEmpty() && enrolledRows.isEmpty() && !documentKinds;
+        return applicants.isEmpty() && marks.isEmpty() && orders.isEmpty() && enrolledRows.isEmpty() && lostKinds.isEmpty();
     }
 };
 

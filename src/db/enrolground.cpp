@@ -5,10 +5,15 @@
 #include "db/dbaccess.h"
 #include "db/dbwrites.h"
 #include "platform/messages.h"
+#include "platform/progress.h"
+#include "platform/textreport.h"
 
 #include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -20,12 +25,6 @@ const QString EnrolledRows = QStringLiteral(
     "LEFT JOIN Abit a ON a.ID = sz.idAb LEFT JOIN Spec s ON s.ID = pz.idSpec LEFT JOIN FO f ON f.ID = pz.idFO "
     "LEFT JOIN Profile p ON p.ID = pz.idProf LEFT JOIN Budget b ON b.ID = sz.idBudget WHERE sz.Abzach<>0 AND ");
 constexpr int Extra = 14; // the first column a caller's %1 adds
-
-// The application an enrolled row stands on: the applicant's, of the order's key and the
-// row's kind.
-const QString ApplicationOfRow = QStringLiteral(
-    "ps.idAb = sz.idAb AND ps.idSpec = pz.idSpec AND ps.idStep = pz.idStep AND ps.idFO = pz.idFO "
-    "AND IFNULL(ps.idProf,0) = IFNULL(pz.idProf,0) AND IFNULL(ps.idBudget,0) = IFNULL(sz.idBudget,0)");
 
 StandingEnrolment named(const QSqlQuery &q)
 {
@@ -54,30 +53,47 @@ bool select(QSqlQuery &q, const QString &sql, const QVariantList &params)
     return q.exec();
 }
 
-// The enrolled rows the writes could have taken ground from, by the partial index of the
-// enrolled rows: none at all for a command that touched nobody enrolled.
-QSet<qint64> candidates(QSqlDatabase db, const DbWrites &w, bool *ok)
+// The enrolled rows the writes could have taken ground from, found through indexes from what
+// the writes name: none at all for a command that touched nobody enrolled.
+struct Candidates
 {
-    QSet<qint64> out(w.enrolledRows.begin(), w.enrolledRows.end());
+    QSet<qint64> rows;
+    QSet<qint64> holders; // applicants holding an original of a kind no longer an education document
+};
+
+Candidates candidates(QSqlDatabase db, const DbWrites &w, bool *ok)
+{
+    Candidates out;
+    out.rows = QSet<qint64>(w.enrolledRows.begin(), w.enrolledRows.end());
     QSqlQuery q(db);
-    auto add = [&](const QString &sql, const QVariantList &params) {
+    auto add = [&](const QString &sql, const QVariantList &params, bool holders = false) {
         if (!select(q, sql, params)) {
             *ok = false;
             return;
         }
-        while (q.next())
-            out.insert(q.value(0).toLongLong());
+        while (q.next()) {
+            ProgressStep();
+            out.rows.insert(q.value(0).toLongLong());
+            if (holders)
+                out.holders.insert(q.value(1).toLongLong());
+        }
     };
-    if (w.documentKinds) {
-        add(QStringLiteral("SELECT ID FROM SpZach WHERE Abzach<>0"), {});
-        return out;
-    }
+    // A kind renamed out of the education documents, or deleted: the enrolled who hold an
+    // original of it, found from its documents (CROSS JOIN keeps them first).
+    if (!w.lostKinds.isEmpty())
+        add(QStringLiteral("SELECT sz.ID, sz.idAb FROM SdDoc d CROSS JOIN SpZach sz WHERE d.idDoc") + InIdArray()
+                + QStringLiteral(" AND ") + HeldOriginal(QStringLiteral("d")) + QStringLiteral(" AND sz.idAb = d.idAb AND sz.Abzach<>0"),
+            {IdArray(w.lostKinds)}, true);
     if (!w.applicants.isEmpty())
         add(QStringLiteral("SELECT ID FROM SpZach WHERE Abzach<>0 AND idAb") + InIdArray(), {IdArray(w.applicants)});
     if (!w.orders.isEmpty())
         add(QStringLiteral("SELECT ID FROM SpZach WHERE Abzach<>0 AND idPrz") + InIdArray(), {IdArray(w.orders)});
     return out;
 }
+
+// So many enrolled rows or more to read may take the clerk's second: a progress is shown.
+constexpr qsizetype ManyRows = 2000;
+const QString GuardReading = QStringLiteral("Идет проверка, на чем держатся зачисления...");
 
 QSet<qint64> &agreed()
 {
@@ -107,20 +123,33 @@ QList<qint64> EducationDocumentKinds(QSqlDatabase db, bool *ok)
     QSqlQuery q(db);
     q.setForwardOnly(true);
     const bool read = q.exec(QStringLiteral("SELECT ID, Naim FROM Doc"));
-    while (read && q.next()) {
-        const QString name = q.value(1).toString().toLower();
-        if (name.contains(QStringLiteral("аттестат")) || name.contains(QStringLiteral("диплом")))
+    while (read && q.next())
+        if (IsEducationDocumentName(q.value(1).toString()))
             kinds << q.value(0).toLongLong();
-    }
     if (ok)
         *ok = read;
     return kinds;
+}
+
+bool IsEducationDocumentName(const QString &name)
+{
+    const QString lower = name.toLower();
+    return lower.contains(QStringLiteral("аттестат")) || lower.contains(QStringLiteral("диплом"));
 }
 
 QString HeldOriginal(const QString &alias)
 {
     // A document handed back to the applicant is no longer the office's to enrol on.
     return QStringLiteral("IFNULL(%1.Copy,0)=0 AND IFNULL(%1.Vidan,0)=0").arg(alias);
+}
+
+QString ApplicationOfRow(const QString &alias)
+{
+    // Every application of a campaign may share its qualification or form: without the
+    // file's statistics the planner would take such an index as readily as the applicant's.
+    return QStringLiteral("%1.idAb = sz.idAb AND +%1.idSpec = pz.idSpec AND +%1.idStep = pz.idStep AND +%1.idFO = pz.idFO "
+                          "AND IFNULL(%1.idProf,0) = IFNULL(pz.idProf,0) AND IFNULL(%1.idBudget,0) = IFNULL(sz.idBudget,0)")
+        .arg(alias);
 }
 
 std::vector<StandingEnrolment> ReadEnrolments(QSqlDatabase db, const QString &where, const QVariantList &params, bool *ok)
@@ -137,15 +166,14 @@ std::vector<StandingEnrolment> ReadEnrolments(QSqlDatabase db, const QString &wh
     return out;
 }
 
-QString EnrolmentLines(const std::vector<StandingEnrolment> &enrolments, size_t named)
+QString EnrolmentLines(const std::vector<StandingEnrolment> &enrolments, qsizetype named, const QString &heading, bool withLost)
 {
     QStringList lines;
-    for (size_t i = 0; i < enrolments.size() && i < named; ++i)
-        lines << enrolments[i].applicant + QStringLiteral(" — ") + enrolments[i].orderName
-                     + (enrolments[i].lost.isEmpty() ? QString() : QStringLiteral(": ") + enrolments[i].lost);
-    if (enrolments.size() > named)
-        lines << QStringLiteral("… всего зачислений: ") + QString::number(enrolments.size());
-    return lines.join(QLatin1Char('\n'));
+    lines.reserve(qsizetype(enrolments.size()));
+    for (const StandingEnrolment &e : enrolments)
+        lines << e.applicant + QStringLiteral(" — ") + e.orderName
+                     + (e.lost.isEmpty() || !withLost ? QString() : QStringLiteral(": ") + e.lost);
+    return LinesOrReport(lines, named, QStringLiteral("Зачисления"), heading);
 }
 
 bool CancelEnrolments(QSqlDatabase db, const std::vector<StandingEnrolment> &enrolments, DbError *error)
@@ -182,20 +210,28 @@ std::vector<StandingEnrolment> EnrolmentsLosingGround(QSqlDatabase db, const DbW
 {
     bool read = true;
     std::vector<StandingEnrolment> out;
-    const QSet<qint64> rows = candidates(db, writes, &read);
-    if (read && !rows.isEmpty()) {
+    // Reading many enrolled rows may take a second: the clerk sees the work go on.
+    std::optional<WorkProgress> progress;
+    if (!writes.lostKinds.isEmpty() || writes.enrolledRows.size() + writes.applicants.size() >= ManyRows)
+        progress.emplace(GuardReading);
+    const Candidates c = candidates(db, writes, &read);
+    if (read && !c.rows.isEmpty()) {
+        if (!progress && c.rows.size() >= ManyRows)
+            progress.emplace(GuardReading);
         const QList<qint64> kinds = EducationDocumentKinds(db, &read);
-        const QString columns = QStringLiteral(", EXISTS (SELECT 1 FROM PriorSpec ps WHERE ") + ApplicationOfRow
+        // The document's kind is compared as a value: its index would walk every document of it.
+        const QString columns = QStringLiteral(", EXISTS (SELECT 1 FROM PriorSpec ps WHERE ") + ApplicationOfRow(QStringLiteral("ps"))
                                 + QStringLiteral("), EXISTS (SELECT 1 FROM SdDoc d WHERE d.idAb = sz.idAb AND ")
-                                + HeldOriginal(QStringLiteral("d")) + QStringLiteral(" AND d.idDoc") + InIdArray()
+                                + HeldOriginal(QStringLiteral("d")) + QStringLiteral(" AND +d.idDoc") + InIdArray()
                                 + QStringLiteral("), pz.idSpec, pz.idStep, pz.idFO, IFNULL(pz.idProf,0)");
         QSqlQuery q(db);
         read = read
                && select(q, EnrolledRows.arg(columns) + QStringLiteral("sz.ID") + InIdArray()
                                 + QStringLiteral(" ORDER BY pz.prikaz, a.Fam, a.Name, sz.ID"),
-                         {IdArray(kinds), IdArray(rows)});
+                         {IdArray(kinds), IdArray(c.rows)});
         const QSet<qint64> educationKinds(kinds.begin(), kinds.end());
         while (read && q.next()) {
+            ProgressStep();
             const bool applicant = q.value(12).toBool(), application = q.value(Extra).toBool(),
                        original = q.value(Extra + 1).toBool();
             if (applicant && application && original)
@@ -204,13 +240,13 @@ std::vector<StandingEnrolment> EnrolmentsLosingGround(QSqlDatabase db, const DbW
             // Only what this command took away: an enrolment that stood on nothing before it
             // (an older file's) is no loss of its making, unless the command enrolled it.
             const bool own = writes.enrolledRows.contains(e.row);
-            bool applicationTaken = writes.documentKinds || writes.orders.contains(e.order);
+            bool applicationTaken = writes.orders.contains(e.order);
             for (const DbWrites::Application &a : writes.applications)
                 applicationTaken = applicationTaken
                                    || (a.idAb == e.idAb && a.spec == q.value(Extra + 2).toLongLong()
                                        && a.step == q.value(Extra + 3).toLongLong() && a.fo == q.value(Extra + 4).toLongLong()
                                        && a.prof == q.value(Extra + 5).toLongLong() && a.budget == e.budget);
-            bool originalTaken = writes.documentKinds;
+            bool originalTaken = c.holders.contains(e.idAb);
             for (const auto &[ab, kind] : writes.originals)
                 originalTaken = originalTaken || (ab == e.idAb && educationKinds.contains(kind));
             if (!applicant && (own || writes.goneApplicants.contains(e.idAb))) {
@@ -233,6 +269,27 @@ std::vector<StandingEnrolment> EnrolmentsLosingGround(QSqlDatabase db, const DbW
     return out;
 }
 
+namespace {
+
+// The enrolments as the guard's messages list them: how many people, a few by name, the rest
+// in a report; what they lost said once when it is the same for all.
+QString guardLines(const std::vector<StandingEnrolment> &enrolments, const QString &head)
+{
+    constexpr qsizetype Named = 6;
+    QSet<qint64> people;
+    for (const StandingEnrolment &e : enrolments)
+        people.insert(e.idAb);
+    const QString &lost = enrolments.front().lost;
+    const bool oneLoss = !lost.isEmpty() && std::all_of(enrolments.begin(), enrolments.end(),
+                                                        [&](const StandingEnrolment &e) { return e.lost == lost; });
+    QString heading = head + QLatin1Char(' ') + QString::number(people.size()) + QStringLiteral(" человек(a).");
+    if (oneLoss)
+        heading += QStringLiteral("\nПосле изменения у каждого из них: ") + lost + QLatin1Char('.');
+    return heading + QLatin1Char('\n') + EnrolmentLines(enrolments, Named, heading, !oneLoss);
+}
+
+} // namespace
+
 bool GuardEnrolmentGround(QSqlDatabase db, const DbWrites &writes, DbError *error)
 {
     bool read = false;
@@ -249,10 +306,9 @@ bool GuardEnrolmentGround(QSqlDatabase db, const DbWrites &writes, DbError *erro
         else if (!agreed().contains(e.row))
             asked.push_back(e);
     }
-    constexpr size_t Named = 30;
     // Cancelling what the command is itself enrolling would undo the command: it is refused.
     if (!own.empty()) {
-        MsgWarning(QStringLiteral("Невозможно сохранить: зачисление не имело бы основания:\n") + EnrolmentLines(own, Named)
+        MsgWarning(guardLines(own, QStringLiteral("Невозможно сохранить: не имело бы основания зачисление"))
                    + QStringLiteral("\nЗачислить можно только по заявлению абитуриента на направление, профиль, форму "
                                     "обучения и вид финансирования приказа и при сданном оригинале документа об образовании."));
         if (error)
@@ -260,7 +316,7 @@ bool GuardEnrolmentGround(QSqlDatabase db, const DbWrites &writes, DbError *erro
         return false;
     }
     if (!asked.empty()
-        && MsgQuestion(QStringLiteral("На изменяемом или удаляемом держится зачисление:\n") + EnrolmentLines(asked, Named)
+        && MsgQuestion(guardLines(asked, QStringLiteral("На изменяемом или удаляемом держится зачисление"))
                            + QStringLiteral("\n\nОтменить зачисление (строка будет удалена из списка приказа) и сохранить "
                                             "изменения? При ответе «Нет» ничего не изменится."),
                        MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning)
@@ -269,6 +325,9 @@ bool GuardEnrolmentGround(QSqlDatabase db, const DbWrites &writes, DbError *erro
             *error = declined();
         return false;
     }
+    std::optional<WorkProgress> progress;
+    if (qsizetype(lost.size()) >= ManyRows)
+        progress.emplace(QStringLiteral("Идет отмена зачислений..."));
     if (!CancelEnrolments(db, lost, error))
         return false;
     QSet<qint64> marks = writes.marks;
