@@ -681,8 +681,12 @@ void DbTransaction::rollback()
 {
     if (!m_active)
         return;
-    Exec(m_db, QStringLiteral("ROLLBACK TO ") + m_name);
-    Exec(m_db, QStringLiteral("RELEASE ") + m_name);
+    // The outermost one ends the transaction itself: a RELEASE after ROLLBACK TO would commit
+    // nothing yet write the file's change counter.
+    if (!m_outer || !Exec(m_db, QStringLiteral("ROLLBACK"))) {
+        Exec(m_db, QStringLiteral("ROLLBACK TO ") + m_name);
+        Exec(m_db, QStringLiteral("RELEASE ") + m_name);
+    }
     m_active = false;
     OuterTransactions &t = outerTransactions()[m_db.connectionName()];
     t.partlyUndone = true;
