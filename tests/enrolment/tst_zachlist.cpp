@@ -173,7 +173,10 @@ private slots:
         QCOMPARE(r.rows, 4);
         QCOMPARE(listOf(), QStringLiteral("1:1 2:1 3:1 2:2"));
         QCOMPARE(rows("SELECT COUNT(*) FROM SpZach WHERE sort<>ID OR Itogo IS NOT NULL OR Abzach<>0"), QStringLiteral("0"));
-        QCOMPARE(msgs().count(), 0);
+        // The one enrolled already is counted among those left out, with why.
+        QCOMPARE(msgs().texts(), QStringList({"Список абитуриентов, рекомендованных к зачислению, сформирован: строк в списке — 4.\n"
+                                              "Не включены в список 1 человек(a):\nуже зачислен(а) по заявлению того же или более "
+                                              "высокого приоритета — 1 человек(a) (Фамилия4 И.)."}));
         QCOMPARE(CurrentStatusText(), QStringLiteral("Готово."));
         QCOMPARE(Hand().ParentId, qint64(1));
     }
@@ -265,7 +268,10 @@ private slots:
         const FillResult r = ZachListFill(Db(), 1, ZachMode::Exams);
         QCOMPARE(r.outcome, FillResult::Built);
         QCOMPARE(r.rows, 0);
-        QCOMPARE(msgs().count(), 0);
+        QCOMPARE(msgs().count(), 1);
+        QVERIFY2(msgs().last().endsWith(QStringLiteral("уже зачислен(а) по заявлению того же или более высокого приоритета — "
+                                                       "1 человек(a) (Фамилия1 И.).")),
+                 qPrintable(msgs().last()));
         QCOMPARE(CurrentStatusText(), QStringLiteral("Готово."));
     }
 
