@@ -825,8 +825,8 @@ void frmPFSch::showMarks(bool always)
     if (CurrentStatusText() != PlacingText)
         m_statusBefore = statusUnderReason();
     SetStatusText(PlacingText);
-    // After an enrolment the places are worked out before its report, under the command's
-    // progress: the keys typed once the report is answered reach the window whole.
+    // After a build or an enrolment the places are worked out before its report, under the
+    // usual progress: the keys typed once the report is answered reach the window whole.
     if (m_placeAtOnce && !DbInTransaction(Db())) {
         placeWhenShown(ticket, plans, tests, 50);
         return;
@@ -961,6 +961,12 @@ void frmPFSch::placeWhenShown(quint64 ticket, const QList<KindPlan> &plans, cons
 }
 
 // ---- rows ----
+
+void frmPFSch::RefListPlaced()
+{
+    const QScopedValueRollback<bool> atOnce(m_placeAtOnce, true);
+    RefList();
+}
 
 void frmPFSch::RefList()
 {
@@ -1696,8 +1702,8 @@ void frmPFSch::FormZach()
     Hand().CopyMode = false;
     // The build removes the old list itself, once its own checks have passed and in the
     // same transaction as the new rows: a refused build leaves the old list and its marks.
-    DocumentSeams().zachListFill(m_docId);
-    RefList();
+    RunReloading([this](const std::function<void()> &reload) { DocumentSeams().zachListFill(m_docId, reload); },
+                 [this] { RefListPlaced(); });
 }
 
 void frmPFSch::VerifyZach()
@@ -1731,10 +1737,6 @@ void frmPFSch::SaveZach()
         MsgWarning(QStringLiteral("Список абитуриентов пуст. Для зачисления заполните список."));
         return;
     }
-    const auto reloadPlaced = [this] {
-        const QScopedValueRollback<bool> atOnce(m_placeAtOnce, true);
-        RefList();
-    };
     RunReloading([this](const std::function<void()> &reload) { DocumentSeams().zachListEnrol(m_docId, reload); },
-                 reloadPlaced);
+                 [this] { RefListPlaced(); });
 }
