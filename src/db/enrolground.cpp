@@ -4,6 +4,7 @@
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "db/dbwrites.h"
+#include "db/sqlrows.h"
 #include "platform/messages.h"
 #include "platform/progress.h"
 #include "platform/textreport.h"
@@ -13,7 +14,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <numeric>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -21,26 +24,33 @@ namespace {
 // applicant or order went is still named.
 const QString EnrolledRows = QStringLiteral(
     "SELECT sz.ID, sz.idPrz, sz.idAb, IFNULL(sz.idBudget,0), pz.prikaz, s.Naim, f.Naim, p.Naim, "
-    "a.Fam, a.Name, a.Otch, a.RegN, a.ID IS NOT NULL, b.Naim%1 FROM SpZach sz LEFT JOIN PrZach pz ON pz.ID = sz.idPrz "
+    "a.Fam, a.Name, a.Otch, a.RegN, a.ID IS NOT NULL, b.Naim%1 FROM %2SpZach sz LEFT JOIN PrZach pz ON pz.ID = sz.idPrz "
     "LEFT JOIN Abit a ON a.ID = sz.idAb LEFT JOIN Spec s ON s.ID = pz.idSpec LEFT JOIN FO f ON f.ID = pz.idFO "
     "LEFT JOIN Profile p ON p.ID = pz.idProf LEFT JOIN Budget b ON b.ID = sz.idBudget WHERE sz.Abzach<>0 AND ");
 constexpr int Extra = 14; // the first column a caller's %1 adds
 
-StandingEnrolment named(const QSqlQuery &q)
+// A row of EnrolledRows named, its cells read by `text` and `integer`.
+template <typename Text, typename Integer>
+StandingEnrolment named(const Text &text, const Integer &integer)
 {
     StandingEnrolment e;
-    e.row = q.value(0).toLongLong();
-    e.order = q.value(1).toLongLong();
-    e.idAb = q.value(2).toLongLong();
-    e.budget = q.value(3).toLongLong();
+    e.row = integer(0);
+    e.order = integer(1);
+    e.idAb = integer(2);
+    e.budget = integer(3);
     QStringList what;
     for (int c : {5, 7, 6})
-        if (!q.value(c).toString().trimmed().isEmpty())
-            what << q.value(c).toString().trimmed();
-    e.orderName = QStringLiteral("приказ № ") + q.value(4).toString().trimmed()
+        if (const QString t = text(c).trimmed(); !t.isEmpty())
+            what << t;
+    e.orderName = QStringLiteral("приказ № ") + text(4).trimmed()
                   + (what.isEmpty() ? QString() : QStringLiteral(" (") + what.join(QStringLiteral(", ")) + QLatin1Char(')'));
-    e.applicant = ApplicantRowName(q.value(8).toString(), q.value(9).toString(), q.value(10).toString(), q.value(11).toString());
+    e.applicant = ApplicantRowName(text(8), text(9), text(10), text(11));
     return e;
+}
+
+StandingEnrolment named(const QSqlQuery &q)
+{
+    return named([&](int c) { return q.value(c).toString(); }, [&](int c) { return q.value(c).toLongLong(); });
 }
 
 bool select(QSqlQuery &q, const QString &sql, const QVariantList &params)
@@ -58,13 +68,13 @@ bool select(QSqlQuery &q, const QString &sql, const QVariantList &params)
 struct Candidates
 {
     QSet<qint64> rows;
-    QSet<qint64> holders; // applicants holding an original of a kind no longer an education document
+    QSet<qint64> applicants; // whose the rows are
+    QSet<qint64> holders;    // applicants holding an original of a kind no longer an education document
 };
 
 Candidates candidates(QSqlDatabase db, const DbWrites &w, bool *ok)
 {
     Candidates out;
-    out.rows = QSet<qint64>(w.enrolledRows.begin(), w.enrolledRows.end());
     QSqlQuery q(db);
     auto add = [&](const QString &sql, const QVariantList &params, bool holders = false) {
         if (!select(q, sql, params)) {
@@ -74,6 +84,7 @@ Candidates candidates(QSqlDatabase db, const DbWrites &w, bool *ok)
         while (q.next()) {
             ProgressStep();
             out.rows.insert(q.value(0).toLongLong());
+            out.applicants.insert(q.value(1).toLongLong());
             if (holders)
                 out.holders.insert(q.value(1).toLongLong());
         }
@@ -84,11 +95,21 @@ Candidates candidates(QSqlDatabase db, const DbWrites &w, bool *ok)
         add(QStringLiteral("SELECT sz.ID, sz.idAb FROM SdDoc d CROSS JOIN SpZach sz WHERE d.idDoc") + InIdArray()
                 + QStringLiteral(" AND ") + HeldOriginal(QStringLiteral("d")) + QStringLiteral(" AND sz.idAb = d.idAb AND sz.Abzach<>0"),
             {IdArray(w.lostKinds)}, true);
+    if (!w.enrolledRows.isEmpty())
+        add(QStringLiteral("SELECT ID, idAb FROM SpZach WHERE Abzach<>0 AND ID") + InIdArray(), {IdArray(w.enrolledRows)});
     if (!w.applicants.isEmpty())
-        add(QStringLiteral("SELECT ID FROM SpZach WHERE Abzach<>0 AND idAb") + InIdArray(), {IdArray(w.applicants)});
+        add(QStringLiteral("SELECT ID, idAb FROM SpZach WHERE Abzach<>0 AND idAb") + InIdArray(), {IdArray(w.applicants)});
     if (!w.orders.isEmpty())
-        add(QStringLiteral("SELECT ID FROM SpZach WHERE Abzach<>0 AND idPrz") + InIdArray(), {IdArray(w.orders)});
+        add(QStringLiteral("SELECT ID, idAb FROM SpZach WHERE Abzach<>0 AND idPrz") + InIdArray(), {IdArray(w.orders)});
     return out;
+}
+
+// Ascending: the rows of a file read in its own order, page after page.
+QString SortedIdArray(const QSet<qint64> &ids)
+{
+    std::vector<qint64> sorted(ids.begin(), ids.end());
+    std::sort(sorted.begin(), sorted.end());
+    return IdArray(sorted);
 }
 
 // So many enrolled rows or more to read may take the clerk's second: a progress is shown.
@@ -156,7 +177,7 @@ std::vector<StandingEnrolment> ReadEnrolments(QSqlDatabase db, const QString &wh
 {
     std::vector<StandingEnrolment> out;
     QSqlQuery q(db);
-    const bool read = select(q, EnrolledRows.arg(QString()) + QStringLiteral("a.ID IS NOT NULL AND ") + where
+    const bool read = select(q, EnrolledRows.arg(QString(), QString()) + QStringLiteral("a.ID IS NOT NULL AND ") + where
                                     + QStringLiteral(" ORDER BY pz.prikaz, a.Fam, a.Name, sz.ID"),
                              params);
     while (read && q.next())
@@ -210,6 +231,7 @@ std::vector<StandingEnrolment> EnrolmentsLosingGround(QSqlDatabase db, const DbW
 {
     bool read = true;
     std::vector<StandingEnrolment> out;
+    std::vector<std::tuple<QString, QString, QString, qint64>> keys; // order number, surname, name, row
     // Reading many enrolled rows may take a second: the clerk sees the work go on.
     std::optional<WorkProgress> progress;
     if (!writes.lostKinds.isEmpty() || writes.enrolledRows.size() + writes.applicants.size() >= ManyRows)
@@ -219,33 +241,47 @@ std::vector<StandingEnrolment> EnrolmentsLosingGround(QSqlDatabase db, const DbW
         if (!progress && c.rows.size() >= ManyRows)
             progress.emplace(GuardReading);
         const QList<qint64> kinds = EducationDocumentKinds(db, &read);
-        // The document's kind is compared as a value: its index would walk every document of it.
-        const QString columns = QStringLiteral(", EXISTS (SELECT 1 FROM PriorSpec ps WHERE ") + ApplicationOfRow(QStringLiteral("ps"))
-                                + QStringLiteral("), EXISTS (SELECT 1 FROM SdDoc d WHERE d.idAb = sz.idAb AND ")
-                                + HeldOriginal(QStringLiteral("d")) + QStringLiteral(" AND +d.idDoc") + InIdArray()
-                                + QStringLiteral("), pz.idSpec, pz.idStep, pz.idFO, IFNULL(pz.idProf,0)");
-        QSqlQuery q(db);
-        read = read
-               && select(q, EnrolledRows.arg(columns) + QStringLiteral("sz.ID") + InIdArray()
-                                + QStringLiteral(" ORDER BY pz.prikaz, a.Fam, a.Name, sz.ID"),
-                         {IdArray(kinds), IdArray(c.rows)});
+        // Only what the writes can have taken is looked up; the document's kind is compared as
+        // a value, as its index would walk every document of it.
+        const bool applications = !writes.applications.empty() || !writes.orders.isEmpty() || !writes.enrolledRows.isEmpty();
+        const bool originals = !writes.originals.isEmpty() || !writes.lostKinds.isEmpty() || !writes.enrolledRows.isEmpty();
+        const QString columns
+            = (applications ? QStringLiteral(", EXISTS (SELECT 1 FROM PriorSpec ps WHERE ") + ApplicationOfRow(QStringLiteral("ps"))
+                                  + QLatin1Char(')')
+                            : QStringLiteral(", 1"))
+              + (originals ? QStringLiteral(", EXISTS (SELECT 1 FROM SdDoc d WHERE d.idAb = sz.idAb AND ") + HeldOriginal(QStringLiteral("d"))
+                                 + QStringLiteral(" AND +d.idDoc") + InIdArray() + QLatin1Char(')')
+                           : QStringLiteral(", 1"))
+              + QStringLiteral(", pz.idSpec, pz.idStep, pz.idFO, IFNULL(pz.idProf,0)");
+        // Read applicant after applicant in the order of the file, which reads each page once;
+        // put in order here, among those lost alone: a sort of every row read costs more. The
+        // row is tested as a value: its key among so many would be looked up for each applicant.
+        QVariantList params;
+        if (originals)
+            params << IdArray(kinds);
+        params << SortedIdArray(c.applicants) << IdArray(c.rows);
+        SqlRows q(db,
+                  EnrolledRows.arg(columns, QStringLiteral("json_each(?) j CROSS JOIN "))
+                      + QStringLiteral("sz.idAb = j.value AND +sz.ID") + InIdArray(),
+                  params);
+        read = read && q.ok();
         const QSet<qint64> educationKinds(kinds.begin(), kinds.end());
+        const auto text = [&q](int c) { return q.text(c); };
+        const auto integer = [&q](int c) { return q.integer(c); };
         while (read && q.next()) {
             ProgressStep();
-            const bool applicant = q.value(12).toBool(), application = q.value(Extra).toBool(),
-                       original = q.value(Extra + 1).toBool();
+            const bool applicant = q.integer(12) != 0, application = q.integer(Extra) != 0, original = q.integer(Extra + 1) != 0;
             if (applicant && application && original)
                 continue;
-            StandingEnrolment e = named(q);
+            StandingEnrolment e = named(text, integer);
             // Only what this command took away: an enrolment that stood on nothing before it
             // (an older file's) is no loss of its making, unless the command enrolled it.
             const bool own = writes.enrolledRows.contains(e.row);
             bool applicationTaken = writes.orders.contains(e.order);
             for (const DbWrites::Application &a : writes.applications)
                 applicationTaken = applicationTaken
-                                   || (a.idAb == e.idAb && a.spec == q.value(Extra + 2).toLongLong()
-                                       && a.step == q.value(Extra + 3).toLongLong() && a.fo == q.value(Extra + 4).toLongLong()
-                                       && a.prof == q.value(Extra + 5).toLongLong() && a.budget == e.budget);
+                                   || (a.idAb == e.idAb && a.spec == q.integer(Extra + 2) && a.step == q.integer(Extra + 3)
+                                       && a.fo == q.integer(Extra + 4) && a.prof == q.integer(Extra + 5) && a.budget == e.budget);
             bool originalTaken = c.holders.contains(e.idAb);
             for (const auto &[ab, kind] : writes.originals)
                 originalTaken = originalTaken || (ab == e.idAb && educationKinds.contains(kind));
@@ -253,7 +289,7 @@ std::vector<StandingEnrolment> EnrolmentsLosingGround(QSqlDatabase db, const DbW
                 e.applicant = writes.goneNames.value(e.idAb, QStringLiteral("абитуриент (код %1)").arg(e.idAb));
                 e.lost = QStringLiteral("абитуриент удален");
             } else if (applicant && !application && (own || applicationTaken)) {
-                const QString kind = q.value(13).toString().trimmed();
+                const QString kind = q.text(13).trimmed();
                 e.lost = QStringLiteral("нет заявления на это направление, профиль и форму обучения с видом финансирования «")
                          + (kind.isEmpty() ? QStringLiteral("не указан") : kind) + QStringLiteral("»");
             } else if (applicant && !original && (own || originalTaken)) {
@@ -261,12 +297,22 @@ std::vector<StandingEnrolment> EnrolmentsLosingGround(QSqlDatabase db, const DbW
             } else {
                 continue;
             }
+            keys.push_back({q.text(4), q.text(8), q.text(9), e.row});
             out.push_back(std::move(e));
         }
+        read = read && q.ok();
     }
+    // By order, then by name, as the other questions list them.
+    std::vector<size_t> at(out.size());
+    std::iota(at.begin(), at.end(), size_t(0));
+    std::sort(at.begin(), at.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+    std::vector<StandingEnrolment> sorted;
+    sorted.reserve(out.size());
+    for (size_t i : at)
+        sorted.push_back(std::move(out[i]));
     if (ok)
         *ok = read;
-    return out;
+    return sorted;
 }
 
 namespace {
