@@ -672,7 +672,7 @@ bool DbTransaction::commit()
         if (t.open == m_outer && !t.partlyUndone && !DbInTransaction(m_db))
             t.committed = m_outer;
         t.open = 0;
-        DbWritesEnd(m_db);
+        DbWritesEnd(m_db, true);
     }
     return !movedAfterCommit(m_db, &m_error);
 }
@@ -692,7 +692,7 @@ void DbTransaction::rollback()
     t.partlyUndone = true;
     if (m_outer) {
         t.open = 0;
-        DbWritesEnd(m_db);
+        DbWritesEnd(m_db, false);
     }
 }
 
