@@ -1,4 +1,5 @@
 #include "campaignfixture.h"
+#include "common/progressseen.h"
 #include "common/scriptedmessages.h"
 #include "documents/docheader.h"
 #include "documents/docplan.h"
@@ -731,24 +732,27 @@ private slots:
 
     // The guard at the commit reads only the enrolled rows the writes can touch, each through
     // its applicant's rows: a kind of document no enrolment stands on costs nothing, and no
-    // plan walks the applications of a qualification shared by all.
+    // plan walks the applications of a qualification shared by all. A kind that stops being an
+    // education document may name most of a year: its reading shows the progress, closed
+    // before the question.
     void guardReadsWhatTheWritesTouch_data()
     {
         QTest::addColumn<QString>("write");
         QTest::addColumn<int>("named");   // enrolments the question names; 0: nothing asked
         QTest::addColumn<bool>("listRows"); // whether the guard reads list rows at all
         QTest::addColumn<qint64>("steps"); // at most, as SQLite counts them
+        QTest::addColumn<bool>("progress"); // shown while the guard reads
         QTest::newRow("a kind no enrolment stands on renamed")
-            << "UPDATE Doc SET Naim='Справка о составе семьи' WHERE ID=3" << 0 << false << qint64(100);
+            << "UPDATE Doc SET Naim='Справка о составе семьи' WHERE ID=3" << 0 << false << qint64(100) << false;
         QTest::newRow("a kind renamed and still an education document")
-            << "UPDATE Doc SET Naim='Аттестат о среднем общем образовании' WHERE ID=2" << 0 << false << qint64(100);
-        QTest::newRow("a kind nobody enrolled holds deleted") << "DELETE FROM Doc WHERE ID=1" << 0 << true << qint64(200);
+            << "UPDATE Doc SET Naim='Аттестат о среднем общем образовании' WHERE ID=2" << 0 << false << qint64(100) << false;
+        QTest::newRow("a kind nobody enrolled holds deleted") << "DELETE FROM Doc WHERE ID=1" << 0 << true << qint64(200) << true;
         QTest::newRow("the education kind renamed") << "UPDATE Doc SET Naim='Свидетельство' WHERE ID=2" << 20 << true
-                                                    << qint64(20000);
-        QTest::newRow("one enrolled original made a copy") << "UPDATE SdDoc SET Copy=1 WHERE idAb=390" << 1 << true << qint64(1000);
+                                                    << qint64(20000) << true;
+        QTest::newRow("one enrolled original made a copy") << "UPDATE SdDoc SET Copy=1 WHERE idAb=390" << 1 << true << qint64(1000) << false;
         QTest::newRow("one enrolled application moved") << "UPDATE PriorSpec SET idFO=1 WHERE idAb=390 AND idSpec=1" << 1 << true
-                                                        << qint64(1000);
-        QTest::newRow("applicants not enrolled written") << "UPDATE SdDoc SET Copy=1 WHERE idAb<100" << 0 << true << qint64(2000);
+                                                        << qint64(1000) << false;
+        QTest::newRow("applicants not enrolled written") << "UPDATE SdDoc SET Copy=1 WHERE idAb<100" << 0 << true << qint64(2000) << false;
     }
     void guardReadsWhatTheWritesTouch()
     {
@@ -756,20 +760,26 @@ private slots:
         QFETCH(int, named);
         QFETCH(bool, listRows);
         QFETCH(qint64, steps);
+        QFETCH(bool, progress);
         manyShareAKey();
         const QString before = rows(QStringLiteral("SELECT ID FROM SpZach WHERE Abzach<>0 ORDER BY ID"));
         m_msgs->answer(MsgAnswer::No);
         bool committed = false;
         qint64 read = 0;
         bool readList = false;
+        QStringList begun;
         {
             DbTransaction tx(Db());
             QVERIFY(run(write));
             const StepsRead guard;
+            const ProgressSeen seen;
             committed = tx.commit();
             read = guard.steps;
             readList = guard.listRows;
+            begun = seen.begun;
+            QVERIFY(seen.messages.over.isEmpty());
         }
+        QCOMPARE(begun.contains(QStringLiteral("Идет проверка, на чем держатся зачисления...")), progress);
         QVERIFY2(read <= steps, qPrintable(QStringLiteral("%1 steps").arg(read)));
         QCOMPARE(readList, listRows);
         QCOMPARE(m_msgs->count(), named > 0 ? 1 : 0);
