@@ -72,7 +72,7 @@ struct Candidates
     QSet<qint64> holders;    // applicants holding an original of a kind no longer an education document
 };
 
-Candidates candidates(QSqlDatabase db, const DbWrites &w, bool *ok)
+Candidates candidates(QSqlDatabase db, const DbWrites &w, bool holders, bool *ok)
 {
     Candidates out;
     QSqlQuery q(db);
@@ -91,7 +91,7 @@ Candidates candidates(QSqlDatabase db, const DbWrites &w, bool *ok)
     };
     // A kind renamed out of the education documents, or deleted: the enrolled who hold an
     // original of it, found from its documents (CROSS JOIN keeps them first).
-    if (!w.lostKinds.isEmpty())
+    if (holders && !w.lostKinds.isEmpty())
         add(QStringLiteral("SELECT sz.ID, sz.idAb FROM SdDoc d CROSS JOIN SpZach sz WHERE d.idDoc") + InIdArray()
                 + QStringLiteral(" AND ") + HeldOriginal(QStringLiteral("d")) + QStringLiteral(" AND sz.idAb = d.idAb AND sz.Abzach<>0"),
             {IdArray(w.lostKinds)}, true);
@@ -110,6 +110,33 @@ QString SortedIdArray(const QSet<qint64> &ids)
     std::vector<qint64> sorted(ids.begin(), ids.end());
     std::sort(sorted.begin(), sorted.end());
     return IdArray(sorted);
+}
+
+// The condition (sz the enrolled row) that its applicant holds an original of a kind given.
+QString HoldsOriginalOf()
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM SdDoc d WHERE d.idAb = sz.idAb AND ") + HeldOriginal(QStringLiteral("d"))
+           + QStringLiteral(" AND +d.idDoc") + InIdArray() + QLatin1Char(')');
+}
+
+qint64 countOf(QSqlDatabase db, const QString &sql, const QVariantList &params, bool *ok)
+{
+    QSqlQuery q(db);
+    if (!select(q, sql, params) || !q.next()) {
+        *ok = false;
+        return 0;
+    }
+    return q.value(0).toLongLong();
+}
+
+// Whether the kinds taken from the education documents have more documents than there are
+// enrolled rows: their holders are then found going through the enrolled (each index read alone).
+bool manyHeld(QSqlDatabase db, const QSet<qint64> &kinds, bool *ok)
+{
+    if (kinds.isEmpty())
+        return false;
+    return countOf(db, QStringLiteral("SELECT COUNT(*) FROM SdDoc WHERE idDoc") + InIdArray(), {IdArray(kinds)}, ok)
+           > countOf(db, QStringLiteral("SELECT COUNT(*) FROM SpZach WHERE Abzach<>0"), {}, ok);
 }
 
 // So many enrolled rows or more to read may take the clerk's second: a progress is shown.
@@ -236,8 +263,11 @@ std::vector<StandingEnrolment> EnrolmentsLosingGround(QSqlDatabase db, const DbW
     std::optional<WorkProgress> progress;
     if (!writes.lostKinds.isEmpty() || writes.enrolledRows.size() + writes.applicants.size() >= ManyRows)
         progress.emplace(GuardReading);
-    const Candidates c = candidates(db, writes, &read);
-    if (read && !c.rows.isEmpty()) {
+    // A kind most of a year holds: every enrolled row is read once, in its applicant's order,
+    // with whether he holds one; else the rows are found first.
+    const bool wide = manyHeld(db, writes.lostKinds, &read);
+    const Candidates c = candidates(db, writes, !wide, &read);
+    if (read && (wide || !c.rows.isEmpty())) {
         if (!progress && c.rows.size() >= ManyRows)
             progress.emplace(GuardReading);
         const QList<qint64> kinds = EducationDocumentKinds(db, &read);
@@ -249,20 +279,24 @@ std::vector<StandingEnrolment> EnrolmentsLosingGround(QSqlDatabase db, const DbW
             = (applications ? QStringLiteral(", EXISTS (SELECT 1 FROM PriorSpec ps WHERE ") + ApplicationOfRow(QStringLiteral("ps"))
                                   + QLatin1Char(')')
                             : QStringLiteral(", 1"))
-              + (originals ? QStringLiteral(", EXISTS (SELECT 1 FROM SdDoc d WHERE d.idAb = sz.idAb AND ") + HeldOriginal(QStringLiteral("d"))
-                                 + QStringLiteral(" AND +d.idDoc") + InIdArray() + QLatin1Char(')')
-                           : QStringLiteral(", 1"))
-              + QStringLiteral(", pz.idSpec, pz.idStep, pz.idFO, IFNULL(pz.idProf,0)");
-        // Read applicant after applicant in the order of the file, which reads each page once;
+              + (originals ? QStringLiteral(", ") + HoldsOriginalOf() : QStringLiteral(", 1"))
+              + QStringLiteral(", pz.idSpec, pz.idStep, pz.idFO, IFNULL(pz.idProf,0)")
+              + (wide ? QStringLiteral(", ") + HoldsOriginalOf() : QString());
+        // Read applicant after applicant, in the order of the file, which reads each page once;
         // put in order here, among those lost alone: a sort of every row read costs more. The
-        // row is tested as a value: its key among so many would be looked up for each applicant.
+        // row is tested as a value: its key among so many would be looked up for each one.
         QVariantList params;
         if (originals)
             params << IdArray(kinds);
-        params << SortedIdArray(c.applicants) << IdArray(c.rows);
+        if (wide)
+            params << IdArray(writes.lostKinds) << IdArray(writes.lostKinds) << IdArray(c.rows);
+        else
+            params << SortedIdArray(c.applicants) << IdArray(c.rows);
         SqlRows q(db,
-                  EnrolledRows.arg(columns, QStringLiteral("json_each(?) j CROSS JOIN "))
-                      + QStringLiteral("sz.idAb = j.value AND +sz.ID") + InIdArray(),
+                  wide ? EnrolledRows.arg(columns, QString()) + QLatin1Char('(') + HoldsOriginalOf() + QStringLiteral(" OR +sz.ID")
+                             + InIdArray() + QLatin1Char(')')
+                       : EnrolledRows.arg(columns, QStringLiteral("json_each(?) j CROSS JOIN "))
+                             + QStringLiteral("sz.idAb = j.value AND +sz.ID") + InIdArray(),
                   params);
         read = read && q.ok();
         const QSet<qint64> educationKinds(kinds.begin(), kinds.end());
@@ -282,7 +316,7 @@ std::vector<StandingEnrolment> EnrolmentsLosingGround(QSqlDatabase db, const DbW
                 applicationTaken = applicationTaken
                                    || (a.idAb == e.idAb && a.spec == q.integer(Extra + 2) && a.step == q.integer(Extra + 3)
                                        && a.fo == q.integer(Extra + 4) && a.prof == q.integer(Extra + 5) && a.budget == e.budget);
-            bool originalTaken = c.holders.contains(e.idAb);
+            bool originalTaken = wide ? q.integer(Extra + 6) != 0 : c.holders.contains(e.idAb);
             for (const auto &[ab, kind] : writes.originals)
                 originalTaken = originalTaken || (ab == e.idAb && educationKinds.contains(kind));
             if (!applicant && (own || writes.goneApplicants.contains(e.idAb))) {
@@ -330,7 +364,8 @@ QString guardLines(const std::vector<StandingEnrolment> &enrolments, const QStri
                                                         [&](const StandingEnrolment &e) { return e.lost == lost; });
     QString heading = head + QLatin1Char(' ') + QString::number(people.size()) + QStringLiteral(" человек(a).");
     if (oneLoss)
-        heading += QStringLiteral("\nПосле изменения у каждого из них: ") + lost + QLatin1Char('.');
+        heading += (people.size() == 1 ? QStringLiteral("\nПосле изменения: ") : QStringLiteral("\nПосле изменения у всех: ")) + lost
+                   + QLatin1Char('.');
     return heading + QLatin1Char('\n') + EnrolmentLines(enrolments, Named, heading, !oneLoss);
 }
 
