@@ -72,7 +72,8 @@ struct Candidates
     QSet<qint64> holders;    // applicants holding an original of a kind no longer an education document
 };
 
-Candidates candidates(QSqlDatabase db, const DbWrites &w, bool holders, bool *ok)
+// findHolders: the holders of the kinds taken from the education documents are found here.
+Candidates candidates(QSqlDatabase db, const DbWrites &w, bool findHolders, bool *ok)
 {
     Candidates out;
     QSqlQuery q(db);
@@ -91,7 +92,7 @@ Candidates candidates(QSqlDatabase db, const DbWrites &w, bool holders, bool *ok
     };
     // A kind renamed out of the education documents, or deleted: the enrolled who hold an
     // original of it, found from its documents (CROSS JOIN keeps them first).
-    if (holders && !w.lostKinds.isEmpty())
+    if (findHolders && !w.lostKinds.isEmpty())
         add(QStringLiteral("SELECT sz.ID, sz.idAb FROM SdDoc d CROSS JOIN SpZach sz WHERE d.idDoc") + InIdArray()
                 + QStringLiteral(" AND ") + HeldOriginal(QStringLiteral("d")) + QStringLiteral(" AND sz.idAb = d.idAb AND sz.Abzach<>0"),
             {IdArray(w.lostKinds)}, true);
