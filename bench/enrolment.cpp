@@ -13,8 +13,9 @@
 // program did, and commits. In average-score mode the other lists are built first (untimed)
 // as that mode builds them, so that both modes meet current lists. Also printed: the first
 // question of the next check, after one listed applicant's result was corrected (the clerk's
-// day: the lists judged before, judged again for him). Prints both per size and, last, the
-// worst ratio.
+// day: the lists judged before, judged again for him). And the order with the most enrolled
+// rows, its enrolment set back, enrolled again against its plain reads and writes
+// (measureAgain). Prints both per size and, last, the worst ratio.
 #include "common/campaign.h"
 #include "common/rawsql.h"
 #include "db/database.h"
@@ -122,6 +123,17 @@ const char *const JudgementReads[] = {
     "SELECT DISTINCT idAb FROM SdDoc WHERE IFNULL(Copy,0)=0 AND idDoc IN (SELECT ID FROM Doc)",
 };
 
+// The marks of as many rows of the order as the program enrolled, and of their applicants,
+// written plainly and committed.
+void plainMarks(sqlite3 *db, qint64 orderId, int enrolled)
+{
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    RawFetch(db, "UPDATE SpZach SET Abzach=1 WHERE ID IN (SELECT ID FROM SpZach WHERE idPrz = ?1 ORDER BY sort LIMIT ?2)",
+             {orderId, enrolled});
+    RawFetch(db, "UPDATE Abit SET Zach=1 WHERE ID IN (SELECT idAb FROM SpZach WHERE idPrz = ?1 AND Abzach<>0)", {orderId});
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
 // The plain work of the order: reads, the list written, the year's placement read twice (the
 // check's and the enrolment's: the removals the check makes change it), the judgement of its
 // lists read once, the marks written, two commits.
@@ -149,11 +161,7 @@ double plainEnrolment(sqlite3 *db, const QByteArray (&reads)[4], qint64 spec, qi
     for (int run = 0; run < 2; ++run)
         for (const char *sql : PlacementReads)
             rawRows += RawFetch(db, sql, {}, nullptr, RawRead::Values);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    RawFetch(db, "UPDATE SpZach SET Abzach=1 WHERE ID IN (SELECT ID FROM SpZach WHERE idPrz = ?1 ORDER BY sort LIMIT ?2)",
-             {orderId, enrolled});
-    RawFetch(db, "UPDATE Abit SET Zach=1 WHERE ID IN (SELECT idAb FROM SpZach WHERE idPrz = ?1 AND Abzach<>0)", {orderId});
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    plainMarks(db, orderId, enrolled);
     return t.nsecsElapsed() / 1e6;
 }
 
@@ -203,6 +211,102 @@ double measurePlacement(const QString &source, QTemporaryDir &dir, int repeat)
     std::printf("  plain reads %8.1f ms   placement %8.1f ms (%.2fx)\n", rawMs, placementMs, placementMs / rawMs);
     std::fflush(stdout);
     return placementMs / rawMs;
+}
+
+// An order the generator enrolled, its enrolment set back (its rows and their applicants'
+// marks cleared, as a copy restored from before the enrolment has them), enrolled again:
+// ZachListEnrol (exam mode, every question answered «Да») on a fresh copy opened as the
+// program opens its file, the year's lists judged and its placement read ahead first, as the
+// program does while the clerk is idle after the start, against its plain reads and writes
+// on another: the order's list with its applicants' documents, applications and points, the
+// rows of the year's placement once, the marks written, one commit. Printed beside it, not
+// counted: the same as a session's first command, nothing done ahead, against the same plus
+// the rows that tell whether the year's lists are current. The order is the one with the
+// most enrolled rows. The best of repeat runs each.
+double measureAgain(const QString &source, QTemporaryDir &dir, int repeat)
+{
+    const QString setBack = dir.filePath(QStringLiteral("setback.db"));
+    QFile::remove(setBack);
+    QFile::copy(source, setBack);
+    qint64 orderId = 0;
+    if (sqlite3 *db = RawOpen(setBack, RawConnection::ProgramSettings)) {
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT idPrz FROM SpZach WHERE Abzach<>0 GROUP BY idPrz ORDER BY COUNT(*) DESC, idPrz LIMIT 1", -1,
+                           &stmt, nullptr);
+        if (stmt && sqlite3_step(stmt) == SQLITE_ROW)
+            orderId = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        RawFetch(db,
+                 "UPDATE Abit SET Zach=0 WHERE ID IN (SELECT idAb FROM SpZach WHERE idPrz=?1 AND Abzach<>0) AND NOT EXISTS "
+                 "(SELECT 1 FROM SpZach z WHERE z.idAb=Abit.ID AND z.Abzach<>0 AND z.idPrz<>?1)",
+                 {orderId});
+        RawFetch(db, "UPDATE SpZach SET Abzach=0 WHERE idPrz=?1 AND Abzach<>0", {orderId});
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    if (orderId == 0) {
+        std::fprintf(stderr, "the campaign has no enrolled order\n");
+        return 1e9;
+    }
+    const QByteArray listed = "(SELECT idAb FROM SpZach WHERE idPrz = ?1)";
+    const QByteArray reads[] = {
+        "SELECT z.ID, z.idAb, z.idBudget, z.Itogo, z.sort, z.Abzach, z.Perevod, a.Zach, a.SrBall, a.dReg, a.idPriv, a.Fam, a.Name, "
+        "a.Otch FROM SpZach z JOIN Abit a ON a.ID = z.idAb WHERE z.idPrz = ?1",
+        "SELECT b.IdSpZach, b.ID, b.IDPredm, b.sort, b.zp FROM SPZACHBALLS b JOIN SpZach z ON z.ID = b.IdSpZach WHERE z.idPrz = ?1",
+        "SELECT idAb, idDoc, Copy, Vidan FROM SdDoc WHERE idAb IN " + listed,
+        "SELECT idAb, idSpec, idStep, idFO, idProf, idBudget, Sort FROM PriorSpec WHERE idAb IN " + listed,
+    };
+    const QString work = dir.filePath(QStringLiteral("again.db"));
+    double enrolMs[2] = {1e18, 1e18}, rawMs[2] = {1e18, 1e18}; // after the work ahead, a session's first
+    int enrolled = 0;
+    long long rawRows = 0;
+    Agreeing answers;
+    MessageSink *sink = CurrentMessageSink();
+    SetMessageSink(&answers);
+    for (int i = 0; i < 2 * repeat; ++i) {
+        const int first = i % 2;
+        QFile::remove(work);
+        QFile::copy(setBack, work);
+        DbError error;
+        if (!DbOpenWorking(work, &error))
+            break;
+        if (!first) {
+            const int year = ReadOrderKey(Db(), orderId)->year;
+            while (!StaleListsAhead(Db(), year, ZachMode::Exams) || !YearPlacementAhead(Db(), year, ZachMode::Exams)) {
+            }
+        }
+        QElapsedTimer t;
+        t.start();
+        const EnrolResult r = ZachListEnrol(Db(), orderId, ZachMode::Exams);
+        enrolMs[first] = std::min(enrolMs[first], t.nsecsElapsed() / 1e6);
+        enrolled = r.enrolled;
+        DbClose();
+        QFile::remove(work);
+        QFile::copy(setBack, work);
+        if (sqlite3 *db = RawOpen(work, RawConnection::ProgramSettings)) {
+            t.start();
+            rawRows = 0;
+            for (const QByteArray &sql : reads)
+                rawRows += RawFetch(db, sql, {orderId}, nullptr, RawRead::Values);
+            if (first)
+                for (const char *sql : JudgementReads)
+                    rawRows += RawFetch(db, sql, {}, nullptr, RawRead::Values);
+            for (const char *sql : PlacementReads)
+                rawRows += RawFetch(db, sql, {}, nullptr, RawRead::Values);
+            plainMarks(db, orderId, enrolled);
+            rawMs[first] = std::min(rawMs[first], t.nsecsElapsed() / 1e6);
+            sqlite3_close(db);
+        }
+    }
+    SetMessageSink(sink);
+    std::printf("order %lld enrolled again after it was set back: %d rows enrolled; %lld rows read raw\n", orderId, enrolled, rawRows);
+    std::printf("  after the work ahead: plain reads and marks %8.1f ms   enrolment %8.1f ms (%.2fx)\n", rawMs[0], enrolMs[0],
+                enrolMs[0] / rawMs[0]);
+    std::printf("  a session's first command (not counted): plain reads and marks %8.1f ms   enrolment %8.1f ms (%.2fx)\n",
+                rawMs[1], enrolMs[1], enrolMs[1] / rawMs[1]);
+    std::fflush(stdout);
+    return enrolMs[0] / rawMs[0];
 }
 
 // The campaign as a clerk who works in average-score mode keeps it: every list but the
@@ -392,7 +496,7 @@ double measure(int n, int repeat)
     }
     std::printf("slower mode, build + check + enrol      %8.1f ms (%.2fx)\n", worst, worst / rawMs);
     std::fflush(stdout);
-    return std::max(worst / rawMs, measurePlacement(source, dir, repeat));
+    return std::max({worst / rawMs, measurePlacement(source, dir, repeat), measureAgain(source, dir, repeat)});
 }
 
 } // namespace

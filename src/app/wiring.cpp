@@ -11,6 +11,7 @@
 #include "exchange/frmprzayvab.h"
 #include "exchange/impcar.h"
 #include "lists/listseams.h"
+#include "platform/messages.h"
 #include "reports/common/reportseams.h"
 #include "reports/forms/printcommands.h"
 #include "reports/forms/printseams.h"
@@ -46,7 +47,16 @@ void WireDocumentWindow()
     DocumentWindowSeams &s = DocumentSeams();
     // The enrolment commands say what they did themselves (messages, status text); the
     // window reloads its rows after each.
-    s.zachListFill = [](qint64 orderId) { ZachListFill(Db(), orderId, CurrentZachMode()); };
+    // Whom the build left out is said once its rows and their places are shown: the keys
+    // typed after the answer reach the window, with nothing left to work out.
+    s.zachListFill = [](qint64 orderId, const std::function<void()> &reload) {
+        const FillResult built = ZachListFill(Db(), orderId, CurrentZachMode(), false);
+        if (built.outcome != FillResult::Built)
+            return;
+        reload();
+        if (!built.leftOut.isEmpty())
+            MsgInfo(built.leftOut);
+    };
     s.zachListCheck = [](qint64 orderId, const std::function<void()> &reload) {
         ZachListCheck(Db(), orderId, CurrentZachMode(), false, reload);
     };

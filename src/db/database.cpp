@@ -674,7 +674,7 @@ bool DbTransaction::commit()
         if (t.open == m_outer && !t.partlyUndone && !DbInTransaction(m_db))
             t.committed = m_outer;
         t.open = 0;
-        DbWritesEnd(m_db);
+        DbWritesEnd(m_db, true);
     }
     return !movedAfterCommit(m_db, &m_error);
 }
@@ -683,14 +683,18 @@ void DbTransaction::rollback()
 {
     if (!m_active)
         return;
-    Exec(m_db, QStringLiteral("ROLLBACK TO ") + m_name);
-    Exec(m_db, QStringLiteral("RELEASE ") + m_name);
+    // The outermost one ends the transaction itself: a RELEASE after ROLLBACK TO would commit
+    // nothing yet write the file's change counter.
+    if (!m_outer || !Exec(m_db, QStringLiteral("ROLLBACK"))) {
+        Exec(m_db, QStringLiteral("ROLLBACK TO ") + m_name);
+        Exec(m_db, QStringLiteral("RELEASE ") + m_name);
+    }
     m_active = false;
     OuterTransactions &t = outerTransactions()[m_db.connectionName()];
     t.partlyUndone = true;
     if (m_outer) {
         t.open = 0;
-        DbWritesEnd(m_db);
+        DbWritesEnd(m_db, false);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -21,7 +22,7 @@ const char *const ColumnNames[TableCount][MostColumns] = {
     {"idAb", "idSpec", "idStep", "idFO", "idProf", "idBudget"},
     {"idAb", "idDoc", "Copy", "Vidan"},
     {"idAb", "Abzach", "idBudget", "idPrz"},
-    {"Fam", "Name", "Otch", "RegN"},
+    {"Fam", "Name", "Otch", "RegN", "Zach"},
     {"idSpec", "idStep", "idFO", "idProf"},
     {"Naim"},
 };
@@ -30,9 +31,12 @@ struct Watch
 {
     sqlite3 *handle = nullptr;
     bool open = false;   // an outermost transaction gathers
+    bool inside = false; // an outermost transaction is open, the guard's own writes included
     int schema = -1;     // the schema the column places were read from
     std::array<std::array<int, MostColumns>, TableCount> at{};
     DbWrites writes;
+    QSet<qint64> marked; // applicants whose enrolment mark the open transaction changed
+    std::function<void(const QSet<qint64> &)> markedListener;
 };
 
 Watch &watch()
@@ -106,6 +110,29 @@ QString textAt(sqlite3 *handle, int column, ValueOf of = sqlite3_preupdate_old)
     return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)));
 }
 
+// Whether the update leaves every column but one as it was.
+bool onlyChanges(sqlite3 *handle, int column)
+{
+    const int n = sqlite3_preupdate_count(handle);
+    for (int c = 0; c < n; ++c) {
+        sqlite3_value *a = nullptr, *b = nullptr;
+        if (c == column)
+            continue;
+        if (sqlite3_preupdate_old(handle, c, &a) != SQLITE_OK || sqlite3_preupdate_new(handle, c, &b) != SQLITE_OK || !a || !b)
+            return false;
+        const int type = sqlite3_value_type(a);
+        if (type != sqlite3_value_type(b))
+            return false;
+        if (type == SQLITE_INTEGER ? sqlite3_value_int64(a) != sqlite3_value_int64(b)
+            : type == SQLITE_FLOAT ? sqlite3_value_double(a) != sqlite3_value_double(b)
+            : type != SQLITE_NULL
+                && (sqlite3_value_bytes(a) != sqlite3_value_bytes(b)
+                    || std::memcmp(sqlite3_value_blob(a), sqlite3_value_blob(b), size_t(sqlite3_value_bytes(a))) != 0))
+            return false;
+    }
+    return true;
+}
+
 // The row's columns as the table's ColumnNames list them, before the write or after it.
 struct Values
 {
@@ -134,8 +161,18 @@ void gather(void *, sqlite3 *handle, int op, const char *database, const char *n
     if (handle != w.handle || std::strcmp(database, "main") != 0)
         return;
     const Table t = tableOf(name);
-    if (t == Abit && op != SQLITE_INSERT)
-        ++applicantWrites();
+    if (t == Abit && op != SQLITE_INSERT) {
+        // A mark of enrolment changed alone inside a transaction is told to the windows at its
+        // commit, which read those rows again: no other write of an applicant's row.
+        constexpr int Zach = 4;
+        const int zach = w.at[size_t(Abit)][size_t(Zach)];
+        const bool marks = w.inside && op == SQLITE_UPDATE && oldKey == newKey && zach >= 0
+                           && intAt(handle, sqlite3_preupdate_old, zach) != intAt(handle, sqlite3_preupdate_new, zach);
+        if (marks)
+            w.marked.insert(newKey);
+        if (!marks || !onlyChanges(handle, zach))
+            ++applicantWrites();
+    }
     if (t == Other || !w.open)
         return;
     const auto &at = w.at[size_t(t)];
@@ -190,9 +227,11 @@ void gather(void *, sqlite3 *handle, int op, const char *database, const char *n
             out.orders.insert(oldKey);
         return;
     case Doc:
-        // Which kinds are education documents goes by their names.
-        if (op == SQLITE_DELETE || (update && textAt(handle, at[0]) != textAt(handle, at[0], sqlite3_preupdate_new)))
-            out.documentKinds = true;
+        // Which kinds are education documents goes by their names: a kind that stops being one
+        // (renamed, re-keyed or deleted) takes the originals of its kind with it.
+        if (op != SQLITE_INSERT && IsEducationDocumentName(textAt(handle, at[0]))
+            && (op == SQLITE_DELETE || oldKey != newKey || !IsEducationDocumentName(textAt(handle, at[0], sqlite3_preupdate_new))))
+            out.lostKinds.insert(oldKey);
         return;
     default:
         return;
@@ -208,8 +247,10 @@ void DbWatchWrites(sqlite3 *handle)
     Watch &w = watch();
     if (w.handle && w.handle != handle)
         sqlite3_preupdate_hook(w.handle, nullptr, nullptr);
+    auto listener = std::move(w.markedListener);
     w = Watch{};
     w.handle = handle;
+    w.markedListener = std::move(listener);
     if (handle)
         sqlite3_preupdate_hook(handle, gather, nullptr);
 }
@@ -224,17 +265,25 @@ void DbWritesBegin(const QSqlDatabase &db)
         w.schema = v;
     }
     w.writes = DbWrites{};
+    w.marked.clear();
     w.open = true;
+    w.inside = true;
 }
 
-void DbWritesEnd(const QSqlDatabase &db)
+void DbWritesEnd(const QSqlDatabase &db, bool committed)
 {
     Watch &w = watch();
     if (!w.handle || SqliteHandle(db) != w.handle)
         return;
     w.open = false;
+    w.inside = false;
     w.writes = DbWrites{};
+    const QSet<qint64> marked = std::exchange(w.marked, {});
+    if (committed && !marked.isEmpty() && w.markedListener)
+        w.markedListener(marked);
 }
+
+void DbWatchMarks(std::function<void(const QSet<qint64> &)> listener) { watch().markedListener = std::move(listener); }
 
 bool DbGuardWrites(QSqlDatabase db, DbError *error)
 {

@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 struct DbError;
@@ -31,24 +32,31 @@ struct DbWrites
     QSet<qint64> marks;        // whose enrolled rows or own row changed: Abit.Zach is brought in line
     QSet<qint64> orders;       // orders whose key changed, or that went
     QSet<qint64> enrolledRows; // list rows enrolled, or moved while enrolled, by the command itself
-    bool documentKinds = false; // a kind of document renamed or deleted
+    QSet<qint64> lostKinds;    // kinds of document renamed out of the education documents, or deleted
     QHash<qint64, QString> goneNames; // applicants deleted, named as before
 
     bool isEmpty() const
     {
-        return applicants.isEmpty() && marks.isEmpty() && orders.isEmpty() && enrolledRows.isEmpty() && !documentKinds;
+        return applicants.isEmpty() && marks.isEmpty() && orders.isEmpty() && enrolledRows.isEmpty() && lostKinds.isEmpty();
     }
 };
 
 // How many applicants' rows (Abit) the working connection changed or deleted in the run,
-// whatever transaction did it, the guard's own writes included.
+// whatever transaction did it, the guard's own writes included; a row whose mark of
+// enrolment alone a transaction changed is not counted: DbWatchMarks tells of it.
 qint64 DbApplicantWrites();
+
+// After each commit of an outermost transaction on the working connection, the listener hears
+// which applicants' marks of enrolment (Abit.Zach) it changed and nothing else of their rows,
+// so that the windows showing them read them again at once.
+void DbWatchMarks(std::function<void(const QSet<qint64> &)> listener);
 
 // Gathers the writes of the connection's outermost transactions from now on (its opening).
 void DbWatchWrites(sqlite3 *handle);
-// Called by DbTransaction: an outermost transaction begins on the connection, or ends.
+// Called by DbTransaction: an outermost transaction begins on the connection, or ends
+// (committed or undone).
 void DbWritesBegin(const QSqlDatabase &db);
-void DbWritesEnd(const QSqlDatabase &db);
+void DbWritesEnd(const QSqlDatabase &db, bool committed);
 // Called by DbTransaction before its outermost commit: hands the writes gathered so far to the
 // guard of what enrolments stand on, which may ask the clerk, cancel enrolments inside the
 // transaction or refuse. false: the transaction must be rolled back (error says why; a

@@ -5,11 +5,19 @@
 #include "db/dbaccess.h"
 #include "db/dbwrites.h"
 #include "db/enrolloss.h"
+#include "db/sqlrows.h"
 #include "platform/messages.h"
+#include "platform/progress.h"
+#include "platform/textreport.h"
 
 #include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
+
+#include <algorithm>
+#include <numeric>
+#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -17,32 +25,33 @@ namespace {
 // applicant or order went is still named.
 const QString EnrolledRows = QStringLiteral(
     "SELECT sz.ID, sz.idPrz, sz.idAb, IFNULL(sz.idBudget,0), pz.prikaz, s.Naim, f.Naim, p.Naim, "
-    "a.Fam, a.Name, a.Otch, a.RegN, a.ID IS NOT NULL, b.Naim%1 FROM SpZach sz LEFT JOIN PrZach pz ON pz.ID = sz.idPrz "
+    "a.Fam, a.Name, a.Otch, a.RegN, a.ID IS NOT NULL, b.Naim%1 FROM %2SpZach sz LEFT JOIN PrZach pz ON pz.ID = sz.idPrz "
     "LEFT JOIN Abit a ON a.ID = sz.idAb LEFT JOIN Spec s ON s.ID = pz.idSpec LEFT JOIN FO f ON f.ID = pz.idFO "
     "LEFT JOIN Profile p ON p.ID = pz.idProf LEFT JOIN Budget b ON b.ID = sz.idBudget WHERE sz.Abzach<>0 AND ");
 constexpr int Extra = 14; // the first column a caller's %1 adds
 
-// The application an enrolled row stands on: the applicant's, of the order's key and the
-// row's kind.
-const QString ApplicationOfRow = QStringLiteral(
-    "ps.idAb = sz.idAb AND ps.idSpec = pz.idSpec AND ps.idStep = pz.idStep AND ps.idFO = pz.idFO "
-    "AND IFNULL(ps.idProf,0) = IFNULL(pz.idProf,0) AND IFNULL(ps.idBudget,0) = IFNULL(sz.idBudget,0)");
+// A row of EnrolledRows named, its cells read by `text` and `integer`.
+template <typename Text, typename Integer>
+StandingEnrolment named(const Text &text, const Integer &integer)
+{
+    StandingEnrolment e;
+    e.row = integer(0);
+    e.order = integer(1);
+    e.idAb = integer(2);
+    e.budget = integer(3);
+    QStringList what;
+    for (int c : {5, 7, 6})
+        if (const QString t = text(c).trimmed(); !t.isEmpty())
+            what << t;
+    e.orderName = QStringLiteral("приказ № ") + text(4).trimmed()
+                  + (what.isEmpty() ? QString() : QStringLiteral(" (") + what.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    e.applicant = ApplicantRowName(text(8), text(9), text(10), text(11));
+    return e;
+}
 
 StandingEnrolment named(const QSqlQuery &q)
 {
-    StandingEnrolment e;
-    e.row = q.value(0).toLongLong();
-    e.order = q.value(1).toLongLong();
-    e.idAb = q.value(2).toLongLong();
-    e.budget = q.value(3).toLongLong();
-    QStringList what;
-    for (int c : {5, 7, 6})
-        if (!q.value(c).toString().trimmed().isEmpty())
-            what << q.value(c).toString().trimmed();
-    e.orderName = QStringLiteral("приказ № ") + q.value(4).toString().trimmed()
-                  + (what.isEmpty() ? QString() : QStringLiteral(" (") + what.join(QStringLiteral(", ")) + QLatin1Char(')'));
-    e.applicant = ApplicantRowName(q.value(8).toString(), q.value(9).toString(), q.value(10).toString(), q.value(11).toString());
-    return e;
+    return named([&](int c) { return q.value(c).toString(); }, [&](int c) { return q.value(c).toLongLong(); });
 }
 
 bool select(QSqlQuery &q, const QString &sql, const QVariantList &params)
@@ -55,30 +64,86 @@ bool select(QSqlQuery &q, const QString &sql, const QVariantList &params)
     return q.exec();
 }
 
-// The enrolled rows the writes could have taken ground from, by the partial index of the
-// enrolled rows: none at all for a command that touched nobody enrolled.
-QSet<qint64> candidates(QSqlDatabase db, const DbWrites &w, bool *ok)
+// The enrolled rows the writes could have taken ground from, found through indexes from what
+// the writes name: none at all for a command that touched nobody enrolled.
+struct Candidates
 {
-    QSet<qint64> out(w.enrolledRows.begin(), w.enrolledRows.end());
+    QSet<qint64> rows;
+    QSet<qint64> applicants; // whose the rows are
+    QSet<qint64> holders;    // applicants holding an original of a kind no longer an education document
+};
+
+// findHolders: the holders of the kinds taken from the education documents are found here.
+Candidates candidates(QSqlDatabase db, const DbWrites &w, bool findHolders, bool *ok)
+{
+    Candidates out;
     QSqlQuery q(db);
-    auto add = [&](const QString &sql, const QVariantList &params) {
+    auto add = [&](const QString &sql, const QVariantList &params, bool holders = false) {
         if (!select(q, sql, params)) {
             *ok = false;
             return;
         }
-        while (q.next())
-            out.insert(q.value(0).toLongLong());
+        while (q.next()) {
+            ProgressStep();
+            out.rows.insert(q.value(0).toLongLong());
+            out.applicants.insert(q.value(1).toLongLong());
+            if (holders)
+                out.holders.insert(q.value(1).toLongLong());
+        }
     };
-    if (w.documentKinds) {
-        add(QStringLiteral("SELECT ID FROM SpZach WHERE Abzach<>0"), {});
-        return out;
-    }
+    // A kind renamed out of the education documents, or deleted: the enrolled who hold an
+    // original of it, found from its documents (CROSS JOIN keeps them first).
+    if (findHolders && !w.lostKinds.isEmpty())
+        add(QStringLiteral("SELECT sz.ID, sz.idAb FROM SdDoc d CROSS JOIN SpZach sz WHERE d.idDoc") + InIdArray()
+                + QStringLiteral(" AND ") + HeldOriginal(QStringLiteral("d")) + QStringLiteral(" AND sz.idAb = d.idAb AND sz.Abzach<>0"),
+            {IdArray(w.lostKinds)}, true);
+    if (!w.enrolledRows.isEmpty())
+        add(QStringLiteral("SELECT ID, idAb FROM SpZach WHERE Abzach<>0 AND ID") + InIdArray(), {IdArray(w.enrolledRows)});
     if (!w.applicants.isEmpty())
-        add(QStringLiteral("SELECT ID FROM SpZach WHERE Abzach<>0 AND idAb") + InIdArray(), {IdArray(w.applicants)});
+        add(QStringLiteral("SELECT ID, idAb FROM SpZach WHERE Abzach<>0 AND idAb") + InIdArray(), {IdArray(w.applicants)});
     if (!w.orders.isEmpty())
-        add(QStringLiteral("SELECT ID FROM SpZach WHERE Abzach<>0 AND idPrz") + InIdArray(), {IdArray(w.orders)});
+        add(QStringLiteral("SELECT ID, idAb FROM SpZach WHERE Abzach<>0 AND idPrz") + InIdArray(), {IdArray(w.orders)});
     return out;
 }
+
+// Ascending: the rows of a file read in its own order, page after page.
+QString SortedIdArray(const QSet<qint64> &ids)
+{
+    std::vector<qint64> sorted(ids.begin(), ids.end());
+    std::sort(sorted.begin(), sorted.end());
+    return IdArray(sorted);
+}
+
+// The condition (sz the enrolled row) that its applicant holds an original of a kind given.
+QString HoldsOriginalOf()
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM SdDoc d WHERE d.idAb = sz.idAb AND ") + HeldOriginal(QStringLiteral("d"))
+           + QStringLiteral(" AND +d.idDoc") + InIdArray() + QLatin1Char(')');
+}
+
+qint64 countOf(QSqlDatabase db, const QString &sql, const QVariantList &params, bool *ok)
+{
+    QSqlQuery q(db);
+    if (!select(q, sql, params) || !q.next()) {
+        *ok = false;
+        return 0;
+    }
+    return q.value(0).toLongLong();
+}
+
+// Whether the kinds taken from the education documents have more documents than there are
+// enrolled rows: their holders are then found going through the enrolled (each index read alone).
+bool manyHeld(QSqlDatabase db, const QSet<qint64> &kinds, bool *ok)
+{
+    if (kinds.isEmpty())
+        return false;
+    return countOf(db, QStringLiteral("SELECT COUNT(*) FROM SdDoc WHERE idDoc") + InIdArray(), {IdArray(kinds)}, ok)
+           > countOf(db, QStringLiteral("SELECT COUNT(*) FROM SpZach WHERE Abzach<>0"), {}, ok);
+}
+
+// So many enrolled rows or more to read may take the clerk's second: a progress is shown.
+constexpr qsizetype ManyRows = 2000;
+const QString GuardReading = QStringLiteral("Идет проверка, на чем держатся зачисления...");
 
 QSet<qint64> &agreed()
 {
@@ -108,14 +173,18 @@ QList<qint64> EducationDocumentKinds(QSqlDatabase db, bool *ok)
     QSqlQuery q(db);
     q.setForwardOnly(true);
     const bool read = q.exec(QStringLiteral("SELECT ID, Naim FROM Doc"));
-    while (read && q.next()) {
-        const QString name = q.value(1).toString().toLower();
-        if (name.contains(QStringLiteral("аттестат")) || name.contains(QStringLiteral("диплом")))
+    while (read && q.next())
+        if (IsEducationDocumentName(q.value(1).toString()))
             kinds << q.value(0).toLongLong();
-    }
     if (ok)
         *ok = read;
     return kinds;
+}
+
+bool IsEducationDocumentName(const QString &name)
+{
+    const QString lower = name.toLower();
+    return lower.contains(QStringLiteral("аттестат")) || lower.contains(QStringLiteral("диплом"));
 }
 
 QString HeldOriginal(const QString &alias)
@@ -124,11 +193,20 @@ QString HeldOriginal(const QString &alias)
     return QStringLiteral("IFNULL(%1.Copy,0)=0 AND IFNULL(%1.Vidan,0)=0").arg(alias);
 }
 
+QString ApplicationOfRow(const QString &alias)
+{
+    // Every application of a campaign may share its qualification or form: without the
+    // file's statistics the planner would take such an index as readily as the applicant's.
+    return QStringLiteral("%1.idAb = sz.idAb AND +%1.idSpec = pz.idSpec AND +%1.idStep = pz.idStep AND +%1.idFO = pz.idFO "
+                          "AND IFNULL(%1.idProf,0) = IFNULL(pz.idProf,0) AND IFNULL(%1.idBudget,0) = IFNULL(sz.idBudget,0)")
+        .arg(alias);
+}
+
 std::vector<StandingEnrolment> ReadEnrolments(QSqlDatabase db, const QString &where, const QVariantList &params, bool *ok)
 {
     std::vector<StandingEnrolment> out;
     QSqlQuery q(db);
-    const bool read = select(q, EnrolledRows.arg(QString()) + QStringLiteral("a.ID IS NOT NULL AND ") + where
+    const bool read = select(q, EnrolledRows.arg(QString(), QString()) + QStringLiteral("a.ID IS NOT NULL AND ") + where
                                     + QStringLiteral(" ORDER BY pz.prikaz, a.Fam, a.Name, sz.ID"),
                              params);
     while (read && q.next())
@@ -138,15 +216,14 @@ std::vector<StandingEnrolment> ReadEnrolments(QSqlDatabase db, const QString &wh
     return out;
 }
 
-QString EnrolmentLines(const std::vector<StandingEnrolment> &enrolments, size_t named)
+QString EnrolmentLines(const std::vector<StandingEnrolment> &enrolments, qsizetype named, const QString &heading, bool withLost)
 {
     QStringList lines;
-    for (size_t i = 0; i < enrolments.size() && i < named; ++i)
-        lines << enrolments[i].applicant + QStringLiteral(" — ") + enrolments[i].orderName
-                     + (enrolments[i].lost.isEmpty() ? QString() : QStringLiteral(": ") + enrolments[i].lost);
-    if (enrolments.size() > named)
-        lines << QStringLiteral("… всего зачислений: ") + QString::number(enrolments.size());
-    return lines.join(QLatin1Char('\n'));
+    lines.reserve(qsizetype(enrolments.size()));
+    for (const StandingEnrolment &e : enrolments)
+        lines << e.applicant + QStringLiteral(" — ") + e.orderName
+                     + (e.lost.isEmpty() || !withLost ? QString() : QStringLiteral(": ") + e.lost);
+    return LinesOrReport(lines, named, QStringLiteral("Зачисления"), heading);
 }
 
 bool CancelEnrolments(QSqlDatabase db, const std::vector<StandingEnrolment> &enrolments, DbError *error)
@@ -184,38 +261,70 @@ std::vector<StandingEnrolment> EnrolmentsLosingGround(QSqlDatabase db, const DbW
 {
     bool read = true;
     std::vector<StandingEnrolment> out;
-    const QSet<qint64> rows = candidates(db, writes, &read);
-    if (read && !rows.isEmpty()) {
+    std::vector<std::tuple<QString, QString, QString, qint64>> keys; // order number, surname, name, row
+    // Reading many enrolled rows may take a second: the clerk sees the work go on.
+    std::optional<WorkProgress> progress;
+    if (!writes.lostKinds.isEmpty() || writes.enrolledRows.size() + writes.applicants.size() >= ManyRows)
+        progress.emplace(GuardReading);
+    // A kind most of a year holds: every enrolled row is read once, in its applicant's order,
+    // with whether he holds one; else the rows are found first.
+    const bool wide = manyHeld(db, writes.lostKinds, &read);
+    const Candidates c = candidates(db, writes, !wide, &read);
+    if (read && (wide || !c.rows.isEmpty())) {
+        if (!progress && c.rows.size() >= ManyRows)
+            progress.emplace(GuardReading);
         const QList<qint64> kinds = EducationDocumentKinds(db, &read);
-        const QString columns = QStringLiteral(", EXISTS (SELECT 1 FROM PriorSpec ps WHERE ") + ApplicationOfRow
-                                + QStringLiteral("), EXISTS (SELECT 1 FROM SdDoc d WHERE d.idAb = sz.idAb AND ")
-                                + HeldOriginal(QStringLiteral("d")) + QStringLiteral(" AND d.idDoc") + InIdArray()
-                                + QStringLiteral("), pz.idSpec, pz.idStep, pz.idFO, IFNULL(pz.idProf,0), ")
-                                + CancellationStands(QStringLiteral("sz.idAb"), QStringLiteral("sz.idPrz"));
-        QSqlQuery q(db);
-        read = read
-               && select(q, EnrolledRows.arg(columns) + QStringLiteral("sz.ID") + InIdArray()
-                                + QStringLiteral(" ORDER BY pz.prikaz, a.Fam, a.Name, sz.ID"),
-                         {IdArray(kinds), IdArray(rows)});
+        // Only what the writes can have taken is looked up; the document's kind is compared as
+        // a value, as its index would walk every document of it.
+        const bool applications = !writes.applications.empty() || !writes.orders.isEmpty() || !writes.enrolledRows.isEmpty();
+        const bool originals = !writes.originals.isEmpty() || !writes.lostKinds.isEmpty() || !writes.enrolledRows.isEmpty();
+        const QString columns
+            = (applications ? QStringLiteral(", EXISTS (SELECT 1 FROM PriorSpec ps WHERE ") + ApplicationOfRow(QStringLiteral("ps"))
+                                  + QLatin1Char(')')
+                            : QStringLiteral(", 1"))
+              + (originals ? QStringLiteral(", ") + HoldsOriginalOf() : QStringLiteral(", 1"))
+              + QStringLiteral(", pz.idSpec, pz.idStep, pz.idFO, IFNULL(pz.idProf,0)")
+              // An enrolment the command writes where the office's cancellation stands is refused.
+              + (writes.enrolledRows.isEmpty()
+                     ? QStringLiteral(", 0")
+                     : QStringLiteral(", ") + CancellationStands(QStringLiteral("sz.idAb"), QStringLiteral("sz.idPrz")))
+              + (wide ? QStringLiteral(", ") + HoldsOriginalOf() : QString());
+        // Read applicant after applicant, in the order of the file, which reads each page once;
+        // put in order here, among those lost alone: a sort of every row read costs more. The
+        // row is tested as a value: its key among so many would be looked up for each one.
+        QVariantList params;
+        if (originals)
+            params << IdArray(kinds);
+        if (wide)
+            params << IdArray(writes.lostKinds) << IdArray(writes.lostKinds) << IdArray(c.rows);
+        else
+            params << SortedIdArray(c.applicants) << IdArray(c.rows);
+        SqlRows q(db,
+                  wide ? EnrolledRows.arg(columns, QString()) + QLatin1Char('(') + HoldsOriginalOf() + QStringLiteral(" OR +sz.ID")
+                             + InIdArray() + QLatin1Char(')')
+                       : EnrolledRows.arg(columns, QStringLiteral("json_each(?) j CROSS JOIN "))
+                             + QStringLiteral("sz.idAb = j.value AND +sz.ID") + InIdArray(),
+                  params);
+        read = read && q.ok();
         const QSet<qint64> educationKinds(kinds.begin(), kinds.end());
+        const auto text = [&q](int c) { return q.text(c); };
+        const auto integer = [&q](int c) { return q.integer(c); };
         while (read && q.next()) {
-            const bool applicant = q.value(12).toBool(), application = q.value(Extra).toBool(),
-                       original = q.value(Extra + 1).toBool();
-            // An enrolment the command writes where the office's cancellation stands is refused.
-            const bool own = writes.enrolledRows.contains(q.value(0).toLongLong());
-            const bool barred = own && q.value(Extra + 6).toBool();
+            ProgressStep();
+            const bool applicant = q.integer(12) != 0, application = q.integer(Extra) != 0, original = q.integer(Extra + 1) != 0;
+            const bool own = writes.enrolledRows.contains(q.integer(0));
+            const bool barred = own && q.integer(Extra + 6) != 0;
             if (applicant && application && original && !barred)
                 continue;
-            StandingEnrolment e = named(q);
+            StandingEnrolment e = named(text, integer);
             // Only what this command took away: an enrolment that stood on nothing before it
             // (an older file's) is no loss of its making, unless the command enrolled it.
-            bool applicationTaken = writes.documentKinds || writes.orders.contains(e.order);
+            bool applicationTaken = writes.orders.contains(e.order);
             for (const DbWrites::Application &a : writes.applications)
                 applicationTaken = applicationTaken
-                                   || (a.idAb == e.idAb && a.spec == q.value(Extra + 2).toLongLong()
-                                       && a.step == q.value(Extra + 3).toLongLong() && a.fo == q.value(Extra + 4).toLongLong()
-                                       && a.prof == q.value(Extra + 5).toLongLong() && a.budget == e.budget);
-            bool originalTaken = writes.documentKinds;
+                                   || (a.idAb == e.idAb && a.spec == q.integer(Extra + 2) && a.step == q.integer(Extra + 3)
+                                       && a.fo == q.integer(Extra + 4) && a.prof == q.integer(Extra + 5) && a.budget == e.budget);
+            bool originalTaken = wide ? q.integer(Extra + 7) != 0 : c.holders.contains(e.idAb);
             for (const auto &[ab, kind] : writes.originals)
                 originalTaken = originalTaken || (ab == e.idAb && educationKinds.contains(kind));
             if (barred) {
@@ -224,7 +333,7 @@ std::vector<StandingEnrolment> EnrolmentsLosingGround(QSqlDatabase db, const DbW
                 e.applicant = writes.goneNames.value(e.idAb, QStringLiteral("абитуриент (код %1)").arg(e.idAb));
                 e.lost = QStringLiteral("абитуриент удален");
             } else if (applicant && !application && (own || applicationTaken)) {
-                const QString kind = q.value(13).toString().trimmed();
+                const QString kind = q.text(13).trimmed();
                 e.lost = QStringLiteral("нет заявления на это направление, профиль и форму обучения с видом финансирования «")
                          + (kind.isEmpty() ? QStringLiteral("не указан") : kind) + QStringLiteral("»");
             } else if (applicant && !original && (own || originalTaken)) {
@@ -232,13 +341,45 @@ std::vector<StandingEnrolment> EnrolmentsLosingGround(QSqlDatabase db, const DbW
             } else {
                 continue;
             }
+            keys.push_back({q.text(4), q.text(8), q.text(9), e.row});
             out.push_back(std::move(e));
         }
+        read = read && q.ok();
     }
+    // By order, then by name, as the other questions list them.
+    std::vector<size_t> at(out.size());
+    std::iota(at.begin(), at.end(), size_t(0));
+    std::sort(at.begin(), at.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+    std::vector<StandingEnrolment> sorted;
+    sorted.reserve(out.size());
+    for (size_t i : at)
+        sorted.push_back(std::move(out[i]));
     if (ok)
         *ok = read;
-    return out;
+    return sorted;
 }
+
+namespace {
+
+// The enrolments as the guard's messages list them: how many people, a few by name, the rest
+// in a report; what they lost said once when it is the same for all.
+QString guardLines(const std::vector<StandingEnrolment> &enrolments, const QString &head)
+{
+    constexpr qsizetype Named = 6;
+    QSet<qint64> people;
+    for (const StandingEnrolment &e : enrolments)
+        people.insert(e.idAb);
+    const QString &lost = enrolments.front().lost;
+    const bool oneLoss = !lost.isEmpty() && std::all_of(enrolments.begin(), enrolments.end(),
+                                                        [&](const StandingEnrolment &e) { return e.lost == lost; });
+    QString heading = head + QLatin1Char(' ') + QString::number(people.size()) + QStringLiteral(" человек(a).");
+    if (oneLoss)
+        heading += (people.size() == 1 ? QStringLiteral("\nПосле изменения: ") : QStringLiteral("\nПосле изменения у всех: ")) + lost
+                   + QLatin1Char('.');
+    return heading + QLatin1Char('\n') + EnrolmentLines(enrolments, Named, heading, !oneLoss);
+}
+
+} // namespace
 
 bool GuardEnrolmentGround(QSqlDatabase db, const DbWrites &writes, DbError *error)
 {
@@ -256,10 +397,9 @@ bool GuardEnrolmentGround(QSqlDatabase db, const DbWrites &writes, DbError *erro
         else if (!agreed().contains(e.row))
             asked.push_back(e);
     }
-    constexpr size_t Named = 30;
     // Cancelling what the command is itself enrolling would undo the command: it is refused.
     if (!own.empty()) {
-        MsgWarning(QStringLiteral("Невозможно сохранить: зачисление не имело бы основания:\n") + EnrolmentLines(own, Named)
+        MsgWarning(guardLines(own, QStringLiteral("Невозможно сохранить: не имело бы основания зачисление"))
                    + QStringLiteral("\nЗачислить можно только по заявлению абитуриента на направление, профиль, форму "
                                     "обучения и вид финансирования приказа и при сданном оригинале документа об образовании; "
                                     "того, чье зачисление по приказу отменено приемной комиссией, — только после удаления "
@@ -269,7 +409,7 @@ bool GuardEnrolmentGround(QSqlDatabase db, const DbWrites &writes, DbError *erro
         return false;
     }
     if (!asked.empty()
-        && MsgQuestion(QStringLiteral("На изменяемом или удаляемом держится зачисление:\n") + EnrolmentLines(asked, Named)
+        && MsgQuestion(guardLines(asked, QStringLiteral("На изменяемом или удаляемом держится зачисление"))
                            + QStringLiteral("\n\nОтменить зачисление (строка будет удалена из списка приказа) и сохранить "
                                             "изменения? При ответе «Нет» ничего не изменится."),
                        MsgButtons::YesNo, MsgAnswer::No, MsgIcon::Warning)
@@ -278,6 +418,9 @@ bool GuardEnrolmentGround(QSqlDatabase db, const DbWrites &writes, DbError *erro
             *error = declined();
         return false;
     }
+    std::optional<WorkProgress> progress;
+    if (qsizetype(lost.size()) >= ManyRows)
+        progress.emplace(QStringLiteral("Идет отмена зачислений..."));
     if (!CancelEnrolments(db, lost, error))
         return false;
     QSet<qint64> marks = writes.marks;

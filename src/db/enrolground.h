@@ -27,9 +27,15 @@ struct StandingEnrolment
 // The kinds of document whose original an enrolment asks for: those named "аттестат" or
 // "диплом". ok: false when they were not read.
 QList<qint64> EducationDocumentKinds(QSqlDatabase db, bool *ok = nullptr);
+bool IsEducationDocumentName(const QString &name);
 
 // The condition on a document row (by its alias) that the office holds its original.
 QString HeldOriginal(const QString &alias);
+
+// The condition that an application (by its alias) is the one the enrolled row sz of the
+// order pz stands on. Only the applicant's index can find it: the other columns are
+// compared as values, so no plan walks every application of a qualification or a form.
+QString ApplicationOfRow(const QString &alias);
 
 // The enrolled rows, named, that `where` keeps (sz the row, pz its order, a the applicant),
 // ordered by order and name. ok: false when they were not read.
@@ -37,8 +43,10 @@ std::vector<StandingEnrolment> ReadEnrolments(QSqlDatabase db, const QString &wh
                                               bool *ok = nullptr);
 
 // The enrolments as lines of a message: "Иванов И. И. (00003) — приказ № 2 (…)" and what it
-// lost when known, the first `named` and "…" with their count.
-QString EnrolmentLines(const std::vector<StandingEnrolment> &enrolments, size_t named = 5);
+// lost when known (unless `withLost` is off), the first `named`, then "… и еще N" with
+// every line in a report the message names (LinesOrReport); heading: the report's first line.
+QString EnrolmentLines(const std::vector<StandingEnrolment> &enrolments, qsizetype named = 5, const QString &heading = {},
+                       bool withLost = true);
 
 // Cancels the enrolments inside the caller's transaction: their rows leave the order's list
 // with their points, and an applicant stays marked enrolled only while another row enrols

@@ -58,7 +58,8 @@ bool clearMarks(const QList<qint64> &applicants, DbError *error)
 {
     // Asked per applicant through the enrolled rows' index: a set of every enrolled applicant
     // of a large year costs more than the deletion it serves.
-    return execChunked(QStringLiteral("UPDATE Abit SET Zach=0 WHERE ID IN (%1)"
+    // One not marked is not written: his row's page stays out of the commit.
+    return execChunked(QStringLiteral("UPDATE Abit SET Zach=0 WHERE ID IN (%1) AND Zach IS NOT 0"
                                       " AND NOT EXISTS (SELECT 1 FROM SpZach z WHERE z.idAb = Abit.ID AND z.Abzach<>0)"),
                        applicants, error);
 }

@@ -6,7 +6,7 @@ namespace {
 DocumentWindowSeams inert()
 {
     DocumentWindowSeams s;
-    s.zachListFill = [](qint64) {};
+    s.zachListFill = [](qint64, const std::function<void()> &) {};
     s.zachListCheck = [](qint64, const std::function<void()> &) {};
     s.zachListEnrol = [](qint64, const std::function<void()> &) {};
     s.zachRowMove = [](qint64, qint64, int) { return false; };

@@ -6,7 +6,9 @@
 // nothing visible. Tests put their own in place.
 struct DocumentWindowSeams
 {
-    std::function<void(qint64 orderId)> zachListFill;   // build the recommended list of order PrZach.ID
+    // build the recommended list of order PrZach.ID; reload shows the rows built, with their
+    // places, before the report of whom it left out
+    std::function<void(qint64 orderId, const std::function<void()> &reload)> zachListFill;
     // check it; reload shows the rows as the check left them before its report
     std::function<void(qint64 orderId, const std::function<void()> &reload)> zachListCheck;
     // enrol within the plan; reload shows the rows with their marks before the report of them

@@ -981,6 +981,12 @@ void frmPFSch::placeWhenShown(quint64 ticket, const QList<KindPlan> &plans, cons
 
 // ---- rows ----
 
+void frmPFSch::RefListPlaced()
+{
+    const QScopedValueRollback<bool> atOnce(m_placeAtOnce, true);
+    RefList();
+}
+
 void frmPFSch::RefList()
 {
     const DbReadWatch reads;
@@ -1775,8 +1781,8 @@ void frmPFSch::FormZach()
     Hand().CopyMode = false;
     // The build removes the old list itself, once its own checks have passed and in the
     // same transaction as the new rows: a refused build leaves the old list and its marks.
-    DocumentSeams().zachListFill(m_docId);
-    RefList();
+    RunReloading([this](const std::function<void()> &reload) { DocumentSeams().zachListFill(m_docId, reload); },
+                 [this] { RefListPlaced(); });
 }
 
 void frmPFSch::VerifyZach()
@@ -1796,7 +1802,7 @@ void frmPFSch::VerifyZach()
         return;
     }
     RunReloading([this](const std::function<void()> &reload) { DocumentSeams().zachListCheck(m_docId, reload); },
-                 [this] { reloadPlaced(); });
+                 [this] { RefListPlaced(); });
 }
 
 void frmPFSch::SaveZach()
@@ -1811,11 +1817,5 @@ void frmPFSch::SaveZach()
         return;
     }
     RunReloading([this](const std::function<void()> &reload) { DocumentSeams().zachListEnrol(m_docId, reload); },
-                 [this] { reloadPlaced(); });
-}
-
-void frmPFSch::reloadPlaced()
-{
-    const QScopedValueRollback<bool> atOnce(m_placeAtOnce, true);
-    RefList();
+                 [this] { RefListPlaced(); });
 }

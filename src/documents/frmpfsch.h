@@ -54,6 +54,8 @@ public:
     bool SaveDoc();
     bool SaveFirst();
     void RefList();
+    // The rows read again with their places worked out at once, before a command's report.
+    void RefListPlaced();
     bool ColmTotalShow();
     void ColmOverMark();
 
@@ -130,9 +132,6 @@ private:
     void FormZach();
     void VerifyZach();
     void SaveZach();
-    // The rows read again with their places worked out at once (a command's reload before
-    // its report or question).
-    void reloadPlaced();
     qint64 comboId(int field) const; // 0 when nothing is chosen
     QVariant fieldValue(int field) const;
     bool timesInOrder(); // false, said and focused, when a sheet ends before it starts
@@ -189,6 +188,6 @@ private:
     QString m_rowReason, m_reasonBefore; // the grey row's reason shown, what it covers
     qint64 m_reasonRow = 0;              // the row the status line last spoke for
     bool m_reloading = false;
-    bool m_placeAtOnce = false; // the enrolment's reload: places worked out before its report
+    bool m_placeAtOnce = false; // a build's or an enrolment's reload: places worked out before its report
     quint64 m_placing = 0; // the grey rows asked for last; an answer to an earlier ask is dropped
 };

@@ -7,19 +7,6 @@
 #include <QSqlQuery>
 #include <QStringList>
 
-namespace {
-
-// The application an enrolled row stands on: the applicant's, of the order's key and the
-// row's kind.
-QString applicationOf(const QString &ps)
-{
-    return QStringLiteral("%1.idAb = sz.idAb AND %1.idSpec = pz.idSpec AND %1.idStep = pz.idStep AND %1.idFO = pz.idFO "
-                          "AND IFNULL(%1.idProf,0) = IFNULL(pz.idProf,0) AND IFNULL(%1.idBudget,0) = IFNULL(sz.idBudget,0)")
-        .arg(ps);
-}
-
-} // namespace
-
 bool HeaderMovesEnrolments(const OrderKey &from, const OrderKey &to)
 {
     return from.spec != to.spec || from.step != to.step || from.fo != to.fo || from.prof != to.prof || from.year != to.year;
@@ -45,10 +32,10 @@ std::vector<StandingEnrolment> EnrolmentsOnApplications(QSqlDatabase db, const Q
     // A twin application (the same key and kind) left behind still holds the enrolment.
     return ReadEnrolments(db,
                         QStringLiteral("sz.idAb IN (SELECT idAb FROM PriorSpec WHERE ID") + InIdArray()
-                            + QStringLiteral(") AND EXISTS (SELECT 1 FROM PriorSpec ps WHERE ") + applicationOf(QStringLiteral("ps"))
+                            + QStringLiteral(") AND EXISTS (SELECT 1 FROM PriorSpec ps WHERE ") + ApplicationOfRow(QStringLiteral("ps"))
                             + QStringLiteral(" AND ps.ID") + InIdArray()
                             + QStringLiteral(") AND NOT EXISTS (SELECT 1 FROM PriorSpec ps WHERE ")
-                            + applicationOf(QStringLiteral("ps")) + QStringLiteral(" AND ps.ID NOT") + InIdArray()
+                            + ApplicationOfRow(QStringLiteral("ps")) + QStringLiteral(" AND ps.ID NOT") + InIdArray()
                             + QLatin1Char(')'),
                         {IdArray(ids), IdArray(ids), IdArray(ids)}, ok);
 }
@@ -63,7 +50,7 @@ std::vector<StandingEnrolment> EnrolmentsOnDocuments(QSqlDatabase db, const QLis
         return {};
     }
     const QString original = QStringLiteral("SELECT 1 FROM SdDoc d WHERE d.idAb = sz.idAb AND ") + HeldOriginal(QStringLiteral("d"))
-                             + QStringLiteral(" AND d.idDoc") + InIdArray();
+                             + QStringLiteral(" AND +d.idDoc") + InIdArray();
     return ReadEnrolments(db,
                         QStringLiteral("sz.idAb IN (SELECT idAb FROM SdDoc WHERE ID") + InIdArray()
                             + QStringLiteral(") AND EXISTS (") + original + QStringLiteral(" AND d.ID") + InIdArray()

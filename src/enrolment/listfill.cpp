@@ -300,23 +300,46 @@ bool PlanBuilds(Work &w, const std::vector<OrderKey> &keys, ZachMode mode, const
             return standing.enrolledAtOrAbove(
                 a.idAb, standing.preference(a.idAb, key.spec, key.step, key.fo, key.prof, a.budget.toLongLong()));
         };
-        if (mode == ZachMode::AverageScore) {
-            for (const Application &a : mine) {
-                ProgressStep();
-                if (!enrolled(a))
-                    plan->rows.push_back({a.idAb, 0, a.budget, 0, {}});
-            }
-            continue;
-        }
         IdSet seen;
         auto leaveOut = [&](qint64 idAb, const QString &why) {
             if (seen.insert(idAb).second)
                 plan->leftOut.push_back({idAb, why});
         };
+        // Those enrolled above are named once it is known that no other application of theirs,
+        // and no enrolled row of this order, lists them.
+        std::vector<qint64> enrolledAbove;
+        auto leaveOutEnrolled = [&] {
+            if (enrolledAbove.empty())
+                return;
+            IdSet listed;
+            for (const BuildPlan::Row &r : plan->rows)
+                listed.insert(r.idAb);
+            for (qint64 idAb : enrolledAbove) {
+                const auto e = standing.enrolments.find(idAb);
+                const bool here = e != standing.enrolments.end()
+                    && std::any_of(e->second.begin(), e->second.end(),
+                                   [&](const Standing::Enrolment &x) { return x.order == key.orderId; });
+                if (!listed.count(idAb) && !here)
+                    leaveOut(idAb, QStringLiteral("уже зачислен(а) по заявлению того же или более высокого приоритета"));
+            }
+        };
+        if (mode == ZachMode::AverageScore) {
+            for (const Application &a : mine) {
+                ProgressStep();
+                if (enrolled(a))
+                    enrolledAbove.push_back(a.idAb);
+                else
+                    plan->rows.push_back({a.idAb, 0, a.budget, 0, {}});
+            }
+            leaveOutEnrolled();
+            continue;
+        }
         for (const Application &a : mine) {
             ProgressStep();
-            if (enrolled(a))
+            if (enrolled(a)) {
+                enrolledAbove.push_back(a.idAb);
                 continue;
+            }
             const auto benefit = benefits.find(a.idPriv);
             if (benefit == benefits.end()) {
                 leaveOut(a.idAb, a.idPriv == 0 ? QStringLiteral("в карточке не указана льгота")
@@ -342,6 +365,7 @@ bool PlanBuilds(Work &w, const std::vector<OrderKey> &keys, ZachMode mode, const
             }
             plan->rows.push_back(std::move(k));
         }
+        leaveOutEnrolled();
     }
     return true;
 }
@@ -446,17 +470,17 @@ FillResult ZachListFill(QSqlDatabase db, qint64 orderId, ZachMode mode, bool tel
             return refuse(QStringLiteral("На данное направление подготовки ни одно заявление не подано. Формирование списка невозможно."));
         WriteExamRows(w, orderId, tests, plan.rows, &built);
         result.rows = int(plan.rows.size());
-        if (!plan.leftOut.empty()) {
-            LeftOut leftOut;
-            for (const auto &[idAb, why] : plan.leftOut)
-                leftOut.add(idAb, why);
-            // The rows the list holds: those written and the enrolled ones it kept.
-            QSqlQuery count(db);
-            int held = result.rows;
-            if (w.select(count, QStringLiteral("SELECT COUNT(*) FROM SpZach WHERE idPrz=?"), {orderId}) && count.next())
-                held = count.value(0).toInt();
-            result.leftOut = leftOut.report(w, held);
-        }
+    }
+    if (!plan.leftOut.empty()) {
+        LeftOut leftOut;
+        for (const auto &[idAb, why] : plan.leftOut)
+            leftOut.add(idAb, why);
+        // The rows the list holds: those written and the enrolled ones it kept.
+        QSqlQuery count(db);
+        int held = result.rows;
+        if (w.select(count, QStringLiteral("SELECT COUNT(*) FROM SpZach WHERE idPrz=?"), {orderId}) && count.next())
+            held = count.value(0).toInt();
+        result.leftOut = leftOut.report(w, held);
     }
     for (const auto &[idAb, budget, mark] : declined)
         w.exec(QStringLiteral("UPDATE SpZach SET Perevod=? WHERE idPrz=? AND IFNULL(Abzach,0)=0 AND idAb=? AND IFNULL(idBudget,0)=?"),

@@ -29,7 +29,7 @@ struct FillResult
     enum Outcome { Built, Refused, Failed };
     Outcome outcome = Failed;
     int rows = 0;    // list rows written
-    QString leftOut; // whom the build left out and why, "" when nobody (exam mode)
+    QString leftOut; // whom the build left out and why, "" when nobody
 };
 
 // Builds the list of the order anew: after its preconditions pass, the old list's rows not

@@ -1,6 +1,7 @@
 #include "lists/frmsprav.h"
 
 #include "db/dbaccess.h"
+#include "db/dbwrites.h"
 #include "declension/padegsave.h"
 #include "lists/abitcopy.h"
 #include "lists/listcommands.h"
@@ -99,6 +100,14 @@ QString RowName(const ListDef &def, const ListModel *model, int row)
     return name.isEmpty() ? model->cell(row, 1) : name;
 }
 
+// The list windows alive: a command that changes applicants' enrolment has their rows read
+// again in each at once.
+std::vector<frmSprav *> &liveWindows()
+{
+    static std::vector<frmSprav *> windows;
+    return windows;
+}
+
 int currentSeconds(const std::function<QTime()> &clock)
 {
     const QTime t = clock ? clock() : QTime::currentTime();
@@ -178,10 +187,18 @@ frmSprav::frmSprav(QWidget *parent)
 
     if (QMdiArea *area = MdiHost())
         connect(area, &QMdiArea::subWindowActivated, this, &frmSprav::onSubWindowActivated);
+    static const bool watching = (DbWatchMarks([](const QSet<qint64> &ids) {
+                                      for (frmSprav *w : std::vector<frmSprav *>(liveWindows()))
+                                          w->rereadApplicants(ids);
+                                  }),
+                                  true);
+    Q_UNUSED(watching);
+    liveWindows().push_back(this);
 }
 
 frmSprav::~frmSprav()
 {
+    std::erase(liveWindows(), this);
     // Once the window has gone, the menu stays only if another list window is active.
     if (QMdiArea *area = MdiHost())
         QTimer::singleShot(0, area, [] { SetActionsMenuVisible(qobject_cast<frmSprav *>(ActiveChild()) != nullptr); });
@@ -1217,6 +1234,14 @@ void frmSprav::Toolbar1_ButtonMenuClick(const QString &key)
 void frmSprav::bPrint_Click()
 {
     Modes().JurnKind = 0;
+    // The paper is made from the file: a list the file changed under since it was read is
+    // read again first, where the clerk stands.
+    if (m_loaded && !m_firstAct && !m_readStamp.matches(DbChanges())) {
+        QWidget *focused = focusWidget();
+        Ref();
+        if (focused && focused->isVisible())
+            focused->setFocus();
+    }
     ListSeams().printList(this);
 }
 
@@ -1344,6 +1369,36 @@ bool frmSprav::putSavedApplicant(qint64 id)
     }
     m_quiet = false;
     return row && *row >= 0;
+}
+
+void frmSprav::rereadApplicants(const QSet<qint64> &ids)
+{
+    // A list not read yet reads the file when it is; one of other rows shows no mark.
+    if (m_kind != KindAbitList || !m_loaded || m_firstAct || m_model->rows() == 0)
+        return;
+    QList<qint64> held;
+    for (qint64 id : ids)
+        if (m_model->holdsRow(id))
+            held << id;
+    if (held.size() < ids.size())
+        m_model->forgetHeldColumns(); // a page not read yet reads the file when it is shown
+    if (held.isEmpty())
+        return;
+    // The rows are read again where they stand as a refresh would place them: in the list's
+    // own order, a few at a time; a query's list, many rows or another order are read whole.
+    constexpr qsizetype FewRows = 64;
+    const int sortCol = m_noSort || m_sortCol < 2 ? 1 : m_sortCol;
+    const bool desc = sortCol >= 2 && m_sortDesc;
+    if (!sql2.isEmpty() || held.size() > FewRows || m_shownOrder.col != sortCol || m_shownOrder.desc != desc) {
+        Ref();
+        return;
+    }
+    const SortKind kind = sortCol >= 2 && sortCol - 1 < m_def.columns.size() ? m_def.columns.at(sortCol - 1).sort : SortKind::Text;
+    const bool quiet = std::exchange(m_quiet, true);
+    for (qint64 id : std::as_const(held))
+        m_model->putRow(ApplicantRowSource(choiceOf(m_filter), sexChoice(), id), QStringLiteral("ID"), id, sortCol, desc, kind);
+    m_quiet = quiet;
+    RefreshChildStatus(this);
 }
 
 bool frmSprav::detailsAloneChanged() const

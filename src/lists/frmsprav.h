@@ -134,6 +134,9 @@ private:
     void SprOpenRec(QTreeView *list);
     void afterSave(QTreeView *list, int rowKind, const DbChangeStamp &before);
     bool putSavedApplicant(qint64 id);
+    // The applicants' rows read again from the file where this list holds them: their marks of
+    // enrolment changed by a command (in this window or another).
+    void rereadApplicants(const QSet<qint64> &ids);
     bool detailsAloneChanged() const; // what the lower list shows cannot change the upper one
     void keepReadStamp(const DbChangeStamp &before, bool applicantRead = false);
     void refill(qint64 handed);

@@ -1492,6 +1492,14 @@ QString ListModel::rowKey(int row) const
     return id != 0 ? QStringLiteral("R") + QString::number(id) : QString();
 }
 
+bool ListModel::holdsRow(qint64 id) const { return std::find(m_ids.begin(), m_ids.end(), id) != m_ids.end(); }
+
+void ListModel::forgetHeldColumns()
+{
+    if (m_paged)
+        m_paged->columns.clear();
+}
+
 int ListModel::rowOfId(qint64 id) const
 {
     if (m_paged && m_paged->sorted) {

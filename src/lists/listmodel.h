@@ -83,6 +83,12 @@ public:
     qint64 rowId(int row) const;
     QString rowKey(int row) const; // "R" + ID
     int rowOfId(qint64 id) const;  // -1 when not listed
+    // Whether the record's row is read and held (a page of a list read by pages not read yet
+    // holds none), found without reading.
+    bool holdsRow(qint64 id) const;
+    // The texts held of whole columns for sorts and searches are forgotten: a row not held
+    // changed in the file.
+    void forgetHeldColumns();
     QString cell(int row, int column) const;
     QList<qint64> ids() const;
 

@@ -221,7 +221,7 @@ private slots:
         m_spec = addSpec("Прикладная информатика");
         m_prof = addProfile(m_spec, "Информатика в экономике");
         addProfile(m_spec, "Информационные системы");
-        DocumentSeams().zachListFill = [this](qint64 id) { m_calls.append({"fill", 0, id}); };
+        DocumentSeams().zachListFill = [this](qint64 id, const std::function<void()> &) { m_calls.append({"fill", 0, id}); };
         DocumentSeams().zachListCheck = [this](qint64 id, const std::function<void()> &) { m_calls.append({"check", 0, id}); };
         DocumentSeams().zachListEnrol = [this](qint64 id, const std::function<void()> &) { m_calls.append({"enrol", 0, id}); };
         DocumentSeams().zachRowMove = [this](qint64 id, qint64 row, int step) {
@@ -743,7 +743,7 @@ private slots:
         QVERIFY(w.button("keyVerify")->isVisible());
         QVERIFY(!w.examiners()->isVisible());
 
-        DocumentSeams().zachListFill = [&](qint64 id) {
+        DocumentSeams().zachListFill = [&](qint64 id, const std::function<void()> &) {
             m_calls.append({"fill", 0, id});
             int sort = 0;
             for (qint64 a : abits) {
@@ -765,7 +765,7 @@ private slots:
         // a rebuild that builds nothing leaves the old list and its marks
         TestSql::run("UPDATE SpZach SET Abzach=1 WHERE idAb=?", {abits[0]});
         TestSql::run("UPDATE Abit SET Zach=1 WHERE ID=?", {abits[0]});
-        DocumentSeams().zachListFill = [&](qint64) {};
+        DocumentSeams().zachListFill = [&](qint64, const std::function<void()> &) {};
         m_msgs->clear();
         m_msgs->answer(MsgAnswer::Yes);
         w.Toolbar1_ButtonClick("keyFormZach");

@@ -544,6 +544,50 @@ private slots:
         QCOMPARE(Hand().CurId, qint64(1));
     }
 
+    // A save the clerk declined (the guard's «Нет», «Отмена» to unticking «Зачислен») would be
+    // declined again: Esc then asks «Сохранить изменения?» with «Нет» the default, so that
+    // Enter leaves the card; once he changes something, «Да» is the default again.
+    void closeAfterADeclinedSaveDefaultsToNo_data()
+    {
+        QTest::addColumn<bool>("rowCard"); // else the enrolled applicant's attestat, made a copy
+        QTest::newRow("the guard's question, «Нет»") << false;
+        QTest::newRow("unticking «Зачислен», «Отмена»") << true;
+    }
+    void closeAfterADeclinedSaveDefaultsToNo()
+    {
+        QFETCH(bool, rowCard);
+        QVERIFY(run(QStringLiteral("INSERT INTO SpZach (ID, idPrz, idAb, idBudget, Itogo, Abzach) VALUES (1, 1, 1, 1, 80, 1)")));
+        QVERIFY(run(QStringLiteral("UPDATE Abit SET Zach=1 WHERE ID=1")));
+        if (rowCard)
+            handOverOrderOne();
+        auto ed = rowCard ? open(26, 1, false, 1) : open(KindSdDoc, 2, false, 1);
+        QVERIFY(shownActive(ed.get()));
+        QCheckBox *box = ed->ch1(rowCard ? 2 : ed->fieldIdx(QStringLiteral("Копия")));
+        QVERIFY(box && box->isChecked() == rowCard);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+        QCOMPARE(box->isChecked(), !rowCard);
+        m_msg->answer(rowCard ? MsgAnswer::Cancel : MsgAnswer::No);
+        QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(ed->isVisible());
+        QCOMPARE(m_msg->count(), 1);
+        QCOMPARE(TestSql::count(QStringLiteral("SELECT * FROM SpZach WHERE Abzach<>0")), 1);
+        m_msg->answer(MsgAnswer::Cancel);
+        QTest::keyClick(box, Qt::Key_Escape);
+        QCOMPARE(m_msg->last(), QStringLiteral("Сохранить изменения?"));
+        QCOMPARE(m_msg->shown().last().defaultButton, MsgAnswer::No);
+        QVERIFY(ed->isVisible());
+        if (rowCard)
+            return;
+        // A change after it (the document's number typed): the clerk means to save it.
+        QLineEdit *field = ed->text1(ed->fieldIdx(QStringLiteral("Номер")));
+        QVERIFY(field);
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("1"));
+        m_msg->answer(MsgAnswer::Cancel);
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCOMPARE(m_msg->shown().last().defaultButton, MsgAnswer::Yes);
+    }
+
     // A card is finished from the keyboard: Enter walks to OK, which shows its focus and
     // saves on a second Enter; Enter on any focused button presses it.
     void enterFinishesTheCard()

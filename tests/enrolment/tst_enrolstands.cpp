@@ -1,4 +1,5 @@
 #include "campaignfixture.h"
+#include "common/progressseen.h"
 #include "common/scriptedmessages.h"
 #include "documents/docheader.h"
 #include "documents/docplan.h"
@@ -12,8 +13,14 @@
 #include "lists/rowmove.h"
 #include "base/globals.h"
 #include "base/sprkinds.h"
+#include "platform/textreport.h"
 
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -146,6 +153,45 @@ EdSaveResult saveCard(StoredForm &f, int kind, qint64 id, qint64 parent = 0)
 
 QString nameOf(qint64 id) { return QStringLiteral("Фамилия%1 И. (%1)").arg(id); }
 
+// The rows the working connection's statements stepped through (their virtual machine's
+// steps), from its making until it goes, and whether one of them read the list rows.
+struct StepsRead
+{
+    qint64 steps = 0;
+    bool listRows = false;
+
+    StepsRead()
+    {
+        sqlite3_trace_v2(
+            SqliteHandle(Db()), SQLITE_TRACE_PROFILE,
+            [](unsigned, void *ctx, void *p, void *) {
+                auto *w = static_cast<StepsRead *>(ctx);
+                auto *stmt = static_cast<sqlite3_stmt *>(p);
+                w->steps += sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 0);
+                w->listRows = w->listRows || QString::fromUtf8(sqlite3_sql(stmt)).contains(QStringLiteral("SpZach"));
+                return 0;
+            },
+            this);
+    }
+    StepsRead(const StepsRead &) = delete;
+    StepsRead &operator=(const StepsRead &) = delete;
+    ~StepsRead() { sqlite3_trace_v2(SqliteHandle(Db()), 0, nullptr, nullptr); }
+};
+
+// The messages with the reports they name: every line the clerk can read of them.
+QString withReports(const QStringList &texts)
+{
+    QString all = texts.join('\n');
+    static const QRegularExpression named(QStringLiteral("перечислены в отчёте: ([^\n]+)"));
+    for (const QString &t : texts)
+        for (const QRegularExpressionMatch &m : named.globalMatch(t)) {
+            QFile f(QDir::fromNativeSeparators(m.captured(1).trimmed()));
+            if (f.open(QIODevice::ReadOnly))
+                all += QLatin1Char('\n') + QString::fromUtf8(f.readAll());
+        }
+    return all;
+}
+
 // The rows a list window shows for the applicant's applications or documents, all selected
 // or one.
 QList<ShownRow> shown(const QString &sql, qint64 idAb, int only = -1)
@@ -274,7 +320,7 @@ class TestEnrolStands : public QObject
     void namedWhoLost(const std::map<qint64, QString> &before)
     {
         const std::map<qint64, QString> now = enrolledRows();
-        const QString said = m_msgs->texts().join('\n');
+        const QString said = withReports(m_msgs->texts());
         for (const auto &[row, key] : before)
             if (!now.count(row)) {
                 const qint64 idAb = key.section(':', 6, 6).toLongLong();
@@ -299,6 +345,7 @@ class TestEnrolStands : public QObject
         CardRow,
         MoveApplication,
         RawWrite,
+        RenameKind,
         StepCount
     };
 
@@ -470,6 +517,25 @@ class TestEnrolStands : public QObject
             tx.commit();
             break;
         }
+        case RenameKind: {
+            // The education document's kind renamed out of its name and back, or the second
+            // one's deleted: an enrolment on its originals alone goes, asked about.
+            const GuardAnswers a(answer);
+            DbTransaction tx(Db());
+            const bool attestat = rows(QStringLiteral("SELECT COUNT(*) FROM Doc WHERE ID=2 AND Naim LIKE 'Аттестат%'")) == QStringLiteral("1");
+            switch (rnd.bounded(3)) {
+            case 0:
+            case 1:
+                QVERIFY(run("UPDATE Doc SET Naim=? WHERE ID=2", {attestat ? QStringLiteral("Свидетельство об образовании")
+                                                                           : QStringLiteral("Аттестат об образовании")}));
+                break;
+            default:
+                QVERIFY(run("DELETE FROM Doc WHERE ID=1"));
+                break;
+            }
+            tx.commit();
+            break;
+        }
         case StepCount:
             break;
         }
@@ -482,6 +548,7 @@ private slots:
         QVERIFY(run("PRAGMA synchronous=OFF"));
         m_msgs.emplace();
         Hand() = HandOver{};
+        SetReportFolder(m_db->dir() + QStringLiteral("/Документы"));
     }
     void cleanup()
     {
@@ -672,6 +739,106 @@ private slots:
         QCOMPARE(m_msgs->shown().at(1).defaultButton, MsgAnswer::No);
         QVERIFY2(m_msgs->shown().at(1).text.contains(nameOf(1) + QStringLiteral(" — приказ № 1")), qPrintable(m_msgs->shown().at(1).text));
         QCOMPARE(enrolledApplicants(), QString());
+    }
+
+    // A campaign whose applications all share their qualification and form of study, and
+    // whose applicants all hold an original of the one education kind: the last 20 of 400
+    // enrolled, so that a walk through the applications of their qualification is long.
+    void manyShareAKey()
+    {
+        QVERIFY(run("INSERT INTO Spec (ID, Naim) VALUES (1, 'Биология'), (5, 'Химия'), (6, 'Физика')"));
+        QVERIFY(order(1));
+        QVERIFY(run("BEGIN"));
+        for (qint64 id = 1; id <= 400; ++id) {
+            QVERIFY(abit(id, 4.0, 12, "2026-07-01", id > 380));
+            QVERIFY(app(id, 1, 1, 0, 1) && app(id, 2, 5, 0, 2) && app(id, 1, 6, 0, 3));
+            QVERIFY(doc(id));
+            if (id > 380)
+                QVERIFY(row(id, 1, 1, id, 100, true));
+        }
+        QVERIFY(run("COMMIT"));
+    }
+
+    // The guard at the commit reads only the enrolled rows the writes can touch, each through
+    // its applicant's rows: a kind of document no enrolment stands on costs nothing, and no
+    // plan walks the applications of a qualification shared by all. A kind that stops being an
+    // education document may name most of a year: its reading shows the progress, closed
+    // before the question.
+    void guardReadsWhatTheWritesTouch_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<int>("named");   // enrolments the question names; 0: nothing asked
+        QTest::addColumn<bool>("listRows"); // whether the guard reads list rows at all
+        QTest::addColumn<qint64>("steps"); // at most, as SQLite counts them
+        QTest::addColumn<bool>("progress"); // shown while the guard reads
+        QTest::newRow("a kind no enrolment stands on renamed")
+            << "UPDATE Doc SET Naim='Справка о составе семьи' WHERE ID=3" << 0 << false << qint64(100) << false;
+        QTest::newRow("a kind renamed and still an education document")
+            << "UPDATE Doc SET Naim='Аттестат о среднем общем образовании' WHERE ID=2" << 0 << false << qint64(100) << false;
+        QTest::newRow("a kind nobody enrolled holds deleted") << "DELETE FROM Doc WHERE ID=1" << 0 << true << qint64(200) << true;
+        QTest::newRow("the education kind renamed") << "UPDATE Doc SET Naim='Свидетельство' WHERE ID=2" << 20 << true
+                                                    << qint64(20000) << true;
+        QTest::newRow("one enrolled original made a copy") << "UPDATE SdDoc SET Copy=1 WHERE idAb=390" << 1 << true << qint64(1000) << false;
+        QTest::newRow("one enrolled application moved") << "UPDATE PriorSpec SET idFO=1 WHERE idAb=390 AND idSpec=1" << 1 << true
+                                                        << qint64(1000) << false;
+        QTest::newRow("applicants not enrolled written") << "UPDATE SdDoc SET Copy=1 WHERE idAb<100" << 0 << true << qint64(2000) << false;
+    }
+    void guardReadsWhatTheWritesTouch()
+    {
+        QFETCH(QString, write);
+        QFETCH(int, named);
+        QFETCH(bool, listRows);
+        QFETCH(qint64, steps);
+        QFETCH(bool, progress);
+        manyShareAKey();
+        const QString before = rows(QStringLiteral("SELECT ID FROM SpZach WHERE Abzach<>0 ORDER BY ID"));
+        m_msgs->answer(MsgAnswer::No);
+        bool committed = false;
+        qint64 read = 0;
+        bool readList = false;
+        QStringList begun;
+        {
+            DbTransaction tx(Db());
+            QVERIFY(run(write));
+            const StepsRead guard;
+            const ProgressSeen seen;
+            committed = tx.commit();
+            read = guard.steps;
+            readList = guard.listRows;
+            begun = seen.begun;
+            QVERIFY(seen.messages.over.isEmpty());
+        }
+        QCOMPARE(begun.contains(QStringLiteral("Идет проверка, на чем держатся зачисления...")), progress);
+        QVERIFY2(read <= steps, qPrintable(QStringLiteral("%1 steps").arg(read)));
+        QCOMPARE(readList, listRows);
+        QCOMPARE(m_msgs->count(), named > 0 ? 1 : 0);
+        QCOMPARE(committed, named == 0);
+        if (named > 0) {
+            QCOMPARE(m_msgs->shown().first().defaultButton, MsgAnswer::No);
+            QVERIFY2(m_msgs->last().startsWith(QStringLiteral("На изменяемом или удаляемом держится зачисление %1 человек(a).").arg(named)),
+                     qPrintable(m_msgs->last()));
+            QVERIFY(withReports(m_msgs->texts()).contains(nameOf(390) + QStringLiteral(" — приказ № 1")));
+        }
+        QCOMPARE(rows(QStringLiteral("SELECT ID FROM SpZach WHERE Abzach<>0 ORDER BY ID")), before);
+    }
+
+    // «Нет» to the guard leaves the file byte for byte as it was, its change counter too.
+    void declinedLeavesTheFileAsItWas()
+    {
+        manyShareAKey();
+        QFile file(m_db->path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        m_msgs->answer(MsgAnswer::No);
+        {
+            DbTransaction tx(Db());
+            QVERIFY(run("DELETE FROM SdDoc WHERE idAb=385"));
+            QVERIFY(!tx.commit());
+        }
+        QCOMPARE(m_msgs->count(), 1);
+        QVERIFY(file.seek(0));
+        QVERIFY(file.readAll() == before);
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM SdDoc WHERE idAb=385")), QStringLiteral("1"));
     }
 
     // Generated histories: builds, checks and enrolments with header edits and deletions of

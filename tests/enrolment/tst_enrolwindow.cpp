@@ -14,8 +14,12 @@
 #include "enrolment/keptplacement.h"
 #include "enrolment/takeoff.h"
 #include "db/database.h"
+#include "platform/textreport.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QColor>
 #include <QApplication>
 #include <QMessageBox>
@@ -255,6 +259,86 @@ private slots:
         QCOMPARE(m_msgs->last().split('\n').value(2),
                  QStringLiteral("Удалены из списка не сдавшие оригинал документа об образовании: 1 человек(a) (Фамилия2 И.)."));
         QCOMPARE(gridColumn(w, "Фамилия"), QStringList({"Фамилия4", "Фамилия1"}));
+    }
+
+    // F6 works out the places of the rows it built before it says whom it left out: when the
+    // report is up, the rows and their grey marks are there, nothing left to work out after it.
+    void buildPlacesItsRowsBeforeItsReport()
+    {
+        frmPFSch w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        m_msgs->answer(MsgAnswer::Ok);
+        QStringList seen; // the surnames, those grey marked, and the status line, as each message is up
+        m_msgs->whenShown([&] {
+            QStringList grey;
+            for (int r = 0; r < w.gridModel()->rowCount(); ++r)
+                if (w.gridModel()->grid().marked(r))
+                    grey << gridColumn(w, "Фамилия").value(r);
+            seen << gridColumn(w, "Фамилия").join(',') + QLatin1Char('|') + grey.join(',') + QLatin1Char('|') + CurrentStatusText();
+        });
+        press(w, "keyFormZach");
+        m_msgs->whenShown({});
+        QCOMPARE(m_msgs->count(), 2);
+        QVERIFY(m_msgs->last().startsWith(QStringLiteral("Список абитуриентов, рекомендованных к зачислению, сформирован")));
+        QCOMPARE(seen.last(), QStringLiteral("Фамилия1,Фамилия2,Фамилия4|Фамилия2|Готово."));
+    }
+
+    // The guard's question about many enrolments, shown as the office sees it: a few by name,
+    // the others counted and listed in a report it names; the box with its question and its
+    // buttons fits a 1366×768 screen.
+    void guardQuestionFitsTheScreen()
+    {
+        QVERIFY(plan(1, 40));
+        for (qint64 id = 100; id < 130; ++id) {
+            QVERIFY(abit(id, 4.0, 12, "2026-07-01", true));
+            QVERIFY(run("UPDATE Abit SET Fam=?, Name='Александра', Otch='Константиновна' WHERE ID=?",
+                        {QStringLiteral("Константинопольская%1").arg(id), id}));
+            QVERIFY(app(id));
+            QVERIFY(doc(id));
+            QVERIFY(row(id, 1, 1, id, 100, true));
+        }
+        const QString reports = m_db->dir() + QStringLiteral("/Документы");
+        SetReportFolder(reports);
+        m_msgs.reset();
+        QMessageBoxSink sink;
+        SetMessageSink(&sink);
+        QRect shown;
+        bool buttonsSeen = false, defaultNo = false;
+        QString text;
+        QTimer::singleShot(200, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            shown = box->frameGeometry();
+            text = box->text();
+            QAbstractButton *no = box->button(QMessageBox::No);
+            defaultNo = box->defaultButton() == no;
+            for (QAbstractButton *b : {box->button(QMessageBox::Yes), no})
+                buttonsSeen = b && b->isVisible() && box->rect().contains(b->geometry().translated(b->parentWidget()->mapTo(box, QPoint())));
+            box->grab().save(TestPicture(QStringLiteral("guard-question.png")));
+            if (no)
+                no->click();
+        });
+        bool committed = true;
+        {
+            DbTransaction tx(Db());
+            QVERIFY(run("UPDATE Doc SET Naim='Свидетельство об образовании' WHERE ID=2"));
+            committed = tx.commit();
+        }
+        SetMessageSink(nullptr);
+        m_msgs.emplace();
+        QVERIFY(!committed);
+        QVERIFY2(shown.height() <= 768 && shown.width() <= 1366, qPrintable(QStringLiteral("%1×%2").arg(shown.width()).arg(shown.height())));
+        QVERIFY(buttonsSeen);
+        QVERIFY(defaultNo);
+        QVERIFY2(text.contains(QStringLiteral("… и еще 24 человек(a).")), qPrintable(text));
+        const QStringList written = QDir(reports).entryList({QStringLiteral("*.txt")});
+        QCOMPARE(written.size(), 1);
+        QFile report(QDir(reports).filePath(written.first()));
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        const QString all = QString::fromUtf8(report.readAll());
+        for (qint64 id = 100; id < 130; ++id)
+            QVERIFY(all.contains(QStringLiteral("Константинопольская%1 А. К. (%1) — приказ № 1").arg(id)));
     }
 
     // An enrolment the office cancelled keeping her row stands whatever becomes of her rows:

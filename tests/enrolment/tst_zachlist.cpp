@@ -173,7 +173,10 @@ private slots:
         QCOMPARE(r.rows, 4);
         QCOMPARE(listOf(), QStringLiteral("1:1 2:1 3:1 2:2"));
         QCOMPARE(rows("SELECT COUNT(*) FROM SpZach WHERE sort<>ID OR Itogo IS NOT NULL OR Abzach<>0"), QStringLiteral("0"));
-        QCOMPARE(msgs().count(), 0);
+        // The one enrolled already is counted among those left out, with why.
+        QCOMPARE(msgs().texts(), QStringList({"Список абитуриентов, рекомендованных к зачислению, сформирован: строк в списке — 4.\n"
+                                              "Не включены в список 1 человек(a):\nуже зачислен(а) по заявлению того же или более "
+                                              "высокого приоритета — 1 человек(a) (Фамилия4 И.)."}));
         QCOMPARE(CurrentStatusText(), QStringLiteral("Готово."));
         QCOMPARE(Hand().ParentId, qint64(1));
     }
@@ -265,7 +268,10 @@ private slots:
         const FillResult r = ZachListFill(Db(), 1, ZachMode::Exams);
         QCOMPARE(r.outcome, FillResult::Built);
         QCOMPARE(r.rows, 0);
-        QCOMPARE(msgs().count(), 0);
+        QCOMPARE(msgs().count(), 1);
+        QVERIFY2(msgs().last().endsWith(QStringLiteral("уже зачислен(а) по заявлению того же или более высокого приоритета — "
+                                                       "1 человек(a) (Фамилия1 И.).")),
+                 qPrintable(msgs().last()));
         QCOMPARE(CurrentStatusText(), QStringLiteral("Готово."));
     }
 
@@ -389,6 +395,42 @@ private slots:
         if (!report.isEmpty())
             QCOMPARE(msgs().shown().first().icon, MsgIcon::Information);
         QCOMPARE(CurrentStatusText(), QStringLiteral("Готово."));
+    }
+
+    // Whoever the build leaves out because another order enrols him on the same or a better
+    // priority is counted by that reason, in either mode; one the list takes by another of his
+    // applications, or keeps enrolled by this order, is not.
+    void fillCountsThoseEnrolledAbove_data()
+    {
+        QTest::addColumn<bool>("exams");
+        QTest::newRow("exam mode") << true;
+        QTest::newRow("average-score mode") << false;
+    }
+    void fillCountsThoseEnrolledAbove()
+    {
+        QFETCH(bool, exams);
+        QVERIFY(test(1, 1));
+        QVERIFY(order(2, 5));
+        for (qint64 id = 1; id <= 5; ++id) {
+            QVERIFY(abit(id, 4.0, 12, "2026-07-01", id != 4));
+            QVERIFY(doc(id));
+            QVERIFY(cert(id, 1, 80 + int(id)));
+        }
+        QVERIFY(app(1, 1, 5, 0, 1) && app(1, 1, 1, 0, 2)); // enrolled on his first choice elsewhere
+        QVERIFY(app(2, 1, 1, 0, 1) && app(2, 1, 5, 0, 2)); // enrolled elsewhere on his second
+        QVERIFY(app(3, 1, 1, 0, 1) && app(3, 1, 5, 0, 2) && app(3, 2, 1, 0, 3)); // listed by his first
+        QVERIFY(app(4, 1, 1, 0, 1));
+        QVERIFY(app(5, 1, 1, 0, 1)); // enrolled here
+        for (qint64 id : {1, 2, 3})
+            QVERIFY(row(id, 1, 2, 1, 90, true));
+        QVERIFY(builtRow(5, {"1:85"}, 1, 1, 1, true));
+        const FillResult r = ZachListFill(Db(), 1, exams ? ZachMode::Exams : ZachMode::AverageScore);
+        QCOMPARE(r.outcome, FillResult::Built);
+        QVERIFY2(r.leftOut.endsWith(QStringLiteral("\nНе включены в список 1 человек(a):\nуже зачислен(а) по заявлению того же "
+                                                   "или более высокого приоритета — 1 человек(a) (Фамилия1 И.).")),
+                 qPrintable(r.leftOut));
+        QCOMPARE(rows("SELECT DISTINCT idAb FROM SpZach WHERE idPrz=1 ORDER BY idAb"), QStringLiteral("2 3 4 5"));
+        QCOMPARE(msgs().texts(), QStringList{r.leftOut});
     }
 
     // The build's report counts the rows the list holds: those it wrote and the enrolled it kept.

@@ -1985,13 +1985,26 @@ private slots:
 
     // A document deleted with the enrolment that stood on it: the list of everyone shows him
     // no longer enrolled once the clerk comes back to it, without moving off his row.
+    // A command that cancels an enrolment has the applicant's row read again at once in every
+    // list window that holds it (the applicants window, a query's window): no arrow, click,
+    // F5 or return to the window is waited for. Ctrl+P prints the list as the file has it.
+    void cancelledEnrolmentIsShown_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("the attestat deleted from the lower list") << "document";
+        QTest::newRow("the application deleted from the lower list") << "application";
+        QTest::newRow("a card saved: the attestat handed back") << "card";
+        QTest::newRow("the documents chooser: the attestat unticked") << "chooser";
+    }
     void cancelledEnrolmentIsShown()
     {
+        QFETCH(QString, way);
         run("UPDATE SdDoc SET Copy = 1 WHERE ID = 1");
         run("INSERT INTO SpZach (ID, idPrz, idAb, idBudget, Abzach) VALUES (1, 1, 1, 1, 1)");
         run("UPDATE Abit SET Zach = 1 WHERE ID = 1");
         frmMain main;
         main.show();
+        frmSprav *query = open(0, ApplicantListSelect() + QStringLiteral(" WHERE a.ID IN (1, 3) ORDER BY a.Fam"));
         frmSprav *a = fromMenu(main, "mnuSpravAb");
         QVERIFY(a);
         int zach = -1;
@@ -1999,18 +2012,50 @@ private slots:
             if (a->mainModel()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Зачислен"))
                 zach = c;
         QVERIFY(zach > 0);
+        const auto mark = [zach](frmSprav *w) { return w->mainModel()->cell(w->mainModel()->rowOfId(1), zach); };
+        QString printed;
+        ListSeams().printList = [&](frmSprav *w) { printed = mark(w); };
         clickRow(a->mainList(), 1);
-        QCOMPARE(a->mainModel()->cell(a->mainModel()->rowOfId(1), zach), QStringLiteral("Да"));
-        clickRow(a->detailList(), 2);
+        QCOMPARE(mark(a), QStringLiteral("Да"));
+        QCOMPARE(mark(query), QStringLiteral("Да"));
+        // The card and the chooser write as theirs do: one transaction, the guard at its commit.
+        const auto write = [](const char *sql) {
+            DbTransaction tx(Db());
+            return run(QString::fromUtf8(sql)) && tx.commit();
+        };
         m_msgs->answer(MsgAnswer::Yes);
-        QTest::keyClick(a->detailList(), Qt::Key_Delete);
+        if (way == QStringLiteral("document") || way == QStringLiteral("application")) {
+            if (way == QStringLiteral("application"))
+                QTest::mouseClick(a->tab(1), Qt::LeftButton);
+            clickRow(a->detailList(), way == QStringLiteral("document") ? 2 : 1);
+            QTest::keyClick(a->detailList(), Qt::Key_Delete);
+        } else if (way == QStringLiteral("card")) {
+            clickRow(a->detailList(), 2);
+            m_editorAction = [&] {
+                QVERIFY(write("UPDATE SdDoc SET Vidan = 1 WHERE ID = 2"));
+                Hand().CurId = 2;
+                Hand().DlgOk = true;
+            };
+            QTest::keyClick(a->detailList(), Qt::Key_Return);
+        } else {
+            ListSeams().chooseDocKinds = [&] { QVERIFY(write("DELETE FROM SdDoc WHERE ID = 2")); };
+            a->mainList()->setFocus();
+            QTest::keyClick(a->mainList(), Qt::Key_D, Qt::ControlModifier);
+        }
         QVERIFY2(m_msgs->last().contains(QStringLiteral("приказ № 5")), qPrintable(m_msgs->last()));
         QCOMPARE(TestSql::count(QStringLiteral("SELECT * FROM SpZach")), 0);
-        main.menuItem("mnuSprFac")->trigger();
-        tick();
-        main.menuItem("mnuSpravAb")->trigger();
         QCOMPARE(a->selectedId(a->mainList()), 1);
-        QCOMPARE(a->mainModel()->cell(a->mainModel()->rowOfId(1), zach), QStringLiteral("Нет"));
+        QCOMPARE(mark(a), QStringLiteral("Нет"));
+        QCOMPARE(mark(query), QStringLiteral("Нет"));
+        a->mainList()->setFocus();
+        main.menuItem("mnuFilePrint")->trigger();
+        QCOMPARE(printed, QStringLiteral("Нет"));
+
+        // A list the file changed under behind the program's commands is printed as the file has it.
+        run("UPDATE Abit SET Zach = 1 WHERE ID = 1");
+        QCOMPARE(mark(a), QStringLiteral("Нет"));
+        main.menuItem("mnuFilePrint")->trigger();
+        QCOMPARE(printed, QStringLiteral("Да"));
     }
 
     // A row a refresh selects, far down a long list, is scrolled into view.

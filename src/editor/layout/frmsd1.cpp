@@ -933,6 +933,7 @@ void frmSD1::MarkDirty()
         setWindowTitle(windowTitle() + QStringLiteral(" *"));
     EdDirty = true;
     EdTouched = true;
+    m_saveRefused = false;
 }
 
 void frmSD1::textChange(int, const QString &now, const QString &tagText)
@@ -1327,6 +1328,7 @@ bool frmSD1::Ok_Click()
     const EdSaveOutcome out = EdSave(ctx, *this);
     switch (out.result) {
     case EdSaveResult::Refused:
+        m_saveRefused = true;
         return false;
     case EdSaveResult::Chosen:
         // The choice counts only once OK has gone through: a refusal leaves no stale choice.
@@ -1352,6 +1354,10 @@ bool frmSD1::Ok_Click()
 // nothing of his to lose: it closes without the question.
 bool frmSD1::worthAsking() const { return EdDirty && EdTouched; }
 
+// A save just refused (a check, or the clerk's «Нет» to its question) would be refused again:
+// Enter then leaves without it, until he changes something.
+MsgAnswer frmSD1::closeDefault() const { return m_saveRefused ? MsgAnswer::No : MsgAnswer::Yes; }
+
 void frmSD1::Cancel_Click()
 {
     ListHand().AbitAdded = false;
@@ -1362,7 +1368,7 @@ void frmSD1::Cancel_Click()
         closeEditor(false);
         return;
     }
-    switch (MsgQuestion(QStringLiteral("Сохранить изменения?"), MsgButtons::YesNoCancel, MsgAnswer::Yes, MsgIcon::Warning)) {
+    switch (MsgQuestion(QStringLiteral("Сохранить изменения?"), MsgButtons::YesNoCancel, closeDefault(), MsgIcon::Warning)) {
     case MsgAnswer::Yes:
         Ok_Click();
         break;
@@ -1404,7 +1410,7 @@ void frmSD1::closeEvent(QCloseEvent *event)
         closeEditor(false);
         return;
     }
-    switch (MsgQuestion(QStringLiteral("Сохранить изменения?"), MsgButtons::YesNoCancel, MsgAnswer::Yes, MsgIcon::Warning)) {
+    switch (MsgQuestion(QStringLiteral("Сохранить изменения?"), MsgButtons::YesNoCancel, closeDefault(), MsgIcon::Warning)) {
     case MsgAnswer::Yes:
         if (Ok_Click())
             event->accept();

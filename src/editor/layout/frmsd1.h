@@ -3,6 +3,7 @@
 #include "editor/layout/edfields.h"
 #include "editor/layout/edlayout.h"
 #include "editor/save/edform.h"
+#include "platform/messages.h"
 
 #include <QDate>
 #include <QDialog>
@@ -108,6 +109,7 @@ private:
     void setTextOn(QWidget *w, bool on);
     void closeEditor(bool saved);
     bool worthAsking() const;
+    MsgAnswer closeDefault() const;
 
     // Field events.
     void textChange(int i, const QString &now, const QString &tagText);
@@ -128,6 +130,7 @@ private:
     int EdKind = 0;
     bool EdDirty = false;
     bool EdTouched = false; // a change came after the load, from the clerk or a rule he set off
+    bool m_saveRefused = false; // the last OK was refused, and nothing changed since
     bool EdLoading = true;
     QDate m_today; // read once a load: each reading of the clock looks up the time zone
     bool EdReadOnly = false;
