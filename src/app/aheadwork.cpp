@@ -106,7 +106,9 @@ void AheadWork::tick()
         QElapsedTimer took;
         took.start();
         judged = StaleListsAhead(Db(), year, mode, m_judge);
-        m_judge = NextSize(m_judge, took.elapsed(), AheadSlice / 30, AheadSlice * 4);
+        // Never past AheadSlice: from about that many on, a slice reads where everyone stands
+        // and takes several times as long, however fast the slices before it went.
+        m_judge = NextSize(m_judge, took.elapsed(), AheadSlice / 30, AheadSlice);
     }
     if (judged && !read && slice.elapsed() < SliceMs / 2) {
         QElapsedTimer took;
