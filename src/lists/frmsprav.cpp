@@ -776,8 +776,9 @@ FilterChoice frmSprav::sexChoice() const
 
 void frmSprav::Ref() { refill(TakeRecordInHand(m_kind)); }
 
-// The list read again; the record handed over selected, else the row the clerk chose.
-void frmSprav::refill(qint64 handed)
+// The list read again; the record handed over selected, else the row the clerk chose, or after
+// a deletion the row that took the deleted rows' place (standAt, from 1).
+void frmSprav::refill(qint64 handed, int standAt)
 {
     if (!sql2.isEmpty()) {
         m_filter->setEnabled(false);
@@ -797,11 +798,14 @@ void frmSprav::refill(qint64 handed)
     m_shownOrder = {};
     if (!m_noSort)
         sortList(m_list);
-    const int row = m_model->rowOfId(handed != 0 ? handed : m_chosenId);
+    // The row after the deleted ones is the clerk's choice at once: the details are read for
+    // him alone, not first for the list's top row.
+    const int after = standAt > 0 ? RowAfterDelete(standAt, m_model->rows()) - 1 : -1;
+    const int row = after >= 0 ? after : standAt > 0 ? -1 : m_model->rowOfId(handed != 0 ? handed : m_chosenId);
     if (row >= 0) {
         selectOnly(m_list, row);
         m_chosenId = m_model->rowId(row);
-        m_chosenIsDefault = m_chosenIsDefault && handed == 0;
+        m_chosenIsDefault = m_chosenIsDefault && handed == 0 && standAt == 0;
     } else if (m_model->rows() > 0) {
         // A list opened, or filtered so that the row chosen is not among its rows, stands at
         // its top with the first row current, as a journal does: the first Enter opens it,
@@ -1519,18 +1523,22 @@ void frmSprav::SprDel(QTreeView *list)
     focusList(list);
     if (out.deleted <= 0)
         return;
+    const int first = out.firstSelected > 0 ? passed.at(out.firstSelected - 1) + 1 : 0;
     if (list == m_list) {
-        Ref();
+        refill(TakeRecordInHand(m_kind), first);
         if (ResortAfterDelete(m_kind, 0, m_noSort))
             sortList(m_list);
-    } else {
+        SetMainStatusText(deletedText);
+        return;
+    }
+    {
         AbitDetailRef();
         if (ResortAfterDelete(m_kind, detail, m_noSort))
             sortList(m_list2);
         if (detailsAloneChanged())
             keepReadStamp(before);
     }
-    const int p = RowAfterDelete(out.firstSelected > 0 ? passed.at(out.firstSelected - 1) + 1 : 0, model->rows());
+    const int p = RowAfterDelete(first, model->rows());
     if (p > 0)
         selectOnly(list, p - 1);
     SetMainStatusText(deletedText);

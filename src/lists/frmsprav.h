@@ -139,7 +139,7 @@ private:
     void rereadApplicants(const QSet<qint64> &ids);
     bool detailsAloneChanged() const; // what the lower list shows cannot change the upper one
     void keepReadStamp(const DbChangeStamp &before, bool applicantRead = false);
-    void refill(qint64 handed);
+    void refill(qint64 handed, int standAt = 0);
     FilterChoice sexChoice() const;
     QList<qint64> storedOrder(QTreeView *list) const;
     void setButtonEnabled(const QString &key, bool enabled);
