@@ -1684,6 +1684,31 @@ private slots:
         QVERIFY2(worst.steps < 100, worst.sql.constData());
     }
 
+    // An applicant deleted from the middle of the list leaves the list on the one who took his
+    // place, whose details are read once: not first those of the list's top row.
+    void deletedApplicantsPlaceReadOnce()
+    {
+        QVERIFY(run("INSERT INTO Abit (ID, RegN, Fam) VALUES (501, '501', 'Фам'), (502, '502', 'Фам'), (503, '503', 'Фам')"));
+        QVERIFY(run("INSERT INTO SdDoc (idAb, idDoc) VALUES (503, 1)"));
+        frmSprav *w = open(0);
+        w->rb_Click(0);
+        QTreeView *list = w->mainList();
+        w->selectId(list, 501);
+        QSignalSpy reads(w->detailModel(), &QAbstractItemModel::modelReset);
+        w->selectId(list, 502); // from no details to none, as the deletion starts
+        const qsizetype oneRead = reads.size();
+        QVERIFY(oneRead > 0);
+        QVERIFY(w->mainModel()->rowOfId(502) > 0);
+        reads.clear();
+        list->setFocus();
+        m_msgs->answer(MsgAnswer::Yes);
+        w->SprDel(list);
+        QCOMPARE(TestSql::count("SELECT ID FROM Abit WHERE ID = 502"), qint64(0));
+        QCOMPARE(w->selectedId(list), 503);
+        QCOMPARE(w->detailModel()->rows(), 1);
+        QCOMPARE(reads.size(), oneRead);
+    }
+
     // The count deleted stays on the status line while the focus comes back to the list,
     // 0 after a refusal too; a header sort tells the row's new place.
     void statusLineKeepsTheDeletedCount()
