@@ -102,8 +102,13 @@ MsgAnswer QMessageBoxSink::show(MsgIcon icon, const QString &text, MsgButtons bu
     else if (buttons == MsgButtons::YesNo)
         box.setEscapeButton(QMessageBox::No);
 
+    const QPointer<QWidget> asked = parent;
     const int result = box.exec();
     delete guard.data();
+    // The keys go back to the window that asked: a busy window manager may leave the focus
+    // nowhere when the box goes, and the clerk's next keys would be lost.
+    if (asked && asked->isVisible() && !QApplication::activeWindow())
+        asked->activateWindow();
     switch (result) {
     case QMessageBox::Yes: return MsgAnswer::Yes;
     case QMessageBox::No: return MsgAnswer::No;
