@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -252,21 +253,128 @@ int compareValues(const Value &a, const Value &b, Collation c)
     return 0;
 }
 
-// Walks one index's b-tree in order, hashing each entry and checking it follows the one
-// before. False when a page does not read as what the walk needs (the index is then damaged).
-class IndexWalk
+// The payload of a cell (its size read, p at its first byte), with its overflow pages
+// gathered; maxLocal is what a page of its kind keeps in place.
+bool payload(const Pages &pages, quint64 total, qint64 maxLocal, const uchar *p, const uchar *end, QByteArray *out,
+             const uchar **local)
+{
+    if (total > quint64(pages.size))
+        return false;
+    const qint64 u = pages.usable;
+    const qint64 m = ((u - 12) * 32 / 255) - 23;
+    const qint64 size = qint64(total);
+    qint64 here = size;
+    if (size > maxLocal) {
+        const qint64 k = m + ((size - m) % (u - 4));
+        here = k <= maxLocal ? k : m;
+    }
+    if (p + here > end)
+        return false;
+    if (here == size) {
+        *local = p;
+        return true;
+    }
+    if (p + here + 4 > end)
+        return false;
+    out->resize(size);
+    std::memcpy(out->data(), p, size_t(here));
+    qint64 filled = here;
+    quint32 next = be32(p + here);
+    int hops = 0;
+    while (filled < size) {
+        const uchar *ov = pages.page(next);
+        if (!ov || ++hops > pages.size / pages.pageSize)
+            return false;
+        const qint64 take = std::min(size - filled, u - 4);
+        std::memcpy(out->data() + filled, ov + 4, size_t(take));
+        filled += take;
+        next = be32(ov);
+    }
+    *local = reinterpret_cast<const uchar *>(out->constData());
+    return true;
+}
+
+// The first `wanted` values of a record (all of them when wanted < 0); false when it does
+// not read as a record or holds fewer.
+bool decodeRecord(const Pages &pages, const uchar *rec, qint64 size, int wanted, std::vector<Value> &values)
+{
+    values.clear();
+    const uchar *recEnd = rec + size;
+    const uchar *h = rec;
+    quint64 headerSize = 0;
+    if (!varint(h, recEnd, &headerSize) || headerSize > quint64(size))
+        return false;
+    const uchar *headerEnd = rec + headerSize;
+    const uchar *body = headerEnd;
+    while (h < headerEnd && (wanted < 0 || int(values.size()) < wanted)) {
+        quint64 type = 0;
+        if (!varint(h, headerEnd, &type))
+            return false;
+        Value &v = values.emplace_back();
+        qint64 len = 0;
+        if (type >= 1 && type <= 6) {
+            static const int widths[] = {0, 1, 2, 3, 4, 6, 8};
+            len = widths[type];
+            if (body + len > recEnd)
+                return false;
+            qint64 n = (body[0] & 0x80) ? -1 : 0;
+            for (qint64 b = 0; b < len; ++b)
+                n = qint64(quint64(n) << 8 | body[b]);
+            v.kind = Value::Integer;
+            v.i = n;
+        } else if (type == 7) {
+            len = 8;
+            if (body + len > recEnd)
+                return false;
+            quint64 bits = 0;
+            for (int b = 0; b < 8; ++b)
+                bits = bits << 8 | body[b];
+            v.kind = Value::Real;
+            std::memcpy(&v.d, &bits, sizeof bits);
+            v.normalise();
+        } else if (type == 8 || type == 9) {
+            v.kind = Value::Integer;
+            v.i = type == 9 ? 1 : 0;
+        } else if (type >= 12) {
+            len = qint64((type - 12) / 2);
+            if (body + len > recEnd)
+                return false;
+            v.kind = type % 2 ? Value::Text : Value::Blob;
+            v.bytes = reinterpret_cast<const char *>(body);
+            v.size = int(len);
+            if (v.kind == Value::Text && pages.encoding != 1) {
+                QString text(int(len / 2), Qt::Uninitialized);
+                for (qint64 c = 0; c + 1 < len; c += 2)
+                    text[int(c / 2)] = QChar(pages.encoding == 2 ? ushort(body[c] | body[c + 1] << 8)
+                                                                 : ushort(body[c] << 8 | body[c + 1]));
+                v.owned = text.toUtf8();
+                v.bytes = v.owned.constData();
+                v.size = int(v.owned.size());
+            }
+        } else if (type != 0) {
+            return false;
+        }
+        body += len;
+    }
+    return wanted < 0 || int(values.size()) == wanted;
+}
+
+// Visits a b-tree's pages in order, each cell after the child it follows; false when a page
+// does not read as a page of the tree's kind.
+class TreeWalk
 {
 public:
-    IndexWalk(const Pages &pages, const std::vector<Key> &keys, bool checkOrder)
+    TreeWalk(const Pages &pages, uchar interior, uchar leaf)
         : m_pages(pages)
-        , m_keys(keys)
-        , m_checkOrder(checkOrder)
+        , m_interior(interior)
+        , m_leaf(leaf)
     {}
+    virtual ~TreeWalk() = default;
 
-    bool walk(quint32 root) { return visit(root, 0) && m_inOrder; }
-    qint64 digest() const { return m_digest.value(); }
+protected:
+    // A cell's content past its child's page number (leaf: whether it is a leaf's).
+    virtual bool cell(const uchar *cell, const uchar *end, bool leaf) = 0;
 
-private:
     bool visit(quint32 pageNo, int depth)
     {
         if (depth > 40 || ++m_visited > m_pages.size / m_pages.pageSize + 1)
@@ -276,9 +384,9 @@ private:
             return false;
         const uchar *header = page + (pageNo == 1 ? 100 : 0);
         const uchar type = header[0];
-        if (type != 0x02 && type != 0x0A)
+        if (type != m_interior && type != m_leaf)
             return false;
-        const bool leaf = type == 0x0A;
+        const bool leaf = type == m_leaf;
         const int cells = be16(header + 3);
         const uchar *pointers = header + (leaf ? 8 : 12);
         const uchar *end = page + m_pages.usable;
@@ -288,127 +396,51 @@ private:
             const quint16 at = be16(pointers + 2 * i);
             if (at < 8 || at >= m_pages.usable)
                 return false;
-            const uchar *cell = page + at;
+            const uchar *c = page + at;
             if (!leaf) {
-                if (cell + 4 > end || !visit(be32(cell), depth + 1))
+                if (c + 4 > end || !visit(be32(c), depth + 1))
                     return false;
-                cell += 4;
+                c += 4;
             }
-            if (!entry(cell, end))
+            if (!cell(c, end, leaf))
                 return false;
         }
         return leaf || visit(be32(header + 8), depth + 1);
     }
 
-    // The payload of a cell, with its overflow pages gathered.
-    bool payload(const uchar *cell, const uchar *end, QByteArray *out, const uchar **local, qint64 *size)
-    {
-        quint64 total = 0;
-        if (!varint(cell, end, &total) || total > quint64(m_pages.size))
-            return false;
-        const qint64 u = m_pages.usable;
-        const qint64 x = ((u - 12) * 64 / 255) - 23;
-        const qint64 m = ((u - 12) * 32 / 255) - 23;
-        const qint64 p = qint64(total);
-        qint64 here = p;
-        if (p > x) {
-            const qint64 k = m + ((p - m) % (u - 4));
-            here = k <= x ? k : m;
-        }
-        if (cell + here > end)
-            return false;
-        *size = p;
-        if (here == p) {
-            *local = cell;
-            return true;
-        }
-        if (cell + here + 4 > end)
-            return false;
-        out->resize(p);
-        std::memcpy(out->data(), cell, size_t(here));
-        qint64 filled = here;
-        quint32 next = be32(cell + here);
-        int hops = 0;
-        while (filled < p) {
-            const uchar *ov = m_pages.page(next);
-            if (!ov || ++hops > m_pages.size / m_pages.pageSize)
-                return false;
-            const qint64 take = std::min(p - filled, u - 4);
-            std::memcpy(out->data() + filled, ov + 4, size_t(take));
-            filled += take;
-            next = be32(ov);
-        }
-        *local = reinterpret_cast<const uchar *>(out->constData());
-        return true;
-    }
+    const Pages &m_pages;
 
-    bool entry(const uchar *cell, const uchar *end)
+private:
+    uchar m_interior, m_leaf;
+    qint64 m_visited = 0;
+};
+
+// Walks one index's b-tree in order, hashing each entry and checking it follows the one
+// before. False when a page does not read as what the walk needs (the index is then damaged).
+class IndexWalk : public TreeWalk
+{
+public:
+    IndexWalk(const Pages &pages, const std::vector<Key> &keys, bool checkOrder)
+        : TreeWalk(pages, 0x02, 0x0A)
+        , m_keys(keys)
+        , m_checkOrder(checkOrder)
+    {}
+
+    bool walk(quint32 root) { return visit(root, 0) && m_inOrder; }
+    qint64 digest() const { return m_digest.value(); }
+
+private:
+    bool cell(const uchar *cell, const uchar *end, bool) override
     {
         QByteArray spilled;
         const uchar *rec = nullptr;
-        qint64 size = 0;
-        if (!payload(cell, end, &spilled, &rec, &size))
+        quint64 size = 0;
+        if (!varint(cell, end, &size)
+            || !payload(m_pages, size, ((m_pages.usable - 12) * 64 / 255) - 23, cell, end, &spilled, &rec))
             return false;
-        const uchar *recEnd = rec + size;
-        const uchar *h = rec;
-        quint64 headerSize = 0;
-        if (!varint(h, recEnd, &headerSize) || headerSize > quint64(size))
-            return false;
-        const uchar *headerEnd = rec + headerSize;
-        const uchar *body = headerEnd;
         std::vector<Value> &values = m_current;
-        values.clear();
-        while (h < headerEnd) {
-            quint64 type = 0;
-            if (!varint(h, headerEnd, &type))
-                return false;
-            Value v;
-            qint64 len = 0;
-            if (type >= 1 && type <= 6) {
-                static const int widths[] = {0, 1, 2, 3, 4, 6, 8};
-                len = widths[type];
-                if (body + len > recEnd)
-                    return false;
-                qint64 n = (body[0] & 0x80) ? -1 : 0;
-                for (qint64 b = 0; b < len; ++b)
-                    n = qint64(quint64(n) << 8 | body[b]);
-                v.kind = Value::Integer;
-                v.i = n;
-            } else if (type == 7) {
-                len = 8;
-                if (body + len > recEnd)
-                    return false;
-                quint64 bits = 0;
-                for (int b = 0; b < 8; ++b)
-                    bits = bits << 8 | body[b];
-                v.kind = Value::Real;
-                std::memcpy(&v.d, &bits, sizeof bits);
-                v.normalise();
-            } else if (type == 8 || type == 9) {
-                v.kind = Value::Integer;
-                v.i = type == 9 ? 1 : 0;
-            } else if (type >= 12) {
-                len = qint64((type - 12) / 2);
-                if (body + len > recEnd)
-                    return false;
-                v.kind = type % 2 ? Value::Text : Value::Blob;
-                v.bytes = reinterpret_cast<const char *>(body);
-                v.size = int(len);
-                if (v.kind == Value::Text && m_pages.encoding != 1) {
-                    QString text(int(len / 2), Qt::Uninitialized);
-                    for (qint64 c = 0; c + 1 < len; c += 2)
-                        text[int(c / 2)] = QChar(m_pages.encoding == 2 ? ushort(body[c] | body[c + 1] << 8)
-                                                                      : ushort(body[c] << 8 | body[c + 1]));
-                    v.owned = text.toUtf8();
-                    v.bytes = v.owned.constData();
-                    v.size = int(v.owned.size());
-                }
-            } else if (type != 0) {
-                return false;
-            }
-            body += len;
-            values.push_back(std::move(v));
-        }
+        if (!decodeRecord(m_pages, rec, qint64(size), -1, values))
+            return false;
         if (values.size() != m_keys.size() + 1 || values.back().kind != Value::Integer)
             return false;
         quint64 hash = FnvStart;
@@ -442,14 +474,64 @@ private:
         return compareValues(a.back(), b.back(), Collation::Binary);
     }
 
-    const Pages &m_pages;
     const std::vector<Key> &m_keys;
     bool m_checkOrder;
     bool m_inOrder = true;
-    qint64 m_visited = 0;
     Digest m_digest;
     std::vector<Value> m_previous, m_current;
     bool m_hasPrevious = false;
+};
+
+// The table's side for indexes of plain columns, read from the table's pages as the index's
+// side is: each row's key columns and row number hashed for every such index of the table.
+// False when a row does not read so (a column added later is missing from older rows, or a
+// page is not what the walk needs): the table is then summed through SQLite instead.
+class TableWalk : public TreeWalk
+{
+public:
+    TableWalk(const Pages &pages, const std::vector<std::vector<int>> &columns)
+        : TreeWalk(pages, 0x05, 0x0D)
+        , m_columns(columns)
+        , m_digests(columns.size())
+    {
+        for (const std::vector<int> &keys : columns)
+            for (int c : keys)
+                m_wanted = std::max(m_wanted, c + 1);
+    }
+
+    bool walk(quint32 root) { return visit(root, 0); }
+    qint64 digest(size_t index) const { return m_digests[index].value(); }
+
+private:
+    // An interior cell holds only a row number that bounds its child.
+    bool cell(const uchar *cell, const uchar *end, bool leaf) override
+    {
+        if (!leaf)
+            return true;
+        quint64 size = 0, rowid = 0;
+        if (!varint(cell, end, &size) || !varint(cell, end, &rowid))
+            return false;
+        const uchar *rec = nullptr;
+        if (!payload(m_pages, size, m_pages.usable - 35, cell, end, &m_spilled, &rec)
+            || !decodeRecord(m_pages, rec, qint64(size), m_wanted, m_values))
+            return false;
+        Value id;
+        id.kind = Value::Integer;
+        id.i = qint64(rowid);
+        for (size_t x = 0; x < m_columns.size(); ++x) {
+            quint64 hash = FnvStart;
+            for (int c : m_columns[x])
+                hash = hashValue(hash, m_values[size_t(c)]);
+            m_digests[x].add(hashValue(hash, id));
+        }
+        return true;
+    }
+
+    const std::vector<std::vector<int>> &m_columns;
+    std::vector<Digest> m_digests;
+    int m_wanted = 0;
+    QByteArray m_spilled;
+    std::vector<Value> m_values;
 };
 
 // The text of an index's keys and condition, from its statement: "(keys) [WHERE condition]".
@@ -536,6 +618,68 @@ struct IndexToCheck
     QStringList keyTexts; // what the table's side computes, key by key
     QString where;
     bool checkOrder = true;
+    quint32 tableRoot = 0;
+    std::vector<int> columns; // its keys' columns, when they are read from the rows as they lie
+};
+
+// The file's pages mapped while the check reads them; nobody writes it meanwhile.
+class MappedFile
+{
+public:
+    explicit MappedFile(const QString &path)
+        : m_file(path)
+    {}
+    ~MappedFile()
+    {
+        if (m_pages.file)
+            m_file.unmap(const_cast<uchar *>(m_pages.file));
+    }
+    bool map(DbError *error)
+    {
+        if (!m_file.open(QIODevice::ReadOnly)) {
+            *error = {SQLITE_CANTOPEN, m_file.errorString()};
+            return false;
+        }
+        m_pages.size = m_file.size();
+        const uchar *mapped = m_pages.size >= 100 ? m_file.map(0, m_pages.size) : nullptr;
+        if (!mapped) {
+            *error = {SQLITE_IOERR, m_file.errorString()};
+            return false;
+        }
+        m_pages.file = mapped;
+        m_pages.pageSize = be16(mapped + 16) == 1 ? 65536 : be16(mapped + 16);
+        m_pages.usable = m_pages.pageSize - mapped[20];
+        m_pages.encoding = int(be32(mapped + 56));
+        if (m_pages.pageSize < 512 || m_pages.usable < 480) {
+            *error = {SQLITE_CORRUPT, QStringLiteral("database disk image is malformed")};
+            return false;
+        }
+        return true;
+    }
+    const Pages &pages() const { return m_pages; }
+
+private:
+    QFile m_file;
+    Pages m_pages;
+};
+
+// A thread joined whichever way the check ends.
+class Beside
+{
+public:
+    template<typename F>
+    explicit Beside(F &&work)
+        : m_thread(std::forward<F>(work))
+    {}
+    ~Beside() { join(); }
+    void join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::thread m_thread;
 };
 
 bool runQuery(QSqlQuery &q, const QString &sql, DbError *error)
@@ -567,7 +711,7 @@ std::optional<QStringList> DamagedIndexes(QSqlDatabase db, DbError *error)
     QStringList damaged;
     {
         QSqlQuery q(db);
-        if (!runQuery(q, QStringLiteral("SELECT i.name, i.tbl_name, i.rootpage, i.sql, t.sql FROM sqlite_schema i "
+        if (!runQuery(q, QStringLiteral("SELECT i.name, i.tbl_name, i.rootpage, i.sql, t.sql, t.rootpage FROM sqlite_schema i "
                                         "JOIN sqlite_schema t ON t.type='table' AND t.name=i.tbl_name "
                                         "WHERE i.type='index' ORDER BY i.rowid"),
                       error))
@@ -577,6 +721,7 @@ std::optional<QStringList> DamagedIndexes(QSqlDatabase db, DbError *error)
             ix.name = q.value(0).toString();
             ix.table = q.value(1).toString();
             ix.root = quint32(q.value(2).toLongLong());
+            ix.tableRoot = quint32(q.value(5).toLongLong());
             const QString sql = q.value(3).toString();
             // A table without row numbers keys its indexes by its own key instead: not read here.
             if (q.value(4).toString().contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive))
@@ -594,7 +739,38 @@ std::optional<QStringList> DamagedIndexes(QSqlDatabase db, DbError *error)
             indexes.back().keyTexts = text ? text->keys : QStringList();
         }
     }
+    // Per table: the column whose value is the row number (-1: none), and whether every column
+    // lies in the rows (no computed ones) so that a key's column is found by its place.
+    struct TableColumns
+    {
+        int rowNumber = -1;
+        bool asStored = true;
+    };
+    QHash<QString, TableColumns> tables;
     for (IndexToCheck &ix : indexes) {
+        if (!tables.contains(ix.table)) {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            q.prepare(QStringLiteral("SELECT cid, type, pk, hidden FROM pragma_table_xinfo(?)"));
+            q.addBindValue(ix.table);
+            if (!q.exec()) {
+                *error = ErrorOf(q);
+                return std::nullopt;
+            }
+            TableColumns t;
+            int keyColumns = 0, integerKey = -1;
+            while (q.next()) {
+                t.asStored = t.asStored && q.value(3).toInt() == 0;
+                if (q.value(2).toInt() > 0) {
+                    ++keyColumns;
+                    if (q.value(1).toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+                        integerKey = q.value(0).toInt();
+                }
+            }
+            t.rowNumber = keyColumns == 1 ? integerKey : -1;
+            tables.insert(ix.table, t);
+        }
+        const TableColumns t = tables.value(ix.table);
         QSqlQuery q(db);
         q.setForwardOnly(true);
         q.prepare(QStringLiteral("SELECT cid, name, desc, coll FROM pragma_index_xinfo(?) WHERE key"));
@@ -604,12 +780,18 @@ std::optional<QStringList> DamagedIndexes(QSqlDatabase db, DbError *error)
             return std::nullopt;
         }
         QStringList columns;
+        bool plain = t.asStored && ix.where.isEmpty();
         while (q.next()) {
             const Collation c = collationOf(q.value(3).toString());
             ix.checkOrder = ix.checkOrder && c != Collation::Unknown;
             ix.keys.push_back({q.value(2).toInt() != 0, c});
-            columns << (q.value(0).toInt() >= 0 ? QuoteIdent(q.value(1).toString()) : QString());
+            const int cid = q.value(0).toInt();
+            columns << (cid >= 0 ? QuoteIdent(q.value(1).toString()) : QString());
+            plain = plain && cid >= 0 && cid != t.rowNumber;
+            ix.columns.push_back(cid);
         }
+        if (!plain)
+            ix.columns.clear();
         // A constraint's own index has no statement: its keys are plain columns.
         if (ix.keyTexts.isEmpty())
             ix.keyTexts = columns;
@@ -619,66 +801,107 @@ std::optional<QStringList> DamagedIndexes(QSqlDatabase db, DbError *error)
         }
     }
 
-    // The table's side: each table read once, every index of it summed in the same pass.
-    QHash<QString, qint64> expected;
+    MappedFile file(db.databaseName());
+    if (!file.map(error))
+        return std::nullopt;
+    const Pages &pages = file.pages();
+
+    // The index's side: its pages as they lie in the file, read beside the rest.
+    std::vector<std::optional<qint64>> found(indexes.size());
+    Beside indexSide([&] {
+        for (size_t i = 0; i < indexes.size(); ++i) {
+            if (indexes[i].root == 0)
+                continue;
+            IndexWalk walk(pages, indexes[i].keys, indexes[i].checkOrder);
+            if (walk.walk(indexes[i].root))
+                found[i] = walk.digest();
+        }
+    });
+
+    // The table's side: indexes of plain columns from the table's pages, beside; the others
+    // (of expressions, partial) through SQLite, each table read once for all of them.
+    std::vector<std::optional<qint64>> expected(indexes.size());
+    struct PlainTable
     {
-        QHash<QString, QStringList> sums; // per table: the aggregates
-        QHash<QString, QStringList> names;
-        QStringList tables;
-        for (const IndexToCheck &ix : indexes) {
+        quint32 root = 0;
+        std::vector<size_t> indexes;
+        std::vector<std::vector<int>> columns;
+        bool read = false;
+    };
+    std::vector<PlainTable> plainTables;
+    std::vector<size_t> throughSql;
+    {
+        QHash<QString, size_t> at;
+        for (size_t i = 0; i < indexes.size(); ++i) {
+            const IndexToCheck &ix = indexes[i];
             if (ix.root == 0)
                 continue;
+            if (ix.columns.empty()) {
+                throughSql.push_back(i);
+                continue;
+            }
+            if (!at.contains(ix.table)) {
+                at.insert(ix.table, plainTables.size());
+                plainTables.push_back({ix.tableRoot, {}, {}, false});
+            }
+            PlainTable &t = plainTables[at.value(ix.table)];
+            t.indexes.push_back(i);
+            t.columns.push_back(ix.columns);
+        }
+    }
+    Beside tableSide([&] {
+        for (PlainTable &t : plainTables) {
+            TableWalk walk(pages, t.columns);
+            t.read = walk.walk(t.root);
+            for (size_t x = 0; t.read && x < t.indexes.size(); ++x)
+                expected[t.indexes[x]] = walk.digest(x);
+        }
+    });
+    const auto sumThroughSql = [&](const std::vector<size_t> &which) {
+        QHash<QString, QStringList> sums; // per table: the aggregates
+        QHash<QString, std::vector<size_t>> of;
+        QStringList order;
+        for (size_t i : which) {
+            const IndexToCheck &ix = indexes[i];
             QString sum = QStringLiteral("abitorium_indexkeys(%1, rowid)").arg(ix.keyTexts.join(QStringLiteral(", ")));
             if (!ix.where.isEmpty())
                 sum += QStringLiteral(" FILTER (WHERE %1)").arg(ix.where);
             if (!sums.contains(ix.table))
-                tables << ix.table;
+                order << ix.table;
             sums[ix.table] << sum;
-            names[ix.table] << ix.name;
+            of[ix.table].push_back(i);
         }
-        for (const QString &t : std::as_const(tables)) {
+        for (const QString &t : std::as_const(order)) {
             QSqlQuery q(db);
             if (!runQuery(q, QStringLiteral("SELECT %1 FROM %2 NOT INDEXED").arg(sums[t].join(QStringLiteral(", ")), QuoteIdent(t)),
                           error)
                 || !q.next()) {
                 if (!error->isSet())
                     *error = ErrorOf(q);
-                return std::nullopt;
+                return false;
             }
-            for (int i = 0; i < names[t].size(); ++i)
-                expected.insert(names[t][i], q.value(i).toLongLong());
+            const std::vector<size_t> &named = of[t];
+            for (size_t k = 0; k < named.size(); ++k)
+                expected[named[k]] = q.value(int(k)).toLongLong();
         }
-    }
+        return true;
+    };
+    if (!sumThroughSql(throughSql))
+        return std::nullopt;
+    tableSide.join();
+    // A table whose rows did not all read as they lie (a column added since some were written)
+    // is summed through SQLite after all.
+    std::vector<size_t> notRead;
+    for (const PlainTable &t : plainTables)
+        if (!t.read)
+            notRead.insert(notRead.end(), t.indexes.begin(), t.indexes.end());
+    if (!sumThroughSql(notRead))
+        return std::nullopt;
+    indexSide.join();
 
-    // The index's side: its pages as they lie in the file, which nobody writes meanwhile.
-    QFile file(db.databaseName());
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = {SQLITE_CANTOPEN, file.errorString()};
-        return std::nullopt;
-    }
-    Pages pages;
-    pages.size = file.size();
-    const uchar *mapped = pages.size >= 100 ? file.map(0, pages.size) : nullptr;
-    if (!mapped) {
-        *error = {SQLITE_IOERR, file.errorString()};
-        return std::nullopt;
-    }
-    pages.file = mapped;
-    pages.pageSize = be16(mapped + 16) == 1 ? 65536 : be16(mapped + 16);
-    pages.usable = pages.pageSize - mapped[20];
-    pages.encoding = int(be32(mapped + 56));
-    if (pages.pageSize < 512 || pages.usable < 480) {
-        *error = {SQLITE_CORRUPT, QStringLiteral("database disk image is malformed")};
-        return std::nullopt;
-    }
-    for (const IndexToCheck &ix : indexes) {
-        if (ix.root == 0)
-            continue;
-        IndexWalk walk(pages, ix.keys, ix.checkOrder);
-        if (!walk.walk(ix.root) || walk.digest() != expected.value(ix.name))
-            damaged << ix.name;
-    }
-    file.unmap(const_cast<uchar *>(mapped));
+    for (size_t i = 0; i < indexes.size(); ++i)
+        if (indexes[i].root != 0 && (!found[i] || found[i] != expected[i]))
+            damaged << indexes[i].name;
     return damaged;
 }
 

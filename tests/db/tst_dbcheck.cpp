@@ -467,18 +467,33 @@ private slots:
         QTest::addColumn<QString>("index");
         QTest::addColumn<QByteArray>("needle");
         QTest::addColumn<QString>("found"); // a statement that finds applicant 372's row through the index
+        QTest::addColumn<QStringList>("more"); // what the file holds besides
         QTest::newRow("a column's index") << "ix_SdDoc_idAb" << QByteArray::fromHex("01740174")
-                                          << "SELECT count(*) FROM SdDoc INDEXED BY ix_SdDoc_idAb WHERE idAb = 372";
+                                          << "SELECT count(*) FROM SdDoc INDEXED BY ix_SdDoc_idAb WHERE idAb = 372" << QStringList();
+        // 372 read as 373 in the entry of row 372: the entries still lie in order.
+        QTest::newRow("a column's index, in order") << "ix_SdDoc_idAb" << QByteArray::fromHex("740174")
+                                                    << "SELECT count(*) FROM SdDoc INDEXED BY ix_SdDoc_idAb WHERE idAb = 372"
+                                                    << QStringList();
+        // Rows written before the column was added hold no value for it.
+        QTest::newRow("an index of a column added later")
+            << "ix_SdDoc_added" << QByteArray::fromHex("740174")
+            << "SELECT count(*) FROM SdDoc INDEXED BY ix_SdDoc_added WHERE added = 372"
+            << QStringList{QStringLiteral("ALTER TABLE SdDoc ADD COLUMN added INTEGER DEFAULT 0"),
+                           QStringLiteral("UPDATE SdDoc SET added = idAb WHERE idAb BETWEEN 300 AND 400"),
+                           QStringLiteral("CREATE INDEX ix_SdDoc_added ON SdDoc (added)")};
         QTest::newRow("an index of expressions") << "ix_Abit_RegNKey" << QByteArray::fromHex("0174")
-                                                 << "SELECT count(*) FROM Abit INDEXED BY ix_Abit_RegNKey WHERE CAST(trim(RegN) AS INTEGER) = 372";
+                                                 << "SELECT count(*) FROM Abit INDEXED BY ix_Abit_RegNKey WHERE CAST(trim(RegN) AS INTEGER) = 372"
+                                                 << QStringList();
         QTest::newRow("a partial index") << "ix_Abit_marked" << QByteArray::fromHex("0174")
-                                         << "SELECT count(*) FROM Abit INDEXED BY ix_Abit_marked WHERE Zach IS NOT 0 AND ID = 372";
+                                         << "SELECT count(*) FROM Abit INDEXED BY ix_Abit_marked WHERE Zach IS NOT 0 AND ID = 372"
+                                         << QStringList();
     }
     void damagedIndexIsBuiltAnew()
     {
         QFETCH(QString, index);
         QFETCH(QByteArray, needle);
         QFETCH(QString, found);
+        QFETCH(QStringList, more);
         const QString path = freshPath();
         {
             ScriptedMessages quiet;
@@ -487,6 +502,7 @@ private slots:
         }
         QVERIFY(execOn(path, {FiveHundredApplicants, QStringLiteral("UPDATE Abit SET Zach = 1 WHERE ID BETWEEN 300 AND 400"),
                               QStringLiteral("INSERT INTO SdDoc (ID, idAb, idDoc) SELECT ID, ID, 2 FROM Abit")}));
+        QVERIFY(execOn(path, more));
         const auto rows = [&] {
             return valueOn(path, QStringLiteral("SELECT (SELECT count(*) FROM Abit NOT INDEXED) || '/' || "
                                                 "(SELECT count(*) FROM SdDoc NOT INDEXED) || '/' || "
