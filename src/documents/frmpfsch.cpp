@@ -1,6 +1,5 @@
 #include "documents/frmpfsch.h"
 
-#include "db/applicantname.h"
 #include "db/database.h"
 #include "db/dbaccess.h"
 #include "db/enrolloss.h"
@@ -140,6 +139,15 @@ QString rowsNotDeleted(int rows, const DbError &e)
     if (DbFailureIsFileFault(e))
         return none + QStringLiteral(": ") + errorText(e);
     return QStringLiteral("Произошла непредвиденная ошибка: ") + errorText(e) + QLatin1Char(' ') + none + QLatin1Char('.');
+}
+
+// A file's fault is warned of; anything else is said plainly.
+void tellRowsNotDeleted(int rows, const DbError &e)
+{
+    if (DbFailureIsFileFault(e))
+        MsgWarning(rowsNotDeleted(rows, e));
+    else
+        MsgPlain(rowsNotDeleted(rows, e));
 }
 
 } // namespace
@@ -1488,10 +1496,8 @@ QString frmPFSch::losingEnrolment(const QList<qint64> &ids) const
     for (const OrderRow &r : m_orderList->rows) {
         if (!r.abzach || (!ids.isEmpty() && !ids.contains(r.id)))
             continue;
-        QString name = r.fam.trimmed();
-        for (const QString &part : {r.name, r.otch})
-            if (const QString initials = NameInitials(part); !initials.isEmpty())
-                name += QLatin1Char(' ') + initials;
+        const PersonName person{r.fam.trimmed(), r.name, r.otch};
+        const QString name = ShortName(&person, r.abitId);
         if (!names.contains(name))
             names << name;
     }
@@ -1570,10 +1576,7 @@ void frmPFSch::RowDel()
     if (deleted < 0) {
         const int asked = int(ids.size() + enrolled.size());
         SetStatusText(asked == 1 ? QStringLiteral("Строка не удалена.") : QStringLiteral("Строки не удалены."));
-        if (DbFailureIsFileFault(error))
-            MsgWarning(rowsNotDeleted(asked, error));
-        else
-            MsgPlain(rowsNotDeleted(asked, error));
+        tellRowsNotDeleted(asked, error);
         return;
     }
     RefList();
@@ -1627,11 +1630,7 @@ void frmPFSch::DelAllRows()
             return;
         DbError error;
         if (!DeleteAllDocRows(m_kind, m_docId, &error)) {
-            const int rows = m_model->rowCount();
-            if (DbFailureIsFileFault(error))
-                MsgWarning(rowsNotDeleted(rows, error));
-            else
-                MsgPlain(rowsNotDeleted(rows, error));
+            tellRowsNotDeleted(m_model->rowCount(), error);
             return;
         }
         m_model->clearRows();
@@ -1650,7 +1649,9 @@ void frmPFSch::DelAllRows()
         what += Sentence(QStringLiteral("\nЗачисление по этому приказу отменено приемной комиссией у: ") + kept.join(QStringLiteral(", ")))
             + QStringLiteral(" Отмена остается в силе: следующее формирование списка включит ")
             + (kept.size() == 1 ? QStringLiteral("строку") : QStringLiteral("их строки"))
-            + QStringLiteral(" с той же отметкой, и зачисление по этому приказу их не возьмет. Снять отмену можно, удалив такую строку.");
+            + QStringLiteral(" с той же отметкой, и зачисление по этому приказу ")
+            + (kept.size() == 1 ? QStringLiteral("не возьмет этого абитуриента") : QStringLiteral("их не возьмет"))
+            + QStringLiteral(". Снять отмену можно, удалив такую строку.");
     const MsgAnswer answer = askDeletion(what, enrolled, read, {});
     if (answer == MsgAnswer::Cancel) {
         m_grid->setFocus();
@@ -1663,11 +1664,7 @@ void frmPFSch::DelAllRows()
     const bool ok = deleteRows(enrolled, way, all, false, &error) >= 0;
     m_grid->setFocus();
     if (!ok) {
-        const int rows = m_model->rowCount();
-        if (DbFailureIsFileFault(error))
-            MsgWarning(rowsNotDeleted(rows, error));
-        else
-            MsgPlain(rowsNotDeleted(rows, error));
+        tellRowsNotDeleted(m_model->rowCount(), error);
         return;
     }
     RefList();
