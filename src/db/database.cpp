@@ -473,10 +473,11 @@ bool DbOpenWorking(const QString &path, DbError *error)
     }
     QSqlQuery q(*db);
     q.exec(QStringLiteral("PRAGMA cache_size=-%1").arg(WorkingCacheKiB(QFileInfo(path).size())));
-    // The exclusive mode keeps the journal between writes: emptied at each commit, so that
-    // a compaction or a large command leaves no journal as large as the file (nor the old
-    // pages of personal data in it) beside the file for the rest of the run.
-    q.exec(QStringLiteral("PRAGMA journal_size_limit=0"));
+    // The exclusive mode keeps the journal between writes: cut back to a megabyte at each
+    // commit, so that a compaction or a large command leaves no journal as large as the file
+    // beside it for the rest of the run, while an everyday save writes into room the journal
+    // has rather than growing the file anew (and syncing its size) every time.
+    q.exec(QStringLiteral("PRAGMA journal_size_limit=%1").arg(KeptJournalBytes));
     if (sqlite3 *handle = SqliteHandle(*db)) {
         sqlite3_commit_hook(handle, refuseCommitWhenMoved, handle);
         if (struct stat st; ::stat(QFile::encodeName(path).constData(), &st) == 0)

@@ -96,6 +96,8 @@ bool DbOpenWorking(const QString &path, DbError *error);
 int DbOpenings();
 // The page cache of the working connection, in KiB, for a file of that size.
 qint64 WorkingCacheKiB(qint64 fileBytes);
+// The room the working connection's journal keeps between writes; a larger one is cut back.
+constexpr qint64 KeptJournalBytes = 1 << 20;
 // SQLite's temporary files go into the folder of the file at path (the file made, checked or
 // opened as the working one), so that a full disk is the one the file lies on.
 void DbKeepTemporaryFilesBeside(const QString &path);

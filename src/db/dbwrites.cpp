@@ -36,7 +36,8 @@ struct Watch
     std::array<std::array<int, MostColumns>, TableCount> at{};
     DbWrites writes;
     QSet<qint64> marked; // applicants whose enrolment mark the open transaction changed
-    std::function<void(const QSet<qint64> &)> markedListener;
+    std::function<void(const QSet<qint64> &, const DbChangeStamp &)> markedListener;
+    DbChangeStamp before; // the stamp when the open transaction began, for the listener
 };
 
 Watch &watch()
@@ -266,6 +267,7 @@ void DbWritesBegin(const QSqlDatabase &db)
     }
     w.writes = DbWrites{};
     w.marked.clear();
+    w.before = w.markedListener ? DbChanges() : DbChangeStamp{};
     w.open = true;
     w.inside = true;
 }
@@ -280,10 +282,13 @@ void DbWritesEnd(const QSqlDatabase &db, bool committed)
     w.writes = DbWrites{};
     const QSet<qint64> marked = std::exchange(w.marked, {});
     if (committed && !marked.isEmpty() && w.markedListener)
-        w.markedListener(marked);
+        w.markedListener(marked, std::exchange(w.before, {}));
 }
 
-void DbWatchMarks(std::function<void(const QSet<qint64> &)> listener) { watch().markedListener = std::move(listener); }
+void DbWatchMarks(std::function<void(const QSet<qint64> &, const DbChangeStamp &)> listener)
+{
+    watch().markedListener = std::move(listener);
+}
 
 bool DbGuardWrites(QSqlDatabase db, DbError *error)
 {

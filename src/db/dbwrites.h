@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/dbchanges.h"
+
 #include <QHash>
 #include <QPair>
 #include <QSet>
@@ -48,8 +50,10 @@ qint64 DbApplicantWrites();
 
 // After each commit of an outermost transaction on the working connection, the listener hears
 // which applicants' marks of enrolment (Abit.Zach) it changed and nothing else of their rows,
-// so that the windows showing them read them again at once.
-void DbWatchMarks(std::function<void(const QSet<qint64> &)> listener);
+// so that the windows showing them read them again at once; with the connection's change
+// stamp from before the transaction, so that a window that showed the file then can tell
+// that it shows the file again once it has read them.
+void DbWatchMarks(std::function<void(const QSet<qint64> &, const DbChangeStamp &before)> listener);
 
 // Gathers the writes of the connection's outermost transactions from now on (its opening).
 void DbWatchWrites(sqlite3 *handle);

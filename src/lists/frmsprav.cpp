@@ -187,9 +187,9 @@ frmSprav::frmSprav(QWidget *parent)
 
     if (QMdiArea *area = MdiHost())
         connect(area, &QMdiArea::subWindowActivated, this, &frmSprav::onSubWindowActivated);
-    static const bool watching = (DbWatchMarks([](const QSet<qint64> &ids) {
+    static const bool watching = (DbWatchMarks([](const QSet<qint64> &ids, const DbChangeStamp &before) {
                                       for (frmSprav *w : std::vector<frmSprav *>(liveWindows()))
-                                          w->rereadApplicants(ids);
+                                          w->rereadApplicants(ids, before);
                                   }),
                                   true);
     Q_UNUSED(watching);
@@ -832,6 +832,33 @@ void frmSprav::refill(qint64 handed, int standAt)
         refreshShownLists();
 }
 
+bool frmSprav::dropDeletedApplicants(const QList<int> &rows, int standAt, const DbChangeStamp &before)
+{
+    // Deleting an applicant changes no other applicant's row: the rest of a list that was the
+    // file stands as it was, in its order. A query's rows may count anything.
+    if (m_kind != KindAbitList || !sql2.isEmpty() || rows.isEmpty() || !m_readStamp.matches(before)
+        || !m_model->dropRows(rows))
+        return false;
+    TakeRecordInHand(m_kind);
+    m_readStamp = DbChanges();
+    m_quiet = true;
+    const int row = RowAfterDelete(standAt, m_model->rows()) - 1;
+    if (row >= 0) {
+        selectOnly(m_list, row);
+        m_chosenId = m_model->rowId(row);
+        m_chosenIsDefault = false;
+    }
+    m_quiet = false;
+    if (row >= 0)
+        AbitDetailRef();
+    else
+        m_model2->clear();
+    RefreshChildStatus(this);
+    if (m_activeChild)
+        refreshShownLists();
+    return true;
+}
+
 void frmSprav::refreshShownLists()
 {
     // The other list windows in sight show the file as it is now: a click into one of them
@@ -1375,7 +1402,7 @@ bool frmSprav::putSavedApplicant(qint64 id)
     return row && *row >= 0;
 }
 
-void frmSprav::rereadApplicants(const QSet<qint64> &ids)
+void frmSprav::rereadApplicants(const QSet<qint64> &ids, const DbChangeStamp &before)
 {
     // A list not read yet reads the file when it is; one of other rows shows no mark.
     if (m_kind != KindAbitList || !m_loaded || m_firstAct || m_model->rows() == 0)
@@ -1399,9 +1426,17 @@ void frmSprav::rereadApplicants(const QSet<qint64> &ids)
     }
     const SortKind kind = sortCol >= 2 && sortCol - 1 < m_def.columns.size() ? m_def.columns.at(sortCol - 1).sort : SortKind::Text;
     const bool quiet = std::exchange(m_quiet, true);
+    bool read = true;
     for (qint64 id : std::as_const(held))
-        m_model->putRow(ApplicantRowSource(choiceOf(m_filter), sexChoice(), id), QStringLiteral("ID"), id, sortCol, desc, kind);
+        read = m_model->putRow(ApplicantRowSource(choiceOf(m_filter), sexChoice(), id), QStringLiteral("ID"), id, sortCol, desc, kind)
+                   .has_value()
+               && read;
     m_quiet = quiet;
+    // Every row the command changed is read again: a list of every applicant that was the file
+    // before it is the file again (the lower lists show no marks), and an activation need not
+    // read it anew. Under a filter by direction the command may have moved others in or out.
+    if (read && held.size() == ids.size() && detailsAloneChanged())
+        keepReadStamp(before);
     RefreshChildStatus(this);
 }
 
@@ -1525,9 +1560,16 @@ void frmSprav::SprDel(QTreeView *list)
         return;
     const int first = out.firstSelected > 0 ? passed.at(out.firstSelected - 1) + 1 : 0;
     if (list == m_list) {
-        refill(TakeRecordInHand(m_kind), first);
-        if (ResortAfterDelete(m_kind, 0, m_noSort))
-            sortList(m_list);
+        const QSet<qint64> deleted(out.deletedIds.begin(), out.deletedIds.end());
+        QList<int> gone;
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows.at(i).selected && deleted.contains(rows.at(i).id))
+                gone << passed.at(i);
+        if (!dropDeletedApplicants(gone, first, before)) {
+            refill(TakeRecordInHand(m_kind), first);
+            if (ResortAfterDelete(m_kind, 0, m_noSort))
+                sortList(m_list);
+        }
         SetMainStatusText(deletedText);
         return;
     }

@@ -135,11 +135,15 @@ private:
     void afterSave(QTreeView *list, int rowKind, const DbChangeStamp &before);
     bool putSavedApplicant(qint64 id);
     // The applicants' rows read again from the file where this list holds them: their marks of
-    // enrolment changed by a command (in this window or another).
-    void rereadApplicants(const QSet<qint64> &ids);
+    // enrolment changed by a command (in this window or another) that began when the file
+    // was as `before`.
+    void rereadApplicants(const QSet<qint64> &ids, const DbChangeStamp &before);
     bool detailsAloneChanged() const; // what the lower list shows cannot change the upper one
     void keepReadStamp(const DbChangeStamp &before, bool applicantRead = false);
     void refill(qint64 handed, int standAt = 0);
+    // The applicants just deleted (their list rows) are taken out of a list that was the file
+    // before the deletion, without reading it again; false when the list is to be read anew.
+    bool dropDeletedApplicants(const QList<int> &rows, int standAt, const DbChangeStamp &before);
     FilterChoice sexChoice() const;
     QList<qint64> storedOrder(QTreeView *list) const;
     void setButtonEnabled(const QString &key, bool enabled);

@@ -1270,6 +1270,65 @@ std::optional<int> ListModel::putRow(const RowSource &source, const QString &idF
     return place;
 }
 
+bool ListModel::dropRows(const QList<int> &rows)
+{
+    if (m_settleRows >= 0)
+        return false;
+    std::vector<int> gone(rows.begin(), rows.end());
+    std::sort(gone.begin(), gone.end());
+    gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+    if (gone.empty() || gone.front() < 0 || gone.back() >= rowCount())
+        return false;
+    // Keeps the elements of a per-row vector whose rows stay, in one pass.
+    const auto without = [&gone](auto &v, size_t width) {
+        if (width == 0)
+            return;
+        size_t to = size_t(gone.front()) * width, next = 0;
+        for (size_t row = size_t(gone.front()); row * width < v.size(); ++row) {
+            if (next < gone.size() && size_t(gone[next]) == row) {
+                ++next;
+                continue;
+            }
+            for (size_t i = 0; i < width; ++i)
+                v[to++] = std::move(v[row * width + i]);
+        }
+        v.resize(to);
+    };
+    beginResetModel();
+    if (!m_paged) {
+        // A list held whole keeps its rows in the store in list order.
+        const size_t cells = size_t(m_columnCount - 1);
+        without(m_ids, 1);
+        without(m_keys, 1);
+        without(m_start, cells);
+        without(m_length, cells);
+        m_rowCount = int(m_ids.size());
+    } else {
+        Paged &p = *m_paged;
+        for (int row : gone) {
+            // Its texts stay in the store, owned by no row and found by no ID; the texts held
+            // of whole columns are found by the IDs of the rows listed, and leave it out too.
+            if (const int at = p.stored[size_t(row)]; at >= 0) {
+                m_ids[size_t(at)] = 0;
+                p.rowOf[size_t(at)] = -1;
+            }
+        }
+        if (p.sorted) {
+            without(p.ids, 1);
+            without(p.keys, 1);
+        }
+        if (p.sourceIds.size() == size_t(p.total))
+            without(p.sourceIds, 1);
+        without(p.stored, 1);
+        p.total -= int(gone.size());
+        for (size_t row = 0; row < p.stored.size(); ++row)
+            if (p.stored[row] >= 0)
+                p.rowOf[size_t(p.stored[row])] = int(row);
+    }
+    endResetModel();
+    return true;
+}
+
 void ListModel::moveStoredRow(size_t from, size_t to)
 {
     if (from == to)
@@ -1530,6 +1589,20 @@ QList<qint64> ListModel::ids() const
 {
     const_cast<ListModel *>(this)->takeWhole();
     return QList<qint64>(m_ids.begin(), m_ids.end());
+}
+
+QModelIndex ListModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (parent.isValid() || row < 0 || column < 0 || column >= m_columnCount || row >= rows())
+        return {};
+    return createIndex(row, column);
+}
+
+Qt::ItemFlags ListModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
 }
 
 int ListModel::rowCount(const QModelIndex &parent) const

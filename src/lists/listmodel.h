@@ -63,6 +63,11 @@ public:
     std::optional<int> putRow(const RowSource &source, const QString &idField, qint64 id, int sortColumn, bool descending,
                               SortKind kind);
 
+    // Takes the rows (list rows, any order) out where they stand, as the file no longer has
+    // them: nothing is read, the other rows keep their places and texts, and the views hear
+    // of a reset. False, changing nothing, when a row is not in the list.
+    bool dropRows(const QList<int> &rows);
+
     // Sorts by a list column counted from 1 as the headers count: below 2 does nothing.
     // Each row's key column gets the key of its cell (a cell that cannot be read as the
     // kind keeps the row's key), then the rows are ordered by the keys, equal keys keeping
@@ -92,6 +97,9 @@ public:
     QString cell(int row, int column) const;
     QList<qint64> ids() const;
 
+    // A view lays out every row after a reset: these answer without further virtual calls.
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

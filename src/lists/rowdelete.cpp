@@ -402,6 +402,8 @@ DeleteOutcome SprDelRows(int winKind, int detailKind, const QList<ShownRow> &row
         if (!doomed.isEmpty())
             out.deleted = deleteRows(winKind, detailKind, doomed, standing, &error);
     }
+    if (out.deleted > 0)
+        out.deletedIds = doomed;
     if (error.isSet() && !DbDeclined(error))
         MsgError(failureText(error));
 

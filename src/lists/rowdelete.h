@@ -38,6 +38,7 @@ struct DeleteOutcome
     bool ran = false;      // false: nothing happened at all (empty list, no delete here, or No)
     int deleted = 0;
     int firstSelected = 0; // 1-based position of the first selected row visited, 0 when none
+    QList<qint64> deletedIds; // the rows deleted
 };
 
 // Deletes the selected rows that nothing references with their dependent rows, all in one

@@ -841,7 +841,8 @@ private slots:
     }
 
     // No journal as large as the file stays beside it once a compaction (or any large write) is
-    // committed: the working connection keeps its journal for the run, emptied at each commit.
+    // committed: the working connection keeps its journal for the run, cut back at each commit
+    // to the room an everyday save needs, and removes it when the file is closed.
     void noLargeJournalStaysAfterACommit()
     {
         QTemporaryDir dir;
@@ -850,15 +851,21 @@ private slots:
         ScriptedMessages msgs;
         QVERIFY(DbCreate(path));
         QVERIFY(Exec(Db(), applicantsSql(1, 20000, QStringLiteral("Иванов"))));
+        QVERIFY(Exec(Db(), QStringLiteral("UPDATE Abit SET Prim = hex(randomblob(200))")));
         QVERIFY(Exec(Db(), QStringLiteral("DELETE FROM Abit WHERE ID % 2 = 0")));
         const QString journal = path + QStringLiteral("-journal");
+        QVERIFY(QFileInfo(path).size() > 4 * KeptJournalBytes);
+        const auto small = [&journal] {
+            return !QFileInfo::exists(journal) || QFileInfo(journal).size() <= KeptJournalBytes;
+        };
         QVERIFY(Exec(Db(), QStringLiteral("VACUUM")));
         QVERIFY(DbIsOpen());
-        QVERIFY2(QFileInfo(journal).size() == 0 || !QFileInfo::exists(journal), qPrintable(QString::number(QFileInfo(journal).size())));
+        QVERIFY2(small(), qPrintable(QString::number(QFileInfo(journal).size())));
         QVERIFY(Exec(Db(), QStringLiteral("UPDATE Abit SET Prim = Prim || 'x'")));
-        QVERIFY2(QFileInfo(journal).size() == 0 || !QFileInfo::exists(journal), qPrintable(QString::number(QFileInfo(journal).size())));
+        QVERIFY2(small(), qPrintable(QString::number(QFileInfo(journal).size())));
         QCOMPARE(msgs.texts(), QStringList());
         DbClose();
+        QVERIFY(!QFileInfo::exists(journal));
     }
 
     // The file's own unfinished write (a compaction killed on a large campaign leaves a journal

@@ -570,6 +570,80 @@ private slots:
         QCOMPARE(paged.rowId(corrected.first().row()), id);
     }
 
+    // Rows whose records went from the file, taken out where they stand, leave the list a
+    // refresh would read, sorted or not, read whole or by pages (some pages read, some not,
+    // texts of whole columns held for a search), with nothing read to take them out; a
+    // search and a sort afterwards go as on the list read anew.
+    void droppedRowsAsARefreshWould_data()
+    {
+        QTest::addColumn<int>("pageRows");
+        QTest::addColumn<int>("sortCol"); // as the headers count; 0 not sorted
+        QTest::addColumn<QList<int>>("dropped");
+        const QList<QList<int>> drops{{0}, {299}, {97}, {16, 17, 18}, {5, 120, 250, 251, 299}};
+        for (int pageRows : {1000, 16})
+            for (int sortCol : {0, 3, 13})
+                for (const QList<int> &d : drops)
+                    QTest::addRow("%s, sorted by %d, rows %s", pageRows < 1000 ? "by pages" : "whole", sortCol,
+                                  qPrintable(QString::number(d.first()) + (d.size() > 1 ? QStringLiteral("…") : QString())))
+                        << pageRows << sortCol << d;
+    }
+    void droppedRowsAsARefreshWould()
+    {
+        QFETCH(int, pageRows);
+        QFETCH(int, sortCol);
+        QFETCH(QList<int>, dropped);
+        DbTransaction undo;
+        QVERIFY(TestSql::run("DELETE FROM Abit"));
+        QVERIFY(TestSql::run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
+                             " INSERT INTO Abit (ID, RegN, Fam, Name, Tel, pol) SELECT 1000 + (i * 7) % 300, CAST(i AS TEXT),"
+                             " 'Фам' || substr('000' || CAST(i * 37 % 300 AS TEXT), -3),"
+                             " CASE i % 3 WHEN 0 THEN 'Анна' WHEN 1 THEN 'анна' ELSE 'Яна' END, CAST(i % 13 AS TEXT), i % 2 FROM n"));
+        const ListDef &def = ListDefOf(KindAbitList);
+        const RowSource source = ApplicantRowSource({0, 0}, {0, 0});
+        const auto sorted = [&](ListModel &m, int rows) {
+            m.setPageRows(rows);
+            m.setColumns(def.columns);
+            QVERIFY(m.fill(source));
+            if (sortCol > 0)
+                m.sortByColumn(sortCol, false, def.columns.at(sortCol - 1).sort);
+        };
+        ListModel shown;
+        QAbstractItemModelTester tester(&shown, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        sorted(shown, pageRows);
+        QCOMPARE(shown.whole(), pageRows >= 1000);
+        // Some pages read, a search's column held; rows 250 on left unread.
+        QVERIFY(!shown.cell(97, 2).isEmpty());
+        QCOMPARE(shown.match(shown.index(0, 3), Qt::DisplayRole, QStringLiteral("Яна"), 1).size(), 1);
+        QStringList ids;
+        for (int r : dropped)
+            ids << QString::number(shown.rowId(r));
+        QVERIFY(TestSql::run(QStringLiteral("DELETE FROM Abit WHERE ID IN (%1)").arg(ids.join(u','))));
+        const int read = shown.rowsRead();
+        QVERIFY(shown.dropRows(dropped));
+        QCOMPARE(shown.rowsRead(), read);
+        QCOMPARE(shown.rows(), 300 - int(dropped.size()));
+        ListModel whole;
+        sorted(whole, 1000);
+        for (const QString &id : std::as_const(ids)) {
+            QVERIFY(!shown.holdsRow(id.toLongLong()));
+            QCOMPARE(shown.rowOfId(id.toLongLong()), -1);
+        }
+        for (int r : {0, 15, 96, 97, 120, shown.rows() - 1})
+            QCOMPARE(shown.rowOfId(whole.rowId(r)), r);
+        for (int c = 1; c < whole.columnCount(); ++c)
+            QCOMPARE(cells(shown, c), cells(whole, c));
+        const QModelIndexList found = shown.match(shown.index(0, 3), Qt::DisplayRole, QStringLiteral("Яна"), 1);
+        const QModelIndexList expected = whole.match(whole.index(0, 3), Qt::DisplayRole, QStringLiteral("Яна"), 1);
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(shown.rowId(found.first().row()), whole.rowId(expected.first().row()));
+        shown.sortByColumn(4, true, def.columns.at(3).sort);
+        whole.sortByColumn(4, true, def.columns.at(3).sort);
+        QCOMPARE(shown.ids(), whole.ids());
+        // A row not in the list changes nothing.
+        QVERIFY(!shown.dropRows({shown.rows()}));
+        QCOMPARE(shown.rows(), whole.rows());
+    }
+
     // A long list shows its first page without reading the others; a row further down is
     // read with its page, one asked for by ID is found by counting; a sort keeps it so.
     void firstPageAlone()

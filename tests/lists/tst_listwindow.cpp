@@ -109,6 +109,35 @@ struct FullScans
     void stop() { sqlite3_trace_v2(SqliteHandle(Db()), 0, nullptr, nullptr); }
 };
 
+// Every statement run on the working connection while it watched.
+struct Statements
+{
+    QList<QByteArray> sql;
+
+    Statements()
+    {
+        sqlite3_trace_v2(
+            SqliteHandle(Db()), SQLITE_TRACE_STMT,
+            [](unsigned, void *ctx, void *p, void *) {
+                static_cast<Statements *>(ctx)->sql << QByteArray(sqlite3_sql(static_cast<sqlite3_stmt *>(p)));
+                return 0;
+            },
+            this);
+    }
+    Statements(const Statements &) = delete;
+    Statements &operator=(const Statements &) = delete;
+    ~Statements() { stop(); }
+    void stop() { sqlite3_trace_v2(SqliteHandle(Db()), 0, nullptr, nullptr); }
+    // The first statement that read the list of applicants anew (its count or a page), if any.
+    QByteArray listRead() const
+    {
+        for (const QByteArray &one : sql)
+            if (one.contains("OFFSET") || one.contains("count(*) FROM Abit"))
+                return one;
+        return {};
+    }
+};
+
 // What each widget was asked to paint while it watched.
 struct Painted : QObject
 {
@@ -1682,6 +1711,90 @@ private slots:
         QCOMPARE(TestSql::count("SELECT ID FROM Abit WHERE ID = 1"), qint64(0));
         QCOMPARE(w->mainModel()->rows(), 403);
         QVERIFY2(worst.steps < 100, worst.sql.constData());
+    }
+
+    // Applicants deleted from a long list read by pages leave the rest as it was read: the list
+    // is neither counted nor read again (not after a command of the order window cancelled an
+    // enrolment either, whose row was read again at once), stands on the row that took the
+    // first one's place, and shows what the list read anew shows, in its order.
+    void deletedApplicantsLeaveTheListAsRead_data()
+    {
+        QTest::addColumn<int>("sortCol"); // 0: the list's own order
+        QTest::addColumn<QList<int>>("places"); // the rows selected, as the list shows them
+        QTest::newRow("one far down") << 0 << QList<int>{300};
+        QTest::newRow("the first") << 0 << QList<int>{0};
+        QTest::newRow("several, one enrolled") << 0 << QList<int>{5, 6, 64, 299};
+        QTest::newRow("sorted by surname, one far down") << 3 << QList<int>{250};
+        QTest::newRow("sorted by surname, the last") << 3 << QList<int>{399};
+    }
+    void deletedApplicantsLeaveTheListAsRead()
+    {
+        QFETCH(int, sortCol);
+        QFETCH(QList<int>, places);
+        QVERIFY(run("DELETE FROM Abit"));
+        QVERIFY(run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)"
+                    " INSERT INTO Abit (ID, RegN, Fam, Zach) SELECT 1000 + (i * 7) % 400, CAST(i AS TEXT),"
+                    " 'Фам' || substr('000' || CAST(i * 37 % 400 AS TEXT), -3), 0 FROM n"));
+        frmSprav *w = open(0);
+        QTreeView *list = w->mainList();
+        ListModel *m = w->mainModel();
+        QVERIFY(!m->whole());
+        if (sortCol > 0)
+            QTest::mouseClick(list->header()->viewport(), Qt::LeftButton, {},
+                              QPoint(list->header()->sectionViewportPosition(sortCol - 1) + 5, 5));
+        QVERIFY(!m->whole());
+        int zachs = -1;
+        for (int c = 1; c < m->columnCount(); ++c)
+            if (m->columns().at(c).field == QLatin1String("zachs"))
+                zachs = c;
+        QVERIFY(zachs > 0);
+        // The first one chosen was enrolled until the order window deleted his row, which took
+        // his mark off and had his row read again at once; the second (when more are chosen)
+        // stays enrolled, and stays.
+        const qint64 cancelled = m->rowId(places.first());
+        const qint64 stays = places.size() > 1 ? m->rowId(places.at(1)) : 0;
+        QVERIFY(run("UPDATE Abit SET Zach = 1 WHERE ID IN (?, ?)", {cancelled, stays}));
+        QVERIFY(run("INSERT INTO SpZach (ID, idAb, idPrz, Abzach) VALUES (900, ?, 1, 1), (901, ?, 1, 1)", {cancelled, stays}));
+        w->Ref();
+        QCOMPARE(m->cell(m->rowOfId(cancelled), zachs), QStringLiteral("Да"));
+        QCOMPARE(DeleteDocRows(KindPrZach, {900}), 1);
+        QCOMPARE(m->cell(m->rowOfId(cancelled), zachs), QStringLiteral("Нет"));
+
+        QList<qint64> chosen;
+        for (int p : places)
+            chosen << m->rowId(p);
+        list->selectionModel()->clearSelection();
+        for (int p : places)
+            list->selectionModel()->select(m->index(p, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        list->selectionModel()->setCurrentIndex(m->index(places.first(), 1), QItemSelectionModel::NoUpdate);
+        list->setFocus();
+        Statements statements;
+        m_msgs->answer(MsgAnswer::Yes);
+        w->SprDel(list);
+        statements.stop();
+        QVERIFY2(statements.listRead().isEmpty(), statements.listRead().constData());
+        for (qint64 id : chosen)
+            QCOMPARE(TestSql::count(QStringLiteral("SELECT ID FROM Abit WHERE ID = %1").arg(id)), qint64(id == stays ? 1 : 0));
+        QCOMPARE(m->rows(), 400 - int(places.size()) + (stays != 0 ? 1 : 0));
+        if (stays != 0)
+            QVERIFY(m->rowOfId(stays) >= 0);
+        const int stands = qMin(places.first(), m->rows() - 1);
+        QCOMPARE(list->currentIndex().row(), stands);
+        const qint64 standsOn = w->selectedId(list);
+        QCOMPARE(standsOn, m->rowId(stands));
+        QList<QStringList> shown;
+        for (int r = 0; r < m->rows(); ++r) {
+            QStringList cellsOfRow;
+            for (int c = 1; c < m->columnCount(); ++c)
+                cellsOfRow << m->cell(r, c);
+            shown << cellsOfRow;
+        }
+        w->Ref();
+        QCOMPARE(m->rows(), int(shown.size()));
+        for (int r = 0; r < m->rows(); ++r)
+            for (int c = 1; c < m->columnCount(); ++c)
+                QCOMPARE(m->cell(r, c), shown.at(r).at(c - 1));
+        QCOMPARE(w->selectedId(list), standsOn);
     }
 
     // An applicant deleted from the middle of the list leaves the list on the one who took his
