@@ -1559,12 +1559,12 @@ void frmSprav::SprDel(QTreeView *list)
     if (out.deleted <= 0)
         return;
     const int first = out.firstSelected > 0 ? passed.at(out.firstSelected - 1) + 1 : 0;
+    const QSet<qint64> deleted(out.deletedIds.begin(), out.deletedIds.end());
+    QList<int> gone;
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows.at(i).selected && deleted.contains(rows.at(i).id))
+            gone << passed.at(i);
     if (list == m_list) {
-        const QSet<qint64> deleted(out.deletedIds.begin(), out.deletedIds.end());
-        QList<int> gone;
-        for (int i = 0; i < rows.size(); ++i)
-            if (rows.at(i).selected && deleted.contains(rows.at(i).id))
-                gone << passed.at(i);
         if (!dropDeletedApplicants(gone, first, before)) {
             refill(TakeRecordInHand(m_kind), first);
             if (ResortAfterDelete(m_kind, 0, m_noSort))
@@ -1574,9 +1574,13 @@ void frmSprav::SprDel(QTreeView *list)
         return;
     }
     {
-        AbitDetailRef();
-        if (ResortAfterDelete(m_kind, detail, m_noSort))
-            sortList(m_list2);
+        // An applicant's rows of one kind show nothing of each other: in a window that was the
+        // file before, the rest of them stand as they were read, in their order.
+        if (!m_readStamp.matches(before) || !m_model2->dropRows(gone)) {
+            AbitDetailRef();
+            if (ResortAfterDelete(m_kind, detail, m_noSort))
+                sortList(m_list2);
+        }
         if (detailsAloneChanged())
             keepReadStamp(before);
     }

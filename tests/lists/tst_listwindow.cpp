@@ -138,6 +138,19 @@ struct Statements
     }
 };
 
+// The texts of every row of a list, as it shows them.
+QList<QStringList> everyCell(const ListModel *m)
+{
+    QList<QStringList> out;
+    for (int r = 0; r < m->rows(); ++r) {
+        QStringList row;
+        for (int c = 1; c < m->columnCount(); ++c)
+            row << m->cell(r, c);
+        out << row;
+    }
+    return out;
+}
+
 // What each widget was asked to paint while it watched.
 struct Painted : QObject
 {
@@ -1782,19 +1795,52 @@ private slots:
         QCOMPARE(list->currentIndex().row(), stands);
         const qint64 standsOn = w->selectedId(list);
         QCOMPARE(standsOn, m->rowId(stands));
-        QList<QStringList> shown;
-        for (int r = 0; r < m->rows(); ++r) {
-            QStringList cellsOfRow;
-            for (int c = 1; c < m->columnCount(); ++c)
-                cellsOfRow << m->cell(r, c);
-            shown << cellsOfRow;
-        }
+        const QList<QStringList> shown = everyCell(m);
         w->Ref();
-        QCOMPARE(m->rows(), int(shown.size()));
-        for (int r = 0; r < m->rows(); ++r)
-            for (int c = 1; c < m->columnCount(); ++c)
-                QCOMPARE(m->cell(r, c), shown.at(r).at(c - 1));
+        QCOMPARE(everyCell(m), shown);
         QCOMPARE(w->selectedId(list), standsOn);
+    }
+
+    // A row deleted from an applicant's rows on a tab leaves the others as they were read,
+    // in their order, read neither again nor whole: the list stands on the row that took its
+    // place and shows what the tab read anew shows.
+    void deletedDetailRowLeavesTheOthersAsRead_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("more"); // rows added so that the applicant has three or more
+        QTest::newRow("documents") << 0 << "INSERT INTO SdDoc (ID, idAb, idDoc, sDoc, nDoc) VALUES (3, 1, 1, '1', '2')";
+        QTest::newRow("applications") << 1 << "INSERT INTO PriorSpec (ID, Sort, idSpec, idAb, idBudget, idFO, idStep) VALUES (6, 3, 1, 1, 2, 1, 1)";
+        QTest::newRow("results") << 2 << "INSERT INTO Exam (ID, Ocenka, zpoint, idVedom, idAb) VALUES (2, '50', 50, 2, 1), (3, '60', 60, 1, 1)";
+        QTest::newRow("languages") << 3 << "INSERT INTO YazAb (ID, idAb, idInYaz) VALUES (3, 1, 2)";
+        QTest::newRow("certificates") << 4 << "INSERT INTO Svid (ID, num, point, zpoint, idPredm, idAb, idTip) VALUES (3, '113', 55, 55, 1, 1, 1)";
+    }
+    void deletedDetailRowLeavesTheOthersAsRead()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, more);
+        QVERIFY(run(more));
+        frmSprav *w = open(0);
+        w->selectId(w->mainList(), 1);
+        w->rb_Click(tab);
+        QTreeView *list = w->detailList();
+        ListModel *m = w->detailModel();
+        QVERIFY(m->rows() >= 3);
+        const qint64 gone = m->rowId(1);
+        w->selectOnly(list, 1);
+        list->setFocus();
+        Statements statements;
+        m_msgs->answer(MsgAnswer::Yes);
+        w->SprDel(list);
+        statements.stop();
+        for (const QByteArray &one : std::as_const(statements.sql))
+            QVERIFY2(!one.contains("listrow("), one.constData());
+        QCOMPARE(m->rowOfId(gone), -1);
+        QCOMPARE(w->selectedRow(list), 1);
+        const QList<QStringList> shown = everyCell(m);
+        const qint64 standsOn = w->selectedId(list);
+        w->rb_Click(tab);
+        QCOMPARE(everyCell(m), shown);
+        QCOMPARE(m->rowId(1), standsOn);
     }
 
     // An applicant deleted from the middle of the list leaves the list on the one who took his
