@@ -294,6 +294,8 @@ std::list<KeptYear> &keptYears()
     return years;
 }
 constexpr size_t YearsKeptAtMost = 2;
+// List row IDs looked through for the year's rows in the time one of them is read whole.
+constexpr qint64 ScannedPerRead = 25;
 
 void keepYear(KeptYear k)
 {
@@ -349,6 +351,7 @@ struct YearAhead
     std::shared_ptr<PlacementWrites> written;
     std::shared_ptr<Year> data;
     std::vector<qint64> rows; // the year's list rows when begun, by ID
+    qint64 scanned = 0, scanEnd = -1; // list row IDs looked through for them, and the last
     std::unordered_set<qint64> applicants; // read so far
     size_t next = 0;
     bool framed = false; // the frame read; its list rows are the next call's
@@ -515,20 +518,37 @@ bool YearPlacementAhead(QSqlDatabase db, int year, ZachMode mode, int rows)
     }
     Work w(db);
     if (a.framed) {
-        // The year's list rows, in a call of their own after its frame: each is a step a key
+        // The year's list rows, in calls of their own after its frame: each is a step a key
         // waits for. Another program's commit, or the year read meanwhile, begins it again.
         if (const KeptYear *k = keptYear(db, year, mode); *others != a.others || (k && k->data)) {
             a = YearAhead();
             return false;
         }
-        a.framed = false;
-        w.read(QStringLiteral("SELECT ID FROM SpZach WHERE idPrz") + InIdArray(), {a.data->orderIds},
-               [&](const SqlRows &r) { a.rows.push_back(r.integer(0)); });
-        std::sort(a.rows.begin(), a.rows.end());
-        a.active = w.ok();
-        if (!a.active)
+        // A range of IDs a call, in their order: all of them at once is a wait a key notices
+        // on a large campaign. The year's orders hold most rows, so the range is walked by ID
+        // (the unary plus keeps the planner off the orders' index) and nothing need be sorted.
+        qint64 range = qint64(std::max(rows, 1)) * ScannedPerRead;
+        if (a.scanEnd < 0) {
+            w.read(QStringLiteral("SELECT min(ID), max(ID) FROM SpZach"), {}, [&](const SqlRows &r) {
+                a.scanned = r.integer(0) - 1;
+                a.scanEnd = r.integer(1);
+            });
+            a.scanEnd = std::max<qint64>(a.scanEnd, 0);
+            range /= 4; // the first range reads pages no slice has read yet
+        }
+        const qint64 to = a.scanned + range;
+        w.read(QStringLiteral("SELECT ID FROM SpZach WHERE ID > ? AND ID <= ? AND +idPrz") + InIdArray() + QStringLiteral(" ORDER BY ID"),
+               {a.scanned, to, a.data->orderIds}, [&](const SqlRows &r) { a.rows.push_back(r.integer(0)); });
+        a.scanned = to;
+        if (!w.ok()) {
             a = YearAhead();
-        return !a.active;
+            return true;
+        }
+        if (a.scanned < a.scanEnd)
+            return false;
+        a.framed = false;
+        a.active = true;
+        return false;
     }
     if (!a.active) {
         // Kept and watched since: brought up to date for what was written, some of it at a

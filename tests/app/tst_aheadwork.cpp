@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -55,6 +56,17 @@ class TestAheadWork : public QObject
         QStringList out{s.ok ? QStringLiteral("ok") : QStringLiteral("not read")};
         for (const StaleList &l : s.lists)
             out << QStringLiteral("%1:%2:%3").arg(l.order).arg(l.applicants).arg(l.why.join(','));
+        return out.join(' ');
+    }
+
+    // Where each row of both orders stands, as the year's placement reads it.
+    static QString placements()
+    {
+        const YearPlacement p = ReadYearPlacement(Db(), 2026, ZachMode::Exams);
+        QStringList out{p.ok ? QStringLiteral("ok") : QStringLiteral("not read")};
+        for (qint64 o : {1, 2})
+            for (const auto &[id, row] : p.rowsOf(o))
+                out << QStringLiteral("%1:%2:%3:%4").arg(id).arg(row->applicant).arg(int(row->placed)).arg(row->why);
         return out.join(' ');
     }
 
@@ -126,6 +138,57 @@ private slots:
         QVERIFY(ahead.done());
         for (const char *table : {"Abit", "SpZach", "Svid", "PriorSpec"})
             QCOMPARE(statements.seen.filter(QRegularExpression(QStringLiteral("\\b%1\\b").arg(QLatin1String(table)))), QStringList());
+    }
+
+    // The year's list rows are found a range of them a call: no call looks through all of
+    // them, which on a large campaign is a wait a key would notice. What is read in the end
+    // is the year as a whole reading has it.
+    void yearsRowsFoundSomeAtATime()
+    {
+        for (qint64 id = 31; id <= 200; ++id) {
+            QVERIFY(abit(id));
+            QVERIFY(doc(id));
+            QVERIFY(cert(id, 1, 40 + id % 60));
+            QVERIFY(app(id, 1, id % 2 ? 1 : 5, 0, 1));
+            QVERIFY(app(id, 1, id % 2 ? 5 : 1, 0, 2));
+        }
+        for (qint64 o : {1, 2})
+            QCOMPARE(ZachListFill(Db(), o, ZachMode::Exams, false).outcome, FillResult::Built);
+        ForgetStaleLists();
+        ForgetKeptYears();
+        const QString whole = placements();
+        ForgetKeptYears();
+        // The list rows that the statements finding the year's rows give, in one piece of work.
+        const auto found = [](const std::function<void()> &work) {
+            qint64 rows = 0;
+            sqlite3_trace_v2(
+                SqliteHandle(Db()), SQLITE_TRACE_ROW,
+                [](unsigned, void *ctx, void *p, void *) {
+                    if (QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(p))).contains(QStringLiteral("SELECT ID FROM SpZach WHERE")))
+                        ++*static_cast<qint64 *>(ctx);
+                    return 0;
+                },
+                &rows);
+            work();
+            sqlite3_trace_v2(SqliteHandle(Db()), 0, nullptr, nullptr);
+            return rows;
+        };
+        QSqlQuery q(Db());
+        QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM SpZach WHERE idPrz IN (1, 2)")) && q.next());
+        const qint64 all = q.value(0).toLongLong();
+        QVERIFY(all > 300);
+        while (!StaleListsAhead(Db(), 2026, ZachMode::Exams)) {
+        }
+        int calls = 0;
+        qint64 seen = 0;
+        for (bool done = false; !done && calls < 1000; ++calls) {
+            const qint64 rows = found([&done] { done = YearPlacementAhead(Db(), 2026, ZachMode::Exams, 2); });
+            QVERIFY2(rows <= all / 4, qPrintable(QStringLiteral("call %1: %2 rows of %3").arg(calls).arg(rows).arg(all)));
+            seen += rows;
+        }
+        QCOMPARE(seen, all);
+        QVERIFY(calls > 4);
+        QCOMPARE(placements(), whole);
     }
 
     void waitsForTheClerk_data()
