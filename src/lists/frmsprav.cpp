@@ -841,14 +841,14 @@ bool frmSprav::dropDeletedApplicants(const QList<int> &rows, int standAt, const 
         return false;
     TakeRecordInHand(m_kind);
     m_readStamp = DbChanges();
-    m_quiet = true;
+    const bool quiet = std::exchange(m_quiet, true);
     const int row = RowAfterDelete(standAt, m_model->rows()) - 1;
     if (row >= 0) {
         selectOnly(m_list, row);
         m_chosenId = m_model->rowId(row);
         m_chosenIsDefault = false;
     }
-    m_quiet = false;
+    m_quiet = quiet;
     if (row >= 0)
         AbitDetailRef();
     else
