@@ -15,18 +15,30 @@ bool sonOrDaughterOf(const QString &word)
 }
 
 // A word's initial: its first letter in capitals (a quote or a bracket before it passed by).
-QString initialOf(const QString &word)
+QString initialOf(QStringView word)
 {
     for (const QChar c : word)
         if (c.isLetterOrNumber())
             return QString(c.toUpper()) + QLatin1Char('.');
-    return word.isEmpty() ? QString() : word.left(1) + QLatin1Char('.');
+    return word.isEmpty() ? QString() : word.left(1).toString() + QLatin1Char('.');
 }
 
 } // namespace
 
 QString NameInitials(const QString &part, bool spaced)
 {
+    // Most names are one plain word: its initial, without taking it apart. A list of every
+    // enrolled names tens of thousands.
+    qsizetype from = 0, to = part.size();
+    while (from < to && IsBlank(part[from]))
+        ++from;
+    while (to > from && IsBlank(part[to - 1]))
+        --to;
+    bool plain = true;
+    for (qsizetype i = from; plain && i < to; ++i)
+        plain = part[i] != QLatin1Char('-') && !IsBlank(part[i]);
+    if (plain)
+        return initialOf(QStringView(part).mid(from, to - from));
     QStringList words;
     QString word;
     for (const QChar c : part + QLatin1Char(' ')) {
@@ -52,13 +64,16 @@ QString NameInitials(const QString &part, bool spaced)
 
 QString ApplicantRowName(const QString &fam, const QString &name, const QString &otch, const QString &regN)
 {
-    QStringList words;
-    if (!fam.trimmed().isEmpty())
-        words << fam.simplified();
+    QString out = fam.simplified();
+    const auto add = [&out](const QString &word) {
+        if (!out.isEmpty())
+            out += QLatin1Char(' ');
+        out += word;
+    };
     for (const QString &part : {name, otch})
         if (const QString initials = NameInitials(part); !initials.isEmpty())
-            words << initials;
-    if (!regN.trimmed().isEmpty())
-        words << QLatin1Char('(') + regN.trimmed() + QLatin1Char(')');
-    return words.join(QLatin1Char(' '));
+            add(initials);
+    if (const QString reg = regN.trimmed(); !reg.isEmpty())
+        add(QLatin1Char('(') + reg + QLatin1Char(')'));
+    return out;
 }

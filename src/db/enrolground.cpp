@@ -10,12 +10,12 @@
 #include "platform/progress.h"
 #include "platform/textreport.h"
 
+#include <QHash>
 #include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
 
 #include <algorithm>
-#include <numeric>
 #include <optional>
 #include <tuple>
 
@@ -25,33 +25,33 @@ namespace {
 // applicant or order went is still named.
 const QString EnrolledRows = QStringLiteral(
     "SELECT sz.ID, sz.idPrz, sz.idAb, IFNULL(sz.idBudget,0), pz.prikaz, s.Naim, f.Naim, p.Naim, "
-    "a.Fam, a.Name, a.Otch, a.RegN, a.ID IS NOT NULL, b.Naim%1 FROM %2SpZach sz LEFT JOIN PrZach pz ON pz.ID = sz.idPrz "
+    "a.Fam, a.Name, a.Otch, a.RegN FROM SpZach sz LEFT JOIN PrZach pz ON pz.ID = sz.idPrz "
     "LEFT JOIN Abit a ON a.ID = sz.idAb LEFT JOIN Spec s ON s.ID = pz.idSpec LEFT JOIN FO f ON f.ID = pz.idFO "
-    "LEFT JOIN Profile p ON p.ID = pz.idProf LEFT JOIN Budget b ON b.ID = sz.idBudget WHERE sz.Abzach<>0 AND ");
-constexpr int Extra = 14; // the first column a caller's %1 adds
+    "LEFT JOIN Profile p ON p.ID = pz.idProf WHERE sz.Abzach<>0 AND ");
 
-// A row of EnrolledRows named, its cells read by `text` and `integer`.
-template <typename Text, typename Integer>
-StandingEnrolment named(const Text &text, const Integer &integer)
+// "приказ № 2 (Информатика, профиль, Очная)" from the order's number, direction, profile and form.
+QString orderName(const QString &number, const QString &spec, const QString &profile, const QString &form)
 {
-    StandingEnrolment e;
-    e.row = integer(0);
-    e.order = integer(1);
-    e.idAb = integer(2);
-    e.budget = integer(3);
     QStringList what;
-    for (int c : {5, 7, 6})
-        if (const QString t = text(c).trimmed(); !t.isEmpty())
-            what << t;
-    e.orderName = QStringLiteral("приказ № ") + text(4).trimmed()
-                  + (what.isEmpty() ? QString() : QStringLiteral(" (") + what.join(QStringLiteral(", ")) + QLatin1Char(')'));
-    e.applicant = ApplicantRowName(text(8), text(9), text(10), text(11));
-    return e;
+    for (const QString &t : {spec, profile, form})
+        if (const QString trimmed = t.trimmed(); !trimmed.isEmpty())
+            what << trimmed;
+    return QStringLiteral("приказ № ") + number.trimmed()
+           + (what.isEmpty() ? QString() : QStringLiteral(" (") + what.join(QStringLiteral(", ")) + QLatin1Char(')'));
 }
 
+// A row of EnrolledRows named.
 StandingEnrolment named(const QSqlQuery &q)
 {
-    return named([&](int c) { return q.value(c).toString(); }, [&](int c) { return q.value(c).toLongLong(); });
+    const auto text = [&q](int c) { return q.value(c).toString(); };
+    StandingEnrolment e;
+    e.row = q.value(0).toLongLong();
+    e.order = q.value(1).toLongLong();
+    e.idAb = q.value(2).toLongLong();
+    e.budget = q.value(3).toLongLong();
+    e.orderName = orderName(text(4), text(5), text(7), text(6));
+    e.applicant = ApplicantRowName(text(8), text(9), text(10), text(11));
+    return e;
 }
 
 bool select(QSqlQuery &q, const QString &sql, const QVariantList &params)
@@ -112,13 +112,6 @@ QString SortedIdArray(const QSet<qint64> &ids)
     std::vector<qint64> sorted(ids.begin(), ids.end());
     std::sort(sorted.begin(), sorted.end());
     return IdArray(sorted);
-}
-
-// The condition (sz the enrolled row) that its applicant holds an original of a kind given.
-QString HoldsOriginalOf()
-{
-    return QStringLiteral("EXISTS (SELECT 1 FROM SdDoc d WHERE d.idAb = sz.idAb AND ") + HeldOriginal(QStringLiteral("d"))
-           + QStringLiteral(" AND +d.idDoc") + InIdArray() + QLatin1Char(')');
 }
 
 qint64 countOf(QSqlDatabase db, const QString &sql, const QVariantList &params, bool *ok)
@@ -206,7 +199,7 @@ std::vector<StandingEnrolment> ReadEnrolments(QSqlDatabase db, const QString &wh
 {
     std::vector<StandingEnrolment> out;
     QSqlQuery q(db);
-    const bool read = select(q, EnrolledRows.arg(QString(), QString()) + QStringLiteral("a.ID IS NOT NULL AND ") + where
+    const bool read = select(q, EnrolledRows + QStringLiteral("a.ID IS NOT NULL AND ") + where
                                     + QStringLiteral(" ORDER BY pz.prikaz, a.Fam, a.Name, sz.ID"),
                              params);
     while (read && q.next())
@@ -220,9 +213,19 @@ QString EnrolmentLines(const std::vector<StandingEnrolment> &enrolments, qsizety
 {
     QStringList lines;
     lines.reserve(qsizetype(enrolments.size()));
-    for (const StandingEnrolment &e : enrolments)
-        lines << e.applicant + QStringLiteral(" — ") + e.orderName
-                     + (e.lost.isEmpty() || !withLost ? QString() : QStringLiteral(": ") + e.lost);
+    for (const StandingEnrolment &e : enrolments) {
+        const bool lost = withLost && !e.lost.isEmpty();
+        QString line;
+        line.reserve(e.applicant.size() + 3 + e.orderName.size() + (lost ? 2 + e.lost.size() : 0));
+        line += e.applicant;
+        line += QStringView(u" — ");
+        line += e.orderName;
+        if (lost) {
+            line += QStringView(u": ");
+            line += e.lost;
+        }
+        lines << line;
+    }
     return LinesOrReport(lines, named, QStringLiteral("Зачисления"), heading);
 }
 
@@ -261,7 +264,23 @@ std::vector<StandingEnrolment> EnrolmentsLosingGround(QSqlDatabase db, const DbW
 {
     bool read = true;
     std::vector<StandingEnrolment> out;
-    std::vector<std::tuple<QString, QString, QString, qint64>> keys; // order number, surname, name, row
+    // Each row's place among the others: its order's number, the applicant's surname and name,
+    // as the texts' indexes in `texts`, then the row. Tens of thousands of rows are put in order
+    // by numbers; only the few distinct texts are compared.
+    struct Key
+    {
+        int order, surname, name;
+        qint64 row;
+        size_t at; // in out
+    };
+    std::vector<Key> keys;
+    QHash<QString, int> texts;
+    const auto textIndex = [&texts](const QString &t) {
+        auto it = texts.find(t);
+        if (it == texts.end())
+            it = texts.insert(t, int(texts.size()));
+        return *it;
+    };
     // Reading many enrolled rows may take a second: the clerk sees the work go on.
     std::optional<WorkProgress> progress;
     if (!writes.lostKinds.isEmpty() || writes.enrolledRows.size() + writes.applicants.size() >= ManyRows)
@@ -275,20 +294,31 @@ std::vector<StandingEnrolment> EnrolmentsLosingGround(QSqlDatabase db, const DbW
             progress.emplace(GuardReading);
         const QList<qint64> kinds = EducationDocumentKinds(db, &read);
         // Only what the writes can have taken is looked up; the document's kind is compared as
-        // a value, as its index would walk every document of it.
+        // a value, as its index would walk every document of it. The orders are few: each is
+        // named once, not joined to every row.
         const bool applications = !writes.applications.empty() || !writes.orders.isEmpty() || !writes.enrolledRows.isEmpty();
         const bool originals = !writes.originals.isEmpty() || !writes.lostKinds.isEmpty() || !writes.enrolledRows.isEmpty();
-        const QString columns
-            = (applications ? QStringLiteral(", EXISTS (SELECT 1 FROM PriorSpec ps WHERE ") + ApplicationOfRow(QStringLiteral("ps"))
-                                  + QLatin1Char(')')
-                            : QStringLiteral(", 1"))
-              + (originals ? QStringLiteral(", ") + HoldsOriginalOf() : QStringLiteral(", 1"))
-              + QStringLiteral(", pz.idSpec, pz.idStep, pz.idFO, IFNULL(pz.idProf,0)")
+        // The applicant's held originals walked once: 1 when one is of an education kind, 2 when
+        // one is of a kind the command took from them.
+        const QString held = QStringLiteral("(SELECT IFNULL(MAX(+d.idDoc") + InIdArray() + QStringLiteral("),0)")
+                             + (wide ? QStringLiteral(" + 2*IFNULL(MAX(+d.idDoc") + InIdArray() + QStringLiteral("),0)") : QString())
+                             + QStringLiteral(" FROM SdDoc d WHERE d.idAb = sz.idAb AND ") + HeldOriginal(QStringLiteral("d"))
+                             + QLatin1Char(')');
+        const QString sql
+            = QStringLiteral("SELECT sz.ID, sz.idPrz, sz.idAb, IFNULL(sz.idBudget,0), a.Fam, a.Name, a.Otch, a.RegN, a.ID IS NOT NULL, ")
+              + (applications ? QStringLiteral("EXISTS (SELECT 1 FROM PriorSpec ps WHERE ") + ApplicationOfRow(QStringLiteral("ps"))
+                                    + QLatin1Char(')')
+                              : QStringLiteral("1"))
+              + QStringLiteral(", ") + (originals ? held : QStringLiteral("1"))
               // An enrolment the command writes where the office's cancellation stands is refused.
               + (writes.enrolledRows.isEmpty()
                      ? QStringLiteral(", 0")
                      : QStringLiteral(", ") + CancellationStands(QStringLiteral("sz.idAb"), QStringLiteral("sz.idPrz")))
-              + (wide ? QStringLiteral(", ") + HoldsOriginalOf() : QString());
+              + QStringLiteral(" FROM ") + (wide ? QString() : QStringLiteral("json_each(?) j CROSS JOIN "))
+              + QStringLiteral("SpZach sz LEFT JOIN Abit a ON a.ID = sz.idAb ")
+              + (applications ? QStringLiteral("LEFT JOIN PrZach pz ON pz.ID = sz.idPrz ") : QString())
+              + QStringLiteral("WHERE sz.Abzach<>0")
+              + (wide ? QString() : QStringLiteral(" AND sz.idAb = j.value AND +sz.ID") + InIdArray());
         // Read applicant after applicant, in the order of the file, which reads each page once;
         // put in order here, among those lost alone: a sort of every row read costs more. The
         // row is tested as a value: its key among so many would be looked up for each one.
@@ -296,35 +326,76 @@ std::vector<StandingEnrolment> EnrolmentsLosingGround(QSqlDatabase db, const DbW
         if (originals)
             params << IdArray(kinds);
         if (wide)
-            params << IdArray(writes.lostKinds) << IdArray(writes.lostKinds) << IdArray(c.rows);
+            params << IdArray(writes.lostKinds);
         else
             params << SortedIdArray(c.applicants) << IdArray(c.rows);
-        SqlRows q(db,
-                  wide ? EnrolledRows.arg(columns, QString()) + QLatin1Char('(') + HoldsOriginalOf() + QStringLiteral(" OR +sz.ID")
-                             + InIdArray() + QLatin1Char(')')
-                       : EnrolledRows.arg(columns, QStringLiteral("json_each(?) j CROSS JOIN "))
-                             + QStringLiteral("sz.idAb = j.value AND +sz.ID") + InIdArray(),
-                  params);
+        SqlRows q(db, sql, params);
         read = read && q.ok();
         const QSet<qint64> educationKinds(kinds.begin(), kinds.end());
-        const auto text = [&q](int c) { return q.text(c); };
-        const auto integer = [&q](int c) { return q.integer(c); };
+        struct Order
+        {
+            QString number, name;
+            qint64 spec = 0, step = 0, fo = 0, prof = 0;
+        };
+        QHash<qint64, Order> orders;
+        QSqlQuery orderQuery(db);
+        const auto orderOf = [&](qint64 id) -> const Order & {
+            auto it = orders.find(id);
+            if (it != orders.end())
+                return *it;
+            Order o;
+            read = read
+                   && select(orderQuery,
+                             QStringLiteral("SELECT pz.prikaz, s.Naim, p.Naim, f.Naim, pz.idSpec, pz.idStep, pz.idFO, "
+                                            "IFNULL(pz.idProf,0) FROM PrZach pz LEFT JOIN Spec s ON s.ID = pz.idSpec "
+                                            "LEFT JOIN FO f ON f.ID = pz.idFO LEFT JOIN Profile p ON p.ID = pz.idProf WHERE pz.ID = ?"),
+                             {id});
+            if (read && orderQuery.next()) {
+                o.number = orderQuery.value(0).toString();
+                o.name = orderName(o.number, orderQuery.value(1).toString(), orderQuery.value(2).toString(),
+                                   orderQuery.value(3).toString());
+                o.spec = orderQuery.value(4).toLongLong();
+                o.step = orderQuery.value(5).toLongLong();
+                o.fo = orderQuery.value(6).toLongLong();
+                o.prof = orderQuery.value(7).toLongLong();
+            } else {
+                o.name = orderName(QString(), QString(), QString(), QString()); // the order went
+            }
+            return *orders.insert(id, o);
+        };
+        const auto budgetName = [&](qint64 id) {
+            QSqlQuery b(db);
+            return select(b, QStringLiteral("SELECT Naim FROM Budget WHERE ID = ?"), {id}) && b.next() ? b.value(0).toString()
+                                                                                                   : QString();
+        };
         while (read && q.next()) {
             ProgressStep();
-            const bool applicant = q.integer(12) != 0, application = q.integer(Extra) != 0, original = q.integer(Extra + 1) != 0;
-            const bool own = writes.enrolledRows.contains(q.integer(0));
-            const bool barred = own && q.integer(Extra + 6) != 0;
+            const qint64 row = q.integer(0);
+            const int docs = int(q.integer(10));
+            if (wide && (docs & 2) == 0 && !c.rows.contains(row))
+                continue; // neither holds the kind taken nor was written
+            const bool applicant = q.integer(8) != 0, application = q.integer(9) != 0, original = (docs & 1) != 0;
+            const bool own = writes.enrolledRows.contains(row);
+            const bool barred = own && q.integer(11) != 0;
             if (applicant && application && original && !barred)
                 continue;
-            StandingEnrolment e = named(text, integer);
+            StandingEnrolment e;
+            e.row = row;
+            e.order = q.integer(1);
+            e.idAb = q.integer(2);
+            e.budget = q.integer(3);
+            const Order &order = orderOf(e.order);
+            e.orderName = order.name;
+            const QString surname = q.text(4), name = q.text(5);
+            e.applicant = ApplicantRowName(surname, name, q.text(6), q.text(7));
             // Only what this command took away: an enrolment that stood on nothing before it
             // (an older file's) is no loss of its making, unless the command enrolled it.
             bool applicationTaken = writes.orders.contains(e.order);
             for (const DbWrites::Application &a : writes.applications)
                 applicationTaken = applicationTaken
-                                   || (a.idAb == e.idAb && a.spec == q.integer(Extra + 2) && a.step == q.integer(Extra + 3)
-                                       && a.fo == q.integer(Extra + 4) && a.prof == q.integer(Extra + 5) && a.budget == e.budget);
-            bool originalTaken = wide ? q.integer(Extra + 7) != 0 : c.holders.contains(e.idAb);
+                                   || (a.idAb == e.idAb && a.spec == order.spec && a.step == order.step && a.fo == order.fo
+                                       && a.prof == order.prof && a.budget == e.budget);
+            bool originalTaken = wide ? (docs & 2) != 0 : c.holders.contains(e.idAb);
             for (const auto &[ab, kind] : writes.originals)
                 originalTaken = originalTaken || (ab == e.idAb && educationKinds.contains(kind));
             if (barred) {
@@ -333,7 +404,7 @@ std::vector<StandingEnrolment> EnrolmentsLosingGround(QSqlDatabase db, const DbW
                 e.applicant = writes.goneNames.value(e.idAb, QStringLiteral("абитуриент (код %1)").arg(e.idAb));
                 e.lost = QStringLiteral("абитуриент удален");
             } else if (applicant && !application && (own || applicationTaken)) {
-                const QString kind = q.text(13).trimmed();
+                const QString kind = budgetName(e.budget).trimmed();
                 e.lost = QStringLiteral("нет заявления на это направление, профиль и форму обучения с видом финансирования «")
                          + (kind.isEmpty() ? QStringLiteral("не указан") : kind) + QStringLiteral("»");
             } else if (applicant && !original && (own || originalTaken)) {
@@ -341,19 +412,29 @@ std::vector<StandingEnrolment> EnrolmentsLosingGround(QSqlDatabase db, const DbW
             } else {
                 continue;
             }
-            keys.push_back({q.text(4), q.text(8), q.text(9), e.row});
+            keys.push_back({textIndex(order.number), textIndex(surname), textIndex(name), e.row, out.size()});
             out.push_back(std::move(e));
         }
         read = read && q.ok();
     }
     // By order, then by name, as the other questions list them.
-    std::vector<size_t> at(out.size());
-    std::iota(at.begin(), at.end(), size_t(0));
-    std::sort(at.begin(), at.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+    std::vector<std::pair<QString, int>> distinct;
+    distinct.reserve(size_t(texts.size()));
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+        distinct.push_back({it.key(), it.value()});
+    std::sort(distinct.begin(), distinct.end());
+    std::vector<int> rank(distinct.size());
+    for (size_t i = 0; i < distinct.size(); ++i)
+        rank[size_t(distinct[i].second)] = int(i);
+    std::vector<std::tuple<int, int, int, qint64, size_t>> order;
+    order.reserve(keys.size());
+    for (const Key &k : keys)
+        order.push_back({rank[size_t(k.order)], rank[size_t(k.surname)], rank[size_t(k.name)], k.row, k.at});
+    std::sort(order.begin(), order.end());
     std::vector<StandingEnrolment> sorted;
     sorted.reserve(out.size());
-    for (size_t i : at)
-        sorted.push_back(std::move(out[i]));
+    for (const auto &o : order)
+        sorted.push_back(std::move(out[std::get<4>(o)]));
     if (ok)
         *ok = read;
     return sorted;

@@ -352,6 +352,7 @@ private slots:
         QTest::addColumn<QString>("spaced");
         QTest::addColumn<QString>("close");
         QTest::newRow("one word") << "Иван" << "И." << "И.";
+        QTest::newRow("one word, blanks around") << QString::fromUtf16(u" \u00A0иван\t") << "И." << "И.";
         QTest::newRow("two words") << "Тхи Лан" << "Т. Л." << "Т.Л.";
         QTest::newRow("double") << "Жан-Поль" << "Ж.-П." << "Ж.-П.";
         QTest::newRow("small letters") << "анна-мария" << "А.-М." << "А.-М.";

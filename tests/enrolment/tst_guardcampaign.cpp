@@ -43,9 +43,11 @@
 #include <QToolBar>
 #include <QTreeView>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 static TempSettings settingsFolder;
 
@@ -265,12 +267,25 @@ private slots:
         QVERIFY(report.open(QIODevice::ReadOnly));
         const QString listed = QString::fromUtf8(report.readAll());
         QSqlQuery q(Db());
-        q.exec(QStringLiteral("SELECT a.Fam, a.Name, a.Otch, a.RegN, pz.prikaz FROM SpZach sz JOIN Abit a ON a.ID = sz.idAb "
+        q.exec(QStringLiteral("SELECT a.Fam, a.Name, a.Otch, a.RegN, pz.prikaz, sz.ID FROM SpZach sz JOIN Abit a ON a.ID = sz.idAb "
                               "JOIN PrZach pz ON pz.ID = sz.idPrz WHERE sz.Abzach<>0"));
+        // Everyone, by the order's number, then by surname and name, as the other questions list them.
+        std::vector<std::tuple<QString, QString, QString, qint64, QString>> expected; // number, surname, name, row, line
         while (q.next())
-            QVERIFY(listed.contains(ApplicantRowName(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                                     q.value(3).toString())
-                                    + QStringLiteral(" — приказ № ") + q.value(4).toString().trimmed()));
+            expected.push_back({q.value(4).toString(), q.value(0).toString(), q.value(1).toString(), q.value(5).toLongLong(),
+                                ApplicantRowName(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                                 q.value(3).toString())
+                                    + QStringLiteral(" — приказ № ") + q.value(4).toString().trimmed()});
+        std::sort(expected.begin(), expected.end());
+        QStringList inReport;
+        for (const QString &line : listed.split(QLatin1Char('\n'))) {
+            const qsizetype at = line.indexOf(QStringLiteral(" — приказ № "));
+            if (at > 0)
+                inReport << line.left(line.indexOf(QStringLiteral(" ("), at));
+        }
+        QCOMPARE(inReport.size(), qsizetype(expected.size()));
+        for (size_t i = 0; i < expected.size(); ++i)
+            QCOMPARE(inReport.at(qsizetype(i)), std::get<4>(expected[i]));
         QVERIFY(file.seek(0));
         QVERIFY(file.readAll() == before);
         // The card stays; leaving it, the question's default leaves without the refused save.
