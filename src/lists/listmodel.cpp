@@ -1279,20 +1279,19 @@ bool ListModel::dropRows(const QList<int> &rows)
     gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
     if (gone.empty() || gone.front() < 0 || gone.back() >= rowCount())
         return false;
-    // Keeps the elements of a per-row vector whose rows stay, in one pass.
+    // Keeps the elements of a per-row vector whose rows stay, the runs between the rows gone
+    // moved whole: a row near the top of 200,000 moves tens of megabytes.
     const auto without = [&gone](auto &v, size_t width) {
-        if (width == 0)
+        if (width == 0 || size_t(gone.front()) * width >= v.size())
             return;
-        size_t to = size_t(gone.front()) * width, next = 0;
-        for (size_t row = size_t(gone.front()); row * width < v.size(); ++row) {
-            if (next < gone.size() && size_t(gone[next]) == row) {
-                ++next;
-                continue;
-            }
-            for (size_t i = 0; i < width; ++i)
-                v[to++] = std::move(v[row * width + i]);
+        auto to = v.begin() + ptrdiff_t(size_t(gone.front()) * width);
+        for (size_t k = 0; k < gone.size(); ++k) {
+            const size_t from = std::min(v.size(), (size_t(gone[k]) + 1) * width);
+            const size_t end = k + 1 < gone.size() ? std::min(v.size(), size_t(gone[k + 1]) * width) : v.size();
+            if (from < end)
+                to = std::move(v.begin() + ptrdiff_t(from), v.begin() + ptrdiff_t(end), to);
         }
-        v.resize(to);
+        v.erase(to, v.end());
     };
     beginResetModel();
     if (!m_paged) {
@@ -1593,7 +1592,8 @@ QList<qint64> ListModel::ids() const
 
 QModelIndex ListModel::index(int row, int column, const QModelIndex &parent) const
 {
-    if (parent.isValid() || row < 0 || column < 0 || column >= m_columnCount || row >= rows())
+    // A view laying out 200,000 rows asks for each: no virtual call to count them.
+    if (parent.isValid() || row < 0 || column < 0 || column >= m_columnCount || row >= shownRows())
         return {};
     return createIndex(row, column);
 }
@@ -1607,9 +1607,7 @@ Qt::ItemFlags ListModel::flags(const QModelIndex &index) const
 
 int ListModel::rowCount(const QModelIndex &parent) const
 {
-    if (parent.isValid())
-        return 0;
-    return m_paged ? m_paged->total : m_settleRows >= 0 ? m_settleRows : m_rowCount;
+    return parent.isValid() ? 0 : shownRows();
 }
 
 int ListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_columnCount; }

@@ -234,6 +234,7 @@ private:
     int m_pageRows = 64;
     int m_rowsRead = 0;
     int m_settleRows = -1; // the rows the views were told of, until they are told of the store's
+    int shownRows() const { return m_paged ? m_paged->total : m_settleRows >= 0 ? m_settleRows : m_rowCount; }
     std::vector<qint64> m_ids;
     std::vector<QString> m_keys;  // column 0, one per row
     QString m_text;               // the texts of columns 1 onward
