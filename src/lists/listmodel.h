@@ -206,6 +206,8 @@ private:
     // The rows a view holds on to follow them to their new places, and the layout change is told.
     void rowsMoved(const std::vector<int> &newRowOf);
     QString cellText(size_t row, int column) const; // column >= 1
+    // The rows the views are told of.
+    int shownRows() const { return m_paged ? m_paged->total : m_settleRows >= 0 ? m_settleRows : m_rowCount; }
 
     // The last orders a sort made of lists just read, each with the file as it was: the same
     // source read and sorted alike again (its filter chosen back, a refresh) while the file
@@ -234,7 +236,6 @@ private:
     int m_pageRows = 64;
     int m_rowsRead = 0;
     int m_settleRows = -1; // the rows the views were told of, until they are told of the store's
-    int shownRows() const { return m_paged ? m_paged->total : m_settleRows >= 0 ? m_settleRows : m_rowCount; }
     std::vector<qint64> m_ids;
     std::vector<QString> m_keys;  // column 0, one per row
     QString m_text;               // the texts of columns 1 onward
